@@ -32,7 +32,7 @@ QString ruleWindowName(RuleWindow window)
     case RuleWindow::Advanced:
         return QStringLiteral("WindowAdvancedSettings");
     case RuleWindow::X264Panel:
-        return QStringLiteral("Container11");
+        return QStringLiteral("X264Panel");
     case RuleWindow::X265Panel:
         return QStringLiteral("Containerx2651");
     case RuleWindow::AV1Panel:

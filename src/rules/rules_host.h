@@ -31,7 +31,7 @@ enum class RuleWindow : std::uint8_t {
     Video,     // WindowVideoSettings
     Audio,     // WindowAudioSettings
     Advanced,  // WindowAdvancedSettings
-    X264Panel, // WindowAdvancedSettings.Container11
+    X264Panel, // WindowAdvancedSettings.X264Panel
     X265Panel, // WindowAdvancedSettings.Containerx2651
     AV1Panel,  // WindowAdvancedSettings.ContainerAV11
 };

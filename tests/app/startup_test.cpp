@@ -166,7 +166,7 @@ TEST_F(StartupTest, TheThemeFollowsTheAppearanceAtStartAndOnChange)
     EXPECT_EQ(ThemeTextColor, QColor(0, 0, 0));
     EXPECT_EQ(IconHelp.get(), ImageAssets::help_32().get());
     // Values copied when the window opened keep that appearance.
-    EXPECT_EQ(MainWindow::instance().Label1->palette().color(QPalette::WindowText), QColor(0xC3, 0xC3, 0xC3));
+    EXPECT_EQ(MainWindow::instance().TitleLabel->palette().color(QPalette::WindowText), QColor(0xC3, 0xC3, 0xC3));
     // Quitting is never refused by the application.
     QEvent quit(QEvent::Quit);
     EXPECT_FALSE(HandleApplicationEvent(&quit));

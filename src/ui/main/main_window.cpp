@@ -179,36 +179,21 @@ MainWindow::~MainWindow()
 
 QStringList MainWindow::controlNames()
 {
-    return {QStringLiteral("ProgressUpdateTimer"),
-            QStringLiteral("StartEncodingTimer"),
-            QStringLiteral("CanvasLeftPane"),
-            QStringLiteral("CanvasSettings"),
-            QStringLiteral("Label1"),
-            QStringLiteral("Label2"),
-            QStringLiteral("DataSocket"),
-            QStringLiteral("Updater"),
-            QStringLiteral("CanvasSettings1"),
-            QStringLiteral("CanvasSettings2"),
-            QStringLiteral("animationTimer"),
-            QStringLiteral("PagePanel1"),
-            QStringLiteral("BatchListBox"),
-            QStringLiteral("Canvas1"),
-            QStringLiteral("Canvas2"),
-            QStringLiteral("CanvasLeftPaneSize"),
-            QStringLiteral("CanvasListboxHeight"),
-            QStringLiteral("filecountLabel"),
-            QStringLiteral("CanvasSettings3"),
-            QStringLiteral("PagePanelRight"),
-            QStringLiteral("SettingsListbox"),
-            QStringLiteral("CanvasTopIcons"),
-            QStringLiteral("Canvas3"),
-            QStringLiteral("CanvasAnimation"),
-            QStringLiteral("PushButton1"),
-            QStringLiteral("Label3"),
-            QStringLiteral("PushButton2"),
-            QStringLiteral("CanvasPresetSelectorLeftPage"),
-            QStringLiteral("Label4"),
-            QStringLiteral("CanvasSavePreset"),
+    return {QStringLiteral("ProgressUpdateTimer"), QStringLiteral("StartEncodingTimer"),
+            QStringLiteral("CanvasLeftPane"),      QStringLiteral("CanvasSettings"),
+            QStringLiteral("TitleLabel"),          QStringLiteral("SubtitleLabel"),
+            QStringLiteral("DataSocket"),          QStringLiteral("Updater"),
+            QStringLiteral("HelpButton"),          QStringLiteral("WatchFolderButton"),
+            QStringLiteral("animationTimer"),      QStringLiteral("PagePanel1"),
+            QStringLiteral("BatchListBox"),        QStringLiteral("DropMediaCanvas"),
+            QStringLiteral("InstallFFmpegCanvas"), QStringLiteral("CanvasLeftPaneSize"),
+            QStringLiteral("CanvasListboxHeight"), QStringLiteral("filecountLabel"),
+            QStringLiteral("FFmpegInfoButton"),    QStringLiteral("PagePanelRight"),
+            QStringLiteral("SettingsListbox"),     QStringLiteral("CanvasTopIcons"),
+            QStringLiteral("NoSelectionCanvas"),   QStringLiteral("CanvasAnimation"),
+            QStringLiteral("InstallFFmpegButton"), QStringLiteral("FFmpegNeededLabel"),
+            QStringLiteral("MediaInfoButton"),     QStringLiteral("CanvasPresetSelectorLeftPage"),
+            QStringLiteral("EncodingPresetLabel"), QStringLiteral("CanvasSavePreset"),
             QStringLiteral("SearchField1")};
 }
 
@@ -277,11 +262,12 @@ void MainWindow::createPanesAndTimers()
     CanvasSettings->onMouseExit = [this] { CanvasSettings_MouseExit(); };
 
     // In their design fonts until fitTitles() measures them.
-    Label1 = makeLabel("Label1", kTitle, titleDesignFont(), 0x414141, Qt::AlignLeft | Qt::AlignVCenter, false);
-    place(Label1, this, 101, -7, kTitleRoom, 43, L | T);
+    TitleLabel = makeLabel("TitleLabel", kTitle, titleDesignFont(), 0x414141, Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(TitleLabel, this, 101, -7, kTitleRoom, 43, L | T);
 
-    Label2 = makeLabel("Label2", kSubtitle, subtitleDesignFont(), 0x626262, Qt::AlignLeft | Qt::AlignVCenter, false);
-    place(Label2, this, 295, 5, kSubtitleRoom, 29, L | T);
+    SubtitleLabel =
+        makeLabel("SubtitleLabel", kSubtitle, subtitleDesignFont(), 0x626262, Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(SubtitleLabel, this, 295, 5, kSubtitleRoom, 29, L | T);
 
     DataSocket = new HttpSocket(this);
     DataSocket->setObjectName(QStringLiteral("DataSocket"));
@@ -291,20 +277,20 @@ void MainWindow::createPanesAndTimers()
     Updater = makeTimer(this, "Updater", 1000);
     connect(Updater, &QTimer::timeout, this, &MainWindow::Updater_Action);
 
-    CanvasSettings1 = makeCanvas("CanvasSettings1", QStringLiteral("Help"));
-    place(CanvasSettings1, this, 903, 6, 38, 38, T | R);
-    CanvasSettings1->onPaint = [this](QPainter& g, const QRect& a) { CanvasSettings1_Paint(g, a); };
-    CanvasSettings1->onMouseDown = [this](int x, int y) { return CanvasSettings1_MouseDown(x, y); };
-    CanvasSettings1->onMouseEnter = [this] { CanvasSettings1_MouseEnter(); };
-    CanvasSettings1->onMouseExit = [this] { CanvasSettings1_MouseExit(); };
+    HelpButton = makeCanvas("HelpButton", QStringLiteral("Help"));
+    place(HelpButton, this, 903, 6, 38, 38, T | R);
+    HelpButton->onPaint = [this](QPainter& g, const QRect& a) { HelpButton_Paint(g, a); };
+    HelpButton->onMouseDown = [this](int x, int y) { return HelpButton_MouseDown(x, y); };
+    HelpButton->onMouseEnter = [this] { HelpButton_MouseEnter(); };
+    HelpButton->onMouseExit = [this] { HelpButton_MouseExit(); };
 
-    CanvasSettings2 = makeCanvas("CanvasSettings2", QStringLiteral("Watch Folder"));
-    place(CanvasSettings2, this, 853, 6, 38, 38, T | R);
-    CanvasSettings2->onPaint = [this](QPainter& g, const QRect& a) { CanvasSettings2_Paint(g, a); };
-    CanvasSettings2->onMouseDown = [this](int x, int y) { return CanvasSettings2_MouseDown(x, y); };
-    CanvasSettings2->onMouseEnter = [this] { CanvasSettings2_MouseEnter(); };
-    CanvasSettings2->onMouseExit = [this] { CanvasSettings2_MouseExit(); };
-    CanvasSettings2->onOpen = [this] { CanvasSettings2_Open(); };
+    WatchFolderButton = makeCanvas("WatchFolderButton", QStringLiteral("Watch Folder"));
+    place(WatchFolderButton, this, 853, 6, 38, 38, T | R);
+    WatchFolderButton->onPaint = [this](QPainter& g, const QRect& a) { WatchFolderButton_Paint(g, a); };
+    WatchFolderButton->onMouseDown = [this](int x, int y) { return WatchFolderButton_MouseDown(x, y); };
+    WatchFolderButton->onMouseEnter = [this] { WatchFolderButton_MouseEnter(); };
+    WatchFolderButton->onMouseExit = [this] { WatchFolderButton_MouseExit(); };
+    WatchFolderButton->onOpen = [this] { WatchFolderButton_Open(); };
 
     animationTimer = makeTimer(this, "animationTimer", 450);
     connect(animationTimer, &QTimer::timeout, this, &MainWindow::animationTimer_Action);
@@ -342,15 +328,15 @@ void MainWindow::createPanesAndTimers()
     BatchListBox->onDropObject = [this](const QMimeData* d, int a) { BatchListBox_DropObject(d, a); };
     BatchListBox->onOpen = [this] { BatchListBox_Open(); };
 
-    Canvas1 = makeCanvas("Canvas1");
-    place(Canvas1, PagePanel1->page(DropMediaPage), 130, 48, 870, 515, L | T | R | B);
-    Canvas1->onPaint = [this](QPainter& g, const QRect& a) { Canvas1_Paint(g, a); };
+    DropMediaCanvas = makeCanvas("DropMediaCanvas");
+    place(DropMediaCanvas, PagePanel1->page(DropMediaPage), 130, 48, 870, 515, L | T | R | B);
+    DropMediaCanvas->onPaint = [this](QPainter& g, const QRect& a) { DropMediaCanvas_Paint(g, a); };
 
-    Canvas2 = makeCanvas("Canvas2");
-    place(Canvas2, PagePanel1->page(InstallFFmpegPage), 130, 48, 870, 515, L | T | R | B);
-    Canvas2->onPaint = [this](QPainter& g, const QRect& a) { Canvas2_Paint(g, a); };
-    Canvas2->onMouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
-    Canvas2->onMouseMove = [this](int x, int y) { Canvas2_MouseMove(x, y); };
+    InstallFFmpegCanvas = makeCanvas("InstallFFmpegCanvas");
+    place(InstallFFmpegCanvas, PagePanel1->page(InstallFFmpegPage), 130, 48, 870, 515, L | T | R | B);
+    InstallFFmpegCanvas->onPaint = [this](QPainter& g, const QRect& a) { InstallFFmpegCanvas_Paint(g, a); };
+    InstallFFmpegCanvas->onMouseDown = [this](int x, int y) { return InstallFFmpegCanvas_MouseDown(x, y); };
+    InstallFFmpegCanvas->onMouseMove = [this](int x, int y) { InstallFFmpegCanvas_MouseMove(x, y); };
 
     CanvasLeftPaneSize = makeCanvas("CanvasLeftPaneSize", QStringLiteral("Toggle Toolbar"));
     place(CanvasLeftPaneSize, this, 14, 10, 24, 18, L | T);
@@ -372,13 +358,13 @@ void MainWindow::createPanesAndTimers()
                                Qt::AlignLeft | Qt::AlignBottom, true);
     place(filecountLabel, this, 4, 558, 126, 19, L | B);
 
-    CanvasSettings3 = makeCanvas("CanvasSettings3", QStringLiteral("FFmpeg Information"));
-    place(CanvasSettings3, this, 801, 7, 38, 38, T | R);
-    CanvasSettings3->onPaint = [this](QPainter& g, const QRect& a) { CanvasSettings3_Paint(g, a); };
-    CanvasSettings3->onMouseDown = [this](int x, int y) { return CanvasSettings3_MouseDown(x, y); };
-    CanvasSettings3->onMouseEnter = [this] { CanvasSettings3_MouseEnter(); };
-    CanvasSettings3->onMouseExit = [this] { CanvasSettings3_MouseExit(); };
-    CanvasSettings3->onMouseUp = [this](int x, int y) { CanvasSettings3_MouseUp(x, y); };
+    FFmpegInfoButton = makeCanvas("FFmpegInfoButton", QStringLiteral("FFmpeg Information"));
+    place(FFmpegInfoButton, this, 801, 7, 38, 38, T | R);
+    FFmpegInfoButton->onPaint = [this](QPainter& g, const QRect& a) { FFmpegInfoButton_Paint(g, a); };
+    FFmpegInfoButton->onMouseDown = [this](int x, int y) { return FFmpegInfoButton_MouseDown(x, y); };
+    FFmpegInfoButton->onMouseEnter = [this] { FFmpegInfoButton_MouseEnter(); };
+    FFmpegInfoButton->onMouseExit = [this] { FFmpegInfoButton_MouseExit(); };
+    FFmpegInfoButton->onMouseUp = [this](int x, int y) { FFmpegInfoButton_MouseUp(x, y); };
 
     PagePanelRight = new PagePanel(4);
     PagePanelRight->setObjectName(QStringLiteral("PagePanelRight"));
@@ -415,9 +401,9 @@ void MainWindow::createEditorPane()
     CanvasTopIcons->onMouseMove = [this](int x, int y) { CanvasTopIcons_MouseMove(x, y); };
     CanvasTopIcons->onMouseExit = [this] { CanvasTopIcons_MouseExit(); };
 
-    Canvas3 = makeCanvas("Canvas3");
-    place(Canvas3, PagePanelRight->page(NoSelectionPage), 744, 45, 254, 515, T | R | B);
-    Canvas3->onPaint = [this](QPainter& g, const QRect& a) { Canvas3_Paint(g, a); };
+    NoSelectionCanvas = makeCanvas("NoSelectionCanvas");
+    place(NoSelectionCanvas, PagePanelRight->page(NoSelectionPage), 744, 45, 254, 515, T | R | B);
+    NoSelectionCanvas->onPaint = [this](QPainter& g, const QRect& a) { NoSelectionCanvas_Paint(g, a); };
 
     CanvasAnimation = makeCanvas("CanvasAnimation");
     place(CanvasAnimation, PagePanelRight->page(BusyPage), 756, 48, 238, 515, T | R | B);
@@ -427,19 +413,20 @@ void MainWindow::createEditorPane()
     CanvasAnimation->setAttribute(Qt::WA_OpaquePaintEvent);
 
     QWidget* noFFmpegPage = PagePanelRight->page(NoFFmpegPage);
-    PushButton1 = makeButton("PushButton1", QStringLiteral("Install FFmpeg"));
-    place(PushButton1, noFFmpegPage, 768, 120, 212, 22, T | R);
-    connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Action);
+    InstallFFmpegButton = makeButton("InstallFFmpegButton", QStringLiteral("Install FFmpeg"));
+    place(InstallFFmpegButton, noFFmpegPage, 768, 120, 212, 22, T | R);
+    connect(InstallFFmpegButton, &QPushButton::clicked, this, &MainWindow::InstallFFmpegButton_Action);
 
-    Label3 = makeLabel("Label3",
-                       QStringLiteral("When you want to encode media files, the optional ffmpeg executable needs to "
-                                      "be installed."),
-                       font(), 0x000000, Qt::AlignHCenter | Qt::AlignTop, true);
-    place(Label3, noFFmpegPage, 772, 156, 208, 61, L | T | R);
+    FFmpegNeededLabel =
+        makeLabel("FFmpegNeededLabel",
+                  QStringLiteral("When you want to encode media files, the optional ffmpeg executable needs to "
+                                 "be installed."),
+                  font(), 0x000000, Qt::AlignHCenter | Qt::AlignTop, true);
+    place(FFmpegNeededLabel, noFFmpegPage, 772, 156, 208, 61, L | T | R);
 
-    PushButton2 = makeButton("PushButton2", QStringLiteral("View Detailed Media Info"));
-    place(PushButton2, noFFmpegPage, 768, 76, 212, 22, T | R);
-    connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Action);
+    MediaInfoButton = makeButton("MediaInfoButton", QStringLiteral("View Detailed Media Info"));
+    place(MediaInfoButton, noFFmpegPage, 768, 76, 212, 22, T | R);
+    connect(MediaInfoButton, &QPushButton::clicked, this, &MainWindow::MediaInfoButton_Action);
 
     CanvasPresetSelectorLeftPage = makeCanvas("CanvasPresetSelectorLeftPage");
     place(CanvasPresetSelectorLeftPage, editorPage, 749, 133, 220, 23, L | T | R);
@@ -453,9 +440,9 @@ void MainWindow::createEditorPane()
     CanvasPresetSelectorLeftPage->onMouseEnter = [this] { CanvasPresetSelectorLeftPage_MouseEnter(); };
     CanvasPresetSelectorLeftPage->onMouseExit = [this] { CanvasPresetSelectorLeftPage_MouseExit(); };
 
-    Label4 = makeLabel("Label4", QStringLiteral("Encoding Preset"), font(), 0x000000, Qt::AlignLeft | Qt::AlignVCenter,
-                       false);
-    place(Label4, editorPage, 749, 115, 95, 17, L | T);
+    EncodingPresetLabel = makeLabel("EncodingPresetLabel", QStringLiteral("Encoding Preset"), font(), 0x000000,
+                                    Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(EncodingPresetLabel, editorPage, 749, 115, 95, 17, L | T);
 
     CanvasSavePreset = makeCanvas("CanvasSavePreset");
     place(CanvasSavePreset, editorPage, 972, 133, 22, 23, L | T);
@@ -472,8 +459,8 @@ void MainWindow::createEditorPane()
     // Keyboard order: the batch list, then the editor's list and search
     // field, then the two buttons of the no-FFmpeg page.
     setTabOrder(BatchListBox, SettingsListbox);
-    setTabOrder(SettingsListbox, PushButton1);
-    setTabOrder(PushButton1, PushButton2);
+    setTabOrder(SettingsListbox, InstallFFmpegButton);
+    setTabOrder(InstallFFmpegButton, MediaInfoButton);
 }
 
 void MainWindow::makeSearchField()
@@ -491,7 +478,7 @@ void MainWindow::makeSearchField()
     connect(SearchField1, &QLineEdit::textChanged, this, [this] { SearchField1_TextChanged(); });
     connect(SearchField1, &SearchField::keyUp, this, &MainWindow::SearchField1_keyUp);
     setTabOrder(SettingsListbox, SearchField1);
-    setTabOrder(SearchField1, PushButton1);
+    setTabOrder(SearchField1, InstallFFmpegButton);
     // Made before its page shows, it shows with the page.
     if (editorPage->isVisible())
         SearchField1->show();
@@ -502,8 +489,8 @@ void MainWindow::fitTitles()
     if (m_titlesFitted)
         return;
     m_titlesFitted = true;
-    Label1->setFont(fitFont(titleDesignFont(), kTitle, kTitleRoom));
-    Label2->setFont(fitFont(subtitleDesignFont(), kSubtitle, kSubtitleRoom));
+    TitleLabel->setFont(fitFont(titleDesignFont(), kTitle, kTitleRoom));
+    SubtitleLabel->setFont(fitFont(subtitleDesignFont(), kSubtitle, kSubtitleRoom));
     fitFileCountLabel();
     // The action pane's captions too: their face is then loaded before the
     // first frame's paint.
@@ -514,13 +501,13 @@ void MainWindow::openControls()
 {
     // The controls open after the window: the labels then take the theme
     // colours the window has just set for the appearance in effect.
-    Label1_Open();
-    Label2_Open();
-    CanvasSettings2->runOpen();
+    TitleLabel_Open();
+    SubtitleLabel_Open();
+    WatchFolderButton->runOpen();
     BatchListBox->runOpen();
     // The other labels were designed black, which the dark background would
     // swallow: they take the theme's text colour too.
-    for (QLabel* label : {filecountLabel, Label3, Label4}) {
+    for (QLabel* label : {filecountLabel, FFmpegNeededLabel, EncodingPresetLabel}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, ThemeTextColor);
         label->setPalette(p);

@@ -135,30 +135,30 @@ public:
     ModeTimer* StartEncodingTimer = nullptr;
     Canvas* CanvasLeftPane = nullptr;
     Canvas* CanvasSettings = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* TitleLabel = nullptr;
+    QLabel* SubtitleLabel = nullptr;
     HttpSocket* DataSocket = nullptr;
     ModeTimer* Updater = nullptr;
-    Canvas* CanvasSettings1 = nullptr;
-    Canvas* CanvasSettings2 = nullptr;
+    Canvas* HelpButton = nullptr;
+    Canvas* WatchFolderButton = nullptr;
     PagePanel* PagePanel1 = nullptr;
     OwnerDrawList* BatchListBox = nullptr;
-    Canvas* Canvas1 = nullptr;
-    Canvas* Canvas2 = nullptr;
+    Canvas* DropMediaCanvas = nullptr;
+    Canvas* InstallFFmpegCanvas = nullptr;
     Canvas* CanvasLeftPaneSize = nullptr;
     Canvas* CanvasListboxHeight = nullptr;
     QLabel* filecountLabel = nullptr;
-    Canvas* CanvasSettings3 = nullptr;
+    Canvas* FFmpegInfoButton = nullptr;
     PagePanel* PagePanelRight = nullptr;
     OwnerDrawList* SettingsListbox = nullptr;
     Canvas* CanvasTopIcons = nullptr;
-    Canvas* Canvas3 = nullptr;
+    Canvas* NoSelectionCanvas = nullptr;
     Canvas* CanvasAnimation = nullptr;
-    QPushButton* PushButton1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* PushButton2 = nullptr;
+    QPushButton* InstallFFmpegButton = nullptr;
+    QLabel* FFmpegNeededLabel = nullptr;
+    QPushButton* MediaInfoButton = nullptr;
     Canvas* CanvasPresetSelectorLeftPage = nullptr;
-    QLabel* Label4 = nullptr;
+    QLabel* EncodingPresetLabel = nullptr;
     Canvas* CanvasSavePreset = nullptr;
     SearchField* SearchField1 = nullptr;
 
@@ -285,26 +285,26 @@ public:
     void CanvasSettings_MouseEnter();
     void CanvasSettings_MouseExit();
 
-    void Label1_Open();
-    void Label2_Open();
+    void TitleLabel_Open();
+    void SubtitleLabel_Open();
 
     void DataSocket_PageReceived(const QString& url, int httpStatus, const QString& content);
     void DataSocket_Error(int code, const QString& reason);
 
     void Updater_Action();
 
-    void CanvasSettings1_Paint(QPainter& g, const QRect& areas);
-    bool CanvasSettings1_MouseDown(int x, int y);
-    void CanvasSettings1_MouseEnter();
-    void CanvasSettings1_MouseExit();
+    void HelpButton_Paint(QPainter& g, const QRect& areas);
+    bool HelpButton_MouseDown(int x, int y);
+    void HelpButton_MouseEnter();
+    void HelpButton_MouseExit();
     // The help menu's "Check For Update..": the check the user asked for.
     void checkForUpdateOnRequest();
 
-    void CanvasSettings2_Paint(QPainter& g, const QRect& areas);
-    bool CanvasSettings2_MouseDown(int x, int y);
-    void CanvasSettings2_MouseEnter();
-    void CanvasSettings2_MouseExit();
-    void CanvasSettings2_Open();
+    void WatchFolderButton_Paint(QPainter& g, const QRect& areas);
+    bool WatchFolderButton_MouseDown(int x, int y);
+    void WatchFolderButton_MouseEnter();
+    void WatchFolderButton_MouseExit();
+    void WatchFolderButton_Open();
 
     void animationTimer_Action();
 
@@ -327,10 +327,10 @@ public:
     void BatchListBox_DropObject(const QMimeData* data, int action);
     void BatchListBox_Open();
 
-    void Canvas1_Paint(QPainter& g, const QRect& areas);
-    void Canvas2_Paint(QPainter& g, const QRect& areas);
-    bool Canvas2_MouseDown(int x, int y);
-    void Canvas2_MouseMove(int x, int y);
+    void DropMediaCanvas_Paint(QPainter& g, const QRect& areas);
+    void InstallFFmpegCanvas_Paint(QPainter& g, const QRect& areas);
+    bool InstallFFmpegCanvas_MouseDown(int x, int y);
+    void InstallFFmpegCanvas_MouseMove(int x, int y);
 
     void CanvasLeftPaneSize_Paint(QPainter& g, const QRect& areas);
     bool CanvasLeftPaneSize_MouseDown(int x, int y);
@@ -342,11 +342,11 @@ public:
     void CanvasListboxHeight_MouseEnter();
     void CanvasListboxHeight_MouseExit();
 
-    void CanvasSettings3_Paint(QPainter& g, const QRect& areas);
-    bool CanvasSettings3_MouseDown(int x, int y);
-    void CanvasSettings3_MouseEnter();
-    void CanvasSettings3_MouseExit();
-    void CanvasSettings3_MouseUp(int x, int y);
+    void FFmpegInfoButton_Paint(QPainter& g, const QRect& areas);
+    bool FFmpegInfoButton_MouseDown(int x, int y);
+    void FFmpegInfoButton_MouseEnter();
+    void FFmpegInfoButton_MouseExit();
+    void FFmpegInfoButton_MouseUp(int x, int y);
 
     bool SettingsListbox_CellTextPaint(QPainter& g, int row, int column, int x, int y);
     bool SettingsListbox_CellClick(int row, int column, int x, int y);
@@ -360,11 +360,11 @@ public:
     void CanvasTopIcons_MouseMove(int x, int y);
     void CanvasTopIcons_MouseExit();
 
-    void Canvas3_Paint(QPainter& g, const QRect& areas);
+    void NoSelectionCanvas_Paint(QPainter& g, const QRect& areas);
     void CanvasAnimation_Paint(QPainter& g, const QRect& areas);
 
-    void PushButton1_Action();
-    void PushButton2_Action();
+    void InstallFFmpegButton_Action();
+    void MediaInfoButton_Action();
 
     void CanvasPresetSelectorLeftPage_Paint(QPainter& g, const QRect& areas);
     void CanvasPresetSelectorLeftPage_MouseUp(int x, int y);

@@ -367,7 +367,7 @@ void MainWindow::ShowEmptyBatch()
     ChangeMainPanel(DropMediaPage);
     ClickedRow = -1;
     batchListView().SelectedBatchIndex = -1;
-    Canvas1->invalidate();
+    DropMediaCanvas->invalidate();
     CanvasLeftPane->invalidate();
     PagePanelRight->setVisible(false);
 }
@@ -495,23 +495,23 @@ void MainWindow::CanvasSettings_MouseExit()
     settingsOver = false;
     helpOver = false;
     CanvasSettings->invalidate();
-    CanvasSettings1->invalidate();
-    CanvasSettings3->invalidate();
-    CanvasSettings2->invalidate();
+    HelpButton->invalidate();
+    FFmpegInfoButton->invalidate();
+    WatchFolderButton->invalidate();
 }
 
-void MainWindow::Label1_Open()
+void MainWindow::TitleLabel_Open()
 {
-    QPalette p = Label1->palette();
+    QPalette p = TitleLabel->palette();
     p.setColor(QPalette::WindowText, ThemeTextColor);
-    Label1->setPalette(p);
+    TitleLabel->setPalette(p);
 }
 
-void MainWindow::Label2_Open()
+void MainWindow::SubtitleLabel_Open()
 {
-    QPalette p = Label2->palette();
+    QPalette p = SubtitleLabel->palette();
     p.setColor(QPalette::WindowText, ThemeTextColor);
-    Label2->setPalette(p);
+    SubtitleLabel->setPalette(p);
 }
 
 void MainWindow::DataSocket_PageReceived(const QString&, int httpStatus, const QString& content)
@@ -536,12 +536,12 @@ void MainWindow::checkForUpdateOnRequest()
     RequestVersionFile(*DataSocket, false);
 }
 
-void MainWindow::CanvasSettings1_Paint(QPainter& g, const QRect&)
+void MainWindow::HelpButton_Paint(QPainter& g, const QRect&)
 {
     drawHeaderIcon(g, IconHelp, helpOver ? 55 : 0);
 }
 
-bool MainWindow::CanvasSettings1_MouseDown(int, int)
+bool MainWindow::HelpButton_MouseDown(int, int)
 {
     // Built afresh on every press; it opens 10 right of and 14 below the
     // button's top left corner and does not wait for the choice.
@@ -557,32 +557,32 @@ bool MainWindow::CanvasSettings1_MouseDown(int, int)
     });
     connect(menu->addAction(QStringLiteral("About Kestrova")), &QAction::triggered, this,
             [] { WindowAbout::instance().showOverOwner(); });
-    menu->popup(CanvasSettings1->mapToGlobal(QPoint(10, 14)));
+    menu->popup(HelpButton->mapToGlobal(QPoint(10, 14)));
     return false;
 }
 
-void MainWindow::CanvasSettings1_MouseEnter()
+void MainWindow::HelpButton_MouseEnter()
 {
     helpOver = true;
-    CanvasSettings1->invalidate();
+    HelpButton->invalidate();
 }
 
-void MainWindow::CanvasSettings1_MouseExit()
+void MainWindow::HelpButton_MouseExit()
 {
     helpOver = false;
     settingsOver = false;
-    CanvasSettings1->invalidate();
-    CanvasSettings2->invalidate();
+    HelpButton->invalidate();
+    WatchFolderButton->invalidate();
     CanvasSettings->invalidate();
-    CanvasSettings3->invalidate();
+    FFmpegInfoButton->invalidate();
 }
 
-void MainWindow::CanvasSettings2_Paint(QPainter& g, const QRect&)
+void MainWindow::WatchFolderButton_Paint(QPainter& g, const QRect&)
 {
     drawHeaderIcon(g, RightToolBarWatchFolder, helpOver ? 55 : 0);
 }
 
-bool MainWindow::CanvasSettings2_MouseDown(int, int)
+bool MainWindow::WatchFolderButton_MouseDown(int, int)
 {
     if (ffmpegCapabilities().CurrentFFmpegExecutable) {
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
@@ -598,55 +598,55 @@ bool MainWindow::CanvasSettings2_MouseDown(int, int)
     return false;
 }
 
-void MainWindow::CanvasSettings2_MouseEnter()
+void MainWindow::WatchFolderButton_MouseEnter()
 {
     helpOver = true;
-    CanvasSettings2->invalidate();
+    WatchFolderButton->invalidate();
 }
 
-void MainWindow::CanvasSettings2_MouseExit()
+void MainWindow::WatchFolderButton_MouseExit()
 {
     helpOver = false;
     settingsOver = false;
-    CanvasSettings2->invalidate();
-    CanvasSettings3->invalidate();
-    CanvasSettings1->invalidate();
+    WatchFolderButton->invalidate();
+    FFmpegInfoButton->invalidate();
+    HelpButton->invalidate();
     CanvasSettings->invalidate();
 }
 
-void MainWindow::CanvasSettings2_Open()
+void MainWindow::WatchFolderButton_Open()
 {
     RightToolBarWatchFolder =
         IsDarkAppearance() ? ImageAssets::watchFolderIconx1white() : ImageAssets::watchFolderIconx1();
 }
 
-void MainWindow::CanvasSettings3_Paint(QPainter& g, const QRect&)
+void MainWindow::FFmpegInfoButton_Paint(QPainter& g, const QRect&)
 {
     drawHeaderIcon(g, IconFFmpegManager, helpOver ? 55 : 26);
 }
 
-bool MainWindow::CanvasSettings3_MouseDown(int, int)
+bool MainWindow::FFmpegInfoButton_MouseDown(int, int)
 {
     return true;
 }
 
-void MainWindow::CanvasSettings3_MouseEnter()
+void MainWindow::FFmpegInfoButton_MouseEnter()
 {
     helpOver = true;
-    CanvasSettings3->invalidate();
+    FFmpegInfoButton->invalidate();
 }
 
-void MainWindow::CanvasSettings3_MouseExit()
+void MainWindow::FFmpegInfoButton_MouseExit()
 {
     helpOver = false;
     settingsOver = false;
-    CanvasSettings3->invalidate();
-    CanvasSettings2->invalidate();
-    CanvasSettings1->invalidate();
+    FFmpegInfoButton->invalidate();
+    WatchFolderButton->invalidate();
+    HelpButton->invalidate();
     CanvasSettings->invalidate();
 }
 
-void MainWindow::CanvasSettings3_MouseUp(int, int)
+void MainWindow::FFmpegInfoButton_MouseUp(int, int)
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
@@ -667,7 +667,7 @@ const Canvas* MainWindow::emptyPageBeforeShow() const
     if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
         return nullptr;
     const int page = PagePanel1->selectedPanelIndex();
-    return page == InstallFFmpegPage ? Canvas2 : page == DropMediaPage ? Canvas1 : nullptr;
+    return page == InstallFFmpegPage ? InstallFFmpegCanvas : page == DropMediaPage ? DropMediaCanvas : nullptr;
 }
 
 void MainWindow::fitEmptyPageBeside()
@@ -677,7 +677,7 @@ void MainWindow::fitEmptyPageBeside()
         return;
     m_anchors->apply();
     const QSize size = canvas->size();
-    const bool installPage = canvas == Canvas2;
+    const bool installPage = canvas == InstallFFmpegCanvas;
     // The fonts fitted here go with the work; their faces stay loaded on
     // that thread for the drawing.
     platform::firstFrameWork().post([size, installPage] {
@@ -702,7 +702,7 @@ void MainWindow::drawEmptyPageBeside()
     // window has its resize sent when it is shown).
     m_anchors->apply();
     auto beside = std::make_shared<EmptyPageDrawnBeside>();
-    beside->look = emptyPageLook(canvas == Canvas2);
+    beside->look = emptyPageLook(canvas == InstallFFmpegCanvas);
     beside->size = canvas->size();
     beside->ratio = ratio;
     // Drawn in the frame's own format, the same glyphs blend the same way.
@@ -742,21 +742,21 @@ bool MainWindow::paintEmptyPageDrawnBeside(QPainter& g, const Canvas* canvas, co
     return true;
 }
 
-void MainWindow::Canvas1_Paint(QPainter& g, const QRect&)
+void MainWindow::DropMediaCanvas_Paint(QPainter& g, const QRect&)
 {
     const EmptyPageLook look = emptyPageLook(false);
-    if (!paintEmptyPageDrawnBeside(g, Canvas1, look))
-        paintEmptyPage(g, Canvas1, look);
+    if (!paintEmptyPageDrawnBeside(g, DropMediaCanvas, look))
+        paintEmptyPage(g, DropMediaCanvas, look);
 }
 
-void MainWindow::Canvas2_Paint(QPainter& g, const QRect&)
+void MainWindow::InstallFFmpegCanvas_Paint(QPainter& g, const QRect&)
 {
     const EmptyPageLook look = emptyPageLook(true);
-    if (!paintEmptyPageDrawnBeside(g, Canvas2, look))
-        startButtonRect = paintEmptyPage(g, Canvas2, look);
+    if (!paintEmptyPageDrawnBeside(g, InstallFFmpegCanvas, look))
+        startButtonRect = paintEmptyPage(g, InstallFFmpegCanvas, look);
 }
 
-bool MainWindow::Canvas2_MouseDown(int x, int y)
+bool MainWindow::InstallFFmpegCanvas_MouseDown(int x, int y)
 {
     // An added executable is always checked before it is stored.
     if (!startButtonRect.isNull() && startButtonRect.contains(QPointF(x, y)))
@@ -764,11 +764,11 @@ bool MainWindow::Canvas2_MouseDown(int x, int y)
     return false;
 }
 
-void MainWindow::Canvas2_MouseMove(int x, int y)
+void MainWindow::InstallFFmpegCanvas_MouseMove(int x, int y)
 {
     if (!startButtonRect.isNull())
         InstallFFmpegOver = startButtonRect.contains(QPointF(x, y));
-    Canvas2->invalidate();
+    InstallFFmpegCanvas->invalidate();
 }
 
 void MainWindow::CanvasLeftPaneSize_Paint(QPainter& g, const QRect&)
@@ -864,10 +864,10 @@ void MainWindow::CanvasListboxHeight_MouseExit()
 // ---------------------------------------------------------------------------
 // Right pane
 
-void MainWindow::Canvas3_Paint(QPainter& g, const QRect&)
+void MainWindow::NoSelectionCanvas_Paint(QPainter& g, const QRect&)
 {
-    const qreal w = Canvas3->width();
-    const qreal h = Canvas3->height();
+    const qreal w = NoSelectionCanvas->width();
+    const qreal h = NoSelectionCanvas->height();
     if (IsDarkAppearance())
         g.setOpacity(opacityOf(30));
     if (PictureRef picture = ImageAssets::EditBatchx1())

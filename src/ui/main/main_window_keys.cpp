@@ -56,11 +56,11 @@ void MainWindow::setUpKeyboard()
 {
     CanvasLeftPane->setKeyButtons([this] { return leftPaneKeyButtons(); });
     CanvasTopIcons->setKeyButtons([this] { return addBarKeyButtons(); });
-    Canvas2->setKeyButtons([this] {
+    InstallFFmpegCanvas->setKeyButtons([this] {
         return startButtonRect.isNull() ? std::vector<QRect>{} : std::vector<QRect>{startButtonRect.toAlignedRect()};
     });
     for (Canvas* button : {CanvasPresetSelectorLeftPage, CanvasSavePreset, CanvasLeftPaneSize, CanvasListboxHeight,
-                           CanvasSettings3, CanvasSettings2, CanvasSettings1, CanvasSettings})
+                           FFmpegInfoButton, WatchFolderButton, HelpButton, CanvasSettings})
         button->setKeyButtons(wholeCanvas(button));
 
     const auto batchKeys = BatchListBox->onKeyDown;
@@ -76,9 +76,9 @@ void MainWindow::setUpKeyboard()
     // install button that stands in its place), the item's editor, the
     // buttons of the no-FFmpeg page, then the header's buttons.
     const std::array<QWidget*, 16> chain = {
-        CanvasLeftPane,     BatchListBox,        Canvas2,         CanvasTopIcons,  CanvasPresetSelectorLeftPage,
-        CanvasSavePreset,   SettingsListbox,     SearchField1,    PushButton1,     PushButton2,
-        CanvasLeftPaneSize, CanvasListboxHeight, CanvasSettings3, CanvasSettings2, CanvasSettings1,
+        CanvasLeftPane,     BatchListBox,        InstallFFmpegCanvas, CanvasTopIcons,      CanvasPresetSelectorLeftPage,
+        CanvasSavePreset,   SettingsListbox,     SearchField1,        InstallFFmpegButton, MediaInfoButton,
+        CanvasLeftPaneSize, CanvasListboxHeight, FFmpegInfoButton,    WatchFolderButton,   HelpButton,
         CanvasSettings};
     // The search field joins when it is made (makeSearchField()).
     QWidget* previous = nullptr;

@@ -151,13 +151,13 @@ void MainWindow::CanvasSavePreset_MouseUp(int, int)
     CanvasPresetSelectorLeftPage->invalidate();
 }
 
-void MainWindow::PushButton1_Action()
+void MainWindow::InstallFFmpegButton_Action()
 {
     // An executable added there is always checked before it is stored.
     WindowInstallFFmpeg::showModal(this);
 }
 
-void MainWindow::PushButton2_Action()
+void MainWindow::MediaInfoButton_Action()
 {
     if (batchListView().SelectedBatchIndex == -1 || ClickedRow == -1
         || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))

@@ -226,8 +226,8 @@ void WindowAdvancedSettings::VideoDashEnable_Action()
     const bool on = VideoDashEnable->value();
     for (QWidget* control : {static_cast<QWidget*>(VideoDashManifestFile), static_cast<QWidget*>(VideoDashOneFile),
                              static_cast<QWidget*>(VideoDashMinTime), static_cast<QWidget*>(Convert_DashListbox),
-                             static_cast<QWidget*>(VideoDashRemoveFiles), static_cast<QWidget*>(Canvas1),
-                             static_cast<QWidget*>(Canvas2), static_cast<QWidget*>(Label1)})
+                             static_cast<QWidget*>(VideoDashRemoveFiles), static_cast<QWidget*>(DashAddButton),
+                             static_cast<QWidget*>(DashRemoveButton), static_cast<QWidget*>(DashMinTimeLabel)})
         control->setEnabled(on);
     if (on) {
         if (Convert_DashListbox->rowCount() == 0)
@@ -252,7 +252,7 @@ void WindowAdvancedSettings::connectDashButtons()
         bool* over;
         bool plus;
     };
-    for (const Button& b : {Button{Canvas1, &Overcanvas1, true}, Button{Canvas2, &Overcanvas2, false}}) {
+    for (const Button& b : {Button{DashAddButton, &Overcanvas1, true}, Button{DashRemoveButton, &Overcanvas2, false}}) {
         Canvas* canvas = b.canvas;
         bool* over = b.over;
         const bool plus = b.plus;
@@ -276,10 +276,10 @@ void WindowAdvancedSettings::connectDashButtons()
             canvas->invalidate();
         };
     }
-    Canvas1->onMouseUp = [this](int, int) {
+    DashAddButton->onMouseUp = [this](int, int) {
         Convert_DashListbox->addRepresentation(QStringLiteral("1024x700 "), QStringLiteral("512k"), false);
     };
-    Canvas2->onMouseUp = [this](int, int) { Convert_DashListbox->removeSelected(); };
+    DashRemoveButton->onMouseUp = [this](int, int) { Convert_DashListbox->removeSelected(); };
 }
 
 // ---------------------------------------------------------------- hardware encoders
@@ -306,7 +306,8 @@ void enable(std::initializer_list<QWidget*> controls, bool on)
 void WindowAdvancedSettings::VideoHWIntelQEncoding_Action()
 {
     const bool on = VideoHWIntelQEncoding->value();
-    enable({VideoHWAsyncDepth, Label253, Label261, Label262, VideoHWQSVPreset, VideoHWQSVProfile}, on);
+    enable({VideoHWAsyncDepth, AsyncDepthLabel, QSVPresetLabel, QSVProfileLabel, VideoHWQSVPreset, VideoHWQSVProfile},
+           on);
     if (on)
         VideoHWAsyncDepth->setSelectedRowIndex(3); // "4 (Default)"
     setHardwareFamily(false, on, false);
@@ -315,8 +316,8 @@ void WindowAdvancedSettings::VideoHWIntelQEncoding_Action()
 void WindowAdvancedSettings::VideoHWNVEncEncoding_Action()
 {
     const bool on = VideoHWNVEncEncoding->value();
-    enable({VideoHWTier, VideoHWNVENCPreset, VideoHWNVENCTune, VideoHWNVENCProfile, Label254, Label258, Label259,
-            Label260},
+    enable({VideoHWTier, VideoHWNVENCPreset, VideoHWNVENCTune, VideoHWNVENCProfile, NVENCTierLabel, NVENCPresetLabel,
+            NVENCTuneLabel, NVENCProfileLabel},
            on);
     setHardwareFamily(on, false, false);
 }
@@ -333,10 +334,12 @@ void WindowAdvancedSettings::VideoNoHW_Action()
 {
     if (VideoNoHW->value()) {
         VideoHWIntelQEncoding->setValue(false);
-        enable({VideoHWAsyncDepth, VideoHWQSVPreset, VideoHWQSVProfile, Label253, Label261, Label262}, false);
+        enable(
+            {VideoHWAsyncDepth, VideoHWQSVPreset, VideoHWQSVProfile, AsyncDepthLabel, QSVPresetLabel, QSVProfileLabel},
+            false);
         VideoHWNVEncEncoding->setValue(false);
-        enable({VideoHWTier, VideoHWNVENCPreset, VideoHWNVENCTune, VideoHWNVENCProfile, Label254, Label258, Label259,
-                Label260},
+        enable({VideoHWTier, VideoHWNVENCPreset, VideoHWNVENCTune, VideoHWNVENCProfile, NVENCTierLabel,
+                NVENCPresetLabel, NVENCTuneLabel, NVENCProfileLabel},
                false);
         VideoHWAMFEncoding->setValue(false);
         enable({VideoHWAMFTier, VideoHWAMFUsage}, false);

@@ -19,10 +19,10 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
     const int row = Convert_AudioCodec->selectedRowIndex();
     const bool reencode = row != 0;
     // The language stays open for stream copy (its label does not).
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{Convert_AudioSampleRate, Convert_AudioBitrate, Convert_AudioChannels,
-                                         Convert_AudioSync, Convert_AudioNormalisation, Convert_AudioSplitChannels,
-                                         Convert_AudioMetaDataName, Label7, Label8, Label9, Label10, Label11, Label287})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             Convert_AudioSampleRate, Convert_AudioBitrate, Convert_AudioChannels, Convert_AudioSync,
+             Convert_AudioNormalisation, Convert_AudioSplitChannels, Convert_AudioMetaDataName, SampleRateLabel,
+             BitrateLabel, ChannelsLabel, LanguageLabel, AudioSyncLabel, TrackNameLabel})
         control->setEnabled(reencode);
     Convert_AudioLanguage->setEnabled(true);
 

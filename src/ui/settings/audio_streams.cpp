@@ -45,7 +45,7 @@ void WindowAudioSettings::Convert_AudioStream_Change()
     FillChannelMappingPopup(Convert_AudioStream->selectedText());
 }
 
-void WindowAudioSettings::PushButton4_Action()
+void WindowAudioSettings::AddExternalFileButton_Action()
 {
     // The record chosen now is the one the file goes to.
     const BatchItemPtr item = m_audio.item();

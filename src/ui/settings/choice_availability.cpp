@@ -128,7 +128,7 @@ std::vector<Binding> currentBindings()
     if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
         const BatchItemPtr item = w->targetItem();
         bindTable(*w, WindowAdvancedSettings::controlTable(), item, out);
-        bindTable(*w->Container11, Containerx264::controlTable(), item, out);
+        bindTable(*w->X264Panel, Containerx264::controlTable(), item, out);
         bindTable(*w->Containerx2651, Containerx265::controlTable(), item, out);
         bindTable(*w->ContainerAV11, ContainerAV1::controlTable(), item, out);
     }

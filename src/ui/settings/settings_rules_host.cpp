@@ -33,7 +33,7 @@ QWidget* windowOf(RuleWindow window)
     case RuleWindow::Advanced:
         return &WindowAdvancedSettings::instance();
     case RuleWindow::X264Panel:
-        return WindowAdvancedSettings::instance().Container11;
+        return WindowAdvancedSettings::instance().X264Panel;
     case RuleWindow::X265Panel:
         return WindowAdvancedSettings::instance().Containerx2651;
     case RuleWindow::AV1Panel:

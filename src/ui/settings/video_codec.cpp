@@ -20,7 +20,8 @@ void WindowVideoSettings::setReencodeControlsEnabled(bool enabled)
     for (QWidget* control : std::initializer_list<QWidget*>{
              VideoResolution, VideoResolutionX, VideoResolutionY, VideoFPS, Convert_VideoPixFormat, VideoCRF,
              VideoBitRatePreset, VideoBitrateManual, VideoBufsize, VideoMaxrate, VideoVSync, Convert_VideoForceCBR,
-             Convert_VideoForceFrameRate, Convert_VideoDoNotScale, LabelCRF, Label16, Label2, Label15, Label4})
+             Convert_VideoForceFrameRate, Convert_VideoDoNotScale, LabelCRF, VideoSyncLabel, VideoSizeLabel,
+             FrameRateLabel, PixelFormatLabel})
         control->setEnabled(enabled);
 }
 

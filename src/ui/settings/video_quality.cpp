@@ -34,12 +34,12 @@ void WindowVideoSettings::qualitySliderChanged(SliderHUD* self, SliderHUD* other
         VideoBitrateManual->setEnabled(false);
         VideoBufsize->setEnabled(true);
         VideoMaxrate->setEnabled(true);
-        setLabelColor(Label20, kDimmedLabel);
-        setLabelColor(Label21, kDimmedLabel);
+        setLabelColor(BitratePresetLabel, kDimmedLabel);
+        setLabelColor(BitrateLabel, kDimmedLabel);
     } else if (other->value() == -1) {
         VideoBitRatePreset->setEnabled(true);
-        setLabelColor(Label20, kPlainLabel);
-        setLabelColor(Label21, kPlainLabel);
+        setLabelColor(BitratePresetLabel, kPlainLabel);
+        setLabelColor(BitrateLabel, kPlainLabel);
         VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);
         VideoBufsize->setEnabled(true);
         VideoMaxrate->setEnabled(true);

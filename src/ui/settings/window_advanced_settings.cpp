@@ -106,7 +106,7 @@ void WindowAdvancedSettings::buildForm()
         field->installEventFilter(this);
 
     // The panels' scroll bars: their range follows from the placed heights.
-    for (auto [panel, bar, step] : {std::tuple<OptionPanel*, ScrollBar*, int>{Container11, ScrollBar1, 500},
+    for (auto [panel, bar, step] : {std::tuple<OptionPanel*, ScrollBar*, int>{X264Panel, ScrollBar1, 500},
                                     {Containerx2651, ScrollBar2, 1250},
                                     {ContainerAV11, ScrollBar3, 600}}) {
         bar->setSingleStep(12);
@@ -134,7 +134,7 @@ bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const
 {
     switch (place) {
     case Place::X264Panel:
-        return Container11->loadControl(name, record);
+        return X264Panel->loadControl(name, record);
     case Place::X265Panel:
         return Containerx2651->loadControl(name, record);
     case Place::AV1Panel:
@@ -288,7 +288,7 @@ void WindowAdvancedSettings::scrollPanel(QWidget* panel, ScrollBar* bar)
 
 void WindowAdvancedSettings::ScrollBar1_ValueChanged()
 {
-    scrollPanel(Container11, ScrollBar1);
+    scrollPanel(X264Panel, ScrollBar1);
 }
 
 void WindowAdvancedSettings::ScrollBar2_ValueChanged()

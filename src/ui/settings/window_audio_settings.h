@@ -29,18 +29,18 @@ public:
     BatchItemPtr targetItem() const { return m_audio.item(); }
     std::shared_ptr<AudioObject> targetRecord() const { return m_audio.record(); }
 
-    Label* Label6 = nullptr;
-    Label* Label7 = nullptr;
-    Label* Label8 = nullptr;
-    Label* Label9 = nullptr;
-    Label* Label10 = nullptr;
-    Label* Label11 = nullptr;
-    Label* Label12 = nullptr;
-    Label* Label39 = nullptr;
-    Label* Label121 = nullptr;
-    Label* Label287 = nullptr;
+    Label* CodecLabel = nullptr;
+    Label* SampleRateLabel = nullptr;
+    Label* BitrateLabel = nullptr;
+    Label* ChannelsLabel = nullptr;
+    Label* LanguageLabel = nullptr;
+    Label* AudioSyncLabel = nullptr;
+    Label* StreamLabel = nullptr;
+    Label* GeneralSettingsLabel = nullptr;
+    Label* ChannelSpecifierLabel = nullptr;
+    Label* TrackNameLabel = nullptr;
     Label* VideoFieldOrderText1131 = nullptr;
-    PushButton* PushButton4 = nullptr; // "Add External File"
+    PushButton* AddExternalFileButton = nullptr; // "Add External File"
     TextField* Convert_AudioExternalFileDisplay = nullptr;
     TextField* Convert_Audioitoffset = nullptr;
     PopupMenu* Convert_AudioStream = nullptr;
@@ -77,7 +77,7 @@ public:
     void Convert_AudioSplitChannels_Action();
     void Convert_AudioStream_Change();
     void Convert_AudioSync_Change();
-    void PushButton4_Action();
+    void AddExternalFileButton_Action();
 
     // The sample-rate, bitrate and channel lists as the format rules fill
     // them: each shows the rows of its offer that the selected codec takes.

@@ -46,7 +46,7 @@ public:
 
     // General page
     PopupMenuAdv* Convert_XPassEncodig = nullptr;
-    Label* StartText391111 = nullptr;
+    Label* ContainerExtensionLabel = nullptr;
     PopupMenuAdv* Convert_FileExtension = nullptr;
     CheckBox* Convert_WriteMoovAtom = nullptr;
     CheckBox* Convert_WriteSeparateMoov = nullptr;
@@ -59,10 +59,10 @@ public:
     Separator* Separator1 = nullptr;
     Label* FileSizeText12 = nullptr;
     PopupMenu* Convert_SetEncodeandTagedDate = nullptr;
-    Label* StartText39111 = nullptr;
+    Label* FourccLabel = nullptr;
     TextField* VideoFOURCC = nullptr;
     PopupMenu* VideofourccSelector = nullptr;
-    Label* StartText39112 = nullptr;
+    Label* MajorBrandLabel = nullptr;
     TextField* VideoBrand = nullptr;
     PopupMenu* VideobrandSelector = nullptr;
     Label* FileSizeText = nullptr;
@@ -81,33 +81,33 @@ public:
     // Chapters page
     CheckBox* Convert_NotCopyChapters = nullptr;
     CheckBox* Convert_ChaptersEncodeSelectedChapter = nullptr;
-    Label* Label249 = nullptr;
+    Label* EncodeChapterLabel = nullptr;
     PopupMenu* Convert_ChapterSelector = nullptr;
     Separator* Separator27 = nullptr;
     CheckBox* Convert_CreateChapterMarkers = nullptr;
     ListBox* Convert_ChapterListbox = nullptr; // number, title, start, end, time base
     PushButton* BevelButton1 = nullptr;
     PushButton* BevelButton2 = nullptr;
-    Label* Label250 = nullptr;
+    Label* AddChapterLabel = nullptr;
     PopupMenu* Convert_ChapterSelector1 = nullptr;
 
     // Soft subtitle page
     RadioButton* Convert_SubtitleCopyEmbendedSubtitleFile = nullptr;
-    Label* Label13 = nullptr;
+    Label* CopySubtitleLabel = nullptr;
     PopupMenu* Convert_SubtitleStreams = nullptr;
     Separator* Separator12 = nullptr;
     RadioButton* Convert_SubtitleAddExternalSubtitleFile = nullptr;
-    PushButton* PushButton1 = nullptr;
+    PushButton* SetSoftSubtitleButton = nullptr;
     TextField* Convert_SubtitleExternalFile = nullptr;
-    Label* Label24 = nullptr;
+    Label* TimeOffsetLabel = nullptr;
     TextField* Convert_Subtitleitoffset = nullptr;
     CheckBox* Convert_SubtitleFixDuration = nullptr;
-    Label* Label150 = nullptr;
+    Label* SoftCharsetLabel = nullptr;
     PopupMenuAdv* Convert_SubtitleExternalCharsetEncoding = nullptr;
     Separator* Separator40 = nullptr;
-    Label* Label295 = nullptr;
+    Label* SubtitleNameLabel = nullptr;
     TextField* Convert_SubtitleMetaDataName = nullptr;
-    Label* Label14 = nullptr;
+    Label* SubtitleLanguageLabel = nullptr;
     PopupMenuAdv* Convert_SubtitleLanguage = nullptr;
     CheckBox* Convert_SubtitleSetAsDefault = nullptr;
     CheckBox* Convert_SubtitleSetAsForced = nullptr;
@@ -115,30 +115,30 @@ public:
 
     // Hard-burn page
     RadioButton* Convert_HardburningUseExternalFile = nullptr;
-    PushButton* PushButton2 = nullptr;
+    PushButton* SetHardburnSubtitleButton = nullptr;
     TextField* Convert_HardburningSubtitleExternalFile = nullptr;
-    Label* Label88 = nullptr;
+    Label* HardburnCharsetLabel = nullptr;
     PopupMenuAdv* Convert_SubtitleCharsetEncoding = nullptr;
     Separator* Separator13 = nullptr;
     RadioButton* Convert_HardburningUseEmbedded = nullptr;
-    Label* Label89 = nullptr;
+    Label* HardburnStreamLabel = nullptr;
     PopupMenu* Convert_HardburningSubtitleStream = nullptr;
     CheckBox* Convert_HardburningScaler = nullptr;
     Separator* Separator38 = nullptr;
     CheckBox* Convert_HardburningForceStyle = nullptr;
-    Label* Label327 = nullptr;
+    Label* FontLabel = nullptr;
     PopupMenuAdv* Convert_HardburningFont = nullptr;
-    Label* Label328 = nullptr;
+    Label* FontSizeLabel = nullptr;
     PopupMenuAdv* Convert_HardburningFontSize = nullptr;
-    Label* Label329 = nullptr;
+    Label* FontColorLabel = nullptr;
     ColorSwatch* Convert_HardburningFontColor = nullptr;
     CheckBox* Convert_HardburningForceBackground = nullptr;
-    Label* Label330 = nullptr;
+    Label* BackgroundColorLabel = nullptr;
     ColorSwatch* Convert_HardburningOutlineColor = nullptr;
-    Label* Label331 = nullptr;
+    Label* BackgroundTransparencyLabel = nullptr;
     Label* transpLabel = nullptr;
     SliderHUD* Convert_HardburningTransparency = nullptr;
-    Label* Label376 = nullptr;
+    Label* PositionLabel = nullptr;
     PopupMenuAdv* Convert_HardburningAlignment = nullptr;
 
     // General page handlers
@@ -180,7 +180,7 @@ public:
 
     // Soft subtitle page handlers
     void Convert_SubtitleStreams_Change();
-    void PushButton1_Action();
+    void SetSoftSubtitleButton_Action();
     void Convert_SubtitleExternalFile_TextChange();
     void Convert_SubtitleCopyEmbendedSubtitleFile_Action();
     void Convert_SubtitleAddExternalSubtitleFile_Action();
@@ -196,7 +196,7 @@ public:
     // Hard-burn page handlers
     void Convert_HardburningUseExternalFile_Action();
     void Convert_HardburningUseEmbedded_Action();
-    void PushButton2_Action();
+    void SetHardburnSubtitleButton_Action();
     void Convert_SubtitleCharsetEncoding_Change();
     void Convert_HardburningSubtitleStream_Change();
     void Convert_HardburningScaler_Action();

@@ -53,7 +53,7 @@ void WindowSettings::Convert_SubtitleStreams_Change()
     storeField(subtitle(), &SubtitleObject::StreamCopy, row);
 }
 
-void WindowSettings::PushButton1_Action()
+void WindowSettings::SetSoftSubtitleButton_Action()
 {
     const QString path = chooseSubtitleFile(this, QStringLiteral("Select an .ass, .srt, .sub, .idx or .mks file."),
                                             QStringLiteral("ass;srt;mks;sub;idx"));
@@ -160,7 +160,7 @@ void WindowSettings::Convert_HardburningUseEmbedded_Action()
     }
 }
 
-void WindowSettings::PushButton2_Action()
+void WindowSettings::SetHardburnSubtitleButton_Action()
 {
     const QString path =
         chooseSubtitleFile(this, QStringLiteral("Select an .ass or .srt file."), QStringLiteral("ass;srt"));

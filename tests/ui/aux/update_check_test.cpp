@@ -243,7 +243,7 @@ TEST_F(UpdateCheckTest, TheHelpMenuOffersTheCheckTheWebSiteAndAbout)
     // Away to the left, so that the menu fits the test's screen where it is asked to open.
     window->move(-500, 0);
     const auto openMenu = [&]() -> QMenu* {
-        EXPECT_FALSE(window->CanvasSettings1_MouseDown(3, 30));
+        EXPECT_FALSE(window->HelpButton_MouseDown(3, 30));
         QMenu* menu = window->findChild<QMenu*>(QStringLiteral("HelpMenu"));
         EXPECT_NE(menu, nullptr);
         return menu;
@@ -263,7 +263,7 @@ TEST_F(UpdateCheckTest, TheHelpMenuOffersTheCheckTheWebSiteAndAbout)
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->pos(), window->CanvasSettings1->mapToGlobal(QPoint(10, 14)));
+    EXPECT_EQ(menu->pos(), window->HelpButton->mapToGlobal(QPoint(10, 14)));
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << action->text();

@@ -558,12 +558,12 @@ TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)
 
 TEST_F(ActionPaneTest, TheWatchFolderButtonOffersToInstallFFmpegFirst)
 {
-    EXPECT_FALSE(window->CanvasSettings2_MouseDown(5, 5));
+    EXPECT_FALSE(window->WatchFolderButton_MouseDown(5, 5));
     EXPECT_EQ(questions, QStringList{QStringLiteral("This feature needs FFmpeg to be installed.")});
     EXPECT_EQ(questionButtons, (QStringList{QStringLiteral("Install FFmpeg"), QStringLiteral("Cancel")}));
     EXPECT_FALSE(WindowWatchFolderNew::existing());
     pretendFFmpeg();
-    EXPECT_FALSE(window->CanvasSettings2_MouseDown(5, 5));
+    EXPECT_FALSE(window->WatchFolderButton_MouseDown(5, 5));
     ASSERT_TRUE(WindowWatchFolderNew::existing());
     EXPECT_TRUE(WindowWatchFolderNew::existing()->isVisible());
     EXPECT_EQ(questions.size(), 1);
@@ -571,12 +571,12 @@ TEST_F(ActionPaneTest, TheWatchFolderButtonOffersToInstallFFmpegFirst)
 
 TEST_F(ActionPaneTest, TheFFmpegButtonNeedsAnExecutable)
 {
-    EXPECT_TRUE(window->CanvasSettings3_MouseDown(1, 1));
-    window->CanvasSettings3_MouseUp(-50, -50);
+    EXPECT_TRUE(window->FFmpegInfoButton_MouseDown(1, 1));
+    window->FFmpegInfoButton_MouseUp(-50, -50);
     EXPECT_FALSE(WindowFFmpegManager::existing());
     // A release outside the button acts as well.
     pretendFFmpeg();
-    window->CanvasSettings3_MouseUp(-50, -50);
+    window->FFmpegInfoButton_MouseUp(-50, -50);
     ASSERT_TRUE(WindowFFmpegManager::existing());
     EXPECT_TRUE(WindowFFmpegManager::existing()->isVisible());
     WindowFFmpegManager::existing()->hide();
@@ -620,7 +620,7 @@ TEST_F(ActionPaneTest, ViewDetailedMediaInfoWaitsForAClickedRow)
     addItem()->sourcePath = makeFile(QStringLiteral("/media/a.mkv"));
     batchListView().SelectedBatchIndex = 0;
     const int before = QApplication::topLevelWidgets().size();
-    window->PushButton2_Action();
+    window->MediaInfoButton_Action();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before) << "no row was clicked yet";
 }
 

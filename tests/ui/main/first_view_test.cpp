@@ -73,7 +73,7 @@ protected:
             window.resize(size);
             window.show();
             runPendingEvents();
-            Canvas* canvas = page == MainWindow::DropMediaPage ? window.Canvas1 : window.Canvas2;
+            Canvas* canvas = page == MainWindow::DropMediaPage ? window.DropMediaCanvas : window.InstallFFmpegCanvas;
             EXPECT_EQ(window.size(), size);
             const QImage picture = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
             views.push_back({size, picture, window.startButtonRect.toRect()});

@@ -58,8 +58,8 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     EXPECT_EQ(window.filecountLabel->text(), QStringLiteral("No Files"));
     // The start-up measures the title after the show: it fits its boxes
     // there as in a window made otherwise.
-    EXPECT_LE(QFontMetrics(window.Label1->font()).horizontalAdvance(window.Label1->text()), 175);
-    EXPECT_LE(QFontMetrics(window.Label2->font()).horizontalAdvance(window.Label2->text()), 210);
+    EXPECT_LE(QFontMetrics(window.TitleLabel->font()).horizontalAdvance(window.TitleLabel->text()), 175);
+    EXPECT_LE(QFontMetrics(window.SubtitleLabel->font()).horizontalAdvance(window.SubtitleLabel->text()), 210);
     // No executable is known yet: the install page.
     EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
     for (const char* name : {"ProgressUpdateTimer", "animationTimer", "StartEncodingTimer"})
@@ -98,7 +98,7 @@ TEST_F(FrameStartup, TheSearchFieldMadeAfterTheFirstFrameLiesAndTabsAsDesigned)
         if (w->focusPolicy() & Qt::TabFocus)
             order << w->objectName();
     }
-    EXPECT_EQ(order, QStringList({"SearchField1", "PushButton1", "PushButton2"}));
+    EXPECT_EQ(order, QStringList({"SearchField1", "InstallFFmpegButton", "MediaInfoButton"}));
 }
 
 // The install page as the desktop shows it right after start-up: the
@@ -123,7 +123,7 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         // The page's canvas in window coordinates: the band and the lines
         // under it (188 in all) stand in its middle, the band 130 high and
         // centred across.
-        const QRect page = placeOf(window.Canvas2);
+        const QRect page = placeOf(window.InstallFFmpegCanvas);
         ASSERT_EQ(page.left(), 130);
         const int W = page.width(), H = page.height();
         const int top = (H - 188) / 2;
@@ -229,15 +229,15 @@ TEST_F(FrameStartup, TheEmptyPageDrawnBesideTheShowIsThePageTheWindowPaints)
             EXPECT_TRUE(shownIsWhole());
             // Later repaints of the page alone, over the window's
             // background: the pointer over the install button and off it.
-            Canvas* page = install ? window.Canvas2 : window.Canvas1;
+            Canvas* page = install ? window.InstallFFmpegCanvas : window.DropMediaCanvas;
             if (install) {
                 ASSERT_EQ(window.startButtonRect.size(), QSizeF(100, 22));
                 const QPointF over = window.startButtonRect.center();
-                window.Canvas2->onMouseMove(int(over.x()), int(over.y()));
+                window.InstallFFmpegCanvas->onMouseMove(int(over.x()), int(over.y()));
                 runPendingEvents();
                 EXPECT_TRUE(window.InstallFFmpegOver);
                 EXPECT_TRUE(shownIsWhole()) << "over the button";
-                window.Canvas2->onMouseMove(2, 2);
+                window.InstallFFmpegCanvas->onMouseMove(2, 2);
             }
             page->update();
             runPendingEvents();

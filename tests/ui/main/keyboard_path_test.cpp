@@ -235,7 +235,7 @@ TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
 
     window.CanvasSettings_MouseDown(0, 0); // the header's Options button
     escapeCloses(&WindowPreferences::instance(), "Options");
-    window.CanvasSettings3_MouseUp(0, 0); // the header's FFmpeg button
+    window.FFmpegInfoButton_MouseUp(0, 0); // the header's FFmpeg button
     escapeCloses(&WindowFFmpegManager::instance(), "FFmpeg Manager");
     WindowCheckIntegrity::instance().show(); // as the row menu's entry shows it
     escapeCloses(&WindowCheckIntegrity::instance(), "Check Integrity");

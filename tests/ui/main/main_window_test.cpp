@@ -159,27 +159,27 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
         {window.PagePanel1, {50, 48, 950, 535}},
         // The list ends above the counts, which run along the window's foot.
         {window.BatchListBox, {50, 48, 694, 509}},
-        {window.Canvas1, {50, 48, 950, 515}},
-        {window.Canvas2, {50, 48, 950, 515}},
+        {window.DropMediaCanvas, {50, 48, 950, 515}},
+        {window.InstallFFmpegCanvas, {50, 48, 950, 515}},
         {window.CanvasSettings, {951, 6, 38, 38}},
-        {window.CanvasSettings1, {903, 6, 38, 38}},
-        {window.CanvasSettings2, {853, 6, 38, 38}},
-        {window.CanvasSettings3, {801, 7, 38, 38}},
-        {window.Label1, {101, -7, 175, 43}},
-        {window.Label2, {295, 5, 210, 29}},
+        {window.HelpButton, {903, 6, 38, 38}},
+        {window.WatchFolderButton, {853, 6, 38, 38}},
+        {window.FFmpegInfoButton, {801, 7, 38, 38}},
+        {window.TitleLabel, {101, -7, 175, 43}},
+        {window.SubtitleLabel, {295, 5, 210, 29}},
         {window.CanvasLeftPaneSize, {14, 10, 24, 18}},
         {window.CanvasListboxHeight, {60, 10, 24, 18}},
         {window.filecountLabel, {4, 558, 126, 19}},
         {window.PagePanelRight, {744, 45, 256, 533}},
         {window.SettingsListbox, {746, 162, 252, 408}},
         {window.CanvasTopIcons, {746, 74, 254, 40}},
-        {window.Canvas3, {744, 45, 254, 515}},
+        {window.NoSelectionCanvas, {744, 45, 254, 515}},
         {window.CanvasAnimation, {756, 48, 238, 515}},
-        {window.PushButton1, {768, 120, 212, 22}},
-        {window.Label3, {772, 156, 208, 61}},
-        {window.PushButton2, {768, 76, 212, 22}},
+        {window.InstallFFmpegButton, {768, 120, 212, 22}},
+        {window.FFmpegNeededLabel, {772, 156, 208, 61}},
+        {window.MediaInfoButton, {768, 76, 212, 22}},
         {window.CanvasPresetSelectorLeftPage, {749, 133, 220, 23}},
-        {window.Label4, {749, 115, 95, 17}},
+        {window.EncodingPresetLabel, {749, 115, 95, 17}},
         {window.CanvasSavePreset, {972, 133, 22, 23}},
         {window.SearchField1, {747, 48, 253, 24}},
     };
@@ -203,17 +203,17 @@ TEST_F(MainWindowTest, InitialStateOfPanesListsAndTexts)
     EXPECT_EQ(window.SettingsListbox->columnWidth(1), 0);
     EXPECT_EQ(window.SettingsListbox->columnWidth(2), 0);
     EXPECT_EQ(window.filecountLabel->text(), QStringLiteral("No Files"));
-    EXPECT_EQ(window.Label1->text(), QStringLiteral("Kestrova 5"));
-    EXPECT_EQ(window.Label2->text(), QStringLiteral("A Comprehensive Media Tool "));
-    EXPECT_EQ(window.PushButton1->text(), QStringLiteral("Install FFmpeg"));
-    EXPECT_EQ(window.PushButton2->text(), QStringLiteral("View Detailed Media Info"));
+    EXPECT_EQ(window.TitleLabel->text(), QStringLiteral("Kestrova 5"));
+    EXPECT_EQ(window.SubtitleLabel->text(), QStringLiteral("A Comprehensive Media Tool "));
+    EXPECT_EQ(window.InstallFFmpegButton->text(), QStringLiteral("Install FFmpeg"));
+    EXPECT_EQ(window.MediaInfoButton->text(), QStringLiteral("View Detailed Media Info"));
     EXPECT_EQ(window.SearchField1->placeholderText(), QStringLiteral("Search FFmpeg Option"));
     EXPECT_EQ(window.CanvasSettings->toolTip(), QStringLiteral("Options"));
-    EXPECT_EQ(window.CanvasSettings3->toolTip(), QStringLiteral("FFmpeg Information"));
+    EXPECT_EQ(window.FFmpegInfoButton->toolTip(), QStringLiteral("FFmpeg Information"));
     EXPECT_EQ(window.CanvasLeftPaneSize->toolTip(), QStringLiteral("Toggle Toolbar"));
     // The title fits its box in the font that stands in for the design's.
-    EXPECT_LE(QFontMetrics(window.Label1->font()).horizontalAdvance(window.Label1->text()), 175);
-    EXPECT_LE(QFontMetrics(window.Label2->font()).horizontalAdvance(window.Label2->text()), 210);
+    EXPECT_LE(QFontMetrics(window.TitleLabel->font()).horizontalAdvance(window.TitleLabel->text()), 175);
+    EXPECT_LE(QFontMetrics(window.SubtitleLabel->font()).horizontalAdvance(window.SubtitleLabel->text()), 210);
 }
 
 TEST_F(MainWindowTest, OpeningSetsTheDropExtensionsAndEmptiesTheBatch)
@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, OpeningSetsTheDropExtensionsAndEmptiesTheBatch)
 TEST_F(MainWindowTest, GrowingTheWindowMovesAndStretchesByTheEdgeLocks)
 {
     MainWindow& window = MainWindow::instance();
-    const QWidget* fixed[] = {window.CanvasLeftPane, window.Label1, window.Label2, window.CanvasLeftPaneSize,
+    const QWidget* fixed[] = {window.CanvasLeftPane, window.TitleLabel, window.SubtitleLabel, window.CanvasLeftPaneSize,
                               window.CanvasListboxHeight};
     QRect before[5];
     for (int i = 0; i < 5; ++i)
@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, GrowingTheWindowMovesAndStretchesByTheEdgeLocks)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(placeOf(fixed[i]), before[i]) << fixed[i]->objectName().toStdString();
     EXPECT_EQ(placeOf(window.CanvasSettings), settingsBefore.translated(100, 0));
-    EXPECT_EQ(placeOf(window.CanvasSettings3).left(), 901);
+    EXPECT_EQ(placeOf(window.FFmpegInfoButton).left(), 901);
     EXPECT_EQ(placeOf(window.PagePanelRight), rightBefore.translated(100, 0));
     EXPECT_EQ(placeOf(window.SettingsListbox), summaryBefore.translated(100, 0));
     EXPECT_EQ(placeOf(window.BatchListBox).width(), listBefore.width() + 100);
@@ -361,7 +361,7 @@ TEST_F(MainWindowTest, TheEmptyBatchPageHasTheThemeColoursInBothAppearances)
         EXPECT_GT(headerInk, 20);
         EXPECT_GT(paneInk, 20);
         EXPECT_GT(bandText, 100); // "Drop Media Here" in white
-        EXPECT_EQ(window.Label1->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, look.text);
+        EXPECT_EQ(window.TitleLabel->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, look.text);
     }
 }
 
@@ -370,7 +370,7 @@ TEST_F(MainWindowTest, TheInstallPageDrawsItsButton)
     MainWindow& window = MainWindow::instance();
     window.ChangeMainPanel(MainWindow::InstallFFmpegPage);
     const QImage shot = grabWindow(window);
-    // Canvas2 spans x 50.. 1000 and y 48 .. 563: the group of the band and
+    // InstallFFmpegCanvas spans x 50.. 1000 and y 48 .. 563: the group of the band and
     // the lines under it stands in its middle, from 163 down, and the button
     // 166 below the band's top, left of its sentence.
     ASSERT_FALSE(window.startButtonRect.isNull());
@@ -380,9 +380,9 @@ TEST_F(MainWindowTest, TheInstallPageDrawsItsButton)
     EXPECT_GT(button.left(), 100);
     EXPECT_LT(button.right(), 475);
     EXPECT_EQ(shot.pixel(50 + int(button.left()) + 2, 48 + int(button.top()) + 2) & 0xFFFFFF, 0x888888u);
-    window.Canvas2_MouseMove(int(button.left()) + 5, int(button.top()) + 9);
+    window.InstallFFmpegCanvas_MouseMove(int(button.left()) + 5, int(button.top()) + 9);
     EXPECT_TRUE(window.InstallFFmpegOver);
-    window.Canvas2_MouseMove(int(button.left()) - 1, int(button.top()) + 9);
+    window.InstallFFmpegCanvas_MouseMove(int(button.left()) - 1, int(button.top()) + 9);
     EXPECT_FALSE(window.InstallFFmpegOver);
 }
 
@@ -393,12 +393,12 @@ TEST_F(MainWindowTest, HeaderHoverFlagsAndTheWatchFolderIcon)
     EXPECT_EQ(window.RightToolBarWatchFolder.get(), ImageAssets::watchFolderIconx1white().get());
     window.CanvasSettings_MouseEnter();
     EXPECT_TRUE(window.settingsOver);
-    window.CanvasSettings3_MouseEnter();
+    window.FFmpegInfoButton_MouseEnter();
     EXPECT_TRUE(window.helpOver);
-    window.CanvasSettings2_MouseExit();
+    window.WatchFolderButton_MouseExit();
     EXPECT_FALSE(window.settingsOver);
     EXPECT_FALSE(window.helpOver);
-    EXPECT_TRUE(window.CanvasSettings3_MouseDown(1, 1));
+    EXPECT_TRUE(window.FFmpegInfoButton_MouseDown(1, 1));
     // Options opens the preferences window.
     EXPECT_FALSE(window.CanvasSettings_MouseDown(1, 1));
     ASSERT_TRUE(WindowPreferences::existing());

@@ -396,7 +396,7 @@ QWidget* controlAt(WindowAdvancedSettings& w, P place, const char* name)
 {
     QWidget* owner = &w;
     if (place == P::X264Panel)
-        owner = w.Container11;
+        owner = w.X264Panel;
     else if (place == P::X265Panel)
         owner = w.Containerx2651;
     else if (place == P::AV1Panel)

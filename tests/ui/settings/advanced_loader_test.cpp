@@ -91,8 +91,8 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
         }
         return fields;
     };
-    const int fields = bound(w, P::Window) + bound(*w.Container11, P::X264Panel)
-        + bound(*w.Containerx2651, P::X265Panel) + bound(*w.ContainerAV11, P::AV1Panel);
+    const int fields = bound(w, P::Window) + bound(*w.X264Panel, P::X264Panel) + bound(*w.Containerx2651, P::X265Panel)
+        + bound(*w.ContainerAV11, P::AV1Panel);
     // ... and "no hardware encoder", which has no field of its own.
     EXPECT_EQ(int(loadedOnce.size()), fields + 1);
     EXPECT_TRUE(loadedOnce.contains(QStringLiteral("0.VideoNoHW")));
@@ -101,7 +101,7 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
     // same value (every value of the hundredths sliders and of the centred
     // one, both ends and the middle of the others).
     std::vector<HudSliderBase*> sliders;
-    for (QWidget* owner : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.Container11),
+    for (QWidget* owner : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.X264Panel),
                            static_cast<QWidget*>(w.Containerx2651), static_cast<QWidget*>(w.ContainerAV11)})
         for (HudSliderBase* slider : owner->findChildren<HudSliderBase*>(Qt::FindDirectChildrenOnly))
             sliders.push_back(slider);

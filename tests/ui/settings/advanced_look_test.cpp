@@ -62,17 +62,17 @@ const Place kWindowPlaces[] = {
     {"PsychoVisualText113", {142, 283, 130, 22}},
     {"VideoInputTSScale", {292, 282, 200, 26}},
     {"Convert_AdvancedCopyTimeCode", {70, 425, 287, 20}},
-    {"StaticText121", {55, 586, 220, 22}},
+    {"CopyTimeBaseLabel", {55, 586, 220, 22}},
     // Motion Estimation and Generic Options
     {"VideoPredictionMethode", {285, 340, 245, 20}},
-    {"StaticText3211", {66, 301, 205, 18}},
+    {"InterlacedDCTCompareLabel", {66, 301, 205, 18}},
     {"VideoMERange", {283, 219, 245, 22}},
     {"Bframestext", {196, 9, 71, 18}},
     {"VideoSCThresholdSlider", {283, 201, 245, 22}},
     // ProRes + DNxHD + FFV + HAP Options
     {"VideoProresVendor", {288, 226, 140, 26}},
     {"Separator17", {168, 264, 365, 18}},
-    {"Label251", {58, 260, 104, 20}},
+    {"DNxHDHeadingLabel", {58, 260, 104, 20}},
     {"VideoDNXHDopatom", {70, 313, 343, 20}},
     {"VideoHAPChunks", {288, 535, 245, 22}},
     {"Separator27", {131, 595, 399, 7}},
@@ -92,14 +92,14 @@ const Place kWindowPlaces[] = {
     {"Separator39", {65, 501, 440, 18}},
     {"Convert_AudioDTSProfile", {275, 521, 245, 20}},
     // the panels and their scroll bars
-    {"Container11", {50, 0, 482, 1057}},
+    {"X264Panel", {50, 0, 482, 1057}},
     {"ScrollBar1", {533, 0, 15, 636}},
     {"Containerx2651", {50, 0, 480, 2033}},
     {"ScrollBar2", {535, 6, 15, 638}},
     {"ContainerAV11", {50, 0, 480, 1133}},
     {"ScrollBar3", {531, 0, 17, 644}},
     // Dash
-    {"Canvas1", {70, 386, 16, 16}},
+    {"DashAddButton", {70, 386, 16, 16}},
 };
 
 // Panel coordinates.
@@ -113,13 +113,13 @@ const Place kPanelPlaces[] = {
     {"Convert_AV1_LA_Depth", {221, 882, 245, 22}},
     {"Convert_AV1SC_Detection", {20, 1059, 179, 20}},
     {"Videox265Profile", {234, 3, 240, 20}},
-    {"Label230", {32, 500, 194, 20}},
+    {"X265AQModeLabel", {32, 500, 194, 20}},
     {"VideoX265AQStrength", {238, 535, 240, 22}},
     {"VideoX265NoSao", {9, 1256, 339, 20}},
     {"VideoX265RDO", {230, 1285, 218, 24}},
     {"VideoX265MasterRY", {352, 1612, 100, 26}},
     {"VideoVP8Qualitylabel18", {163, 1586, 54, 14}},
-    {"PushButton1", {12, 1962, 205, 20}},
+    {"ToneMappingFileButton", {12, 1962, 205, 20}},
     {"VideoX265atcsei", {229, 1995, 240, 24}},
 };
 // clang-format on
@@ -155,7 +155,7 @@ TEST_F(AdvancedWindowTest, ControlsStandWhereTheDesignsPutThem)
     for (const Place& place : kPanelPlaces) {
         SCOPED_TRACE(place.name);
         QWidget* control = nullptr;
-        for (QWidget* panel : {static_cast<QWidget*>(w.Container11), static_cast<QWidget*>(w.Containerx2651),
+        for (QWidget* panel : {static_cast<QWidget*>(w.X264Panel), static_cast<QWidget*>(w.Containerx2651),
                                static_cast<QWidget*>(w.ContainerAV11)})
             if (!control)
                 control = panel->findChild<QWidget*>(QString::fromLatin1(place.name));

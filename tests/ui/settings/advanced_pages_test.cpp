@@ -175,8 +175,8 @@ TEST_F(AdvancedWindowTest, PagesChooseTheVideoWindowsPixelFormat)
         {[&] { w.VideoDNxHRProfile->setSelectedRowIndex(4); }, "YUV444p10le"},
         {[&] { w.VideoVP8AlphaMode->setValue(true); }, "YUVA420p"},
         {[&] { w.VideoVP8AlphaMode->setValue(false); }, "YUV420p"},
-        {[&] { w.Container11->Videox264Profile->setSelectedRowIndex(5); }, "YUV422p"},
-        {[&] { w.Container11->Videox264Profile->setSelectedRowIndex(6); }, "YUV444p"},
+        {[&] { w.X264Panel->Videox264Profile->setSelectedRowIndex(5); }, "YUV422p"},
+        {[&] { w.X264Panel->Videox264Profile->setSelectedRowIndex(6); }, "YUV444p"},
         {[&] { w.Containerx2651->Videox265Profile->setSelectedRowIndex(7); }, "YUV420p10le"},
         {[&] { w.Containerx2651->Videox265Profile->setSelectedRowIndex(13); }, "YUV420p12le"},
     };
@@ -186,7 +186,7 @@ TEST_F(AdvancedWindowTest, PagesChooseTheVideoWindowsPixelFormat)
     }
     // Other rows leave the pixel format alone.
     w.VideoDNxHRProfile->setSelectedRowIndex(1);
-    w.Container11->Videox264Profile->setSelectedRowIndex(4);
+    w.X264Panel->Videox264Profile->setSelectedRowIndex(4);
     EXPECT_EQ(video().PixelFormat, QStringLiteral("YUV420p12le"));
 
     // The x265 profile rows and their pixel-format rows (also no row).
@@ -222,7 +222,7 @@ TEST_F(AdvancedWindowTest, SegmentSwitchAndHardwareFamilies)
     w.VideoHWAsyncDepth->setSelectedRowIndex(7);
     w.VideoHWIntelQEncoding->setValue(true);
     EXPECT_TRUE(w.VideoHWQSVPreset->isEnabled());
-    EXPECT_TRUE(w.Label253->isEnabled());
+    EXPECT_TRUE(w.AsyncDepthLabel->isEnabled());
     EXPECT_EQ(w.VideoHWAsyncDepth->selectedRowIndex(), 3);
     EXPECT_EQ(advanced().EncodeOption_HWAsyncDepth, 3);
     EXPECT_TRUE(advanced().EncodeOption_HWEncodingQuickIntel);
@@ -235,7 +235,7 @@ TEST_F(AdvancedWindowTest, SegmentSwitchAndHardwareFamilies)
 
     w.VideoHWAMFEncoding->setValue(true);
     EXPECT_TRUE(w.VideoHWAMFUsage->isEnabled());
-    EXPECT_FALSE(w.Label264->isEnabled());
+    EXPECT_FALSE(w.AMFUsageLabel->isEnabled());
     EXPECT_TRUE(advanced().EncodeOption_HWEncodingAMF);
     EXPECT_FALSE(advanced().EncodeOption_HWEncodingNVEnc);
 
@@ -243,7 +243,7 @@ TEST_F(AdvancedWindowTest, SegmentSwitchAndHardwareFamilies)
     EXPECT_FALSE(w.VideoHWIntelQEncoding->value() || w.VideoHWNVEncEncoding->value() || w.VideoHWAMFEncoding->value());
     for (QWidget* control : {static_cast<QWidget*>(w.VideoHWAsyncDepth), static_cast<QWidget*>(w.VideoHWTier),
                              static_cast<QWidget*>(w.VideoHWNVENCProfile), static_cast<QWidget*>(w.VideoHWAMFTier),
-                             static_cast<QWidget*>(w.Label260)})
+                             static_cast<QWidget*>(w.NVENCProfileLabel)})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_FALSE(advanced().EncodeOption_HWEncodingAMF || advanced().EncodeOption_HWEncodingNVEnc
                  || advanced().EncodeOption_HWEncodingQuickIntel);
@@ -267,14 +267,14 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
     EXPECT_EQ(advanced().EncodeOption_KeyintMin, 150);
     EXPECT_TRUE(advanced().EncodeOption_CreateDash);
     for (QWidget* control : {static_cast<QWidget*>(w.VideoDashManifestFile), static_cast<QWidget*>(w.VideoDashMinTime),
-                             static_cast<QWidget*>(w.Label1), static_cast<QWidget*>(w.Canvas2)})
+                             static_cast<QWidget*>(w.DashMinTimeLabel), static_cast<QWidget*>(w.DashRemoveButton)})
         EXPECT_TRUE(control->isEnabled());
     ASSERT_EQ(list.representations().size(), 4u);
     EXPECT_EQ(list.representations()[1].size, QStringLiteral("640x360"));
 
     // The add button: "5", a size with its blank, a bitrate that cannot be
     // edited.
-    w.Canvas1->onMouseUp(3, 3);
+    w.DashAddButton->onMouseUp(3, 3);
     ASSERT_EQ(list.rowCount(), 5);
     EXPECT_EQ(list.cellText(4, 0), QStringLiteral("5"));
     EXPECT_EQ(list.cellText(4, 1), QStringLiteral("1024x700 "));
@@ -289,7 +289,7 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
     list.setCellText(0, 2, QStringLiteral("2000k"));
     EXPECT_EQ(list.representations()[0].bitrate, QStringLiteral("2000k"));
     list.selectRow(1);
-    w.Canvas2->onMouseUp(3, 3);
+    w.DashRemoveButton->onMouseUp(3, 3);
     ASSERT_EQ(list.rowCount(), 4);
     EXPECT_EQ(list.cellText(1, 0), QStringLiteral("3"));
     EXPECT_EQ(list.representations().size(), 4u);
@@ -300,14 +300,14 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
     EXPECT_EQ(list.rowCount(), 4);
     w.VideoDashEnable->setValue(false);
     EXPECT_FALSE(w.VideoDashOneFile->isEnabled());
-    EXPECT_FALSE(w.Canvas1->isEnabled());
+    EXPECT_FALSE(w.DashAddButton->isEnabled());
     EXPECT_EQ(list.rowCount(), 4);
     EXPECT_FALSE(advanced().EncodeOption_CreateDash);
 
     // An emptied list gets the defaults again, counted from 1.
     while (list.rowCount() > 0) {
         list.selectRow(0);
-        w.Canvas2->onMouseUp(3, 3);
+        w.DashRemoveButton->onMouseUp(3, 3);
     }
     EXPECT_TRUE(list.representations().empty());
     w.VideoDashEnable->setValue(true);
@@ -352,7 +352,7 @@ TEST_F(AdvancedWindowTest, FormatRulesReachTheWindowsAndPanelsControls)
     EXPECT_EQ(host.selectedRow(ctl::VideoX265ME), 3);
     EXPECT_EQ(host.selectedText(ctl::Convert_GIFLoops), QStringLiteral("3"));
     EXPECT_TRUE(host.setEnabled(ctl::VideoDirectPrediction, false));
-    EXPECT_FALSE(WindowAdvancedSettings::instance().Container11->VideoDirectPrediction->isEnabled());
+    EXPECT_FALSE(WindowAdvancedSettings::instance().X264Panel->VideoDirectPrediction->isEnabled());
 
     // A control the window does not have, or one asked of the wrong panel or
     // of the wrong kind, ends the rule.

@@ -66,7 +66,7 @@ TEST_F(AdvancedRunTest, X264ProfileLevelDeblockingAndChromaOffsetReachTheFile)
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(makeTestClip(clip));
     WindowAdvancedSettings& w = loaded();
-    Containerx264& x264 = *w.Container11;
+    Containerx264& x264 = *w.X264Panel;
     x264.Videox264Profile->setSelectedRowIndex(5); // "High422"
     EXPECT_EQ(video().PixelFormat, QStringLiteral("YUV422p"));
     x264.Videox264Level->setString(QStringLiteral("4.1"));
@@ -177,7 +177,7 @@ TEST_F(AdvancedRunTest, ToneMappingFileAndTransferCharacteristicsReachTheX265Par
     // A file whose name holds the parameters' separator stays one value.
     const QString file = dir.filePath(QStringLiteral("t.json:crf=51"));
     chosenFiles = {file};
-    p.PushButton1->click();
+    p.ToneMappingFileButton->click();
     EXPECT_EQ(chooserTitles, QStringList{QStringLiteral("Select tone mapping information json file.")});
     EXPECT_EQ(p.VideoX265dhdr10InfoFile->text(), QStringLiteral("t.json:crf=51"));
     EXPECT_EQ(advanced().EncodeOption_265ToneMappingFiledisplay, QStringLiteral("t.json:crf=51"));
@@ -189,7 +189,7 @@ TEST_F(AdvancedRunTest, ToneMappingFileAndTransferCharacteristicsReachTheX265Par
     EXPECT_FALSE(built.contains(QLatin1String("t.json:crf=51"))) << built.toStdString();
     // Cancelling the chooser keeps the file.
     chosenFiles.clear();
-    p.PushButton1->click();
+    p.ToneMappingFileButton->click();
     EXPECT_EQ(p.VideoX265dhdr10InfoFile->text(), QStringLiteral("t.json:crf=51"));
 
     struct Case {
@@ -245,7 +245,7 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
         DashList& list = *w.Convert_DashListbox;
         while (list.rowCount() > 2) {
             list.selectRow(0);
-            w.Canvas2->onMouseUp(1, 1);
+            w.DashRemoveButton->onMouseUp(1, 1);
         }
         ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << cmdline.messages.join(' ').toStdString();
         QString log;
@@ -310,7 +310,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
 
     // The added row keeps its blank and is taken.
     item->status = StatusIdle;
-    w.Canvas1->onMouseUp(1, 1);
+    w.DashAddButton->onMouseUp(1, 1);
     EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
 
     // Cells that are no size, and an emptied list, are refused with a
@@ -326,7 +326,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
     }
     while (list.rowCount() > 0) {
         list.selectRow(0);
-        w.Canvas2->onMouseUp(1, 1);
+        w.DashRemoveButton->onMouseUp(1, 1);
     }
     startMessages.clear();
     EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));

@@ -79,7 +79,7 @@ TEST_F(AdvancedWindowTest, IsBuiltHiddenWithItsControlsByKindAndStoresNothing)
     };
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(total(kinds), 354);
-    EXPECT_EQ(total(kindsOf(*w.Container11)), 49);
+    EXPECT_EQ(total(kindsOf(*w.X264Panel)), 49);
     EXPECT_EQ(total(kindsOf(*w.ContainerAV11)), 57);
     EXPECT_EQ(total(kindsOf(*w.Containerx2651)), 109);
 
@@ -209,7 +209,7 @@ TEST_F(AdvancedWindowTest, PanelsScrollByBarAndWheelWithinTheirRange)
     EXPECT_EQ(w.ScrollBar1->maximum(), 421);
     EXPECT_EQ(w.ScrollBar2->maximum(), 1395);
     EXPECT_EQ(w.ScrollBar3->maximum(), 489);
-    EXPECT_EQ(w.Container11->y(), 0);
+    EXPECT_EQ(w.X264Panel->y(), 0);
 
     const auto wheel = [](QWidget* panel, int notches) {
         QWheelEvent event(QPointF(100, 100), panel->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120 * notches),
@@ -218,11 +218,11 @@ TEST_F(AdvancedWindowTest, PanelsScrollByBarAndWheelWithinTheirRange)
     };
     // One step towards the user: value 12, which puts the panel where it
     // was made; back at 0 it stands 12 below the page's top.
-    wheel(w.Container11, 1);
+    wheel(w.X264Panel, 1);
     EXPECT_EQ(w.ScrollBar1->value(), 12);
-    EXPECT_EQ(w.Container11->y(), 0);
-    wheel(w.Container11, -1);
-    EXPECT_EQ(w.Container11->y(), 12);
+    EXPECT_EQ(w.X264Panel->y(), 0);
+    wheel(w.X264Panel, -1);
+    EXPECT_EQ(w.X264Panel->y(), 12);
     wheel(w.Containerx2651, 3);
     EXPECT_EQ(w.Containerx2651->y(), 12 - 36);
     // At the end a further step stays at the end.
@@ -233,8 +233,8 @@ TEST_F(AdvancedWindowTest, PanelsScrollByBarAndWheelWithinTheirRange)
 
     // A wheel turn over a panel's popup changes neither the popup nor the
     // scroll bar.
-    const int row = w.Container11->Videox264Preset->selectedRowIndex();
-    wheel(w.Container11->Videox264Preset, 1);
-    EXPECT_EQ(w.Container11->Videox264Preset->selectedRowIndex(), row);
+    const int row = w.X264Panel->Videox264Preset->selectedRowIndex();
+    wheel(w.X264Panel->Videox264Preset, 1);
+    EXPECT_EQ(w.X264Panel->Videox264Preset->selectedRowIndex(), row);
     EXPECT_EQ(w.ScrollBar1->value(), 0);
 }

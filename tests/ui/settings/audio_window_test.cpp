@@ -123,14 +123,14 @@ TEST_F(AudioWindowTest, CodecLimitsAndStreamCopy)
     EXPECT_EQ(audio().codec, QStringLiteral("DTS"));
     for (QWidget* control :
          std::initializer_list<QWidget*>{w.Convert_AudioSampleRate, w.Convert_AudioBitrate, w.Convert_AudioChannels,
-                                         w.Convert_AudioSync, w.Convert_AudioMetaDataName, w.Label10})
+                                         w.Convert_AudioSync, w.Convert_AudioMetaDataName, w.LanguageLabel})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(w.Convert_AudioLanguage->isEnabled());
     it->EncodeFilterObjects.clear();
     w.Convert_AudioCodec->setSelectedRowIndex(0);
     EXPECT_EQ(audio().codec, QStringLiteral("PassThru"));
     w.Convert_AudioCodec->setSelectedRowIndex(1);
-    EXPECT_TRUE(w.Label10->isEnabled());
+    EXPECT_TRUE(w.LanguageLabel->isEnabled());
 
     // The offset takes a sign and digits as typed.
     for (const auto& [key, text] : {std::pair{Qt::Key_Minus, "-"}, {Qt::Key_A, "a"}, {Qt::Key_5, "5"}})
@@ -211,7 +211,7 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     ASSERT_NE(it, nullptr);
     WindowAudioSettings& w = window();
     chosenFiles = {ext};
-    w.PushButton4->click();
+    w.AddExternalFileButton->click();
     EXPECT_EQ(chooserTitle, QStringLiteral("Select audio file."));
     EXPECT_EQ(chooserFolder, dir.path());
     EXPECT_EQ(w.Convert_AudioStream->rowCount(), 2);
@@ -250,14 +250,14 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
                        QStringLiteral("-c:a"), QStringLiteral("aac"), titled}),
               0);
     chosenFiles = {titled};
-    w.PushButton4->click();
+    w.AddExternalFileButton->click();
     EXPECT_EQ(rows(w.Convert_AudioStream).size(), 1);
     EXPECT_TRUE(rows(w.Convert_AudioStream).value(0).startsWith(QStringLiteral("Stream #0:0")));
 
     const QString silent = dir.filePath(QStringLiteral("silent.mov"));
     ASSERT_TRUE(makeTestClip(silent, 1.0, false));
     chosenFiles = {silent};
-    w.PushButton4->click();
+    w.AddExternalFileButton->click();
     EXPECT_EQ(messages.value(messages.size() - 1), QStringLiteral("The selected file has no audio streams!"));
     EXPECT_EQ(audio().ExternalFile, nullptr);
     EXPECT_TRUE(audio().AudioExternalFileDisplay.isEmpty());
@@ -267,6 +267,6 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
 
     // Cancelled: nothing changes.
     chosenFiles = {};
-    w.PushButton4->click();
+    w.AddExternalFileButton->click();
     EXPECT_EQ(audio().ExternalFile, nullptr);
 }

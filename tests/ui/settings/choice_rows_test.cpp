@@ -114,7 +114,7 @@ TEST_F(ChoiceRowsTest, AChoiceThatMakesAnotherInvalidMovesItAndSaysSo)
     const BatchItemPtr i = addItem();
     i->video()->codec = QStringLiteral("H264");
     load();
-    PopupMenu* profile = advanced().Container11->Videox264Profile;
+    PopupMenu* profile = advanced().X264Panel->Videox264Profile;
     profile->setSelectedRowIndex(1); // Baseline
     RefreshChoicesNow();
     ASSERT_EQ(i->advanced()->EncodeOption_264Profile, 1);

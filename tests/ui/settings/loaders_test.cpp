@@ -275,9 +275,9 @@ TEST_F(LoadersTest, DefaultsAndValuesOutOfRange)
     EXPECT_EQ(video.VideoCRF->value(), 23);
     EXPECT_EQ(video.VideoQVideo->value(), -1);
     EXPECT_EQ(v.QVideo, 5);
-    for (QWidget* control : std::initializer_list<QWidget*>{video.VideoResolution, video.VideoCRF,
-                                                            video.VideoBitRatePreset, video.VideoBitrateManual,
-                                                            video.VideoBufsize, video.VideoMaxrate, video.Label4})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             video.VideoResolution, video.VideoCRF, video.VideoBitRatePreset, video.VideoBitrateManual,
+             video.VideoBufsize, video.VideoMaxrate, video.PixelFormatLabel})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(video.VideoQVideo->isEnabled());
     v.codec = QStringLiteral("H264");

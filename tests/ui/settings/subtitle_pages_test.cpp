@@ -59,7 +59,7 @@ TEST_F(SubtitlePagesTest, SoftSubtitleStoresItsChoices)
     w.Convert_SubtitleStreams->setSelectedRowIndex(1);
     const QString file = dir.filePath(QStringLiteral("film.srt"));
     chosenFiles = {file};
-    w.PushButton1->click();
+    w.SetSoftSubtitleButton->click();
     EXPECT_EQ(chooserTitle, QStringLiteral("Select an .ass, .srt, .sub, .idx or .mks file."));
     ASSERT_NE(s.ExternalSoftSubtitleFile, nullptr);
     EXPECT_EQ(s.ExternalSoftSubtitleFile->path(), file);
@@ -69,7 +69,7 @@ TEST_F(SubtitlePagesTest, SoftSubtitleStoresItsChoices)
     EXPECT_EQ(s.StreamCopy, 1);
     // Cancelling changes nothing.
     chosenFiles = {};
-    w.PushButton1->click();
+    w.SetSoftSubtitleButton->click();
     EXPECT_EQ(s.ExternalSoftSubtitleFile->path(), file);
 
     // A VOB output takes ".sub" files only.
@@ -78,7 +78,7 @@ TEST_F(SubtitlePagesTest, SoftSubtitleStoresItsChoices)
         SCOPED_TRACE(name);
         messages.clear();
         chosenFiles = {dir.filePath(QString::fromLatin1(name))};
-        w.PushButton1->click();
+        w.SetSoftSubtitleButton->click();
         const bool sub = QString::fromLatin1(name).endsWith(QLatin1String(".SUB"));
         EXPECT_EQ(messages,
                   sub ? QStringList()
@@ -115,7 +115,7 @@ TEST_F(SubtitlePagesTest, HardburnStoresItsChoices)
     EXPECT_FALSE(s.HardburningUseExternalFile);
     // A chosen file keeps the embedded stream the one burned.
     chosenFiles = {dir.filePath(QStringLiteral("signs.ass"))};
-    w.PushButton2->click();
+    w.SetHardburnSubtitleButton->click();
     EXPECT_EQ(chooserTitle, QStringLiteral("Select an .ass or .srt file."));
     EXPECT_EQ(s.ExternalHardburningSubtitleFile->name(), QStringLiteral("signs.ass"));
     EXPECT_TRUE(s.HardburningUseEmbededStream);

@@ -142,15 +142,15 @@ TEST_F(VideoWindowTest, QualitySlidersExcludeEachOtherAndTheBitrate)
     EXPECT_FALSE(w.VideoBitRatePreset->isEnabled());
     EXPECT_FALSE(w.VideoBitrateManual->isEnabled());
     EXPECT_TRUE(w.VideoBufsize->isEnabled());
-    EXPECT_EQ(labelColor(w.Label20), QColor(100, 100, 100));
-    EXPECT_EQ(labelColor(w.Label21), QColor(100, 100, 100));
+    EXPECT_EQ(labelColor(w.BitratePresetLabel), QColor(100, 100, 100));
+    EXPECT_EQ(labelColor(w.BitrateLabel), QColor(100, 100, 100));
     EXPECT_EQ(video().bitrateManual, QStringLiteral("900"));
 
     w.VideoCRF->setValue(-1);
     EXPECT_EQ(video().CRF, -1);
     EXPECT_TRUE(w.VideoBitRatePreset->isEnabled());
     EXPECT_TRUE(w.VideoBitrateManual->isEnabled());
-    EXPECT_EQ(labelColor(w.Label20), ThemeTextColor);
+    EXPECT_EQ(labelColor(w.BitratePresetLabel), ThemeTextColor);
     w.VideoBitRatePreset->setSelectedRowIndex(5);
     w.VideoCRF->setValue(0); // 0 is on
     EXPECT_EQ(w.VideoCRF->SliderName(), QString());
@@ -224,7 +224,7 @@ TEST_F(VideoWindowTest, StreamCopyRefusals)
     EXPECT_EQ(video().codec, QStringLiteral("H264"));
     EXPECT_EQ(w.Convert_VideoCodec->selectedText(), QStringLiteral("PassThru"));
     EXPECT_FALSE(w.VideoResolution->isEnabled());
-    EXPECT_FALSE(w.Label4->isEnabled());
+    EXPECT_FALSE(w.PixelFormatLabel->isEnabled());
     EXPECT_TRUE(ruleCalls().isEmpty());
 
     // Without them stream copy is taken and the container's rules run.

@@ -3,7 +3,7 @@
 // The x264 option panel (Containerx264): profile, preset, tune, level,
 // prediction, partitions, adaptive quantisation, deadzones, chroma offset,
 // deblocking, HRD signalling, pyramidal B-frames and seventeen x264 flags.
-// The advanced settings window holds one, Container11.
+// The advanced settings window holds one, X264Panel.
 
 #include "ui/settings/panels/option_panel.h"
 

@@ -297,7 +297,7 @@ void Containerx265::VideoX265DolbyVisionProfile_Change()
     VideoX265DolbyVisionProfile->setSelectedRowIndex(0);
 }
 
-void Containerx265::PushButton1_Action()
+void Containerx265::ToneMappingFileButton_Action()
 {
     const QStringList chosen = ChooseFiles(
         m_host ? m_host->dialogParent() : this, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),

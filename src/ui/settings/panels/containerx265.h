@@ -39,7 +39,7 @@ public:
     // A profile with constant rate factor on asks first.
     void VideoX265DolbyVisionProfile_Change();
     // Chooses the tone-mapping information file.
-    void PushButton1_Action();
+    void ToneMappingFileButton_Action();
 
     // The ten mastering-display fields, in the order presets fill them.
     std::vector<TextField*> masteringFields() const;
