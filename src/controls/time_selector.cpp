@@ -114,8 +114,8 @@ TimeSelector::TimeSelector(QWidget* parent) : QWidget(parent)
     m_hours = makeField(this, QRect(0, 0, 32, 32), 22, Qt::black);
     m_minutes = makeField(this, QRect(35, 0, 32, 32), 22, Qt::black);
     m_seconds = makeField(this, QRect(69, 0, 32, 32), 22, Qt::black);
-    m_label1 = makeColon(this, QRect(29, -5, 8, 38));
-    m_label2 = makeColon(this, QRect(64, -5, 8, 38));
+    m_hoursColon = makeColon(this, QRect(29, -5, 8, 38));
+    m_minutesColon = makeColon(this, QRect(64, -5, 8, 38));
     m_arrows = new UpDownArrows(this);
     m_arrows->move(133, 4);
     setTabOrder(m_hours, m_minutes);

@@ -91,8 +91,8 @@ public:
     QLineEdit* Minutes() const { return m_minutes; }
     QLineEdit* Seconds() const { return m_seconds; }
     QLineEdit* Frames() const { return m_frames; }
-    QLabel* Label1() const { return m_label1; }
-    QLabel* Label2() const { return m_label2; }
+    QLabel* HoursColon() const { return m_hoursColon; }
+    QLabel* MinutesColon() const { return m_minutesColon; }
     UpDownArrows* UpDownArrows1() const { return m_arrows; }
 
     void NotchUp();
@@ -132,8 +132,8 @@ private:
     QLineEdit* m_hours;
     QLineEdit* m_minutes;
     QLineEdit* m_seconds;
-    QLabel* m_label1;
-    QLabel* m_label2;
+    QLabel* m_hoursColon;
+    QLabel* m_minutesColon;
     UpDownArrows* m_arrows;
     QTimer* m_delayTimer;
 

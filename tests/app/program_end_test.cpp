@@ -230,9 +230,9 @@ private:
                 setDialogsForTesting(&imageName);
                 WindowMakeISO& iso = WindowMakeISO::instance();
                 iso.show();
-                iso.HUDButtonStartMakeISO112_Action();
+                iso.NextButton_Action();
                 readyWhenModal();
-                iso.HUDButtonStartMakeISO_Action();
+                iso.StartButton_Action();
             });
         } else if (m_kind == QLatin1String("encoding and a message")) {
             importClip([this, &main] {

@@ -218,8 +218,8 @@ TEST_F(TimeSelectorTest, Form)
         QRect geometry;
     };
     const Child children[] = {
-        {selector.Hours(), QRect(0, 0, 32, 32)},           {selector.Label1(), QRect(29, -5, 8, 38)},
-        {selector.Minutes(), QRect(35, 0, 32, 32)},        {selector.Label2(), QRect(64, -5, 8, 38)},
+        {selector.Hours(), QRect(0, 0, 32, 32)},           {selector.HoursColon(), QRect(29, -5, 8, 38)},
+        {selector.Minutes(), QRect(35, 0, 32, 32)},        {selector.MinutesColon(), QRect(64, -5, 8, 38)},
         {selector.Seconds(), QRect(69, 0, 32, 32)},        {selector.Frames(), QRect(100, 4, 28, 28)},
         {selector.UpDownArrows1(), QRect(133, 4, 13, 23)},
     };
@@ -228,5 +228,5 @@ TEST_F(TimeSelectorTest, Form)
     EXPECT_TRUE(selector.Hours()->isReadOnly());
     EXPECT_EQ(selector.Hours()->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(selector.Frames()->palette().color(QPalette::Text), QColor(0, 0, 0xFF));
-    EXPECT_EQ(selector.Label1()->text(), QStringLiteral(":"));
+    EXPECT_EQ(selector.HoursColon()->text(), QStringLiteral(":"));
 }

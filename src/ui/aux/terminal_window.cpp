@@ -111,17 +111,17 @@ TerminalWindow::TerminalWindow(const BatchItemPtr& item)
     TerminalScreen = aux::makeTextArea(this, QStringLiteral("TerminalScreen"), true, 14);
     TerminalScreen->document()->setUndoRedoEnabled(false);
     aux::place(*m_anchors, TerminalScreen, 0, 30, 600, 379, E::Left | E::Top | E::Right | E::Bottom);
-    PushButton1 = aux::placeButton(*m_anchors, this, QStringLiteral("PushButton1"), QStringLiteral("Save"),
-                                   {20, 3, 80, 24}, E::Left | E::Top);
-    PushButton2 = aux::placeButton(*m_anchors, this, QStringLiteral("PushButton2"), QStringLiteral("Print"),
+    SaveButton = aux::placeButton(*m_anchors, this, QStringLiteral("SaveButton"), QStringLiteral("Save"),
+                                  {20, 3, 80, 24}, E::Left | E::Top);
+    PrintButton = aux::placeButton(*m_anchors, this, QStringLiteral("PrintButton"), QStringLiteral("Print"),
                                    {112, 3, 80, 24}, E::Left | E::Top);
-    PushButton3 = aux::placeButton(*m_anchors, this, QStringLiteral("PushButton3"), QStringLiteral("Clear"),
+    ClearButton = aux::placeButton(*m_anchors, this, QStringLiteral("ClearButton"), QStringLiteral("Clear"),
                                    {204, 3, 80, 24}, E::Left | E::Top);
-    aux::setTabChain({TerminalScreen, PushButton1, PushButton2, PushButton3});
+    aux::setTabChain({TerminalScreen, SaveButton, PrintButton, ClearButton});
 
-    connect(PushButton1, &QPushButton::clicked, this, &TerminalWindow::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &TerminalWindow::PushButton2_Action);
-    connect(PushButton3, &QPushButton::clicked, this, &TerminalWindow::PushButton3_Action);
+    connect(SaveButton, &QPushButton::clicked, this, &TerminalWindow::SaveButton_Action);
+    connect(PrintButton, &QPushButton::clicked, this, &TerminalWindow::PrintButton_Action);
+    connect(ClearButton, &QPushButton::clicked, this, &TerminalWindow::ClearButton_Action);
 
     ApplySecondaryWindowBackground(this);
 }
@@ -171,7 +171,7 @@ bool TerminalWindow::itemIsConverting() const
     return it && it->IsConverting;
 }
 
-void TerminalWindow::PushButton1_Action()
+void TerminalWindow::SaveButton_Action()
 {
     if (itemIsConverting())
         return;
@@ -190,7 +190,7 @@ void TerminalWindow::saveTo(const QString& path)
                     this);
 }
 
-void TerminalWindow::PushButton2_Action()
+void TerminalWindow::PrintButton_Action()
 {
     if (itemIsConverting())
         return;
@@ -206,7 +206,7 @@ int TerminalWindow::PrintText(QPrinter& printer)
     return aux::PrintTextOn(printer, m_text, TerminalScreen->font());
 }
 
-void TerminalWindow::PushButton3_Action()
+void TerminalWindow::ClearButton_Action()
 {
     if (const BatchItemPtr it = item())
         it->EncodeTerminalOutput.clear();

@@ -52,9 +52,9 @@ public:
     Integer TerminalBatchNumber = 0;
 
     QPlainTextEdit* TerminalScreen = nullptr;
-    QPushButton* PushButton1 = nullptr; // "Save"
-    QPushButton* PushButton2 = nullptr; // "Print"
-    QPushButton* PushButton3 = nullptr; // "Clear"
+    QPushButton* SaveButton = nullptr;  // "Save"
+    QPushButton* PrintButton = nullptr; // "Print"
+    QPushButton* ClearButton = nullptr; // "Clear"
 
     // The window's item; null when it has gone.
     BatchItemPtr item() const { return m_item.lock(); }
@@ -70,9 +70,9 @@ public:
     // the line before the last, becomes the first visible line (as far as
     // the view can scroll).
     void TerminalScreen_SelChange();
-    void PushButton1_Action(); // Save
-    void PushButton2_Action(); // Print
-    void PushButton3_Action(); // Clear
+    void SaveButton_Action();  // Save
+    void PrintButton_Action(); // Print
+    void ClearButton_Action(); // Clear
     // Prints the text on `printer`; returns the pages printed.
     int PrintText(QPrinter& printer);
 

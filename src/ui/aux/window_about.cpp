@@ -41,19 +41,19 @@ WindowAbout::WindowAbout()
     aux::setUpWindow(this, QStringLiteral("WindowAbout"), QStringLiteral("About"), true);
     setFixedSize(DesignWidth, DesignHeight);
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Kestrova"),
-                       designFont(QStringLiteral("Corbel Light"), points(26)), 8, 0, 422, 54);
-    Label2 = makeLabel(this, "Label2", QString(), aux::systemFont(qRound(points(12))), 8, 71, 422, 43);
-    Label6 = makeLabel(Label2, "Label6", QStringLiteral("Written by Quillmar"), aux::systemFont(qRound(points(16))), 0,
-                       0, 422, 30);
-    Label3 = makeLabel(this, "Label3", QString(), aux::systemFont(qRound(points(13))), 8, 52, 422, 20);
-    Label4 = makeLabel(this, "Label4", QStringLiteral("FFmpeg is a trademark of Fabrice Bellard"),
-                       aux::systemFont(qRound(points(11))), 8, 110, 422, 24);
-    Label7 = makeLabel(this, "Label7", QStringLiteral("Disclaimer"), QFont(), 88, 142, 259, 20);
-    aux::setDesignTextColour(Label7, QColor(0, 0, 255), true);
-    Label7->setCursor(Qt::PointingHandCursor);
-    Label7->installEventFilter(this);
-    Label3_Open();
+    TitleLabel = makeLabel(this, "TitleLabel", QStringLiteral("Kestrova"),
+                           designFont(QStringLiteral("Corbel Light"), points(26)), 8, 0, 422, 54);
+    CreditsLabel = makeLabel(this, "CreditsLabel", QString(), aux::systemFont(qRound(points(12))), 8, 71, 422, 43);
+    AuthorLabel = makeLabel(CreditsLabel, "AuthorLabel", QStringLiteral("Written by Quillmar"),
+                            aux::systemFont(qRound(points(16))), 0, 0, 422, 30);
+    VersionLabel = makeLabel(this, "VersionLabel", QString(), aux::systemFont(qRound(points(13))), 8, 52, 422, 20);
+    TrademarkLabel = makeLabel(this, "TrademarkLabel", QStringLiteral("FFmpeg is a trademark of Fabrice Bellard"),
+                               aux::systemFont(qRound(points(11))), 8, 110, 422, 24);
+    DisclaimerLabel = makeLabel(this, "DisclaimerLabel", QStringLiteral("Disclaimer"), QFont(), 88, 142, 259, 20);
+    aux::setDesignTextColour(DisclaimerLabel, QColor(0, 0, 255), true);
+    DisclaimerLabel->setCursor(Qt::PointingHandCursor);
+    DisclaimerLabel->installEventFilter(this);
+    VersionLabel_Open();
 }
 
 WindowAbout& WindowAbout::instance()
@@ -72,13 +72,13 @@ void WindowAbout::showOverOwner()
     activateWindow();
 }
 
-void WindowAbout::Label3_Open()
+void WindowAbout::VersionLabel_Open()
 {
-    Label3->setText(QStringLiteral("Version ") + QString::fromLatin1(version::ShortVersion)
-                    + QStringLiteral(" (64bit)"));
+    VersionLabel->setText(QStringLiteral("Version ") + QString::fromLatin1(version::ShortVersion)
+                          + QStringLiteral(" (64bit)"));
 }
 
-void WindowAbout::Label7_MouseUp()
+void WindowAbout::DisclaimerLabel_MouseUp()
 {
     WindowDiscl& disclaimer = WindowDiscl::instance();
     disclaimer.show();
@@ -90,11 +90,11 @@ bool WindowAbout::eventFilter(QObject* watched, QEvent* event)
 {
     // The link takes the press, so that its release comes back to it
     // wherever the pointer is then.
-    if (watched == Label7) {
+    if (watched == DisclaimerLabel) {
         if (event->type() == QEvent::MouseButtonPress)
             return true;
         if (event->type() == QEvent::MouseButtonRelease) {
-            Label7_MouseUp();
+            DisclaimerLabel_MouseUp();
             return true;
         }
     }

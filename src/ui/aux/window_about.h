@@ -25,15 +25,15 @@ public:
     static constexpr int DesignWidth = 438;
     static constexpr int DesignHeight = 221;
 
-    QLabel* Label1 = nullptr; // "Kestrova"
-    QLabel* Label2 = nullptr; // holds Label6
-    QLabel* Label6 = nullptr; // "Written by Quillmar"
-    QLabel* Label3 = nullptr; // the version line
-    QLabel* Label4 = nullptr; // the trademark notice
-    QLabel* Label7 = nullptr; // the "Disclaimer" link
+    QLabel* TitleLabel = nullptr;      // "Kestrova"
+    QLabel* CreditsLabel = nullptr;    // holds AuthorLabel
+    QLabel* AuthorLabel = nullptr;     // "Written by Quillmar"
+    QLabel* VersionLabel = nullptr;    // the version line
+    QLabel* TrademarkLabel = nullptr;  // the trademark notice
+    QLabel* DisclaimerLabel = nullptr; // the "Disclaimer" link
 
-    void Label3_Open();
-    void Label7_MouseUp();
+    void VersionLabel_Open();
+    void DisclaimerLabel_MouseUp();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

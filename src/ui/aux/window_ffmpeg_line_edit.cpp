@@ -30,17 +30,17 @@ WindowFFMPGLineEdit::WindowFFMPGLineEdit()
     using E = Anchors::Edge;
     FFmpegCommandLineText = aux::makeTextArea(m_content, QStringLiteral("FFmpegCommandLineText"), false, 14);
     aux::place(*m_anchors, FFmpegCommandLineText, 0, 0, 746, 281, E::Left | E::Top | E::Right | E::Bottom);
-    PushButton1 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton1"), QStringLiteral("Quit"),
-                                   {16, 286, 80, 25}, E::Left | E::Bottom);
-    PushButton4 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton4"), QStringLiteral("Restore"),
-                                   {558, 286, 80, 25}, E::Right | E::Bottom);
-    PushButton5 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton5"), QStringLiteral("Use"),
-                                   {650, 286, 80, 25}, E::Right | E::Bottom);
-    aux::setTabChain({FFmpegCommandLineText, PushButton1, PushButton4, PushButton5});
+    QuitButton = aux::placeButton(*m_anchors, m_content, QStringLiteral("QuitButton"), QStringLiteral("Quit"),
+                                  {16, 286, 80, 25}, E::Left | E::Bottom);
+    RestoreButton = aux::placeButton(*m_anchors, m_content, QStringLiteral("RestoreButton"), QStringLiteral("Restore"),
+                                     {558, 286, 80, 25}, E::Right | E::Bottom);
+    UseButton = aux::placeButton(*m_anchors, m_content, QStringLiteral("UseButton"), QStringLiteral("Use"),
+                                 {650, 286, 80, 25}, E::Right | E::Bottom);
+    aux::setTabChain({FFmpegCommandLineText, QuitButton, RestoreButton, UseButton});
 
-    connect(PushButton1, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton1_Action);
-    connect(PushButton4, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton4_Action);
-    connect(PushButton5, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton5_Action);
+    connect(QuitButton, &QPushButton::clicked, this, &WindowFFMPGLineEdit::QuitButton_Action);
+    connect(RestoreButton, &QPushButton::clicked, this, &WindowFFMPGLineEdit::RestoreButton_Action);
+    connect(UseButton, &QPushButton::clicked, this, &WindowFFMPGLineEdit::UseButton_Action);
 
     ApplySecondaryWindowBackground(this);
 }
@@ -73,25 +73,25 @@ bool WindowFFMPGLineEdit::editCommandLine(const BatchItemPtr& item)
     return cancelled;
 }
 
-void WindowFFMPGLineEdit::PushButton1_Action()
+void WindowFFMPGLineEdit::QuitButton_Action()
 {
     if (m_cancelled)
         *m_cancelled = true;
     done(QDialog::Rejected);
 }
 
-void WindowFFMPGLineEdit::PushButton4_Action()
+void WindowFFMPGLineEdit::RestoreButton_Action()
 {
     if (const BatchItemPtr it = item())
         FFmpegCommandLineText->setPlainText(it->plan.encodeLine);
 }
 
-void WindowFFMPGLineEdit::PushButton5_Action()
+void WindowFFMPGLineEdit::UseButton_Action()
 {
     const BatchItemPtr it = item();
     if (!it) {
         // The item has gone: there is nothing to start.
-        PushButton1_Action();
+        QuitButton_Action();
         return;
     }
     // The raw text: the plain-text view would turn no-break spaces (a file
@@ -104,7 +104,7 @@ void WindowFFMPGLineEdit::PushButton5_Action()
 
 void WindowFFMPGLineEdit::reject()
 {
-    PushButton1_Action();
+    QuitButton_Action();
 }
 
 } // namespace kestrova

@@ -42,18 +42,18 @@ public:
     Integer batchnumber = 0;
 
     QPlainTextEdit* FFmpegCommandLineText = nullptr;
-    QPushButton* PushButton1 = nullptr; // "Quit"
-    QPushButton* PushButton4 = nullptr; // "Restore"
-    QPushButton* PushButton5 = nullptr; // "Use"
+    QPushButton* QuitButton = nullptr;    // "Quit"
+    QPushButton* RestoreButton = nullptr; // "Restore"
+    QPushButton* UseButton = nullptr;     // "Use"
     QWidget* content() const { return m_content; }
 
     // The item whose line is shown.
     void setItem(const BatchItemPtr& item);
     BatchItemPtr item() const { return m_item.lock(); }
 
-    void PushButton1_Action(); // Quit
-    void PushButton4_Action(); // Restore
-    void PushButton5_Action(); // Use
+    void QuitButton_Action();    // Quit
+    void RestoreButton_Action(); // Restore
+    void UseButton_Action();     // Use
 
     // Escape and the window manager's close call the start off.
     void reject() override;

@@ -22,18 +22,18 @@ WindowFFmpegLog::WindowFFmpegLog(QWidget* owner)
 
     m_anchors = new Anchors(this);
     using E = Anchors::Edge;
-    PushButton1 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton1"), QStringLiteral("OK"),
-                                   {680, 353, 80, 26}, E::Right | E::Bottom);
+    OKButton = aux::placeButton(*m_anchors, m_content, QStringLiteral("OKButton"), QStringLiteral("OK"),
+                                {680, 353, 80, 26}, E::Right | E::Bottom);
     // "OK" is the window's default button: Enter closes it.
-    PushButton1->setAutoDefault(true);
-    PushButton1->setDefault(true);
+    OKButton->setAutoDefault(true);
+    OKButton->setDefault(true);
     ffmpegErrorTxt = aux::makeTextArea(m_content, QStringLiteral("ffmpegErrorTxt"), true, 14);
     ffmpegErrorTxt->document()->setUndoRedoEnabled(false);
     // Read only, but the keys move through it (Ctrl+End to the end).
     ffmpegErrorTxt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     aux::place(*m_anchors, ffmpegErrorTxt, 0, 0, 780, 348, E::Left | E::Top | E::Right | E::Bottom);
-    aux::setTabChain({ffmpegErrorTxt, PushButton1});
-    connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegLog::PushButton1_Action);
+    aux::setTabChain({ffmpegErrorTxt, OKButton});
+    connect(OKButton, &QPushButton::clicked, this, &WindowFFmpegLog::OKButton_Action);
 
     ApplySecondaryWindowBackground(this);
 }
@@ -124,7 +124,7 @@ WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
     return window;
 }
 
-void WindowFFmpegLog::PushButton1_Action()
+void WindowFFmpegLog::OKButton_Action()
 {
     close();
 }

@@ -41,12 +41,12 @@ public:
     static constexpr int DesignWidth = 780;
     static constexpr int DesignHeight = 386;
 
-    QPushButton* PushButton1 = nullptr; // "OK"
+    QPushButton* OKButton = nullptr; // "OK"
     QPlainTextEdit* ffmpegErrorTxt = nullptr;
     // The area below the menu bar that holds the controls.
     QWidget* content() const { return m_content; }
 
-    void PushButton1_Action();
+    void OKButton_Action();
 
 private:
     explicit WindowFFmpegLog(QWidget* owner);

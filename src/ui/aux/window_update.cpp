@@ -40,13 +40,14 @@ WindowUpdate::WindowUpdate(QWidget* owner)
     aux::setUpWindow(this, QStringLiteral("WindowUpdate"), QStringLiteral("Software Update"), true);
     setFixedSize(DesignWidth, DesignHeight);
 
-    PushButton2 = aux::makeButton(this, QStringLiteral("PushButton2"), QStringLiteral("Go to Download Site"));
-    PushButton2->setGeometry(371, 68, 193, 26);
+    DownloadSiteButton =
+        aux::makeButton(this, QStringLiteral("DownloadSiteButton"), QStringLiteral("Go to Download Site"));
+    DownloadSiteButton->setGeometry(371, 68, 193, 26);
     UploadLabel1 = makeLabel(this, QStringLiteral("UploadLabel1"), true);
     UploadLabel1->setGeometry(20, 8, 527, 21);
     UploadLabel2 = makeLabel(this, QStringLiteral("UploadLabel2"), false);
     UploadLabel2->setGeometry(20, 34, 527, 21);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowUpdate::PushButton2_Action);
+    connect(DownloadSiteButton, &QPushButton::clicked, this, &WindowUpdate::DownloadSiteButton_Action);
 
     ApplySecondaryWindowBackground(this);
 }
@@ -62,7 +63,7 @@ WindowUpdate& WindowUpdate::instance()
     });
 }
 
-void WindowUpdate::PushButton2_Action()
+void WindowUpdate::DownloadSiteButton_Action()
 {
     const QString address = prefs().DownloadPageAddress;
     if (IsSecureAddress(address))
@@ -74,8 +75,8 @@ void WindowUpdate::keyPressEvent(QKeyEvent* event)
 {
     // Escape presses the button, while it shows.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (PushButton2->isVisible())
-            PushButton2->click();
+        if (DownloadSiteButton->isVisible())
+            DownloadSiteButton->click();
         event->accept();
         return;
     }
@@ -101,7 +102,7 @@ void ReportUpdateAnswer(const UpdateAnswer& answer, bool silent)
     }
     if (IsNewerThanOwn(answer)) {
         WindowUpdate& window = WindowUpdate::instance();
-        window.PushButton2->setVisible(true);
+        window.DownloadSiteButton->setVisible(true);
         window.UploadLabel1->setText(QStringLiteral("A new version of Kestrova is available!"));
         window.UploadLabel2->setText(QStringLiteral("Kestrova ") + answer.version
                                      + QStringLiteral(" is now available -- you have version ") + OwnVersionText());
@@ -110,7 +111,7 @@ void ReportUpdateAnswer(const UpdateAnswer& answer, bool silent)
     if (silent)
         return;
     WindowUpdate& window = WindowUpdate::instance();
-    window.PushButton2->setVisible(false);
+    window.DownloadSiteButton->setVisible(false);
     window.UploadLabel1->setText(QStringLiteral("You're up-to-date!"));
     window.UploadLabel2->setText(QStringLiteral("Kestrova ") + OwnVersionText()
                                  + QStringLiteral(" is currently the newest version available."));

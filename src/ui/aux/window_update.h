@@ -28,11 +28,11 @@ public:
     static constexpr int DesignWidth = 584;
     static constexpr int DesignHeight = 114;
 
-    QPushButton* PushButton2 = nullptr; // "Go to Download Site"
-    QLabel* UploadLabel1 = nullptr;     // the headline
-    QLabel* UploadLabel2 = nullptr;     // the versions
+    QPushButton* DownloadSiteButton = nullptr; // "Go to Download Site"
+    QLabel* UploadLabel1 = nullptr;            // the headline
+    QLabel* UploadLabel2 = nullptr;            // the versions
 
-    void PushButton2_Action();
+    void DownloadSiteButton_Action();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -48,17 +48,17 @@ WindowAddFFmpeg::WindowAddFFmpeg() : QDialog(nullptr, Qt::Sheet | Qt::FramelessW
     LabelChecksum->setAlignment(Qt::AlignCenter);
     LabelChecksum->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    PushButton1 = new PushButton(QStringLiteral("Use and Copy to User Data Folder (Recommended)"), this);
-    PushButton1->setGeometry(20, 92, 560, 26);
-    PushButton1->setDefault(true);
-    PushButton2 = new PushButton(QStringLiteral("Use"), this);
-    PushButton2->setGeometry(20, 130, 560, 26);
-    PushButton3 = new PushButton(QStringLiteral("Cancel"), this);
-    PushButton3->setGeometry(20, 168, 560, 26);
+    UseAndCopyButton = new PushButton(QStringLiteral("Use and Copy to User Data Folder (Recommended)"), this);
+    UseAndCopyButton->setGeometry(20, 92, 560, 26);
+    UseAndCopyButton->setDefault(true);
+    UseButton = new PushButton(QStringLiteral("Use"), this);
+    UseButton->setGeometry(20, 130, 560, 26);
+    CancelButton = new PushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setGeometry(20, 168, 560, 26);
 
-    connect(PushButton1, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton2_Action);
-    connect(PushButton3, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton3_Action);
+    connect(UseAndCopyButton, &QPushButton::clicked, this, &WindowAddFFmpeg::UseAndCopyButton_Action);
+    connect(UseButton, &QPushButton::clicked, this, &WindowAddFFmpeg::UseButton_Action);
+    connect(CancelButton, &QPushButton::clicked, this, &WindowAddFFmpeg::CancelButton_Action);
     // Done once an executable is registered, through this window or another.
     connect(&executableRegistrations(), &ExecutableRegistrations::registered, this, [this] {
         if (isVisible())
@@ -99,7 +99,7 @@ bool WindowAddFFmpeg::registerFile(const QString& file)
     return true;
 }
 
-void WindowAddFFmpeg::PushButton1_Action()
+void WindowAddFFmpeg::UseAndCopyButton_Action()
 {
     if (addFFmpegPath.isEmpty())
         return;
@@ -126,14 +126,14 @@ void WindowAddFFmpeg::PushButton1_Action()
     registerFile(*copy);
 }
 
-void WindowAddFFmpeg::PushButton2_Action()
+void WindowAddFFmpeg::UseButton_Action()
 {
     if (addFFmpegPath.isEmpty())
         return;
     registerFile(addFFmpegPath);
 }
 
-void WindowAddFFmpeg::PushButton3_Action()
+void WindowAddFFmpeg::CancelButton_Action()
 {
     close();
 }

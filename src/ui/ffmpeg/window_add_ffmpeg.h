@@ -17,9 +17,9 @@ public:
     static WindowAddFFmpeg& instance();
 
     Label* LabelChecksum = nullptr;
-    PushButton* PushButton1 = nullptr; // "Use and Copy to User Data Folder (Recommended)"
-    PushButton* PushButton2 = nullptr; // "Use"
-    PushButton* PushButton3 = nullptr; // "Cancel"
+    PushButton* UseAndCopyButton = nullptr; // "Use and Copy to User Data Folder (Recommended)"
+    PushButton* UseButton = nullptr;        // "Use"
+    PushButton* CancelButton = nullptr;     // "Cancel"
 
     QString addFFmpegPath; // the chosen file, empty when none
 
@@ -29,9 +29,9 @@ public:
     // The same with a file already chosen (the dialog is skipped).
     void prepareFor(const QString& path);
 
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void PushButton3_Action();
+    void UseAndCopyButton_Action();
+    void UseButton_Action();
+    void CancelButton_Action();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -73,8 +73,8 @@ WindowFFmpegManager::WindowFFmpegManager()
     setMinimumSize(800, 500);
     setMaximumSize(1300, 900);
 
-    Label2 = new Label(QStringLiteral("Installed FFmpeg Files"), this);
-    Label2->setGeometry(9, 1, 376, 28);
+    InstalledFilesLabel = new Label(QStringLiteral("Installed FFmpeg Files"), this);
+    InstalledFilesLabel->setGeometry(9, 1, 376, 28);
 
     FFmpegVersionList = new QTreeWidget(this);
     FFmpegVersionList->setGeometry(0, 36, 385, 632);
@@ -104,15 +104,15 @@ WindowFFmpegManager::WindowFFmpegManager()
     infoPalette.setColor(QPalette::Text, QColor(0, 0, 0));
     FFmpegInfoScreen->setPalette(infoPalette);
 
-    PushButton1 = new PushButton(QStringLiteral("Add FFmpeg"), this);
-    PushButton1->setGeometry(9, 676, 94, 24);
-    PushButton2 = new PushButton(QStringLiteral("Remove FFmpeg"), this);
-    PushButton2->setGeometry(131, 676, 124, 24);
-    PushButton3 = new PushButton(QStringLiteral("Diagnostic"), this);
-    PushButton3->setGeometry(282, 676, 92, 24);
-    Label1 = new Label(QStringLiteral("FFmpeg SHA/MD5 Check"), this);
-    Label1->setGeometry(555, 678, 206, 20);
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AddButton = new PushButton(QStringLiteral("Add FFmpeg"), this);
+    AddButton->setGeometry(9, 676, 94, 24);
+    RemoveButton = new PushButton(QStringLiteral("Remove FFmpeg"), this);
+    RemoveButton->setGeometry(131, 676, 124, 24);
+    DiagnosticButton = new PushButton(QStringLiteral("Diagnostic"), this);
+    DiagnosticButton->setGeometry(282, 676, 92, 24);
+    ChecksumCheckLabel = new Label(QStringLiteral("FFmpeg SHA/MD5 Check"), this);
+    ChecksumCheckLabel->setGeometry(555, 678, 206, 20);
+    ChecksumCheckLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PopupMenuSHA = new PopupMenu(this);
     PopupMenuSHA->setGeometry(773, 676, 151, 20);
     PopupMenuSHA->addRows(
@@ -122,17 +122,17 @@ WindowFFmpegManager::WindowFFmpegManager()
     PopupMenuSHA->installEventFilter(this);
 
     setTabOrder(FFmpegVersionList, FFmpegInfoScreen);
-    setTabOrder(FFmpegInfoScreen, PushButton1);
-    setTabOrder(PushButton1, PushButton2);
-    setTabOrder(PushButton2, PushButton3);
-    setTabOrder(PushButton3, PopupMenuSHA);
+    setTabOrder(FFmpegInfoScreen, AddButton);
+    setTabOrder(AddButton, RemoveButton);
+    setTabOrder(RemoveButton, DiagnosticButton);
+    setTabOrder(DiagnosticButton, PopupMenuSHA);
 
     connect(FFmpegVersionList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         FFmpegVersionList_CellClick(FFmpegVersionList->indexOfTopLevelItem(item));
     });
-    connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton2_Action);
-    connect(PushButton3, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton3_Action);
+    connect(AddButton, &QPushButton::clicked, this, &WindowFFmpegManager::AddButton_Action);
+    connect(RemoveButton, &QPushButton::clicked, this, &WindowFFmpegManager::RemoveButton_Action);
+    connect(DiagnosticButton, &QPushButton::clicked, this, &WindowFFmpegManager::DiagnosticButton_Action);
     // Every registration lists its row, shows its check and brings the window up.
     connect(&executableRegistrations(), &ExecutableRegistrations::registered, this,
             &WindowFFmpegManager::showRegistration);
@@ -231,13 +231,13 @@ void WindowFFmpegManager::showForHeaderButton()
     loadFFmpegInfo(0);
 }
 
-void WindowFFmpegManager::PushButton1_Action()
+void WindowFFmpegManager::AddButton_Action()
 {
     WindowInstallFFmpeg::showModal(this);
     reloadRows();
 }
 
-void WindowFFmpegManager::PushButton2_Action()
+void WindowFFmpegManager::RemoveButton_Action()
 {
     if (!ExecutableChangeAllowed())
         return;
@@ -267,7 +267,7 @@ void WindowFFmpegManager::PushButton2_Action()
     setInfo(result.infoText);
 }
 
-void WindowFFmpegManager::PushButton3_Action()
+void WindowFFmpegManager::DiagnosticButton_Action()
 {
     if (FFmpegVersionList->topLevelItemCount() == 0 || m_diagnosisRunning)
         return;
@@ -278,7 +278,7 @@ void WindowFFmpegManager::PushButton3_Action()
         || !QFileInfo::exists(ffmpegCapabilities().CurrentFFmpegExecutable->path()))
         return;
     m_diagnosisRunning = true;
-    PushButton3->setEnabled(false);
+    DiagnosticButton->setEnabled(false);
     const QString executable = ffmpegCapabilities().CurrentFFmpegExecutable->path();
     const QString picture = DiagnosisTestPicture();
     // The report is handed from the worker to the window under a lock.
@@ -297,7 +297,7 @@ void WindowFFmpegManager::PushButton3_Action()
     connect(worker, &QThread::finished, this, [this, worker, result] {
         worker->deleteLater();
         m_diagnosisRunning = false;
-        PushButton3->setEnabled(true);
+        DiagnosticButton->setEnabled(true);
         std::optional<QString> text;
         {
             const std::lock_guard<std::mutex> guard(result->lock);
@@ -340,10 +340,10 @@ void WindowFFmpegManager::resizeEvent(QResizeEvent* event)
     const int h = height();
     FFmpegVersionList->setGeometry(0, 36, 385, h - 78);
     FFmpegInfoScreen->setGeometry(386, 0, w - 386, h - 42);
-    PushButton1->move(9, h - 34);
-    PushButton2->move(131, h - 34);
-    PushButton3->move(282, h - 34);
-    Label1->move(w - 389, h - 32);
+    AddButton->move(9, h - 34);
+    RemoveButton->move(131, h - 34);
+    DiagnosticButton->move(282, h - 34);
+    ChecksumCheckLabel->move(w - 389, h - 32);
     PopupMenuSHA->move(w - 171, h - 34);
     QWidget::resizeEvent(event);
 }

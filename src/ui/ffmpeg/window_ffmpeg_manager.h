@@ -20,11 +20,11 @@ public:
 
     QTreeWidget* FFmpegVersionList = nullptr;
     TextArea* FFmpegInfoScreen = nullptr;
-    PushButton* PushButton1 = nullptr; // "Add FFmpeg"
-    PushButton* PushButton2 = nullptr; // "Remove FFmpeg"
-    PushButton* PushButton3 = nullptr; // "Diagnostic"
-    Label* Label1 = nullptr;
-    Label* Label2 = nullptr;
+    PushButton* AddButton = nullptr;        // "Add FFmpeg"
+    PushButton* RemoveButton = nullptr;     // "Remove FFmpeg"
+    PushButton* DiagnosticButton = nullptr; // "Diagnostic"
+    Label* ChecksumCheckLabel = nullptr;
+    Label* InstalledFilesLabel = nullptr;
     PopupMenu* PopupMenuSHA = nullptr;
 
     // Makes row `row`'s executable the one in use and shows its information.
@@ -41,9 +41,9 @@ public:
     QString selectedAlgorithm() const;
 
     void FFmpegVersionList_CellClick(int row);
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void PushButton3_Action();
+    void AddButton_Action();
+    void RemoveButton_Action();
+    void DiagnosticButton_Action();
     void PopupMenuSHA_MouseDown();
 
 signals:

@@ -89,95 +89,103 @@ WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::
     QFont bold = font();
     bold.setBold(true);
 
-    Canvas1 = new AssetCanvas(this, &ImageAssets::logo_ffmpeg, QRectF(0, 0, 80, 80), QRectF(0, 0, 120, 120));
-    Canvas1->setGeometry(213, 8, 80, 80);
-    Label1 = new Label(QStringLiteral("Installing an FFmpeg File."), this);
-    Label1->setGeometry(-11, 92, 528, 20);
-    Label1->setFont(bold);
-    Label1->setAlignment(Qt::AlignCenter);
+    LogoCanvas = new AssetCanvas(this, &ImageAssets::logo_ffmpeg, QRectF(0, 0, 80, 80), QRectF(0, 0, 120, 120));
+    LogoCanvas->setGeometry(213, 8, 80, 80);
+    TitleLabel = new Label(QStringLiteral("Installing an FFmpeg File."), this);
+    TitleLabel->setGeometry(-11, 92, 528, 20);
+    TitleLabel->setFont(bold);
+    TitleLabel->setAlignment(Qt::AlignCenter);
 
     // The group boxes carry no caption; their children are placed in window
     // coordinates as the design gives them.
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setGeometry(19, 113, 469, 269);
-    GroupBox1->setFont(light13);
-    const QPoint g1 = GroupBox1->pos();
+    DownloadGroupBox = new QGroupBox(this);
+    DownloadGroupBox->setGeometry(19, 113, 469, 269);
+    DownloadGroupBox->setFont(light13);
+    const QPoint g1 = DownloadGroupBox->pos();
     auto inGroup1 = [&](QWidget* w, int x, int y, int width, int height) {
         w->setGeometry(x - g1.x(), y - g1.y(), width, height);
     };
-    Label2 = new Label(
+    NeedFFmpegLabel = new Label(
         QStringLiteral("• To extend the functionality of Kestrova so that you can also edit/convert media files, "
                        "you need an FFmpeg file."),
-        GroupBox1);
-    inGroup1(Label2, 29, 129, 454, 50);
-    Label4 = new Label(
+        DownloadGroupBox);
+    inGroup1(NeedFFmpegLabel, 29, 129, 454, 50);
+    CompileLabel = new Label(
         QStringLiteral("• You can compile FFmpeg yourself. There are several tutorials or scripts available online."),
-        GroupBox1);
-    inGroup1(Label4, 29, 235, 451, 53);
-    Canvas2 = new AssetCanvas(GroupBox1, &ImageAssets::FFmpegExeIcon, QRectF(0, 0, 60, 45), QRectF(0, 0, 120, 90));
-    inGroup1(Canvas2, 221, 174, 64, 60);
-    Label5 = new Label(QStringLiteral("• You can also download ready Static compiled versions from different places."),
-                       GroupBox1);
-    inGroup1(Label5, 29, 306, 454, 51);
-    for (Label* label : {Label2, Label4, Label5}) {
+        DownloadGroupBox);
+    inGroup1(CompileLabel, 29, 235, 451, 53);
+    ExecutableIconCanvas =
+        new AssetCanvas(DownloadGroupBox, &ImageAssets::FFmpegExeIcon, QRectF(0, 0, 60, 45), QRectF(0, 0, 120, 90));
+    inGroup1(ExecutableIconCanvas, 221, 174, 64, 60);
+    DownloadLabel =
+        new Label(QStringLiteral("• You can also download ready Static compiled versions from different places."),
+                  DownloadGroupBox);
+    inGroup1(DownloadLabel, 29, 306, 454, 51);
+    for (Label* label : {NeedFFmpegLabel, CompileLabel, DownloadLabel}) {
         label->setWordWrap(true);
         label->setFont(light14);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    PushButton7 = makeButton(QStringLiteral("Download 1"), GroupBox1, 49 - g1.x(), 345 - g1.y(), 80, 23, &small);
-    PushButton8 = makeButton(QStringLiteral("Download 2"), GroupBox1, 141 - g1.x(), 345 - g1.y(), 80, 23, &small);
-    PushButton9 = makeButton(QStringLiteral("Download 3"), GroupBox1, 233 - g1.x(), 345 - g1.y(), 80, 23, &small);
-    PushButton5 = makeButton(QStringLiteral("Scripts"), GroupBox1, 49 - g1.x(), 272 - g1.y(), 80, 23, &small);
-    PushButton16 = makeButton(QStringLiteral("Download 4"), GroupBox1, 325 - g1.x(), 345 - g1.y(), 80, 23, &small);
-    PushButton6 = makeButton(QStringLiteral("Scripts"), GroupBox1, 141 - g1.x(), 272 - g1.y(), 80, 23, &small);
+    GitHubBuildsButton =
+        makeButton(QStringLiteral("Download 1"), DownloadGroupBox, 49 - g1.x(), 345 - g1.y(), 80, 23, &small);
+    StaticBuildsButton =
+        makeButton(QStringLiteral("Download 2"), DownloadGroupBox, 141 - g1.x(), 345 - g1.y(), 80, 23, &small);
+    FFmpegDownloadsButton =
+        makeButton(QStringLiteral("Download 3"), DownloadGroupBox, 233 - g1.x(), 345 - g1.y(), 80, 23, &small);
+    BuildScriptButton =
+        makeButton(QStringLiteral("Scripts"), DownloadGroupBox, 49 - g1.x(), 272 - g1.y(), 80, 23, &small);
+    VideoHelpButton =
+        makeButton(QStringLiteral("Download 4"), DownloadGroupBox, 325 - g1.x(), 345 - g1.y(), 80, 23, &small);
+    CompileGuideButton =
+        makeButton(QStringLiteral("Scripts"), DownloadGroupBox, 141 - g1.x(), 272 - g1.y(), 80, 23, &small);
 
-    GroupBox2 = new QGroupBox(this);
-    GroupBox2->setGeometry(19, 381, 469, 217);
-    GroupBox2->setFont(light13);
-    const QPoint g2 = GroupBox2->pos();
-    PushButton1 = makeButton(QStringLiteral("Add an ffmpeg executable\u2026 (Recommended)"), GroupBox2, 39 - g2.x(),
-                             401 - g2.y(), 429, 35);
-    PushButton1->setFont(font());
-    PushButton1->setDefault(true);
-    PushButton1->setAutoDefault(true);
-    PushButton4 = makeButton(QStringLiteral("Cancel"), GroupBox2, 39 - g2.x(), 555 - g2.y(), 429, 35);
-    PushButton10 = makeButton(PackageBuildTextsFor(PackageBuild::Distribution).caption, GroupBox2, 39 - g2.x(),
-                              440 - g2.y(), 429, 35);
-    PushButton12 =
-        makeButton(PackageBuildTextsFor(PackageBuild::OnPath).caption, GroupBox2, 39 - g2.x(), 479 - g2.y(), 429, 35);
-    PushButton14 =
-        makeButton(PackageBuildTextsFor(PackageBuild::Local).caption, GroupBox2, 39 - g2.x(), 517 - g2.y(), 429, 35);
+    AddGroupBox = new QGroupBox(this);
+    AddGroupBox->setGeometry(19, 381, 469, 217);
+    AddGroupBox->setFont(light13);
+    const QPoint g2 = AddGroupBox->pos();
+    AddExecutableButton = makeButton(QStringLiteral("Add an ffmpeg executable\u2026 (Recommended)"), AddGroupBox,
+                                     39 - g2.x(), 401 - g2.y(), 429, 35);
+    AddExecutableButton->setFont(font());
+    AddExecutableButton->setDefault(true);
+    AddExecutableButton->setAutoDefault(true);
+    CancelButton = makeButton(QStringLiteral("Cancel"), AddGroupBox, 39 - g2.x(), 555 - g2.y(), 429, 35);
+    DistributionBuildButton = makeButton(PackageBuildTextsFor(PackageBuild::Distribution).caption, AddGroupBox,
+                                         39 - g2.x(), 440 - g2.y(), 429, 35);
+    PathBuildButton =
+        makeButton(PackageBuildTextsFor(PackageBuild::OnPath).caption, AddGroupBox, 39 - g2.x(), 479 - g2.y(), 429, 35);
+    LocalBuildButton =
+        makeButton(PackageBuildTextsFor(PackageBuild::Local).caption, AddGroupBox, 39 - g2.x(), 517 - g2.y(), 429, 35);
     // Each "?" lies over the right end of its button, 6 points below its top.
-    PushButton11 = makeButton(QStringLiteral("?"), PushButton10, 425 - 39, 6, 28, 22);
-    PushButton13 = makeButton(QStringLiteral("?"), PushButton12, 425 - 39, 6, 28, 22);
-    PushButton15 = makeButton(QStringLiteral("?"), PushButton14, 425 - 39, 6, 28, 22);
+    DistributionHelpButton = makeButton(QStringLiteral("?"), DistributionBuildButton, 425 - 39, 6, 28, 22);
+    PathHelpButton = makeButton(QStringLiteral("?"), PathBuildButton, 425 - 39, 6, 28, 22);
+    LocalHelpButton = makeButton(QStringLiteral("?"), LocalBuildButton, 425 - 39, 6, 28, 22);
 
     const QStringList pages = pageAddresses();
-    const QList<PushButton*> pageButtons = {PushButton7,  PushButton8, PushButton9,
-                                            PushButton16, PushButton5, PushButton6};
+    const QList<PushButton*> pageButtons = {GitHubBuildsButton, StaticBuildsButton, FFmpegDownloadsButton,
+                                            VideoHelpButton,    BuildScriptButton,  CompileGuideButton};
     for (int i = 0; i < pageButtons.size(); ++i)
         connect(pageButtons[i], &QPushButton::clicked, this, [address = pages[i]] { OpenWebPage(address); });
-    connect(PushButton11, &QPushButton::clicked, this,
+    connect(DistributionHelpButton, &QPushButton::clicked, this,
             [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::Distribution).helpUrl); });
-    connect(PushButton13, &QPushButton::clicked, this,
+    connect(PathHelpButton, &QPushButton::clicked, this,
             [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::OnPath).helpUrl); });
-    connect(PushButton15, &QPushButton::clicked, this,
+    connect(LocalHelpButton, &QPushButton::clicked, this,
             [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::Local).helpUrl); });
-    connect(PushButton1, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton1_Action);
-    connect(PushButton4, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton4_Action);
-    connect(PushButton10, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton10_Action);
-    connect(PushButton12, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton12_Action);
-    connect(PushButton14, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton14_Action);
+    connect(AddExecutableButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::AddExecutableButton_Action);
+    connect(CancelButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::CancelButton_Action);
+    connect(DistributionBuildButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::DistributionBuildButton_Action);
+    connect(PathBuildButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::PathBuildButton_Action);
+    connect(LocalBuildButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::LocalBuildButton_Action);
     // Its work is done once an executable is registered, here or in the add window.
     connect(&executableRegistrations(), &ExecutableRegistrations::registered, this, &WindowInstallFFmpeg::close);
 }
 
-void WindowInstallFFmpeg::PushButton1_Action()
+void WindowInstallFFmpeg::AddExecutableButton_Action()
 {
     WindowAddFFmpeg::instance().SelectFFmpeg();
 }
 
-void WindowInstallFFmpeg::PushButton4_Action()
+void WindowInstallFFmpeg::CancelButton_Action()
 {
     close();
 }
@@ -192,17 +200,17 @@ void WindowInstallFFmpeg::addBuild(PackageBuild build, const QString& path)
     }
 }
 
-void WindowInstallFFmpeg::PushButton10_Action()
+void WindowInstallFFmpeg::DistributionBuildButton_Action()
 {
     addBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
 }
 
-void WindowInstallFFmpeg::PushButton12_Action()
+void WindowInstallFFmpeg::PathBuildButton_Action()
 {
     addBuild(PackageBuild::OnPath, PackageBuildPath(PackageBuild::OnPath));
 }
 
-void WindowInstallFFmpeg::PushButton14_Action()
+void WindowInstallFFmpeg::LocalBuildButton_Action()
 {
     const QStringList chosen = ChooseFiles(this, LocalBuildStartFolder(), LocalBuildChooserTitle(),
                                            QString::fromLatin1(ExecutableFileTypeName), false);

@@ -27,34 +27,34 @@ public:
     // "Download 1" to "Download 4", "Scripts" (left), "Scripts" (right).
     static QStringList pageAddresses();
 
-    QWidget* Canvas1 = nullptr;
-    Label* Label1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    Label* Label2 = nullptr;
-    Label* Label4 = nullptr;
-    QWidget* Canvas2 = nullptr;
-    Label* Label5 = nullptr;
-    PushButton* PushButton7 = nullptr;  // "Download 1"
-    PushButton* PushButton8 = nullptr;  // "Download 2"
-    PushButton* PushButton9 = nullptr;  // "Download 3"
-    PushButton* PushButton5 = nullptr;  // "Scripts"
-    PushButton* PushButton16 = nullptr; // "Download 4"
-    PushButton* PushButton6 = nullptr;  // "Scripts"
-    QGroupBox* GroupBox2 = nullptr;
-    PushButton* PushButton1 = nullptr;  // "Add an ffmpeg executable… (Recommended)"
-    PushButton* PushButton4 = nullptr;  // "Cancel"
-    PushButton* PushButton10 = nullptr; // the distribution's build
-    PushButton* PushButton11 = nullptr; // "?"
-    PushButton* PushButton12 = nullptr; // the build on the PATH
-    PushButton* PushButton13 = nullptr; // "?"
-    PushButton* PushButton14 = nullptr; // a local build, chosen
-    PushButton* PushButton15 = nullptr; // "?"
+    QWidget* LogoCanvas = nullptr;
+    Label* TitleLabel = nullptr;
+    QGroupBox* DownloadGroupBox = nullptr;
+    Label* NeedFFmpegLabel = nullptr;
+    Label* CompileLabel = nullptr;
+    QWidget* ExecutableIconCanvas = nullptr;
+    Label* DownloadLabel = nullptr;
+    PushButton* GitHubBuildsButton = nullptr;    // "Download 1"
+    PushButton* StaticBuildsButton = nullptr;    // "Download 2"
+    PushButton* FFmpegDownloadsButton = nullptr; // "Download 3"
+    PushButton* BuildScriptButton = nullptr;     // "Scripts"
+    PushButton* VideoHelpButton = nullptr;       // "Download 4"
+    PushButton* CompileGuideButton = nullptr;    // "Scripts"
+    QGroupBox* AddGroupBox = nullptr;
+    PushButton* AddExecutableButton = nullptr;     // "Add an ffmpeg executable… (Recommended)"
+    PushButton* CancelButton = nullptr;            // "Cancel"
+    PushButton* DistributionBuildButton = nullptr; // the distribution's build
+    PushButton* DistributionHelpButton = nullptr;  // "?"
+    PushButton* PathBuildButton = nullptr;         // the build on the PATH
+    PushButton* PathHelpButton = nullptr;          // "?"
+    PushButton* LocalBuildButton = nullptr;        // a local build, chosen
+    PushButton* LocalHelpButton = nullptr;         // "?"
 
-    void PushButton1_Action();
-    void PushButton4_Action();
-    void PushButton10_Action();
-    void PushButton12_Action();
-    void PushButton14_Action();
+    void AddExecutableButton_Action();
+    void CancelButton_Action();
+    void DistributionBuildButton_Action();
+    void PathBuildButton_Action();
+    void LocalBuildButton_Action();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -224,7 +224,7 @@ public:
     void runSubtitlesWizard(const BatchItemPtr& item, const QString& description) override
     {
         WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
-        static_cast<ThumbnailCanvas*>(wizard.Canvas2)->setItem(item);
+        static_cast<ThumbnailCanvas*>(wizard.PictureCanvas)->setItem(item);
         wizard.LabelDescription->setText(description);
         wizard.placeOverMainWindow();
         wizard.runModal();

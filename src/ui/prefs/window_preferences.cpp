@@ -260,15 +260,15 @@ void WindowPreferences::createPagePanel()
     QWidget* general = PagePanel1->page(GeneralPage);
     QWidget* convert = PagePanel1->page(ConvertPage);
 
-    PushButton7 = pushButton(general, QStringLiteral("Reset Settings"), 151, 434, 251, 24, kDefaultFontSize);
+    ResetSettingsButton = pushButton(general, QStringLiteral("Reset Settings"), 151, 434, 251, 24, kDefaultFontSize);
     PrefPreviewPlayer = popupMenu(general, {PrefPreviewPlayerRows().value(0)}, 0, 250, 379, 260, 22);
     text111 = pageLabel(general, QStringLiteral("Preview Player"), 136, 381, 102, 21, 14);
     PrefAnalyzeduration = textField(general, QStringLiteral("100"), 430, 329, 80, 22, kDefaultFontSize);
     digitsOnly(PrefAnalyzeduration, QStringLiteral("Default is 100"));
-    Label4 = pageLabel(general, QStringLiteral("Analyze Duration"), 323, 329, 100, 20, kDefaultFontSize);
+    AnalyzeDurationLabel = pageLabel(general, QStringLiteral("Analyze Duration"), 323, 329, 100, 20, kDefaultFontSize);
     PrefProbeSize = textField(general, QStringLiteral("50"), 136, 329, 80, 22, kDefaultFontSize);
     digitsOnly(PrefProbeSize, QStringLiteral("Default is 50"));
-    Label1 = pageLabel(general, QStringLiteral("Probe Size"), 62, 329, 67, 20, kDefaultFontSize);
+    ProbeSizeLabel = pageLabel(general, QStringLiteral("Probe Size"), 62, 329, 67, 20, kDefaultFontSize);
     PrefShowPassthruWizard =
         checkBox(general, QStringLiteral("Use PassThru Wizard when adding files"), true, 29, 268, 270, 20);
     PrefHideVideoThumbnail = checkBox(general, QStringLiteral("Hide Video Thumbnail"), false, 29, 238, 170, 20);
@@ -290,9 +290,9 @@ void WindowPreferences::createPagePanel()
     // smaller where that is not enough.
     PrefSubsAutoAdding = popupMenu(convert, PrefSubsAutoAddingRows(), 1, 250, 527, 288, 22);
     PrefSubsAutoAdding->fitFontToRows();
-    Label3 = pageLabel(convert, QStringLiteral("Related Subtitle Files"), 100, 528, 138, 21, 14);
+    RelatedSubtitlesLabel = pageLabel(convert, QStringLiteral("Related Subtitle Files"), 100, 528, 138, 21, 14);
     PrefSubsCharsetEncoding = popupMenu(convert, PrefSubsCharsetEncodingRows(), 1, 250, 490, 260, 22);
-    Label2 = pageLabel(convert, QStringLiteral("Default Subs Charset Encoding"), 30, 491, 208, 21, 14);
+    SubsCharsetLabel = pageLabel(convert, QStringLiteral("Default Subs Charset Encoding"), 30, 491, 208, 21, 14);
     Separator5 = separator(convert, 11, 469, 527, 15);
     PrefShowNotification = checkBox(convert, QStringLiteral("Show Notification"), false, 250, 448, 145, 20);
     PrefSendtoTrash = checkBox(convert, QStringLiteral("Send Source File to the Trash"), false, 250, 423, 211, 20);
@@ -323,18 +323,18 @@ void WindowPreferences::createPageControls()
         checkBox(convert, QStringLiteral("Delete target file after quitting converting"), true, 20, 199, 289, 20);
     PrefOverwriteFiles = checkBox(convert, QStringLiteral("Always overwrite files"), false, 20, 168, 166, 20);
     PrefSubFolderName = textField(convert, QString(), 321, 135, 217, 22, kDefaultFontSize);
-    Label01 = pageLabel(convert, QStringLiteral("Subfolder name"), 198, 136, 111, 21, 14);
+    SubFolderNameLabel = pageLabel(convert, QStringLiteral("Subfolder name"), 198, 136, 111, 21, 14);
     PrefUseSubFolder = checkBox(convert, QStringLiteral("Convert to sub folder"), false, 20, 137, 166, 20);
     PrefOutputFolderSameAsSource =
         checkBox(convert, QStringLiteral("Destination folder is same as source"), false, 20, 105, 262, 20);
     PrefAskForFileName =
         checkBox(convert, QStringLiteral("Always request for destination filename"), false, 20, 75, 277, 20);
     PrefOutputFolder = textField(convert, QString(), 176, 41, 362, 22, 14);
-    PushButton1 = pushButton(convert, QStringLiteral("Destination Folder"), 11, 40, 153, 24, 14);
-    PushButton5 = pushButton(latest, QStringLiteral("Check For Latest FFmpeg"), 165, 508, 209, 25, 14);
-    PushButton5->setVisible(false);
-    PushButton2 = pushButton(presets, QStringLiteral("Remove Preset"), 406, 564, 129, 24, 14);
-    PushButton6 = pushButton(presets, QStringLiteral("Open Preset Folder"), 15, 564, 143, 24, 14);
+    DestinationFolderButton = pushButton(convert, QStringLiteral("Destination Folder"), 11, 40, 153, 24, 14);
+    CheckLatestFFmpegButton = pushButton(latest, QStringLiteral("Check For Latest FFmpeg"), 165, 508, 209, 25, 14);
+    CheckLatestFFmpegButton->setVisible(false);
+    RemovePresetButton = pushButton(presets, QStringLiteral("Remove Preset"), 406, 564, 129, 24, 14);
+    OpenPresetFolderButton = pushButton(presets, QStringLiteral("Open Preset Folder"), 15, 564, 143, 24, 14);
 
     UserPresetList = new ListBox(2, QStringLiteral("*,0"), 24, presets);
     UserPresetList->setFont(controlFont(11));
@@ -357,29 +357,29 @@ void WindowPreferences::createPageControls()
     Separator2 = separator(general, 20, 355, 510, 21);
     PrefOpenOptionWindow = checkBox(general, QStringLiteral("Show Edit window when adding Audio, Subtitle, Filter, .."),
                                     true, 29, 297, 389, 20);
-    Label5 = tabLabel(this, QStringLiteral("General"), 10, 86);
-    Label6 = tabLabel(this, QStringLiteral("Convert"), 108, 71);
-    Label8 = tabLabel(this, QStringLiteral("Preset Manager"), 191, 134);
+    GeneralTab = tabLabel(this, QStringLiteral("General"), 10, 86);
+    ConvertTab = tabLabel(this, QStringLiteral("Convert"), 108, 71);
+    PresetManagerTab = tabLabel(this, QStringLiteral("Preset Manager"), 191, 134);
 
     // The handlers of the form; the option controls are bound to prefs()
     // once the window has opened.
-    connect(PushButton7, &QPushButton::clicked, this, &WindowPreferences::PushButton7_Action);
+    connect(ResetSettingsButton, &QPushButton::clicked, this, &WindowPreferences::ResetSettingsButton_Action);
     connect(PrefHideVideoThumbnail, &CheckBox::changed, this, &WindowPreferences::PrefHideVideoThumbnail_Action);
-    connect(PushButton1, &QPushButton::clicked, this, &WindowPreferences::PushButton1_Action);
+    connect(DestinationFolderButton, &QPushButton::clicked, this, &WindowPreferences::DestinationFolderButton_Action);
     connect(PrefOutputFolder, &QLineEdit::editingFinished, this, &WindowPreferences::PrefOutputFolder_EditingFinished);
-    connect(PushButton5, &QPushButton::clicked, this, &WindowPreferences::PushButton5_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowPreferences::PushButton2_Action);
-    connect(PushButton6, &QPushButton::clicked, this, &WindowPreferences::PushButton6_Action);
+    connect(CheckLatestFFmpegButton, &QPushButton::clicked, this, &WindowPreferences::CheckLatestFFmpegButton_Action);
+    connect(RemovePresetButton, &QPushButton::clicked, this, &WindowPreferences::RemovePresetButton_Action);
+    connect(OpenPresetFolderButton, &QPushButton::clicked, this, &WindowPreferences::OpenPresetFolderButton_Action);
     UserPresetList->onKeyDown = [this](const QString& key) { return UserPresetList_KeyDown(key); };
     UserPresetList->onCellBackgroundPaint = [this](QPainter& g, int row, int column) {
         return UserPresetList_CellBackgroundPaint(g, row, column);
     };
-    Label5->onMouseDown = [this](int x, int y) { return Label5_MouseDown(x, y); };
-    Label5->onMouseUp = [this](int x, int y) { Label5_MouseUp(x, y); };
-    Label6->onMouseDown = [this](int x, int y) { return Label6_MouseDown(x, y); };
-    Label6->onMouseUp = [this](int x, int y) { Label6_MouseUp(x, y); };
-    Label8->onMouseDown = [this](int x, int y) { return Label8_MouseDown(x, y); };
-    Label8->onMouseUp = [this](int x, int y) { Label8_MouseUp(x, y); };
+    GeneralTab->onMouseDown = [this](int x, int y) { return GeneralTab_MouseDown(x, y); };
+    GeneralTab->onMouseUp = [this](int x, int y) { GeneralTab_MouseUp(x, y); };
+    ConvertTab->onMouseDown = [this](int x, int y) { return ConvertTab_MouseDown(x, y); };
+    ConvertTab->onMouseUp = [this](int x, int y) { ConvertTab_MouseUp(x, y); };
+    PresetManagerTab->onMouseDown = [this](int x, int y) { return PresetManagerTab_MouseDown(x, y); };
+    PresetManagerTab->onMouseUp = [this](int x, int y) { PresetManagerTab_MouseUp(x, y); };
 }
 
 // ---------------------------------------------------------------- binding
@@ -478,7 +478,7 @@ void WindowPreferences::PrefPreviewPlayer_Open()
 
 // ---------------------------------------------------------------- actions
 
-void WindowPreferences::PushButton7_Action()
+void WindowPreferences::ResetSettingsButton_Action()
 {
     ResetSettingsFile();
     showNotice(false, QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
@@ -516,7 +516,7 @@ void WindowPreferences::useDestination(const QString& folder)
                                   "The current batch file(s) will use the previous destination directory."));
 }
 
-void WindowPreferences::PushButton1_Action()
+void WindowPreferences::DestinationFolderButton_Action()
 {
     const QString folder = chooseDestinationFolder ? chooseDestinationFolder() : QString();
     if (folder.isEmpty())
@@ -560,38 +560,38 @@ void WindowPreferences::PrefOutputFolder_EditingFinished()
     useDestination(folder);
 }
 
-void WindowPreferences::PushButton5_Action()
+void WindowPreferences::CheckLatestFFmpegButton_Action()
 {
     if (startLatestVersionLookup)
         startLatestVersionLookup();
 }
 
-bool WindowPreferences::Label5_MouseDown(int, int)
+bool WindowPreferences::GeneralTab_MouseDown(int, int)
 {
     return true;
 }
 
-void WindowPreferences::Label5_MouseUp(int, int)
+void WindowPreferences::GeneralTab_MouseUp(int, int)
 {
     PagePanel1->setSelectedPanelIndex(GeneralPage);
 }
 
-bool WindowPreferences::Label6_MouseDown(int, int)
+bool WindowPreferences::ConvertTab_MouseDown(int, int)
 {
     return true;
 }
 
-void WindowPreferences::Label6_MouseUp(int, int)
+void WindowPreferences::ConvertTab_MouseUp(int, int)
 {
     PagePanel1->setSelectedPanelIndex(ConvertPage);
 }
 
-bool WindowPreferences::Label8_MouseDown(int, int)
+bool WindowPreferences::PresetManagerTab_MouseDown(int, int)
 {
     return true;
 }
 
-void WindowPreferences::Label8_MouseUp(int, int)
+void WindowPreferences::PresetManagerTab_MouseUp(int, int)
 {
     LoadUserPresetsintoList();
     PagePanel1->setSelectedPanelIndex(PresetManagerPage);
@@ -678,7 +678,7 @@ void WindowPreferences::removeSelectedPresets()
         UserPresetList->clearSelection();
 }
 
-void WindowPreferences::PushButton2_Action()
+void WindowPreferences::RemovePresetButton_Action()
 {
     removeSelectedPresets();
 }
@@ -690,7 +690,7 @@ bool WindowPreferences::UserPresetList_KeyDown(const QString& key)
     return false;
 }
 
-void WindowPreferences::PushButton6_Action()
+void WindowPreferences::OpenPresetFolderButton_Action()
 {
     platform::fileManager().reveal(platform::userDataFolder());
 }

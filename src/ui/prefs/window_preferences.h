@@ -60,13 +60,13 @@ public:
 
     // --- Controls, in creation order -------------------------------------
     PagePanel* PagePanel1 = nullptr;
-    PushButton* PushButton7 = nullptr; // "Reset Settings"
+    PushButton* ResetSettingsButton = nullptr; // "Reset Settings"
     PopupMenu* PrefPreviewPlayer = nullptr;
     Label* text111 = nullptr;
     TextField* PrefAnalyzeduration = nullptr;
-    Label* Label4 = nullptr;
+    Label* AnalyzeDurationLabel = nullptr;
     TextField* PrefProbeSize = nullptr;
-    Label* Label1 = nullptr;
+    Label* ProbeSizeLabel = nullptr;
     CheckBox* PrefShowPassthruWizard = nullptr;
     CheckBox* PrefHideVideoThumbnail = nullptr;
     CheckBox* PrefStartEncodingAfterAddingFiles = nullptr;
@@ -78,9 +78,9 @@ public:
     PopupMenu* PrefMaxBatchThreads = nullptr;
     Label* text1 = nullptr;
     PopupMenu* PrefSubsAutoAdding = nullptr;
-    Label* Label3 = nullptr;
+    Label* RelatedSubtitlesLabel = nullptr;
     PopupMenu* PrefSubsCharsetEncoding = nullptr;
-    Label* Label2 = nullptr;
+    Label* SubsCharsetLabel = nullptr;
     QFrame* Separator5 = nullptr;
     CheckBox* PrefShowNotification = nullptr;
     CheckBox* PrefSendtoTrash = nullptr;
@@ -98,44 +98,44 @@ public:
     CheckBox* PrefDeleteTargetFile = nullptr;
     CheckBox* PrefOverwriteFiles = nullptr;
     TextField* PrefSubFolderName = nullptr;
-    Label* Label01 = nullptr;
+    Label* SubFolderNameLabel = nullptr;
     CheckBox* PrefUseSubFolder = nullptr;
     CheckBox* PrefOutputFolderSameAsSource = nullptr;
     CheckBox* PrefAskForFileName = nullptr;
     TextField* PrefOutputFolder = nullptr;
-    PushButton* PushButton1 = nullptr; // "Destination Folder"
-    PushButton* PushButton5 = nullptr; // "Check For Latest FFmpeg" (hidden)
-    PushButton* PushButton2 = nullptr; // "Remove Preset"
-    PushButton* PushButton6 = nullptr; // "Open Preset Folder"
+    PushButton* DestinationFolderButton = nullptr; // "Destination Folder"
+    PushButton* CheckLatestFFmpegButton = nullptr; // "Check For Latest FFmpeg" (hidden)
+    PushButton* RemovePresetButton = nullptr;      // "Remove Preset"
+    PushButton* OpenPresetFolderButton = nullptr;  // "Open Preset Folder"
     ListBox* UserPresetList = nullptr;
     QFrame* Separator2 = nullptr;
     CheckBox* PrefOpenOptionWindow = nullptr;
-    TabLabel* Label5 = nullptr; // "General"
-    TabLabel* Label6 = nullptr; // "Convert"
-    TabLabel* Label8 = nullptr; // "Preset Manager"
+    TabLabel* GeneralTab = nullptr;       // "General"
+    TabLabel* ConvertTab = nullptr;       // "Convert"
+    TabLabel* PresetManagerTab = nullptr; // "Preset Manager"
 
     // --- Handlers ----------------------------------------------------------
-    void PushButton7_Action();
+    void ResetSettingsButton_Action();
     void PrefPreviewPlayer_Open();
     void PrefHideVideoThumbnail_Action();
-    void PushButton1_Action();
+    void DestinationFolderButton_Action();
     // A destination folder typed into PrefOutputFolder, taken when the
     // typing ends (Return, leaving the field, closing the window): kept
     // when it is a full path of a folder that exists or can be made and
     // that may be written; otherwise refused with a notice, and the field
     // shows the destination in use again.
     void PrefOutputFolder_EditingFinished();
-    void PushButton5_Action();
-    void PushButton2_Action();
-    void PushButton6_Action();
+    void CheckLatestFFmpegButton_Action();
+    void RemovePresetButton_Action();
+    void OpenPresetFolderButton_Action();
     bool UserPresetList_KeyDown(const QString& key);
     bool UserPresetList_CellBackgroundPaint(QPainter& g, int row, int column);
-    bool Label5_MouseDown(int x, int y);
-    void Label5_MouseUp(int x, int y);
-    bool Label6_MouseDown(int x, int y);
-    void Label6_MouseUp(int x, int y);
-    bool Label8_MouseDown(int x, int y);
-    void Label8_MouseUp(int x, int y);
+    bool GeneralTab_MouseDown(int x, int y);
+    void GeneralTab_MouseUp(int x, int y);
+    bool ConvertTab_MouseDown(int x, int y);
+    void ConvertTab_MouseUp(int x, int y);
+    bool PresetManagerTab_MouseDown(int x, int y);
+    void PresetManagerTab_MouseUp(int x, int y);
     // True cancels the close (the window is hidden instead).
     bool Event_CancelClose(bool appQuitting);
     void Event_Open();

@@ -20,15 +20,14 @@ BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& lay
     const QString valueText = QStringLiteral("Resolution :");
 
     p.fpsValue = label(p.scan, "mergeFPSLabel", valueText, layout.fpsValue, left);
-    p.fpsCaption = label(p.scan, "StartText39111", QStringLiteral("FPS"), layout.fpsCaption, right);
-    p.next = placed(new PushButton(QStringLiteral("Next"), p.scan), "HUDButtonStartMakeISO112", layout.next);
-    p.scanCancel =
-        placed(new PushButton(QStringLiteral("Cancel"), p.scan), "HUDButtonStartMakeISO11", layout.scanCancel);
+    p.fpsCaption = label(p.scan, "FPSCaption", QStringLiteral("FPS"), layout.fpsCaption, right);
+    p.next = placed(new PushButton(QStringLiteral("Next"), p.scan), "NextButton", layout.next);
+    p.scanCancel = placed(new PushButton(QStringLiteral("Cancel"), p.scan), "ScanCancelButton", layout.scanCancel);
     p.optionsCancel =
-        placed(new PushButton(QStringLiteral("Cancel"), p.options), "HUDButtonStartMakeISO1112", layout.optionsCancel);
-    p.start = placed(new PushButton(QStringLiteral("Start"), p.options), "HUDButtonStartMakeISO", layout.start);
+        placed(new PushButton(QStringLiteral("Cancel"), p.options), "OptionsCancelButton", layout.optionsCancel);
+    p.start = placed(new PushButton(QStringLiteral("Start"), p.options), "StartButton", layout.start);
     p.start->setDefault(true);
-    p.stop = placed(new PushButton(QStringLiteral("Stop"), p.progress), "HUDButtonStartMakeISO1", layout.stop);
+    p.stop = placed(new PushButton(QStringLiteral("Stop"), p.progress), "StopButton", layout.stop);
     p.fileSize = placed(new Label(p.progress), "LabelFileSize", layout.fileSize, false);
     p.fileSize->setAlignment(Qt::AlignCenter);
     p.timeLeft = label(p.progress, "LabelTimeLeft", QString(), layout.timeLeft, left);
@@ -38,16 +37,17 @@ BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& lay
     p.progressBar->setValue(0);
     p.progressBar->setTextVisible(false);
     p.filesCaption =
-        label(p.scan, "StartText391112", QString::fromLatin1(layout.filesCaptionText), layout.filesCaption, right);
+        label(p.scan, "FilesCaption", QString::fromLatin1(layout.filesCaptionText), layout.filesCaption, right);
     p.filesValue =
         label(p.scan, "mergeFilesLabel", QString::fromLatin1(layout.filesValueText), layout.filesValue, left);
     p.videoCodecValue = label(p.scan, "mergeVideoCodecLabel", valueText, layout.videoCodecValue, left);
     p.audioCodecValue = label(p.scan, "mergeAudioCodecLabel", valueText, layout.audioCodecValue, left);
     p.videoCodecCaption =
-        label(p.scan, "StartText391113", QStringLiteral("Video Codec"), layout.videoCodecCaption, right);
+        label(p.scan, "VideoCodecCaption", QStringLiteral("Video Codec"), layout.videoCodecCaption, right);
     p.audioCodecCaption =
-        label(p.scan, "StartText3911131", QStringLiteral("Audio Codec"), layout.audioCodecCaption, right);
-    p.resolutionCaption = label(p.scan, "StartText3911", QStringLiteral("Resolution"), layout.resolutionCaption, right);
+        label(p.scan, "AudioCodecCaption", QStringLiteral("Audio Codec"), layout.audioCodecCaption, right);
+    p.resolutionCaption =
+        label(p.scan, "ResolutionCaption", QStringLiteral("Resolution"), layout.resolutionCaption, right);
     p.resolutionValue = label(p.scan, "mergerresolutionLabel", valueText, layout.resolutionValue, left);
     return p;
 }

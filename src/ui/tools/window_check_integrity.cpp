@@ -26,7 +26,7 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     setWindowTitle(QStringLiteral("Check Integrity"));
     resize(600, 400);
     setMinimumSize(400, 250);
-    PushButton1 = placed(new PushButton(QStringLiteral("Check Integrity"), this), "PushButton1", {20, 14, 195, 26});
+    CheckButton = placed(new PushButton(QStringLiteral("Check Integrity"), this), "CheckButton", {20, 14, 195, 26});
     PopupMenuLogType = placed(new PopupMenu(this), "PopupMenuLogType", {227, 14, 353, 20});
     PopupMenuLogType->addRows({QStringLiteral("Show all errors"), QStringLiteral("Show all warnings and errors"),
                                QStringLiteral("Show warnings, errors and informative messages"),
@@ -44,11 +44,11 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     ProgressBar1->setRange(0, 0);
     ProgressBar1->hide();
     ProgressBar1->setEnabled(false);
-    setTabOrder(PopupMenuLogType, PushButton1);
-    setTabOrder(PushButton1, TextAreaLog);
+    setTabOrder(PopupMenuLogType, CheckButton);
+    setTabOrder(CheckButton, TextAreaLog);
 
     m_anchors = new Anchors(this);
-    m_anchors->lock(PushButton1, Anchors::Top | Anchors::Left);
+    m_anchors->lock(CheckButton, Anchors::Top | Anchors::Left);
     m_anchors->lock(PopupMenuLogType, Anchors::Top | Anchors::Right);
     m_anchors->lock(TextAreaLog, Anchors::Top | Anchors::Left | Anchors::Bottom | Anchors::Right);
     m_anchors->lock(ProgressBar1, Anchors::Left | Anchors::Right | Anchors::Bottom);
@@ -58,7 +58,7 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     // whole (a debug log grows large).
     connect(m_check, &IntegrityCheck::output, this, [this](const QString& chunk) { TextAreaLog->appendText(chunk); });
     connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
-    connect(PushButton1, &PushButton::clicked, this, &WindowCheckIntegrity::PushButton1_Action);
+    connect(CheckButton, &PushButton::clicked, this, &WindowCheckIntegrity::CheckButton_Action);
     ApplySecondaryWindowBackground(this);
     if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         setItem(BatchItems.at(batchListView().SelectedBatchIndex));
@@ -85,7 +85,7 @@ bool WindowCheckIntegrity::isChecking() const
     return m_check->isRunning();
 }
 
-void WindowCheckIntegrity::PushButton1_Action()
+void WindowCheckIntegrity::CheckButton_Action()
 {
     if (isChecking()) {
         m_check->stop();
@@ -105,7 +105,7 @@ void WindowCheckIntegrity::PushButton1_Action()
     ProgressBar1->show();
     ProgressBar1->setEnabled(true);
     PopupMenuLogType->setEnabled(false);
-    PushButton1->setText(QStringLiteral("Stop Checking"));
+    CheckButton->setText(QStringLiteral("Stop Checking"));
     m_check->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(), source->path(),
                    integrity::LevelWord(PopupMenuLogType->selectedRowIndex()));
 }
@@ -117,8 +117,8 @@ void WindowCheckIntegrity::checkEnded(bool stopped)
     ProgressBar1->hide();
     ProgressBar1->setEnabled(false);
     PopupMenuLogType->setEnabled(true);
-    PushButton1->setEnabled(true);
-    PushButton1->setText(QStringLiteral("Check Integrity"));
+    CheckButton->setEnabled(true);
+    CheckButton->setText(QStringLiteral("Check Integrity"));
 }
 
 void WindowCheckIntegrity::closeEvent(QCloseEvent* event)

@@ -23,7 +23,7 @@ class WindowCheckIntegrity : public SingleWindow<WindowCheckIntegrity> {
     friend class SingleWindow<WindowCheckIntegrity>;
 
 public:
-    PushButton* PushButton1 = nullptr; // "Check Integrity", "Stop Checking" while a check runs
+    PushButton* CheckButton = nullptr; // "Check Integrity", "Stop Checking" while a check runs
     PopupMenu* PopupMenuLogType = nullptr;
     TextArea* TextAreaLog = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
@@ -32,7 +32,7 @@ public:
     void setItem(const BatchItemPtr& item);
     BatchItemPtr item() const { return m_item; }
     // Starts a check of the item's source, or asks the running one to stop.
-    void PushButton1_Action();
+    void CheckButton_Action();
     bool isChecking() const;
     IntegrityCheck* check() const { return m_check; }
 

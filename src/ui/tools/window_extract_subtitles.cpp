@@ -64,10 +64,10 @@ WindowExtractSubtitles::WindowExtractSubtitles()
     ExtractToFormat->setGeometry(167, 66, 148, 20);
     ExtractToFormat->addRows(SubtitleExtractFormatRows());
     ExtractToFormat->setSelectedRowIndex(0);
-    PushButton1 = makeButton(this, "PushButton1", QStringLiteral("Extract Subtitles"), QRect(356, 118, 122, 26));
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Subtitles Stream"), QRect(11, 28, 144, 20));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Subtitle Format"), QRect(11, 67, 144, 20));
-    PushButton2 = makeButton(this, "PushButton2", QStringLiteral("Cancel"), QRect(253, 116, 91, 26));
+    ExtractButton = makeButton(this, "ExtractButton", QStringLiteral("Extract Subtitles"), QRect(356, 118, 122, 26));
+    StreamLabel = makeLabel(this, "StreamLabel", QStringLiteral("Subtitles Stream"), QRect(11, 28, 144, 20));
+    FormatLabel = makeLabel(this, "FormatLabel", QStringLiteral("Subtitle Format"), QRect(11, 67, 144, 20));
+    CancelButton = makeButton(this, "CancelButton", QStringLiteral("Cancel"), QRect(253, 116, 91, 26));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(20, 118, 212, 22);
@@ -78,8 +78,8 @@ WindowExtractSubtitles::WindowExtractSubtitles()
 
     connect(ListSubtitlesStreams, &PopupMenu::changed, this, &WindowExtractSubtitles::ListSubtitlesStreams_Change);
     connect(ExtractToFormat, &PopupMenu::changed, this, &WindowExtractSubtitles::ExtractToFormat_Change);
-    connect(PushButton1, &QPushButton::clicked, this, &WindowExtractSubtitles::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowExtractSubtitles::PushButton2_Action);
+    connect(ExtractButton, &QPushButton::clicked, this, &WindowExtractSubtitles::ExtractButton_Action);
+    connect(CancelButton, &QPushButton::clicked, this, &WindowExtractSubtitles::CancelButton_Action);
     Event_Open();
 }
 
@@ -133,12 +133,12 @@ void WindowExtractSubtitles::ExtractToFormat_Change()
         subtitleExtraction().ExtractSubtitlesFormat = ExtractToFormat->selectedRowIndex();
 }
 
-void WindowExtractSubtitles::PushButton2_Action()
+void WindowExtractSubtitles::CancelButton_Action()
 {
     close();
 }
 
-void WindowExtractSubtitles::PushButton1_Action()
+void WindowExtractSubtitles::ExtractButton_Action()
 {
     BatchItemPtr item = m_item.lock();
     if (!item && BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
@@ -218,8 +218,8 @@ void WindowExtractSubtitles::setBusy(bool busy)
     m_busy = busy;
     ProgressBar1->setEnabled(busy);
     ProgressBar1->setVisible(busy);
-    PushButton1->setEnabled(!busy);
-    PushButton2->setEnabled(!busy);
+    ExtractButton->setEnabled(!busy);
+    CancelButton->setEnabled(!busy);
 }
 
 void WindowExtractSubtitles::windUp()

@@ -33,10 +33,10 @@ public:
     PopupMenu* ListSubtitlesStreams = nullptr;
     // "ASS", "SRT", "SRT Without Styling Info", "DVD_SUBTITLE".
     PopupMenu* ExtractToFormat = nullptr;
-    PushButton* PushButton1 = nullptr; // "Extract Subtitles"
-    Label* Label1 = nullptr;
-    Label* Label2 = nullptr;
-    PushButton* PushButton2 = nullptr; // "Cancel"
+    PushButton* ExtractButton = nullptr; // "Extract Subtitles"
+    Label* StreamLabel = nullptr;
+    Label* FormatLabel = nullptr;
+    PushButton* CancelButton = nullptr; // "Cancel"
     QProgressBar* ProgressBar1 = nullptr;
 
     // The left pane's "Extract Sub" for the selected item: its stream rows
@@ -51,8 +51,8 @@ public:
     void ListSubtitlesStreams_Change();
     // Stores the chosen row in subtitleExtraction().ExtractSubtitlesFormat.
     void ExtractToFormat_Change();
-    void PushButton1_Action();
-    void PushButton2_Action();
+    void ExtractButton_Action();
+    void CancelButton_Action();
 
     // While the extraction runs.
     bool isBusy() const { return m_busy; }

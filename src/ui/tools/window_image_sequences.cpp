@@ -33,10 +33,11 @@ WindowMTI::WindowMTI() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     setWindowTitle(QStringLiteral("Export to images"));
     setFixedSize(582, 172);
     setAttribute(Qt::WA_DeleteOnClose);
-    StaticText212 = label(this, "StaticText212", QStringLiteral("Image Format"), {27, 19, 174, 20}, Qt::AlignRight);
-    StaticText2121 =
-        label(this, "StaticText2121", QStringLiteral("Image Resolution"), {27, 49, 174, 20}, Qt::AlignRight);
-    StaticText21211 = label(this, "StaticText21211", QStringLiteral("Time Frame"), {42, 81, 159, 20}, Qt::AlignRight);
+    imageFormatLabel =
+        label(this, "imageFormatLabel", QStringLiteral("Image Format"), {27, 19, 174, 20}, Qt::AlignRight);
+    imageResolutionLabel =
+        label(this, "imageResolutionLabel", QStringLiteral("Image Resolution"), {27, 49, 174, 20}, Qt::AlignRight);
+    imageFramesLabel = label(this, "imageFramesLabel", QStringLiteral("Time Frame"), {42, 81, 159, 20}, Qt::AlignRight);
     imageFormat = placed(new PopupMenu(this), "imageFormat", {213, 16, 134, 20});
     imageFormat->addRows(mti::FormatRows());
     imageFormat->setSelectedRowIndex(0);
@@ -214,8 +215,8 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     for (int width = 1; width <= 20; ++width)
         ImageSourceCounterFormat->addRow(QStringLiteral("%%1d").arg(width, 2, 10, QLatin1Char('0')));
     ImageSourceCounterFormat->setSelectedRowIndex(0);
-    Label1 = label(this, "Label1", QStringLiteral("Count format"), {69, 13, 130, 20}, right);
-    Label2 = label(this, "Label2", QStringLiteral("Image Time"), {69, 109, 130, 20}, right);
+    CountFormatLabel = label(this, "CountFormatLabel", QStringLiteral("Count format"), {69, 13, 130, 20}, right);
+    ImageTimeLabel = label(this, "ImageTimeLabel", QStringLiteral("Image Time"), {69, 109, 130, 20}, right);
     const QStringList seconds{QStringLiteral("0.5 seconds"), QStringLiteral("1 second"),  QStringLiteral("2 seconds"),
                               QStringLiteral("3 seconds"),   QStringLiteral("4 seconds"), QStringLiteral("5 seconds")};
     ImageSourceFrameDuration = placed(new ComboBox(this), "ImageSourceFrameDuration", {211, 107, 130, 20});
@@ -223,20 +224,21 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     ImageSourceFrameDuration->setSelectedRowIndex(0);
     ImageSourceStart = placed(new TextField(this), "ImageSourceStart", {211, 45, 80, 24});
     ImageSourceEnd = placed(new TextField(this), "ImageSourceEnd", {417, 45, 80, 24});
-    Label3 = label(this, "Label3", QStringLiteral("Start Image"), {69, 46, 130, 20}, right);
-    Label4 = label(this, "Label4", QStringLiteral("End Image"), {303, 46, 102, 20}, right);
+    StartImageLabel = label(this, "StartImageLabel", QStringLiteral("Start Image"), {69, 46, 130, 20}, right);
+    EndImageLabel = label(this, "EndImageLabel", QStringLiteral("End Image"), {303, 46, 102, 20}, right);
     ImageSourceLength = placed(new ComboBox(this), "ImageSourceLength", {211, 171, 130, 20});
     ImageSourceLength->addRows(QStringList{QStringLiteral("Disabled")} + seconds
                                + QStringList{QStringLiteral("10 seconds"), QStringLiteral("20 seconds"),
                                              QStringLiteral("30 seconds"), QStringLiteral("60 seconds")});
     ImageSourceLength->setSelectedRowIndex(0);
     ImageSourceLoop = placed(new CheckBox(QStringLiteral("Loop Images"), this), "ImageSourceLoop", {211, 78, 254, 20});
-    Label5 = label(this, "Label5", QStringLiteral("Movie Length"), {69, 173, 130, 20}, right);
+    MovieLengthLabel = label(this, "MovieLengthLabel", QStringLiteral("Movie Length"), {69, 173, 130, 20}, right);
     ImageSourceFPS = placed(new ComboBox(this), "ImageSourceFPS", {211, 139, 130, 20});
     for (int fps = 1; fps <= 30; ++fps)
         ImageSourceFPS->addRow(QString::number(fps));
     ImageSourceFPS->setSelectedRowIndex(24);
-    Label6 = label(this, "Label6", QStringLiteral("Frames Per Second"), {57, 141, 142, 20}, right);
+    FramesPerSecondLabel =
+        label(this, "FramesPerSecondLabel", QStringLiteral("Frames Per Second"), {57, 141, 142, 20}, right);
     ImageSourceTransparancy = placed(new CheckBox(QStringLiteral("Use transparency (only for webm)"), this),
                                      "ImageSourceTransparancy", {211, 203, 254, 20});
 

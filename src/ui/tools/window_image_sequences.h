@@ -21,9 +21,9 @@ class WindowMTI : public SingleWindow<WindowMTI> {
     friend class SingleWindow<WindowMTI>;
 
 public:
-    Label* StaticText212 = nullptr;
-    Label* StaticText2121 = nullptr;
-    Label* StaticText21211 = nullptr;
+    Label* imageFormatLabel = nullptr;
+    Label* imageResolutionLabel = nullptr;
+    Label* imageFramesLabel = nullptr;
     PopupMenu* imageFormat = nullptr;
     PopupMenu* imageResolution = nullptr;
     PopupMenu* imageFrames = nullptr;
@@ -70,18 +70,18 @@ public:
     PushButton* imageStartButton1 = nullptr; // "Close"
     QProgressBar* ITMProgressBar = nullptr;
     ComboBox* ImageSourceCounterFormat = nullptr;
-    Label* Label1 = nullptr;
-    Label* Label2 = nullptr;
+    Label* CountFormatLabel = nullptr;
+    Label* ImageTimeLabel = nullptr;
     ComboBox* ImageSourceFrameDuration = nullptr;
     TextField* ImageSourceStart = nullptr;
     TextField* ImageSourceEnd = nullptr;
-    Label* Label3 = nullptr;
-    Label* Label4 = nullptr;
+    Label* StartImageLabel = nullptr;
+    Label* EndImageLabel = nullptr;
     ComboBox* ImageSourceLength = nullptr;
     CheckBox* ImageSourceLoop = nullptr;
-    Label* Label5 = nullptr;
+    Label* MovieLengthLabel = nullptr;
     ComboBox* ImageSourceFPS = nullptr;
-    Label* Label6 = nullptr;
+    Label* FramesPerSecondLabel = nullptr;
     CheckBox* ImageSourceTransparancy = nullptr;
 
     // The image sequence's input pattern (unquoted), made by initialise().

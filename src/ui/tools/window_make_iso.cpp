@@ -70,21 +70,21 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     setFixedSize(582, 234);
     const toolwindow::BatchJobPages pages = toolwindow::buildBatchJobPages(this, kLayout);
     PagePanel1 = pages.panel;
-    StartText391112 = pages.filesCaption;
+    FilesCaption = pages.filesCaption;
     mergeFilesLabel = pages.filesValue;
-    StartText391113 = pages.videoCodecCaption;
+    VideoCodecCaption = pages.videoCodecCaption;
     mergeVideoCodecLabel = pages.videoCodecValue;
-    StartText3911 = pages.resolutionCaption;
+    ResolutionCaption = pages.resolutionCaption;
     mergerresolutionLabel = pages.resolutionValue;
-    StartText39111 = pages.fpsCaption;
+    FPSCaption = pages.fpsCaption;
     mergeFPSLabel = pages.fpsValue;
-    StartText3911131 = pages.audioCodecCaption;
+    AudioCodecCaption = pages.audioCodecCaption;
     mergeAudioCodecLabel = pages.audioCodecValue;
-    HUDButtonStartMakeISO112 = pages.next;
-    HUDButtonStartMakeISO11 = pages.scanCancel;
-    HUDButtonStartMakeISO1112 = pages.optionsCancel;
-    HUDButtonStartMakeISO = pages.start;
-    HUDButtonStartMakeISO1 = pages.stop;
+    NextButton = pages.next;
+    ScanCancelButton = pages.scanCancel;
+    OptionsCancelButton = pages.optionsCancel;
+    StartButton = pages.start;
+    StopButton = pages.stop;
     LabelTimeElapsed = pages.timeElapsed;
     LabelTimeLeft = pages.timeLeft;
     LabelFileSize = pages.fileSize;
@@ -92,8 +92,8 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     QWidget* options = pages.options;
     const Qt::Alignment right = Qt::AlignRight;
 
-    StartText391 = label(options, "StartText391", QStringLiteral("Create Chapters"), {90, 78, 176, 18}, right);
-    StartText391114 = label(options, "StartText391114", QStringLiteral("Aspect Ratio"), {90, 47, 176, 18}, right);
+    ChaptersCaption = label(options, "ChaptersCaption", QStringLiteral("Create Chapters"), {90, 78, 176, 18}, right);
+    AspectRatioCaption = label(options, "AspectRatioCaption", QStringLiteral("Aspect Ratio"), {90, 47, 176, 18}, right);
     VideoDVDWriting =
         placed(new CheckBox(QStringLiteral("Burn .iso file to DVD"), options), "VideoDVDWriting", {278, 167, 293, 18});
     VideoDVDSARForce = placed(new PopupMenu(options), "VideoDVDSARForce", {278, 45, 186, 20});
@@ -111,28 +111,28 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     VideoDVDPALNTSC->addRows(
         {QStringLiteral("25fps PAL"), QStringLiteral("23.97fps NTSC"), QStringLiteral("29.97fps NTSC")});
     VideoDVDPALNTSC->setSelectedRowIndex(0);
-    StartText3911141 = label(options, "StartText3911141", QStringLiteral("Format"), {90, 17, 176, 18}, right);
+    FormatCaption = label(options, "FormatCaption", QStringLiteral("Format"), {90, 17, 176, 18}, right);
     VideoDVDBorders = placed(new PopupMenu(options), "VideoDVDBorders", {278, 107, 186, 20});
     VideoDVDBorders->addRows({QStringLiteral("None"), QStringLiteral("Auto Padding"), QStringLiteral("Auto Cropping")});
     VideoDVDBorders->setSelectedRowIndex(1);
-    StartText39112 = label(options, "StartText39112", QStringLiteral("Borders"), {90, 108, 176, 22}, right);
+    BordersCaption = label(options, "BordersCaption", QStringLiteral("Borders"), {90, 108, 176, 22}, right);
     // Start comes after the options in the focus chain, before Borders.
-    setTabOrder(VideoDVDPALNTSC, HUDButtonStartMakeISO1);
-    setTabOrder(HUDButtonStartMakeISO1, HUDButtonStartMakeISO);
+    setTabOrder(VideoDVDPALNTSC, StopButton);
+    setTabOrder(StopButton, StartButton);
 
-    connect(HUDButtonStartMakeISO112, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO112_Action);
-    connect(HUDButtonStartMakeISO11, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO11_Action);
-    connect(HUDButtonStartMakeISO1112, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO1112_Action);
+    connect(NextButton, &PushButton::clicked, this, &WindowMakeISO::NextButton_Action);
+    connect(ScanCancelButton, &PushButton::clicked, this, &WindowMakeISO::ScanCancelButton_Action);
+    connect(OptionsCancelButton, &PushButton::clicked, this, &WindowMakeISO::OptionsCancelButton_Action);
     connect(VideoDVDPALNTSC, &PopupMenu::changed, this, &WindowMakeISO::VideoDVDPALNTSC_Change);
-    connect(HUDButtonStartMakeISO1, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO1_Action);
-    connect(HUDButtonStartMakeISO, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO_Action);
+    connect(StopButton, &PushButton::clicked, this, &WindowMakeISO::StopButton_Action);
+    connect(StartButton, &PushButton::clicked, this, &WindowMakeISO::StartButton_Action);
 
     ApplySecondaryWindowBackground(this);
 }
 
 void WindowMakeISO::setStartControlsVisible(bool visible)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{HUDButtonStartMakeISO, MakeIsoProgressBar, LabelTimeElapsed,
+    for (QWidget* control : std::initializer_list<QWidget*>{StartButton, MakeIsoProgressBar, LabelTimeElapsed,
                                                             LabelTimeLeft, LabelFileSize})
         control->setVisible(visible);
 }
@@ -160,7 +160,7 @@ void WindowMakeISO::updateBurnBox()
     VideoDVDWriting->setEnabled(drive);
 }
 
-void WindowMakeISO::HUDButtonStartMakeISO112_Action()
+void WindowMakeISO::NextButton_Action()
 {
     mainWindowHost().repaintBatchList();
     PagePanel1->setSelectedPanelIndex(1);
@@ -176,7 +176,7 @@ void WindowMakeISO::dropSettings()
     m_settings.drop();
 }
 
-void WindowMakeISO::HUDButtonStartMakeISO11_Action()
+void WindowMakeISO::ScanCancelButton_Action()
 {
     dropSettings();
     hide();
@@ -184,7 +184,7 @@ void WindowMakeISO::HUDButtonStartMakeISO11_Action()
     runningJobState().LeftPaneBusy = false;
 }
 
-void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
+void WindowMakeISO::OptionsCancelButton_Action()
 {
     dropSettings();
     hide();
@@ -193,7 +193,7 @@ void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
     runningJobState().LeftPaneBusy = false;
 }
 
-void WindowMakeISO::HUDButtonStartMakeISO_Action()
+void WindowMakeISO::StartButton_Action()
 {
     if (BatchItems.isEmpty())
         return;
@@ -243,7 +243,7 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     }
 }
 
-void WindowMakeISO::HUDButtonStartMakeISO1_Action()
+void WindowMakeISO::StopButton_Action()
 {
     const BatchItemPtr item = m_jobItem.lock();
     if (item && item->Engine && !item->Engine->hasEnded())
@@ -298,9 +298,9 @@ void WindowMakeISO::closeEvent(QCloseEvent* event)
     event->ignore();
     const int page = PagePanel1->selectedPanelIndex();
     if (page == 0)
-        HUDButtonStartMakeISO11_Action();
+        ScanCancelButton_Action();
     else if (page == 1)
-        HUDButtonStartMakeISO1112_Action();
+        OptionsCancelButton_Action();
 }
 
 void WindowMakeISO::keyPressEvent(QKeyEvent* event)

@@ -25,34 +25,34 @@ class WindowMakeISO : public SingleWindow<WindowMakeISO> {
 public:
     PagePanel* PagePanel1 = nullptr;
     Label* mergeFPSLabel = nullptr;
-    Label* StartText39111 = nullptr;
-    PushButton* HUDButtonStartMakeISO112 = nullptr;  // "Next"
-    PushButton* HUDButtonStartMakeISO11 = nullptr;   // "Cancel", page 0
-    PushButton* HUDButtonStartMakeISO1112 = nullptr; // "Cancel", page 1
+    Label* FPSCaption = nullptr;
+    PushButton* NextButton = nullptr;          // "Next"
+    PushButton* ScanCancelButton = nullptr;    // "Cancel", page 0
+    PushButton* OptionsCancelButton = nullptr; // "Cancel", page 1
     Label* LabelFileSize = nullptr;
     Label* LabelTimeLeft = nullptr;
     Label* LabelTimeElapsed = nullptr;
     QProgressBar* MakeIsoProgressBar = nullptr;
-    Label* StartText391112 = nullptr;
+    Label* FilesCaption = nullptr;
     Label* mergeFilesLabel = nullptr;
     Label* mergeVideoCodecLabel = nullptr;
     Label* mergeAudioCodecLabel = nullptr;
-    Label* StartText391113 = nullptr;
-    Label* StartText3911131 = nullptr;
-    Label* StartText3911 = nullptr;
+    Label* VideoCodecCaption = nullptr;
+    Label* AudioCodecCaption = nullptr;
+    Label* ResolutionCaption = nullptr;
     Label* mergerresolutionLabel = nullptr;
-    Label* StartText391 = nullptr;
-    Label* StartText391114 = nullptr;
+    Label* ChaptersCaption = nullptr;
+    Label* AspectRatioCaption = nullptr;
     CheckBox* VideoDVDWriting = nullptr;
     PopupMenu* VideoDVDSARForce = nullptr;
     CheckBox* VideoDVDRemoveVOBfiles = nullptr;
     PopupMenu* VideoDVDChapters = nullptr;
     PopupMenu* VideoDVDPALNTSC = nullptr;
-    Label* StartText3911141 = nullptr;
-    PushButton* HUDButtonStartMakeISO1 = nullptr; // "Stop"
-    PushButton* HUDButtonStartMakeISO = nullptr;  // "Start"
+    Label* FormatCaption = nullptr;
+    PushButton* StopButton = nullptr;  // "Stop"
+    PushButton* StartButton = nullptr; // "Start"
     PopupMenu* VideoDVDBorders = nullptr;
-    Label* StartText39112 = nullptr;
+    Label* BordersCaption = nullptr;
 
     // Start and the progress controls are shown (the opener makes sure).
     void setStartControlsVisible(bool visible);
@@ -62,11 +62,11 @@ public:
     // The disc drives decide whether "Burn .iso file to DVD" can be checked.
     void updateBurnBox();
 
-    void HUDButtonStartMakeISO112_Action();  // Next
-    void HUDButtonStartMakeISO11_Action();   // Cancel, page 0
-    void HUDButtonStartMakeISO1112_Action(); // Cancel, page 1
-    void HUDButtonStartMakeISO_Action();     // Start
-    void HUDButtonStartMakeISO1_Action();    // Stop
+    void NextButton_Action();          // Next
+    void ScanCancelButton_Action();    // Cancel, page 0
+    void OptionsCancelButton_Action(); // Cancel, page 1
+    void StartButton_Action();         // Start
+    void StopButton_Action();          // Stop
     void VideoDVDPALNTSC_Change();
 
     // The end of the job: hidden on page 0, the progress bar at 0, the

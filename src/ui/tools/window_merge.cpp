@@ -91,14 +91,14 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     MergingSameFormatAsSource = placed(new CheckBox(QStringLiteral("Same Format as Source"), options),
                                        "MergingSameFormatAsSource", {127, 66, 289, 20});
     MergingSameFormatAsSource->setValue(true);
-    chooseFormatButton = placed(new PushButton(QStringLiteral("Choose Format"), options), "HUDButtonStartMakeISO1111",
-                                {127, 95, 153, 26});
+    chooseFormatButton =
+        placed(new PushButton(QStringLiteral("Choose Format"), options), "ChooseFormatButton", {127, 95, 153, 26});
     chooseFormatButton->setEnabled(false);
     MergeModeOptions = placed(new PopupMenu(options), "MergeModeOptions", {127, 30, 289, 20});
     MergeModeOptions->addRows(
         {QStringLiteral("No re-encode (Concat passthru)"), QStringLiteral("Re-encode (Complex Filter)")});
     MergeModeOptions->setSelectedRowIndex(0);
-    mergeModeCaption = label(options, "StartText391111", QStringLiteral("Merge Mode"), {20, 30, 95, 18}, right);
+    mergeModeCaption = label(options, "MergeModeCaption", QStringLiteral("Merge Mode"), {20, 30, 95, 18}, right);
     MergingCopySubtitles =
         placed(new CheckBox(QStringLiteral("Merge Subtitles"), options), "MergingCopySubtitles", {127, 131, 251, 20});
     MergingCopySubtitles->setValue(true);

@@ -28,33 +28,33 @@ public:
     // (given in the comments), by which the look and the tests find them.
     PagePanel* PagePanel1 = nullptr;
     // Page 0, what the scan found: the captions and their values.
-    Label* filesCaption = nullptr;      // "Files to merge", StartText391112
-    Label* videoCodecCaption = nullptr; // StartText391113
-    Label* resolutionCaption = nullptr; // StartText3911
-    Label* fpsCaption = nullptr;        // StartText39111
-    Label* audioCodecCaption = nullptr; // StartText3911131
+    Label* filesCaption = nullptr;      // "Files to merge", FilesCaption
+    Label* videoCodecCaption = nullptr; // VideoCodecCaption
+    Label* resolutionCaption = nullptr; // ResolutionCaption
+    Label* fpsCaption = nullptr;        // FPSCaption
+    Label* audioCodecCaption = nullptr; // AudioCodecCaption
     Label* mergeFilesLabel = nullptr;
     Label* mergeVideoCodecLabel = nullptr;
     Label* mergerresolutionLabel = nullptr;
     Label* mergeFPSLabel = nullptr;
     Label* mergeAudioCodecLabel = nullptr;
-    PushButton* nextButton = nullptr;       // HUDButtonStartMakeISO112
-    PushButton* scanCancelButton = nullptr; // HUDButtonStartMakeISO11
+    PushButton* nextButton = nullptr;       // NextButton
+    PushButton* scanCancelButton = nullptr; // ScanCancelButton
     // Page 1, the merge options.
     PopupMenu* MergeModeOptions = nullptr;
-    Label* mergeModeCaption = nullptr; // StartText391111
+    Label* mergeModeCaption = nullptr; // MergeModeCaption
     CheckBox* MergingSameFormatAsSource = nullptr;
-    PushButton* chooseFormatButton = nullptr; // "Choose Format", HUDButtonStartMakeISO1111
+    PushButton* chooseFormatButton = nullptr; // "Choose Format", ChooseFormatButton
     CheckBox* MergingCopySubtitles = nullptr;
     CheckBox* MergingCopyAllStreams = nullptr;
-    PushButton* optionsCancelButton = nullptr; // HUDButtonStartMakeISO1112
-    PushButton* startButton = nullptr;         // HUDButtonStartMakeISO
+    PushButton* optionsCancelButton = nullptr; // OptionsCancelButton
+    PushButton* startButton = nullptr;         // StartButton
     // Page 2, the running merge.
     Label* LabelFileSize = nullptr;
     Label* LabelTimeLeft = nullptr;
     Label* LabelTimeElapsed = nullptr;
     QProgressBar* MergeProgressBar = nullptr;
-    PushButton* stopButton = nullptr; // HUDButtonStartMakeISO1
+    PushButton* stopButton = nullptr; // StopButton
 
     // The merge's own settings for the first item, a copy of its settings
     // taken when the merge opens (see batch/tool_settings.h): the set-up,

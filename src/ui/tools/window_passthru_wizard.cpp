@@ -48,37 +48,38 @@ WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
     CheckBoxDontshowanymore = new CheckBox(QStringLiteral("Don't show anymore"), this);
     CheckBoxDontshowanymore->setObjectName(QStringLiteral("CheckBoxDontshowanymore"));
     CheckBoxDontshowanymore->setGeometry(20, 205, 156, 20);
-    PushButton1 = new PushButton(QStringLiteral("Continue"), this);
-    PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    PushButton1->setGeometry(614, 202, 80, 24);
-    PushButton1->setAutoDefault(false);
-    PushButton2 = new PushButton(QStringLiteral("Skip"), this);
-    PushButton2->setObjectName(QStringLiteral("PushButton2"));
-    PushButton2->setGeometry(522, 202, 80, 24);
-    PushButton2->setAutoDefault(false);
-    PushButton2->setDefault(true); // Enter skips
+    ContinueButton = new PushButton(QStringLiteral("Continue"), this);
+    ContinueButton->setObjectName(QStringLiteral("ContinueButton"));
+    ContinueButton->setGeometry(614, 202, 80, 24);
+    ContinueButton->setAutoDefault(false);
+    SkipButton = new PushButton(QStringLiteral("Skip"), this);
+    SkipButton->setObjectName(QStringLiteral("SkipButton"));
+    SkipButton->setGeometry(522, 202, 80, 24);
+    SkipButton->setAutoDefault(false);
+    SkipButton->setDefault(true); // Enter skips
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Subtitles"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(188, 80, 515, 96);
-    RadioButtonSubSoft = inGroup<RadioButton>(GroupBox1, "RadioButtonSubSoft", QStringLiteral("Soft Subtitles"),
+    SubtitlesGroupBox = new QGroupBox(QStringLiteral("Subtitles"), this);
+    SubtitlesGroupBox->setObjectName(QStringLiteral("SubtitlesGroupBox"));
+    SubtitlesGroupBox->setGeometry(188, 80, 515, 96);
+    RadioButtonSubSoft = inGroup<RadioButton>(SubtitlesGroupBox, "RadioButtonSubSoft", QStringLiteral("Soft Subtitles"),
                                               QRect(200, 148, 117, 20));
     RadioButtonSubSoft->setValue(true);
-    RadioButtonSubHard = inGroup<RadioButton>(GroupBox1, "RadioButtonSubHard", QStringLiteral("Hardburn Subtitles"),
-                                              QRect(336, 148, 144, 20));
+    RadioButtonSubHard = inGroup<RadioButton>(SubtitlesGroupBox, "RadioButtonSubHard",
+                                              QStringLiteral("Hardburn Subtitles"), QRect(336, 148, 144, 20));
     PopupMenuSelectSubtitleStream =
-        inGroup<PopupMenu>(GroupBox1, "PopupMenuSelectSubtitleStream", QString(), QRect(200, 109, 494, 20));
+        inGroup<PopupMenu>(SubtitlesGroupBox, "PopupMenuSelectSubtitleStream", QString(), QRect(200, 109, 494, 20));
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Audio/Video Passthru"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(188, 13, 515, 60);
-    RadioButtonAudioPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioPassthru",
+    PassthruGroupBox = new QGroupBox(QStringLiteral("Audio/Video Passthru"), this);
+    PassthruGroupBox->setObjectName(QStringLiteral("PassthruGroupBox"));
+    PassthruGroupBox->setGeometry(188, 13, 515, 60);
+    RadioButtonAudioPassthru = inGroup<RadioButton>(PassthruGroupBox, "RadioButtonAudioPassthru",
                                                     QStringLiteral("Audio Passthru"), QRect(278, 41, 118, 20));
-    RadioButtonVideoPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonVideoPassthru",
+    RadioButtonVideoPassthru = inGroup<RadioButton>(PassthruGroupBox, "RadioButtonVideoPassthru",
                                                     QStringLiteral("Video Passthru"), QRect(406, 41, 116, 20));
-    RadioButtonAudioVideoPassthru = inGroup<RadioButton>(
-        GroupBox2, "RadioButtonAudioVideoPassthru", QStringLiteral("Video + Audio Passthru"), QRect(530, 41, 170, 20));
-    RadioButtonAudioVideoIgnore = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioVideoIgnore",
+    RadioButtonAudioVideoPassthru =
+        inGroup<RadioButton>(PassthruGroupBox, "RadioButtonAudioVideoPassthru",
+                             QStringLiteral("Video + Audio Passthru"), QRect(530, 41, 170, 20));
+    RadioButtonAudioVideoIgnore = inGroup<RadioButton>(PassthruGroupBox, "RadioButtonAudioVideoIgnore",
                                                        QStringLiteral("Ignore"), QRect(199, 41, 70, 20));
     RadioButtonAudioVideoIgnore->setValue(true);
     for (RadioButton* answer : {RadioButtonAudioPassthru, RadioButtonVideoPassthru, RadioButtonAudioVideoPassthru})
@@ -88,13 +89,13 @@ WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
     setTabOrder(RadioButtonVideoPassthru, RadioButtonAudioVideoPassthru);
     setTabOrder(RadioButtonAudioVideoPassthru, RadioButtonAudioVideoIgnore);
 
-    Canvas2 = new ThumbnailCanvas(ThumbnailCanvas::Placement::Centred, this);
-    Canvas2->setObjectName(QStringLiteral("Canvas2"));
-    Canvas2->setGeometry(11, 0, 165, 195);
+    PictureCanvas = new ThumbnailCanvas(ThumbnailCanvas::Placement::Centred, this);
+    PictureCanvas->setObjectName(QStringLiteral("PictureCanvas"));
+    PictureCanvas->setGeometry(11, 0, 165, 195);
 
     connect(CheckBoxDontshowanymore, &CheckBox::changed, this, &WindowWizzard::CheckBoxDontshowanymore_Action);
-    connect(PushButton1, &QPushButton::clicked, this, &WindowWizzard::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowWizzard::PushButton2_Action);
+    connect(ContinueButton, &QPushButton::clicked, this, &WindowWizzard::ContinueButton_Action);
+    connect(SkipButton, &QPushButton::clicked, this, &WindowWizzard::SkipButton_Action);
     connect(RadioButtonSubSoft, &RadioButton::changed, this, &WindowWizzard::RadioButtonSubSoft_Action);
     connect(RadioButtonSubHard, &RadioButton::changed, this, &WindowWizzard::RadioButtonSubHard_Action);
     connect(PopupMenuSelectSubtitleStream, &PopupMenu::changed, this,
@@ -137,7 +138,7 @@ bool WindowWizzard::initialise(const BatchItemPtr& item, bool run)
     if (!item || !BatchItems.contains(item))
         return false;
     m_item = item;
-    static_cast<ThumbnailCanvas*>(Canvas2)->setItem(item);
+    static_cast<ThumbnailCanvas*>(PictureCanvas)->setItem(item);
     PopupMenuSelectSubtitleStream->deleteAllRows();
     PopupMenuSelectSubtitleStream->addRow(QStringLiteral("None"));
     PopupMenuSelectSubtitleStream->addRows(SubtitleStreamRows(item->SubtitlesStreams));
@@ -279,12 +280,12 @@ void WindowWizzard::RadioButtonAudioVideoIgnore_Action()
     wizardAnswers().WizardVideoPassthru = false;
 }
 
-void WindowWizzard::PushButton1_Action()
+void WindowWizzard::ContinueButton_Action()
 {
     accept();
 }
 
-void WindowWizzard::PushButton2_Action()
+void WindowWizzard::SkipButton_Action()
 {
     wizardAnswers().WizardAudioPassthru = false;
     wizardAnswers().WizardVideoPassthru = false;
@@ -309,7 +310,7 @@ void WindowWizzard::CheckBoxDontshowanymore_Action()
 void WindowWizzard::reject()
 {
     // Escape is "Skip": the item stays as it was.
-    PushButton2_Action();
+    SkipButton_Action();
 }
 
 void WindowWizzard::closeEvent(QCloseEvent* event)
@@ -317,7 +318,7 @@ void WindowWizzard::closeEvent(QCloseEvent* event)
     // Closing is "Skip" too (the dialog's own accept closes it already).
     event->ignore();
     if (isVisible())
-        PushButton2_Action();
+        SkipButton_Action();
 }
 
 } // namespace kestrova

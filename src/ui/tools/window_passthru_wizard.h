@@ -36,13 +36,13 @@ public:
     static bool InitialiseWizard(bool run);
 
     CheckBox* CheckBoxDontshowanymore = nullptr;
-    PushButton* PushButton1 = nullptr; // "Continue"
-    PushButton* PushButton2 = nullptr; // "Skip"
-    QGroupBox* GroupBox1 = nullptr;    // "Subtitles"
+    PushButton* ContinueButton = nullptr;   // "Continue"
+    PushButton* SkipButton = nullptr;       // "Skip"
+    QGroupBox* SubtitlesGroupBox = nullptr; // "Subtitles"
     RadioButton* RadioButtonSubSoft = nullptr;
     RadioButton* RadioButtonSubHard = nullptr;
     PopupMenu* PopupMenuSelectSubtitleStream = nullptr;
-    QGroupBox* GroupBox2 = nullptr; // "Audio/Video Passthru"
+    QGroupBox* PassthruGroupBox = nullptr; // "Audio/Video Passthru"
     RadioButton* RadioButtonAudioPassthru = nullptr;
     RadioButton* RadioButtonVideoPassthru = nullptr;
     RadioButton* RadioButtonAudioVideoPassthru = nullptr;
@@ -54,8 +54,8 @@ public:
     bool skipped = false;
 
     void CheckBoxDontshowanymore_Action();
-    void PushButton1_Action();
-    void PushButton2_Action();
+    void ContinueButton_Action();
+    void SkipButton_Action();
     void RadioButtonSubSoft_Action();
     void RadioButtonSubHard_Action();
     void PopupMenuSelectSubtitleStream_Change();
@@ -81,7 +81,7 @@ private:
     bool checkSubtitlesCompatibility(const BatchItemPtr& item, const QString& rowText);
     void showModally(const BatchItemPtr& item);
 
-    QWidget* Canvas2 = nullptr;
+    QWidget* PictureCanvas = nullptr;
     // The item the wizard asks for.
     std::weak_ptr<batchObject> m_item;
 };

@@ -64,10 +64,10 @@ TimeSlidePreview::TimeSlidePreview(QWidget* parent) : QWidget(parent)
     UpDownArrows3 = new UpDownArrows(this);
     UpDownArrows3->setObjectName(QStringLiteral("UpDownArrows3"));
     UpDownArrows3->setGeometry(322, 79, 13, 23);
-    Label3 = new QLabel(QStringLiteral("Preview Time"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(195, 80, 92, 20);
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PreviewTimeLabel = new QLabel(QStringLiteral("Preview Time"), this);
+    PreviewTimeLabel->setObjectName(QStringLiteral("PreviewTimeLabel"));
+    PreviewTimeLabel->setGeometry(195, 80, 92, 20);
+    PreviewTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     TextFieldStopTime = new TimeSelector(this);
     TextFieldStopTime->setObjectName(QStringLiteral("TextFieldStopTime"));
     TextFieldStopTime->setGeometry(-152, -69, 151, 33);
@@ -229,22 +229,22 @@ WindowPreview::WindowPreview()
     CheckBoxMuteAudio->setChecked(true);
     CheckBoxRealTime =
         toolwindow::placed(new QCheckBox(QStringLiteral("Scrub Mode"), this), "CheckBoxRealTime", {184, 118, 129, 20});
-    PushButton2 = toolwindow::placed(new QPushButton(QStringLiteral("Stop"), this), "PushButton2", {510, 117, 80, 26});
-    PushButton2->hide();
-    PushButton1 =
-        toolwindow::placed(new QPushButton(QStringLiteral("Preview"), this), "PushButton1", {510, 118, 80, 26});
-    connect(PushButton1, &QPushButton::clicked, this, &WindowPreview::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowPreview::PushButton2_Action);
+    StopButton = toolwindow::placed(new QPushButton(QStringLiteral("Stop"), this), "StopButton", {510, 117, 80, 26});
+    StopButton->hide();
+    PreviewButton =
+        toolwindow::placed(new QPushButton(QStringLiteral("Preview"), this), "PreviewButton", {510, 118, 80, 26});
+    connect(PreviewButton, &QPushButton::clicked, this, &WindowPreview::PreviewButton_Action);
+    connect(StopButton, &QPushButton::clicked, this, &WindowPreview::StopButton_Action);
     ApplySecondaryWindowBackground(this);
 }
 
 void WindowPreview::showPreviewButton(bool preview)
 {
-    PushButton1->setVisible(preview);
-    PushButton2->setVisible(!preview);
+    PreviewButton->setVisible(preview);
+    StopButton->setVisible(!preview);
 }
 
-void WindowPreview::PushButton1_Action()
+void WindowPreview::PreviewButton_Action()
 {
     const BatchItemPtr* selected = selectedItem();
     const BatchItemPtr item = selected ? *selected : nullptr;
@@ -264,7 +264,7 @@ void WindowPreview::PushButton1_Action()
     showPreviewButton(false);
 }
 
-void WindowPreview::PushButton2_Action()
+void WindowPreview::StopButton_Action()
 {
     const BatchItemPtr item = previewItem();
     if (item && item->Engine && !item->Engine->hasEnded() && item->Engine->preview)
@@ -273,7 +273,7 @@ void WindowPreview::PushButton2_Action()
 
 void WindowPreview::closeEvent(QCloseEvent* event)
 {
-    PushButton2_Action();
+    StopButton_Action();
     showPreviewButton(true);
     // A grab still running ends with the window, and leaves no file.
     m_thumbnailRun.reset();

@@ -37,7 +37,7 @@ public:
     StripCanvas* SliderCanvas = nullptr; // 596 x 60
     QLineEdit* TextFieldBug = nullptr;   // holds the keyboard focus, out of sight
     UpDownArrows* UpDownArrows3 = nullptr;
-    QLabel* Label3 = nullptr;                  // "Preview Time"
+    QLabel* PreviewTimeLabel = nullptr;        // "Preview Time"
     TimeSelector* TextFieldStopTime = nullptr; // out of sight
     TimeSelector* TextFieldStartTime = nullptr;
 
@@ -82,15 +82,15 @@ public:
     TimeSlidePreview* TimeSlidePreview1 = nullptr;
     QCheckBox* CheckBoxMuteAudio = nullptr; // "Mute Audio (Faster)"
     QCheckBox* CheckBoxRealTime = nullptr;  // "Scrub Mode"
-    QPushButton* PushButton1 = nullptr;     // "Preview"
-    QPushButton* PushButton2 = nullptr;     // "Stop", in Preview's place
+    QPushButton* PreviewButton = nullptr;   // "Preview"
+    QPushButton* StopButton = nullptr;      // "Stop", in Preview's place
 
     // Preview: starts the preview of the selected item (refused, with a
     // message, while it converts). The window keeps that item's handle.
-    void PushButton1_Action();
+    void PreviewButton_Action();
     // Stop: ends the preview of the window's own item, wherever its row
     // has moved.
-    void PushButton2_Action();
+    void StopButton_Action();
     // The item the running (or last) preview was started on.
     BatchItemPtr previewItem() const { return m_item.lock(); }
     // The 100 x 60 frame at the start of the preview range; null until one

@@ -44,9 +44,9 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
     CheckBox1 = new CheckBox(QStringLiteral("Don't show anymore"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(20, 140, 195, 20);
-    Canvas2 = new ThumbnailCanvas(ThumbnailCanvas::Placement::TopLeft, this);
-    Canvas2->setObjectName(QStringLiteral("Canvas2"));
-    Canvas2->setGeometry(20, 20, 164, 114);
+    PictureCanvas = new ThumbnailCanvas(ThumbnailCanvas::Placement::TopLeft, this);
+    PictureCanvas->setObjectName(QStringLiteral("PictureCanvas"));
+    PictureCanvas->setGeometry(20, 20, 164, 114);
     LabelDescription =
         new Label(QStringLiteral("Associated subtitle file found.\r\n\r\n"
                                  "Do you want to use this as Hardburning subtitles or Soft Subtitles?\r\n"),

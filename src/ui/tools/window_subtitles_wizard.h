@@ -25,8 +25,8 @@ public:
     PushButton* PushButtonVideoPassthru = nullptr; // "Soft Subtitles"
     PushButton* PushButtonAudioPassthru = nullptr; // "Hardburn"
     PushButton* PushButtonIgnore = nullptr;
-    CheckBox* CheckBox1 = nullptr; // "Don't show anymore"
-    QWidget* Canvas2 = nullptr;    // the thumbnail of the item it asks for
+    CheckBox* CheckBox1 = nullptr;    // "Don't show anymore"
+    QWidget* PictureCanvas = nullptr; // the thumbnail of the item it asks for
     Label* LabelDescription = nullptr;
 
     // Puts the wizard over the main window: its lower edge at the main

@@ -143,12 +143,12 @@ void WindowWatchFolderNew::createControls()
         made->setFont(aux::systemFont(12));
         return made;
     };
-    PushButton1 = button("PushButton1", QStringLiteral("Add Folder"));
-    aux::place(*m_anchors, PushButton1, 13, 197, 90, 20, E::Left | E::Top);
-    connect(PushButton1, &QPushButton::clicked, this, &WindowWatchFolderNew::PushButton1_Action);
-    PushButton2 = button("PushButton2", QStringLiteral("Remove Folder"));
-    aux::place(*m_anchors, PushButton2, 110, 197, 95, 20, E::Left | E::Top);
-    connect(PushButton2, &QPushButton::clicked, this, &WindowWatchFolderNew::PushButton2_Action);
+    AddFolderButton = button("AddFolderButton", QStringLiteral("Add Folder"));
+    aux::place(*m_anchors, AddFolderButton, 13, 197, 90, 20, E::Left | E::Top);
+    connect(AddFolderButton, &QPushButton::clicked, this, &WindowWatchFolderNew::AddFolderButton_Action);
+    RemoveFolderButton = button("RemoveFolderButton", QStringLiteral("Remove Folder"));
+    aux::place(*m_anchors, RemoveFolderButton, 110, 197, 95, 20, E::Left | E::Top);
+    connect(RemoveFolderButton, &QPushButton::clicked, this, &WindowWatchFolderNew::RemoveFolderButton_Action);
 
     const auto box = [this](const char* name, const QString& caption) {
         auto* made = new QCheckBox(caption, this);
@@ -167,17 +167,17 @@ void WindowWatchFolderNew::createControls()
     aux::place(*m_anchors, CheckBox1, 353, 250, 180, 20, E::Left | E::Top);
     connect(CheckBox1, &QCheckBox::toggled, this, &WindowWatchFolderNew::CheckBox1_Action);
 
-    PushButton3 = button("PushButton3", QStringLiteral("Clear Log"));
-    aux::place(*m_anchors, PushButton3, 588, 259, 80, 22, E::Right | E::Top);
-    connect(PushButton3, &QPushButton::clicked, this, &WindowWatchFolderNew::PushButton3_Action);
+    ClearLogButton = button("ClearLogButton", QStringLiteral("Clear Log"));
+    aux::place(*m_anchors, ClearLogButton, 588, 259, 80, 22, E::Right | E::Top);
+    connect(ClearLogButton, &QPushButton::clicked, this, &WindowWatchFolderNew::ClearLogButton_Action);
 
     // The log is the controller's text, shown: nothing reads it back.
     TextAreaWatchFolder2 = aux::makeTextArea(this, QStringLiteral("TextAreaWatchFolder2"), true, 0);
     TextAreaWatchFolder2->setUndoRedoEnabled(false);
     aux::place(*m_anchors, TextAreaWatchFolder2, 0, 293, 678, 185, E::Left | E::Top | E::Right | E::Bottom);
 
-    aux::setTabChain({ListboxWatchFolders, PushButton1, PushButton2, CheckBoxEnableWatchFolder, CheckBox2, CheckBox1,
-                      PushButton3, TextAreaWatchFolder2});
+    aux::setTabChain({ListboxWatchFolders, AddFolderButton, RemoveFolderButton, CheckBoxEnableWatchFolder, CheckBox2,
+                      CheckBox1, ClearLogButton, TextAreaWatchFolder2});
 }
 
 void WindowWatchFolderNew::showLog()
@@ -342,7 +342,7 @@ QMenu* WindowWatchFolderNew::selectPreset(int row)
 
 // ---------------------------------------------------------------- buttons and boxes
 
-void WindowWatchFolderNew::PushButton1_Action()
+void WindowWatchFolderNew::AddFolderButton_Action()
 {
     QPointer<WindowWatchFolderNew> self(this);
     dialogs().askFolder(this, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
@@ -353,7 +353,7 @@ void WindowWatchFolderNew::PushButton1_Action()
                         });
 }
 
-void WindowWatchFolderNew::PushButton2_Action()
+void WindowWatchFolderNew::RemoveFolderButton_Action()
 {
     int selected = -1;
     for (int row = 0; row < ListboxWatchFolders->rowCount() && selected < 0; ++row) {
@@ -363,7 +363,7 @@ void WindowWatchFolderNew::PushButton2_Action()
     m_controller->removeFolder(selected);
 }
 
-void WindowWatchFolderNew::PushButton3_Action()
+void WindowWatchFolderNew::ClearLogButton_Action()
 {
     m_controller->clearLog();
 }

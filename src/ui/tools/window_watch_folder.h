@@ -48,21 +48,21 @@ public:
     WatchFolderController& controller() { return *m_controller; }
 
     OwnerDrawList* ListboxWatchFolders = nullptr;
-    QPushButton* PushButton1 = nullptr; // "Add Folder"
-    QPushButton* PushButton2 = nullptr; // "Remove Folder"
+    QPushButton* AddFolderButton = nullptr;    // "Add Folder"
+    QPushButton* RemoveFolderButton = nullptr; // "Remove Folder"
     QCheckBox* CheckBoxEnableWatchFolder = nullptr;
-    QCheckBox* CheckBox2 = nullptr;     // "Hide Kestrova window"
-    QCheckBox* CheckBox1 = nullptr;     // "Keep Window always on top."
-    QPushButton* PushButton3 = nullptr; // "Clear Log"
+    QCheckBox* CheckBox2 = nullptr;        // "Hide Kestrova window"
+    QCheckBox* CheckBox1 = nullptr;        // "Keep Window always on top."
+    QPushButton* ClearLogButton = nullptr; // "Clear Log"
     QPlainTextEdit* TextAreaWatchFolder2 = nullptr;
 
     // ---- Handlers ----
     bool ListboxWatchFolders_CellClick(int row, int column, int x, int y);
     bool ListboxWatchFolders_CellTextPaint(QPainter& g, int row, int column);
     bool ListboxWatchFolders_CellBackgroundPaint(QPainter& g, int row, int column);
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void PushButton3_Action();
+    void AddFolderButton_Action();
+    void RemoveFolderButton_Action();
+    void ClearLogButton_Action();
     void CheckBoxEnableWatchFolder_Action();
     void CheckBox2_Action();
     void CheckBox1_Action();

@@ -89,7 +89,7 @@ TEST_F(CommandLineEditorTest, UseRunsTheLineAndAnEditedLineThatFailsOpensOneErro
     ASSERT_TRUE(startWith([&](WindowFFMPGLineEdit& editor) {
         title = editor.windowTitle();
         modal = editor.isModal();
-        editor.PushButton5->click();
+        editor.UseButton->click();
     }));
     EXPECT_EQ(title, QStringLiteral("FFmpeg Command Line"));
     EXPECT_TRUE(modal);
@@ -104,7 +104,7 @@ TEST_F(CommandLineEditorTest, UseRunsTheLineAndAnEditedLineThatFailsOpensOneErro
     // An encoder ffmpeg does not know: the job fails and its log opens.
     const auto unknownEncoder = [&](WindowFFMPGLineEdit& editor) {
         type(editor, QStringLiteral("-c:v libx264"), QStringLiteral("-c:v nosuchenc"));
-        editor.PushButton5->click();
+        editor.UseButton->click();
     };
     ASSERT_TRUE(startWith(unknownEncoder));
     ASSERT_TRUE(waitForJobEnd(item));
@@ -132,7 +132,7 @@ TEST_F(CommandLineEditorTest, UseRunsTheLineAndAnEditedLineThatFailsOpensOneErro
     ASSERT_EQ(logs.size(), 2);
     EXPECT_EQ(log->ffmpegErrorTxt->toPlainText(), firstLog);
     // "OK" closes only its own window.
-    log->PushButton1->click();
+    log->OKButton->click();
     runPendingEvents();
     EXPECT_EQ(windowsNamed(QStringLiteral("WindowFFmpegLog")).size(), 1);
 }
@@ -146,7 +146,7 @@ TEST_F(CommandLineEditorTest, QuitEscapeAndTheWindowManagersCloseCallTheStartOff
         std::function<void(WindowFFMPGLineEdit&)> act;
     };
     const Case cases[] = {
-        {"Quit", [](WindowFFMPGLineEdit& editor) { editor.PushButton1->click(); }},
+        {"Quit", [](WindowFFMPGLineEdit& editor) { editor.QuitButton->click(); }},
         {"Escape",
          [](WindowFFMPGLineEdit& editor) {
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -184,10 +184,10 @@ TEST_F(CommandLineEditorTest, RestoreBringsTheBuiltLineBackAndEnterTypesALineBre
     bool openAfterEnter = false;
     QString afterEnter;
     EXPECT_FALSE(startWith([&](WindowFFMPGLineEdit& editor) {
-        for (QPushButton* button : {editor.PushButton1, editor.PushButton4, editor.PushButton5})
+        for (QPushButton* button : {editor.QuitButton, editor.RestoreButton, editor.UseButton})
             EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
         type(editor, QStringLiteral("-c:v libx264"), QStringLiteral("-c:v edited"));
-        editor.PushButton4->click();
+        editor.RestoreButton->click();
         restored = editor.FFmpegCommandLineText->toPlainText();
         openAfterRestore = editor.isVisible();
         // Enter in the dialog presses no button; in the text it is a line break.
@@ -198,7 +198,7 @@ TEST_F(CommandLineEditorTest, RestoreBringsTheBuiltLineBackAndEnterTypesALineBre
         QApplication::sendEvent(editor.FFmpegCommandLineText, &enter);
         afterEnter = editor.FFmpegCommandLineText->toPlainText();
         openAfterEnter = editor.isVisible();
-        editor.PushButton1->click();
+        editor.QuitButton->click();
     }));
     EXPECT_EQ(restored, lineWhenShown);
     EXPECT_TRUE(openAfterRestore);
@@ -214,7 +214,7 @@ TEST_F(CommandLineEditorTest, EditedLinesRunAsTheyReadWithoutAShell)
     // A line break between two options separates them like a blank.
     ASSERT_TRUE(startWith([&](WindowFFMPGLineEdit& editor) {
         type(editor, QStringLiteral(" -c:v libx264"), QStringLiteral("\n-c:v libx264"));
-        editor.PushButton5->click();
+        editor.UseButton->click();
     }));
     EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral("\n-c:v libx264")));
     ASSERT_TRUE(waitForJobEnd(item));
@@ -224,7 +224,7 @@ TEST_F(CommandLineEditorTest, EditedLinesRunAsTheyReadWithoutAShell)
     const QString title = QStringLiteral("$(touch p); x");
     ASSERT_TRUE(startWith([&](WindowFFMPGLineEdit& editor) {
         type(editor, QStringLiteral(" -y "), QStringLiteral(" -metadata \"title=$(touch p); x\" -y "));
-        editor.PushButton5->click();
+        editor.UseButton->click();
     }));
     ASSERT_TRUE(waitForJobEnd(item));
     ASSERT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
@@ -242,7 +242,7 @@ TEST_F(CommandLineEditorTest, EditedLinesRunAsTheyReadWithoutAShell)
     // An emptied line is stored as it is; the job then fails.
     ASSERT_TRUE(startWith([&](WindowFFMPGLineEdit& editor) {
         editor.FFmpegCommandLineText->clear();
-        editor.PushButton5->click();
+        editor.UseButton->click();
     }));
     EXPECT_TRUE(item->plan.encodeLine.isEmpty());
     ASSERT_TRUE(waitForJobEnd(item));
@@ -262,7 +262,7 @@ TEST_F(CommandLineEditorTest, ATwoPassEncodeRunsItsFirstPassAsBuiltAndTheEditedM
     ASSERT_TRUE(startWith([&](WindowFFMPGLineEdit& editor) {
         pass1WhenShown = editor.item()->plan.passLines.value(0);
         type(editor, QStringLiteral(" -y "), QStringLiteral(" -metadata comment=edited -y "));
-        editor.PushButton5->click();
+        editor.UseButton->click();
     }));
     EXPECT_FALSE(pass1WhenShown.isEmpty());
     EXPECT_FALSE(shownText.contains(QStringLiteral("-pass 1"))) << "only the main line is shown";
@@ -287,7 +287,7 @@ TEST_F(CommandLineEditorTest, UseWithoutEditsKeepsTheBuiltLineExactly)
 {
     const BatchItemPtr item = importClip(QStringLiteral("clip\u00a0one.mov"));
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(startWith([](WindowFFMPGLineEdit& editor) { editor.PushButton5->click(); }));
+    ASSERT_TRUE(startWith([](WindowFFMPGLineEdit& editor) { editor.UseButton->click(); }));
     EXPECT_TRUE(lineWhenShown.contains(QChar(0x00A0)));
     EXPECT_EQ(item->plan.encodeLine, lineWhenShown);
     ASSERT_TRUE(waitForJobEnd(item));

@@ -118,7 +118,7 @@ TEST_F(TerminalWindowTest, SaveWritesTheTextByteForByteAndReportsAFileThatCannot
     window->setText(text);
 
     saveAnswer = m_dir.filePath(QStringLiteral("log.txt"));
-    window->PushButton1->click();
+    window->SaveButton->click();
     EXPECT_EQ(saveDialogs, 1);
     QFile saved(saveAnswer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -127,15 +127,15 @@ TEST_F(TerminalWindowTest, SaveWritesTheTextByteForByteAndReportsAFileThatCannot
 
     // A folder that is not there.
     saveAnswer = m_dir.filePath(QStringLiteral("missing/log.txt"));
-    window->PushButton1->click();
+    window->SaveButton->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("The log file could not be created.")});
     EXPECT_FALSE(QFile::exists(saveAnswer));
     EXPECT_EQ(window->text(), text);
 
     // While the item converts nothing is asked or written.
     item->IsConverting = true;
-    window->PushButton1->click();
-    window->PushButton2->click();
+    window->SaveButton->click();
+    window->PrintButton->click();
     EXPECT_EQ(saveDialogs, 2);
     EXPECT_EQ(printDialogs, 0);
     item->IsConverting = false;
@@ -143,11 +143,11 @@ TEST_F(TerminalWindowTest, SaveWritesTheTextByteForByteAndReportsAFileThatCannot
     // An empty window gives an empty file; a cancelled dialog writes nothing.
     window->setText(QString());
     saveAnswer = m_dir.filePath(QStringLiteral("empty.txt"));
-    window->PushButton1->click();
+    window->SaveButton->click();
     EXPECT_TRUE(QFile::exists(saveAnswer));
     EXPECT_EQ(QFileInfo(saveAnswer).size(), 0);
     saveAnswer.clear();
-    window->PushButton1->click();
+    window->SaveButton->click();
     EXPECT_EQ(messages.size(), 1);
 }
 
@@ -165,7 +165,7 @@ TEST_F(TerminalWindowTest, ClearEmptiesItsOwnItemWhereverItsRowNowStands)
     // The rows above go: its old row now lies beyond the end of the list.
     BatchItems.removeAt(0);
     BatchItems.removeAt(0);
-    window->PushButton3->click();
+    window->ClearButton->click();
     EXPECT_TRUE(own->EncodeTerminalOutput.isEmpty());
     EXPECT_TRUE(window->TerminalScreen->toPlainText().isEmpty());
     EXPECT_EQ(first->EncodeTerminalOutput, QStringLiteral("output of row 0"));
@@ -174,7 +174,7 @@ TEST_F(TerminalWindowTest, ClearEmptiesItsOwnItemWhereverItsRowNowStands)
     // Clear works while a job runs too; the next refresh shows what came after.
     own->IsConverting = true;
     window->setText(QStringLiteral("before the clear\n"));
-    window->PushButton3->click();
+    window->ClearButton->click();
     own->EncodeTerminalOutput += QStringLiteral("after the clear\n");
     window->setText(own->EncodeTerminalOutput);
     EXPECT_EQ(window->TerminalScreen->toPlainText(), QStringLiteral("after the clear\n"));
@@ -194,17 +194,17 @@ TEST_F(TerminalWindowTest, ALongTextPrintsOnSeveralPagesAndACancelledDialogPrint
     EXPECT_GE(printedLines, 150);
 
     printAnswer = m_dir.filePath(QStringLiteral("long.pdf"));
-    window->PushButton2->click();
+    window->PrintButton->click();
     EXPECT_EQ(printDialogs, 1);
     EXPECT_EQ(pdfPages(printAnswer), blocks.size());
 
     window->setText(QStringLiteral("one line"));
     printAnswer = m_dir.filePath(QStringLiteral("short.pdf"));
-    window->PushButton2->click();
+    window->PrintButton->click();
     EXPECT_EQ(pdfPages(printAnswer), 1);
 
     printAnswer.clear();
-    window->PushButton2->click();
+    window->PrintButton->click();
     EXPECT_EQ(printDialogs, 3);
 }
 

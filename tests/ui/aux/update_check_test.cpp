@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(update, nullptr);
         EXPECT_TRUE(update->isVisible());
         EXPECT_EQ(update->windowTitle(), QStringLiteral("Software Update"));
-        EXPECT_TRUE(update->PushButton2->isVisibleTo(update));
+        EXPECT_TRUE(update->DownloadSiteButton->isVisibleTo(update));
         EXPECT_EQ(update->UploadLabel1->text(), QStringLiteral("A new version of Kestrova is available!"));
         EXPECT_EQ(update->UploadLabel2->text(),
                   QStringLiteral("Kestrova ") + shown + QStringLiteral(" is now available -- you have version 5.3.0"));
@@ -72,7 +72,7 @@ protected:
         WindowUpdate* update = WindowUpdate::existing();
         ASSERT_NE(update, nullptr);
         EXPECT_TRUE(update->isVisible());
-        EXPECT_FALSE(update->PushButton2->isVisibleTo(update));
+        EXPECT_FALSE(update->DownloadSiteButton->isVisibleTo(update));
         EXPECT_EQ(update->UploadLabel1->text(), QStringLiteral("You're up-to-date!"));
         EXPECT_EQ(update->UploadLabel2->text(),
                   QStringLiteral("Kestrova 5.3.0 is currently the newest version available."));
@@ -223,7 +223,7 @@ TEST_F(UpdateCheckTest, ALaterAnswerRefillsTheOneWindowAndItsButtonOpensTheDownl
     answerWith(200, "<version>5.4</>");
     check(OnRequest);
     expectNewer(QStringLiteral("5.4"));
-    QApplication::sendEvent(first->PushButton2, &escape);
+    QApplication::sendEvent(first->DownloadSiteButton, &escape);
     runPendingEvents();
     EXPECT_EQ(openedPages, QStringList{QStringLiteral("https://maker.test/download.html")});
     EXPECT_EQ(WindowUpdate::existing(), nullptr);
@@ -231,7 +231,7 @@ TEST_F(UpdateCheckTest, ALaterAnswerRefillsTheOneWindowAndItsButtonOpensTheDownl
     // A new window after that; the click does the same.
     check(OnRequest);
     ASSERT_NE(WindowUpdate::existing(), nullptr);
-    WindowUpdate::existing()->PushButton2->click();
+    WindowUpdate::existing()->DownloadSiteButton->click();
     runPendingEvents();
     EXPECT_EQ(openedPages.size(), 2);
     EXPECT_EQ(WindowUpdate::existing(), nullptr);

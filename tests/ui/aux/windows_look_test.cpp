@@ -131,22 +131,22 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         auto terminal = TerminalWindow::create(item);
         terminal->setText(QStringLiteral("ffmpeg version 5.1\nInput #0, mov, from 'clip.mov':\n"));
         EXPECT_EQ(terminal->size(), QSize(600, 410));
-        expectBoxes({B{terminal->TerminalScreen, {0, 30, 600, 379}}, B{terminal->PushButton1, {20, 3, 80, 24}},
-                     B{terminal->PushButton2, {112, 3, 80, 24}}, B{terminal->PushButton3, {204, 3, 80, 24}}});
+        expectBoxes({B{terminal->TerminalScreen, {0, 30, 600, 379}}, B{terminal->SaveButton, {20, 3, 80, 24}},
+                     B{terminal->PrintButton, {112, 3, 80, 24}}, B{terminal->ClearButton, {204, 3, 80, 24}}});
         look(terminal.get(), QStringLiteral("terminal"), QPoint(400, 15));
         terminal->resize(800, 500);
         EXPECT_EQ(terminal->TerminalScreen->geometry(), QRect(0, 30, 800, 469));
-        EXPECT_EQ(terminal->PushButton3->geometry(), QRect(204, 3, 80, 24));
+        EXPECT_EQ(terminal->ClearButton->geometry(), QRect(204, 3, 80, 24));
         terminal->hide();
 
         // Error log.
         WindowFFmpegLog* log = WindowFFmpegLog::showLog(QStringLiteral("[libx264] Unknown encoder 'nosuchenc'\n"));
         EXPECT_EQ(log->content()->size(), QSize(780, 386));
-        expectBoxes({B{log->ffmpegErrorTxt, {0, 0, 780, 348}}, B{log->PushButton1, {680, 353, 80, 26}}});
-        EXPECT_TRUE(log->PushButton1->isDefault());
+        expectBoxes({B{log->ffmpegErrorTxt, {0, 0, 780, 348}}, B{log->OKButton, {680, 353, 80, 26}}});
+        EXPECT_TRUE(log->OKButton->isDefault());
         look(log, QStringLiteral("error-log"), log->content()->mapTo(log, QPoint(300, 370)));
         log->resize(log->width() + 100, log->height() + 50);
-        EXPECT_EQ(log->PushButton1->geometry(), QRect(780, 403, 80, 26));
+        EXPECT_EQ(log->OKButton->geometry(), QRect(780, 403, 80, 26));
         log->close();
 
         // Media information.
@@ -170,8 +170,8 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         editor.FFmpegCommandLineText->setPlainText(
             QStringLiteral(" -i \"clip.mov\" -c:v libx264 -crf 20 -y \"out.mov\""));
         EXPECT_EQ(editor.content()->size(), QSize(746, 316));
-        expectBoxes({B{editor.FFmpegCommandLineText, {0, 0, 746, 281}}, B{editor.PushButton1, {16, 286, 80, 25}},
-                     B{editor.PushButton4, {558, 286, 80, 25}}, B{editor.PushButton5, {650, 286, 80, 25}}});
+        expectBoxes({B{editor.FFmpegCommandLineText, {0, 0, 746, 281}}, B{editor.QuitButton, {16, 286, 80, 25}},
+                     B{editor.RestoreButton, {558, 286, 80, 25}}, B{editor.UseButton, {650, 286, 80, 25}}});
         look(&editor, QStringLiteral("editor"), editor.content()->mapTo(&editor, QPoint(300, 300)));
         delete &editor;
 
@@ -185,7 +185,7 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         ASSERT_NE(update, nullptr);
         EXPECT_EQ(update->size(), QSize(584, 114));
         EXPECT_EQ(update->minimumSize(), update->maximumSize());
-        expectBoxes({B{update->PushButton2, {371, 68, 193, 26}}, B{update->UploadLabel1, {20, 8, 527, 21}},
+        expectBoxes({B{update->DownloadSiteButton, {371, 68, 193, 26}}, B{update->UploadLabel1, {20, 8, 527, 21}},
                      B{update->UploadLabel2, {20, 34, 527, 21}}});
         look(update, QStringLiteral("update-newer"), QPoint(100, 90));
         UpdateAnswer same = newer;
@@ -208,9 +208,9 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
             aboutImage.save(QDir(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"))
                                 .filePath(QStringLiteral("about-%1.png").arg(dark ? "dark" : "light")));
         EXPECT_EQ(aboutImage.pixelColor(4, 200), QApplication::palette().color(QPalette::Window));
-        expectBoxes({B{about.Label1, {8, 0, 422, 54}}, B{about.Label2, {8, 71, 422, 43}},
-                     B{about.Label6, {0, 0, 422, 30}}, B{about.Label3, {8, 52, 422, 20}},
-                     B{about.Label4, {8, 110, 422, 24}}, B{about.Label7, {88, 142, 259, 20}}});
+        expectBoxes({B{about.TitleLabel, {8, 0, 422, 54}}, B{about.CreditsLabel, {8, 71, 422, 43}},
+                     B{about.AuthorLabel, {0, 0, 422, 30}}, B{about.VersionLabel, {8, 52, 422, 20}},
+                     B{about.TrademarkLabel, {8, 110, 422, 24}}, B{about.DisclaimerLabel, {88, 142, 259, 20}}});
         expectReadable(&about, QStringLiteral("about"));
         delete &about;
         WindowDiscl& disclaimer = WindowDiscl::instance();
@@ -233,27 +233,28 @@ TEST_F(WindowsLookTest, AboutShowsTheVersionAndItsLinkOpensOneDisclaimer)
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(about.size(), QSize(438, 221));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
-    EXPECT_EQ(about.Label1->text(), QStringLiteral("Kestrova"));
-    EXPECT_EQ(about.Label3->text(), QStringLiteral("Version 5.3.0 (64bit)"));
-    EXPECT_EQ(about.Label3->text().size(), 21);
-    EXPECT_EQ(about.Label6->text(), QStringLiteral("Written by Quillmar"));
-    EXPECT_TRUE(about.Label4->text().startsWith(QStringLiteral("FFmpeg is a trademark of ")));
-    EXPECT_EQ(about.Label7->text(), QStringLiteral("Disclaimer"));
-    EXPECT_EQ(about.Label7->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(about.TitleLabel->text(), QStringLiteral("Kestrova"));
+    EXPECT_EQ(about.VersionLabel->text(), QStringLiteral("Version 5.3.0 (64bit)"));
+    EXPECT_EQ(about.VersionLabel->text().size(), 21);
+    EXPECT_EQ(about.AuthorLabel->text(), QStringLiteral("Written by Quillmar"));
+    EXPECT_TRUE(about.TrademarkLabel->text().startsWith(QStringLiteral("FFmpeg is a trademark of ")));
+    EXPECT_EQ(about.DisclaimerLabel->text(), QStringLiteral("Disclaimer"));
+    EXPECT_EQ(about.DisclaimerLabel->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(&WindowAbout::instance(), &about);
 
     // A press on the link and its release, here off the link.
     const auto click = [&](QPoint releaseAt, bool first) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 10), about.Label7->mapToGlobal(QPointF(20, 10)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(about.Label7, &press);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 10),
+                          about.DisclaimerLabel->mapToGlobal(QPointF(20, 10)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(about.DisclaimerLabel, &press);
         if (first) {
             EXPECT_EQ(WindowDiscl::existing(), nullptr) << "the press alone opens nothing";
         }
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(releaseAt),
-                            about.Label7->mapToGlobal(QPointF(releaseAt)), Qt::LeftButton, Qt::NoButton,
+                            about.DisclaimerLabel->mapToGlobal(QPointF(releaseAt)), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
-        QApplication::sendEvent(about.Label7, &release);
+        QApplication::sendEvent(about.DisclaimerLabel, &release);
     };
     click(QPoint(300, 60), true);
     WindowDiscl* disclaimer = WindowDiscl::existing();

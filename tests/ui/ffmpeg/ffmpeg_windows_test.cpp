@@ -125,20 +125,20 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
     BatchItems.append(std::make_shared<batchObject>());
 
     answers = {1}; // cancel the first question
-    m.PushButton2_Action();
+    m.RemoveButton_Action();
     EXPECT_EQ(questions, QStringList{QStringLiteral("Are you sure you want to delete the last FFmpeg file?")});
     EXPECT_EQ(BatchItems.count(), 1);
 
     questions.clear();
     answers = {0, 1}; // remove, then cancel the removal question
-    m.PushButton2_Action();
+    m.RemoveButton_Action();
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(questions[1], QStringLiteral("Remove FFmpeg."));
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(FFmpegExecutableList().size(), 1u);
 
     answers = {0, 2}; // remove, "Remove FFmpeg file" (not in the per-user folder: kept on disk)
-    m.PushButton2_Action();
+    m.RemoveButton_Action();
     EXPECT_TRUE(FFmpegExecutableList().empty());
     EXPECT_EQ(m.FFmpegVersionList->topLevelItemCount(), 0);
     EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
@@ -167,7 +167,7 @@ TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(gone));
 
     answers = {0}; // "Remove from FFmpeg Manager"
-    m.PushButton2_Action();
+    m.RemoveButton_Action();
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);
     EXPECT_EQ(FFmpegExecutableList()[0].path, a);
     EXPECT_EQ(SelectedExecutableRow(), 0);
@@ -186,16 +186,16 @@ TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
     bool finished = false;
     const QMetaObject::Connection done =
         QObject::connect(&m, &WindowFFmpegManager::diagnosisFinished, [&] { finished = true; });
-    m.PushButton3_Action();
+    m.DiagnosticButton_Action();
     EXPECT_EQ(m.FFmpegInfoScreen->text(), DiagnosisWaitText());
-    EXPECT_FALSE(m.PushButton3->isEnabled());
+    EXPECT_FALSE(m.DiagnosticButton->isEnabled());
     kestrova::test::runEventsUntil([&] { return finished; }, 30000);
     QObject::disconnect(done);
     ASSERT_TRUE(finished);
     EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(
         QStringLiteral("Diagnostic results for the selected FFmpeg file (ffmpeg)")));
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("H264 NVEnc")));
-    EXPECT_TRUE(m.PushButton3->isEnabled());
+    EXPECT_TRUE(m.DiagnosticButton->isEnabled());
 }
 
 TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
@@ -215,14 +215,14 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
 
     // A script that prints nothing is refused, the list stays empty.
     add.prepareFor(script(path(QStringLiteral("silent")), ""));
-    add.PushButton2_Action();
+    add.UseButton_Action();
     EXPECT_EQ(messages, QStringList{NotAnFFmpegFileText()});
     EXPECT_TRUE(FFmpegExecutableList().empty());
 
     // Debian's ffmpeg, in place.
     add.prepareFor(ffmpeg);
     EXPECT_TRUE(add.LabelChecksum->text().startsWith(ffmpeg + QStringLiteral("\r\n\r\nSHA256 Checksum: \n")));
-    add.PushButton2_Action();
+    add.UseButton_Action();
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);
     EXPECT_EQ(FFmpegExecutableList()[0].path, ffmpeg);
     EXPECT_TRUE(WindowFFmpegManager::instance().isVisible());
@@ -231,14 +231,14 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     // A copy; an existing copy of the same name is only replaced when the user says so.
     const QString build = script(path(QStringLiteral("ffmpeg-static")), "echo 'ffmpeg version 9 static'\n");
     add.prepareFor(build);
-    add.PushButton1_Action();
+    add.UseAndCopyButton_Action();
     const QString copy = platform::userDataFolder() + QStringLiteral("/ffmpeg-static");
     ASSERT_EQ(FFmpegExecutableList().size(), 2u);
     EXPECT_EQ(FFmpegExecutableList()[1].path, copy);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), copy);
     answers = {1};
     add.prepareFor(build);
-    add.PushButton1_Action();
+    add.UseAndCopyButton_Action();
     EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
     EXPECT_EQ(FFmpegExecutableList().size(), 2u);
 }
@@ -266,11 +266,11 @@ TEST_F(FFmpegWindows, RegisteringThroughTheAddWindowRefreshesTheOpenManagerAndCl
         install = &window;
         kestrova::test::answerNextModal<WindowAddFFmpeg>([&](WindowAddFFmpeg& add) {
             addShown = add.isVisible();
-            add.PushButton2->click(); // "Use"
+            add.UseButton->click(); // "Use"
         });
-        window.PushButton1->click(); // "Add an ffmpeg executable…"
+        window.AddExecutableButton->click(); // "Add an ffmpeg executable…"
     });
-    m.PushButton1->click(); // "Add FFmpeg": returns once the install window has closed
+    m.AddButton->click(); // "Add FFmpeg": returns once the install window has closed
 
     EXPECT_TRUE(installShown);
     EXPECT_TRUE(addShown);
@@ -308,30 +308,30 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
 {
     WindowInstallFFmpeg window;
     EXPECT_EQ(window.size(), QSize(506, 604));
-    EXPECT_EQ(window.PushButton10->text(), QStringLiteral("Add Debian FFmpeg Build"));
-    EXPECT_TRUE(window.PushButton1->isDefault());
+    EXPECT_EQ(window.DistributionBuildButton->text(), QStringLiteral("Add Debian FFmpeg Build"));
+    EXPECT_TRUE(window.AddExecutableButton->isDefault());
     window.show();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &escape);
     EXPECT_TRUE(window.isVisible());
-    for (PushButton* b :
-         {window.PushButton7, window.PushButton8, window.PushButton9, window.PushButton16, window.PushButton5,
-          window.PushButton6, window.PushButton11, window.PushButton13, window.PushButton15})
+    for (PushButton* b : {window.GitHubBuildsButton, window.StaticBuildsButton, window.FFmpegDownloadsButton,
+                          window.VideoHelpButton, window.BuildScriptButton, window.CompileGuideButton,
+                          window.DistributionHelpButton, window.PathHelpButton, window.LocalHelpButton})
         b->click();
     EXPECT_EQ(pages.size(), 9);
     EXPECT_EQ(QSet<QString>(pages.begin(), pages.end()).size(), 9);
     EXPECT_EQ(pages.mid(0, 6), WindowInstallFFmpeg::pageAddresses());
     // The "?" lies over the right end of its button.
-    EXPECT_EQ(window.PushButton11->parentWidget(), window.PushButton10);
-    EXPECT_EQ(window.PushButton11->geometry(), QRect(386, 6, 28, 22));
+    EXPECT_EQ(window.DistributionHelpButton->parentWidget(), window.DistributionBuildButton);
+    EXPECT_EQ(window.DistributionHelpButton->geometry(), QRect(386, 6, 28, 22));
 
     // A local build: cancelled chooser does nothing; a non-ffmpeg is rejected.
     chosen.clear();
-    window.PushButton14_Action();
+    window.LocalBuildButton_Action();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(chooserTitles.last(), LocalBuildChooserTitle());
     chosen = {script(path(QStringLiteral("ffmpeg")), "echo nope\n")};
-    window.PushButton14_Action();
+    window.LocalBuildButton_Action();
     EXPECT_EQ(messages, QStringList{NotAnFFmpegBuildText()});
     EXPECT_TRUE(FFmpegExecutableList().empty());
 
@@ -340,7 +340,7 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     }
     messages.clear();
     window.show();
-    window.PushButton10_Action();
+    window.DistributionBuildButton_Action();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Successfully added a Debian build FFmpeg file.")});
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);
     EXPECT_EQ(FFmpegExecutableList()[0].path, DistributionFFmpegPath());

@@ -261,7 +261,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
         EXPECT_TRUE(iso.isVisible());
         EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
         EXPECT_EQ(iso.VideoDVDPALNTSC->selectedRowIndex(), c.formatRow);
-        EXPECT_FALSE(iso.HUDButtonStartMakeISO->isHidden());
+        EXPECT_FALSE(iso.StartButton->isHidden());
         EXPECT_FALSE(iso.MakeIsoProgressBar->isHidden());
         // The DVD's own settings have its format; the first item keeps its own.
         const batchObject& dvd = *iso.toolSettings().settings();
@@ -294,7 +294,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
         EXPECT_TRUE(first->EncodeFilterObjects.empty());
     }
     // Its Cancel frees the pane.
-    iso.HUDButtonStartMakeISO11->click();
+    iso.ScanCancelButton->click();
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_FALSE(iso.isVisible());
 }

@@ -107,10 +107,10 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
         EXPECT_EQ(iso->toolSettings().settings()->EncodeContainer, QStringLiteral("VOB"));
         EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD works on its own copy";
         if (page == 0) {
-            iso->HUDButtonStartMakeISO11->click();
+            iso->ScanCancelButton->click();
         } else {
-            iso->HUDButtonStartMakeISO112->click();
-            iso->HUDButtonStartMakeISO1112->click();
+            iso->NextButton->click();
+            iso->OptionsCancelButton->click();
         }
         EXPECT_FALSE(iso->isVisible());
         EXPECT_EQ(changedRecords(before), QStringList());
@@ -135,7 +135,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
         WindowMTI::existing()->imageStartButton1->click();
     clickEntry(ExtractSub);
     ASSERT_TRUE(WindowExtractSubtitles::existing() && WindowExtractSubtitles::existing()->isVisible());
-    WindowExtractSubtitles::existing()->PushButton2->click();
+    WindowExtractSubtitles::existing()->CancelButton->click();
     EXPECT_EQ(changedRecords(before), QStringList());
 
     // Merge carried out: the silent file makes it a merge of the pictures.
@@ -157,10 +157,10 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     clickEntry(MakeDVD);
     WindowMakeISO* iso = WindowMakeISO::existing();
     ASSERT_TRUE(iso && iso->isVisible());
-    iso->HUDButtonStartMakeISO112->click();
+    iso->NextButton->click();
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
     fakeDialogs.savedFile = image;
-    iso->HUDButtonStartMakeISO->click();
+    iso->StartButton->click();
     EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD's job runs on its line";
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();

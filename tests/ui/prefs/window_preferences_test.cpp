@@ -142,7 +142,7 @@ TEST_F(PreferencesWindowTest, CreatedHiddenWithTheDesignTimeValues)
     EXPECT_EQ(w.PrefProbeSize->text(), QStringLiteral("50"));
     EXPECT_EQ(w.PrefAnalyzeduration->text(), QStringLiteral("100"));
     EXPECT_EQ(w.PrefSubFolderName->text(), QString());
-    EXPECT_FALSE(w.PushButton5->isVisibleTo(&w));
+    EXPECT_FALSE(w.CheckLatestFFmpegButton->isVisibleTo(&w));
     EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::GeneralPage);
 
     std::set<QString> checked;
@@ -232,7 +232,7 @@ TEST_F(PreferencesWindowTest, ClosingHidesAndKeepsPageAndValues)
 {
     WindowPreferences& w = window();
     w.show();
-    click(w.Label6);
+    click(w.ConvertTab);
     EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::ConvertPage);
     w.PrefKeepDate->setValue(true);
     EXPECT_TRUE(w.Event_CancelClose(false));
@@ -242,7 +242,7 @@ TEST_F(PreferencesWindowTest, ClosingHidesAndKeepsPageAndValues)
     EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::ConvertPage);
     EXPECT_TRUE(w.PrefKeepDate->value());
     EXPECT_FALSE(w.Event_CancelClose(true)) << "the application quits: the window closes";
-    click(w.Label5);
+    click(w.GeneralTab);
     EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::GeneralPage);
 }
 
@@ -252,12 +252,12 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     const QString before = workingFolders().OutputPath->path();
 
     chosenFolder.clear(); // cancelled
-    w.PushButton1_Action();
+    w.DestinationFolderButton_Action();
     EXPECT_EQ(workingFolders().OutputPath->path(), before);
     EXPECT_TRUE(notices.empty());
 
     chosenFolder = makeFolder(QStringLiteral("dest one"));
-    w.PushButton1_Action();
+    w.DestinationFolderButton_Action();
     EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(chosenFolder));
     EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(chosenFolder));
@@ -266,7 +266,7 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     auto item = std::make_shared<batchObject>();
     BatchItems.append(item);
     chosenFolder = makeFolder(QStringLiteral("dest two"));
-    w.PushButton1_Action();
+    w.DestinationFolderButton_Action();
     EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_FALSE(notices[0].first);
@@ -277,7 +277,7 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     w.isFolderWritable = [](const QString&) { return false; };
     const QString kept = workingFolders().OutputPath->path();
     chosenFolder = makeFolder(QStringLiteral("locked"));
-    w.PushButton1_Action();
+    w.DestinationFolderButton_Action();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[1].first);
     EXPECT_TRUE(notices[1].second.endsWith(QStringLiteral("you do not have writting permission for this directory")));
@@ -291,7 +291,7 @@ TEST_F(PreferencesWindowTest, ResetDeletesTheSettingsFileAndAsksToQuit)
     SavePreferences();
     makeFileAt(userFolder() + QStringLiteral("/mine.prf"));
     WindowPreferences& w = window();
-    w.PushButton7_Action();
+    w.ResetSettingsButton_Action();
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/mine.prf")));
     EXPECT_TRUE(settingsGuards().SettingsWereReset);
@@ -308,14 +308,14 @@ TEST_F(PreferencesWindowTest, PresetListShowsOnlyPresetFiles)
     WindowPreferences& w = window();
     SavePreferences();
     // only the settings file: the list stays as it was (empty)
-    click(w.Label8);
+    click(w.PresetManagerTab);
     EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::PresetManagerPage);
     EXPECT_TRUE(presetRows().isEmpty());
 
     for (const char* name : {"a.prf", "B.PRF", ".prf", "x.prf.bak", "watchFolders.dat"})
         makeFileAt(userFolder() + QLatin1Char('/') + QLatin1String(name));
     ASSERT_TRUE(QDir().mkpath(userFolder() + QStringLiteral("/folder.prf")));
-    click(w.Label8);
+    click(w.PresetManagerTab);
     const QStringList first = presetRows();
     EXPECT_EQ(asSet(first),
               (std::set<QString>{QStringLiteral("a.prf"), QStringLiteral("B.PRF"), QStringLiteral(".prf")}));
@@ -324,11 +324,11 @@ TEST_F(PreferencesWindowTest, PresetListShowsOnlyPresetFiles)
         EXPECT_EQ(w.UserPresetList->cellText(row, 1),
                   userFolder() + QLatin1Char('/') + w.UserPresetList->cellText(row, 0));
     // a second load gives the same rows; the other tabs load nothing
-    click(w.Label8);
+    click(w.PresetManagerTab);
     EXPECT_EQ(presetRows(), first);
     makeFileAt(userFolder() + QStringLiteral("/late.prf"));
-    click(w.Label6);
-    click(w.Label5);
+    click(w.ConvertTab);
+    click(w.GeneralTab);
     EXPECT_EQ(presetRows(), first);
 
     // down to the settings file alone: the earlier rows stay
@@ -337,7 +337,7 @@ TEST_F(PreferencesWindowTest, PresetListShowsOnlyPresetFiles)
             QFile::remove(userFolder() + QLatin1Char('/') + name);
     }
     QDir(userFolder() + QStringLiteral("/folder.prf")).removeRecursively();
-    click(w.Label8);
+    click(w.PresetManagerTab);
     EXPECT_EQ(presetRows(), first);
 }
 
@@ -350,16 +350,16 @@ TEST_F(PreferencesWindowTest, RemovingAPresetDeletesOnlyItsFile)
     const QByteArray settings = settingsBytes();
     WindowPreferences& w = window();
     w.show();
-    click(w.Label8);
+    click(w.PresetManagerTab);
     ASSERT_EQ(asSet(presetRows()), (std::set<QString>{QStringLiteral("keep.prf"), odd}));
 
     userPresetMenu().UserPresetFolderCount = 7;
-    w.PushButton2_Action(); // nothing selected: nothing happens
+    w.RemovePresetButton_Action(); // nothing selected: nothing happens
     EXPECT_EQ(presetRows().size(), 2);
     EXPECT_EQ(userPresetMenu().UserPresetFolderCount, 7);
 
     w.UserPresetList->selectRow(rowOf(odd));
-    w.PushButton2_Action();
+    w.RemovePresetButton_Action();
     EXPECT_FALSE(QFileInfo::exists(userFolder() + QLatin1Char('/') + odd));
     EXPECT_EQ(presetRows(), QStringList{QStringLiteral("keep.prf")});
     EXPECT_EQ(userPresetMenu().UserPresetFolderCount, 0);
@@ -375,7 +375,7 @@ TEST_F(PreferencesWindowTest, BackspaceAndDeleteRemoveTheSelectedPreset)
         makeFileAt(userFolder() + QLatin1Char('/') + QLatin1String(name));
     WindowPreferences& w = window();
     w.show();
-    click(w.Label8);
+    click(w.PresetManagerTab);
     ListBox* list = w.UserPresetList;
     list->setFocus();
 
@@ -397,7 +397,7 @@ TEST_F(PreferencesWindowTest, BackspaceAndDeleteRemoveTheSelectedPreset)
 
 TEST_F(PreferencesWindowTest, OpenPresetFolderShowsTheUserFolder)
 {
-    window().PushButton6_Action();
+    window().OpenPresetFolderButton_Action();
     EXPECT_EQ(m_fileManager.revealed, QStringList{platform::userDataFolder()});
 }
 

@@ -41,11 +41,11 @@ protected:
         WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
         window.setItem(item);
         window.PopupMenuLogType->setSelectedRowIndex(row);
-        window.PushButton1->click();
-        EXPECT_EQ(window.PushButton1->text(), QStringLiteral("Stop Checking"));
+        window.CheckButton->click();
+        EXPECT_EQ(window.CheckButton->text(), QStringLiteral("Stop Checking"));
         EXPECT_FALSE(window.PopupMenuLogType->isEnabled());
         EXPECT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 60000));
-        EXPECT_EQ(window.PushButton1->text(), QStringLiteral("Check Integrity"));
+        EXPECT_EQ(window.CheckButton->text(), QStringLiteral("Check Integrity"));
         return window.TextAreaLog->text();
     }
 };
@@ -98,7 +98,7 @@ TEST_F(CheckIntegrityTest, TheWindowChecksTheItemItWasOpenedFor)
     window.setItem(secondItem); // the row a menu was opened on
     batchListView().SelectedBatchIndex = 0;
     EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("File: ") + second + QLatin1Char('\n'));
-    window.PushButton1->click();
+    window.CheckButton->click();
     ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 60000));
     ASSERT_FALSE(runs.isEmpty());
     EXPECT_EQ(runs.last().value(3), second);
@@ -107,7 +107,7 @@ TEST_F(CheckIntegrityTest, TheWindowChecksTheItemItWasOpenedFor)
 
     const qsizetype before = runs.size();
     BatchItems.removeAt(1);
-    window.PushButton1->click();
+    window.CheckButton->click();
     EXPECT_FALSE(window.isChecking());
     EXPECT_EQ(runs.size(), before);
     EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("The file is no longer in the batch list."));
@@ -122,11 +122,11 @@ TEST_F(CheckIntegrityTest, AStopEndsTheCheckAndNoCloseWhileItRuns)
     WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
     window.check()->setStopGracePeriod(300);
     window.show();
-    window.PushButton1->click();
+    window.CheckButton->click();
     ASSERT_TRUE(window.isChecking());
     window.close();
     EXPECT_TRUE(window.isVisible()) << "a running check keeps its window";
-    window.PushButton1->click();
+    window.CheckButton->click();
     ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 30000));
     EXPECT_TRUE(window.TextAreaLog->text().endsWith(QStringLiteral("\n\n\nChecking of ") + pipe
                                                     + QStringLiteral(" cancelled by user.")));

@@ -36,7 +36,7 @@ protected:
     void extract(WindowExtractSubtitles& window)
     {
         QPointer<WindowExtractSubtitles> watched(&window);
-        window.PushButton1->click();
+        window.ExtractButton->click();
         EXPECT_TRUE(runEventsUntil([&] { return watched.isNull(); }, 30000));
     }
 
@@ -85,12 +85,12 @@ TEST_F(ExtractWindowTest, APictureFormatOfATextStreamFailsAndLeavesNoFile)
     window.ExtractToFormat->setSelectedRowIndex(3);
     savePath = dir.filePath(QStringLiteral("movie"));
     QPointer<WindowExtractSubtitles> watched(&window);
-    window.PushButton1->click();
+    window.ExtractButton->click();
     // While ffmpeg runs the window paints on, with its buttons off and its
     // close refused.
     EXPECT_TRUE(window.isBusy());
-    EXPECT_FALSE(window.PushButton1->isEnabled());
-    EXPECT_FALSE(window.PushButton2->isEnabled());
+    EXPECT_FALSE(window.ExtractButton->isEnabled());
+    EXPECT_FALSE(window.CancelButton->isEnabled());
     EXPECT_TRUE(window.ProgressBar1->isVisible());
     window.close();
     EXPECT_TRUE(window.isVisible());
@@ -169,9 +169,9 @@ TEST_F(ExtractWindowTest, ReturnAndEscapePressNoButton)
 {
     addItem(dir.filePath(QStringLiteral("m.mkv")))->SubtitlesStreams = streams;
     WindowExtractSubtitles& window = open();
-    window.PushButton1->setFocus();
+    window.ExtractButton->setFocus();
     for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        sendKey(window.PushButton1, key);
+        sendKey(window.ExtractButton, key);
         sendKey(&window, key);
     }
     EXPECT_TRUE(saveDialogs.isEmpty());
@@ -182,7 +182,7 @@ TEST_F(ExtractWindowTest, ReturnAndEscapePressNoButton)
     // "Cancel" destroys the window; the choice made in it stays remembered.
     window.ExtractToFormat->setSelectedRowIndex(2);
     QPointer<WindowExtractSubtitles> watched(&window);
-    window.PushButton2->click();
+    window.CancelButton->click();
     EXPECT_TRUE(runEventsUntil([&] { return watched.isNull(); }));
     EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 2);
     EXPECT_TRUE(runs.isEmpty());

@@ -118,7 +118,7 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     savePath = dir.filePath(QStringLiteral("movie.final-DVD")); // the extension is added
     fakeDialogs.answers = {1};                                  // "No": keep the image
     iso.PagePanel1->setSelectedPanelIndex(1);
-    iso.HUDButtonStartMakeISO->click();
+    iso.StartButton->click();
     EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("movie.final-DVD")});
     EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Create DVD ISO File")});
     EXPECT_EQ(questions, QStringList{existing + QStringLiteral(" already exists. Replace it?")});
@@ -228,7 +228,7 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     writeText(QStringLiteral("out/mydvd.iso"), QStringLiteral("keep me"));
     fakeDialogs.answers = {1}; // keep it
     iso.PagePanel1->setSelectedPanelIndex(1);
-    iso.HUDButtonStartMakeISO->click();
+    iso.StartButton->click();
     EXPECT_EQ(questions, QStringList{output + QStringLiteral("/mydvd.iso already exists. Replace it?")});
 
     WindowITM& itm = WindowITM::instance();
@@ -252,21 +252,21 @@ TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)
     WindowPreview& preview = WindowPreview::instance();
     EXPECT_EQ(preview.size(), QSize(600, 153));
     EXPECT_TRUE(preview.CheckBoxMuteAudio->isChecked());
-    EXPECT_TRUE(preview.PushButton2->isHidden());
+    EXPECT_TRUE(preview.StopButton->isHidden());
     item->IsConverting = true;
-    preview.PushButton1->click();
+    preview.PreviewButton->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("being converted"))) << messages[0].toStdString();
-    EXPECT_FALSE(preview.PushButton1->isHidden());
+    EXPECT_FALSE(preview.PreviewButton->isHidden());
     EXPECT_FALSE(item->Engine);
     item->IsConverting = false;
 
     // With nothing selected it says what to select, and starts nothing.
     messages.clear();
     batchListView().SelectedBatchIndex = -1;
-    preview.PushButton1->click();
+    preview.PreviewButton->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("No batch file selected to preview\n\nPlease select a batchfile.")});
-    EXPECT_FALSE(preview.PushButton1->isHidden());
+    EXPECT_FALSE(preview.PreviewButton->isHidden());
     EXPECT_FALSE(item->Engine);
 }
 
@@ -289,9 +289,9 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     useContainerPreset(0, QStringLiteral("MP4"), QStringLiteral("MP4 Container [.mp4]"));
     prefs().PrefPreviewPlayer = 1;
     WindowPreview& preview = WindowPreview::instance();
-    preview.PushButton1->click();
+    preview.PreviewButton->click();
     ASSERT_TRUE(item->Engine);
-    EXPECT_FALSE(preview.PushButton2->isHidden());
+    EXPECT_FALSE(preview.StopButton->isHidden());
     ASSERT_TRUE(runEventsUntil(
         [&] {
             return std::any_of(runs.cbegin(), runs.cend(), [](const QStringList& run) {
@@ -305,9 +305,9 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     other->sourcePath = makeFile(dir.filePath(QStringLiteral("other.mp4")));
     BatchItems.insert(0, other);
     batchListView().SelectedBatchIndex = 0;
-    preview.PushButton2->click();
+    preview.StopButton->click();
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 30000));
-    EXPECT_FALSE(preview.PushButton1->isHidden()) << "the buttons are swapped back";
+    EXPECT_FALSE(preview.PreviewButton->isHidden()) << "the buttons are swapped back";
     EXPECT_EQ(other->status, StatusIdle);
     setPreviewPlayersForTesting(nullptr);
 }

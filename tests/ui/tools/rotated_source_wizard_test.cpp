@@ -45,7 +45,7 @@ TEST_F(RotatedSourceWizardTest, VideoIsCopiedOnlyWhereTheFormatKeepsTheRotation)
             EXPECT_EQ(wizard.RadioButtonVideoPassthru->isEnabled(), c.videoOffered);
             EXPECT_EQ(wizard.RadioButtonAudioVideoPassthru->isEnabled(), c.videoOffered);
             EXPECT_TRUE(wizard.RadioButtonAudioPassthru->isEnabled());
-            wizard.PushButton1->click(); // Continue with the choice shown
+            wizard.ContinueButton->click(); // Continue with the choice shown
         });
         WindowWizzard::InitialiseWizard(true);
         ASSERT_TRUE(shown);

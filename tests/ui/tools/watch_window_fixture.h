@@ -58,7 +58,7 @@ protected:
     void addFolder(const QString& folder)
     {
         fakeDialogs.chosenFolder = folder;
-        watch().PushButton1_Action();
+        watch().AddFolderButton_Action();
     }
 
     static void write(const QString& folder, const QString& name, const QByteArray& bytes)

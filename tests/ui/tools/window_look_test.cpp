@@ -147,10 +147,10 @@ TEST_P(WindowLookTest, ExtractionWindow)
     expectBoxes(window,
                 {{"ListSubtitlesStreams", {167, 27, 313, 20}},
                  {"ExtractToFormat", {167, 66, 148, 20}},
-                 {"PushButton1", {356, 118, 122, 26}},
-                 {"Label1", {11, 28, 144, 20}},
-                 {"Label2", {11, 67, 144, 20}},
-                 {"PushButton2", {253, 116, 91, 26}},
+                 {"ExtractButton", {356, 118, 122, 26}},
+                 {"StreamLabel", {11, 28, 144, 20}},
+                 {"FormatLabel", {11, 67, 144, 20}},
+                 {"CancelButton", {253, 116, 91, 26}},
                  {"ProgressBar1", {20, 118, 212, 22}}});
     const QImage image = grabbed(window, "extract");
     expectReadable(image, QRect(11, 28, 144, 20));
@@ -171,18 +171,18 @@ TEST_P(WindowLookTest, AddFileWizard)
     wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
     expectBoxes(wizard,
                 {{"CheckBoxDontshowanymore", {20, 205, 156, 20}},
-                 {"PushButton1", {614, 202, 80, 24}},
-                 {"PushButton2", {522, 202, 80, 24}},
-                 {"GroupBox1", {188, 80, 515, 96}},
+                 {"ContinueButton", {614, 202, 80, 24}},
+                 {"SkipButton", {522, 202, 80, 24}},
+                 {"SubtitlesGroupBox", {188, 80, 515, 96}},
                  {"RadioButtonSubSoft", {200, 148, 117, 20}},
                  {"RadioButtonSubHard", {336, 148, 144, 20}},
                  {"PopupMenuSelectSubtitleStream", {200, 109, 494, 20}},
-                 {"GroupBox2", {188, 13, 515, 60}},
+                 {"PassthruGroupBox", {188, 13, 515, 60}},
                  {"RadioButtonAudioPassthru", {278, 41, 118, 20}},
                  {"RadioButtonVideoPassthru", {406, 41, 116, 20}},
                  {"RadioButtonAudioVideoPassthru", {530, 41, 170, 20}},
                  {"RadioButtonAudioVideoIgnore", {199, 41, 70, 20}},
-                 {"Canvas2", {11, 0, 165, 195}}});
+                 {"PictureCanvas", {11, 0, 165, 195}}});
     const QImage image = grabbed(wizard, "wizard");
     EXPECT_EQ(image.size(), QSize(714, 239));
     // The thumbnail centred in the picture area: from (2.5, 52.5) there.
@@ -210,7 +210,7 @@ TEST_P(WindowLookTest, SubtitlesWizard)
                  {"PushButtonAudioPassthru", {394, 139, 125, 20}},
                  {"PushButtonIgnore", {292, 139, 90, 20}},
                  {"CheckBox1", {20, 140, 195, 20}},
-                 {"Canvas2", {20, 20, 164, 114}},
+                 {"PictureCanvas", {20, 20, 164, 114}},
                  {"LabelDescription", {212, 20, 444, 107}}});
     const QImage image = grabbed(wizard, "subtitles-wizard");
     // The thumbnail from the area's corner, cut at its edges.
@@ -267,20 +267,20 @@ TEST_P(WindowLookTest, MergeWindowPages)
     merge.ScannenBatchfiles();
     EXPECT_EQ(merge.size(), QSize(582, 236));
     expectBoxes(merge,
-                {{"StartText391112", {43, 20, 134, 18}},
+                {{"FilesCaption", {43, 20, 134, 18}},
                  {"mergeFilesLabel", {189, 20, 361, 18}},
                  {"mergeFPSLabel", {189, 113, 371, 18}},
-                 {"StartText3911131", {43, 144, 133, 18}},
-                 {"HUDButtonStartMakeISO11", {354, 194, 100, 26}},
-                 {"HUDButtonStartMakeISO112", {461, 194, 100, 26}},
+                 {"AudioCodecCaption", {43, 144, 133, 18}},
+                 {"ScanCancelButton", {354, 194, 100, 26}},
+                 {"NextButton", {461, 194, 100, 26}},
                  {"MergeModeOptions", {127, 30, 289, 20}},
                  {"MergingSameFormatAsSource", {127, 66, 289, 20}},
-                 {"HUDButtonStartMakeISO1111", {127, 95, 153, 26}},
+                 {"ChooseFormatButton", {127, 95, 153, 26}},
                  {"MergingCopySubtitles", {127, 131, 251, 20}},
                  {"MergingCopyAllStreams", {127, 159, 251, 20}},
-                 {"HUDButtonStartMakeISO", {461, 194, 100, 26}},
+                 {"StartButton", {461, 194, 100, 26}},
                  {"MergeProgressBar", {104, 109, 366, 20}},
-                 {"HUDButtonStartMakeISO1", {461, 194, 100, 26}}});
+                 {"StopButton", {461, 194, 100, 26}}});
     QImage image = grabbed(merge, "merge-scan");
     expectReadable(image, QRect(189, 113, 371, 18));
     expectReadable(image, QRect(461, 194, 100, 26));
@@ -298,10 +298,10 @@ TEST_P(WindowLookTest, DVDWindowPages)
     WindowMakeISO& iso = WindowMakeISO::instance();
     EXPECT_EQ(iso.size(), QSize(582, 234));
     expectBoxes(iso,
-                {{"StartText391112", {53, 24, 134, 18}},
+                {{"FilesCaption", {53, 24, 134, 18}},
                  {"mergeFPSLabel", {198, 118, 336, 18}},
-                 {"HUDButtonStartMakeISO112", {462, 198, 100, 26}},
-                 {"StartText3911141", {90, 17, 176, 18}},
+                 {"NextButton", {462, 198, 100, 26}},
+                 {"FormatCaption", {90, 17, 176, 18}},
                  {"VideoDVDPALNTSC", {278, 15, 186, 20}},
                  {"VideoDVDChapters", {278, 76, 186, 20}},
                  {"VideoDVDRemoveVOBfiles", {278, 142, 284, 18}},
@@ -320,7 +320,7 @@ TEST_P(WindowLookTest, ImageWindows)
     WindowMTI& mti = WindowMTI::instance();
     EXPECT_EQ(mti.size(), QSize(582, 172));
     expectBoxes(mti,
-                {{"StaticText212", {27, 19, 174, 20}},
+                {{"imageFormatLabel", {27, 19, 174, 20}},
                  {"imageFormat", {213, 16, 134, 20}},
                  {"imagesWidth", {367, 47, 64, 25}},
                  {"imageFrames", {213, 80, 134, 20}},
@@ -333,8 +333,8 @@ TEST_P(WindowLookTest, ImageWindows)
     WindowITM& itm = WindowITM::instance();
     EXPECT_EQ(itm.size(), QSize(582, 304));
     expectBoxes(itm,
-                {{"Label1", {69, 13, 130, 20}},
-                 {"Label6", {57, 141, 142, 20}},
+                {{"CountFormatLabel", {69, 13, 130, 20}},
+                 {"FramesPerSecondLabel", {57, 141, 142, 20}},
                  {"ImageSourceStart", {211, 45, 80, 24}},
                  {"ImageSourceEnd", {417, 45, 80, 24}},
                  {"ImageSourceLoop", {211, 78, 254, 20}},
@@ -353,14 +353,14 @@ TEST_P(WindowLookTest, PreviewAndCheckIntegrity)
     expectBoxes(preview,
                 {{"CheckBoxMuteAudio", {12, 118, 160, 20}},
                  {"CheckBoxRealTime", {184, 118, 129, 20}},
-                 {"PushButton1", {510, 118, 80, 26}}});
+                 {"PreviewButton", {510, 118, 80, 26}}});
     QImage image = grabbed(preview, "preview");
     expectReadable(image, QRect(12, 118, 160, 20));
     expectReadable(image, QRect(510, 118, 80, 26));
 
     WindowCheckIntegrity& check = WindowCheckIntegrity::instance();
     EXPECT_EQ(check.size(), QSize(600, 400));
-    expectBoxes(check, {{"PushButton1", {20, 14, 195, 26}}, {"PopupMenuLogType", {227, 14, 353, 20}}});
+    expectBoxes(check, {{"CheckButton", {20, 14, 195, 26}}, {"PopupMenuLogType", {227, 14, 353, 20}}});
     image = grabbed(check, "check-integrity");
     expectReadable(image, QRect(20, 14, 195, 26));
 }
@@ -388,12 +388,12 @@ TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
     EXPECT_EQ(window.size(), QSize(678, 478));
     expectBoxes(window,
                 {{"ListboxWatchFolders", {0, 0, 678, 192}},
-                 {"PushButton1", {13, 197, 90, 20}},
-                 {"PushButton2", {110, 197, 95, 20}},
+                 {"AddFolderButton", {13, 197, 90, 20}},
+                 {"RemoveFolderButton", {110, 197, 95, 20}},
                  {"CheckBoxEnableWatchFolder", {20, 229, 239, 20}},
                  {"CheckBox2", {20, 250, 239, 20}},
                  {"CheckBox1", {353, 250, 180, 20}},
-                 {"PushButton3", {588, 259, 80, 22}},
+                 {"ClearLogButton", {588, 259, 80, 22}},
                  {"TextAreaWatchFolder2", {0, 293, 678, 185}}});
     EXPECT_EQ(window.ListboxWatchFolders->rowTop(1), 40);
     const QImage image = grabbed(window, "watch-folders");

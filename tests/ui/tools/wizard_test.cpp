@@ -95,8 +95,8 @@ TEST_F(WizardTest, AFreshWizardIsInItsDesignState)
     EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
     EXPECT_TRUE(wizardAnswers().WizardSubtitlesSoft);
     EXPECT_FALSE(wizardAnswers().WizardSubtitlesHard);
-    EXPECT_FALSE(wizard.PushButton1->autoDefault() || wizard.PushButton1->isDefault());
-    EXPECT_TRUE(wizard.PushButton2->isDefault());
+    EXPECT_FALSE(wizard.ContinueButton->autoDefault() || wizard.ContinueButton->isDefault());
+    EXPECT_TRUE(wizard.SkipButton->isDefault());
 
     // A 160 x 90 thumbnail sits centred in the 165 x 195 picture area.
     EXPECT_EQ(ThumbnailCanvas::targetRect(QSize(165, 195), QSize(160, 90), ThumbnailCanvas::Placement::Centred),
@@ -165,7 +165,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
         title = wizard.windowTitle();
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->value());
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->isEnabled());
-        wizard.PushButton1->click();
+        wizard.ContinueButton->click();
     });
     ImportFilesToBatch({makeFile(clip)});
     runEventsUntil([] { return !ImportIsRunning(); }, 60000);
@@ -202,7 +202,7 @@ TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
         EXPECT_EQ(messages.size(), 3);
         EXPECT_EQ(popup.selectedRowIndex(), 0);
         EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
-        wizard.PushButton1->click();
+        wizard.ContinueButton->click();
     });
     WindowWizzard::InitialiseWizard(true);
     EXPECT_TRUE(item->EncodeSubtitleObjects.empty());
@@ -215,7 +215,7 @@ TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
         wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
         EXPECT_TRUE(wizard.RadioButtonSubHard->value());
         EXPECT_TRUE(wizardAnswers().WizardSubtitlesHard);
-        wizard.PushButton1->click();
+        wizard.ContinueButton->click();
     });
     WindowWizzard::InitialiseWizard(true);
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
@@ -247,7 +247,7 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
         wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
         EXPECT_TRUE(wizard.RadioButtonSubSoft->isEnabled());
         wizard.CheckBoxDontshowanymore->click();
-        wizard.PushButton1->click();
+        wizard.ContinueButton->click();
     });
     WindowWizzard::InitialiseWizard(true); // the batch row's wizard button
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
@@ -284,7 +284,7 @@ TEST_F(WizardTest, AWizardKeptHiddenAsksWithTheAnswerItShows)
     answerNextModal<WindowWizzard>([](WindowWizzard& wizard) {
         EXPECT_TRUE(wizard.RadioButtonSubSoft->value());
         wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(1);
-        wizard.PushButton1->click();
+        wizard.ContinueButton->click();
     });
     WindowWizzard::InitialiseWizard(true);
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
