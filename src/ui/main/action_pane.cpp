@@ -350,7 +350,7 @@ void MainWindow::actionMerge()
     WindowMerge& merge = WindowMerge::instance();
     merge.takeSettingsOf(BatchItems.at(0));
     merge.checkContainerSettings();
-    merge.ScannenBatchfiles();
+    merge.scanBatchFiles();
     placeOverBatchList(&merge);
     merge.PagePanel1->setSelectedPanelIndex(0);
     // Modal, without a nested event loop: the handler has nothing left to do.
@@ -420,7 +420,7 @@ void MainWindow::actionMakeDVD()
             settings.VideoFileSize->setText(targetSize);
 
         iso.PagePanel1->setSelectedPanelIndex(0);
-        iso.ScannenBatchfiles();
+        iso.scanBatchFiles();
         const QString rate = iso.mergeFPSLabel->text();
         int formatRow = iso.VideoDVDPALNTSC->selectedRowIndex();
         if (rate.compare(QLatin1String("25 FPS"), Qt::CaseInsensitive) == 0)

@@ -172,7 +172,7 @@ public:
     // selected, the right pane hidden.
     void ShowEmptyBatch();
     // The advanced settings window's height for the page it shows.
-    Integer checkHoogte();
+    Integer advancedSettingsHeight();
     void showNotification(const File& file);
     void initialiseSearchDataBase();
     void SearchMenuContent();

@@ -399,7 +399,7 @@ void MainWindow::ChangeMainPanel(Integer page)
     PagePanel1->update();
 }
 
-Integer MainWindow::checkHoogte()
+Integer MainWindow::advancedSettingsHeight()
 {
     static const Integer heights[] = {490, 360, 560, 580, 500, 485, 570, 600, 575, 640, 565,
                                       450, 610, 370, 630, 200, 570, 570, 250, 380, 300, 250};

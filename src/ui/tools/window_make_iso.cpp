@@ -137,7 +137,7 @@ void WindowMakeISO::setStartControlsVisible(bool visible)
         control->setVisible(visible);
 }
 
-bool WindowMakeISO::ScannenBatchfiles()
+bool WindowMakeISO::scanBatchFiles()
 {
     // The merge's comparison: every file without audio takes one audio
     // stream from the DVD's settings, whose line encodes every file.

@@ -58,7 +58,7 @@ public:
     void setStartControlsVisible(bool visible);
 
     // Compares the batch files and fills page 0. Always true.
-    bool ScannenBatchfiles();
+    bool scanBatchFiles();
     // The disc drives decide whether "Burn .iso file to DVD" can be checked.
     void updateBurnBox();
 

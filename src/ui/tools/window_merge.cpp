@@ -138,7 +138,7 @@ bool WindowMerge::checkContainerSettings()
     return true;
 }
 
-bool WindowMerge::ScannenBatchfiles()
+bool WindowMerge::scanBatchFiles()
 {
     if (!m_settings.item())
         return true;

@@ -68,7 +68,7 @@ public:
     bool checkContainerSettings();
     // Compares the batch files and fills page 0 and the merge mode. Always
     // true.
-    bool ScannenBatchfiles();
+    bool scanBatchFiles();
 
     void nextClicked();
     void Cancel_Action(); // both Cancel buttons

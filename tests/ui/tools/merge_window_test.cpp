@@ -107,10 +107,10 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     addMediaItem(dir.filePath(QStringLiteral("movie.final.mkv")));
     WindowMakeISO& iso = WindowMakeISO::instance();
     EXPECT_EQ(iso.size(), QSize(582, 234));
-    iso.ScannenBatchfiles();
+    iso.scanBatchFiles();
     EXPECT_FALSE(iso.VideoDVDWriting->isEnabled());
     burner.driveList = {QStringLiteral("/dev/sr0")};
-    iso.ScannenBatchfiles();
+    iso.scanBatchFiles();
     EXPECT_TRUE(iso.VideoDVDWriting->isEnabled());
 
     const QString existing = dir.filePath(QStringLiteral("movie.final-DVD.iso"));

@@ -264,7 +264,7 @@ TEST_P(WindowLookTest, MergeWindowPages)
     addItem(QStringLiteral("/m/a.mkv"))->VideoFPS = QStringLiteral("25");
     addItem(QStringLiteral("/m/b.mkv"))->VideoFPS = QStringLiteral("30");
     WindowMerge& merge = WindowMerge::instance();
-    merge.ScannenBatchfiles();
+    merge.scanBatchFiles();
     EXPECT_EQ(merge.size(), QSize(582, 236));
     expectBoxes(merge,
                 {{"FilesCaption", {43, 20, 134, 18}},
