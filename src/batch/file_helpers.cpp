@@ -97,7 +97,7 @@ Integer DeleteFolderTree(const File& folder, bool continueAfterError)
     return deleteTree(folder->path(), continueAfterError);
 }
 
-void RevealInExplorer(const File& file)
+void showInFolder(const File& file)
 {
     if (!file || !file->exists())
         return;

@@ -25,6 +25,6 @@ void setEntryRemoverForTesting(EntryRemover* remover); // nullptr restores the d
 
 // Shows a file selected in its folder in the desktop's file manager. Does
 // nothing for a null or missing file.
-void RevealInExplorer(const File& file);
+void showInFolder(const File& file);
 
 } // namespace kestrova

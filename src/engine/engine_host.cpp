@@ -29,7 +29,7 @@ void EngineHost::showNotification(const File& outputFile)
 
 void EngineHost::revealFile(const File& file)
 {
-    RevealInExplorer(file);
+    showInFolder(file);
 }
 
 bool EngineHost::moveToTrash(const QString& path)

@@ -132,9 +132,9 @@ TEST_F(FileHelpers, RevealGoesToTheFileManagerWhole)
     platform::FakeFileManager fake;
     platform::setFileManagerForTesting(&fake);
     touch(QStringLiteral("a & b; $(x) `y`.mkv"));
-    RevealInExplorer(nullptr);
-    RevealInExplorer(makeFile(path(QStringLiteral("missing.mkv"))));
-    RevealInExplorer(makeFile(path(QStringLiteral("a & b; $(x) `y`.mkv"))));
+    showInFolder(nullptr);
+    showInFolder(makeFile(path(QStringLiteral("missing.mkv"))));
+    showInFolder(makeFile(path(QStringLiteral("a & b; $(x) `y`.mkv"))));
     platform::setFileManagerForTesting(nullptr);
     ASSERT_EQ(fake.revealed.size(), 1);
     EXPECT_EQ(fake.revealed[0], path(QStringLiteral("a & b; $(x) `y`.mkv")));

@@ -233,8 +233,8 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
             {&WizardButtonHighlighted, 80, 90, 240, 220},
             {&DetailedInformationHighlighted, 80, 90, 210, 190},
             {&DetailedInformationHighlightedOriginal, 80, 90, 362, 342},
-            {&RevealInFinderHighlighted, 80, 90, 180, 160},
-            {&RevealInFinderHighlightedOriginal, 80, 90, 390, 360},
+            {&ShowOutputInFolderHighlighted, 80, 90, 180, 160},
+            {&ShowSourceInFolderHighlighted, 80, 90, 390, 360},
             {&CheckPreviewHighlighted, 80, 90, 270, 240},
             {&PresetSelectorHighlighted, 17, 30, 262, 242},
             {&CheckEditHighlighted, 31, 44, 317, 293},
@@ -251,8 +251,8 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
         // The compact row has none of the large row's other buttons: a flag
         // left from the large layout would act on every click.
         for (Boolean* flag : {&TerminalButtonHighlighted, &WizardButtonHighlighted, &DetailedInformationHighlighted,
-                              &DetailedInformationHighlightedOriginal, &RevealInFinderHighlighted,
-                              &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted}) {
+                              &DetailedInformationHighlightedOriginal, &ShowOutputInFolderHighlighted,
+                              &ShowSourceInFolderHighlighted, &CheckPreviewHighlighted, &CheckEditHighlighted}) {
             if (*flag) {
                 *flag = false;
                 changed = true;
@@ -279,9 +279,9 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
             {&CheckPreviewHighlighted, "Preview", Idle},
             {&WizardButtonHighlighted, "Wizard", Idle},
             {&DetailedInformationHighlighted, "Media Information of the Output File", IdleWithOutput},
-            {&RevealInFinderHighlighted, "Show the Output File in its Folder", IdleWithOutput},
+            {&ShowOutputInFolderHighlighted, "Show the Output File in its Folder", IdleWithOutput},
             {&DetailedInformationHighlightedOriginal, "Media Information of the Source File", Idle},
-            {&RevealInFinderHighlightedOriginal, "Show the Source File in its Folder", Idle},
+            {&ShowSourceInFolderHighlighted, "Show the Source File in its Folder", Idle},
             {&PresetSelectorHighlighted, "Choose a Preset", Idle},
             {&CheckEditHighlighted, "Edit the Output File Name", Idle},
         };
@@ -307,8 +307,8 @@ void MainWindow::BatchListBox_MouseExit()
     // click before the pointer has moved over a button again.
     for (Boolean* flag :
          {&StatusButtonHighlighted, &TerminalButtonHighlighted, &WizardButtonHighlighted, &PresetSelectorHighlighted,
-          &DetailedInformationHighlighted, &DetailedInformationHighlightedOriginal, &RevealInFinderHighlighted,
-          &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted})
+          &DetailedInformationHighlighted, &DetailedInformationHighlightedOriginal, &ShowOutputInFolderHighlighted,
+          &ShowSourceInFolderHighlighted, &CheckPreviewHighlighted, &CheckEditHighlighted})
         *flag = false;
     BatchListBox->invalidateAll();
 }
@@ -426,14 +426,14 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
 
-    if (RevealInFinderHighlighted) {
+    if (ShowOutputInFolderHighlighted) {
         if (ClickedRow != -1 && !it.IsConverting && it.outputFile)
-            RevealInExplorer(it.outputFile);
+            showInFolder(it.outputFile);
         return false;
     }
-    if (RevealInFinderHighlightedOriginal) {
+    if (ShowSourceInFolderHighlighted) {
         if (ClickedRow != -1 && !it.IsConverting)
-            RevealInExplorer(it.sourcePath);
+            showInFolder(it.sourcePath);
         return false;
     }
     if (WizardButtonHighlighted) {

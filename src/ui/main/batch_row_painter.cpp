@@ -642,7 +642,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
         paintProgressBand(p, W, item.Encoding_Progress);
     } else if (ffmpeg) {
         paintIconButton(p, G - 366, G - 361, IconRowInfo, window.DetailedInformationHighlightedOriginal && hovered);
-        paintIconButton(p, G - 396, G - 391, IconRowSearch, window.RevealInFinderHighlightedOriginal && hovered);
+        paintIconButton(p, G - 396, G - 391, IconRowSearch, window.ShowSourceInFolderHighlighted && hovered);
 
         if (selected) {
             paintRemoveMark(p, W);
@@ -780,7 +780,7 @@ void paintLargeButtons(RowPainter& p, MainWindow& window, const batchObject& ite
         paintIconButton(p, G - 276, G - 270, IconRowPreview, window.CheckPreviewHighlighted && hovered);
         if (item.IsConverted) {
             paintIconButton(p, G - 216, G - 210, IconRowInfo, window.DetailedInformationHighlighted && hovered);
-            paintIconButton(p, G - 186, G - 180, IconRowSearch, window.RevealInFinderHighlighted && hovered);
+            paintIconButton(p, G - 186, G - 180, IconRowSearch, window.ShowOutputInFolderHighlighted && hovered);
         }
     }
 

@@ -86,13 +86,13 @@ public:
     Boolean toImagesVlakHighlighted = false;
     Boolean toMovieVlakHighlighted = false;
     Boolean DetailedInformationHighlighted = false;
-    Boolean RevealInFinderHighlighted = false;
+    Boolean ShowOutputInFolderHighlighted = false;
     Boolean CheckOnlineGhost = false;
     Boolean ExtractSubsVlakHighlighted = false;
     Boolean keyUporDownPressed = false;
     Integer leftMargin = 158;
     Boolean CheckPreviewHighlighted = false;
-    Boolean RevealInFinderHighlightedOriginal = false;
+    Boolean ShowSourceInFolderHighlighted = false;
     Boolean DetailedInformationHighlightedOriginal = false;
     Boolean CheckEditHighlighted = false;
     Integer heightOffset = 0;

@@ -112,7 +112,7 @@ bool MainWindow::pressBatchRowButton()
     const std::array<Boolean*, 10> flags = {&StatusButtonHighlighted,        &TerminalButtonHighlighted,
                                             &WizardButtonHighlighted,        &PresetSelectorHighlighted,
                                             &DetailedInformationHighlighted, &DetailedInformationHighlightedOriginal,
-                                            &RevealInFinderHighlighted,      &RevealInFinderHighlightedOriginal,
+                                            &ShowOutputInFolderHighlighted,  &ShowSourceInFolderHighlighted,
                                             &CheckPreviewHighlighted,        &CheckEditHighlighted};
     std::array<Boolean, 10> before{};
     for (size_t i = 0; i < flags.size(); ++i) {

@@ -48,11 +48,11 @@ protected:
         if (n == QLatin1String("Info"))
             return window->DetailedInformationHighlighted;
         if (n == QLatin1String("Reveal"))
-            return window->RevealInFinderHighlighted;
+            return window->ShowOutputInFolderHighlighted;
         if (n == QLatin1String("SourceInfo"))
             return window->DetailedInformationHighlightedOriginal;
         if (n == QLatin1String("SourceReveal"))
-            return window->RevealInFinderHighlightedOriginal;
+            return window->ShowSourceInFolderHighlighted;
         return window->CheckEditHighlighted;
     }
 };
