@@ -439,7 +439,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (WizardButtonHighlighted) {
         if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
             && !BatchItems.at(batchListView().SelectedBatchIndex)->IsConverting) {
-            WindowWizzard::InitialiseWizard(true);
+            WindowWizard::InitialiseWizard(true);
             BuildSettingsList();
         }
         return false;

@@ -220,7 +220,7 @@ public:
         if (BatchItems.contains(item))
             StartItemEncoding(item);
     }
-    void runAddFileWizard(const BatchItemPtr& item) override { WindowWizzard::InitialiseWizard(item, true); }
+    void runAddFileWizard(const BatchItemPtr& item) override { WindowWizard::InitialiseWizard(item, true); }
     void runSubtitlesWizard(const BatchItemPtr& item, const QString& description) override
     {
         WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();

@@ -188,7 +188,7 @@ void PresetApplySteps::closeSettingsEditors()
 
 void PresetApplySteps::initialiseWizard()
 {
-    WindowWizzard::InitialiseWizard(true);
+    WindowWizard::InitialiseWizard(true);
 }
 
 void PresetApplySteps::buildSettingsList()

@@ -38,9 +38,9 @@ Control* inGroup(QGroupBox* group, const char* name, const QString& caption, con
 
 } // namespace
 
-WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+WindowWizard::WindowWizard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("WindowWizzard"));
+    setObjectName(QStringLiteral("WindowWizard"));
     setWindowTitle(QStringLiteral("Wizard"));
     setFixedSize(714, 239);
     setModal(true);
@@ -93,47 +93,47 @@ WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
     PictureCanvas->setObjectName(QStringLiteral("PictureCanvas"));
     PictureCanvas->setGeometry(11, 0, 165, 195);
 
-    connect(CheckBoxDontshowanymore, &CheckBox::changed, this, &WindowWizzard::CheckBoxDontshowanymore_Action);
-    connect(ContinueButton, &QPushButton::clicked, this, &WindowWizzard::ContinueButton_Action);
-    connect(SkipButton, &QPushButton::clicked, this, &WindowWizzard::SkipButton_Action);
-    connect(RadioButtonSubSoft, &RadioButton::changed, this, &WindowWizzard::RadioButtonSubSoft_Action);
-    connect(RadioButtonSubHard, &RadioButton::changed, this, &WindowWizzard::RadioButtonSubHard_Action);
+    connect(CheckBoxDontshowanymore, &CheckBox::changed, this, &WindowWizard::CheckBoxDontshowanymore_Action);
+    connect(ContinueButton, &QPushButton::clicked, this, &WindowWizard::ContinueButton_Action);
+    connect(SkipButton, &QPushButton::clicked, this, &WindowWizard::SkipButton_Action);
+    connect(RadioButtonSubSoft, &RadioButton::changed, this, &WindowWizard::RadioButtonSubSoft_Action);
+    connect(RadioButtonSubHard, &RadioButton::changed, this, &WindowWizard::RadioButtonSubHard_Action);
     connect(PopupMenuSelectSubtitleStream, &PopupMenu::changed, this,
-            &WindowWizzard::PopupMenuSelectSubtitleStream_Change);
-    connect(RadioButtonAudioPassthru, &RadioButton::changed, this, &WindowWizzard::RadioButtonAudioPassthru_Action);
-    connect(RadioButtonVideoPassthru, &RadioButton::changed, this, &WindowWizzard::RadioButtonVideoPassthru_Action);
+            &WindowWizard::PopupMenuSelectSubtitleStream_Change);
+    connect(RadioButtonAudioPassthru, &RadioButton::changed, this, &WindowWizard::RadioButtonAudioPassthru_Action);
+    connect(RadioButtonVideoPassthru, &RadioButton::changed, this, &WindowWizard::RadioButtonVideoPassthru_Action);
     connect(RadioButtonAudioVideoPassthru, &RadioButton::changed, this,
-            &WindowWizzard::RadioButtonAudioVideoPassthru_Action);
+            &WindowWizard::RadioButtonAudioVideoPassthru_Action);
     connect(RadioButtonAudioVideoIgnore, &RadioButton::changed, this,
-            &WindowWizzard::RadioButtonAudioVideoIgnore_Action);
+            &WindowWizard::RadioButtonAudioVideoIgnore_Action);
     Event_Open();
 }
 
-WindowWizzard::~WindowWizzard()
+WindowWizard::~WindowWizard()
 {
     forget(this);
 }
 
-void WindowWizzard::Event_Open()
+void WindowWizard::Event_Open()
 {
     ApplySecondaryWindowBackground(this);
     wizardAnswers().WizardSubtitlesHard = false;
     wizardAnswers().WizardSubtitlesSoft = true;
 }
 
-bool WindowWizzard::InitialiseWizard(const BatchItemPtr& item, bool run)
+bool WindowWizard::InitialiseWizard(const BatchItemPtr& item, bool run)
 {
     if (!run)
         return false;
     return instance().initialise(item, run);
 }
 
-bool WindowWizzard::InitialiseWizard(bool run)
+bool WindowWizard::InitialiseWizard(bool run)
 {
     return InitialiseWizard(selectedItem(), run);
 }
 
-bool WindowWizzard::initialise(const BatchItemPtr& item, bool run)
+bool WindowWizard::initialise(const BatchItemPtr& item, bool run)
 {
     if (!item || !BatchItems.contains(item))
         return false;
@@ -147,7 +147,7 @@ bool WindowWizzard::initialise(const BatchItemPtr& item, bool run)
     return false;
 }
 
-bool WindowWizzard::checkPassThru(BatchItemPtr item, Integer audioIndex, bool run)
+bool WindowWizard::checkPassThru(BatchItemPtr item, Integer audioIndex, bool run)
 {
     if (!run || !item)
         return false;
@@ -195,7 +195,7 @@ bool WindowWizzard::checkPassThru(BatchItemPtr item, Integer audioIndex, bool ru
     return true;
 }
 
-void WindowWizzard::showModally(const BatchItemPtr& item)
+void WindowWizard::showModally(const BatchItemPtr& item)
 {
     if (const QWidget* main = mainWindowHost().window()) {
         const QRect frame = main->geometry();
@@ -212,7 +212,7 @@ void WindowWizzard::showModally(const BatchItemPtr& item)
     exec();
 }
 
-bool WindowWizzard::checkSubtitlesCompatibility(const BatchItemPtr& item, const QString& rowText)
+bool WindowWizard::checkSubtitlesCompatibility(const BatchItemPtr& item, const QString& rowText)
 {
     if (!item)
         return false;
@@ -229,7 +229,7 @@ bool WindowWizzard::checkSubtitlesCompatibility(const BatchItemPtr& item, const 
     return false;
 }
 
-void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
+void WindowWizard::PopupMenuSelectSubtitleStream_Change()
 {
     checkSubtitlesCompatibility(m_item.lock(), PopupMenuSelectSubtitleStream->selectedText());
     // Read after the check: a refused hard-burn has put the popup back on
@@ -237,13 +237,13 @@ void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
     SelectedSubtitleStream = PopupMenuSelectSubtitleStream->selectedRowIndex();
 }
 
-void WindowWizzard::RadioButtonSubSoft_Action()
+void WindowWizard::RadioButtonSubSoft_Action()
 {
     wizardAnswers().WizardSubtitlesHard = false;
     wizardAnswers().WizardSubtitlesSoft = true;
 }
 
-void WindowWizzard::RadioButtonSubHard_Action()
+void WindowWizard::RadioButtonSubHard_Action()
 {
     if (!wizardAnswers().WizardVideoPassthru) {
         wizardAnswers().WizardSubtitlesHard = true;
@@ -256,36 +256,36 @@ void WindowWizzard::RadioButtonSubHard_Action()
     PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
 }
 
-void WindowWizzard::RadioButtonAudioPassthru_Action()
+void WindowWizard::RadioButtonAudioPassthru_Action()
 {
     wizardAnswers().WizardAudioPassthru = true;
     wizardAnswers().WizardVideoPassthru = false;
 }
 
-void WindowWizzard::RadioButtonVideoPassthru_Action()
+void WindowWizard::RadioButtonVideoPassthru_Action()
 {
     wizardAnswers().WizardAudioPassthru = false;
     wizardAnswers().WizardVideoPassthru = true;
 }
 
-void WindowWizzard::RadioButtonAudioVideoPassthru_Action()
+void WindowWizard::RadioButtonAudioVideoPassthru_Action()
 {
     wizardAnswers().WizardAudioPassthru = true;
     wizardAnswers().WizardVideoPassthru = true;
 }
 
-void WindowWizzard::RadioButtonAudioVideoIgnore_Action()
+void WindowWizard::RadioButtonAudioVideoIgnore_Action()
 {
     wizardAnswers().WizardAudioPassthru = false;
     wizardAnswers().WizardVideoPassthru = false;
 }
 
-void WindowWizzard::ContinueButton_Action()
+void WindowWizard::ContinueButton_Action()
 {
     accept();
 }
 
-void WindowWizzard::SkipButton_Action()
+void WindowWizard::SkipButton_Action()
 {
     wizardAnswers().WizardAudioPassthru = false;
     wizardAnswers().WizardVideoPassthru = false;
@@ -293,7 +293,7 @@ void WindowWizzard::SkipButton_Action()
     accept();
 }
 
-void WindowWizzard::CheckBoxDontshowanymore_Action()
+void WindowWizard::CheckBoxDontshowanymore_Action()
 {
     if (CheckBoxDontshowanymore->value()) {
         ShowMessage(QStringLiteral("Wizard is now disabled.\r\n\r\nYou can always enable it back in the preferences."),
@@ -307,13 +307,13 @@ void WindowWizzard::CheckBoxDontshowanymore_Action()
     SavePreferences();
 }
 
-void WindowWizzard::reject()
+void WindowWizard::reject()
 {
     // Escape is "Skip": the item stays as it was.
     SkipButton_Action();
 }
 
-void WindowWizzard::closeEvent(QCloseEvent* event)
+void WindowWizard::closeEvent(QCloseEvent* event)
 {
     // Closing is "Skip" too (the dialog's own accept closes it already).
     event->ignore();

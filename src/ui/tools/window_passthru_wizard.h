@@ -24,10 +24,10 @@ namespace kestrova {
 
 struct PassthruCheck;
 
-class WindowWizzard : public QDialog, public DisposableWindow<WindowWizzard> {
+class WindowWizard : public QDialog, public DisposableWindow<WindowWizard> {
     Q_OBJECT
 public:
-    ~WindowWizzard() override;
+    ~WindowWizard() override;
 
     // Prepares the wizard for the item (its subtitle streams after "None")
     // and asks, as checkPassThru tells; returns once the answer has been
@@ -70,8 +70,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class DisposableWindow<WindowWizzard>;
-    WindowWizzard();
+    friend class DisposableWindow<WindowWizard>;
+    WindowWizard();
     void Event_Open();
     bool initialise(const BatchItemPtr& item, bool run);
     // For the item and its audio record audioIndex: what can be passed

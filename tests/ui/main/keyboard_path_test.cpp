@@ -260,7 +260,7 @@ TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        WindowWizzard* wizard = WindowWizzard::existing();
+        WindowWizard* wizard = WindowWizard::existing();
         if (asked || !wizard || !wizard->isVisible() || QApplication::activeWindow() != wizard
             || !QApplication::focusWidget())
             return;
@@ -272,7 +272,7 @@ TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     poll.stop();
     EXPECT_TRUE(asked) << "the wizard had the focus";
-    EXPECT_FALSE(WindowWizzard::existing() && WindowWizzard::existing()->isVisible());
+    EXPECT_FALSE(WindowWizard::existing() && WindowWizard::existing()->isVisible());
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_FALSE(isPassThru(BatchItems.at(0)->video()->codec));
 }

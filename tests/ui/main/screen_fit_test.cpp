@@ -267,7 +267,7 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
     expectFits(WindowUpdate::instance(), QStringLiteral("WindowUpdate"));
     expectFits(WindowDiscl::instance(), QStringLiteral("WindowDiscl"));
     expectFits(WindowFFMPGLineEdit::instance(), QStringLiteral("WindowFFMPGLineEdit"));
-    expectFits(WindowWizzard::instance(), QStringLiteral("WindowWizzard"));
+    expectFits(WindowWizard::instance(), QStringLiteral("WindowWizard"));
     expectFits(WindowSubtitlesWizard::instance(), QStringLiteral("WindowSubtitlesWizard"));
     {
         auto terminal = TerminalWindow::create(std::make_shared<batchObject>());

@@ -16,7 +16,7 @@ class RotatedSourceWizardTest : public MainWindowToolsTest {
 protected:
     void TearDown() override
     {
-        delete WindowWizzard::existing();
+        delete WindowWizard::existing();
         MainWindowToolsTest::TearDown();
     }
 };
@@ -40,14 +40,14 @@ TEST_F(RotatedSourceWizardTest, VideoIsCopiedOnlyWhereTheFormatKeepsTheRotation)
         item->VideoRotateMetadata = QStringLiteral(" 90");
         item->general()->EncodeOption_MetadataRotate = c.keepStoredPicture;
         bool shown = false;
-        answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+        answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
             shown = true;
             EXPECT_EQ(wizard.RadioButtonVideoPassthru->isEnabled(), c.videoOffered);
             EXPECT_EQ(wizard.RadioButtonAudioVideoPassthru->isEnabled(), c.videoOffered);
             EXPECT_TRUE(wizard.RadioButtonAudioPassthru->isEnabled());
             wizard.ContinueButton->click(); // Continue with the choice shown
         });
-        WindowWizzard::InitialiseWizard(true);
+        WindowWizard::InitialiseWizard(true);
         ASSERT_TRUE(shown);
         EXPECT_EQ(item->video()->codec == QLatin1String("PassThru"), c.videoOffered)
             << item->video()->codec.toStdString();

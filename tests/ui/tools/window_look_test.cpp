@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        delete WindowWizzard::existing();
+        delete WindowWizard::existing();
         delete WindowSubtitlesWizard::existing();
         deleteToolWindow<WindowExtractSubtitles>();
         deleteToolWindow<WindowTrimming>();
@@ -166,7 +166,7 @@ TEST_P(WindowLookTest, AddFileWizard)
     QImage picture(160, 90, QImage::Format_RGB32);
     picture.fill(QColor(0x20, 0xA0, 0x40));
     item->screenshot = picture;
-    WindowWizzard& wizard = WindowWizzard::instance();
+    WindowWizard& wizard = WindowWizard::instance();
     wizard.PopupMenuSelectSubtitleStream->addRow(QStringLiteral("Stream #0:2(eng): Subtitle: subrip"));
     wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
     expectBoxes(wizard,

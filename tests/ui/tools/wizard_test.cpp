@@ -29,7 +29,7 @@ class WizardTest : public MainWindowToolsTest {
 protected:
     void TearDown() override
     {
-        delete WindowWizzard::existing();
+        delete WindowWizard::existing();
         delete WindowSubtitlesWizard::existing();
         MainWindowToolsTest::TearDown();
     }
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(WizardTest, AFreshWizardIsInItsDesignState)
 {
-    WindowWizzard& wizard = WindowWizzard::instance();
+    WindowWizard& wizard = WindowWizard::instance();
     EXPECT_EQ(wizard.size(), QSize(714, 239));
     EXPECT_TRUE(wizard.RadioButtonSubSoft->value());
     EXPECT_FALSE(wizard.RadioButtonSubHard->value());
@@ -112,7 +112,7 @@ TEST_F(WizardTest, EnterEscapeAndClosingSkip)
     auto item = askingItem(QStringLiteral("MP4"));
     item->video()->codec = QStringLiteral("PassThru");
     bool checked = false;
-    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+    answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
         EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Wizard for clip.mp4"));
         EXPECT_EQ(wizard.pos(),
                   WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
@@ -121,30 +121,30 @@ TEST_F(WizardTest, EnterEscapeAndClosingSkip)
         checked = true;
         sendKey(&wizard, Qt::Key_Return);
     });
-    WindowWizzard::InitialiseWizard(true);
+    WindowWizard::InitialiseWizard(true);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(wizardAnswers().WizardVideoPassthru || wizardAnswers().WizardAudioPassthru);
     // Skipped: the records are as they were, "PassThru" included.
     EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
     EXPECT_TRUE(item->EncodeAudioStreamsObjects[0]->codec.isEmpty());
-    EXPECT_FALSE(WindowWizzard::existing() && WindowWizzard::existing()->isVisible());
+    EXPECT_FALSE(WindowWizard::existing() && WindowWizard::existing()->isVisible());
 
     // Escape and the close box are "Skip" too.
     for (bool escape : {true, false}) {
         SCOPED_TRACE(escape);
         bool asked = false;
-        answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+        answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
             asked = true;
             if (escape)
                 sendKey(&wizard, Qt::Key_Escape);
             else
                 wizard.close();
         });
-        WindowWizzard::InitialiseWizard(true);
+        WindowWizard::InitialiseWizard(true);
         EXPECT_TRUE(asked);
         EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
         EXPECT_TRUE(item->EncodeAudioStreamsObjects[0]->codec.isEmpty());
-        EXPECT_FALSE(WindowWizzard::existing() && WindowWizzard::existing()->isVisible());
+        EXPECT_FALSE(WindowWizard::existing() && WindowWizard::existing()->isVisible());
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
     workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefShowPassthruWizard = true;
     QString title;
-    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+    answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
         title = wizard.windowTitle();
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->value());
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->isEnabled());
@@ -184,7 +184,7 @@ TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
     auto item = askingItem(QStringLiteral("MP4"), streams);
     const QString refusal = QStringLiteral("Video passthru is enabled.\r\n\r\nHardburning subtitles needs video "
                                            "encoding. Please disable video passthru.");
-    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+    answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
         wizard.RadioButtonVideoPassthru->click();
         PopupMenu& popup = *wizard.PopupMenuSelectSubtitleStream;
         EXPECT_EQ(popup.rowCount(), 3);
@@ -204,20 +204,20 @@ TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
         EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
         wizard.ContinueButton->click();
     });
-    WindowWizzard::InitialiseWizard(true);
+    WindowWizard::InitialiseWizard(true);
     EXPECT_TRUE(item->EncodeSubtitleObjects.empty());
     EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
 
     // Without video passthru the incompatible stream is burned in, and the
     // video is encoded.
-    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+    answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
         wizard.RadioButtonAudioPassthru->click();
         wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
         EXPECT_TRUE(wizard.RadioButtonSubHard->value());
         EXPECT_TRUE(wizardAnswers().WizardSubtitlesHard);
         wizard.ContinueButton->click();
     });
-    WindowWizzard::InitialiseWizard(true);
+    WindowWizard::InitialiseWizard(true);
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
     EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Hard"));
     EXPECT_EQ(item->EncodeSubtitleObjects[0]->StreamHardBurnStreamID, 1);
@@ -243,13 +243,13 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
         item->EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>());
         item->EncodeSubtitleObjects.back()->Type = QLatin1String(type);
     }
-    answerNextModal<WindowWizzard>([](WindowWizzard& wizard) {
+    answerNextModal<WindowWizard>([](WindowWizard& wizard) {
         wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
         EXPECT_TRUE(wizard.RadioButtonSubSoft->isEnabled());
         wizard.CheckBoxDontshowanymore->click();
         wizard.ContinueButton->click();
     });
-    WindowWizzard::InitialiseWizard(true); // the batch row's wizard button
+    WindowWizard::InitialiseWizard(true); // the batch row's wizard button
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
     const SubtitleObject& soft = *item->EncodeSubtitleObjects[0];
     EXPECT_EQ(soft.Type, QStringLiteral("Soft"));
@@ -273,20 +273,20 @@ TEST_F(WizardTest, AWizardKeptHiddenAsksWithTheAnswerItShows)
     // Nothing to ask (a user preset): the wizard stays, hidden.
     auto user = askingItem(QStringLiteral("MP4"));
     user->EncodePresetLoadMethode = 0;
-    WindowWizzard::InitialiseWizard(true);
-    ASSERT_TRUE(WindowWizzard::existing());
-    EXPECT_FALSE(WindowWizzard::existing()->isVisible());
+    WindowWizard::InitialiseWizard(true);
+    ASSERT_TRUE(WindowWizard::existing());
+    EXPECT_FALSE(WindowWizard::existing()->isVisible());
     // Meanwhile another question answers "Hardburn".
     wizardAnswers().WizardSubtitlesHard = true;
     wizardAnswers().WizardSubtitlesSoft = false;
 
     auto item = askingItem(QStringLiteral("MKV"), QStringLiteral("Stream #0:2: Subtitle: subrip\r\n"));
-    answerNextModal<WindowWizzard>([](WindowWizzard& wizard) {
+    answerNextModal<WindowWizard>([](WindowWizard& wizard) {
         EXPECT_TRUE(wizard.RadioButtonSubSoft->value());
         wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(1);
         wizard.ContinueButton->click();
     });
-    WindowWizzard::InitialiseWizard(true);
+    WindowWizard::InitialiseWizard(true);
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
     EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Soft"));
 }
