@@ -155,7 +155,7 @@ public:
     LinePlan run()
     {
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
-        const bool ownLines = isMode(ModeMakeISO) || isMode(ModeITM) || isMode(ModeDASH);
+        const bool ownLines = isMode(ModeMakeISO) || isMode(ModeImagesToMovie) || isMode(ModeDASH);
         const qint64 passes = general.EncodeOption_XPassEncoding;
         if (!ownLines && (passes < 0 || passes > 2))
             throw CommandLineBuildError(
@@ -206,14 +206,14 @@ public:
             complexFilterMergeSetUp();
         else if (isMode(ModeConcatMerge))
             concatMergeSetUp();
-        else if (isMode(ModeITM))
+        else if (isMode(ModeImagesToMovie))
             imagesToMovieSetUp();
 
         finishingSteps();
 
         if (isMode(ModeMakeISO))
             discLine();
-        else if (isMode(ModeITM))
+        else if (isMode(ModeImagesToMovie))
             imagesToMovieLine();
         else if (isMode(ModeDASH))
             dashLines();

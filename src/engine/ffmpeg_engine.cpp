@@ -800,7 +800,7 @@ void FFmpegEngine::road()
         MakeISOCode();
         return;
     }
-    if (ITM) {
+    if (imagesToMovie) {
         ITMCode();
         return;
     }

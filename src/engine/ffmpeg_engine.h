@@ -52,7 +52,7 @@ public:
     bool preview = false;
     bool Merging = false;
     bool makeISO = false;
-    bool ITM = false;
+    bool imagesToMovie = false;
     QString previewPlayer;
     QString DVDCHAPTERS;
     QString DVDPALNTSC;

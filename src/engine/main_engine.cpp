@@ -85,7 +85,7 @@ void MainEngine::Initialize()
     // 1. The job timer, by kind.
     int period = kJobTimerMs;
     void (MainEngine::*handler)() = &MainEngine::onJobTick;
-    if (ITM && !preview && !makeISO)
+    if (imagesToMovie && !preview && !makeISO)
         period = kImagesToMovieTimerMs;
     mTimer = new QTimer(this);
     mTimer->setInterval(period);
@@ -102,7 +102,7 @@ void MainEngine::Initialize()
     ffmpeg->preview = preview;
     ffmpeg->Merging = Merging;
     ffmpeg->makeISO = makeISO;
-    ffmpeg->ITM = ITM;
+    ffmpeg->imagesToMovie = imagesToMovie;
     ffmpeg->DVDPALNTSC = DVDPALNTSC;
     ffmpeg->DVDSARForce = DVDSARForce;
     ffmpeg->DVDCHAPTERS = DVDChapters;
@@ -151,7 +151,7 @@ void MainEngine::requestStop(StopCause cause)
 bool MainEngine::jobTimerMayRest() const
 {
     // The other kinds show their progress on every tick.
-    return !preview && !makeISO && !ITM && !Merging;
+    return !preview && !makeISO && !imagesToMovie && !Merging;
 }
 
 void MainEngine::resumeJobTimer()
@@ -228,7 +228,7 @@ void MainEngine::onJobTick()
         TimerActionPreview();
     else if (makeISO)
         TimerActionMakeISO();
-    else if (ITM)
+    else if (imagesToMovie)
         TimerActionITM();
     else
         TimerAction();
@@ -411,7 +411,7 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
     if (Merging && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The batch files were merged into %1.").arg(item->outputFile->nativePath()));
-    if (ITM && item->outputFile)
+    if (imagesToMovie && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     runSuccessActions(*item);

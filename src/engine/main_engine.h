@@ -49,7 +49,7 @@ public:
     bool preview = false;
     bool Merging = false;
     bool makeISO = false;
-    bool ITM = false;
+    bool imagesToMovie = false;
     QString previewPlayer; // "WM" or "VLC"
     QString DVDChapters;
     QString DVDPALNTSC;

@@ -138,7 +138,7 @@ StartOutcome StartITM(BatchItemPtr first, const ImagesToMovieSettings& settings)
     auto job = std::make_shared<ITMMainEngine>(first);
     job->progressMaximum = Integer(std::trunc(settings.endText.toDouble()));
     first->Engine = job;
-    job->ITM = true;
+    job->imagesToMovie = true;
     job->Initialize();
     return StartOutcome::Queued;
 }

@@ -368,7 +368,7 @@ TEST_F(AssemblerTest, ModeLines)
                                 + QString::fromUtf16(engine::MarkerInputFile) + QStringLiteral(" -map 0:0")));
     EXPECT_TRUE(disc.endsWith(QStringLiteral(" -sn -y ")));
 
-    BuildRequest movieRequest{QLatin1String(ModeITM)};
+    BuildRequest movieRequest{QLatin1String(ModeImagesToMovie)};
     movieRequest.ImagesToMovie.inputPattern = src(QStringLiteral("img %05d.png"));
     movieRequest.ImagesToMovie.startText = QStringLiteral("1");
     movieRequest.ImagesToMovie.endText = QStringLiteral("250");

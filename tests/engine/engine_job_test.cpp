@@ -851,7 +851,7 @@ TEST_F(EngineJob, TimersByJobKindAndTheClock)
     } kinds[] = {
         {"encode", {}, 500, true, true},
         {"preview", [](MainEngine& e) { e.preview = true; }, 500, false, true},
-        {"images to movie", [](MainEngine& e) { e.ITM = true; }, 250, true, false},
+        {"images to movie", [](MainEngine& e) { e.imagesToMovie = true; }, 250, true, false},
         {"dvd", [](MainEngine& e) { e.makeISO = true; }, 500, true, false},
     };
     for (const auto& k : kinds) {

@@ -17,7 +17,7 @@ namespace kestrova {
 inline constexpr const char* ModePreview = "Preview";
 inline constexpr const char* ModeComplexFilterMerge = "ComplexFilterMerge";
 inline constexpr const char* ModeConcatMerge = "ConcatMerge";
-inline constexpr const char* ModeITM = "ITM";
+inline constexpr const char* ModeImagesToMovie = "ImagesToMovie";
 inline constexpr const char* ModeMakeISO = "MakeISO";
 inline constexpr const char* ModeDASH = "DASH";
 
@@ -59,7 +59,8 @@ struct BuildRequest {
     explicit BuildRequest(const MergeModeSettings& settings)
         : mode(QLatin1String(ModeConcatMerge)), MergeSettings(settings)
     {}
-    explicit BuildRequest(const ImagesToMovieSettings& settings) : mode(QLatin1String(ModeITM)), ImagesToMovie(settings)
+    explicit BuildRequest(const ImagesToMovieSettings& settings)
+        : mode(QLatin1String(ModeImagesToMovie)), ImagesToMovie(settings)
     {}
     explicit BuildRequest(std::vector<DashRepresentation> rows)
         : mode(QLatin1String(ModeDASH)), DashRepresentations(std::move(rows))
@@ -68,7 +69,7 @@ struct BuildRequest {
     QString mode;                                        // one of the mode texts; empty for a normal encode
     PreviewModeSettings PreviewSettings;                 // "Preview": the preview window's start and length
     MergeModeSettings MergeSettings;                     // "ConcatMerge": the merge window's stream choices
-    ImagesToMovieSettings ImagesToMovie;                 // "ITM": the image sequence window's fields
+    ImagesToMovieSettings ImagesToMovie;                 // "ImagesToMovie": the image sequence window's fields
     std::vector<DashRepresentation> DashRepresentations; // "DASH": the rows of the advanced settings' list
 };
 
