@@ -42,6 +42,9 @@ namespace platform {
 class ProcessRunner;
 }
 
+// The outside player a preview plays its clip in.
+enum class PreviewPlayer { FFplay, Vlc };
+
 class FFmpegEngine : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +56,7 @@ public:
     bool Merging = false;
     bool makeISO = false;
     bool imagesToMovie = false;
-    QString previewPlayer;
+    PreviewPlayer previewPlayer = PreviewPlayer::FFplay;
     QString DVDCHAPTERS;
     QString DVDPALNTSC;
     QString DVDSARForce;

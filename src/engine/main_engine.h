@@ -50,7 +50,7 @@ public:
     bool Merging = false;
     bool makeISO = false;
     bool imagesToMovie = false;
-    QString previewPlayer; // "WM" or "VLC"
+    PreviewPlayer previewPlayer = PreviewPlayer::FFplay;
     QString DVDChapters;
     QString DVDPALNTSC;
     QString DVDSARForce;

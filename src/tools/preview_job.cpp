@@ -20,12 +20,12 @@ namespace {
 
 class SystemPlayers : public PreviewPlayers {
 public:
-    QString program(const QString& player) override
+    QString program(PreviewPlayer player) override
     {
         if (QStandardPaths::isTestModeEnabled())
             return {};
-        return QStandardPaths::findExecutable(player == QLatin1String("VLC") ? QStringLiteral("vlc")
-                                                                             : QStringLiteral("ffplay"));
+        return QStandardPaths::findExecutable(player == PreviewPlayer::Vlc ? QStringLiteral("vlc")
+                                                                           : QStringLiteral("ffplay"));
     }
 };
 
@@ -46,11 +46,11 @@ void setPreviewPlayersForTesting(PreviewPlayers* players)
 
 namespace preview {
 
-QStringList PlayerArguments(const QString& player, const QString& clip)
+QStringList PlayerArguments(PreviewPlayer player, const QString& clip)
 {
     // Without --no-one-instance a running VLC would take the clip and this
     // process would end at once.
-    if (player == QLatin1String("VLC"))
+    if (player == PreviewPlayer::Vlc)
         return {QStringLiteral("--repeat"), QStringLiteral("--video-on-top"), QStringLiteral("--no-one-instance"),
                 clip};
     return {QStringLiteral("-autoexit"), QStringLiteral("-loglevel"), QStringLiteral("error"), clip};
@@ -89,7 +89,7 @@ void PreviewFFmpegEngine::PreviewCode()
         endPlayback();
         return;
     }
-    if (previewPlayer != QLatin1String("WM")) {
+    if (previewPlayer != PreviewPlayer::FFplay) {
         play(clip);
         return;
     }
@@ -121,7 +121,7 @@ void PreviewFFmpegEngine::play(const QString& file)
     if (program.isEmpty()) {
         engineHost().showMessage(
             QStringLiteral("The preview player (%1) was not found; install it to see previews.")
-                .arg(previewPlayer == QLatin1String("VLC") ? QStringLiteral("VLC") : QStringLiteral("ffplay")));
+                .arg(previewPlayer == PreviewPlayer::Vlc ? QStringLiteral("VLC") : QStringLiteral("ffplay")));
         endPlayback();
         return;
     }
@@ -213,7 +213,7 @@ bool StartPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QSt
     auto job = std::make_shared<PreviewMainEngine>(item);
     item->Engine = job;
     job->preview = true;
-    job->previewPlayer = prefs().PrefPreviewPlayer != 0 ? QStringLiteral("VLC") : QStringLiteral("WM");
+    job->previewPlayer = prefs().PrefPreviewPlayer != 0 ? PreviewPlayer::Vlc : PreviewPlayer::FFplay;
     job->Initialize();
     return true;
 }

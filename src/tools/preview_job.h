@@ -1,7 +1,7 @@
 #pragma once
 
 // The preview job: a short part of one batch item encoded into a clip,
-// then played in an outside player ("VLC", or the converted clip in
+// then played in an outside player (VLC, or the converted clip in
 // ffplay for the first player row) until the player ends or the user
 // stops. The job is an engine job of the item, started by the preview
 // window, never by the batch scheduler.
@@ -25,15 +25,15 @@ class ProcessRunner;
 class PreviewPlayers {
 public:
     virtual ~PreviewPlayers() = default;
-    // The program of the player ("VLC" or "WM"), empty when missing.
-    virtual QString program(const QString& player) = 0;
+    // The program of the player, empty when missing.
+    virtual QString program(PreviewPlayer player) = 0;
 };
 PreviewPlayers& previewPlayers();
 void setPreviewPlayersForTesting(PreviewPlayers* players);
 
 namespace preview {
 // The player's arguments for a clip.
-QStringList PlayerArguments(const QString& player, const QString& clip);
+QStringList PlayerArguments(PreviewPlayer player, const QString& clip);
 // The conversion of the clip for the first player row.
 QStringList ConversionArguments(const QString& clip, const QString& converted);
 } // namespace preview

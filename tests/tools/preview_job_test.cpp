@@ -23,13 +23,13 @@ namespace {
 
 class FakePlayers : public PreviewPlayers {
 public:
-    QString program(const QString& player) override
+    QString program(PreviewPlayer player) override
     {
         asked << player;
         return path;
     }
     QString path;
-    QStringList asked;
+    QList<PreviewPlayer> asked;
 };
 
 class PreviewJobTest : public ToolJobTest {

@@ -274,7 +274,7 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
 {
     requireFFmpeg();
     struct Players : PreviewPlayers {
-        QString program(const QString&) override { return path; }
+        QString program(PreviewPlayer) override { return path; }
         QString path;
     } players;
     players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nexec sleep 60\n"));
