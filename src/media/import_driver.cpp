@@ -621,7 +621,7 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     made_.push_back(item);
     // The request's choice goes to this item only: loading its preset
     // leaves the choice for new items as the user made it.
-    AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
+    AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, qint64(request_.choice.presetSource));
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk)
         HandleAssociatedSubtitle(item);
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
@@ -838,7 +838,7 @@ void ImportFilesToBatch(ImportRequest request)
         const NewItemChoice& a = last.choice;
         const NewItemChoice& b = request.choice;
         if (last.fromWatchFolder && a.container == b.container && a.preset == b.preset && a.presetName == b.presetName
-            && a.loadMethode == b.loadMethode) {
+            && a.presetSource == b.presetSource) {
             last.files.insert(last.files.end(), request.files.begin(), request.files.end());
             return;
         }

@@ -42,7 +42,7 @@ QString withoutBlanks(QString text)
 NewItemChoice NewItemChoice::current()
 {
     return {outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
-            outputChoices().CurrentEncodePresetName, outputChoices().CurrentEncodeLoadMethode};
+            outputChoices().CurrentEncodePresetName, PresetSource(outputChoices().CurrentEncodeLoadMethode)};
 }
 
 void NewItemChoice::makeCurrent() const
@@ -50,7 +50,7 @@ void NewItemChoice::makeCurrent() const
     outputChoices().CurrentEncodeContainer = container;
     outputChoices().CurrentEncodePreset = preset;
     outputChoices().CurrentEncodePresetName = presetName;
-    outputChoices().CurrentEncodeLoadMethode = loadMethode;
+    outputChoices().CurrentEncodeLoadMethode = qint64(presetSource);
 }
 
 QString AudioSummary(const batchObject& item)
@@ -79,7 +79,7 @@ void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
     item.EncodeContainer = choice.container;
     item.EncodePreset = choice.preset;
     item.EncodePresetName = choice.presetName;
-    item.EncodePresetLoadMethode = choice.loadMethode;
+    item.EncodePresetLoadMethode = qint64(choice.presetSource);
     item.EncodePresetSubCheckedNumber1 = -1;
     item.EncodePresetSubCheckedNumber2 = 20;
     item.EncodePresetSubCheckedNumber3 = -1;

@@ -5,6 +5,7 @@
 
 #include "media/mediainfo.h"
 #include "media/probe_facts.h"
+#include "prefs/output_choice.h"
 #include "records/records_fwd.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ struct NewItemChoice {
     QString container;
     QString preset;
     QString presetName;
-    qint64 loadMethode = 0;
+    PresetSource presetSource = PresetSource::UserPreset;
 
     static NewItemChoice current();
     // Makes this the choice given to new items.

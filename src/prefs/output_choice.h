@@ -11,6 +11,10 @@
 
 namespace kestrova {
 
+// Where a choice's preset is loaded from; its number is the load method
+// the settings and the items keep.
+enum class PresetSource : qint64 { UserPreset = 0, BuiltInPreset = 1 };
+
 struct OutputChoices {
     String CurrentEncodeContainer;
     String CurrentEncodePreset;

@@ -171,7 +171,7 @@ const WatchFolderPresetRow* FindWatchFolderPreset(const QString& text)
 WatchPresetChoice BuiltinWatchChoice(const WatchFolderPresetRow& row)
 {
     const QString text = QLatin1String(row.text);
-    return {QLatin1String(row.container), text, text, 1};
+    return {QLatin1String(row.container), text, text, PresetSource::BuiltInPreset};
 }
 
 std::optional<WatchPresetChoice> ReadUserPresetChoice(const QString& fileName)
@@ -183,7 +183,7 @@ std::optional<WatchPresetChoice> ReadUserPresetChoice(const QString& fileName)
         return std::nullopt;
     const QString text = QString::fromUtf8(*bytes);
     return WatchPresetChoice{GetKeyValue(text, u"EncodeContainer "), GetKeyValue(text, u"EncodePreset "),
-                             GetKeyValue(text, u"EncodePresetName "), 0};
+                             GetKeyValue(text, u"EncodePresetName "), PresetSource::UserPreset};
 }
 
 std::optional<WatchPresetChoice> ResolveWatchPreset(const QString& name)
@@ -198,7 +198,7 @@ void SetWatchFolderChoice(const WatchPresetChoice& choice)
     outputChoices().WatchFolderEncodeContainer = choice.container;
     outputChoices().WatchFolderEncodepreset = choice.preset;
     outputChoices().WatchFolderEncodepresetName = choice.presetName;
-    outputChoices().WatchFolderEncodeLoadMethode = choice.loadMethode;
+    outputChoices().WatchFolderEncodeLoadMethode = qint64(choice.presetSource);
 }
 
 } // namespace kestrova

@@ -8,6 +8,7 @@
 // found in the table below; any other name is a user preset, the ".prf" file
 // of that name in the per-user folder, of which three entries are read.
 
+#include "prefs/output_choice.h"
 #include "records/record_types.h"
 
 #include <QString>
@@ -20,10 +21,10 @@ namespace kestrova {
 
 // A preset as the batch's choice for new items holds it.
 struct WatchPresetChoice {
-    QString container;       // container key, such as "MP4"
-    QString preset;          // preset display text
-    QString presetName;      // a built-in row text or a user preset's name
-    Integer loadMethode = 1; // 1 built-in, 0 user preset
+    QString container;  // container key, such as "MP4"
+    QString preset;     // preset display text
+    QString presetName; // a built-in row text or a user preset's name
+    PresetSource presetSource = PresetSource::BuiltInPreset;
 
     friend bool operator==(const WatchPresetChoice&, const WatchPresetChoice&) = default;
 };

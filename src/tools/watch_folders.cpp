@@ -887,7 +887,7 @@ bool WatchFolderController::sendFileToBatch(const QString& path, const QString& 
     ImportRequest request;
     request.files.push_back(makeFile(path));
     request.fromWatchFolder = true;
-    request.choice = NewItemChoice{choice.container, choice.preset, choice.presetName, choice.loadMethode};
+    request.choice = NewItemChoice{choice.container, choice.preset, choice.presetName, choice.presetSource};
     m_services.importFiles(std::move(request));
     return true;
 }

@@ -89,7 +89,7 @@ TEST(ProbeFacts, AFullReportAsANewItem)
     const ProbeFacts f = ReadProbeFacts(report(fullReport), 1536);
     batchObject item;
     NewItemChoice choice{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"),
-                         QStringLiteral("MOV Container [.mov]"), 1};
+                         QStringLiteral("MOV Container [.mov]"), PresetSource::BuiltInPreset};
     FillNewItem(item, f, makeFile(QStringLiteral("/tmp/clip.mp4")), {}, {}, choice);
     EXPECT_EQ(item.VideoCodec, QStringLiteral("H264 (HIGH) (AVC1)"));
     EXPECT_EQ(item.VideoPixelFormat, QStringLiteral(" YUV420P(TV, BT709, PROGRESSIVE)"));

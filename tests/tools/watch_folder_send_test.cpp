@@ -42,7 +42,7 @@ TEST_F(WatchFoldersTest, ACompleteFileSettlesAndGoesAtTheSecondTickAndAnEmptyOne
     EXPECT_TRUE(imports[0].fromWatchFolder);
     EXPECT_EQ(imports[0].choice.container, QStringLiteral("MOV"));
     EXPECT_EQ(imports[0].choice.presetName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(imports[0].choice.loadMethode, 1);
+    EXPECT_EQ(imports[0].choice.presetSource, PresetSource::BuiltInPreset);
     EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral("  -  ") + empty
                                            + QStringLiteral("\nWaiting: empty file\n\n") + logTime()
                                            + QStringLiteral("  -  ") + clip
@@ -264,11 +264,12 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
     const auto watchChoice = [] {
         return WatchPresetChoice{outputChoices().WatchFolderEncodeContainer, outputChoices().WatchFolderEncodepreset,
                                  outputChoices().WatchFolderEncodepresetName,
-                                 outputChoices().WatchFolderEncodeLoadMethode};
+                                 PresetSource(outputChoices().WatchFolderEncodeLoadMethode)};
     };
     const auto currentChoice = [] {
         return WatchPresetChoice{outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
-                                 outputChoices().CurrentEncodePresetName, outputChoices().CurrentEncodeLoadMethode};
+                                 outputChoices().CurrentEncodePresetName,
+                                 PresetSource(outputChoices().CurrentEncodeLoadMethode)};
     };
     const WatchPresetChoice watchBefore = watchChoice();
     const WatchPresetChoice currentBefore = currentChoice();
@@ -277,9 +278,9 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
         EXPECT_TRUE(controller->sendFileToBatch(QStringLiteral("/w/clip.mov"), QLatin1String(c.preset)));
         ASSERT_EQ(imports.size(), 1u) << c.preset;
         const WatchPresetChoice expected{QLatin1String(c.container), QLatin1String(c.stored), QLatin1String(c.stored),
-                                         1};
+                                         PresetSource::BuiltInPreset};
         EXPECT_EQ((WatchPresetChoice{imports[0].choice.container, imports[0].choice.preset,
-                                     imports[0].choice.presetName, imports[0].choice.loadMethode}),
+                                     imports[0].choice.presetName, imports[0].choice.presetSource}),
                   expected)
             << c.preset;
         EXPECT_EQ(watchChoice(), watchBefore);
@@ -297,7 +298,7 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
     EXPECT_EQ(imports[0].choice.container, QStringLiteral("MKV"));
     EXPECT_EQ(imports[0].choice.preset, QStringLiteral("Night Look"));
     EXPECT_EQ(imports[0].choice.presetName, QStringLiteral("Night"));
-    EXPECT_EQ(imports[0].choice.loadMethode, 0);
+    EXPECT_EQ(imports[0].choice.presetSource, PresetSource::UserPreset);
 
     // Missing, or a name that would reach outside the per-user folder: no
     // import, the entry logged all the same.

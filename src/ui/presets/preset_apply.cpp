@@ -247,7 +247,7 @@ bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     const QString fileName = builtin ? builtin->presetName : choice.userFile;
     NewItemChoice{it.EncodeContainer, it.EncodePreset,
                   fileName.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName,
-                  source}
+                  PresetSource(source)}
         .makeCurrent();
     return true;
 }

@@ -56,7 +56,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     watched.files.push_back(makeFile(clip(QStringLiteral("watched.mp4"))));
     watched.fromWatchFolder = true;
     watched.choice = NewItemChoice{QStringLiteral("MKV"), QStringLiteral("MATROSKA Container [.mkv]"),
-                                   QStringLiteral("Matroska Container [.mkv]"), 1};
+                                   QStringLiteral("Matroska Container [.mkv]"), PresetSource::BuiltInPreset};
     ImportFilesToBatch(std::move(watched));
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning() && !anyBusy(); }, 60000));
     const QString MKV = QStringLiteral("Matroska Container [.mkv]|MKV|.mkv|H264|AAC");
