@@ -85,4 +85,17 @@ void followWindowKeys(const QWidget* mainWindow)
     qApp->installEventFilter(keys);
 }
 
+void showInFront(QWidget& window)
+{
+    // A shown window gets no show event: the keys are handed to it here.
+    const bool wasVisible = window.isVisible();
+    window.show();
+    window.raise();
+    if (!wasVisible)
+        return;
+    window.activateWindow();
+    if (!window.focusWidget())
+        window.setFocus(Qt::ActiveWindowFocusReason);
+}
+
 } // namespace kestrova

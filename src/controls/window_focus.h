@@ -16,4 +16,8 @@ namespace kestrova {
 // take itself. Installed once; later calls do nothing.
 void followWindowKeys(const QWidget* mainWindow);
 
+// Shows `window` in front; one already open behind another window comes to
+// the front with the keys, as a window that opens does.
+void showInFront(QWidget& window);
+
 } // namespace kestrova

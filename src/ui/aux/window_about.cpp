@@ -1,6 +1,7 @@
 #include "ui/aux/window_about.h"
 
 #include "app/fonts.h"
+#include "controls/window_focus.h"
 #include "platform/version.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/window_discl.h"
@@ -67,9 +68,7 @@ void WindowAbout::showOverOwner()
         aux::centreOver(this, aux::ownerWindow());
         m_placed = true;
     }
-    show();
-    raise();
-    activateWindow();
+    showInFront(*this);
 }
 
 void WindowAbout::VersionLabel_Open()
@@ -80,10 +79,7 @@ void WindowAbout::VersionLabel_Open()
 
 void WindowAbout::DisclaimerLabel_MouseUp()
 {
-    WindowDiscl& disclaimer = WindowDiscl::instance();
-    disclaimer.show();
-    disclaimer.raise();
-    disclaimer.activateWindow();
+    showInFront(WindowDiscl::instance());
 }
 
 bool WindowAbout::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "controls/window_focus.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
@@ -218,16 +219,8 @@ void WindowFFmpegManager::showRegistration(const QString& checkText)
 void WindowFFmpegManager::showForHeaderButton()
 {
     reloadRows();
-    // Already open behind another window (a registration shows it), it
-    // comes to the front with the keys as a newly shown window does.
-    const bool wasVisible = isVisible();
-    show();
-    raise();
-    if (wasVisible) {
-        activateWindow();
-        if (!focusWidget())
-            setFocus(Qt::ActiveWindowFocusReason);
-    }
+    // Also when a registration has left it open behind another window.
+    showInFront(*this);
     loadFFmpegInfo(0);
 }
 

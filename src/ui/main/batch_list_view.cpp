@@ -17,6 +17,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "controls/window_focus.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -386,11 +387,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (row != batchListView().SelectedBatchIndex) {
         batchListView().SelectedBatchIndex = row;
         if (row != -1 && BatchItems.isValidIndex(row)) {
-            const BatchItemPtr& item = BatchItems.at(row);
-            {
-                const LoadingSettingsScope loading;
-                ApplyContainerRules(item->EncodeContainer, true);
-            }
+            fitSettingsListsTo(BatchItems.at(row));
             // The summary follows the new item also while the rules of the
             // containers do not rebuild it themselves.
             BuildSettingsList();
@@ -482,11 +479,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (CheckPreviewHighlighted) {
         if (batchListView().SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting) {
             WindowPreview& preview = WindowPreview::instance();
-            // Already open behind the main window, it comes to the front with
-            // the keys as a window that opens does.
-            preview.show();
-            preview.raise();
-            preview.activateWindow();
+            showInFront(preview);
             preview.previewBatchnumber = batchListView().SelectedBatchIndex;
             preview.TimeSlidePreview1->Initialise(it.PlayTime);
             if (it.sliderImages.isNull())
@@ -609,8 +602,7 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
     if (r >= 0 && BatchItems.isValidIndex(r)) {
         batchListView().SelectedBatchIndex = r;
         ClickedRow = r;
-        const LoadingSettingsScope loading;
-        ApplyContainerRules(BatchItems.at(r)->EncodeContainer, true);
+        fitSettingsListsTo(BatchItems.at(r));
     }
     BuildSettingsList();
 }
@@ -694,6 +686,12 @@ void MainWindow::BatchListBox_DropObject(const QMimeData* data, int action)
 // ---------------------------------------------------------------------------
 // Removal
 
+void MainWindow::fitSettingsListsTo(const BatchItemPtr& item)
+{
+    const LoadingSettingsScope loading;
+    ApplyContainerRules(item, item->EncodeContainer, true);
+}
+
 void MainWindow::RemoveBatchFile()
 {
     Integer lastConverting = -1;
@@ -722,11 +720,8 @@ void MainWindow::RemoveBatchFile()
         if (batchListView().SelectedBatchIndex >= 0) {
             BatchListBox->setSelected(int(batchListView().SelectedBatchIndex), true);
             // The settings windows' lists still hold the removed item's
-            // format: they follow the item now selected, as a click on its
-            // row makes them, before the summary checks its codecs there.
-            const BatchItemPtr& selected = BatchItems.at(batchListView().SelectedBatchIndex);
-            const LoadingSettingsScope loading;
-            ApplyContainerRules(selected, selected->EncodeContainer, true);
+            // format: the summary checks the codecs there.
+            fitSettingsListsTo(BatchItems.at(batchListView().SelectedBatchIndex));
         }
         if (BatchListBox->rowCount() == 0)
             ShowEmptyBatch();

@@ -177,6 +177,9 @@ public:
     void initialiseSearchDataBase();
     void SearchMenuContent();
     void RemoveBatchFile();
+    // The settings windows' format lists follow the item the list now
+    // selects (its container's rules, its own codecs), storing nothing.
+    void fitSettingsListsTo(const BatchItemPtr& item);
 
     // Hands the window's growth to its edge-locked controls at once (it also
     // happens on every resize).

@@ -18,6 +18,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "controls/window_focus.h"
 #include "platform/network_status.h"
 #include "platform/thread_beside.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -477,10 +478,7 @@ void MainWindow::CanvasSettings_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::CanvasSettings_MouseDown(int, int)
 {
-    WindowPreferences& preferences = WindowPreferences::instance();
-    preferences.show();
-    preferences.raise();
-    preferences.activateWindow();
+    showInFront(WindowPreferences::instance());
     return false;
 }
 
