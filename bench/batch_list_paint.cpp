@@ -67,7 +67,7 @@ QImage thumbnail(int i)
 
 BatchItemPtr makeItem(const QTemporaryDir& dir, int i)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->sourcePath = makeFile(dir.filePath(QStringLiteral("holiday film part %1.mkv").arg(i)));
     item->destinationPath = makeFile(dir.path());
     item->Filesize = QStringLiteral("%1.25 MB").arg(100 + i);

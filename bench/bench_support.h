@@ -62,7 +62,7 @@ inline void runUntil(const std::function<bool()>& done, int pollMs = 100)
 
 inline BatchItemPtr jobItem(const QString& line, const QString& output, const QString& playTime)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
     item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());

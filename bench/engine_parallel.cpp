@@ -320,12 +320,12 @@ int main(int argc, char** argv)
                 ChildWatch watch(QCoreApplication::applicationPid());
                 QElapsedTimer wall;
                 wall.start();
-                std::map<const batchObject*, qint64> workDone;
-                std::map<const batchObject*, bool> counted;
+                std::map<const BatchItem*, qint64> workDone;
+                std::map<const BatchItem*, bool> counted;
                 qint64 finishedAt = -1;
                 QEventLoop loop;
                 schedulerHost.onStart = [&](const BatchItemPtr& item) {
-                    const batchObject* key = item.get();
+                    const BatchItem* key = item.get();
                     QObject::connect(item->Engine->worker(), &FFmpegEngine::ended,
                                      [&workDone, &wall, key] { workDone[key] = wall.elapsed(); });
                     const int running = int(std::count_if(items.begin(), items.end(),

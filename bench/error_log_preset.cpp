@@ -43,7 +43,7 @@ int main(int argc, char** argv)
                               "<false/>\r<key>FileExtension .mp4</key><false/>\r";
     for (const char* key : {"MetadataTitle", "filterDrawTextText0", "GeneralVideoBrand"}) {
         const QByteArray bytes = header + "<key>" + key + ' ' + QByteArray(size, 'v') + "</key><false/>\r";
-        batchObject item;
+        BatchItem item;
         item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         QElapsedTimer clock;
         clock.start();

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     InitialiseModuleState();
     BuildMediaFileTypes();
 
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->AudioStreams = QStringLiteral("Stream #0:1(eng): Audio: aac (LC), 48000 Hz, 5.1(side), fltp, 384 kb/s\r\n"
                                         "Stream #0:2(fre): Audio: ac3, 48000 Hz, stereo, fltp, 192 kb/s\r\n");
     for (int i = 0; i < 3; ++i)

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
 
     // A full record: every field set away from its default, so that every
     // control of every page changes on each load.
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->VideoResolution = QStringLiteral("1920x1080");
     // Two full records, every field set and each unlike the other, so that
     // every control changes on each load, as between two filter rows.
@@ -40,13 +40,13 @@ int main(int argc, char** argv)
         auto entry = std::make_shared<FilterObject>();
         entry->visitFields([k](const char*, auto& value) {
             using V = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<V, Integer>)
+            if constexpr (std::is_same_v<V, qint64>)
                 value = 2 + k;
-            else if constexpr (std::is_same_v<V, Double>)
+            else if constexpr (std::is_same_v<V, double>)
                 value = 2.5 + k;
-            else if constexpr (std::is_same_v<V, Boolean>)
+            else if constexpr (std::is_same_v<V, bool>)
                 value = k == 0;
-            else if constexpr (std::is_same_v<V, String>)
+            else if constexpr (std::is_same_v<V, QString>)
                 value = QString::number(12 + 2 * k);
             else if constexpr (std::is_same_v<V, Color>)
                 value = Color::fromRgb(10 * k, 20, 30);

@@ -48,7 +48,7 @@ struct Figures {
 Figures run(const char* name, qsizetype targetBytes, int chunkBytes,
             const std::function<void(TerminalWindow&, const QString&)>& refresh)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     auto window = TerminalWindow::create(item);
     window->show();
     QApplication::processEvents();

@@ -210,7 +210,7 @@ void probeOutput(const QByteArray& input)
 {
     const QString text = QString::fromUtf8(input);
     const ProbeFacts facts = ReadProbeFacts(text, input.size());
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     FillNewItem(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture(), ColourFacts(), NewItemChoice());
     (void)AudioSummary(*item);
     (void)VideoSummary(*item);
@@ -242,7 +242,7 @@ void mediaInfoReport(const QByteArray& input)
     const MediaInfoFacts facts = ParseMediaInfoReport(lines);
     const ColourFacts colours = ReadColourFacts(lines);
     (void)colours;
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     FillItemFromMediaInfo(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture());
 }
 
@@ -250,7 +250,7 @@ void mediaInfoReport(const QByteArray& input)
 
 void progressOutput(const QByteArray& input)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     engine::ProgressCounters one;
     engine::ProgressCounters multi;
     const QList<QByteArray> chunks = input.split('\0');
@@ -276,7 +276,7 @@ void progressOutput(const QByteArray& input)
 void analysisOutput(const QByteArray& input)
 {
     const QStringList lines = linesOf(input);
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->VideoResolution = lines.value(0);
     item->VideoSARDAR = lines.value(1);
     item->VideoFPS = lines.value(2);
@@ -290,15 +290,15 @@ void analysisOutput(const QByteArray& input)
     bool found = false;
     const double start = engine::readBlackStart(output, &found);
     const double end = engine::readBlackEnd(output);
-    for (Integer mode = 0; mode < 4; ++mode)
+    for (qint64 mode = 0; mode < 4; ++mode)
         (void)engine::blackFrameOptions(mode, start, end);
     const double loudness = engine::readIntegratedLoudness(output);
-    for (Integer row = 0; row < 8; ++row)
+    for (qint64 row = 0; row < 8; ++row)
         (void)engine::ebur128VolumeFilter(row, loudness);
     const QString crop = engine::readDetectedCrop(output);
     CropDetection choice;
-    for (Integer mode = 0; mode < 2; ++mode) {
-        for (Integer modulus : {1, 2, 16}) {
+    for (qint64 mode = 0; mode < 2; ++mode) {
+        for (qint64 modulus : {1, 2, 16}) {
             choice.mode = mode;
             choice.modulus = modulus;
             choice.squareType = mode;
@@ -481,7 +481,7 @@ QSet<QString> graphFilterNames(const QString& graph)
 }
 
 // The filter names in every graph argument of an item's built lines.
-QSet<QString> builtFilterNames(const batchObject& item)
+QSet<QString> builtFilterNames(const BatchItem& item)
 {
     QSet<QString> names;
     for (const QString& line : item.plan.runs()) {
@@ -498,11 +498,11 @@ QSet<QString> builtFilterNames(const batchObject& item)
 
 // The item at row 0 with only the given filter records, its lines built;
 // nullopt when the builder refuses them.
-std::optional<QSet<QString>> namesWithFilters(const batchObject& model, const QString& folder,
+std::optional<QSet<QString>> namesWithFilters(const BatchItem& model, const QString& folder,
                                               const RecordArray<FilterObject>& filters)
 {
     freshState();
-    BatchItemPtr item = std::make_shared<batchObject>(model);
+    BatchItemPtr item = std::make_shared<BatchItem>(model);
     item->destinationPath = makeFile(folder + QStringLiteral("/out"));
     item->EncodeFilterObjects = filters;
     BatchItems.append(item);
@@ -532,7 +532,7 @@ void presetFilters(const QByteArray& input)
     setPresetsHost(&host);
     presets::forgetOptionsAnswers();
     if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
-        const batchObject model = *item;
+        const BatchItem model = *item;
         const RecordArray<FilterObject>& records = model.EncodeFilterObjects;
         // Beyond a few records the check below costs too much per input.
         if (records.size() <= 12) {

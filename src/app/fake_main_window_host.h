@@ -16,13 +16,13 @@ public:
     void rebuildSettingsList() override { ++settingsListRebuilds; }
     void repaintPresetSelector() override { ++presetSelectorRepaints; }
     std::vector<SettingsListRow> settingsListRows() override { return rows; }
-    void openSubtitleEditor(Integer index, const QString& caption, bool) override
+    void openSubtitleEditor(qint64 index, const QString& caption, bool) override
     {
         subtitleEditors.push_back(index);
         subtitleEditorCaptions << caption;
     }
     // The row becomes the selected one, as the batch list makes it.
-    void selectBatchRow(Integer row) override
+    void selectBatchRow(qint64 row) override
     {
         selectedRows.push_back(row);
         batchListView().SelectedBatchIndex = row;
@@ -41,14 +41,14 @@ public:
     int listWidth = 0;
     QString audioStream;
     qint64 framesMost = 0;
-    std::vector<Integer> subtitleEditors;
+    std::vector<qint64> subtitleEditors;
     QStringList subtitleEditorCaptions;
     int batchListRepaints = 0;
     QStringList fileCountTexts;
     int fileCountUpdates = 0;
     int settingsListRebuilds = 0;
     int presetSelectorRepaints = 0;
-    std::vector<Integer> selectedRows;
+    std::vector<qint64> selectedRows;
     int quitRequests = 0;
     int toolPresetMenus = 0;
 };

@@ -44,10 +44,10 @@ public:
     virtual std::vector<SettingsListRow> settingsListRows() { return {}; }
     // Opens the editor of the subtitle record at `index` as the summary's
     // row with `caption` does.
-    virtual void openSubtitleEditor(Integer index, const QString& caption, bool hard) {}
+    virtual void openSubtitleEditor(qint64 index, const QString& caption, bool hard) {}
     // Selects the batch list's row (the selected item from now on) and makes
     // it the clicked row.
-    virtual void selectBatchRow(Integer row) {}
+    virtual void selectBatchRow(qint64 row) {}
     // Repaints every row of the batch list.
     virtual void repaintBatchList() {}
     // The width of the batch list (the wizards are placed by it); 0 without one.

@@ -15,7 +15,7 @@ const BatchItemPtr& BatchList::at(qint64 index) const
     return m_items[size_t(index)];
 }
 
-qint64 BatchList::indexOf(const batchObject* item) const
+qint64 BatchList::indexOf(const BatchItem* item) const
 {
     if (!item)
         return -1;

@@ -25,7 +25,7 @@ public:
     bool isValidIndex(qint64 index) const { return index >= 0 && index < count(); }
 
     // Index of an item held by handle, -1 when it is not (any longer) in the list.
-    qint64 indexOf(const batchObject* item) const;
+    qint64 indexOf(const BatchItem* item) const;
     qint64 indexOf(const BatchItemPtr& item) const { return indexOf(item.get()); }
     bool contains(const BatchItemPtr& item) const { return indexOf(item) >= 0; }
 

@@ -10,9 +10,9 @@
 namespace kestrova {
 
 struct BatchListView {
-    Integer SelectedBatchIndex = -1; // -1 when none is selected
-    Integer DragOverRow = 0;
-    Integer BatchRowHeight = 180; // 180 large rows, 68 compact rows
+    qint64 SelectedBatchIndex = -1; // -1 when none is selected
+    qint64 DragOverRow = 0;
+    qint64 BatchRowHeight = 180; // 180 large rows, 68 compact rows
 };
 
 // The program's one batch list view state (main thread); back to the first

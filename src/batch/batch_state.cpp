@@ -18,18 +18,18 @@ static bool anyItem(Test test)
 
 bool AnyItemQueued()
 {
-    return anyItem([](const batchObject& item) { return item.status == StatusQueued; });
+    return anyItem([](const BatchItem& item) { return item.status == StatusQueued; });
 }
 
 bool AnyItemConverting()
 {
-    return anyItem([](const batchObject& item) { return item.IsConverting; });
+    return anyItem([](const BatchItem& item) { return item.IsConverting; });
 }
 
 bool AnyItemConvertingOrQueued()
 {
     for (const BatchItemPtr& handle : BatchItems) {
-        const batchObject& item = requireObject(handle, "null batch item");
+        const BatchItem& item = requireObject(handle, "null batch item");
         if (item.IsConverting)
             return true;
         if (item.status == StatusQueued)

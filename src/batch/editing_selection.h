@@ -9,8 +9,8 @@
 namespace kestrova {
 
 struct EditingSelection {
-    Integer SelectedAudioStreamIndex = 0;
-    Integer SelectedSubtitleIndex = 0;
+    qint64 SelectedAudioStreamIndex = 0;
+    qint64 SelectedSubtitleIndex = 0;
 };
 
 // The program's one editing selection (main thread); back to the first

@@ -46,9 +46,9 @@ void setEntryRemoverForTesting(EntryRemover* remover)
     g_remover = remover ? remover : &g_disk;
 }
 
-static Integer deleteTree(const QString& path, bool continueAfterError)
+static qint64 deleteTree(const QString& path, bool continueAfterError)
 {
-    Integer firstFailure = 0;
+    qint64 firstFailure = 0;
     QStringList folders;
     {
         QStringList files;
@@ -72,7 +72,7 @@ static Integer deleteTree(const QString& path, bool continueAfterError)
         }
     } // the file list is released before going down into the sub-folders
     for (const QString& folder : folders) {
-        const Integer code = deleteTree(folder, continueAfterError);
+        const qint64 code = deleteTree(folder, continueAfterError);
         if (code != 0) {
             if (!continueAfterError)
                 return code;
@@ -85,7 +85,7 @@ static Integer deleteTree(const QString& path, bool continueAfterError)
     return removeEntry(path, true);
 }
 
-Integer DeleteFolderTree(const File& folder, bool continueAfterError)
+qint64 DeleteFolderTree(const File& folder, bool continueAfterError)
 {
     if (!folder || folder->path().isEmpty())
         return 0;

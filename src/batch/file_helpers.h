@@ -11,7 +11,7 @@ QString dottedExtension(const QString& extension);
 // followed. Returns 0 when everything was deleted or there was nothing to
 // delete, otherwise the error code (errno) of the first deletion that
 // failed. With continueAfterError false the first failure stops everything.
-Integer DeleteFolderTree(const File& folder, bool continueAfterError);
+qint64 DeleteFolderTree(const File& folder, bool continueAfterError);
 
 // Deletion of one entry (a file, a link, or an empty folder); returns 0 or
 // the error code. Tests put their own in place to make a deletion fail even

@@ -2,6 +2,6 @@
 
 namespace kestrova {
 
-Boolean LoadingSettings = false;
+bool LoadingSettings = false;
 
 } // namespace kestrova

@@ -17,18 +17,18 @@ namespace kestrova {
 // Raised while a loader fills a settings window or the format rules run:
 // the controls' change handlers store nothing then. Lowered again with
 // InitialiseModuleState.
-extern Boolean LoadingSettings;
+extern bool LoadingSettings;
 
 class FlagScope {
 public:
-    explicit FlagScope(Boolean& flag, Boolean value = true) : m_flag(flag), m_previous(flag) { m_flag = value; }
+    explicit FlagScope(bool& flag, bool value = true) : m_flag(flag), m_previous(flag) { m_flag = value; }
     ~FlagScope() { m_flag = m_previous; }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
 private:
-    Boolean& m_flag;
-    Boolean m_previous;
+    bool& m_flag;
+    bool m_previous;
 };
 
 // LoadingSettings raised for the scope: the controls' change handlers of

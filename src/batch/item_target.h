@@ -39,14 +39,14 @@ public:
     }
 
 private:
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<BatchItem> m_item;
     bool m_set = false;
 };
 
 template <class Record>
 class RecordTarget {
 public:
-    using Array = RecordArray<Record> batchObject::*;
+    using Array = RecordArray<Record> BatchItem::*;
 
     explicit RecordTarget(Array array) : m_array(array) {}
 

@@ -153,7 +153,7 @@ bool releaseOutputReservation(const QString& path)
     return removed;
 }
 
-void noteOutputsBeingWritten(const batchObject& item)
+void noteOutputsBeingWritten(const BatchItem& item)
 {
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
         if (file && reservations().count(file->path()) > 0)
@@ -249,7 +249,7 @@ QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp)
     return lines.join(QLatin1Char('\n'));
 }
 
-void releaseOutputReservations(const batchObject& item)
+void releaseOutputReservations(const BatchItem& item)
 {
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
         if (file)
@@ -272,7 +272,7 @@ void forgetOutputReservations()
     closeJournal(false);
 }
 
-void TakeOffQueue(batchObject& item)
+void TakeOffQueue(BatchItem& item)
 {
     item.status = StatusIdle;
     releaseOutputReservations(item);

@@ -25,7 +25,7 @@ void keepOutputFile(const QString& path);
 // way. True when the file was removed.
 bool releaseOutputReservation(const QString& path);
 // The same for an item's output files.
-void releaseOutputReservations(const batchObject& item);
+void releaseOutputReservations(const BatchItem& item);
 // Every reservation still empty (the program ends).
 void releaseAllOutputReservations();
 // Forgets every reservation without touching a file (a fresh module
@@ -52,13 +52,13 @@ ReservationCleanUp openReservationJournal(const QString& path);
 // Stops journalling; the journal goes once no reservation is left.
 void closeReservationJournal();
 // A run begins writing the item's reserved output files.
-void noteOutputsBeingWritten(const batchObject& item);
+void noteOutputsBeingWritten(const BatchItem& item);
 // The message of a clean-up for the user (empty when nothing was removed).
 QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp);
 
 // A queued item whose job has not started goes back to idle; its
 // reservation goes.
-void TakeOffQueue(batchObject& item);
+void TakeOffQueue(BatchItem& item);
 
 // Removes the item at `index` from the batch (the removal of a row); its
 // reservation goes with it, and the remembered settings of an import when

@@ -9,7 +9,7 @@
 
 namespace kestrova {
 
-void CopyItemSettingFields(const batchObject& s, batchObject& d, bool withNormalisationThreshold)
+void CopyItemSettingFields(const BatchItem& s, BatchItem& d, bool withNormalisationThreshold)
 {
     d.EncodeFileExtension = s.EncodeFileExtension;
     d.EncodeContainer = s.EncodeContainer;
@@ -45,12 +45,12 @@ qsizetype listedStreams(const QString& streams)
 
 } // namespace
 
-bool SourceHasVideo(const batchObject& item)
+bool SourceHasVideo(const BatchItem& item)
 {
     return listedStreams(item.VideoStreams) > 0 || !item.EncodeVideoStreamsObjects.empty();
 }
 
-void GiveVideoRecordOf(const batchObject& source, batchObject& item)
+void GiveVideoRecordOf(const BatchItem& source, BatchItem& item)
 {
     if (source.EncodeVideoStreamsObjects.empty() || !SourceHasVideo(item)) {
         item.EncodeVideoStreamsObjects.clear();
@@ -62,7 +62,7 @@ void GiveVideoRecordOf(const batchObject& source, batchObject& item)
     item.EncodeVideoStreamsObjects = {video};
 }
 
-RecordArray<AudioObject> AudioRecordsOnStreamsOf(const batchObject& item, const RecordArray<AudioObject>& records)
+RecordArray<AudioObject> AudioRecordsOnStreamsOf(const BatchItem& item, const RecordArray<AudioObject>& records)
 {
     RecordArray<AudioObject> copies;
     const qsizetype streams = listedStreams(item.AudioStreams);
@@ -94,11 +94,11 @@ bool UsesSubtitleFile(const SubtitleObject& record)
         || (sameText(record.Type, QStringLiteral("Hard")) && record.HardburningUseExternalFile);
 }
 
-void PasteItemSettings(const batchObject& s, batchObject& t)
+void PasteItemSettings(const BatchItem& s, BatchItem& t)
 {
     // Take the copies first: pasting an item onto itself must see the
     // source's records as they were.
-    const batchObject source = s;
+    const BatchItem source = s;
     // An item without its general or advanced record is refused before
     // anything changes.
     auto general = CopyGeneralObject(elementAt(source.EncodeGeneralObject, 0, "source has no general options"));
@@ -153,7 +153,7 @@ RecordArray<Record> recordCopies(const RecordArray<Record>& records)
     return copies;
 }
 
-void copyAllSettings(const batchObject& s, batchObject& d)
+void copyAllSettings(const BatchItem& s, BatchItem& d)
 {
     CopyItemSettingFields(s, d, true);
     d.EncodeVideoStreamsObjects = recordCopies(s.EncodeVideoStreamsObjects);
@@ -167,14 +167,14 @@ void copyAllSettings(const batchObject& s, batchObject& d)
 
 } // namespace
 
-std::shared_ptr<batchObject> CopyOfItemSettings(const batchObject& item)
+std::shared_ptr<BatchItem> CopyOfItemSettings(const BatchItem& item)
 {
-    auto copy = std::make_shared<batchObject>();
+    auto copy = std::make_shared<BatchItem>();
     copyAllSettings(item, *copy);
     return copy;
 }
 
-void PutBackItemSettings(const batchObject& copy, batchObject& item)
+void PutBackItemSettings(const BatchItem& copy, BatchItem& item)
 {
     copyAllSettings(copy, item);
 }
@@ -186,7 +186,7 @@ void PasteBatchItemSettings(qint64 sourceIndex, qint64 targetIndex)
     PasteItemSettings(requireObject(source, "null batch item"), requireObject(target, "null batch item"));
 }
 
-int RemoveVideoFiltersFromPassThruItem(batchObject& item)
+int RemoveVideoFiltersFromPassThruItem(BatchItem& item)
 {
     const auto video = item.video();
     if (!video || !isPassThru(video->codec))

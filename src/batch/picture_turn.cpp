@@ -18,7 +18,7 @@ bool swapsSides(int turn)
 
 } // namespace
 
-int SourceQuarterTurn(const batchObject& item)
+int SourceQuarterTurn(const BatchItem& item)
 {
     bool ok = false;
     const double angle = item.VideoRotateMetadata.trimmed().toDouble(&ok);
@@ -33,7 +33,7 @@ int SourceQuarterTurn(const batchObject& item)
     return 0;
 }
 
-int OutputQuarterTurn(const batchObject& item)
+int OutputQuarterTurn(const BatchItem& item)
 {
     const auto general = item.general();
     if (general && general->EncodeOption_MetadataRotate)
@@ -68,17 +68,17 @@ QString TurnedSarDar(const QString& sarDar, int turn)
     return turned + sarDar.mid(from);
 }
 
-QString DisplayedVideoResolution(const batchObject& item)
+QString DisplayedVideoResolution(const BatchItem& item)
 {
     return TurnedResolution(item.VideoResolution, SourceQuarterTurn(item));
 }
 
-QString OutputPictureResolution(const batchObject& item)
+QString OutputPictureResolution(const BatchItem& item)
 {
     return TurnedResolution(item.VideoResolution, OutputQuarterTurn(item));
 }
 
-QString OutputPictureSarDar(const batchObject& item)
+QString OutputPictureSarDar(const BatchItem& item)
 {
     return TurnedSarDar(item.VideoSARDAR, OutputQuarterTurn(item));
 }

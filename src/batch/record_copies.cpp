@@ -51,9 +51,9 @@ void ownRecords(RecordArray<Record>& records)
 
 } // namespace
 
-batchObject WorkingCopyOf(const batchObject& item)
+BatchItem WorkingCopyOf(const BatchItem& item)
 {
-    batchObject work = item;
+    BatchItem work = item;
     work.serial.takeNumberOf(item.serial);
     work.numberedFrom.name = item.numberedFrom.name;
     ownRecords(work.EncodeAdvancedObject);

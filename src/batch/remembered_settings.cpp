@@ -29,12 +29,12 @@ static void replaceFirst(const RecordArray<Record>& s, RecordArray<Record>& d)
 
 namespace {
 
-bool hadVideo(const batchObject& item)
+bool hadVideo(const BatchItem& item)
 {
     return !item.VideoStreams.isEmpty() || !item.EncodeVideoStreamsObjects.empty();
 }
 
-bool hadAudio(const batchObject& item)
+bool hadAudio(const BatchItem& item)
 {
     return !item.AudioStreams.isEmpty() || !item.EncodeAudioStreamsObjects.empty();
 }
@@ -53,8 +53,8 @@ RecordArray<Record> copiesOf(const RecordArray<Record>& records)
 
 void RememberItemSettings(const BatchItemPtr& source)
 {
-    const batchObject& item = requireObject(source, "no item to remember");
-    auto holder = std::make_shared<batchObject>();
+    const BatchItem& item = requireObject(source, "no item to remember");
+    auto holder = std::make_shared<BatchItem>();
     CopyItemSettingFields(item, *holder, false);
     holder->VideoStreams = item.VideoStreams;
     holder->AudioStreams = item.AudioStreams;
@@ -70,11 +70,11 @@ void RememberItemSettings(const BatchItemPtr& source)
     rememberedSettings().source = source;
 }
 
-void ApplyRememberedSettings(batchObject& item)
+void ApplyRememberedSettings(BatchItem& item)
 {
     if (!rememberedSettings().SettingsHolder)
         return;
-    const batchObject& s = *rememberedSettings().SettingsHolder;
+    const BatchItem& s = *rememberedSettings().SettingsHolder;
     // The settings come whole from one source: a remembered item whose own
     // source lacked a kind of stream the new item has cannot say what to do
     // with it, and the item keeps the choice it was given.
@@ -100,7 +100,7 @@ void ApplyRememberedSettings(batchObject& item)
     RemoveVideoFiltersFromPassThruItem(item);
 }
 
-void ForgetRememberedSettingsOf(const batchObject& item)
+void ForgetRememberedSettingsOf(const BatchItem& item)
 {
     RememberedItemSettings& remembered = rememberedSettings();
     const BatchItemPtr source = remembered.source.lock();

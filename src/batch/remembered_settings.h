@@ -10,14 +10,14 @@ namespace kestrova {
 struct RememberedItemSettings {
     BatchItemPtr SettingsHolder;
     // The item the snapshot was taken from.
-    std::weak_ptr<batchObject> source;
+    std::weak_ptr<BatchItem> source;
 };
 // The program's one snapshot (main thread); back to none with
 // InitialiseModuleState.
 RememberedItemSettings& rememberedSettings();
 
 // Takes a snapshot of the item's settings into SettingsHolder (a new
-// batchObject each time): twenty item settings and copies of its video,
+// BatchItem each time): twenty item settings and copies of its video,
 // general, advanced, metadata, audio and filter records. Its subtitle
 // records name its own source's streams and files, and are not taken. The
 // holder also keeps whether the item's source had video and audio (its
@@ -36,10 +36,10 @@ void RememberItemSettings(const BatchItemPtr& item);
 // When the remembered item's source lacked a kind of stream that the item's
 // source has, the snapshot cannot speak for it: the item keeps the settings
 // it was given, whole.
-void ApplyRememberedSettings(batchObject& item);
+void ApplyRememberedSettings(BatchItem& item);
 
 // Drops the snapshot when it was taken from this item (the item leaves the
 // batch).
-void ForgetRememberedSettingsOf(const batchObject& item);
+void ForgetRememberedSettingsOf(const BatchItem& item);
 
 } // namespace kestrova

@@ -112,7 +112,7 @@ double timeTextSeconds(const QString& text)
     return leadingNumberOrZero(hours) * 3600.0 + leadingNumberOrZero(minutes) * 60.0 + leadingNumberOrZero(seconds);
 }
 
-Integer timeTextWholeSeconds(const QString& text)
+qint64 timeTextWholeSeconds(const QString& text)
 {
     return clampedInteger(timeTextSeconds(text));
 }
@@ -125,22 +125,22 @@ QString SecondsToHMS(double seconds)
     constexpr double longest = 1e15;
     if (seconds > longest)
         seconds = longest;
-    const auto whole = Integer(std::trunc(seconds));
-    const Integer h = whole / 3600;
+    const auto whole = qint64(std::trunc(seconds));
+    const qint64 h = whole / 3600;
     const double r = seconds - double(h * 3600);
-    const Integer m = Integer(std::trunc(r)) / 60;
-    const Integer s = Integer(std::trunc(r - double(m * 60)));
-    const auto two = [](Integer v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const qint64 m = qint64(std::trunc(r)) / 60;
+    const qint64 s = qint64(std::trunc(r - double(m * 60)));
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
 }
 
-double RoundToDecimals(double value, Integer divisor)
+double RoundToDecimals(double value, qint64 divisor)
 {
     const double d = double(divisor);
     return std::round(value * d) / d;
 }
 
-Picture ScalePictureToFit(const Picture& picture, Integer boxWidth, Integer boxHeight)
+Picture ScalePictureToFit(const Picture& picture, qint64 boxWidth, qint64 boxHeight)
 {
     if (picture.isNull())
         throw NilObjectException("no picture to scale");

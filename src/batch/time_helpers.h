@@ -14,8 +14,8 @@ namespace kestrova {
 //
 // The seconds, with their fraction.
 double timeTextSeconds(const QString& text);
-// The whole seconds (the fraction dropped), held within Integer's range.
-Integer timeTextWholeSeconds(const QString& text);
+// The whole seconds (the fraction dropped), held within qint64's range.
+qint64 timeTextWholeSeconds(const QString& text);
 
 // Seconds to "HH:MM:SS", at least two digits per field, the fraction
 // dropped; hours of 100 or more take the digits they need. A negative
@@ -23,12 +23,12 @@ Integer timeTextWholeSeconds(const QString& text);
 QString SecondsToHMS(double seconds);
 
 // Rounds value to the step 1/divisor (1000 keeps whole milliseconds).
-double RoundToDecimals(double value, Integer divisor);
+double RoundToDecimals(double value, qint64 divisor);
 
 // A copy of the picture scaled to fit the box, proportions kept; enlarged as
 // readily as reduced. NilObjectException for a null picture,
 // std::invalid_argument when a side would shrink to 0 pixels.
-Picture ScalePictureToFit(const Picture& picture, Integer boxWidth, Integer boxHeight);
+Picture ScalePictureToFit(const Picture& picture, qint64 boxWidth, qint64 boxHeight);
 
 // The number at the start of a text (after leading blanks), 0 when it starts
 // with none: "25 fps" gives 25, "1.5x" 1.5, "N/A" 0.

@@ -15,9 +15,9 @@ namespace {
 // The items whose jobs carry lent settings, each with its own settings
 // kept aside.
 struct JobLoan {
-    std::weak_ptr<batchObject> item;
-    const batchObject* address = nullptr;
-    std::shared_ptr<batchObject> own;
+    std::weak_ptr<BatchItem> item;
+    const BatchItem* address = nullptr;
+    std::shared_ptr<BatchItem> own;
 };
 
 std::vector<JobLoan>& jobLoans()
@@ -31,7 +31,7 @@ const ModuleStateReset resetJobLoans([] { jobLoans().clear(); });
 // Gives the settings back on every way out of a step.
 class LoanScope {
 public:
-    LoanScope(batchObject& item, batchObject& settings) : m_item(item), m_settings(settings)
+    LoanScope(BatchItem& item, BatchItem& settings) : m_item(item), m_settings(settings)
     {
         SwapToolSettings(m_item, m_settings);
     }
@@ -46,14 +46,14 @@ public:
     void keep() { m_lent = false; }
 
 private:
-    batchObject& m_item;
-    batchObject& m_settings;
+    BatchItem& m_item;
+    BatchItem& m_settings;
     bool m_lent = true;
 };
 
 } // namespace
 
-void SwapToolSettings(batchObject& a, batchObject& b)
+void SwapToolSettings(BatchItem& a, BatchItem& b)
 {
     using std::swap;
     swap(a.EncodeFileExtension, b.EncodeFileExtension);
@@ -114,7 +114,7 @@ BatchItemPtr ToolSettings::item() const
     return item && BatchItems.contains(item) ? item : nullptr;
 }
 
-void ToolSettings::lend(const std::function<void(batchObject& lent)>& step)
+void ToolSettings::lend(const std::function<void(BatchItem& lent)>& step)
 {
     const BatchItemPtr holder = item();
     if (!holder || !m_settings)
@@ -126,18 +126,18 @@ void ToolSettings::lend(const std::function<void(batchObject& lent)>& step)
     // A settings copy that is a job's already is not lent twice.
     if (HoldsLentSettings(*holder))
         return;
-    const std::shared_ptr<batchObject> settings = m_settings;
+    const std::shared_ptr<BatchItem> settings = m_settings;
     const FlagScope lending(m_lending);
     const LoanScope loan(*holder, *settings);
     step(*holder);
 }
 
-bool ToolSettings::lendForJob(const std::function<bool(batchObject& lent)>& step)
+bool ToolSettings::lendForJob(const std::function<bool(BatchItem& lent)>& step)
 {
     const BatchItemPtr holder = item();
     if (!holder || !m_settings || m_lending || HoldsLentSettings(*holder))
         return false;
-    const std::shared_ptr<batchObject> settings = m_settings;
+    const std::shared_ptr<BatchItem> settings = m_settings;
     const FlagScope lending(m_lending);
     LoanScope loan(*holder, *settings);
     if (!step(*holder))
@@ -149,7 +149,7 @@ bool ToolSettings::lendForJob(const std::function<bool(batchObject& lent)>& step
     return true;
 }
 
-bool HoldsLentSettings(const batchObject& item)
+bool HoldsLentSettings(const BatchItem& item)
 {
     for (const JobLoan& loan : jobLoans()) {
         if (loan.address == &item && !loan.item.expired())
@@ -158,7 +158,7 @@ bool HoldsLentSettings(const batchObject& item)
     return false;
 }
 
-void ReturnLentSettings(batchObject& item)
+void ReturnLentSettings(BatchItem& item)
 {
     std::vector<JobLoan>& loans = jobLoans();
     for (auto it = loans.begin(); it != loans.end();) {
@@ -170,7 +170,7 @@ void ReturnLentSettings(batchObject& item)
             ++it;
             continue;
         }
-        const std::shared_ptr<batchObject> own = std::move(it->own);
+        const std::shared_ptr<BatchItem> own = std::move(it->own);
         loans.erase(it);
         SwapToolSettings(item, *own);
         return;

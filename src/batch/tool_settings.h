@@ -22,7 +22,7 @@ namespace kestrova {
 // records (video, audio, subtitle, metadata, general, advanced, filters),
 // the output file and the name's prefix and suffix. The records change
 // places, they are not copied.
-void SwapToolSettings(batchObject& a, batchObject& b);
+void SwapToolSettings(BatchItem& a, BatchItem& b);
 
 class ToolSettings {
 public:
@@ -34,7 +34,7 @@ public:
     BatchItemPtr item() const;
     // The tool's copy (null before take): a step that needs no window
     // changes it directly.
-    batchObject* settings() const { return m_settings.get(); }
+    BatchItem* settings() const { return m_settings.get(); }
     // Whether a step runs with the copy lent (the item holds it then, and
     // settings() the item's own).
     bool lending() const { return m_lending; }
@@ -44,25 +44,25 @@ public:
     // item has its own settings back on every way out. A lend inside a
     // lend runs its step on the item as it is. Does nothing without a copy
     // or once the item has left the batch.
-    void lend(const std::function<void(batchObject& lent)>& step);
+    void lend(const std::function<void(BatchItem& lent)>& step);
 
     // As lend, for the step that starts the tool's job: when it returns
     // true (a job now carries the settings), the item keeps them until the
     // job ends (ReturnLentSettings), and the tool's copy is the job's.
     // Returns the step's answer.
-    bool lendForJob(const std::function<bool(batchObject& lent)>& step);
+    bool lendForJob(const std::function<bool(BatchItem& lent)>& step);
 
 private:
-    std::weak_ptr<batchObject> m_item;
-    std::shared_ptr<batchObject> m_settings;
+    std::weak_ptr<BatchItem> m_item;
+    std::shared_ptr<BatchItem> m_settings;
     bool m_lending = false;
 };
 
 // Gives the item its own settings back when a job carries lent ones (the
 // job's end, a queued job taken off the queue); otherwise nothing changes.
-void ReturnLentSettings(batchObject& item);
+void ReturnLentSettings(BatchItem& item);
 
 // Whether the item holds settings lent for a job.
-bool HoldsLentSettings(const batchObject& item);
+bool HoldsLentSettings(const BatchItem& item);
 
 } // namespace kestrova

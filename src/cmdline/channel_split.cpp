@@ -143,7 +143,7 @@ int channelCountOf(const QString& layout)
 
 } // namespace
 
-QString FindChannelLayoutName(const batchObject& item, const QString& streamLine)
+QString FindChannelLayoutName(const BatchItem& item, const QString& streamLine)
 {
     static const char* const order[] = {"mono",       "stereo",    "2 channels",     "2.1",       "3 channels",
                                         "4 channels", "4.1",       "5 channels",     "5.1(side)", "5.1",
@@ -158,7 +158,7 @@ QString FindChannelLayoutName(const batchObject& item, const QString& streamLine
     return layout;
 }
 
-QString BuildChannelSplitOutputs(const batchObject& item, const File& outputFile)
+QString BuildChannelSplitOutputs(const BatchItem& item, const File& outputFile)
 {
     if (!item.EncodeAudioSplitChannels)
         return QString();

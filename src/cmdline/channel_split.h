@@ -9,13 +9,13 @@ namespace kestrova {
 // with a channel suffix ("movie_left.ac3"); empty unless the item splits its
 // channels. Every split file is encoded, with an encoder and a file type
 // that take one channel, so that a split file can never make the run fail.
-QString BuildChannelSplitOutputs(const batchObject& item, const File& outputFile);
+QString BuildChannelSplitOutputs(const BatchItem& item, const File& outputFile);
 
 // The channel layout of a probe stream line, the whole layout part after
 // the sample rate: one of the layout table's names in its spelling
 // ("5.1(side)"), else the line's own layout text ("12 channels", "quad");
 // the item's AudioChannels when the line has no layout part. A layout
 // without a table row is split into one file per channel ("_channel1", ...).
-QString FindChannelLayoutName(const batchObject& item, const QString& streamLine);
+QString FindChannelLayoutName(const BatchItem& item, const QString& streamLine);
 
 } // namespace kestrova

@@ -52,7 +52,7 @@ using namespace cmdtext;
 
 namespace {
 
-Boolean buildRunning = false;
+bool buildRunning = false;
 
 void refuseWhileBuilding()
 {
@@ -121,7 +121,7 @@ QString kbitValue(const QString& value)
 }
 
 // What the video and audio pieces of a build write of the first streams.
-WrittenStreams writtenStreams(const batchObject& item, const QString& videoPiece, const QString& audioPiece)
+WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, const QString& audioPiece)
 {
     WrittenStreams w;
     const QStringList video = platform::splitCommandLine(videoPiece);
@@ -147,7 +147,7 @@ WrittenStreams writtenStreams(const batchObject& item, const QString& videoPiece
 
 class Assembler {
 public:
-    Assembler(const BatchItemPtr& item, batchObject& work, const BuildRequest& request)
+    Assembler(const BatchItemPtr& item, BatchItem& work, const BuildRequest& request)
         : m_build(item, work, request), m_item(work)
     {}
 
@@ -270,7 +270,7 @@ private:
         // An item without an audio record of its own, or without an audio
         // stream, gives no audio label; the concat filter then takes the
         // video of every file alone (mixed labels are refused by ffmpeg).
-        const auto audioLabel = [](const batchObject& other) {
+        const auto audioLabel = [](const BatchItem& other) {
             return other.EncodeAudioStreamsObjects.empty()
                 ? QString()
                 : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
@@ -284,7 +284,7 @@ private:
         QString a;
         qint64 i = 0; // the input's number: its place in the batch
         for (const BatchItemPtr& handle : BatchItems) {
-            const batchObject& other = requireObject(handle, "null batch item");
+            const BatchItem& other = requireObject(handle, "null batch item");
             if (i >= 1)
                 m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
             if (withVideo)
@@ -663,7 +663,7 @@ private:
     }
 
     CommandLineBuild m_build; // the item, the mode and the pieces of this build
-    batchObject& m_item;      // m_build.item: the working copy of the item
+    BatchItem& m_item;        // m_build.item: the working copy of the item
     LinePlan m_plan;          // what the build made
     File m_output;
     QString m_sourceInput;
@@ -689,8 +689,8 @@ LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
-    batchObject& live = requireObject(item, "null batch item");
-    batchObject work = WorkingCopyOf(live);
+    BatchItem& live = requireObject(item, "null batch item");
+    BatchItem work = WorkingCopyOf(live);
     // The choices its encoders do not take are written as their mends.
     const MendedChoices mended(work);
     Assembler assembler(item, work, request);
@@ -713,9 +713,9 @@ LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     return plan;
 }
 
-LinePlan CodecLinePlan(const batchObject& item)
+LinePlan CodecLinePlan(const BatchItem& item)
 {
-    batchObject work = WorkingCopyOf(item);
+    BatchItem work = WorkingCopyOf(item);
     const MendedChoices mended(work);
     const auto advanced = work.advanced();
     // The mode the item's start builds in, which chooses the frame rate.

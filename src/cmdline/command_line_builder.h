@@ -33,9 +33,9 @@ LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request = {
 // mends applied: nothing is reserved, run or stored. The row's summary and
 // the side panel show it. CommandLineBuildError for a choice the start
 // refuses.
-LinePlan CodecLinePlan(const batchObject& item);
+LinePlan CodecLinePlan(const BatchItem& item);
 
-// BuildLinePlan, its plan kept as the item's (batchObject::plan), which the
+// BuildLinePlan, its plan kept as the item's (BatchItem::plan), which the
 // item's job runs and the command-line editor edits. Returns true when the
 // plan was stored.
 bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request = {});

@@ -19,7 +19,7 @@ using namespace cmdtext;
 
 QString BuildContainerOptions(CommandLineBuild& build)
 {
-    const batchObject& item = build.item;
+    const BatchItem& item = build.item;
     const GeneralObject& general = requireObject(item.general(), "no general record");
     const QString& container = item.EncodeContainer;
     const QString& ext = item.EncodeFileExtension;

@@ -32,7 +32,7 @@ QString megaOption(const char* option, const QString& text)
 
 QString BuildGeneralOptions(CommandLineBuild& build)
 {
-    const batchObject& item = build.item;
+    const BatchItem& item = build.item;
     const GeneralObject& general = requireObject(item.general(), "no general record");
     QString piece;
 

@@ -7,7 +7,7 @@
 
 namespace kestrova {
 
-QString CreationTimeOption(const batchObject& item)
+QString CreationTimeOption(const BatchItem& item)
 {
     const GeneralObject& general = requireObject(item.general(), "no general record");
     switch (general.EncodeOption_AlwaysSetEncodeandTagDate) {
@@ -24,7 +24,7 @@ QString CreationTimeOption(const batchObject& item)
 
 QString BuildMetadataOptions(CommandLineBuild& build)
 {
-    const batchObject& item = build.item;
+    const BatchItem& item = build.item;
     const auto metadataPtr = item.metadata();
     if (!metadataPtr)
         return QString();

@@ -42,7 +42,7 @@ QString GetStreamSpecifier(const QString& line)
 
 QString BuildStreamMapping(CommandLineBuild& build)
 {
-    batchObject& item = build.item;
+    BatchItem& item = build.item;
     QString piece;
     qint64 nextInput = 1;
     const qint64 videoCount = qint64(item.EncodeVideoStreamsObjects.size());

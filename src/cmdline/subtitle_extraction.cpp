@@ -19,7 +19,7 @@ using namespace cmdtext;
 bool ExtractSubtitleStreamToASS(const QString& sourcePath, const BatchItemPtr& item, qint64 subtitleIndex,
                                 QString* assPath)
 {
-    const batchObject& record = requireObject(item, "null batch item");
+    const BatchItem& record = requireObject(item, "null batch item");
     const SubtitleObject& subtitle =
         requireObject(record.EncodeSubtitleObjects.at(size_t(subtitleIndex)), "null subtitle record");
     const FileItem& executable = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "no ffmpeg executable");

@@ -15,7 +15,7 @@ namespace {
 
 // The encoder of a soft stream taken from the source: by the container and
 // the codec of the chosen stream; the last rule that holds wins.
-QString embeddedSubtitleCodec(const batchObject& item, const QString& sourceLine, qint64 softCounter)
+QString embeddedSubtitleCodec(const BatchItem& item, const QString& sourceLine, qint64 softCounter)
 {
     const QString& container = item.EncodeContainer;
     QString codec;
@@ -66,7 +66,7 @@ bool IsImageSubtitleFile(const FileItem& file)
         || sameText(extension, QStringLiteral("mks"));
 }
 
-SoftSubtitleInputs PlanSoftSubtitleInputs(const batchObject& item)
+SoftSubtitleInputs PlanSoftSubtitleInputs(const BatchItem& item)
 {
     SoftSubtitleInputs plan;
     for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
@@ -84,7 +84,7 @@ SoftSubtitleInputs PlanSoftSubtitleInputs(const batchObject& item)
 
 QString BuildSubtitleOptions(CommandLineBuild& build)
 {
-    batchObject& item = build.item;
+    BatchItem& item = build.item;
     item.EncodeNeedsFONTCONFIGPATH = false;
     item.StatusSubtitlesText.clear();
     // The subtitle files taken out for an earlier line of this item, unless

@@ -28,7 +28,7 @@ struct SoftSubtitleInputs {
     std::vector<qint64> records;
     bool ignored = false;
 };
-SoftSubtitleInputs PlanSoftSubtitleInputs(const batchObject& item);
+SoftSubtitleInputs PlanSoftSubtitleInputs(const BatchItem& item);
 
 // True for the subtitle files that hold pictures (.sub, .idx, .mks).
 bool IsImageSubtitleFile(const FileItem& file);
@@ -36,7 +36,7 @@ bool IsImageSubtitleFile(const FileItem& file);
 // What the subtitle steps share while one record is built.
 struct SubtitleRecordContext {
     CommandLineBuild& build;
-    batchObject& item; // build.item
+    BatchItem& item; // build.item
     SubtitleObject& record;
     qint64 recordIndex;  // position in EncodeSubtitleObjects
     qint64& softCounter; // soft streams placed so far; the next one's output number

@@ -143,7 +143,7 @@ void setTextBurnFilter(SubtitleRecordContext& c, const QString& path, bool exter
 
 // The maps of the audio streams beside the overlay graph, which replaces
 // the stream mapping: each record of the main output from its own input.
-QString overlayAudioMaps(const batchObject& item)
+QString overlayAudioMaps(const BatchItem& item)
 {
     QString maps;
     qint64 externalInput = 0;

@@ -69,7 +69,7 @@ QString SecondsToTimeText(double seconds)
 
 bool BuildTrimmingOptions(CommandLineBuild& build)
 {
-    batchObject& item = build.item;
+    BatchItem& item = build.item;
     const auto chapters = item.chapters();
     if (chapters && chapters->ChaptersEncodeSelectedChapter) {
         const QString line = lineAt(item.ChaptersStreams, chapters->ChaptersSelected + 1);
@@ -112,7 +112,7 @@ bool BuildTrimmingOptions(CommandLineBuild& build)
     return true;
 }
 
-QString BuildChaptersInput(const batchObject& item)
+QString BuildChaptersInput(const BatchItem& item)
 {
     QString text;
     for (const auto& recordPtr : item.EncodeChaptersObjects) {

@@ -15,6 +15,6 @@ bool BuildTrimmingOptions(CommandLineBuild& build);
 
 // " -i " and the item's chapter metadata file when a chapter record asks for
 // it (nothing when one drops the chapters).
-QString BuildChaptersInput(const batchObject& item);
+QString BuildChaptersInput(const BatchItem& item);
 
 } // namespace kestrova

@@ -120,13 +120,13 @@ QString numberText(double value)
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-Integer sliderValueOf(double value, form::Scale scale)
+qint64 sliderValueOf(double value, form::Scale scale)
 {
     const double shown = scale == form::Scale::Hundredths ? std::round(value * 100.0) : std::trunc(value);
     constexpr double limit = 9.2233720368547748e18; // just below 2^63
     if (std::isnan(shown) || shown >= limit || shown <= -limit)
-        return std::numeric_limits<Integer>::min();
-    return Integer(shown);
+        return std::numeric_limits<qint64>::min();
+    return qint64(shown);
 }
 
 } // namespace kestrova::table_detail

@@ -16,13 +16,13 @@
 // control's value is stored into its field and shown from it follows from
 // the control's kind and the field's type:
 //
-//   popup menu     Integer: the selected row index      String: the row's text (setString)
-//   check box, radio button   Boolean
-//   text field     String: the text   Double: the leading number, shown as number text
-//                  Integer: that number cut to a whole number, shown in digits
-//   combo box      String: the text
-//   slider         Integer: value - offset (shown: stored + offset)
-//                  Double: value / 100 for Hundredths (shown: stored x 100, rounded),
+//   popup menu     qint64: the selected row index      QString: the row's text (setString)
+//   check box, radio button   bool
+//   text field     QString: the text   double: the leading number, shown as number text
+//                  qint64: that number cut to a whole number, shown in digits
+//   combo box      QString: the text
+//   slider         qint64: value - offset (shown: stored + offset)
+//                  double: value / 100 for Hundredths (shown: stored x 100, rounded),
 //                          else the value itself (shown: the stored number cut toward zero)
 
 #include "batch/time_helpers.h"
@@ -65,7 +65,7 @@ enum Flag : unsigned {
 // How a slider's value stands for its field.
 enum class Scale : std::uint8_t {
     Plain,      // the value (minus the row's offset)
-    Hundredths, // value / 100 into a Double field
+    Hundredths, // value / 100 into a double field
 };
 
 inline constexpr int kDefaultPixelSize = 14;
@@ -73,7 +73,7 @@ inline constexpr int kDefaultPixelSize = 14;
 } // namespace form
 
 template <class R>
-using FieldOf = std::variant<std::monostate, Integer R::*, Boolean R::*, String R::*, Double R::*>;
+using FieldOf = std::variant<std::monostate, qint64 R::*, bool R::*, QString R::*, double R::*>;
 
 template <class W, class R, class... Kinds>
 struct ControlRow {
@@ -114,13 +114,13 @@ void applyPopup(PopupMenu* popup, std::span<const char* const> rows, int selecte
 void applyCombo(ComboBox* combo, std::span<const char* const> rows, int pixelSize);
 void applySeparator(Separator* separator);
 void applyScrollBar(ScrollBar* bar, int minimum, int maximum, int value);
-// The number text of a Double field: the shortest text that reads back as
+// The number text of a double field: the shortest text that reads back as
 // the same number, "NaN" for a value that is not a number.
 QString numberText(double value);
-// The slider value that shows a Double field: its hundredfold rounded for
+// The slider value that shows a double field: its hundredfold rounded for
 // Hundredths, else the number cut toward zero; the slider's minimum end for
 // a value that is not a number or lies beyond the whole numbers.
-Integer sliderValueOf(double value, form::Scale scale);
+qint64 sliderValueOf(double value, form::Scale scale);
 
 template <class T>
 T* makeControl(QWidget* parent)
@@ -253,27 +253,27 @@ void storeControl(const W& owner, const ControlRow<W, R, Kinds...>& row, R& reco
                 using V = std::remove_reference_t<decltype(record.*f)>;
                 V& target = record.*f;
                 if (auto* popup = qobject_cast<PopupMenu*>(control)) {
-                    if constexpr (std::is_same_v<V, String>)
+                    if constexpr (std::is_same_v<V, QString>)
                         target = popup->selectedText();
-                    else if constexpr (std::is_same_v<V, Integer>)
+                    else if constexpr (std::is_same_v<V, qint64>)
                         target = popup->selectedRowIndex();
                 } else if (auto* box = qobject_cast<QAbstractButton*>(control)) {
-                    if constexpr (std::is_same_v<V, Boolean>)
+                    if constexpr (std::is_same_v<V, bool>)
                         target = box->isChecked();
                 } else if (auto* text = qobject_cast<TextField*>(control)) {
-                    if constexpr (std::is_same_v<V, String>)
+                    if constexpr (std::is_same_v<V, QString>)
                         target = text->text();
-                    else if constexpr (std::is_same_v<V, Double>)
+                    else if constexpr (std::is_same_v<V, double>)
                         target = leadingNumber(text->text());
-                    else if constexpr (std::is_same_v<V, Integer>)
+                    else if constexpr (std::is_same_v<V, qint64>)
                         target = clampedInteger(leadingNumber(text->text()));
                 } else if (auto* combo = qobject_cast<ComboBox*>(control)) {
-                    if constexpr (std::is_same_v<V, String>)
+                    if constexpr (std::is_same_v<V, QString>)
                         target = combo->text();
                 } else if (auto* slider = qobject_cast<HudSliderBase*>(control)) {
-                    if constexpr (std::is_same_v<V, Integer>)
+                    if constexpr (std::is_same_v<V, qint64>)
                         target = clampedSub(slider->value(), row.offset);
-                    else if constexpr (std::is_same_v<V, Double>)
+                    else if constexpr (std::is_same_v<V, double>)
                         target = row.scale == form::Scale::Hundredths ? double(slider->value()) / 100.0
                                                                       : double(slider->value());
                 }
@@ -299,26 +299,26 @@ void loadControl(const W& owner, const ControlRow<W, R, Kinds...>& row, const R&
                 // A branch whose kind of value is not V is empty in that
                 // instantiation, so two of them look alike.
                 // NOLINTBEGIN(bugprone-branch-clone)
-                if (auto* adv = qobject_cast<PopupMenuAdv*>(control); adv && std::is_same_v<V, String>) {
-                    if constexpr (std::is_same_v<V, String>)
+                if (auto* adv = qobject_cast<PopupMenuAdv*>(control); adv && std::is_same_v<V, QString>) {
+                    if constexpr (std::is_same_v<V, QString>)
                         adv->setString(source);
                 } else if (auto* popup = qobject_cast<PopupMenu*>(control)) {
-                    if constexpr (std::is_same_v<V, Integer>)
+                    if constexpr (std::is_same_v<V, qint64>)
                         popup->setSelectedRowIndex(
-                            int(std::clamp<Integer>(source, -1, std::numeric_limits<int>::max())));
+                            int(std::clamp<qint64>(source, -1, std::numeric_limits<int>::max())));
                 } else if (auto* check = qobject_cast<CheckBox*>(control)) {
-                    if constexpr (std::is_same_v<V, Boolean>)
+                    if constexpr (std::is_same_v<V, bool>)
                         check->setValue(source);
                 } else if (auto* radio = qobject_cast<RadioButton*>(control)) {
-                    if constexpr (std::is_same_v<V, Boolean>)
+                    if constexpr (std::is_same_v<V, bool>)
                         radio->setValue(source);
                 } else if (auto* text = qobject_cast<TextField*>(control)) {
                     QString shown;
-                    if constexpr (std::is_same_v<V, String>)
+                    if constexpr (std::is_same_v<V, QString>)
                         shown = source;
-                    else if constexpr (std::is_same_v<V, Double>)
+                    else if constexpr (std::is_same_v<V, double>)
                         shown = table_detail::numberText(source);
-                    else if constexpr (std::is_same_v<V, Integer>)
+                    else if constexpr (std::is_same_v<V, qint64>)
                         shown = QString::number(source);
                     // A field's change is reported also when it already
                     // showed the text, as for the other kinds of control,
@@ -329,12 +329,12 @@ void loadControl(const W& owner, const ControlRow<W, R, Kinds...>& row, const R&
                     else
                         text->setText(shown);
                 } else if (auto* combo = qobject_cast<ComboBox*>(control)) {
-                    if constexpr (std::is_same_v<V, String>)
+                    if constexpr (std::is_same_v<V, QString>)
                         combo->setText(source);
                 } else if (auto* slider = qobject_cast<HudSliderBase*>(control)) {
-                    if constexpr (std::is_same_v<V, Integer>)
+                    if constexpr (std::is_same_v<V, qint64>)
                         slider->setValue(clampedAdd(source, row.offset));
-                    else if constexpr (std::is_same_v<V, Double>)
+                    else if constexpr (std::is_same_v<V, double>)
                         slider->setValue(table_detail::sliderValueOf(source, row.scale));
                 }
                 // NOLINTEND(bugprone-branch-clone)

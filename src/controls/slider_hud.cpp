@@ -77,9 +77,9 @@ float HudSliderBase::knobForValue() const
     return float((double(mvalue) - double(mMinimum)) * width() / span);
 }
 
-void HudSliderBase::setValue(Integer v)
+void HudSliderBase::setValue(qint64 v)
 {
-    Integer result = v;
+    qint64 result = v;
     if (mMinimum > v)
         result = mMinimum;
     if (mMaximum < v)
@@ -89,11 +89,11 @@ void HudSliderBase::setValue(Integer v)
     UpdateValueSetter();
 }
 
-void HudSliderBase::setRange(Integer minimum, Integer maximum)
+void HudSliderBase::setRange(qint64 minimum, qint64 maximum)
 {
     mMinimum = minimum;
     mMaximum = maximum;
-    const Integer held = std::clamp(mvalue, std::min(minimum, maximum), std::max(minimum, maximum));
+    const qint64 held = std::clamp(mvalue, std::min(minimum, maximum), std::max(minimum, maximum));
     if (held != mvalue) {
         stepTo(held);
         return;
@@ -114,41 +114,41 @@ void HudSliderBase::UpdateValue()
 {
     const double span = double(mMaximum) - double(mMinimum);
     const double exact = width() > 0 ? double(mMinimum) + double(Knobx) * span / width() : double(mMinimum);
-    mvalue = mStep > 1 ? onStep(Integer(std::llround(exact))) : Integer(std::trunc(exact));
+    mvalue = mStep > 1 ? onStep(qint64(std::llround(exact))) : qint64(std::trunc(exact));
     if (float(mvalue) == lastValue)
         return;
     UpdateValueSetter();
 }
 
-Integer HudSliderBase::pageStep() const
+qint64 HudSliderBase::pageStep() const
 {
-    const Integer span = mMaximum > mMinimum ? mMaximum - mMinimum : mMinimum - mMaximum;
-    return std::max<Integer>(mStep, span / 10 / mStep * mStep);
+    const qint64 span = mMaximum > mMinimum ? mMaximum - mMinimum : mMinimum - mMaximum;
+    return std::max<qint64>(mStep, span / 10 / mStep * mStep);
 }
 
-Integer HudSliderBase::onStep(Integer v) const
+qint64 HudSliderBase::onStep(qint64 v) const
 {
-    const Integer low = std::min(mMinimum, mMaximum);
-    const Integer high = std::max(mMinimum, mMaximum);
+    const qint64 low = std::min(mMinimum, mMaximum);
+    const qint64 high = std::max(mMinimum, mMaximum);
     v = std::clamp(v, low, high);
     if (mStep <= 1)
         return v;
-    const Integer steps = (v - low) / mStep + (2 * ((v - low) % mStep) >= mStep ? 1 : 0);
-    Integer on = low + steps * mStep;
+    const qint64 steps = (v - low) / mStep + (2 * ((v - low) % mStep) >= mStep ? 1 : 0);
+    qint64 on = low + steps * mStep;
     if (on > high)
         on -= mStep;
     return on;
 }
 
-Integer HudSliderBase::valueAt(int x) const
+qint64 HudSliderBase::valueAt(int x) const
 {
     const double span = double(mMaximum) - double(mMinimum);
     if (width() <= 0)
         return mMinimum;
-    return Integer(std::lround(double(mMinimum) + double(x) * span / width()));
+    return qint64(std::lround(double(mMinimum) + double(x) * span / width()));
 }
 
-void HudSliderBase::stepTo(Integer v)
+void HudSliderBase::stepTo(qint64 v)
 {
     // Never out of the range, whichever way it runs; on its steps.
     v = onStep(v);
@@ -164,7 +164,7 @@ void HudSliderBase::stepTo(Integer v)
 
 void HudSliderBase::clickStep(int x)
 {
-    const Integer target = valueAt(x);
+    const qint64 target = valueAt(x);
     if (float(x) < Knobx)
         stepTo(std::max(mvalue - pageStep(), std::min(target, mvalue - mStep)));
     else if (float(x) > Knobx)

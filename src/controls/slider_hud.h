@@ -31,17 +31,17 @@ namespace kestrova {
 class HudSliderBase : public QWidget {
     Q_OBJECT
 public:
-    Integer value() const { return mvalue; }
-    void setValue(Integer v);
-    Integer Minimum() const { return mMinimum; }
-    void setMinimum(Integer v) { mMinimum = v; }
-    Integer Maximum() const { return mMaximum; }
-    void setMaximum(Integer v) { mMaximum = v; }
+    qint64 value() const { return mvalue; }
+    void setValue(qint64 v);
+    qint64 Minimum() const { return mMinimum; }
+    void setMinimum(qint64 v) { mMinimum = v; }
+    qint64 Maximum() const { return mMaximum; }
+    void setMaximum(qint64 v) { mMaximum = v; }
     // Sets the range and places the knob anew; a value outside the range
     // moves to its nearest end (on the steps) and is reported.
-    void setRange(Integer minimum, Integer maximum);
-    Integer step() const { return mStep; }
-    void setStep(Integer step) { mStep = step > 1 ? step : 1; }
+    void setRange(qint64 minimum, qint64 maximum);
+    qint64 step() const { return mStep; }
+    void setStep(qint64 step) { mStep = step > 1 ? step : 1; }
     QString SliderName() const { return mSliderName; }
     void setSliderName(const QString& name) { mSliderName = name; } // no repaint
 
@@ -73,13 +73,13 @@ protected:
     // reports (a click).
     void clickStep(int x);
     // A page: a tenth of the range, at least one.
-    Integer pageStep() const;
+    qint64 pageStep() const;
     // Moves the value to v (clamped) and reports when it changed.
-    void stepTo(Integer v);
+    void stepTo(qint64 v);
     // The number at x on the track.
-    Integer valueAt(int x) const;
+    qint64 valueAt(int x) const;
     // The number of the steps nearest to v, within the range.
-    Integer onStep(Integer v) const;
+    qint64 onStep(qint64 v) const;
     static QString numberText(double shown);
 
     void showEvent(QShowEvent* event) override;
@@ -87,10 +87,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-    Integer mvalue = 0;
-    Integer mMinimum = 0;
-    Integer mMaximum = 0;
-    Integer mStep = 1;
+    qint64 mvalue = 0;
+    qint64 mMinimum = 0;
+    qint64 mMaximum = 0;
+    qint64 mStep = 1;
     float lastValue = 0;
     QString mSliderName;
     bool m_opened = false;
@@ -109,7 +109,7 @@ public:
     void changeValueNow();
     QString valueText() const override;
 
-    Integer DisplayDeler = 0; // divisor of the shown number; "Off" as name hides it
+    qint64 DisplayDeler = 0; // divisor of the shown number; "Off" as name hides it
 
     // Milliseconds between the first drag event of a press and the moment
     // the value starts to follow the pointer.
@@ -123,7 +123,7 @@ protected:
 private:
     void cancelPendingDrags() { ++m_dragGeneration; }
 
-    Integer x1 = 0;
+    qint64 x1 = 0;
     quint64 m_dragGeneration = 0;
 };
 
@@ -138,7 +138,7 @@ public:
     void open() override;
     QString valueText() const override;
 
-    Integer displayDeler = 1;
+    qint64 displayDeler = 1;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

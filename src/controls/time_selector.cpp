@@ -21,15 +21,15 @@ const QColor TimeSelector::SelectedFieldColor(0xFF, 0x66, 0x66);
 
 namespace {
 
-std::function<Integer()>& maxFramesSource()
+std::function<qint64()>& maxFramesSource()
 {
-    static std::function<Integer()> source = [] { return Integer(0); };
+    static std::function<qint64()> source = [] { return qint64(0); };
     return source;
 }
 
-Integer numberOf(const QLineEdit* field)
+qint64 numberOf(const QLineEdit* field)
 {
-    return Integer(std::trunc(leadingNumber(field->text())));
+    return qint64(std::trunc(leadingNumber(field->text())));
 }
 
 void pad(QLineEdit* field)
@@ -100,9 +100,9 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent)
 
 // ------------------------------------------------------------- TimeSelector
 
-void TimeSelector::setMaxFramesSource(std::function<Integer()> source)
+void TimeSelector::setMaxFramesSource(std::function<qint64()> source)
 {
-    maxFramesSource() = source ? std::move(source) : [] { return Integer(0); };
+    maxFramesSource() = source ? std::move(source) : [] { return qint64(0); };
 }
 
 TimeSelector::TimeSelector(QWidget* parent) : QWidget(parent)
@@ -128,8 +128,8 @@ TimeSelector::TimeSelector(QWidget* parent) : QWidget(parent)
     m_delayTimer->setInterval(DelayedUpdateMs);
     connect(m_delayTimer, &QTimer::timeout, this, &TimeSelector::delayedUpdate);
 
-    const Integer boxes[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
-    for (Integer box : boxes) {
+    const qint64 boxes[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
+    for (qint64 box : boxes) {
         QLineEdit* f = field(box);
         f->installEventFilter(this);
         connect(f, &QLineEdit::textChanged, this, [this, box] { fieldTextChanged(box); });
@@ -148,7 +148,7 @@ void TimeSelector::open()
     setFrame(0);
 }
 
-QLineEdit* TimeSelector::field(Integer box) const
+QLineEdit* TimeSelector::field(qint64 box) const
 {
     switch (box) {
     case HoursBox:
@@ -187,13 +187,13 @@ void TimeSelector::setCurDate(ClockTime time)
     mcurDate = time;
 }
 
-void TimeSelector::setFrame(Integer frame)
+void TimeSelector::setFrame(qint64 frame)
 {
     m_frames->setText(QString::number(frame));
     mFrame = frame;
 }
 
-void TimeSelector::fieldTextChanged(Integer box)
+void TimeSelector::fieldTextChanged(qint64 box)
 {
     const unsigned bit = 1u << box;
     if (m_rulesRunning & bit)
@@ -206,7 +206,7 @@ void TimeSelector::fieldTextChanged(Integer box)
     m_rulesRunning &= ~bit;
 }
 
-void TimeSelector::timeRule(Integer box)
+void TimeSelector::timeRule(qint64 box)
 {
     QLineEdit* f = field(box);
     const auto part = [box](ClockTime t) {
@@ -219,7 +219,7 @@ void TimeSelector::timeRule(Integer box)
         f->setText(QString::number(part(mminDate)));
         pad(f);
     } else {
-        const Integer n = numberOf(f);
+        const qint64 n = numberOf(f);
         if (n > 59)
             f->setText(QStringLiteral("00"));
         else if (n < 0)
@@ -258,11 +258,11 @@ void TimeSelector::NotchDown()
 
 void TimeSelector::updateData()
 {
-    const Integer boxes[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
-    for (Integer box : boxes)
+    const qint64 boxes[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
+    for (qint64 box : boxes)
         setTextColor(field(box), box == SelectedBox ? SelectedFieldColor : UnselectedFieldColor);
     setCurDate(timeOfFields());
-    for (Integer box : boxes)
+    for (qint64 box : boxes)
         pad(field(box));
 }
 
@@ -274,9 +274,9 @@ void TimeSelector::delayedUpdate()
 
 bool TimeSelector::eventFilter(QObject* watched, QEvent* event)
 {
-    Integer box = NoBox;
-    const Integer boxes[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
-    for (Integer b : boxes)
+    qint64 box = NoBox;
+    const qint64 boxes[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
+    for (qint64 b : boxes)
         if (watched == field(b))
             box = b;
     if (box == NoBox)

@@ -27,10 +27,10 @@ namespace kestrova {
 class ClockTime {
 public:
     constexpr ClockTime() = default;
-    constexpr explicit ClockTime(Integer seconds) : m_seconds(seconds) {}
-    static constexpr ClockTime fromHMS(Integer h, Integer m, Integer s) { return ClockTime(h * 3600 + m * 60 + s); }
+    constexpr explicit ClockTime(qint64 seconds) : m_seconds(seconds) {}
+    static constexpr ClockTime fromHMS(qint64 h, qint64 m, qint64 s) { return ClockTime(h * 3600 + m * 60 + s); }
 
-    constexpr Integer totalSeconds() const { return m_seconds; }
+    constexpr qint64 totalSeconds() const { return m_seconds; }
     // The clock time of the point: hour 0-23, minute and second 0-59.
     constexpr int hour() const { return int(dayPart() / 3600); }
     constexpr int minute() const { return int(dayPart() / 60 % 60); }
@@ -39,8 +39,8 @@ public:
     friend constexpr auto operator<=>(ClockTime, ClockTime) = default;
 
 private:
-    constexpr Integer dayPart() const { return ((m_seconds % 86400) + 86400) % 86400; }
-    Integer m_seconds = 0;
+    constexpr qint64 dayPart() const { return ((m_seconds % 86400) + 86400) % 86400; }
+    qint64 m_seconds = 0;
 };
 
 // The small up/down arrow pair; it takes no focus.
@@ -74,8 +74,8 @@ public:
 
     // The number last written here; the frame the user picked is the text
     // of Frames().
-    Integer Frame() const { return mFrame; }
-    void setFrame(Integer frame);
+    qint64 Frame() const { return mFrame; }
+    void setFrame(qint64 frame);
 
     // Exclusive limits of the time; 00:00:00 and 24:59:59 at first.
     ClockTime maxDate() const { return mmaxDate; }
@@ -85,7 +85,7 @@ public:
 
     // The field the arrows act on: 0 none, 1 hours, 2 minutes, 3 seconds,
     // 4 frames. Set by focus and kept when the focus leaves.
-    Integer SelectedBox = 0;
+    qint64 SelectedBox = 0;
 
     QLineEdit* Hours() const { return m_hours; }
     QLineEdit* Minutes() const { return m_minutes; }
@@ -104,7 +104,7 @@ public:
 
     // The highest frame number the frame field may hold. The trimming
     // window provides it; until then it is 0.
-    static void setMaxFramesSource(std::function<Integer()> source);
+    static void setMaxFramesSource(std::function<qint64()> source);
 
     // Colours of the fields after updateData.
     static const QColor UnselectedFieldColor;
@@ -120,11 +120,11 @@ protected:
 private:
     enum Box { NoBox = 0, HoursBox = 1, MinutesBox = 2, SecondsBox = 3, FramesBox = 4 };
 
-    QLineEdit* field(Integer box) const;
+    QLineEdit* field(qint64 box) const;
     ClockTime timeOfFields() const;
     void step(int delta);
-    void fieldTextChanged(Integer box);
-    void timeRule(Integer box);
+    void fieldTextChanged(qint64 box);
+    void timeRule(qint64 box);
     void framesRule();
     void open();
 
@@ -140,7 +140,7 @@ private:
     ClockTime mcurDate;
     ClockTime mmaxDate;
     ClockTime mminDate;
-    Integer mFrame = 0;
+    qint64 mFrame = 0;
     unsigned m_rulesRunning = 0; // bit per box: a rule's own writes do not run it again
 };
 

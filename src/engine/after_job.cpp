@@ -35,7 +35,7 @@ bool nothingLeftToDo()
 
 } // namespace
 
-void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError,
+void deleteOutputAfterEnding(MainEngine& engine, const BatchItem& item, bool afterError,
                              const QStringList& reportedOutputs)
 {
     const bool wanted = afterError ? prefs().PrefDeleteTargetFileafterError : prefs().PrefDeleteTargetFile;
@@ -60,7 +60,7 @@ void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool a
     }
 }
 
-void copySourceDate(const batchObject& item)
+void copySourceDate(const BatchItem& item)
 {
     if (!prefs().PrefKeepDate || !item.sourcePath || !item.outputFile)
         return;
@@ -77,14 +77,14 @@ void copySourceDate(const batchObject& item)
     });
 }
 
-void notifyFinished(const batchObject& item)
+void notifyFinished(const BatchItem& item)
 {
     if (!prefs().PrefShowNotification)
         return;
     ignoringFailures([&] { engineHost().showNotification(item.outputFile); });
 }
 
-QString watchFolderLogEntry(const batchObject& item, const QString& message)
+QString watchFolderLogEntry(const BatchItem& item, const QString& message)
 {
     const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
@@ -94,7 +94,7 @@ QString watchFolderLogEntry(const batchObject& item, const QString& message)
         + EOL();
 }
 
-void logToWatchFolders(const batchObject& item, const QString& message)
+void logToWatchFolders(const BatchItem& item, const QString& message)
 {
     EngineHost& host = engineHost();
     if (item.fromWatchFolder) {
@@ -110,7 +110,7 @@ void logToWatchFolders(const batchObject& item, const QString& message)
     host.appendWatchFolderLog(watchFolderLogEntry(item, message));
 }
 
-void endInterruptedJob(MainEngine& engine, const batchObject& item)
+void endInterruptedJob(MainEngine& engine, const BatchItem& item)
 {
     EngineHost& host = engineHost();
     if (!item.fromWatchFolder) {
@@ -124,14 +124,14 @@ void endInterruptedJob(MainEngine& engine, const batchObject& item)
                          WatchedJobEnd::Interrupted);
 }
 
-void moveSourceToTrash(const batchObject& item)
+void moveSourceToTrash(const BatchItem& item)
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
     engineHost().moveToTrash(item.sourcePath->path());
 }
 
-void runAfterFinishedAction(const batchObject& item)
+void runAfterFinishedAction(const BatchItem& item)
 {
     EngineHost& host = engineHost();
     switch (prefs().PrefAfterFinished) {
@@ -164,7 +164,7 @@ void runAfterFinishedAction(const batchObject& item)
     }
 }
 
-void runSuccessActions(const batchObject& item)
+void runSuccessActions(const BatchItem& item)
 {
     copySourceDate(item);
     notifyFinished(item);

@@ -22,39 +22,39 @@ namespace engine {
 // (PrefDeleteTargetFile): deletes the item's output file, and the other
 // files the run reported writing or the line names as outputs when they
 // were left empty. The source is never deleted.
-void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError,
+void deleteOutputAfterEnding(MainEngine& engine, const BatchItem& item, bool afterError,
                              const QStringList& reportedOutputs);
 
 // PrefKeepDate: gives the output the source's modification time (a
 // creation time cannot be set here). Failures are ignored.
-void copySourceDate(const batchObject& item);
+void copySourceDate(const BatchItem& item);
 
 // PrefShowNotification: the "Finished Processing" notification.
-void notifyFinished(const batchObject& item);
+void notifyFinished(const BatchItem& item);
 
 // With the watch folders enabled: the date, the time and the source's path,
 // then the message and an empty line, appended to the watch-folder log. An
 // item a watch folder sent tells its folder in every case, with how its job
 // ended (encoded, failed, or else stopped by the user).
-void logToWatchFolders(const batchObject& item, const QString& message);
+void logToWatchFolders(const BatchItem& item, const QString& message);
 // A job the program's end stopped: it did not end. An item a watch folder
 // sent loses its partial output (the file is encoded again at the next
 // start, under the same name) and tells its folder so; the log says what
 // happened.
-void endInterruptedJob(MainEngine& engine, const batchObject& item);
+void endInterruptedJob(MainEngine& engine, const BatchItem& item);
 // The first of the three lines ("<date> <time>  -  <source>").
-QString watchFolderLogEntry(const batchObject& item, const QString& message);
+QString watchFolderLogEntry(const BatchItem& item, const QString& message);
 
 // PrefSendtoTrash: moves the source to the trash (when that fails the file
 // stays; it is never deleted instead).
-void moveSourceToTrash(const batchObject& item);
+void moveSourceToTrash(const BatchItem& item);
 
 // The action of the selected row of PrefAfterFinished.
-void runAfterFinishedAction(const batchObject& item);
+void runAfterFinishedAction(const BatchItem& item);
 
 // The actions of a successful ending, in order: date copy, notification,
 // watch-folder entry, trash, after-finish action.
-void runSuccessActions(const batchObject& item);
+void runSuccessActions(const BatchItem& item);
 
 } // namespace engine
 } // namespace kestrova

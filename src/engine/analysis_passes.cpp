@@ -16,7 +16,7 @@ namespace kestrova::engine {
 
 namespace {
 
-QString number(Integer value)
+QString number(qint64 value)
 {
     return QString::number(value);
 }
@@ -38,7 +38,7 @@ QString squarePixelPrefix(const CropDetection& crop)
 
 } // namespace
 
-qsizetype findFilter(const batchObject& item, QStringView type, bool loudNormDualPassOnly)
+qsizetype findFilter(const BatchItem& item, QStringView type, bool loudNormDualPassOnly)
 {
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
@@ -172,10 +172,10 @@ std::vector<qsizetype> markersInChainOrder(const QStringList& lineArgs, Measured
 
 // ---- Black frames ----------------------------------------------------------
 
-Integer framesPerMinute(const QString& videoFps)
+qint64 framesPerMinute(const QString& videoFps)
 {
     const double frames = numericValue(videoFps) * 60.0;
-    return std::isfinite(frames) ? Integer(std::llround(frames)) : 0;
+    return std::isfinite(frames) ? qint64(std::llround(frames)) : 0;
 }
 
 QStringList blackStartArguments(const QString& source, const QString& videoFps)
@@ -187,12 +187,12 @@ QStringList blackStartArguments(const QString& source, const QString& videoFps)
             QStringLiteral("-")};
 }
 
-Integer blackEndSeek(const QString& playTime)
+qint64 blackEndSeek(const QString& playTime)
 {
     return timeTextWholeSeconds(playTime) - 5;
 }
 
-QStringList blackEndArguments(const QString& source, Integer seek)
+QStringList blackEndArguments(const QString& source, qint64 seek)
 {
     return {QStringLiteral("-ss"), number(seek),
             QStringLiteral("-i"),  source,
@@ -219,7 +219,7 @@ double readBlackStart(const QString& output, bool* found)
     return numericValue(valueUpToBlank(output, pos, 12));
 }
 
-BlackFrameOptions blackFrameOptions(Integer mode, double start, double end)
+BlackFrameOptions blackFrameOptions(qint64 mode, double start, double end)
 {
     BlackFrameOptions options;
     switch (mode) {
@@ -253,7 +253,7 @@ QStringList ebur128Arguments(const QString& source)
             QStringLiteral("-")};
 }
 
-double ebur128Target(Integer row)
+double ebur128Target(qint64 row)
 {
     switch (row) {
     case 0:
@@ -289,7 +289,7 @@ double readIntegratedLoudness(const QString& output)
     return numericValue(output.mid(last + 3, 19));
 }
 
-QString ebur128VolumeFilter(Integer row, double measured)
+QString ebur128VolumeFilter(qint64 row, double measured)
 {
     return QStringLiteral("volume=") + decimalText(ebur128Target(row) - measured) + QStringLiteral("dB");
 }
@@ -310,7 +310,7 @@ QStringList loudnormArguments(const QString& source, const QString& i, const QSt
             QStringLiteral("-")};
 }
 
-QString tenthsText(Integer tenths)
+QString tenthsText(qint64 tenths)
 {
     return decimalText(double(tenths) / 10.0);
 }
@@ -353,7 +353,7 @@ QString LoudnormReader::result() const
 
 // ---- Crop detection ----------------------------------------------------------------
 
-QStringList cropDetectArguments(const QString& source, const batchObject& item, const CropDetection& crop)
+QStringList cropDetectArguments(const QString& source, const BatchItem& item, const CropDetection& crop)
 {
     const QString filter = squarePixelPrefix(crop) + QStringLiteral("cropdetect=") + number(crop.threshold)
         + QStringLiteral(":2:") + number(crop.reset);
@@ -393,28 +393,28 @@ double RoundDetectedAspectRatio(double ratio)
     return best;
 }
 
-ScaledSize modulusSearch(Integer startWidth, Integer modulus, double ratio)
+ScaledSize modulusSearch(qint64 startWidth, qint64 modulus, double ratio)
 {
-    const Integer first = clampedMul(modulus, truncToInteger(double(startWidth) / double(modulus)));
-    for (Integer k = 0; k < 99; ++k) {
-        const Integer width = clampedSub(first, clampedMul(k, modulus));
+    const qint64 first = clampedMul(modulus, truncToInteger(double(startWidth) / double(modulus)));
+    for (qint64 k = 0; k < 99; ++k) {
+        const qint64 width = clampedSub(first, clampedMul(k, modulus));
         if (width < 1)
             break;
-        const Integer height = truncToInteger(double(width) / ratio);
+        const qint64 height = truncToInteger(double(width) / ratio);
         if (height > 0 && height % modulus == 0 && height % 2 == 0 && double(width) / double(height) == ratio)
             return {width, height};
     }
     return {first, truncToInteger(double(first) / ratio)};
 }
 
-QString buildCropFilter(const QString& detected, const batchObject& item, const CropDetection& cropChoice)
+QString buildCropFilter(const QString& detected, const BatchItem& item, const CropDetection& cropChoice)
 {
     // The size and aspect of the pictures the crop detection saw: turned by
     // the source's rotation as the output's are.
     const QString resolution = OutputPictureResolution(item);
     const qsizetype x = findText(resolution, u"x");
-    const Integer sourceWidth = truncToInteger(numericValue(x < 0 ? resolution : resolution.left(x)));
-    const Integer sourceHeight = x < 0 ? 0 : truncToInteger(numericValue(resolution.mid(x + 1)));
+    const qint64 sourceWidth = truncToInteger(numericValue(x < 0 ? resolution : resolution.left(x)));
+    const qint64 sourceHeight = x < 0 ? 0 : truncToInteger(numericValue(resolution.mid(x + 1)));
 
     const QString aspect = OutputPictureSarDar(item);
     const qsizetype sarPos = findText(aspect, u"SAR");
@@ -430,34 +430,34 @@ QString buildCropFilter(const QString& detected, const batchObject& item, const 
     // An unknown aspect ("0:1", or no second number) counts as square pixels.
     if (!std::isfinite(sar) || sar <= 0)
         sar = 1.0;
-    const Integer effectiveWidth = cropChoice.squareType != 0 ? sourceWidth : truncToInteger(double(sourceWidth) * sar);
+    const qint64 effectiveWidth = cropChoice.squareType != 0 ? sourceWidth : truncToInteger(double(sourceWidth) * sar);
 
     const QStringList fields = detected.split(QLatin1Char(':'));
     QString firstField = fields.value(0);
     const qsizetype cropPos = findText(firstField, u"crop=");
     if (cropPos >= 0)
         firstField.remove(cropPos, 5);
-    const Integer w = truncToInteger(numericValue(firstField));
-    const Integer h = truncToInteger(numericValue(fields.value(1)));
-    const Integer left = truncToInteger(numericValue(fields.value(2)));
-    const Integer top = truncToInteger(numericValue(fields.value(3)));
+    const qint64 w = truncToInteger(numericValue(firstField));
+    const qint64 h = truncToInteger(numericValue(fields.value(1)));
+    const qint64 left = truncToInteger(numericValue(fields.value(2)));
+    const qint64 top = truncToInteger(numericValue(fields.value(3)));
     // The numbers are ffmpeg's report and the item's facts: outside input.
-    const Integer right = clampedSub(effectiveWidth, clampedAdd(left, w));
-    const Integer bottom = clampedSub(sourceHeight, clampedAdd(top, h));
+    const qint64 right = clampedSub(effectiveWidth, clampedAdd(left, w));
+    const qint64 bottom = clampedSub(sourceHeight, clampedAdd(top, h));
     const double ratio = RoundDetectedAspectRatio(double(w) / double(h));
     const QString prefix = squarePixelPrefix(cropChoice);
 
     if (containsText(detected, u":0:0"))
         return prefix + QStringLiteral("crop=\"min(iw\\,ih*(dar)):ow/(dar)\"");
 
-    const Integer modulus = cropChoice.modulus < 1 ? 1 : cropChoice.modulus;
-    Integer cropWidth = w;
+    const qint64 modulus = cropChoice.modulus < 1 ? 1 : cropChoice.modulus;
+    qint64 cropWidth = w;
     QString crop;
     if (cropChoice.mode == 0) {
         crop = QStringLiteral("crop=%1:%2:%3:%4").arg(w).arg(h).arg(left).arg(top);
     } else {
-        const Integer mx = std::max(left, right);
-        const Integer my = std::max(top, bottom);
+        const qint64 mx = std::max(left, right);
+        const qint64 my = std::max(top, bottom);
         cropWidth = clampedSub(effectiveWidth, clampedMul(2, mx));
         crop = QStringLiteral("crop=%1:%2:%3:%4")
                    .arg(cropWidth)
@@ -493,7 +493,7 @@ std::optional<double> readMaxVolume(const QString& chunk)
     return numericValue(chunk.mid(pos + 12, 10));
 }
 
-QString audioNormalisationFilter(double headroom, Integer target)
+QString audioNormalisationFilter(double headroom, qint64 target)
 {
     double gain = 0;
     if (headroom > 0)

@@ -22,7 +22,7 @@ namespace kestrova::engine {
 // Index of the first filter record whose filterType is `type` (letter case
 // ignored), -1 when there is none; with `loudNormDualPassOnly` only records
 // whose LoudNormMode is 1 count.
-qsizetype findFilter(const batchObject& item, QStringView type, bool loudNormDualPassOnly = false);
+qsizetype findFilter(const BatchItem& item, QStringView type, bool loudNormDualPassOnly = false);
 
 // ---- Measuring through the line's own chain ------------------------------
 
@@ -53,11 +53,11 @@ std::vector<qsizetype> markersInChainOrder(const QStringList& lineArgs, Measured
 // ---- Black frames ---------------------------------------------------------
 
 // One minute of frames at the probed frame rate, to the nearest whole number.
-Integer framesPerMinute(const QString& videoFps);
+qint64 framesPerMinute(const QString& videoFps);
 QStringList blackStartArguments(const QString& source, const QString& videoFps);
 // Five seconds before the end (not limited below).
-Integer blackEndSeek(const QString& playTime);
-QStringList blackEndArguments(const QString& source, Integer seek);
+qint64 blackEndSeek(const QString& playTime);
+QStringList blackEndArguments(const QString& source, qint64 seek);
 // The value after the first "black_end:" up to the next blank; 0 without one.
 double readBlackEnd(const QString& output);
 // The value after the first "black_start:" up to the next blank; 0 without
@@ -70,26 +70,26 @@ struct BlackFrameOptions {
 };
 // The options for a mode (0 both ends, 1 start, 2 end) and the measured
 // start end S and end start E (0: nothing found).
-BlackFrameOptions blackFrameOptions(Integer mode, double start, double end);
+BlackFrameOptions blackFrameOptions(qint64 mode, double start, double end);
 
 // ---- EBU R128 -------------------------------------------------------------
 
 QStringList ebur128Arguments(const QString& source);
 // The loudness target of a row (0..4: -14, -16, -18, -23, -24 LUFS; 0 otherwise).
-double ebur128Target(Integer row);
+double ebur128Target(qint64 row);
 // The integrated loudness of ebur128's summary ("Integrated loudness:" then
 // "I:"); without a summary, the running integrated value of the last
 // per-frame line; 0 when neither is there.
 double readIntegratedLoudness(const QString& output);
 // "volume=<target - measured>dB".
-QString ebur128VolumeFilter(Integer row, double measured);
+QString ebur128VolumeFilter(qint64 row, double measured);
 
 // ---- Loudness normalisation (dual pass) ------------------------------------
 
 QStringList loudnormArguments(const QString& source, const QString& i, const QString& tp, const QString& lra);
 // The target texts of a filter record: LoudNormI / 10, LoudNormTP / 10,
 // LoudNormLRA / 10 as decimal text.
-QString tenthsText(Integer tenths);
+QString tenthsText(qint64 tenths);
 
 // The five measured values, read chunk by chunk.
 class LoudnormReader {
@@ -109,7 +109,7 @@ private:
 // ---- Crop detection --------------------------------------------------------
 
 // The detection run of `crop` on the first minute of the source.
-QStringList cropDetectArguments(const QString& source, const batchObject& item, const CropDetection& crop);
+QStringList cropDetectArguments(const QString& source, const BatchItem& item, const CropDetection& crop);
 // The last "crop=" of the output up to the next "frame=" (or the end), with
 // every "-" removed; empty when there is no "crop=".
 QString readDetectedCrop(const QString& output);
@@ -117,16 +117,16 @@ QString readDetectedCrop(const QString& output);
 // not a number or infinite).
 double RoundDetectedAspectRatio(double ratio);
 struct ScaledSize {
-    Integer width = 0;
-    Integer height = 0;
+    qint64 width = 0;
+    qint64 height = 0;
 };
 // The output size for a crop width, a modulus and a ratio: the first of
 // W0, W0 - M, ... (99 candidates, none below 1) whose height W / c is a
 // multiple of M, even, and gives the ratio exactly; else W0 x trunc(W0 / c).
-ScaledSize modulusSearch(Integer startWidth, Integer modulus, double ratio);
+ScaledSize modulusSearch(qint64 startWidth, qint64 modulus, double ratio);
 // The crop filter text for the detected text (the marker's replacement),
 // as `crop` asks for it.
-QString buildCropFilter(const QString& detected, const batchObject& item, const CropDetection& crop);
+QString buildCropFilter(const QString& detected, const BatchItem& item, const CropDetection& crop);
 
 // ---- Audio peak normalisation ---------------------------------------------
 
@@ -136,7 +136,7 @@ QStringList volumeDetectArguments(const QString& source);
 std::optional<double> readMaxVolume(const QString& chunk);
 // " -af volume=<gain>dB" for the headroom H (the negated peak, 0 when none
 // was read) and the target row T; empty when no gain applies.
-QString audioNormalisationFilter(double headroom, Integer target);
+QString audioNormalisationFilter(double headroom, qint64 target);
 // Puts the filter into one line: the marker removed, and the filter in
 // front of the line's existing audio filter chain, or in the marker's place
 // when the line has none.

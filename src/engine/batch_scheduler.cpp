@@ -26,9 +26,9 @@ RunningJobState& runningJobState()
 
 static const ModuleStateReset resetRunningJobState([] { runningJobState() = {}; });
 
-Integer BatchScheduler::jobLimit()
+qint64 BatchScheduler::jobLimit()
 {
-    const Integer row = prefs().PrefMaxBatchThreads;
+    const qint64 row = prefs().PrefMaxBatchThreads;
     return row < 0 ? 0 : row + 1;
 }
 
@@ -56,7 +56,7 @@ void BatchScheduler::runPass()
     armed_ = true;
     passDue_ = false;
 
-    const Integer limit = jobLimit();
+    const qint64 limit = jobLimit();
     bool anyActive = false;
     // The last row is read again before each item: a start may change the list.
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {

@@ -35,9 +35,9 @@ public:
 
     // How many jobs may run at once: the row chosen in PrefMaxBatchThreads
     // (rows "1" to "8") plus one; no job without a chosen row.
-    static Integer jobLimit();
+    static qint64 jobLimit();
     // Jobs this scheduler started whose endings have not yet reported.
-    Integer runningJobs() const { return running_; }
+    qint64 runningJobs() const { return running_; }
 
     // A pass on the next turn of the event loop; several requests before it
     // runs make one pass. Arms the periodic pass.
@@ -64,12 +64,12 @@ public:
     // due (the tests' and the benchmarks' fresh start).
     void reset();
     // Tests that stand for jobs started elsewhere set the count directly.
-    void setRunningJobsForTesting(Integer count) { running_ = count; }
+    void setRunningJobsForTesting(qint64 count) { running_ = count; }
 
 private:
     void joinBeat();
 
-    Integer running_ = 0;
+    qint64 running_ = 0;
     bool armed_ = false;
     bool passDue_ = false;
     // A reset makes a pass posted before it void.
@@ -86,9 +86,9 @@ BatchScheduler& batchScheduler();
 // progress bar's maximum of the merge and ISO windows, and whether Alt was
 // held when the encoding was started (it opens the command-line editor).
 struct RunningJobState {
-    Boolean LeftPaneBusy = false;
-    Integer ProgressMaximum = 0;
-    Boolean AltKeyAtStart = false;
+    bool LeftPaneBusy = false;
+    qint64 ProgressMaximum = 0;
+    bool AltKeyAtStart = false;
 };
 // The program's one set (main thread); back to the first values with
 // InitialiseModuleState.

@@ -12,7 +12,7 @@ namespace kestrova::crop {
 
 namespace {
 
-QString number(Integer value)
+QString number(qint64 value)
 {
     return QString::number(value);
 }
@@ -23,7 +23,7 @@ QString ratioText(double ratio)
     return QString::number(ratio, 'g', QLocale::FloatingPointShortest);
 }
 
-Integer integerOf(const QString& text)
+qint64 integerOf(const QString& text)
 {
     return clampedInteger(leadingNumber(text));
 }
@@ -80,12 +80,12 @@ SourceFrame sourceFrame(const QString& resolution, const QString& sarDar)
     return frame;
 }
 
-Integer frameWidth(const SourceFrame& frame, bool squarePixels)
+qint64 frameWidth(const SourceFrame& frame, bool squarePixels)
 {
     return squarePixels ? clampedInteger(double(frame.width) * frame.sar) : frame.width;
 }
 
-QStringList detectionArguments(const QString& source, bool squarePixels, Integer threshold, Integer reset,
+QStringList detectionArguments(const QString& source, bool squarePixels, qint64 threshold, qint64 reset,
                                const QString& videoFps)
 {
     const double frames = leadingNumber(videoFps) * 10.0;
@@ -103,20 +103,20 @@ QStringList detectionArguments(const QString& source, bool squarePixels, Integer
             QStringLiteral("-")};
 }
 
-CropEdges edgesForMode(const CropRect& d, Integer frameWidth, Integer frameHeight, Integer mode, Integer modulus)
+CropEdges edgesForMode(const CropRect& d, qint64 frameWidth, qint64 frameHeight, qint64 mode, qint64 modulus)
 {
-    const Integer rightMargin = clampedSub(frameWidth, clampedAdd(d.x, d.width));
-    const Integer bottomMargin = clampedSub(clampedSub(frameHeight, d.height), d.y);
+    const qint64 rightMargin = clampedSub(frameWidth, clampedAdd(d.x, d.width));
+    const qint64 bottomMargin = clampedSub(clampedSub(frameHeight, d.height), d.y);
     switch (mode) {
     case 0: {
-        const Integer m = std::max<Integer>(modulus, 1);
+        const qint64 m = std::max<qint64>(modulus, 1);
         const double ratio = RoundAspectRatio(double(d.width) / double(d.height));
-        const Integer first = clampedMul(m, d.width / m);
-        Integer width = first;
-        Integer height = clampedInteger(double(first) / ratio);
-        for (Integer k = 0; k < 9; ++k) {
-            const Integer w = clampedSub(first, clampedMul(k, m));
-            const Integer h = clampedInteger(double(w) / ratio);
+        const qint64 first = clampedMul(m, d.width / m);
+        qint64 width = first;
+        qint64 height = clampedInteger(double(first) / ratio);
+        for (qint64 k = 0; k < 9; ++k) {
+            const qint64 w = clampedSub(first, clampedMul(k, m));
+            const qint64 h = clampedInteger(double(w) / ratio);
             if (h % m == 0) {
                 width = w;
                 height = h;
@@ -131,8 +131,8 @@ CropEdges edgesForMode(const CropRect& d, Integer frameWidth, Integer frameHeigh
     case 4:
         return {d.x, rightMargin, d.y, bottomMargin};
     default: {
-        const Integer side = std::max(d.x, rightMargin);
-        const Integer topBottom = std::max(d.y, bottomMargin);
+        const qint64 side = std::max(d.x, rightMargin);
+        const qint64 topBottom = std::max(d.y, bottomMargin);
         return {side, side, topBottom, topBottom};
     }
     }
@@ -151,11 +151,11 @@ QString previewFilter(const PreviewChoices& c, const CropRect& d, const SourceFr
         const QString r = ratioText(RoundAspectRatio(double(d.width) / double(d.height)));
         return QStringLiteral(",crop=min(iw\\,ih*(") + r + QStringLiteral(")):ow/(") + r + QLatin1Char(')');
     };
-    const auto crop = [](Integer cutWidth, Integer cutHeight, Integer x, Integer y) {
+    const auto crop = [](qint64 cutWidth, qint64 cutHeight, qint64 x, qint64 y) {
         return QStringLiteral("crop=in_w-") + number(cutWidth) + QStringLiteral(":in_h-") + number(cutHeight)
             + QLatin1Char(':') + number(x) + QLatin1Char(':') + number(y);
     };
-    const Integer width = frameWidth(frame, square);
+    const qint64 width = frameWidth(frame, square);
     switch (c.cropRow) {
     case 0:
         if (d.usable())
@@ -163,8 +163,8 @@ QString previewFilter(const PreviewChoices& c, const CropRect& d, const SourceFr
         break;
     case 1:
         if (d.usable()) {
-            const Integer mx = std::max(d.x, clampedSub(width, clampedAdd(d.x, d.width)));
-            const Integer my = std::max(d.y, clampedSub(frame.height, clampedAdd(d.y, d.height)));
+            const qint64 mx = std::max(d.x, clampedSub(width, clampedAdd(d.x, d.width)));
+            const qint64 my = std::max(d.y, clampedSub(frame.height, clampedAdd(d.y, d.height)));
             filter += crop(clampedMul(2, mx), clampedMul(2, my), mx, my) + ratioCrop();
         }
         break;
@@ -177,8 +177,8 @@ QString previewFilter(const PreviewChoices& c, const CropRect& d, const SourceFr
     case 4: {
         // The typed edges as numbers: a text that is not one cannot reach
         // the filter chain.
-        const Integer left = integerOf(c.left);
-        const Integer top = integerOf(c.top);
+        const qint64 left = integerOf(c.left);
+        const qint64 top = integerOf(c.top);
         filter += crop(clampedAdd(left, integerOf(c.right)), clampedAdd(top, integerOf(c.bottom)), left, top);
         if (d.usable())
             filter += ratioCrop();

@@ -29,10 +29,10 @@ double RoundAspectRatio(double ratio);
 
 // A rectangle ffmpeg's cropdetect reported ("crop=W:H:X:Y").
 struct CropRect {
-    Integer width = 0;
-    Integer height = 0;
-    Integer x = 0;
-    Integer y = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 x = 0;
+    qint64 y = 0;
     // A report of black input (crop=-318:-238:...) or none at all holds no
     // picture to crop to.
     bool usable() const { return width > 0 && height > 0; }
@@ -48,17 +48,17 @@ CropRect readCropRect(const QString& output);
 // the sample aspect ratio between "SAR" and "DAR" of VideoSARDAR (1 when it
 // holds none that is usable).
 struct SourceFrame {
-    Integer width = 0;
-    Integer height = 0;
+    qint64 width = 0;
+    qint64 height = 0;
     double sar = 1.0;
 };
 SourceFrame sourceFrame(const QString& resolution, const QString& sarDar);
 // The frame width in the crop's units: scaled to square pixels or not.
-Integer frameWidth(const SourceFrame& frame, bool squarePixels);
+qint64 frameWidth(const SourceFrame& frame, bool squarePixels);
 
 // ffmpeg's arguments for a crop detection over the first ten seconds
 // (ten times the frame rate's frames) of `source`.
-QStringList detectionArguments(const QString& source, bool squarePixels, Integer threshold, Integer reset,
+QStringList detectionArguments(const QString& source, bool squarePixels, qint64 threshold, qint64 reset,
                                const QString& videoFps);
 
 // The four edges to cut for a detected rectangle and a crop mode (the rows
@@ -66,14 +66,13 @@ QStringList detectionArguments(const QString& source, bool squarePixels, Integer
 // and any unknown mode symmetric by the wider margins, 2 to 4 the detected
 // margins as they are).
 struct CropEdges {
-    Integer left = 0;
-    Integer right = 0;
-    Integer top = 0;
-    Integer bottom = 0;
+    qint64 left = 0;
+    qint64 right = 0;
+    qint64 top = 0;
+    qint64 bottom = 0;
     friend bool operator==(const CropEdges&, const CropEdges&) = default;
 };
-CropEdges edgesForMode(const CropRect& detected, Integer frameWidth, Integer frameHeight, Integer mode,
-                       Integer modulus);
+CropEdges edgesForMode(const CropRect& detected, qint64 frameWidth, qint64 frameHeight, qint64 mode, qint64 modulus);
 
 // What the Cropping page shows when a preview is asked for.
 struct PreviewChoices {
@@ -120,8 +119,8 @@ public:
         QString source;
         PreviewChoices choices;
         SourceFrame frame;
-        Integer threshold = 36;
-        Integer reset = 0;
+        qint64 threshold = 36;
+        qint64 reset = 0;
         QString videoFps;
     };
     using Done = std::function<void(const QImage& picture)>;

@@ -8,14 +8,14 @@ namespace kestrova::engine {
 
 namespace {
 
-bool isWebm(const batchObject& item)
+bool isWebm(const BatchItem& item)
 {
     return containsText(item.EncodeContainer, u"WEBM");
 }
 
 } // namespace
 
-QString dashManifestPath(const batchObject& item)
+QString dashManifestPath(const BatchItem& item)
 {
     const QString base = item.sourcePath ? item.sourcePath->nameWithoutExtension() : QString();
     const QString folder = item.destinationPath ? item.destinationPath->path() : QString();
@@ -23,7 +23,7 @@ QString dashManifestPath(const batchObject& item)
         + QStringLiteral("_manifest.mpd");
 }
 
-QString dashSegmentSeconds(const batchObject& item)
+QString dashSegmentSeconds(const BatchItem& item)
 {
     const auto advanced = item.advanced();
     if (!advanced)
@@ -33,7 +33,7 @@ QString dashSegmentSeconds(const batchObject& item)
     return ok && seconds > 0 && seconds <= 86400 ? QString::number(seconds) : QString();
 }
 
-QStringList dashPackagingArguments(const batchObject& item, const QStringList& files, const QString& manifest)
+QStringList dashPackagingArguments(const BatchItem& item, const QStringList& files, const QString& manifest)
 {
     const auto& advanced = requireObject(item.advanced(), "item without advanced options");
     const bool webm = isWebm(item);
@@ -68,7 +68,7 @@ QStringList dashPackagingArguments(const batchObject& item, const QStringList& f
     return args;
 }
 
-bool dashRemovesFiles(const batchObject& item)
+bool dashRemovesFiles(const BatchItem& item)
 {
     const auto advanced = item.advanced();
     if (!advanced || advanced->EncodeOption_DashOneFile || !advanced->EncodeOption_DashRemoveFiles)

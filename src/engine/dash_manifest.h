@@ -11,18 +11,18 @@
 namespace kestrova::engine {
 
 // "<source name without extension>_manifest.mpd" in the item's output folder.
-QString dashManifestPath(const batchObject& item);
+QString dashManifestPath(const BatchItem& item);
 
 // The segment duration the item asks for, in seconds as number text;
 // empty for "Default" or a text that is no positive number.
-QString dashSegmentSeconds(const batchObject& item);
+QString dashSegmentSeconds(const BatchItem& item);
 
 // The packaging run's arguments for the files and the manifest path.
-QStringList dashPackagingArguments(const batchObject& item, const QStringList& files, const QString& manifest);
+QStringList dashPackagingArguments(const BatchItem& item, const QStringList& files, const QString& manifest);
 
 // True when the item asks for its separate files to be removed once the
 // manifest is written (not for one file per segment, not when removal is
 // off, not for WebM).
-bool dashRemovesFiles(const batchObject& item);
+bool dashRemovesFiles(const BatchItem& item);
 
 } // namespace kestrova::engine

@@ -44,7 +44,7 @@ public:
     // ---- The item's terminal window ----
     // At the start of a job: its title (the output file's name) and the
     // item's row.
-    virtual void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) {}
+    virtual void initTerminal(const BatchItemPtr& item, const QString& title, qint64 batchNumber) {}
     virtual bool isTerminalVisible(const BatchItemPtr& item) { return false; }
     // Replaces the text the terminal window shows.
     virtual void setTerminalText(const BatchItemPtr& item, const QString& text) {}
@@ -57,14 +57,14 @@ public:
     virtual void showErrorLog(const QString& log) {}
 
     // ---- Merge window ----
-    virtual void updateMergeProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+    virtual void updateMergeProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                                      const QString& size)
     {}
     // Hides the merge window and sets its progress bar to 0.
     virtual void resetMergeWindow() {}
 
     // ---- DVD window ----
-    virtual void updateMakeISOProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+    virtual void updateMakeISOProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                                        const QString& size)
     {}
     // Hides the DVD window on its first page, its progress bar at 0, and
@@ -81,7 +81,7 @@ public:
     virtual void appendWatchFolderLog(const QString& text) {}
     // The job of an item a watch folder sent has ended, whether watching is
     // on or not: its entry for the watch-folder log, and how it ended.
-    virtual void watchedJobEnded(const batchObject& item, const QString& logEntry, WatchedJobEnd end) {}
+    virtual void watchedJobEnded(const BatchItem& item, const QString& logEntry, WatchedJobEnd end) {}
 
     // ---- Desktop and program ----
     // The "Finished Processing" notification for an output file; the

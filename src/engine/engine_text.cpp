@@ -59,7 +59,7 @@ double numericValue(const QString& text)
     return leadingNumber(text);
 }
 
-Integer truncToInteger(double value)
+qint64 truncToInteger(double value)
 {
     return clampedInteger(value);
 }
@@ -123,7 +123,7 @@ QString decimalText(double value)
 
 namespace {
 
-quint64 magnitude(Integer value)
+quint64 magnitude(qint64 value)
 {
     return value < 0 ? quint64(0) - quint64(value) : quint64(value);
 }
@@ -145,7 +145,7 @@ void appendTwoDigits(QString& text, quint64 value)
 
 // "[-][h:]mm:ss" from the parts' magnitudes; the clock texts are made twice
 // a second while a job runs, without a format string.
-QString clockText(bool minus, bool withHours, Integer h, Integer m, Integer s)
+QString clockText(bool minus, bool withHours, qint64 h, qint64 m, qint64 s)
 {
     QString text;
     text.reserve(16);
@@ -163,39 +163,39 @@ QString clockText(bool minus, bool withHours, Integer h, Integer m, Integer s)
 
 } // namespace
 
-QString twoDigits(Integer value)
+QString twoDigits(qint64 value)
 {
     QString text;
     appendTwoDigits(text, magnitude(value));
     return text;
 }
 
-QString elapsedTimeText(Integer seconds)
+QString elapsedTimeText(qint64 seconds)
 {
-    const Integer h = seconds / 3600;
-    const Integer m = (seconds % 3600) / 60;
-    const Integer s = seconds % 60;
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds % 3600) / 60;
+    const qint64 s = seconds % 60;
     return clockText(false, seconds >= 3600, h, m, s);
 }
 
-QString remainingTimeText(Integer seconds, double progress, const QString& playTime)
+QString remainingTimeText(qint64 seconds, double progress, const QString& playTime)
 {
     const double duration = timeTextSeconds(playTime);
-    const Integer total = duration > 0 ? truncToInteger(duration) : 0;
+    const qint64 total = duration > 0 ? truncToInteger(duration) : 0;
     if (total <= 0 || !std::isfinite(progress))
         return QString();
     const double t = double(total);
     const double percent = progress * (t / 100.0) * 100.0 / t;
     if (!std::isfinite(percent))
         return QString();
-    const Integer p = truncToInteger(percent);
+    const qint64 p = truncToInteger(percent);
     if (p < 1 || p > 100)
         return QString();
     const double e = double(seconds);
-    const Integer r = truncToInteger(e / (double(p) / 100.0) - e);
-    const Integer h = r / 3600;
-    const Integer m = (r % 3600) / 60;
-    const Integer s = r % 60;
+    const qint64 r = truncToInteger(e / (double(p) / 100.0) - e);
+    const qint64 h = r / 3600;
+    const qint64 m = (r % 3600) / 60;
+    const qint64 s = r % 60;
     return clockText(true, r >= 3600, h, m, s);
 }
 

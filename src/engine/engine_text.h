@@ -33,7 +33,7 @@ double numericValue(const QString& text);
 
 // A double cut toward zero to a whole number; 0 for a value that is not a
 // number, clamped at the limits of the type.
-Integer truncToInteger(double value);
+qint64 truncToInteger(double value);
 
 // A byte count as a size text: "0 Bytes", "1023.00 Bytes", "1.50 KB",
 // "5.00 MB", "1.00 GB", "... TB".
@@ -44,17 +44,17 @@ QString ConvertToMB(quint64 bytes);
 QString decimalText(double value);
 
 // At least two digits, zero-padded on the left (05, 59, 123).
-QString twoDigits(Integer value);
+QString twoDigits(qint64 value);
 
 // The elapsed-time text of a job after `seconds` clock ticks: "mm:ss", or
 // "h:mm:ss" from one hour on.
-QString elapsedTimeText(Integer seconds);
+QString elapsedTimeText(qint64 seconds);
 
 // The remaining-time text ("-mm:ss" or "-h:mm:ss") after `seconds` ticks at
 // `progress` percent of a source lasting `playTime`; empty while the
 // percentage (without its fraction) is outside 1..100 or the duration is
 // under one second.
-QString remainingTimeText(Integer seconds, double progress, const QString& playTime);
+QString remainingTimeText(qint64 seconds, double progress, const QString& playTime);
 
 // True when a text holds one of the known error messages (letter case
 // ignored). The engine gives it ffmpeg's own messages of a run

@@ -25,7 +25,7 @@ public:
     void showRightPanePage(int page) override { rightPanePages.push_back(page); }
     void updateFileCountLabel() override { ++fileCountUpdates; }
     void showOwnSettingsAgain(const BatchItemPtr& item) override { ownSettingsShownAgain.push_back(item); }
-    void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
+    void initTerminal(const BatchItemPtr& item, const QString& title, qint64 batchNumber) override
     {
         terminalTitles[item.get()] = title;
         terminalRows[item.get()] = batchNumber;
@@ -42,7 +42,7 @@ public:
         events.push_back("errorLog");
         errorLogs.push_back(log);
     }
-    void updateMergeProgress(Integer maximum, double value, const QString&, const QString&, const QString&) override
+    void updateMergeProgress(qint64 maximum, double value, const QString&, const QString&, const QString&) override
     {
         ++mergeUpdates;
         lastMergeMaximum = maximum;
@@ -55,7 +55,7 @@ public:
         events.push_back("watchLog");
         watchLog += text;
     }
-    void watchedJobEnded(const batchObject& item, const QString& logEntry, WatchedJobEnd end) override
+    void watchedJobEnded(const BatchItem& item, const QString& logEntry, WatchedJobEnd end) override
     {
         events.push_back("watchedJobEnded");
         watchLog += logEntry;
@@ -98,13 +98,13 @@ public:
     int fileCountUpdates = 0;
     std::vector<BatchItemPtr> ownSettingsShownAgain;
     bool terminalVisible = false;
-    std::map<const batchObject*, QString> terminalTitles;
-    std::map<const batchObject*, Integer> terminalRows;
-    std::map<const batchObject*, QString> terminalTexts;
+    std::map<const BatchItem*, QString> terminalTitles;
+    std::map<const BatchItem*, qint64> terminalRows;
+    std::map<const BatchItem*, QString> terminalTexts;
     std::vector<QString> hints;
     std::vector<QString> errorLogs;
     int mergeUpdates = 0;
-    Integer lastMergeMaximum = 0;
+    qint64 lastMergeMaximum = 0;
     double lastMergeValue = 0;
     int mergeResets = 0;
     bool watchEnabled = false;
@@ -117,7 +117,7 @@ public:
     std::vector<QString> notified;
     std::vector<QString> revealed;
     std::vector<QString> trashed;
-    std::vector<Integer> afterFinishedWhenSaved;
+    std::vector<qint64> afterFinishedWhenSaved;
     int quits = 0;
     int powerOffs = 0;
 

@@ -49,7 +49,7 @@ QString ffmpegPath()
                                                         : QString();
 }
 
-QString sourceOf(const batchObject& item)
+QString sourceOf(const BatchItem& item)
 {
     return requireObject(item.sourcePath, "item without a source file").path();
 }
@@ -161,7 +161,7 @@ void FFmpegEngine::runStep(Step step)
 
 void FFmpegEngine::beginBody()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     progressmax = 0;
     PreviewIsStopped = false;
     setEncodingStatus();
@@ -170,9 +170,9 @@ void FFmpegEngine::beginBody()
             progressmax += timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime);
         runningJobState().ProgressMaximum = 100;
     } else if (item.EncodeTrimming) {
-        const Integer start = timeTextWholeSeconds(plan_.trimmingStart);
-        const Integer length = timeTextWholeSeconds(plan_.trimmingLength);
-        const Integer duration = timeTextWholeSeconds(item.PlayTime);
+        const qint64 start = timeTextWholeSeconds(plan_.trimmingStart);
+        const qint64 length = timeTextWholeSeconds(plan_.trimmingLength);
+        const qint64 duration = timeTextWholeSeconds(item.PlayTime);
         progressmax = length != 0 ? length : duration - start;
     } else {
         progressmax = timeTextWholeSeconds(item.PlayTime);
@@ -574,7 +574,7 @@ FFmpegEngine::Measurement FFmpegEngine::chainMeasurement(bool audio, QStringView
     return {fallback, QProcessEnvironment::systemEnvironment()};
 }
 
-void FFmpegEngine::showPassProgress(const QString& statusLine, Integer& shown, const QString& sizeText)
+void FFmpegEngine::showPassProgress(const QString& statusLine, qint64& shown, const QString& sizeText)
 {
     const PassTime time = readPassTime(statusLine);
     if (!time.hasTime)
@@ -592,7 +592,7 @@ void FFmpegEngine::showPassProgress(const QString& statusLine, Integer& shown, c
 
 FFmpegEngine::ChunkHandler FFmpegEngine::analysisChunks(const QString& sizeText, ChunkHandler alsoRead)
 {
-    auto shown = std::make_shared<Integer>(0);
+    auto shown = std::make_shared<qint64>(0);
     return [this, shown, sizeText, alsoRead = std::move(alsoRead)](const QString& chunk) {
         readConsole(chunk, [&](const QString& status) { showPassProgress(status, *shown, sizeText); });
         if (alsoRead)
@@ -602,18 +602,18 @@ FFmpegEngine::ChunkHandler FFmpegEngine::analysisChunks(const QString& sizeText,
 
 void FFmpegEngine::blackFramesPass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     const qsizetype index = findFilter(item, u"Blackframe Detection");
     if (index < 0) {
         advance(Step::AudioNormalisation);
         return;
     }
     item.StatusText = QStringLiteral("Detecting blackframes..");
-    const Integer mode = item.EncodeFilterObjects[size_t(index)]->blackdetectMode;
+    const qint64 mode = item.EncodeFilterObjects[size_t(index)]->blackdetectMode;
     const QString source = sourceOf(item);
 
     auto measureEnd = [this, source, mode](double start) {
-        const Integer seek = blackEndSeek(item_->PlayTime);
+        const qint64 seek = blackEndSeek(item_->PlayTime);
         measure(blackEndArguments(source, seek), [this, seek, start, mode](const QString& output) {
             bool found = false;
             const double b = readBlackStart(output, &found);
@@ -651,14 +651,14 @@ void FFmpegEngine::blackFramesPass()
 
 void FFmpegEngine::lufsPass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     const qsizetype index = findFilter(item, u"EBU R128");
     if (index < 0) {
         advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Retrieving LUFS values..");
-    const Integer row = item.EncodeFilterObjects[size_t(index)]->EBUR128;
+    const qint64 row = item.EncodeFilterObjects[size_t(index)]->EBUR128;
     Measurement run = chainMeasurement(
         true, MarkerLUFS, [](const QString&) { return QStringLiteral("ebur128"); }, ebur128Arguments(sourceOf(item)));
     if (!run.arguments.contains(QLatin1String("-nostats")))
@@ -677,7 +677,7 @@ void FFmpegEngine::lufsPass()
 
 void FFmpegEngine::loudnormPass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     const qsizetype index = findFilter(item, u"Loudness Normalization", true);
     if (index < 0) {
         advance(nextChainStep());
@@ -709,7 +709,7 @@ void FFmpegEngine::loudnormPass()
 
 void FFmpegEngine::cropPass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     if (!plan_.crop.detect) {
         advance(nextChainStep());
         return;
@@ -727,7 +727,7 @@ void FFmpegEngine::cropPass()
     measure(
         run.arguments,
         [this](const QString& output) {
-            batchObject& item = *item_;
+            BatchItem& item = *item_;
             const QString filter = buildCropFilter(readDetectedCrop(output), item, plan_.crop);
             item.StatusText = QStringLiteral("Processing .. ");
             for (QString& line : plan_.passLines)
@@ -740,7 +740,7 @@ void FFmpegEngine::cropPass()
 
 void FFmpegEngine::audioNormalisationPass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     if (!item.EncodeAudioNormalisation) {
         advance(firstChainStep());
         return;
@@ -754,7 +754,7 @@ void FFmpegEngine::audioNormalisationPass()
                                      *peak = value;
                              }),
               [this, peak](const RunOutcome&) {
-                  batchObject& item = *item_;
+                  BatchItem& item = *item_;
                   const double headroom = peak->has_value() ? -**peak : 0.0;
                   const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
                   for (QString& line : plan_.passLines)
@@ -766,7 +766,7 @@ void FFmpegEngine::audioNormalisationPass()
 
 void FFmpegEngine::vidStabPass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     const qsizetype index = findFilter(item, u"Video Stabilization");
     if (index < 0) {
         advance(nextChainStep());
@@ -801,7 +801,7 @@ void FFmpegEngine::road()
         return;
     }
     if (imagesToMovie) {
-        ITMCode();
+        ImagesToMovieCode();
         return;
     }
     encodeRoad_ = true;
@@ -824,7 +824,7 @@ static void prependOptions(QString& line, const QString& options)
 
 void FFmpegEngine::onePass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     setEncodingStatus();
     item.StatusText = QStringLiteral("Processing to ") + item.EncodePresetName;
     item.Encoding_Progress = 0;
@@ -871,7 +871,7 @@ FFmpegEngine::ChunkHandler FFmpegEngine::multiPassChunks()
 
 void FFmpegEngine::preliminaryPass(qsizetype index)
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     if (index == 0) {
         // The black-frame options trim every pass alike, so that the
         // statistics of the first pass fit the final one.
@@ -907,7 +907,7 @@ void FFmpegEngine::preliminaryPass(qsizetype index)
 
 void FFmpegEngine::finalPass()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     if (stopRequested() || hasError) {
         advance(Step::Dash);
         return;
@@ -964,7 +964,7 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
 {
     if (!preview && !dashStepRuns())
         emit lastRunEnded();
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     // The jobs over many sources, and a preview of a part, have no single
     // source to meet.
     if (hasError || stopRequested() || preview || Merging || !item.sourcePath) {
@@ -1021,7 +1021,7 @@ void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<doub
 {
     if (state_ != State::Running)
         return;
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     const QString source = item.sourcePath->path();
     const double sourceSeconds = timeTextSeconds(item.PlayTime);
     const EncodeReport& report = readings.report;
@@ -1122,7 +1122,7 @@ void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<doub
 
 void FFmpegEngine::dashStep()
 {
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     const auto advanced = item.advanced();
     if (!advanced || !advanced->EncodeOption_CreateDash || !advanced->EncodeOption_CreateDashManifest) {
         advance(Step::Preview);
@@ -1180,7 +1180,7 @@ void FFmpegEngine::MakeISOCode()
     failJob(QStringLiteral("DVD and ISO authoring is not available."));
 }
 
-void FFmpegEngine::ITMCode()
+void FFmpegEngine::ImagesToMovieCode()
 {
     failJob(QStringLiteral("Images to movie is not available."));
 }

@@ -64,8 +64,8 @@ public:
     std::vector<File> AllSourceFiles;
 
     // ---- Progress and outcome, read by the controller's timers ----
-    Integer progressmax = 0;   // whole seconds of media the job produces
-    Integer progressvalue = 0; // whole seconds produced so far
+    qint64 progressmax = 0;   // whole seconds of media the job produces
+    qint64 progressvalue = 0; // whole seconds produced so far
     bool isReady = false;
     bool hasError = false;
     bool PreviewIsEncoded = false;
@@ -142,7 +142,7 @@ protected:
     virtual void MakeISOCode();
     // The images-to-movie job: sets isReady and hasError itself, then calls
     // roadFinished().
-    virtual void ITMCode();
+    virtual void ImagesToMovieCode();
     // The playback of a preview job, after its encode (also after a stop);
     // calls previewFinished() when it is over.
     virtual void PreviewCode();
@@ -239,7 +239,7 @@ private:
     // An analysis pass's progress from a status line: the percentage (never
     // going back) and `sizeText` from the first second on (a null text
     // clears the size).
-    void showPassProgress(const QString& statusLine, Integer& shown, const QString& sizeText);
+    void showPassProgress(const QString& statusLine, qint64& shown, const QString& sizeText);
     // The output handler of an analysis run: its progress shown from the
     // status lines (showPassProgress), each chunk then handed to `alsoRead`
     // (when given).

@@ -60,7 +60,7 @@ MainEngine::~MainEngine()
     stopClock();
 }
 
-Integer MainEngine::batchNumber() const
+qint64 MainEngine::batchNumber() const
 {
     return BatchItems.indexOf(item_);
 }
@@ -122,7 +122,7 @@ void MainEngine::Initialize()
     EngineHost& host = engineHost();
     // 4.-7. The item and the windows.
     host.repaintBatchList();
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     item.qValue = 0;
     item.IsConverting = true;
     item.IsConverted = false;
@@ -214,7 +214,7 @@ void MainEngine::stopClock()
 void MainEngine::ClockTimerAction()
 {
     ++counter_;
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     item.EncodeElapsedTime = elapsedTimeText(counter_);
     item.EncodeRemainingTime = remainingTimeText(counter_, item.Encoding_Progress, item.PlayTime);
 }
@@ -229,7 +229,7 @@ void MainEngine::onJobTick()
     else if (makeISO)
         TimerActionMakeISO();
     else if (imagesToMovie)
-        TimerActionITM();
+        TimerActionImagesToMovie();
     else
         TimerAction();
     restJobTimerIfIdle();
@@ -238,7 +238,7 @@ void MainEngine::onJobTick()
             QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);
 }
 
-void MainEngine::TimerActionITM()
+void MainEngine::TimerActionImagesToMovie()
 {
     TimerAction();
 }
@@ -258,7 +258,7 @@ void MainEngine::TimerAction()
     if (ended_ || !ffmpeg)
         return;
     EngineHost& host = engineHost();
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     if (Merging)
         host.updateMergeProgress(runningJobState().ProgressMaximum, item.Encoding_Progress, item.EncodeElapsedTime,
                                  item.EncodeRemainingTime, item.EncodedFileSize);
@@ -300,7 +300,7 @@ void MainEngine::endRun(bool converted)
 {
     mTimer->stop();
     stopClock();
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     item.status = StatusIdle;
     item.IsConverting = false;
     item.IsConverted = converted;
@@ -311,7 +311,7 @@ void MainEngine::endRun(bool converted)
 void MainEngine::errorEnding()
 {
     EngineHost& host = engineHost();
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     const QString log = item.EncodeTerminalOutput;
     if (containsText(log, u"Too many packets buffered for output"))
         host.showHint(terminalHints(log, 0));
@@ -352,7 +352,7 @@ void MainEngine::errorEnding()
 void MainEngine::stopEnding()
 {
     EngineHost& host = engineHost();
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     host.setTerminalText(item_, item.EncodeTerminalOutput);
     endRun(false);
     host.repaintLeftPane();
@@ -372,7 +372,7 @@ void MainEngine::stopEnding()
 void MainEngine::successEnding()
 {
     EngineHost& host = engineHost();
-    batchObject& item = *item_;
+    BatchItem& item = *item_;
     // ffmpeg's clean exit is not enough: an output that is gone or empty
     // (its folder removed during the run) makes this the error ending, and
     // the source stays where it is.
@@ -483,7 +483,7 @@ void StopEveryJob(StopCause cause)
 namespace {
 
 struct MergeMark {
-    std::weak_ptr<batchObject> item;
+    std::weak_ptr<BatchItem> item;
     QString line;
 };
 

@@ -74,10 +74,10 @@ public:
 
     const BatchItemPtr& item() const { return item_; }
     // The item's current row in BatchItems, -1 when it is no longer there.
-    Integer batchNumber() const;
+    qint64 batchNumber() const;
     FFmpegEngine* worker() const { return ffmpeg.get(); }
     // Elapsed seconds (clock ticks) so far.
-    Integer counter() const { return counter_; }
+    qint64 counter() const { return counter_; }
     int jobTimerInterval() const;
     // False while the job timer rests (see restJobTimerIfIdle).
     bool jobTimerActive() const;
@@ -97,7 +97,7 @@ protected:
     // Timer handlers; Initialize attaches the one that fits the kind.
     virtual void ClockTimerAction();
     virtual void TimerAction();
-    virtual void TimerActionITM();
+    virtual void TimerActionImagesToMovie();
     virtual void TimerActionMakeISO();
     virtual void TimerActionPreview();
     // The worker of this job; a subclass may return its own kind.
@@ -144,7 +144,7 @@ private:
     // The reason of a failure the ending found itself (an output missing).
     QString failureReason_;
     bool stoppedByProgramEnd_ = false;
-    Integer counter_ = 0;
+    qint64 counter_ = 0;
     bool ended_ = false;
     // The clock's place on the beat (0: no clock).
     int clock_ = 0;

@@ -40,7 +40,7 @@ qsizetype lastTimePos(const QString& line)
 }
 
 // ffmpeg's kilobytes as bytes, held at the largest count.
-quint64 kilobytesToBytes(Integer sizeKB)
+quint64 kilobytesToBytes(qint64 sizeKB)
 {
     if (sizeKB <= 0)
         return 0;
@@ -67,18 +67,18 @@ ProgressFields readProgressFields(const QString& statusLine)
     return fields;
 }
 
-QString sizeWithEstimate(Integer sizeKB, Integer elapsed, Integer progressmax, const QString& gap)
+QString sizeWithEstimate(qint64 sizeKB, qint64 elapsed, qint64 progressmax, const QString& gap)
 {
     const quint64 bytes = kilobytesToBytes(sizeKB);
     QString size = ConvertToMB(bytes);
     if (progressmax <= 0 || elapsed <= 0)
         return size;
     const double estimate = 100.0 / ((double(elapsed) / double(progressmax)) * 100.0) * double(bytes);
-    const Integer whole = truncToInteger(estimate);
+    const qint64 whole = truncToInteger(estimate);
     return size + gap + QLatin1Char('(') + ConvertToMB(whole > 0 ? quint64(whole) : 0u) + QLatin1Char(')');
 }
 
-double progressPercent(Integer elapsed, Integer progressmax)
+double progressPercent(qint64 elapsed, qint64 progressmax)
 {
     if (progressmax <= 0)
         return 0.0;
@@ -86,7 +86,7 @@ double progressPercent(Integer elapsed, Integer progressmax)
     return std::clamp(percent, 0.0, 100.0);
 }
 
-void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters)
+void parseOnePassStatus(const QString& statusLine, BatchItem& item, ProgressCounters& counters)
 {
     const ProgressFields fields = readProgressFields(statusLine);
     if (!fields.hasTime)
@@ -104,7 +104,7 @@ void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCo
     item.qValue = fields.quantiser;
 }
 
-void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters, bool readQuantiser)
+void parseMultiPassStatus(const QString& statusLine, BatchItem& item, ProgressCounters& counters, bool readQuantiser)
 {
     const ProgressFields fields = readProgressFields(statusLine);
     if (!fields.hasTime || fields.sizeKB < 1)

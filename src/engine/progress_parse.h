@@ -15,35 +15,35 @@ namespace kestrova::engine {
 
 // The job's length and the highest elapsed time seen, in whole seconds.
 struct ProgressCounters {
-    Integer progressmax = 0;
-    Integer progressvalue = 0;
+    qint64 progressmax = 0;
+    qint64 progressvalue = 0;
 };
 
 // The pieces of a status line, under the engine's rules.
 struct ProgressFields {
-    bool hasTime = false;  // a status line (it always holds "time=")
-    Integer elapsed = 0;   // the time value, whole seconds
-    Integer sizeKB = 0;    // the size value (ffmpeg's kilobytes)
-    Integer quantiser = 0; // the "q=" value, whole
-    QString fps;           // the four characters after "fps="
+    bool hasTime = false; // a status line (it always holds "time=")
+    qint64 elapsed = 0;   // the time value, whole seconds
+    qint64 sizeKB = 0;    // the size value (ffmpeg's kilobytes)
+    qint64 quantiser = 0; // the "q=" value, whole
+    QString fps;          // the four characters after "fps="
 };
 ProgressFields readProgressFields(const QString& statusLine);
 
 // The size text "<size> (<estimated final size>)" with `gap` between the
 // two; the estimate is the size the output reaches if it grows at the same
 // rate until the end. For a job of unknown length only the size is given.
-QString sizeWithEstimate(Integer sizeKB, Integer elapsed, Integer progressmax, const QString& gap);
+QString sizeWithEstimate(qint64 sizeKB, qint64 elapsed, qint64 progressmax, const QString& gap);
 
 // The percentage for an elapsed time, held within 0 to 100 (a time past the
 // job's length gives 100); 0 for a job of unknown length.
-double progressPercent(Integer elapsed, Integer progressmax);
+double progressPercent(qint64 elapsed, qint64 progressmax);
 
 // A one-pass run's status line: size, estimate, progress, fps and quantiser.
-void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters);
+void parseOnePassStatus(const QString& statusLine, BatchItem& item, ProgressCounters& counters);
 
 // A multi-pass run's status line: the size gates everything; the quantiser
 // is read when `readQuantiser` is set.
-void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters, bool readQuantiser);
+void parseMultiPassStatus(const QString& statusLine, BatchItem& item, ProgressCounters& counters, bool readQuantiser);
 
 // A chunk that holds both of ffmpeg's timestamp warnings is left out of the
 // one-pass run's terminal log.
@@ -53,7 +53,7 @@ bool isTimestampWarningChunk(const QString& chunk);
 // passes that show progress; hasTime false for any other line.
 struct PassTime {
     bool hasTime = false;
-    Integer seconds = 0;
+    qint64 seconds = 0;
 };
 PassTime readPassTime(const QString& statusLine);
 

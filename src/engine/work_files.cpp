@@ -34,7 +34,7 @@ public:
         m_entries.emplace_back(item, path);
     }
 
-    QStringList of(const batchObject& item)
+    QStringList of(const BatchItem& item)
     {
         dropExpired();
         QStringList paths;
@@ -44,15 +44,15 @@ public:
         return paths;
     }
 
-    void remove(const batchObject& item)
+    void remove(const BatchItem& item)
     {
-        removeWhere([&item](const std::shared_ptr<batchObject>& owner) { return owner.get() == &item; });
+        removeWhere([&item](const std::shared_ptr<BatchItem>& owner) { return owner.get() == &item; });
     }
 
 private:
     void dropExpired()
     {
-        removeWhere([](const std::shared_ptr<batchObject>& owner) { return !owner; });
+        removeWhere([](const std::shared_ptr<BatchItem>& owner) { return !owner; });
     }
 
     template <class Predicate>
@@ -68,7 +68,7 @@ private:
         }
     }
 
-    std::vector<std::pair<std::weak_ptr<batchObject>, QString>> m_entries;
+    std::vector<std::pair<std::weak_ptr<BatchItem>, QString>> m_entries;
 };
 
 KeptWorkFiles& keptWorkFiles()
@@ -84,12 +84,12 @@ void keepItemWorkFile(const BatchItemPtr& item, const QString& path)
     keptWorkFiles().keep(item, path);
 }
 
-QStringList itemWorkFiles(const batchObject& item)
+QStringList itemWorkFiles(const BatchItem& item)
 {
     return keptWorkFiles().of(item);
 }
 
-void removeItemWorkFiles(const batchObject& item)
+void removeItemWorkFiles(const BatchItem& item)
 {
     keptWorkFiles().remove(item);
 }

@@ -26,8 +26,8 @@ QString newWorkFile(const QString& stem, const QString& suffix);
 // built again while it is neither queued nor running, when the item is
 // gone, and when the program ends.
 void keepItemWorkFile(const BatchItemPtr& item, const QString& path);
-QStringList itemWorkFiles(const batchObject& item);
-void removeItemWorkFiles(const batchObject& item);
+QStringList itemWorkFiles(const BatchItem& item);
+void removeItemWorkFiles(const BatchItem& item);
 
 // The fontconfig file for burned-in subtitles: "fonts.conf" in the per-user
 // folder (written by the subtitle options), and that folder.

@@ -59,7 +59,7 @@ double codecTable(qint64 level, double current)
 
 } // namespace
 
-double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const batchObject& item)
+double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const BatchItem& item)
 {
     const qsizetype x = size.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
     const qint64 width = wholeNumberAtStart(x < 0 ? size : size.left(x));

@@ -11,6 +11,6 @@ namespace kestrova {
 // picture size ("1920x1080"), the frame rate (whole frames counted) and the
 // family of the item's video codec (H264, H265 and VP8 have their own
 // factors). Not rounded.
-double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const batchObject& item);
+double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const BatchItem& item);
 
 } // namespace kestrova

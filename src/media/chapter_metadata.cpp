@@ -20,7 +20,7 @@ const QString kLineEnd = QStringLiteral("\r\n");
 // it: blanks, digits and a fraction, which is dropped; a text without digits
 // reads as 0. A number that no count holds exactly gives nullopt: one with a
 // minus sign, one past 2^63 - 1, or one with a power of ten after it ("1e30").
-std::optional<Integer> wholeNumber(QStringView text)
+std::optional<qint64> wholeNumber(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -31,11 +31,11 @@ std::optional<Integer> wholeNumber(QStringView text)
         return std::nullopt;
     if (i < n && text[i] == QLatin1Char('+'))
         ++i;
-    Integer value = 0;
+    qint64 value = 0;
     bool digits = false;
     for (; i < n && digit(i); ++i) {
         const int d = text[i].unicode() - '0';
-        if (value > (std::numeric_limits<Integer>::max() - d) / 10)
+        if (value > (std::numeric_limits<qint64>::max() - d) / 10)
             return std::nullopt;
         value = value * 10 + d;
         digits = true;
@@ -56,13 +56,13 @@ std::optional<Integer> wholeNumber(QStringView text)
 
 // The units per second of a time base: the number after its first "/", or
 // the whole text when it has none; nullopt when no count holds it.
-std::optional<Integer> unitsPerSecond(const QString& timeBase)
+std::optional<qint64> unitsPerSecond(const QString& timeBase)
 {
     const qsizetype slash = timeBase.indexOf(QLatin1Char('/'));
     return wholeNumber(slash < 0 ? QStringView(timeBase) : QStringView(timeBase).mid(slash + 1));
 }
 
-std::optional<Integer> field(const QString& text, qsizetype from, qsizetype length)
+std::optional<qint64> field(const QString& text, qsizetype from, qsizetype length)
 {
     if (from >= text.size())
         return 0;
@@ -122,26 +122,26 @@ namespace {
 
 using Wide = __int128;
 
-constexpr Wide kIntegerMax = std::numeric_limits<Integer>::max();
+constexpr Wide kIntegerMax = std::numeric_limits<qint64>::max();
 
 // The time text as units, or nullopt when its fields or the count are not
 // held exactly: a minus sign, a number in powers of ten, a sum past 2^63 - 1.
 // The sum is the exact one of its parts, each fraction dropped as it is
 // added: hours, minutes and seconds in whole units, then the milliseconds,
 // then 1/3600 of a second.
-std::optional<Integer> chapterUnits(const QString& text, const QString& timeBase)
+std::optional<qint64> chapterUnits(const QString& text, const QString& timeBase)
 {
-    const std::optional<Integer> den = unitsPerSecond(timeBase);
+    const std::optional<qint64> den = unitsPerSecond(timeBase);
     if (!den)
         return std::nullopt;
     // Two hour digits put the first ":" at index 2; more hour digits move
     // the other fields along.
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const qsizetype shift = colon > 2 ? colon - 2 : 0;
-    const std::optional<Integer> hours = wholeNumber(colon > 2 ? QStringView(text).left(colon) : QStringView(text));
-    const std::optional<Integer> minutes = field(text, 3 + shift, 2);
-    const std::optional<Integer> seconds = field(text, 6 + shift, 2);
-    const std::optional<Integer> milliseconds = field(text, 9 + shift, 3);
+    const std::optional<qint64> hours = wholeNumber(colon > 2 ? QStringView(text).left(colon) : QStringView(text));
+    const std::optional<qint64> minutes = field(text, 3 + shift, 2);
+    const std::optional<qint64> seconds = field(text, 6 + shift, 2);
+    const std::optional<qint64> milliseconds = field(text, 9 + shift, 3);
     if (!hours || !minutes || !seconds || !milliseconds)
         return std::nullopt;
     if (*den == 0)
@@ -153,14 +153,14 @@ std::optional<Integer> chapterUnits(const QString& text, const QString& timeBase
     const Wide acc = wholeSeconds * *den + Wide(*milliseconds) * *den / 1000 + *den / 3600;
     if (acc > kIntegerMax)
         return std::nullopt;
-    return Integer(acc);
+    return qint64(acc);
 }
 
 // The whole milliseconds of a count of units: nullopt for a negative count
-// or milliseconds that no Integer holds; 0 in a base without units.
-std::optional<Integer> chapterMilliseconds(Integer units, const QString& timeBase)
+// or milliseconds that no qint64 holds; 0 in a base without units.
+std::optional<qint64> chapterMilliseconds(qint64 units, const QString& timeBase)
 {
-    const std::optional<Integer> den = unitsPerSecond(timeBase);
+    const std::optional<qint64> den = unitsPerSecond(timeBase);
     if (!den || units < 0)
         return std::nullopt;
     if (*den == 0)
@@ -168,10 +168,10 @@ std::optional<Integer> chapterMilliseconds(Integer units, const QString& timeBas
     const Wide total = Wide(units) * 1000 / *den;
     if (total > kIntegerMax)
         return std::nullopt;
-    return Integer(total);
+    return qint64(total);
 }
 
-QString millisecondsText(Integer total)
+QString millisecondsText(qint64 total)
 {
     const qint64 h = total / 3600000;
     const qint64 m = (total - h * 3600000) / 60000;
@@ -186,9 +186,9 @@ QString millisecondsText(Integer total)
 
 // The units as a time text, or nullopt when they are not held (see
 // chapterMilliseconds).
-std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
+std::optional<QString> chapterTimeText(qint64 units, const QString& timeBase)
 {
-    const std::optional<Integer> total = chapterMilliseconds(units, timeBase);
+    const std::optional<qint64> total = chapterMilliseconds(units, timeBase);
     if (!total)
         return std::nullopt;
     return millisecondsText(*total);
@@ -205,15 +205,15 @@ std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
 // reads back to itself is kept as it is.
 std::optional<QString> readTime(const QString& value, const QString& timeBase)
 {
-    const std::optional<Integer> units = wholeNumber(value);
+    const std::optional<qint64> units = wholeNumber(value);
     if (!units)
         return std::nullopt;
-    const std::optional<Integer> total = chapterMilliseconds(*units, timeBase);
+    const std::optional<qint64> total = chapterMilliseconds(*units, timeBase);
     if (!total)
         return std::nullopt;
     QString text = millisecondsText(*total);
-    std::optional<Integer> written = chapterUnits(text, timeBase);
-    if (written && chapterMilliseconds(*written, timeBase) != total && *total < std::numeric_limits<Integer>::max()) {
+    std::optional<qint64> written = chapterUnits(text, timeBase);
+    if (written && chapterMilliseconds(*written, timeBase) != total && *total < std::numeric_limits<qint64>::max()) {
         text = millisecondsText(*total + 1);
         written = chapterUnits(text, timeBase);
     }
@@ -226,11 +226,11 @@ std::optional<QString> readTime(const QString& value, const QString& timeBase)
 
 QString TextToChapterTime(const QString& text, const QString& timeBase)
 {
-    const std::optional<Integer> units = chapterUnits(text, timeBase);
+    const std::optional<qint64> units = chapterUnits(text, timeBase);
     return units ? QString::number(*units) : QString();
 }
 
-QString ChapterTimeToText(Integer units, const QString& timeBase)
+QString ChapterTimeToText(qint64 units, const QString& timeBase)
 {
     return chapterTimeText(units, timeBase).value_or(QString());
 }

@@ -22,15 +22,15 @@ namespace kestrova {
 // sum drops its fraction, and 1/3600 of a second is added last (2 units
 // with a base of 1/10000, none with 1/1 or 1/1000). Hours are read up to
 // the first ":", so 100 hours and more read back as they are shown. The
-// sum is exact; a time that no Integer holds exactly (a minus sign, a
+// sum is exact; a time that no qint64 holds exactly (a minus sign, a
 // number in powers of ten such as "1e30", a sum or a base past 2^63 - 1)
 // gives an empty text.
 QString TextToChapterTime(const QString& text, const QString& timeBase);
 
 // A count of units as a chapter time text; a base without units per
 // second gives 00:00:00.000, a negative count or one whose milliseconds no
-// Integer holds an empty text.
-QString ChapterTimeToText(Integer units, const QString& timeBase);
+// qint64 holds an empty text.
+QString ChapterTimeToText(qint64 units, const QString& timeBase);
 
 // One row of the chapter list: title, start, end (chapter time texts) and
 // the time base in which the file gives start and end.
@@ -47,7 +47,7 @@ struct ChapterRow {
 // "END=" is read as a title; values are unescaped as ffmpeg escapes them.
 // A section without TIMEBASE takes the base of the section before it (1/1
 // for the first), and keeps it when it is written again. A chapter with a
-// START or END whose count, time text or count in its own base no Integer
+// START or END whose count, time text or count in its own base no qint64
 // holds exactly (a negative count among them) is left out; the chapters
 // around it stay.
 std::vector<ChapterRow> ReadChapterMetadata(const QString& text);

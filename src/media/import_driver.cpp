@@ -607,7 +607,7 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
         return;
     }
 
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     BatchItems.append(item);
     // The icon stands for every missing frame: packed once per import.
     if (found.thumbnail.isNull() && icon_.isNull())

@@ -48,7 +48,7 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 //
 // A file sent by a watch folder (ImportRequest::fromWatchFolder) is imported for
 // nobody at the screen: its item is marked as the folder's
-// (batchObject::fromWatchFolder) and started at the end whatever the
+// (BatchItem::fromWatchFolder) and started at the end whatever the
 // preferences say, no other item with it; a file it refuses shows no
 // message, its reason is kept for the folder (TakeWatchFolderRefusal).
 //

@@ -186,7 +186,7 @@ MediaInfoFacts ParseMediaInfoReport(const QStringList& lines)
     return parser.facts();
 }
 
-void FillItemFromMediaInfo(batchObject& item, const MediaInfoFacts& f, const File& source, const Picture& thumbnail)
+void FillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& f, const File& source, const Picture& thumbnail)
 {
     item.sourcePath = source;
     item.destinationPath.reset();
@@ -242,7 +242,7 @@ bool AddFileWithMediaInfo(const QString& path, bool full)
     const File source = makeFile(QFileInfo(path).absoluteFilePath());
     const Picture thumbnail = MediaInfoThumbnail(path);
 
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     BatchItems.append(item);
     FillItemFromMediaInfo(*item, facts, source, thumbnail);
 

@@ -79,8 +79,7 @@ MediaInfoFacts ParseMediaInfoReport(const QStringList& lines);
 
 // Fills a new item from the facts (in the order of the item's table),
 // without the records that the completion adds.
-void FillItemFromMediaInfo(batchObject& item, const MediaInfoFacts& facts, const File& source,
-                           const Picture& thumbnail);
+void FillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& facts, const File& source, const Picture& thumbnail);
 
 // The thumbnail of a file without a decoder: the desktop's own thumbnail of
 // it (the shared thumbnail cache, 128 pixels) scaled to fit 140 by 90, or the

@@ -53,7 +53,7 @@ void NewItemChoice::makeCurrent() const
     outputChoices().CurrentEncodeLoadMethode = qint64(presetSource);
 }
 
-QString AudioSummary(const batchObject& item)
+QString AudioSummary(const BatchItem& item)
 {
     QString text = item.AudioCodec + QLatin1Char(' ') + withoutBlanks(item.AudioSampleRate) + QLatin1Char(' ')
         + item.AudioChannels + QLatin1Char(' ') + withoutBlanks(item.AudioBitrate);
@@ -64,7 +64,7 @@ QString AudioSummary(const batchObject& item)
     return text;
 }
 
-QString VideoSummary(const batchObject& item)
+QString VideoSummary(const BatchItem& item)
 {
     // The picture as the source shows it: a phone's upright clip, stored
     // lying on its side with a rotation, reads 1080X1920.
@@ -74,7 +74,7 @@ QString VideoSummary(const batchObject& item)
         + withoutBlanks(item.VideoBitrate) + QLatin1Char(' ') + withoutBlanks(item.VideoFPS);
 }
 
-void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
+void GiveNewItemChoice(BatchItem& item, const NewItemChoice& choice)
 {
     item.EncodeContainer = choice.container;
     item.EncodePreset = choice.preset;
@@ -88,7 +88,7 @@ void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
     item.EncodeAdvancedObject.push_back(NewAdvancedObject());
 }
 
-void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, const CompactPicture& thumbnail,
+void FillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const CompactPicture& thumbnail,
                  const ColourFacts& colours, const NewItemChoice& choice)
 {
     item.sourcePath = source;
@@ -145,7 +145,7 @@ QString RotationNoticeText(const QString& fileName, const QString& rotate)
                          "settings.");
 }
 
-QString ChapterMetadataFilePath(const batchObject& item)
+QString ChapterMetadataFilePath(const BatchItem& item)
 {
     if (!item.sourcePath)
         return {};
@@ -153,7 +153,7 @@ QString ChapterMetadataFilePath(const batchObject& item)
         + QString::number(item.serial.value()) + QStringLiteral("_chaptermetadata.txt");
 }
 
-void DeleteChapterMetadataFile(const batchObject& item)
+void DeleteChapterMetadataFile(const BatchItem& item)
 {
     const QString path = ChapterMetadataFilePath(item);
     const QFileInfo info(path);
@@ -164,7 +164,7 @@ void DeleteChapterMetadataFile(const batchObject& item)
 void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, bool fromWatchFolder,
                                  qint64 presetSource)
 {
-    batchObject& it = requireObject(item, "new item");
+    BatchItem& it = requireObject(item, "new item");
     if (!f.videoLine.isEmpty()) {
         it.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
         it.EncodeVideoStreamsObjects.back()->streamID = f.videoStreamNumber;
@@ -226,7 +226,7 @@ QString SubtitlesWizardDescription()
 
 void HandleAssociatedSubtitle(const BatchItemPtr& item)
 {
-    batchObject& it = requireObject(item, "new item");
+    BatchItem& it = requireObject(item, "new item");
     if (prefs().PrefSubsAutoAdding < SubsAutoAddingAsk)
         return;
     const File candidate = FindAssociatedSubtitleFile(it.sourcePath);
@@ -252,7 +252,7 @@ void HandleAssociatedSubtitle(const BatchItemPtr& item)
     AppendSubtitleFileRecord(it, candidate, wizardAnswers().WizardSubtitlesHard, PrefSubsCharsetEncodingText());
 }
 
-void RemoveSoftAndHardSubtitles(batchObject& item)
+void RemoveSoftAndHardSubtitles(BatchItem& item)
 {
     auto& records = item.EncodeSubtitleObjects;
     records.erase(std::remove_if(records.begin(), records.end(),
@@ -264,7 +264,7 @@ void RemoveSoftAndHardSubtitles(batchObject& item)
                   records.end());
 }
 
-SubtitleObject& AppendSubtitleFileRecord(batchObject& item, const File& file, bool hard, const QString& charset)
+SubtitleObject& AppendSubtitleFileRecord(BatchItem& item, const File& file, bool hard, const QString& charset)
 {
     auto record = std::make_shared<SubtitleObject>();
     if (hard) {

@@ -27,19 +27,19 @@ struct NewItemChoice {
 
 // Gives a new item the output choice, the preset-menu numbers and one
 // general and one advanced record.
-void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice);
+void GiveNewItemChoice(BatchItem& item, const NewItemChoice& choice);
 
 // Fills a new item from the probe facts: source, destination folder, idle
 // status, thumbnail, the facts (most of them in capitals), the output
 // choice and preset-menu numbers, one general and one advanced record, the
 // trimming start "00:00:00", the colour facts and the two summaries.
-void FillNewItem(batchObject& item, const ProbeFacts& facts, const File& source, const CompactPicture& thumbnail,
+void FillNewItem(BatchItem& item, const ProbeFacts& facts, const File& source, const CompactPicture& thumbnail,
                  const ColourFacts& colours, const NewItemChoice& choice);
 
 // The audio summary: codec, rate, channels and bitrate, and for more than
 // one audio stream " (Additional n Audio Streams)".
-QString AudioSummary(const batchObject& item);
-QString VideoSummary(const batchObject& item);
+QString AudioSummary(const BatchItem& item);
+QString VideoSummary(const BatchItem& item);
 
 // The notice for a source with rotation metadata.
 QString RotationNoticeText(const QString& fileName, const QString& rotate);
@@ -59,8 +59,8 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& fac
 // could put a file or link of that name first), and its removal when it
 // exists. The serial keeps apart items of one source name (clip.mp4 and
 // clip.mkv, or one file imported twice): each has its own chapters.
-QString ChapterMetadataFilePath(const batchObject& item);
-void DeleteChapterMetadataFile(const batchObject& item);
+QString ChapterMetadataFilePath(const BatchItem& item);
+void DeleteChapterMetadataFile(const BatchItem& item);
 
 // ---- A subtitle file beside the source ----
 
@@ -75,9 +75,9 @@ void HandleAssociatedSubtitle(const BatchItemPtr& item);
 
 // Removes the item's soft and hard subtitle records (records of another
 // type stay, in their order).
-void RemoveSoftAndHardSubtitles(batchObject& item);
+void RemoveSoftAndHardSubtitles(BatchItem& item);
 // Appends a subtitle record for an outside subtitle file: burned in ("Hard",
 // with the file's character set) or muxed ("Soft", "English [eng]").
-SubtitleObject& AppendSubtitleFileRecord(batchObject& item, const File& file, bool hard, const QString& charset);
+SubtitleObject& AppendSubtitleFileRecord(BatchItem& item, const File& file, bool hard, const QString& charset);
 
 } // namespace kestrova

@@ -9,11 +9,11 @@
 namespace kestrova {
 
 struct WizardAnswers {
-    Boolean WizardSubtitlesSoft = false;
-    Boolean WizardSubtitlesHard = false;
-    Boolean WizardAudioPassthru = false;
-    Boolean WizardVideoPassthru = false;
-    Integer WizardPassthruState = 0;
+    bool WizardSubtitlesSoft = false;
+    bool WizardSubtitlesHard = false;
+    bool WizardAudioPassthru = false;
+    bool WizardVideoPassthru = false;
+    qint64 WizardPassthruState = 0;
 };
 
 // The program's one set of answers (main thread); back to the first values

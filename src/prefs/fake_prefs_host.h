@@ -19,7 +19,7 @@ public:
             liveFrame = frame;
     }
     void preferencesChanged() override { ++changes; }
-    void batchListMarginChanged(Integer margin) override { margins.push_back(margin); }
+    void batchListMarginChanged(qint64 margin) override { margins.push_back(margin); }
     void showMessage(const QString& message, const QString& explanation) override
     {
         messages << message + (explanation.isEmpty() ? QString() : QStringLiteral("\n") + explanation);
@@ -27,7 +27,7 @@ public:
 
     std::optional<WindowFrame> liveFrame; // a main window when set
     int changes = 0;
-    std::vector<Integer> margins;
+    std::vector<qint64> margins;
     QStringList messages;
 };
 

@@ -11,11 +11,11 @@ namespace kestrova {
 
 struct FFmpegCapabilities {
     File CurrentFFmpegExecutable; // null until one is chosen
-    Boolean FFmpegHasLibvidstab = false;
-    Boolean FFmpegHasLibvorbis = false;
-    Boolean FFmpegHasLibxvid = false;
-    Boolean FFmpegHasLibxavs = false; // the AVS encoder, for the presets menu's AVS entries
-    Boolean FFmpegHasMcdeint = false; // the mcdeint filter, for its add-filter entry
+    bool FFmpegHasLibvidstab = false;
+    bool FFmpegHasLibvorbis = false;
+    bool FFmpegHasLibxvid = false;
+    bool FFmpegHasLibxavs = false; // the AVS encoder, for the presets menu's AVS entries
+    bool FFmpegHasMcdeint = false; // the mcdeint filter, for its add-filter entry
 };
 
 // The program's one set (main thread); back to the first values with

@@ -140,7 +140,7 @@ public:
     // same).
     std::optional<QString> takeValue(QStringView name);
 
-    // Boolean test on the unread rest (TextHasKey); the rest does not change.
+    // bool test on the unread rest (TextHasKey); the rest does not change.
     bool hasKey(QStringView keyText) const;
     // findKeyValue on the unread rest; the rest does not change.
     std::optional<QString> findValue(QStringView keyText) const;

@@ -16,14 +16,14 @@ namespace kestrova {
 enum class PresetSource : qint64 { UserPreset = 0, BuiltInPreset = 1 };
 
 struct OutputChoices {
-    String CurrentEncodeContainer;
-    String CurrentEncodePreset;
-    String CurrentEncodePresetName;
-    Integer CurrentEncodeLoadMethode = 0; // 0 user preset, 1 built-in preset
-    String WatchFolderEncodeContainer;
-    String WatchFolderEncodepreset;
-    String WatchFolderEncodepresetName;
-    Integer WatchFolderEncodeLoadMethode = 0;
+    QString CurrentEncodeContainer;
+    QString CurrentEncodePreset;
+    QString CurrentEncodePresetName;
+    qint64 CurrentEncodeLoadMethode = 0; // 0 user preset, 1 built-in preset
+    QString WatchFolderEncodeContainer;
+    QString WatchFolderEncodepreset;
+    QString WatchFolderEncodepresetName;
+    qint64 WatchFolderEncodeLoadMethode = 0;
 };
 
 // The program's one set of output choices (main thread); back to the first
@@ -33,7 +33,7 @@ OutputChoices& outputChoices();
 // The built-in default output choice.
 inline constexpr const char* DefaultEncodeContainer = "MOV";
 inline constexpr const char* DefaultEncodePreset = "MOV Container [.mov]";
-inline constexpr Integer DefaultEncodeLoadMethode = 1;
+inline constexpr qint64 DefaultEncodeLoadMethode = 1;
 
 // Puts the built-in "MOV" choice into the four current-preset members.
 void ResetCurrentChoiceToDefault();

@@ -56,7 +56,7 @@ enum class SettingsGroup {
 };
 
 using PreferenceField =
-    std::variant<std::monostate, bool Preferences::*, Integer Preferences::*, QString Preferences::*>;
+    std::variant<std::monostate, bool Preferences::*, qint64 Preferences::*, QString Preferences::*>;
 
 struct PreferenceRow {
     SettingsGroup group = SettingsGroup::None;

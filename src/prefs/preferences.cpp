@@ -31,12 +31,12 @@ Preferences& prefs()
     return instance;
 }
 
-bool OutputFolderSameAsSource(const batchObject& item)
+bool OutputFolderSameAsSource(const BatchItem& item)
 {
     return prefs().PrefOutputFolderSameAsSource && !item.fromWatchFolder;
 }
 
-bool EditCommandLineFor(const batchObject& item)
+bool EditCommandLineFor(const BatchItem& item)
 {
     return prefs().PrefEditCommandLine && !item.fromWatchFolder;
 }
@@ -160,7 +160,7 @@ void setMachineRowsForTesting(int processorCount, bool vlcFound)
     machineRows().players = makePlayerRows(vlcFound);
 }
 
-QString rowText(const QStringList& rows, Integer row)
+QString rowText(const QStringList& rows, qint64 row)
 {
     if (row < 0 || row >= rows.size())
         return QString();

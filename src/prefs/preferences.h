@@ -5,7 +5,7 @@
 // window reads them here, at the moment it acts.
 //
 // Kinds: a check box is a bool; a pop-up menu is the selected row's index
-// (Integer, counted from 0, the design-time row as first value; the row
+// (qint64, counted from 0, the design-time row as first value; the row
 // texts are the lists below, whose order is part of the settings file); a
 // text field or combo box is its text. The rows of the table
 // (prefs/preference_rows.inc) say which is which and how each is stored.
@@ -54,14 +54,14 @@ struct Preferences {
 // The one shared instance.
 Preferences& prefs();
 
-struct batchObject;
+struct BatchItem;
 // "Destination folder is same as source" for an item's output: the
 // preference, except for an item a watch folder sent (its output beside the
 // source would land in the watched folder).
-bool OutputFolderSameAsSource(const batchObject& item);
+bool OutputFolderSameAsSource(const BatchItem& item);
 // "Enable FFmpeg commandline editing" for an item's start: the preference,
 // except for an item a watch folder sent (nobody is there to answer).
-bool EditCommandLineFor(const batchObject& item);
+bool EditCommandLineFor(const BatchItem& item);
 
 // ---- Rows of the pop-up menus and combo boxes, in order ----
 const QStringList& PrefMaxBatchThreadsRows(); // "1" .. "8"
@@ -74,7 +74,7 @@ const QStringList& PrefPrefixTextRows();          // also the rows of PrefSuffix
 const QStringList& SubtitleExtractFormatRows();
 // The row of SubtitleExtractFormatRows the extraction window last used.
 struct SubtitleExtraction {
-    Integer ExtractSubtitlesFormat = 0;
+    qint64 ExtractSubtitlesFormat = 0;
 };
 // The program's one choice (main thread); back to 0 with
 // InitialiseModuleState.
@@ -89,23 +89,23 @@ const QStringList& PrefPreviewPlayerRows();
 void setMachineRowsForTesting(int processorCount, bool vlcFound);
 
 // Rows of PrefAfterFinished.
-inline constexpr Integer AfterFinishedDoNothing = 0;
-inline constexpr Integer AfterFinishedShowFile = 1; // each converted file, after its job
-inline constexpr Integer AfterFinishedShowAll = 2;  // when nothing converts or waits
-inline constexpr Integer AfterFinishedQuit = 3;
-inline constexpr Integer AfterFinishedShutdown = 4;
-inline constexpr Integer AfterFinishedShutdownOnce = 5; // set back to row 0 before it runs
+inline constexpr qint64 AfterFinishedDoNothing = 0;
+inline constexpr qint64 AfterFinishedShowFile = 1; // each converted file, after its job
+inline constexpr qint64 AfterFinishedShowAll = 2;  // when nothing converts or waits
+inline constexpr qint64 AfterFinishedQuit = 3;
+inline constexpr qint64 AfterFinishedShutdown = 4;
+inline constexpr qint64 AfterFinishedShutdownOnce = 5; // set back to row 0 before it runs
 // Rows of PrefSubsAutoAdding.
-inline constexpr Integer SubsAutoAddingIgnore = 0;
-inline constexpr Integer SubsAutoAddingAsk = 1;
-inline constexpr Integer SubsAutoAddingSoft = 2;
-inline constexpr Integer SubsAutoAddingHard = 3;
+inline constexpr qint64 SubsAutoAddingIgnore = 0;
+inline constexpr qint64 SubsAutoAddingAsk = 1;
+inline constexpr qint64 SubsAutoAddingSoft = 2;
+inline constexpr qint64 SubsAutoAddingHard = 3;
 // Rows of PrefPreviewPlayer.
-inline constexpr Integer PreviewPlayerDefault = 0; // "FFplay"
-inline constexpr Integer PreviewPlayerVLC = 1;
+inline constexpr qint64 PreviewPlayerDefault = 0; // "FFplay"
+inline constexpr qint64 PreviewPlayerVLC = 1;
 
 // The text of a row, empty outside the rows.
-QString rowText(const QStringList& rows, Integer row);
+QString rowText(const QStringList& rows, qint64 row);
 // The selected character encoding's name ("UTF-8" by default).
 QString PrefSubsCharsetEncodingText();
 
@@ -114,7 +114,7 @@ QString findVlcPlayer();
 
 // The batch list's left margin: 32 with thumbnails hidden, 158 with them shown
 // (thumbnails are drawn only at 158).
-inline Integer BatchListLeftMargin()
+inline qint64 BatchListLeftMargin()
 {
     return prefs().PrefHideVideoThumbnail ? 32 : 158;
 }

@@ -30,7 +30,7 @@ public:
     virtual void preferencesChanged() {}
     // "Hide Video Thumbnail" was set (by the user or the settings reader):
     // the batch list's new left margin (see BatchListLeftMargin()).
-    virtual void batchListMarginChanged(Integer margin) {}
+    virtual void batchListMarginChanged(qint64 margin) {}
     // A notice for the user; it must not wait for the user (the start-up
     // goes on), so the windows show it once the event loop runs.
     virtual void showMessage(const QString& message, const QString& explanation) {}

@@ -77,7 +77,7 @@ void ResetSettingsFile()
 
 namespace {
 
-QString number(Integer value)
+QString number(qint64 value)
 {
     return QString::number(value);
 }
@@ -110,7 +110,7 @@ QString preferenceEntry(const PreferenceRow& row, const Preferences& p)
                 if constexpr (std::is_same_v<T, bool>)
                     return row.form == PreferenceLineForm::CR ? MakeBooleanKeyLine(value, key)
                                                               : twoLineBooleanEntry(key, value);
-                else if constexpr (std::is_same_v<T, Integer>)
+                else if constexpr (std::is_same_v<T, qint64>)
                     return entryText(row.form, key, number(value));
                 else
                     return entryText(row.form, key, value);
@@ -123,9 +123,7 @@ void appendWindowPlaces(QString& text)
 {
     const WindowFrame main = mainWindowFrame();
     const WindowFrame preview = previewWindowFrame();
-    const auto value = [&text](const char* key, Integer v) {
-        text += twoLineValueEntry(QLatin1String(key), number(v));
-    };
+    const auto value = [&text](const char* key, qint64 v) { text += twoLineValueEntry(QLatin1String(key), number(v)); };
     value("Window_Height", main.height);
     value("Window_Width", main.width);
     value("Window_Pos_Top", main.top);
@@ -164,7 +162,7 @@ void appendExecutables(QString& text)
             inUse = i;
     }
     text +=
-        twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), number(Integer(executables.size())) + QLatin1Char(' '));
+        twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), number(qint64(executables.size())) + QLatin1Char(' '));
     for (qsizetype i = 0; i < qsizetype(executables.size()); ++i) {
         const FFmpegExecutableEntry& entry = executables[size_t(i)];
         const QString index = QString::number(i);

@@ -23,10 +23,10 @@ namespace kestrova {
 // file that could not be read whole could not be copied aside either (the
 // last three are never lowered once raised).
 struct SettingsGuards {
-    Boolean SavingSettings = false;
-    Boolean SettingsWereReset = false;
-    Boolean UnhandledExceptionOccurred = false;
-    Boolean DamagedFileNotKept = false;
+    bool SavingSettings = false;
+    bool SettingsWereReset = false;
+    bool UnhandledExceptionOccurred = false;
+    bool DamagedFileNotKept = false;
 };
 // The program's one set (main thread); back to the first values with
 // InitialiseModuleState.

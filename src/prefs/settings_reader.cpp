@@ -37,7 +37,7 @@ constexpr QChar kReplacementCharacter = QChar(0xFFFD);
 
 // Upper bound of the executable count taken from the file, so that a
 // hand-edited count cannot make the start-up loop for ages.
-constexpr Integer kMaxExecutableEntries = 10000;
+constexpr qint64 kMaxExecutableEntries = 10000;
 
 // The most of a settings file's entries that is read (a real one holds a
 // few kilobytes); what stands after it counts as cut off.
@@ -50,25 +50,25 @@ constexpr qsizetype kMaxSettingsEntrySize = qsizetype{64} * 1024;
 // of it that is read.
 constexpr qint64 kMaxSettingsReadSize = qint64{64} * 1024 * 1024;
 
-Integer truncatedInteger(double v)
+qint64 truncatedInteger(double v)
 {
     constexpr double limit = 9.0e15;
     if (v > limit)
         v = limit;
     if (v < -limit)
         v = -limit;
-    return Integer(std::trunc(v));
+    return qint64(std::trunc(v));
 }
 
 // A whole number of a pop-up's rows, nullopt for anything outside them.
-std::optional<Integer> rowIn(const std::optional<QString>& value, const QStringList& rows)
+std::optional<qint64> rowIn(const std::optional<QString>& value, const QStringList& rows)
 {
     if (!value)
         return std::nullopt;
     const auto v = leadingNumberIfAny(*value);
     if (!v)
         return std::nullopt;
-    const Integer row = truncatedInteger(*v);
+    const qint64 row = truncatedInteger(*v);
     if (row < 0 || row >= rows.size())
         return std::nullopt;
     return row;
@@ -97,9 +97,9 @@ bool isProbeNumber(const QString& text)
 
 // A preset's load method: 0 a user preset, 1 a built-in one; anything
 // else gives the built-in one.
-Integer loadMethod(const QString& value)
+qint64 loadMethod(const QString& value)
 {
-    const Integer method = truncatedInteger(leadingNumber(value));
+    const qint64 method = truncatedInteger(leadingNumber(value));
     return method == 0 || method == 1 ? method : DefaultEncodeLoadMethode;
 }
 
@@ -182,7 +182,7 @@ private:
             target = !testsOne;
     }
 
-    void popup(const char* name, const QStringList& rows, Integer& target)
+    void popup(const char* name, const QStringList& rows, qint64& target)
     {
         // A row outside the pop-up's rows (a hand edit, a player that is gone,
         // fewer processors) keeps the row the pop-up has.
@@ -207,7 +207,7 @@ private:
     // A window coordinate: taken when it lies between 0 and `limit`
     // (both excluded), otherwise `fallback`; a missing key keeps `target`.
     // The number as read is kept for the writer (see StoredPlace).
-    void coordinate(const char* name, StoredPlaceKey key, double limit, Integer fallback, Integer& target)
+    void coordinate(const char* name, StoredPlaceKey key, double limit, qint64 fallback, qint64& target)
     {
         if (const auto v = value(name)) {
             const double c = leadingNumber(*v);
@@ -343,7 +343,7 @@ void SettingsReader::readExecutables()
     // next save, and one that says more reads nothing more. Indexes that
     // are missing in between are passed over, as the loop always did.
     value("FFmpegBinaryCount");
-    const Integer count = Integer(m_reader.highestIndex(u"FFmpegBinaryPath", qsizetype(kMaxExecutableEntries))) + 1;
+    const qint64 count = qint64(m_reader.highestIndex(u"FFmpegBinaryPath", qsizetype(kMaxExecutableEntries))) + 1;
 
     qsizetype selected = -1;
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
@@ -355,7 +355,7 @@ void SettingsReader::readExecutables()
     // before is folded into the earlier entry.
     int folded = 0;
     QString missingInUse;
-    for (Integer i = 0; i < count; ++i) {
+    for (qint64 i = 0; i < count; ++i) {
         const QString index = QString::number(i);
         QString name;
         if (const auto v = usableText(value(QStringLiteral("FFmpegBinaryName") + index)))
@@ -474,7 +474,7 @@ void SettingsReader::readPreference(const PreferenceRow& row)
         check(key, row.reading == PreferenceReading::CheckedByOne, p.*std::get<bool Preferences::*>(row.field));
         break;
     case PreferenceReading::Row:
-        popup(key, row.rows(), p.*std::get<Integer Preferences::*>(row.field));
+        popup(key, row.rows(), p.*std::get<qint64 Preferences::*>(row.field));
         break;
     case PreferenceReading::Digits:
         // Probe size and analyze duration go into command lines: whole numbers only.
@@ -521,8 +521,8 @@ void missingFileDefaults(QSize screen)
     // Centred, but never off the screen's top left corner (the window may
     // be larger than the screen): a place the next start reads back as it
     // was written.
-    main.left = std::max<Integer>(0, truncatedInteger(double(screen.width() - main.width) * 0.5));
-    main.top = std::max<Integer>(0, truncatedInteger(double(screen.height() - main.height) * 0.5));
+    main.left = std::max<qint64>(0, truncatedInteger(double(screen.width() - main.width) * 0.5));
+    main.top = std::max<qint64>(0, truncatedInteger(double(screen.height() - main.height) * 0.5));
     setMainWindowFrame(main);
 
     if (auto own = userFolderExecutable()) {

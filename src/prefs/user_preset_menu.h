@@ -12,7 +12,7 @@ namespace kestrova {
 
 struct UserPresetMenu {
     QStringList UserPresetNames;
-    Integer UserPresetFolderCount = 0;
+    qint64 UserPresetFolderCount = 0;
 };
 
 // The program's one listing (main thread); back to empty with

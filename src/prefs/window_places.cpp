@@ -75,7 +75,7 @@ StoredPlace& storedPlace(StoredPlaceKey key)
     return places().stored[int(key)];
 }
 
-Integer placeToWrite(StoredPlaceKey key, Integer current)
+qint64 placeToWrite(StoredPlaceKey key, qint64 current)
 {
     const StoredPlace& place = storedPlace(key);
     return place.known && current == place.applied ? place.stored : current;

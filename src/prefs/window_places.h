@@ -16,10 +16,10 @@
 namespace kestrova {
 
 struct WindowFrame {
-    Integer left = 0;
-    Integer top = 0;
-    Integer width = 0;
-    Integer height = 0;
+    qint64 left = 0;
+    qint64 top = 0;
+    qint64 width = 0;
+    qint64 height = 0;
     friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
 };
 
@@ -38,26 +38,26 @@ void setPreviewWindowFrame(const WindowFrame& frame);
 // nothing done leave the file as it was.
 enum class StoredPlaceKey { SettingsTop, SettingsLeft, AdvancedTop, AdvancedLeft };
 struct StoredPlace {
-    bool known = false;  // read from the file in this run
-    Integer stored = 0;  // the number the file held
-    Integer applied = 0; // the place the reader gave the window
+    bool known = false; // read from the file in this run
+    qint64 stored = 0;  // the number the file held
+    qint64 applied = 0; // the place the reader gave the window
 };
 StoredPlace& storedPlace(StoredPlaceKey key);
 // What the writer writes for the window now at `current`.
-Integer placeToWrite(StoredPlaceKey key, Integer current);
+qint64 placeToWrite(StoredPlaceKey key, qint64 current);
 
 // The places of the settings, advanced and filters windows that the settings
 // file keeps and the windows open at (the settings window's saved place is
 // where the file put it, written back on close).
 struct WindowPlaces {
-    Integer SettingsWindowTop = 0;
-    Integer SettingsWindowLeft = 0;
-    Integer SettingsWindowSavedTop = 0;
-    Integer SettingsWindowSavedLeft = 0;
-    Integer AdvancedWindowTop = 50;
-    Integer AdvancedWindowLeft = 0;
-    Integer FiltersWindowTop = 50;
-    Integer FiltersWindowLeft = 0;
+    qint64 SettingsWindowTop = 0;
+    qint64 SettingsWindowLeft = 0;
+    qint64 SettingsWindowSavedTop = 0;
+    qint64 SettingsWindowSavedLeft = 0;
+    qint64 AdvancedWindowTop = 50;
+    qint64 AdvancedWindowLeft = 0;
+    qint64 FiltersWindowTop = 50;
+    qint64 FiltersWindowLeft = 0;
 };
 // The program's one set (main thread); back to the first values with
 // InitialiseModuleState.

@@ -12,13 +12,13 @@ using namespace presets;
 
 namespace {
 
-const AdvancedObject& advancedOf(const batchObject& item)
+const AdvancedObject& advancedOf(const BatchItem& item)
 {
     return requireObject(elementAt(item.EncodeAdvancedObject, 0, "item without advanced settings"),
                          "item without advanced settings");
 }
 
-AdvancedObject& advancedOf(batchObject& item)
+AdvancedObject& advancedOf(BatchItem& item)
 {
     return requireObject(elementAt(item.EncodeAdvancedObject, 0, "item without advanced settings"),
                          "item without advanced settings");
@@ -39,14 +39,14 @@ void takeNeutralValue(AdvancedObject& a, const KeyRow<AdvancedObject>& row)
 
 } // namespace
 
-QString WritePresetAdvancedKeys(const batchObject& item)
+QString WritePresetAdvancedKeys(const BatchItem& item)
 {
     const AdvancedObject& a = advancedOf(item);
     QString text;
     for (const auto& row : advancedKeyRows()) {
         switch (row.kind) {
         case KeyKind::Partitions: {
-            const QString& value = rowField<String>(a, row);
+            const QString& value = rowField<QString>(a, row);
             text += valueEntry(row.key,
                                value.isEmpty() || sameText(value, kPartitionsDefault) ? kPartitionsDefault : value);
             break;
@@ -68,7 +68,7 @@ QString WritePresetAdvancedKeys(const batchObject& item)
     return text;
 }
 
-bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
+bool ReadPresetAdvancedKeys(QStringView text, BatchItem& item)
 {
     AdvancedObject& a = advancedOf(item);
     // The mastering values and light levels are read only when the preset
@@ -91,7 +91,7 @@ bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
             break;
         case KeyKind::Partitions: {
             const auto value = directValue(text, keyText);
-            rowField<String>(a, row) = value && !value->isEmpty() ? *value : kPartitionsDefault;
+            rowField<QString>(a, row) = value && !value->isEmpty() ? *value : kPartitionsDefault;
             break;
         }
         case KeyKind::GopMultiplier:
@@ -100,15 +100,15 @@ bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
             break;
         case KeyKind::GopSize:
             if (const auto value = directValue(text, keyText))
-                rowField<String>(a, row) = value->isEmpty() ? QStringLiteral("Auto") : *value;
+                rowField<QString>(a, row) = value->isEmpty() ? QStringLiteral("Auto") : *value;
             break;
         case KeyKind::TimeCodeStart:
             if (const auto value = directValue(text, keyText)) {
                 if (!value->isEmpty())
-                    rowField<String>(a, row) = *value;
+                    rowField<QString>(a, row) = *value;
                 else // the timecode type has been read just before
-                    rowField<String>(a, row) = a.EncodeOption_TimecodeType == 0 ? QStringLiteral("09:57:00:00")
-                                                                                : QStringLiteral("09:57:00;00");
+                    rowField<QString>(a, row) = a.EncodeOption_TimecodeType == 0 ? QStringLiteral("09:57:00:00")
+                                                                                 : QStringLiteral("09:57:00;00");
             }
             break;
         case KeyKind::MasterGuarded:
@@ -122,7 +122,7 @@ bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
         case KeyKind::ColourTransfer:
             if (!coloursFromSource) {
                 readPlainRow(text, a, row, QString());
-                Integer& transfer = rowField<Integer>(a, row);
+                qint64& transfer = rowField<qint64>(a, row);
                 // A default transfer for a hybrid log-gamma source becomes
                 // "ARIB STD-B67".
                 if (transfer == 0

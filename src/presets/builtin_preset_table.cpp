@@ -38,12 +38,12 @@ public:
         c.video.crf = -1;
         return *this;
     }
-    Content& crf(Integer value)
+    Content& crf(qint64 value)
     {
         c.video.crf = value;
         return *this;
     }
-    Content& quality(Integer value)
+    Content& quality(qint64 value)
     {
         c.video.crf = -1;
         c.video.quality = value;
@@ -80,7 +80,7 @@ public:
         c.video.pixelFormat = QString::fromLatin1(format);
         return *this;
     }
-    Content& aspect(Integer row)
+    Content& aspect(qint64 row)
     {
         c.video.aspect = row;
         return *this;
@@ -264,7 +264,7 @@ Content mp4()
 {
     return Content(".mp4");
 }
-Content device(const char* label, int width, int height, void (*profile)(AdvancedObject&), Integer crf = 21)
+Content device(const char* label, int width, int height, void (*profile)(AdvancedObject&), qint64 crf = 21)
 {
     Content c(".mp4");
     c.crf(crf).fit(label, width, height).audio("AAC", "160kbit/s").advanced(profile);

@@ -32,7 +32,7 @@ std::shared_ptr<AdvancedObject> NewAdvancedObject()
 BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset)
 {
     const BuiltinPresetContent& c = preset.content;
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->EncodePreset = preset.presetName;
     item->EncodePresetName = preset.presetName;
     item->EncodeContainer = preset.format;
@@ -128,7 +128,7 @@ QString MissingVideoEncoder(const QString& videoCodec)
     return QString();
 }
 
-std::optional<QString> MissingEncoderRefusal(const batchObject& item)
+std::optional<QString> MissingEncoderRefusal(const BatchItem& item)
 {
     for (const auto& video : item.EncodeVideoStreamsObjects) {
         if (!video)
@@ -151,7 +151,7 @@ QString defaultPresetFallbackMessage(const QString& refusal)
               .arg(QLatin1String(DefaultEncodePreset));
 }
 
-QString missingPresetFallbackMessage(const QString& presetName, Integer source)
+QString missingPresetFallbackMessage(const QString& presetName, qint64 source)
 {
     if (source == 1 && FindBuiltinPreset(presetName))
         return QStringLiteral("The built-in preset \"%1\" is missing or cannot be read. New files take Kestrova's own "
@@ -162,7 +162,7 @@ QString missingPresetFallbackMessage(const QString& presetName, Integer source)
         .arg(presetName, QLatin1String(DefaultEncodePreset));
 }
 
-void ApplyPresetFallback(batchObject& item, const QString& presetName, Integer source, const QString& refusal)
+void ApplyPresetFallback(BatchItem& item, const QString& presetName, qint64 source, const QString& refusal)
 {
     const BuiltinPreset* own = source == 1 && refusal.isEmpty() ? FindBuiltinPreset(presetName) : nullptr;
     if (!own)

@@ -54,10 +54,10 @@ struct BuiltinVideoContent {
     bool noUpscale = false; // a smaller source keeps its size
     QString fps = QStringLiteral("Original");
     QString pixelFormat = QStringLiteral("YUV420p");
-    Integer crf = -1;
-    Integer quality = -1; // QVideo
-    QString bitrate;      // kbit/s, for the codecs without a quality mode
-    Integer aspect = 0;   // row of the aspect list, 0 "Auto"
+    qint64 crf = -1;
+    qint64 quality = -1; // QVideo
+    QString bitrate;     // kbit/s, for the codecs without a quality mode
+    qint64 aspect = 0;   // row of the aspect list, 0 "Auto"
 };
 
 struct BuiltinAudioContent {
@@ -125,7 +125,7 @@ QString MissingVideoEncoder(const QString& videoCodec);
 // For a Start: the refusal of an item whose video codec needs an encoder the
 // ffmpeg in use lacks (a preset restored from the settings file, say), with
 // the preset menu's reason; nullopt when it can be encoded.
-std::optional<QString> MissingEncoderRefusal(const batchObject& item);
+std::optional<QString> MissingEncoderRefusal(const BatchItem& item);
 
 // For a new item whose preset could not be loaded (the import calls this
 // when LoadPreset returns false): gives the item settings held in the
@@ -138,10 +138,10 @@ std::optional<QString> MissingEncoderRefusal(const batchObject& item);
 // preset and reason in a run (through the preset message sink); `refusal`
 // is the loader's refusal message, empty for a file that was not there or
 // could not be read. The choice for new items stays as it is.
-void ApplyPresetFallback(batchObject& item, const QString& presetName, Integer source, const QString& refusal);
+void ApplyPresetFallback(BatchItem& item, const QString& presetName, qint64 source, const QString& refusal);
 // The messages of the fallback: a refusal, and a preset that was not there.
 QString defaultPresetFallbackMessage(const QString& refusal);
-QString missingPresetFallbackMessage(const QString& presetName, Integer source);
+QString missingPresetFallbackMessage(const QString& presetName, qint64 source);
 // Forgets which fallbacks were told in this run (for tests).
 void resetPresetFallbackNotices();
 

@@ -31,10 +31,10 @@ QString noFileEntry(const QString& key, const QString& index)
 
 } // namespace
 
-QString WritePresetFilterKeys(const batchObject& item)
+QString WritePresetFilterKeys(const BatchItem& item)
 {
     QString text =
-        valueEntry(QStringLiteral("FilterStreamsCount"), integerText(Integer(item.EncodeFilterObjects.size())));
+        valueEntry(QStringLiteral("FilterStreamsCount"), integerText(qint64(item.EncodeFilterObjects.size())));
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& f = requireObject(item.EncodeFilterObjects[i], "missing filter record");
         const QString index = QString::number(i);
@@ -84,15 +84,15 @@ QString WritePresetFilterKeys(const batchObject& item)
     return text;
 }
 
-bool ReadPresetFilterKeys(QStringView text, batchObject& item)
+bool ReadPresetFilterKeys(QStringView text, BatchItem& item)
 {
-    const Integer count = valueInteger(GetKeyValue(text, u"FilterStreamsCount "));
+    const qint64 count = valueInteger(GetKeyValue(text, u"FilterStreamsCount "));
     auto& records = item.EncodeFilterObjects;
     records.clear();
     if (count <= 0)
         return true;
-    const Integer wanted = std::min(count, MaxPresetRecords);
-    for (Integer i = 0; i < wanted; ++i)
+    const qint64 wanted = std::min(count, MaxPresetRecords);
+    for (qint64 i = 0; i < wanted; ++i)
         records.push_back(std::make_shared<FilterObject>());
 
     for (size_t i = 0; i < records.size(); ++i) {
@@ -111,7 +111,7 @@ bool ReadPresetFilterKeys(QStringView text, batchObject& item)
                 readPlainRow(text, f, row, index);
                 break;
             case KeyKind::FlagOff:
-                rowField<Boolean>(f, row) = !TextHasKey(text, QString(row.key + index + QStringLiteral(" 0")));
+                rowField<bool>(f, row) = !TextHasKey(text, QString(row.key + index + QStringLiteral(" 0")));
                 break;
             case KeyKind::FixedOnCrop196:
             case KeyKind::FixedOnCrop43:
@@ -134,7 +134,7 @@ bool ReadPresetFilterKeys(QStringView text, batchObject& item)
             case KeyKind::ColourRed:
             case KeyKind::ColourGreen:
             case KeyKind::ColourBlue: {
-                const int component = int(std::clamp<Integer>(valueInteger(GetKeyValue(text, keyText)), 0, 255));
+                const int component = int(std::clamp<qint64>(valueInteger(GetKeyValue(text, keyText)), 0, 255));
                 if (row.kind == KeyKind::ColourRed)
                     red = component;
                 else if (row.kind == KeyKind::ColourGreen)

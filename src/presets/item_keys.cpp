@@ -17,13 +17,13 @@ using namespace presets;
 
 namespace {
 
-const GeneralObject& generalOf(const batchObject& item)
+const GeneralObject& generalOf(const BatchItem& item)
 {
     return requireObject(elementAt(item.EncodeGeneralObject, 0, "item without general settings"),
                          "item without general settings");
 }
 
-GeneralObject& generalOf(batchObject& item)
+GeneralObject& generalOf(BatchItem& item)
 {
     return requireObject(elementAt(item.EncodeGeneralObject, 0, "item without general settings"),
                          "item without general settings");
@@ -39,7 +39,7 @@ QString textValue(QStringView text, const char* name)
     return GetKeyValue(text, QString(QString::fromLatin1(name) + QLatin1Char(' ')));
 }
 
-Integer numberValue(QStringView text, const char* name)
+qint64 numberValue(QStringView text, const char* name)
 {
     return valueInteger(textValue(text, name));
 }
@@ -52,7 +52,7 @@ bool flagValue(QStringView text, const char* name)
 // The metadata texts in file order.
 struct MetadataText {
     const char* key;
-    String MetadataObject::*field;
+    QString MetadataObject::*field;
     bool read;
 };
 
@@ -76,7 +76,7 @@ const MetadataText kMetadataTexts[] = {
 
 struct MetadataFlag {
     const char* key;
-    Boolean MetadataObject::*field;
+    bool MetadataObject::*field;
 };
 
 const MetadataFlag kMetadataFlags[] = {
@@ -87,22 +87,22 @@ const MetadataFlag kMetadataFlags[] = {
 
 struct TrimmingText {
     const char* key;
-    String batchObject::*field;
+    QString BatchItem::*field;
 };
 
 const TrimmingText kTrimmingTexts[] = {
-    {"EncodeTrimmingStart", &batchObject::EncodeTrimmingStart},
-    {"EncodeTrimmingStop", &batchObject::EncodeTrimmingStop},
-    {"EncodeTrimmingLength", &batchObject::EncodeTrimmingLength},
-    {"EncodeTrimmingStartFrame", &batchObject::EncodeTrimmingStartFrame},
-    {"EncodeTrimmingStopFrame", &batchObject::EncodeTrimmingStopFrame},
+    {"EncodeTrimmingStart", &BatchItem::EncodeTrimmingStart},
+    {"EncodeTrimmingStop", &BatchItem::EncodeTrimmingStop},
+    {"EncodeTrimmingLength", &BatchItem::EncodeTrimmingLength},
+    {"EncodeTrimmingStartFrame", &BatchItem::EncodeTrimmingStartFrame},
+    {"EncodeTrimmingStopFrame", &BatchItem::EncodeTrimmingStopFrame},
 };
 
 } // namespace
 
 // ---------------------------------------------------------------- general
 
-QString WritePresetGeneralKeys(const batchObject& item)
+QString WritePresetGeneralKeys(const BatchItem& item)
 {
     const GeneralObject& g = generalOf(item);
     QString t;
@@ -140,13 +140,13 @@ QString WritePresetGeneralKeys(const batchObject& item)
     return t;
 }
 
-QString WritePresetTagDateKey(const batchObject& item)
+QString WritePresetTagDateKey(const BatchItem& item)
 {
     return valueEntry(QStringLiteral("AllwaySetEncodeandTagDate"),
                       integerText(generalOf(item).EncodeOption_AlwaysSetEncodeandTagDate));
 }
 
-void ReadPresetGeneralKeys(QStringView text, batchObject& item)
+void ReadPresetGeneralKeys(QStringView text, BatchItem& item)
 {
     item.EncodePreset = textValue(text, "EncodePreset");
     item.EncodePresetName = textValue(text, "EncodePresetName");
@@ -196,12 +196,12 @@ PresetCustomOptions ReadPresetCustomOptions(QStringView text)
 
 // ---------------------------------------------------------------- metadata
 
-QString WritePresetMetadataCount(const batchObject& item)
+QString WritePresetMetadataCount(const BatchItem& item)
 {
-    return valueEntry(QStringLiteral("MetadataCount"), integerText(Integer(item.EncodeMetadataObjects.size())));
+    return valueEntry(QStringLiteral("MetadataCount"), integerText(qint64(item.EncodeMetadataObjects.size())));
 }
 
-QString WritePresetMetadataKeys(const batchObject& item)
+QString WritePresetMetadataKeys(const BatchItem& item)
 {
     if (item.EncodeMetadataObjects.size() != 1)
         return QString();
@@ -214,11 +214,11 @@ QString WritePresetMetadataKeys(const batchObject& item)
     return t;
 }
 
-void ReadPresetMetadataKeys(QStringView text, batchObject& item)
+void ReadPresetMetadataKeys(QStringView text, BatchItem& item)
 {
     // The count ends at the next "<"; a missing count is 0.
     const auto countText = directValue(text, u"MetadataCount ");
-    const Integer count = countText ? valueInteger(*countText) : 0;
+    const qint64 count = countText ? valueInteger(*countText) : 0;
     auto& records = item.EncodeMetadataObjects;
     if (count == 0 && records.size() == 1)
         records.clear();
@@ -237,7 +237,7 @@ void ReadPresetMetadataKeys(QStringView text, batchObject& item)
 
 // ---------------------------------------------------------------- trimming
 
-QString WritePresetTrimmingKeys(const batchObject& item)
+QString WritePresetTrimmingKeys(const BatchItem& item)
 {
     if (!item.EncodeTrimming)
         return QStringLiteral("<key>encodeTrimming 0</key><false/>") + CR;
@@ -247,7 +247,7 @@ QString WritePresetTrimmingKeys(const batchObject& item)
     return t;
 }
 
-void ReadPresetTrimmingKeys(QStringView text, batchObject& item)
+void ReadPresetTrimmingKeys(QStringView text, BatchItem& item)
 {
     // While trimming is off the five texts are neither written nor read, so
     // the item keeps its own.
@@ -260,7 +260,7 @@ void ReadPresetTrimmingKeys(QStringView text, batchObject& item)
 
 // ---------------------------------------------------------------- subtitles
 
-QString WritePresetSubtitleKeys(const batchObject& item)
+QString WritePresetSubtitleKeys(const BatchItem& item)
 {
     QString t;
     for (size_t i = 0; i < item.EncodeSubtitleObjects.size(); ++i) {
@@ -273,7 +273,7 @@ QString WritePresetSubtitleKeys(const batchObject& item)
     return t;
 }
 
-void ReadPresetSubtitleKeys(QStringView text, batchObject& item)
+void ReadPresetSubtitleKeys(QStringView text, BatchItem& item)
 {
     for (size_t i = 0; i < item.EncodeSubtitleObjects.size(); ++i) {
         SubtitleObject& s = requireObject(item.EncodeSubtitleObjects[i], "missing subtitle record");

@@ -55,9 +55,9 @@ public:
             if (!has(QLatin1String(key)))
                 return missing(QLatin1String(key));
         }
-        Integer video = 0;
-        Integer audio = 0;
-        Integer unused = 0;
+        qint64 video = 0;
+        qint64 audio = 0;
+        qint64 unused = 0;
         if (auto f = count(QStringLiteral("VideoStreamsCount"), -1, MaxPresetRecords - 1, video))
             return f;
         if (auto f = count(QStringLiteral("AudioStreamsCount"), -1, MaxPresetRecords - 1, audio))
@@ -94,7 +94,7 @@ private:
     }
 
     // A record count: a whole number from `lowest` to `highest`, into `n`.
-    std::optional<QString> count(const QString& name, Integer lowest, Integer highest, Integer& n) const
+    std::optional<QString> count(const QString& name, qint64 lowest, qint64 highest, qint64& n) const
     {
         if (!has(name))
             return missing(name);
@@ -112,9 +112,9 @@ private:
     // Records 0 to `highest` of a stream section: each with every key the
     // section has always had.
     template <class R>
-    std::optional<QString> records(const std::vector<KeyRow<R>>& rows, Integer highest) const
+    std::optional<QString> records(const std::vector<KeyRow<R>>& rows, qint64 highest) const
     {
-        for (Integer i = 0; i <= highest; ++i) {
+        for (qint64 i = 0; i <= highest; ++i) {
             const QString index = QString::number(i);
             for (const KeyRow<R>& row : rows) {
                 if (!row.optional && !row.readOnly && !has(row.key + index))
@@ -125,9 +125,9 @@ private:
     }
 
     // Records 0 to `highest` each name their codec.
-    std::optional<QString> codecs(const QString& codecKey, Integer highest) const
+    std::optional<QString> codecs(const QString& codecKey, qint64 highest) const
     {
-        for (Integer i = 0; i <= highest; ++i) {
+        for (qint64 i = 0; i <= highest; ++i) {
             const QString key = codecKey + QString::number(i);
             if (valueOf(key).trimmed().isEmpty())
                 return QStringLiteral("its entry \"%1\" names no codec.").arg(key);

@@ -25,12 +25,12 @@ QString valueEntry(const QString& name, const QString& suffix, const QString& va
     return QStringLiteral("<key>") + name + suffix + QLatin1Char(' ') + value + QStringLiteral("</key><false/>") + CR;
 }
 
-QString integerText(Integer value)
+QString integerText(qint64 value)
 {
     return QString::number(value);
 }
 
-QString realText(Double value)
+QString realText(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
@@ -114,15 +114,15 @@ double valueNumber(QStringView text)
     return ok ? value : 0.0;
 }
 
-Integer truncateToInteger(double value)
+qint64 truncateToInteger(double value)
 {
     constexpr double lowest = -9223372036854775808.0; // -2^63, exact
     if (std::isnan(value) || value < lowest || value >= -lowest)
-        return std::numeric_limits<Integer>::min();
-    return Integer(std::trunc(value));
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(value));
 }
 
-Integer valueInteger(QStringView text)
+qint64 valueInteger(QStringView text)
 {
     const auto span = numberSpan(text);
     if (!span)

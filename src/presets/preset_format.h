@@ -41,19 +41,19 @@ inline QString valueEntry(const QString& name, const QString& value)
 // shortest form that reads back to the same double ("0.15", "1000",
 // "0.0001"; an exponent only below 1e-9 or from 1e15 on), "NaN" for a value
 // that is no number.
-QString integerText(Integer value);
-QString realText(Double value);
+QString integerText(qint64 value);
+QString realText(double value);
 
 // The number a value text begins with (leading blanks skipped): an optional
 // sign, digits, an optional fraction and an optional exponent; 0 when the
 // text begins with no number.
 double valueNumber(QStringView text);
 // The same number as a whole number, the fraction dropped toward zero. A
-// whole-number text is taken exactly; a number outside the range of Integer
+// whole-number text is taken exactly; a number outside the range of qint64
 // gives its lowest value.
-Integer valueInteger(QStringView text);
-// A double truncated toward zero (NaN and out of range: the lowest Integer).
-Integer truncateToInteger(double value);
+qint64 valueInteger(QStringView text);
+// A double truncated toward zero (NaN and out of range: the lowest qint64).
+qint64 truncateToInteger(double value);
 
 // The value of a key read "directly": the text after the key text up to the
 // next "<". nullopt when the key text does not occur. A key with no "<"

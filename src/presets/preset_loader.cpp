@@ -30,7 +30,7 @@ namespace {
 
 // The folder of a preset source: the per-user folder (0) or the "Presets"
 // folder beside the program (1); empty for any other source.
-QString presetFolder(Integer source)
+QString presetFolder(qint64 source)
 {
     if (source == 0)
         return platform::userDataFolder();
@@ -41,7 +41,7 @@ QString presetFolder(Integer source)
 
 } // namespace
 
-QString presetFilePath(const QString& presetName, Integer source)
+QString presetFilePath(const QString& presetName, qint64 source)
 {
     if (!presets::isPlainPresetName(presetName))
         return QString();
@@ -62,7 +62,7 @@ QString presetFilePath(const QString& presetName, Integer source)
     return exact;
 }
 
-QString presetFolderFilePath(const QString& fileName, Integer source)
+QString presetFolderFilePath(const QString& fileName, qint64 source)
 {
     if (!presets::isPlainPresetName(fileName))
         return QString();
@@ -85,7 +85,7 @@ std::optional<QByteArray> readPresetFile(const QString& path)
     return bytes;
 }
 
-void ApplyPresetText(QStringView text, batchObject& item)
+void ApplyPresetText(QStringView text, BatchItem& item)
 {
     // Hundreds of keys are looked up in the one text.
     const KeyTextIndex index(text);
@@ -168,7 +168,7 @@ std::optional<QString> OverlongPresetValue(QStringView text)
     return std::nullopt;
 }
 
-bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item,
+bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
                       QString* refusal)
 {
     const auto refuse = [refusal](const QString& message) {
@@ -222,7 +222,7 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     return true;
 }
 
-QString MissingPresetMessage(const QString& presetName, Integer source)
+QString MissingPresetMessage(const QString& presetName, qint64 source)
 {
     return (source == 1 ? QStringLiteral("The built-in preset \"%1\" is missing or cannot be read.")
                         : QStringLiteral("The preset \"%1\" is missing or cannot be read."))
@@ -233,7 +233,7 @@ QString MissingPresetMessage(const QString& presetName, Integer source)
 namespace {
 
 // Into `target`, or the selected item when none is given.
-bool loadPresetAt(batchObject* target, const QString& path, const QString& presetName, Integer source,
+bool loadPresetAt(BatchItem* target, const QString& path, const QString& presetName, qint64 source,
                   bool tellWhenMissing, QString* refusal = nullptr)
 {
     if (source != 0 && source != 1)
@@ -244,26 +244,26 @@ bool loadPresetAt(batchObject* target, const QString& path, const QString& prese
             showPresetMessage(MissingPresetMessage(presetName, source));
         return false;
     }
-    batchObject& item = target ? *target : requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
+    BatchItem& item = target ? *target : requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
     return ApplyPresetBytes(*bytes, trusted, presetName, item, refusal);
 }
 
 } // namespace
 
-bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing, QString* refusal)
+bool LoadPreset(const QString& presetName, qint64 source, bool tellWhenMissing, QString* refusal)
 {
     return loadPresetAt(nullptr, presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
 }
 
-bool LoadPreset(batchObject& item, const QString& presetName, Integer source, bool tellWhenMissing, QString* refusal)
+bool LoadPreset(BatchItem& item, const QString& presetName, qint64 source, bool tellWhenMissing, QString* refusal)
 {
     return loadPresetAt(&item, presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
 }
 
 namespace {
 
-bool loadPresetFileInto(batchObject* target, const QString& fileName, Integer source)
+bool loadPresetFileInto(BatchItem* target, const QString& fileName, qint64 source)
 {
     const QString presetName =
         fileName.endsWith(QStringLiteral(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
@@ -272,12 +272,12 @@ bool loadPresetFileInto(batchObject* target, const QString& fileName, Integer so
 
 } // namespace
 
-bool LoadPresetFile(const QString& fileName, Integer source)
+bool LoadPresetFile(const QString& fileName, qint64 source)
 {
     return loadPresetFileInto(nullptr, fileName, source);
 }
 
-bool LoadPresetFile(batchObject& item, const QString& fileName, Integer source)
+bool LoadPresetFile(BatchItem& item, const QString& fileName, qint64 source)
 {
     return loadPresetFileInto(&item, fileName, source);
 }

@@ -28,17 +28,17 @@ namespace kestrova {
 // caller tells it). The built-in presets and the user presets this program
 // saved (presets/preset_trust.h) bring their own ffmpeg options unasked.
 // The selected item must exist (OutOfBoundsException otherwise).
-bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing = true, QString* refusal = nullptr);
+bool LoadPreset(const QString& presetName, qint64 source, bool tellWhenMissing = true, QString* refusal = nullptr);
 // The same into the item given, whichever is selected.
-bool LoadPreset(batchObject& item, const QString& presetName, Integer source, bool tellWhenMissing = true,
+bool LoadPreset(BatchItem& item, const QString& presetName, qint64 source, bool tellWhenMissing = true,
                 QString* refusal = nullptr);
-QString MissingPresetMessage(const QString& presetName, Integer source);
+QString MissingPresetMessage(const QString& presetName, qint64 source);
 
 // As LoadPreset, for the file of that exact name (its extension included,
 // in any letter case) in the folder of the source: the presets menu loads a
 // user preset from the file it listed.
-bool LoadPresetFile(const QString& fileName, Integer source);
-bool LoadPresetFile(batchObject& item, const QString& fileName, Integer source);
+bool LoadPresetFile(const QString& fileName, qint64 source);
+bool LoadPresetFile(BatchItem& item, const QString& fileName, qint64 source);
 
 // The longest value a preset entry may hold, and the longest of the
 // preset's own ffmpeg options (custom decode and encode options).
@@ -63,7 +63,7 @@ inline constexpr qsizetype MaxPresetOptionsLength = qsizetype{64} * 1024;
 //   are applied unasked only when `trusted`; otherwise the user is asked
 //   (askPresetQuestion, with the exact texts; one answer per file content
 //   in a run), and "No" loads the rest with both options empty.
-bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item,
+bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
                       QString* refusal = nullptr);
 // The key of the first value longer than a preset may hold; nullopt when
 // every value fits.
@@ -80,9 +80,9 @@ QString PresetValueTooLongMessage(const QString& presetName, const QString& key,
 // name that is no plain file name or a source other than 0 and 1). When no
 // file has the exact name, a file whose name differs only in letter case is
 // the preset's file.
-QString presetFilePath(const QString& presetName, Integer source);
+QString presetFilePath(const QString& presetName, qint64 source);
 // The file of that exact name in one of the two folders (empty as above).
-QString presetFolderFilePath(const QString& fileName, Integer source);
+QString presetFolderFilePath(const QString& fileName, qint64 source);
 
 // The bytes of a preset file (its text is UTF-8); nullopt when the file
 // cannot be opened or read, or is larger than any preset can be.
@@ -90,6 +90,6 @@ std::optional<QByteArray> readPresetFile(const QString& path);
 
 // Applies a preset text to an item, group by group in the loader's order:
 // general, metadata, trimming, advanced, video, audio, subtitles, filters.
-void ApplyPresetText(QStringView text, batchObject& item);
+void ApplyPresetText(QStringView text, BatchItem& item);
 
 } // namespace kestrova

@@ -36,13 +36,13 @@ QString plainRowEntry(const R& record, const KeyRow<R>& row, const QString& inde
         [&](auto member) -> QString {
             using T = std::remove_cvref_t<decltype(record.*member)>;
             const T& value = record.*member;
-            if constexpr (std::is_same_v<T, Integer>)
+            if constexpr (std::is_same_v<T, qint64>)
                 return valueEntry(row.key, index, integerText(value));
-            else if constexpr (std::is_same_v<T, Double>)
+            else if constexpr (std::is_same_v<T, double>)
                 return valueEntry(row.key, index, realText(value));
-            else if constexpr (std::is_same_v<T, String>)
+            else if constexpr (std::is_same_v<T, QString>)
                 return valueEntry(row.key, index, value);
-            else if constexpr (std::is_same_v<T, Boolean>)
+            else if constexpr (std::is_same_v<T, bool>)
                 return MakeBooleanKeyLine(value, row.key, index);
             else
                 throw std::logic_error("a file or colour row needs a rule of its own");
@@ -59,13 +59,13 @@ void readPlainRow(QStringView text, R& record, const KeyRow<R>& row, const QStri
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(record.*member)>;
             T& field = record.*member;
-            if constexpr (std::is_same_v<T, Boolean>) {
+            if constexpr (std::is_same_v<T, bool>) {
                 field = TextHasKey(text, QString(row.key + index + QStringLiteral(" 1")));
-            } else if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Double> || std::is_same_v<T, String>) {
+            } else if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, double> || std::is_same_v<T, QString>) {
                 const QString value = GetKeyValue(text, QString(row.key + index + QLatin1Char(' ')));
-                if constexpr (std::is_same_v<T, Integer>)
+                if constexpr (std::is_same_v<T, qint64>)
                     field = valueInteger(value);
-                else if constexpr (std::is_same_v<T, Double>)
+                else if constexpr (std::is_same_v<T, double>)
                     field = valueNumber(value);
                 else
                     field = value;
@@ -86,6 +86,6 @@ inline bool pathFitsPreset(const QString& path)
 
 // Most records a count entry of a preset can create: a damaged count must
 // not make the loader build millions of records.
-inline constexpr Integer MaxPresetRecords = 256;
+inline constexpr qint64 MaxPresetRecords = 256;
 
 } // namespace kestrova::presets

@@ -28,7 +28,7 @@ public:
 
 } // namespace
 
-QString BuildPresetText(const batchObject& item)
+QString BuildPresetText(const BatchItem& item)
 {
     QString text = presets::presetHeader();
     text += WritePresetGeneralKeys(item);

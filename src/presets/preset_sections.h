@@ -19,12 +19,12 @@
 namespace kestrova {
 
 // General group: "EncodePreset " to the "AudioSplitChannels" flag.
-QString WritePresetGeneralKeys(const batchObject& item);
+QString WritePresetGeneralKeys(const BatchItem& item);
 // "AllwaySetEncodeandTagDate ", written after the metadata count.
-QString WritePresetTagDateKey(const batchObject& item);
+QString WritePresetTagDateKey(const BatchItem& item);
 // Reads the general group (both parts) into the item. The choice for new
 // items is not touched: only the user's pick in the presets menu sets it.
-void ReadPresetGeneralKeys(QStringView text, batchObject& item);
+void ReadPresetGeneralKeys(QStringView text, BatchItem& item);
 
 // The file extension of a preset text, as the general group reads it.
 QString ReadPresetFileExtension(QStringView text);
@@ -40,33 +40,33 @@ PresetCustomOptions ReadPresetCustomOptions(QStringView text);
 
 // Metadata: the count entry, and the tags and flags of record 0 when the
 // item has exactly one metadata record.
-QString WritePresetMetadataCount(const batchObject& item);
-QString WritePresetMetadataKeys(const batchObject& item);
-void ReadPresetMetadataKeys(QStringView text, batchObject& item);
+QString WritePresetMetadataCount(const BatchItem& item);
+QString WritePresetMetadataKeys(const BatchItem& item);
+void ReadPresetMetadataKeys(QStringView text, BatchItem& item);
 
 // Trimming: the flag, and the five texts while trimming is on.
-QString WritePresetTrimmingKeys(const batchObject& item);
-void ReadPresetTrimmingKeys(QStringView text, batchObject& item);
+QString WritePresetTrimmingKeys(const BatchItem& item);
+void ReadPresetTrimmingKeys(QStringView text, BatchItem& item);
 
 // Advanced section: 342 entries of element 0 of EncodeAdvancedObject.
-QString WritePresetAdvancedKeys(const batchObject& item);
-bool ReadPresetAdvancedKeys(QStringView text, batchObject& item);
+QString WritePresetAdvancedKeys(const BatchItem& item);
+bool ReadPresetAdvancedKeys(QStringView text, BatchItem& item);
 
 // Video streams: "VideoStreamsCount " and 19 entries per record.
-QString WritePresetVideoKeys(const batchObject& item);
-bool ReadPresetVideoKeys(QStringView text, batchObject& item);
+QString WritePresetVideoKeys(const BatchItem& item);
+bool ReadPresetVideoKeys(QStringView text, BatchItem& item);
 
 // Audio streams: "AudioStreamsCount " and 13 entries per record.
-QString WritePresetAudioKeys(const batchObject& item);
-bool ReadPresetAudioKeys(QStringView text, batchObject& item);
+QString WritePresetAudioKeys(const BatchItem& item);
+bool ReadPresetAudioKeys(QStringView text, BatchItem& item);
 
 // Subtitles: three entries per subtitle record, applied by index to the
 // records the item already has (a preset never adds or removes one).
-QString WritePresetSubtitleKeys(const batchObject& item);
-void ReadPresetSubtitleKeys(QStringView text, batchObject& item);
+QString WritePresetSubtitleKeys(const BatchItem& item);
+void ReadPresetSubtitleKeys(QStringView text, BatchItem& item);
 
 // Filter chain: "FilterStreamsCount " and the entries of every record.
-QString WritePresetFilterKeys(const batchObject& item);
-bool ReadPresetFilterKeys(QStringView text, batchObject& item);
+QString WritePresetFilterKeys(const BatchItem& item);
+bool ReadPresetFilterKeys(QStringView text, BatchItem& item);
 
 } // namespace kestrova

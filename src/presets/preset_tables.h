@@ -19,7 +19,7 @@
 namespace kestrova::presets {
 
 template <class R>
-using MemberPtr = std::variant<Integer R::*, Double R::*, String R::*, Boolean R::*, File R::*, Color R::*>;
+using MemberPtr = std::variant<qint64 R::*, double R::*, QString R::*, bool R::*, File R::*, Color R::*>;
 
 // How an entry is written and read. Plain kinds follow the field's type;
 // the others carry a rule of their own (see the table files).

@@ -20,14 +20,14 @@ const QString kOriginal = QStringLiteral("Original");
 template <class T>
 QString highestIndexText(const RecordArray<T>& array)
 {
-    return integerText(Integer(array.size()) - 1);
+    return integerText(qint64(array.size()) - 1);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- video
 
-QString WritePresetVideoKeys(const batchObject& item)
+QString WritePresetVideoKeys(const BatchItem& item)
 {
     QString text = valueEntry(QStringLiteral("VideoStreamsCount"), highestIndexText(item.EncodeVideoStreamsObjects));
     for (size_t i = 0; i < item.EncodeVideoStreamsObjects.size(); ++i) {
@@ -35,7 +35,7 @@ QString WritePresetVideoKeys(const batchObject& item)
         const QString index = QString::number(i);
         for (const auto& row : videoKeyRows()) {
             if (row.kind == KeyKind::OriginalText) {
-                const QString& value = rowField<String>(v, row);
+                const QString& value = rowField<QString>(v, row);
                 text += valueEntry(row.key, index, sameText(value, kOriginal) ? kOriginal : value);
             } else {
                 text += plainRowEntry(v, row, index);
@@ -45,9 +45,9 @@ QString WritePresetVideoKeys(const batchObject& item)
     return text;
 }
 
-bool ReadPresetVideoKeys(QStringView text, batchObject& item)
+bool ReadPresetVideoKeys(QStringView text, BatchItem& item)
 {
-    const Integer count = valueInteger(GetKeyValue(text, u"VideoStreamsCount "));
+    const qint64 count = valueInteger(GetKeyValue(text, u"VideoStreamsCount "));
     auto& records = item.EncodeVideoStreamsObjects;
     // The count only decides whether the first record goes (-1), or whether
     // an item without a video record gets one; the item keeps its records
@@ -75,15 +75,15 @@ bool ReadPresetVideoKeys(QStringView text, batchObject& item)
                 break;
             case KeyKind::OriginalText:
                 if (const auto value = directValue(text, keyText))
-                    rowField<String>(v, row) = sameText(*value, kOriginal) ? kOriginal : *value;
+                    rowField<QString>(v, row) = sameText(*value, kOriginal) ? kOriginal : *value;
                 break;
             case KeyKind::DirectInteger:
                 if (const auto value = directValue(text, keyText))
-                    rowField<Integer>(v, row) = valueInteger(*value);
+                    rowField<qint64>(v, row) = valueInteger(*value);
                 break;
             case KeyKind::QVideo:
-                rowField<Integer>(v, row) =
-                    TextHasKey(text, keyText) ? valueInteger(GetKeyValue(text, keyText)) : Integer(-1);
+                rowField<qint64>(v, row) =
+                    TextHasKey(text, keyText) ? valueInteger(GetKeyValue(text, keyText)) : qint64(-1);
                 break;
             default:
                 throw std::logic_error("video row with a kind of another section");
@@ -95,7 +95,7 @@ bool ReadPresetVideoKeys(QStringView text, batchObject& item)
 
 // ---------------------------------------------------------------- audio
 
-QString WritePresetAudioKeys(const batchObject& item)
+QString WritePresetAudioKeys(const BatchItem& item)
 {
     QString text = valueEntry(QStringLiteral("AudioStreamsCount"), highestIndexText(item.EncodeAudioStreamsObjects));
     for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
@@ -104,14 +104,14 @@ QString WritePresetAudioKeys(const batchObject& item)
         for (const auto& row : audioKeyRows()) {
             switch (row.kind) {
             case KeyKind::ZeroIsOriginal: {
-                const QString& value = rowField<String>(au, row);
+                const QString& value = rowField<QString>(au, row);
                 text += valueEntry(row.key, index,
                                    value.isEmpty() || sameText(value, kOriginal) ? QStringLiteral("0") : value);
                 break;
             }
             case KeyKind::DirectText:
             case KeyKind::Language:
-                text += valueEntry(row.key, index, rowField<String>(au, row));
+                text += valueEntry(row.key, index, rowField<QString>(au, row));
                 break;
             case KeyKind::ExternalFile: {
                 const QString path = presetPathText(rowField<File>(au, row));
@@ -130,9 +130,9 @@ QString WritePresetAudioKeys(const batchObject& item)
     return text;
 }
 
-bool ReadPresetAudioKeys(QStringView text, batchObject& item)
+bool ReadPresetAudioKeys(QStringView text, BatchItem& item)
 {
-    const Integer count = valueInteger(GetKeyValue(text, u"AudioStreamsCount "));
+    const qint64 count = valueInteger(GetKeyValue(text, u"AudioStreamsCount "));
     // A source without audio keeps its (empty) audio settings.
     if (item.AudioStreams.isEmpty())
         return true;
@@ -140,8 +140,8 @@ bool ReadPresetAudioKeys(QStringView text, batchObject& item)
     records.clear();
     if (count < 0)
         return true;
-    const Integer highest = std::min(count, MaxPresetRecords - 1);
-    for (Integer i = 0; i <= highest; ++i)
+    const qint64 highest = std::min(count, MaxPresetRecords - 1);
+    for (qint64 i = 0; i <= highest; ++i)
         records.push_back(std::make_shared<AudioObject>());
 
     for (size_t i = 0; i < records.size(); ++i) {
@@ -157,15 +157,15 @@ bool ReadPresetAudioKeys(QStringView text, batchObject& item)
                 break;
             case KeyKind::ZeroIsOriginal:
                 if (const auto value = directValue(text, keyText))
-                    rowField<String>(au, row) = *value == QLatin1String("0") ? kOriginal : *value;
+                    rowField<QString>(au, row) = *value == QLatin1String("0") ? kOriginal : *value;
                 break;
             case KeyKind::DirectText:
                 if (const auto value = directValue(text, keyText))
-                    rowField<String>(au, row) = *value;
+                    rowField<QString>(au, row) = *value;
                 break;
             case KeyKind::Language:
                 if (const auto value = directValue(text, keyText))
-                    rowField<String>(au, row) = value->isEmpty() ? QStringLiteral("Default") : *value;
+                    rowField<QString>(au, row) = value->isEmpty() ? QStringLiteral("Default") : *value;
                 break;
             case KeyKind::ExternalFile: {
                 const auto value = directValue(text, keyText);

@@ -16,7 +16,7 @@
 namespace kestrova {
 
 class MainEngine;
-class MTIMainEngine;
+class MovieToImagesMainEngine;
 class TerminalWindow;
 
 #include "records/fields_batch.inc"
@@ -88,7 +88,7 @@ public:
 
 // One batch item: its source, the facts probed from it, the output choices
 // and sub-records, the built command lines and the state of its job.
-struct batchObject {
+struct BatchItem {
     KESTROVA_RECORD_BODY(KESTROVA_BATCHOBJECT_FIELDS)
 
     // Not a field: not copied, saved or compared with the settings.
@@ -125,7 +125,7 @@ private:
 };
 
 // Item status values.
-enum ItemStatus : Integer {
+enum ItemStatus : qint64 {
     StatusIdle = 0,
     StatusQueued = 1,
     StatusEncoding = 2,

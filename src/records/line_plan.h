@@ -18,13 +18,13 @@ namespace kestrova {
 // The automatic crop of the item's chain: the crop detection pass runs
 // when `detect` is set and fills the line's crop marker with what it finds.
 struct CropDetection {
-    Boolean detect = false;
-    Integer squareType = 0; // 0: the picture made square before detecting
-    Integer mode = 0;       // 0: the box found; otherwise centred
-    Integer autoType = 0;
-    Integer modulus = 16;
-    Integer threshold = 36;
-    Integer reset = 0;
+    bool detect = false;
+    qint64 squareType = 0; // 0: the picture made square before detecting
+    qint64 mode = 0;       // 0: the box found; otherwise centred
+    qint64 autoType = 0;
+    qint64 modulus = 16;
+    qint64 threshold = 36;
+    qint64 reset = 0;
 };
 
 // What the lines write of the output's first video and audio streams, read
@@ -32,9 +32,9 @@ struct CropDetection {
 struct WrittenStreams {
     QString videoSize;       // "-s": "1280x720"; empty when none is written
     QString videoRate;       // "-r": "25", "30000/1001"; empty: the frames keep their times
-    Integer quality = -1;    // the constant quality written (-crf, -qp, -q:v, ...); -1 for none
+    qint64 quality = -1;     // the constant quality written (-crf, -qp, -q:v, ...); -1 for none
     QString videoBitrate;    // "-b:v" in kbit/s: "300"; empty when none is written
-    Boolean audio = false;   // an audio stream is written
+    bool audio = false;      // an audio stream is written
     QString audioChannels;   // "-ac": "2"; empty when none is written
     QString audioSampleRate; // "-ar": "44100"; empty when none is written
     QString audioBitrate;    // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
@@ -68,7 +68,7 @@ struct LinePlan {
     QString trimmingStart;
     QString trimmingLength;
     // The lines burn subtitles with fonts from a configuration of their own.
-    Boolean needsFontconfigPath = false;
+    bool needsFontconfigPath = false;
     LineStatusTexts status;
     WrittenStreams written;
     // The notes of the stored choices written as their mends.

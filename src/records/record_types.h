@@ -14,50 +14,45 @@
 
 namespace kestrova {
 
-using Integer = qint64;
-using Boolean = bool;
-using Double = double;
-using String = QString; // a null and an empty text are the same text
-
 // Arithmetic on whole numbers that came from outside (presets, settings,
-// reports of other programs): a result beyond the range of Integer is held
+// reports of other programs): a result beyond the range of qint64 is held
 // at its nearest end instead of overflowing.
-inline Integer clampedAdd(Integer a, Integer b)
+inline qint64 clampedAdd(qint64 a, qint64 b)
 {
-    Integer r = 0;
+    qint64 r = 0;
     if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<Integer>::max() : std::numeric_limits<Integer>::min();
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return r;
 }
 
-inline Integer clampedSub(Integer a, Integer b)
+inline qint64 clampedSub(qint64 a, qint64 b)
 {
-    Integer r = 0;
+    qint64 r = 0;
     if (__builtin_sub_overflow(a, b, &r))
-        return b < 0 ? std::numeric_limits<Integer>::max() : std::numeric_limits<Integer>::min();
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return r;
 }
 
-inline Integer clampedMul(Integer a, Integer b)
+inline qint64 clampedMul(qint64 a, qint64 b)
 {
-    Integer r = 0;
+    qint64 r = 0;
     if (__builtin_mul_overflow(a, b, &r))
-        return (a < 0) != (b < 0) ? std::numeric_limits<Integer>::min() : std::numeric_limits<Integer>::max();
+        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
     return r;
 }
 
 // A double cut toward zero to a whole number; 0 for a value that is not a
-// number, held at the limits of Integer.
-inline Integer clampedInteger(double value)
+// number, held at the limits of qint64.
+inline qint64 clampedInteger(double value)
 {
     if (std::isnan(value))
         return 0;
     constexpr double maxValue = 9.2233720368547748e18; // just below 2^63
     if (value >= maxValue)
-        return std::numeric_limits<Integer>::max();
+        return std::numeric_limits<qint64>::max();
     if (value <= -maxValue)
-        return std::numeric_limits<Integer>::min();
-    return Integer(std::trunc(value));
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(value));
 }
 
 // An RGB colour held as the number 0xRRGGBB, without alpha, so that white is

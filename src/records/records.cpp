@@ -12,7 +12,7 @@ static_assert(ChaptersObject::fieldCount == 5);
 static_assert(GeneralObject::fieldCount == 20);
 static_assert(AdvancedObject::fieldCount == 342);
 static_assert(FilterObject::fieldCount == 447);
-static_assert(batchObject::fieldCount == 100);
+static_assert(BatchItem::fieldCount == 100);
 
 ItemSerial::ItemSerial()
 {

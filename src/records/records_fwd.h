@@ -18,9 +18,9 @@ struct ChaptersObject; // records/chapters_record.h
 struct GeneralObject;  // records/general_record.h
 struct AdvancedObject; // records/advanced_record.h
 struct FilterObject;   // records/filter_record.h
-struct batchObject;    // records/batch_item.h
+struct BatchItem;      // records/batch_item.h
 
-using BatchItemPtr = std::shared_ptr<batchObject>;
+using BatchItemPtr = std::shared_ptr<BatchItem>;
 
 class CompactPicture; // records/compact_picture.h
 

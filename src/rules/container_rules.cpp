@@ -18,7 +18,7 @@ namespace {
 // LoadingSettings raised.
 bool reloadSettingsWindows(RulesHost& host)
 {
-    const Integer index = BatchItems.indexOf(ruleItem());
+    const qint64 index = BatchItems.indexOf(ruleItem());
     if (!host.reload(ReloadStep::BuildSettingsList, index))
         return false;
     LoadingSettings = true;
@@ -153,7 +153,7 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
             == RuleOutcome::Failed)
             return;
     }
-    const Integer index = BatchItems.indexOf(item);
+    const qint64 index = BatchItems.indexOf(item);
     if (!host.reload(ReloadStep::BuildSettingsList, index))
         return;
     LoadingSettings = true;

@@ -59,8 +59,8 @@ void ApplyDNxHDBitrateRules()
     if (!runSteps(ManualRate))
         return;
     // By row, not by text: the rows are those the DNxHD lists put in.
-    const Integer size = host.selectedRow(VideoResolution);
-    const Integer rate = host.selectedRow(VideoFPS);
+    const qint64 size = host.selectedRow(VideoResolution);
+    const qint64 rate = host.selectedRow(VideoFPS);
     if (size < 0 || size > 2 || rate < 0 || rate > 5)
         return;
     const DNxHDCell& cell = DNxHDCells[rate][size];

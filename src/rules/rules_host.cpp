@@ -13,7 +13,7 @@ QString controlName(const RuleControl& control)
     return ruleWindowName(control.window) + QLatin1Char('.') + QString::fromLatin1(control.name);
 }
 
-QString yesNo(Integer value)
+QString yesNo(qint64 value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -141,7 +141,7 @@ RuleTraceEntry& RecordingRulesHost::record(RuleTraceEntry::Kind kind, const Rule
     return m_trace.back();
 }
 
-bool RecordingRulesHost::setTarget(const BatchItemPtr& item, Integer audioStreamIndex)
+bool RecordingRulesHost::setTarget(const BatchItemPtr& item, qint64 audioStreamIndex)
 {
     RuleTraceEntry entry;
     entry.kind = RuleTraceEntry::Kind::Target;
@@ -169,7 +169,7 @@ bool RecordingRulesHost::addRows(const RuleControl& control, const QStringList& 
     return true;
 }
 
-bool RecordingRulesHost::selectRow(const RuleControl& control, Integer row)
+bool RecordingRulesHost::selectRow(const RuleControl& control, qint64 row)
 {
     record(RuleTraceEntry::Kind::SelectRow, control).number = row;
     if (m_inner)
@@ -179,7 +179,7 @@ bool RecordingRulesHost::selectRow(const RuleControl& control, Integer row)
     return true;
 }
 
-bool RecordingRulesHost::selectStoredCodecRow(const RuleControl& control, Integer row, Integer defaultRow)
+bool RecordingRulesHost::selectStoredCodecRow(const RuleControl& control, qint64 row, qint64 defaultRow)
 {
     RuleTraceEntry& entry = record(RuleTraceEntry::Kind::StoredCodecRow, control);
     entry.number = row;
@@ -197,7 +197,7 @@ bool RecordingRulesHost::setText(const RuleControl& control, const QString& text
     return m_inner ? m_inner->setText(control, text) : true;
 }
 
-bool RecordingRulesHost::setValue(const RuleControl& control, Integer value)
+bool RecordingRulesHost::setValue(const RuleControl& control, qint64 value)
 {
     record(RuleTraceEntry::Kind::SetValue, control).number = value;
     return m_inner ? m_inner->setValue(control, value) : true;
@@ -215,7 +215,7 @@ bool RecordingRulesHost::setEnabled(const RuleControl& control, bool enabled)
     return m_inner ? m_inner->setEnabled(control, enabled) : true;
 }
 
-Integer RecordingRulesHost::selectedRow(const RuleControl& control)
+qint64 RecordingRulesHost::selectedRow(const RuleControl& control)
 {
     return m_inner ? m_inner->selectedRow(control) : shown(control).selected;
 }
@@ -228,7 +228,7 @@ QString RecordingRulesHost::selectedText(const RuleControl& control)
     return s.selected >= 0 && s.selected < s.rows.size() ? s.rows.at(s.selected) : QString();
 }
 
-bool RecordingRulesHost::reload(ReloadStep step, Integer itemIndex)
+bool RecordingRulesHost::reload(ReloadStep step, qint64 itemIndex)
 {
     RuleTraceEntry entry;
     entry.kind = RuleTraceEntry::Kind::Reload;

@@ -68,20 +68,20 @@ public:
     // Makes `item`, and its audio stream record at `audioStreamIndex`, the
     // records into which the windows' handlers store, before a rule's
     // first set.
-    virtual bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) = 0;
+    virtual bool setTarget(const BatchItemPtr& item, qint64 audioStreamIndex) = 0;
 
     // Popups and combo boxes. Rows are removed and added without selecting
     // one; a selection runs the control's handler, also when unchanged.
     virtual bool deleteAllRows(const RuleControl& control) = 0;
     virtual bool addRows(const RuleControl& control, const QStringList& rows) = 0;
-    virtual bool selectRow(const RuleControl& control, Integer row) = 0;
+    virtual bool selectRow(const RuleControl& control, qint64 row) = 0;
     // The audio codec row that keeps the stream's stored codec (`row`), or
     // the rule's default row when the list does not offer it.
-    virtual bool selectStoredCodecRow(const RuleControl& control, Integer row, Integer defaultRow) = 0;
+    virtual bool selectStoredCodecRow(const RuleControl& control, qint64 row, qint64 defaultRow) = 0;
     // Text fields and the text of combo boxes.
     virtual bool setText(const RuleControl& control, const QString& text) = 0;
     // Value sliders.
-    virtual bool setValue(const RuleControl& control, Integer value) = 0;
+    virtual bool setValue(const RuleControl& control, qint64 value) = 0;
     // Check boxes.
     virtual bool setCheck(const RuleControl& control, bool checked) = 0;
     // Any control; runs no handler.
@@ -89,11 +89,11 @@ public:
 
     // What a popup shows: its selected row (-1 when none) and that row's
     // text ("" when none).
-    virtual Integer selectedRow(const RuleControl& control) = 0;
+    virtual qint64 selectedRow(const RuleControl& control) = 0;
     virtual QString selectedText(const RuleControl& control) = 0;
 
     // The summary list rebuild and the loaders, for the item at itemIndex.
-    virtual bool reload(ReloadStep step, Integer itemIndex) = 0;
+    virtual bool reload(ReloadStep step, qint64 itemIndex) = 0;
 
     // A rule's entry point was called (with its arguments as texts), and
     // the rule last begun has ended. Rules run inside rules (the dispatcher
@@ -133,11 +133,11 @@ struct RuleTraceEntry {
         Reload,
     };
     Kind kind = Kind::Call;
-    QString name;       // the rule or reload step; or "Window.Control"
-    QStringList rows;   // AddRows: the rows; Call: the arguments
-    Integer number = 0; // row, value, check/enabled (0 or 1), item index
-    Integer other = 0;  // StoredCodecRow: the default row; Target, LoadAudioSettings...: the second index
-    QString text;       // SetText
+    QString name;      // the rule or reload step; or "Window.Control"
+    QStringList rows;  // AddRows: the rows; Call: the arguments
+    qint64 number = 0; // row, value, check/enabled (0 or 1), item index
+    qint64 other = 0;  // StoredCodecRow: the default row; Target, LoadAudioSettings...: the second index
+    QString text;      // SetText
 
     // One line: "WindowVideoSettings.VideoCRF = 20",
     // "ApplyMP4VideoRules(H264, true)", "LoadAudioSettings(0, 0)".
@@ -160,22 +160,22 @@ public:
     // selected). Tests set them to give the rules something to read.
     struct Shown {
         QStringList rows;
-        Integer selected = -1;
+        qint64 selected = -1;
     };
     Shown& shown(const RuleControl& control);
 
-    bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) override;
+    bool setTarget(const BatchItemPtr& item, qint64 audioStreamIndex) override;
     bool deleteAllRows(const RuleControl& control) override;
     bool addRows(const RuleControl& control, const QStringList& rows) override;
-    bool selectRow(const RuleControl& control, Integer row) override;
-    bool selectStoredCodecRow(const RuleControl& control, Integer row, Integer defaultRow) override;
+    bool selectRow(const RuleControl& control, qint64 row) override;
+    bool selectStoredCodecRow(const RuleControl& control, qint64 row, qint64 defaultRow) override;
     bool setText(const RuleControl& control, const QString& text) override;
-    bool setValue(const RuleControl& control, Integer value) override;
+    bool setValue(const RuleControl& control, qint64 value) override;
     bool setCheck(const RuleControl& control, bool checked) override;
     bool setEnabled(const RuleControl& control, bool enabled) override;
-    Integer selectedRow(const RuleControl& control) override;
+    qint64 selectedRow(const RuleControl& control) override;
     QString selectedText(const RuleControl& control) override;
-    bool reload(ReloadStep step, Integer itemIndex) override;
+    bool reload(ReloadStep step, qint64 itemIndex) override;
     void ruleCalled(const QString& rule, const QStringList& arguments) override;
     void ruleEnded() override; // passed on, not recorded
 

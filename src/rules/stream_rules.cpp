@@ -160,13 +160,12 @@ bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill)
     return applyVideoRules(WEBPVideoRules, videoCodec, refill) == RuleOutcome::Applied;
 }
 
-Integer FindStoredAudioCodecRow(const QStringList& rows, const BatchItemPtr& item, Integer streamIndex,
-                                Integer defaultRow)
+qint64 FindStoredAudioCodecRow(const QStringList& rows, const BatchItemPtr& item, qint64 streamIndex, qint64 defaultRow)
 {
     if (!item)
         return defaultRow;
     const auto& streams = item->EncodeAudioStreamsObjects;
-    if (streamIndex < 0 || streamIndex >= Integer(streams.size()) || !streams[size_t(streamIndex)])
+    if (streamIndex < 0 || streamIndex >= qint64(streams.size()) || !streams[size_t(streamIndex)])
         return defaultRow;
     const QString& codec = streams[size_t(streamIndex)]->codec;
     for (qsizetype row = 0; row < rows.size(); ++row) {

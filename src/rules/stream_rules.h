@@ -80,7 +80,7 @@ void ApplyDVFrameRateRules();
 // The row of `rows` that holds the codec stored in audio stream
 // `streamIndex` of the item (letter case ignored), else `defaultRow`;
 // `defaultRow` also for no item or a stream index out of range.
-Integer FindStoredAudioCodecRow(const QStringList& rows, const BatchItemPtr& item, Integer streamIndex,
-                                Integer defaultRow);
+qint64 FindStoredAudioCodecRow(const QStringList& rows, const BatchItemPtr& item, qint64 streamIndex,
+                               qint64 defaultRow);
 
 } // namespace kestrova

@@ -101,7 +101,7 @@ QString SuggestedName(const QString& sourceName)
     return toolfiles::DialogSafeName(name);
 }
 
-bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, double* progress, QString* sizeText)
+bool ReadProgress(const QString& chunk, qint64 progressmax, qint64 baseline, double* progress, QString* sizeText)
 {
     const qsizetype p = chunk.indexOf(QLatin1String("time="), 0, Qt::CaseInsensitive);
     const qsizetype s = chunk.indexOf(QLatin1String("size="), 0, Qt::CaseInsensitive);
@@ -179,8 +179,8 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
         authorTitles();
         return;
     }
-    batchObject& first = *item();
-    const batchObject& current = requireObject(BatchItems.at(index), "null batch item");
+    BatchItem& first = *item();
+    const BatchItem& current = requireObject(BatchItems.at(index), "null batch item");
     const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
     QString line = plan().encodeLine;
     replaceFirstMarker(line, MarkerInputFile, QStringLiteral(" -i ") + cmdtext::pathArg(current.sourcePath));
@@ -192,7 +192,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
     const bool started = runEncodeLine(
         line,
         [this](const QString& chunk) {
-            batchObject& first = *item();
+            BatchItem& first = *item();
             double progress = 0;
             QString size = first.EncodedFileSize;
             if (dvd::ReadProgress(chunk, progressmax, baseline_, &progress, &size)) {
@@ -203,9 +203,9 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
             first.EncodeTerminalOutput += chunk;
         },
         [this, index](const RunOutcome& outcome) {
-            batchObject& first = *item();
+            BatchItem& first = *item();
             first.EncodeTerminalOutput += outcome.heldBack;
-            baseline_ = Integer(std::trunc(first.Encoding_Progress));
+            baseline_ = qint64(std::trunc(first.Encoding_Progress));
             if (outcome.stopped || stopRequested()) {
                 encodeVOB(index + 1); // removes what was made
                 return;
@@ -226,7 +226,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
 void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
                               const std::function<void(bool ok)>& next)
 {
-    batchObject& first = *item();
+    BatchItem& first = *item();
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
         failRoad(name + QStringLiteral(" was not found. Install it and try again; the VOB files are kept in ")
@@ -344,7 +344,7 @@ void DVDMainEngine::TimerActionMakeISO()
     if (hasEnded() || !ffmpeg)
         return;
     EngineHost& host = engineHost();
-    const batchObject& it = *item();
+    const BatchItem& it = *item();
     host.updateMakeISOProgress(runningJobState().ProgressMaximum, it.Encoding_Progress, it.EncodeElapsedTime,
                                it.EncodeRemainingTime, it.EncodedFileSize);
     const bool busy = ffmpeg->isBusy();

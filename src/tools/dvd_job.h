@@ -54,7 +54,7 @@ QStringList MissingAuthoringTools();
 // first "size=" (also in "Lsize=") of it. Sizes count K as 1000 bytes.
 // False when the chunk changes nothing (no time, a size below 1 kB, or no
 // media length to measure against).
-bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, double* progress, QString* sizeText);
+bool ReadProgress(const QString& chunk, qint64 progressmax, qint64 baseline, double* progress, QString* sizeText);
 
 } // namespace dvd
 
@@ -90,7 +90,7 @@ private:
 
     bool removeVOBs_ = true;
     QString jobFolder_;
-    Integer baseline_ = 0;
+    qint64 baseline_ = 0;
     std::unique_ptr<platform::ProcessRunner> tool_;
 };
 

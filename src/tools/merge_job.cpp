@@ -65,11 +65,11 @@ QString CodecName(const QString& codecText)
     return name.isEmpty() ? codecText.trimmed() : name;
 }
 
-ScanResult ScanBatch(batchObject& mergeSettings)
+ScanResult ScanBatch(BatchItem& mergeSettings)
 {
     Reference resolution, videoCodec, audioCodec, fps, aspect;
     for (const BatchItemPtr& handle : BatchItems) {
-        const batchObject& item = requireObject(handle, "null batch item");
+        const BatchItem& item = requireObject(handle, "null batch item");
         resolution.take(item.VideoResolution);
         videoCodec.take(CodecName(item.VideoCodec));
         const QString audio = CodecName(item.AudioCodec);

@@ -33,7 +33,7 @@ QString CodecName(const QString& codecText);
 // the first item (`mergeSettings`, a copy the merge keeps: see
 // batch/tool_settings.h) lose one audio record: a silent file then merges
 // as video only. No item of the batch changes.
-ScanResult ScanBatch(batchObject& mergeSettings);
+ScanResult ScanBatch(BatchItem& mergeSettings);
 
 // The built-in container preset a source extension stands for.
 struct SourceFormat {

@@ -82,7 +82,7 @@ PreviewFFmpegEngine::~PreviewFFmpegEngine()
 
 void PreviewFFmpegEngine::PreviewCode()
 {
-    batchObject& it = *item();
+    BatchItem& it = *item();
     const QString clip = it.outputPreviewFile ? it.outputPreviewFile->path() : QString();
     // A stopped or failed encode plays nothing.
     if (stopRequested() || hasError || clip.isEmpty() || !QFile::exists(clip)) {
@@ -174,7 +174,7 @@ void PreviewMainEngine::TimerActionPreview()
         return;
     }
     // A preview writes no output of the item and converts nothing.
-    batchObject& it = *item();
+    BatchItem& it = *item();
     const bool converted = it.IsConverted;
     const File output = it.outputFile;
     releaseOutputReservations(it);

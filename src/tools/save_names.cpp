@@ -9,7 +9,7 @@
 
 namespace kestrova::toolfiles {
 
-QString SaveDialogFolder(const batchObject& first)
+QString SaveDialogFolder(const BatchItem& first)
 {
     if (prefs().PrefOutputFolderSameAsSource && first.sourcePath && first.sourcePath->parent())
         return first.sourcePath->parent()->path();

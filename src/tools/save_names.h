@@ -12,7 +12,7 @@ namespace kestrova::toolfiles {
 // Where a tool's save dialog opens: the first item's source folder when
 // outputs go beside their sources, else the output folder; the desktop when
 // neither is known.
-QString SaveDialogFolder(const batchObject& first);
+QString SaveDialogFolder(const BatchItem& first);
 
 // A suggested name the file dialog keeps whole: it cuts a typed name at a
 // double quote, so none is left in.

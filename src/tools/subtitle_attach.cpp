@@ -18,7 +18,7 @@ QString twoSentences(const char* first, const char* second)
     return QLatin1String(first) + QStringLiteral("\r\n\r\n") + QLatin1String(second);
 }
 
-SubtitleObject& appendRecord(batchObject& item, const QString& type)
+SubtitleObject& appendRecord(BatchItem& item, const QString& type)
 {
     auto record = std::make_shared<SubtitleObject>();
     record->Type = type;
@@ -28,7 +28,7 @@ SubtitleObject& appendRecord(batchObject& item, const QString& type)
 
 } // namespace
 
-bool HasSubtitleOfType(const batchObject& item, const QString& type)
+bool HasSubtitleOfType(const BatchItem& item, const QString& type)
 {
     for (const auto& record : item.EncodeSubtitleObjects) {
         if (record && sameText(record->Type, type))
@@ -37,7 +37,7 @@ bool HasSubtitleOfType(const batchObject& item, const QString& type)
     return false;
 }
 
-QStringList SoftSubtitleMenuRefusals(const batchObject& item)
+QStringList SoftSubtitleMenuRefusals(const BatchItem& item)
 {
     if (HasSubtitleOfType(item, kHardType))
         return {twoSentences("There is already a hardburning subtitle.",
@@ -45,7 +45,7 @@ QStringList SoftSubtitleMenuRefusals(const batchObject& item)
     return {};
 }
 
-QStringList HardSubtitleMenuRefusals(const batchObject& item)
+QStringList HardSubtitleMenuRefusals(const BatchItem& item)
 {
     QStringList refusals;
     const auto video = item.video();
@@ -60,14 +60,14 @@ QStringList HardSubtitleMenuRefusals(const batchObject& item)
     return refusals;
 }
 
-SubtitleObject& AddMenuSoftSubtitle(batchObject& item, const QString& charset)
+SubtitleObject& AddMenuSoftSubtitle(BatchItem& item, const QString& charset)
 {
     SubtitleObject& record = appendRecord(item, kSoftType);
     record.ExternalSubtitleCharEncoding = charset;
     return record;
 }
 
-SubtitleObject& AddMenuHardSubtitle(batchObject& item)
+SubtitleObject& AddMenuHardSubtitle(BatchItem& item)
 {
     SubtitleObject& record = appendRecord(item, kHardType);
     record.HardburningUseExternalFile = true;
@@ -97,7 +97,7 @@ QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind k
     return QStringLiteral("Subtitles file dropped on ") + sourceName + QStringLiteral("\r\n") + question;
 }
 
-QStringList DroppedHardSubtitleRefusals(const batchObject& item)
+QStringList DroppedHardSubtitleRefusals(const BatchItem& item)
 {
     if (HasSubtitleOfType(item, kHardType))
         return {QStringLiteral("There is already a hardburning subtitle.")};
@@ -106,12 +106,12 @@ QStringList DroppedHardSubtitleRefusals(const batchObject& item)
     return {};
 }
 
-SubtitleObject& AttachDroppedHardSubtitle(batchObject& item, const File& file, const QString& charset)
+SubtitleObject& AttachDroppedHardSubtitle(BatchItem& item, const File& file, const QString& charset)
 {
     return AppendSubtitleFileRecord(item, file, true, charset);
 }
 
-QStringList DroppedSoftSubtitleRefusals(const batchObject& item, const File& file)
+QStringList DroppedSoftSubtitleRefusals(const BatchItem& item, const File& file)
 {
     if (item.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)
         && !sameText((file ? file->name() : QString()).right(4), QStringLiteral(".sub")))
@@ -122,7 +122,7 @@ QStringList DroppedSoftSubtitleRefusals(const batchObject& item, const File& fil
     return {};
 }
 
-SubtitleObject& AttachDroppedSoftSubtitle(batchObject& item, const File& file, const QString& charset)
+SubtitleObject& AttachDroppedSoftSubtitle(BatchItem& item, const File& file, const QString& charset)
 {
     return AppendSubtitleFileRecord(item, file, false, charset);
 }

@@ -13,15 +13,15 @@
 namespace kestrova {
 
 // The record types of the program ("Soft", "Hard"; letter case ignored).
-bool HasSubtitleOfType(const batchObject& item, const QString& type);
+bool HasSubtitleOfType(const BatchItem& item, const QString& type);
 
 // ---- The "+Subs" menu ----
-QStringList SoftSubtitleMenuRefusals(const batchObject& item);
+QStringList SoftSubtitleMenuRefusals(const BatchItem& item);
 // An item without a video record counts as not passed through.
-QStringList HardSubtitleMenuRefusals(const batchObject& item);
+QStringList HardSubtitleMenuRefusals(const BatchItem& item);
 // The new record, appended to the item's records.
-SubtitleObject& AddMenuSoftSubtitle(batchObject& item, const QString& charset);
-SubtitleObject& AddMenuHardSubtitle(batchObject& item);
+SubtitleObject& AddMenuSoftSubtitle(BatchItem& item, const QString& charset);
+SubtitleObject& AddMenuHardSubtitle(BatchItem& item);
 
 // ---- A subtitle file dropped on a row ----
 enum class DroppedSubtitleKind {
@@ -35,10 +35,10 @@ DroppedSubtitleKind DroppedSubtitleKindOf(const QString& fileName);
 // `sourceName`.
 QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind);
 
-QStringList DroppedHardSubtitleRefusals(const batchObject& item);
-SubtitleObject& AttachDroppedHardSubtitle(batchObject& item, const File& file, const QString& charset);
+QStringList DroppedHardSubtitleRefusals(const BatchItem& item);
+SubtitleObject& AttachDroppedHardSubtitle(BatchItem& item, const File& file, const QString& charset);
 // VOB output takes only ".sub" files as soft subtitles.
-QStringList DroppedSoftSubtitleRefusals(const batchObject& item, const File& file);
-SubtitleObject& AttachDroppedSoftSubtitle(batchObject& item, const File& file, const QString& charset);
+QStringList DroppedSoftSubtitleRefusals(const BatchItem& item, const File& file);
+SubtitleObject& AttachDroppedSoftSubtitle(BatchItem& item, const File& file, const QString& charset);
 
 } // namespace kestrova

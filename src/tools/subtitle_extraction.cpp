@@ -53,7 +53,7 @@ QString ExtractFormatExtension(int formatRow)
     }
 }
 
-Integer ExtractStreamNumber(const QString& streamRow)
+qint64 ExtractStreamNumber(const QString& streamRow)
 {
     const qsizetype at = streamRow.indexOf(QLatin1String("0:"));
     // Without "0:" the characters read are the second and third.

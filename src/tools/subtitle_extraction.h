@@ -20,7 +20,7 @@ QString ExtractFormatExtension(int formatRow);
 
 // The stream number of a probe line "Stream #0:N...": the two characters
 // after its first "0:", read as a leading number.
-Integer ExtractStreamNumber(const QString& streamRow);
+qint64 ExtractStreamNumber(const QString& streamRow);
 
 // "-i <source> -map 0:N <codec options> -y <output>"; empty for a format
 // row outside the rows.

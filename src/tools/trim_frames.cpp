@@ -20,21 +20,21 @@ double frameRate(const QString& videoFps)
 
 } // namespace
 
-double PointOfSeconds(double seconds, double totalSeconds, Integer breedte)
+double PointOfSeconds(double seconds, double totalSeconds, qint64 breedte)
 {
     if (!(totalSeconds > 0) || breedte <= 0)
         return 0;
     return seconds / totalSeconds * 100 * double(breedte) / 100;
 }
 
-double SecondsOfPoint(double point, Integer breedte, double totalSeconds)
+double SecondsOfPoint(double point, qint64 breedte, double totalSeconds)
 {
     if (!(totalSeconds > 0) || breedte <= 0)
         return 0;
     return point / double(breedte) * 100 * totalSeconds / 100;
 }
 
-Integer WholeSecondsOf(double seconds)
+qint64 WholeSecondsOf(double seconds)
 {
     return clampedInteger(seconds + kTimeSlack);
 }
@@ -48,7 +48,7 @@ double PlayTimeSeconds(const QString& playTime)
         + leadingNumber(playTime.section(QLatin1Char(':'), 2));
 }
 
-Integer MaxFramesForRate(const QString& videoFps)
+qint64 MaxFramesForRate(const QString& videoFps)
 {
     const double rate = leadingNumber(videoFps);
     return clampedInteger((100 * rate + 50) / 100) - 1;
@@ -78,7 +78,7 @@ QString TrimStartSeek(const QString& start, const QString& startFrame, const QSt
 QString TrimEndSeek(const QString& start, const QString& length, const QString& stopFrame, const QString& videoFps,
                     const QString& playTime)
 {
-    const Integer seconds = clampedAdd(timeTextWholeSeconds(start), timeTextWholeSeconds(length));
+    const qint64 seconds = clampedAdd(timeTextWholeSeconds(start), timeTextWholeSeconds(length));
     const QString fraction = FrameFraction(stopFrame, videoFps);
     const double seek = double(seconds) + leadingNumber(QLatin1Char('0') + fraction);
     const double rate = leadingNumber(videoFps);
@@ -108,12 +108,12 @@ QStringList TrimFrameArguments(const QString& seek, const QString& source, const
             target};
 }
 
-Integer StripStep(const QString& playTime)
+qint64 StripStep(const QString& playTime)
 {
     return timeTextWholeSeconds(playTime) / StripFrames;
 }
 
-QStringList StripFrameArguments(Integer seconds, const QString& source, const QString& target)
+QStringList StripFrameArguments(qint64 seconds, const QString& source, const QString& target)
 {
     return {QStringLiteral("-ss"),
             QString::number(seconds),

@@ -14,19 +14,19 @@ namespace kestrova {
 // ---- Points and times of a slider track `breedte` pixels wide that stands
 // for `totalSeconds`. No track or no duration is no range: every point and
 // every time is 0 then. ----
-double PointOfSeconds(double seconds, double totalSeconds, Integer breedte);
-double SecondsOfPoint(double point, Integer breedte, double totalSeconds);
+double PointOfSeconds(double seconds, double totalSeconds, qint64 breedte);
+double SecondsOfPoint(double point, qint64 breedte, double totalSeconds);
 // The whole second at or before a time. A time that came back from a point
 // may lie a hair below the second it was made from (29 s of 100 s on 797
 // pixels comes back as 28.999999999999996): it counts as that second.
-Integer WholeSecondsOf(double seconds);
+qint64 WholeSecondsOf(double seconds);
 
 // The duration of a play time text "hh:mm:ss.xx" with its fraction.
 double PlayTimeSeconds(const QString& playTime);
 
 // The highest frame number a time field takes for a frame rate text: the
 // rate rounded half up, less one ("25 FPS" gives 24, "" gives -1).
-Integer MaxFramesForRate(const QString& videoFps);
+qint64 MaxFramesForRate(const QString& videoFps);
 
 // ---- Trim preview frames ----
 // The part of a second of a frame number ("12" at "25" gives ".48"); ".00"
@@ -51,8 +51,8 @@ inline constexpr int StripWidth = 800;
 inline constexpr int StripHeight = 60;
 inline constexpr int StripCellWidth = StripWidth / StripFrames;
 // Seconds between the frames: the whole seconds of the play time / 10.
-Integer StripStep(const QString& playTime);
-QStringList StripFrameArguments(Integer seconds, const QString& source, const QString& target);
+qint64 StripStep(const QString& playTime);
+QStringList StripFrameArguments(qint64 seconds, const QString& source, const QString& target);
 
 // ---- The preview window's start thumbnail (100 x 60) ----
 QStringList PreviewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target);

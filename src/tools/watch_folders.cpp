@@ -380,7 +380,7 @@ bool WatchFolderController::setEnabled(bool checked)
         // The user's preferences stay as they are: what watching needs (a
         // start once imported, no command-line editor, an output outside
         // the watched folder) goes with each item a folder sends
-        // (batchObject::fromWatchFolder).
+        // (BatchItem::fromWatchFolder).
     } else {
         m_enabled = false;
         m_sendTimer->setMode(WatchTimer::Off);

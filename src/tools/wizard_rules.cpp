@@ -138,7 +138,7 @@ PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec,
     return check;
 }
 
-bool VideoCopyKeepsOrientation(const batchObject& item)
+bool VideoCopyKeepsOrientation(const BatchItem& item)
 {
     if (item.VideoRotateMetadata.trimmed().isEmpty())
         return true;
@@ -150,7 +150,7 @@ bool VideoCopyKeepsOrientation(const batchObject& item)
     return false;
 }
 
-void ApplyPassthruAnswer(batchObject& item, Integer audioIndex, bool videoPassthru, bool audioPassthru,
+void ApplyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru, bool audioPassthru,
                          const PassthruCheck& check)
 {
     auto& audioRecords = item.EncodeAudioStreamsObjects;
@@ -165,7 +165,7 @@ void ApplyPassthruAnswer(batchObject& item, Integer audioIndex, bool videoPassth
         setCodec(video, videoPassthru, check.defaultVideo);
 }
 
-void FallBackFromPassthru(batchObject& item, Integer audioIndex, const PassthruCheck& check)
+void FallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruCheck& check)
 {
     auto& audioRecords = item.EncodeAudioStreamsObjects;
     if (!audioRecords.empty()) {
@@ -187,7 +187,7 @@ bool SubtitleStreamFitsContainer(const QString& container, const QString& stream
     return false;
 }
 
-void AddWizardSubtitle(batchObject& item, Integer selectedStream, bool soft, bool hard, const QString& charset,
+void AddWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool hard, const QString& charset,
                        bool& videoPassthru)
 {
     if (selectedStream < 1 || (!soft && !hard))

@@ -50,7 +50,7 @@ PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec,
 // the picture as stored ("Disable Metadata Rotating"), or an output of the
 // MP4 and MOV family, whose muxer keeps the display matrix with the copied
 // stream. Elsewhere only an encode turns the picture upright.
-bool VideoCopyKeepsOrientation(const batchObject& item);
+bool VideoCopyKeepsOrientation(const BatchItem& item);
 
 // Writes the answer into the item's video record 0 and audio record
 // `audioIndex` (each only when the item has such a record): a stream passed
@@ -58,12 +58,12 @@ bool VideoCopyKeepsOrientation(const batchObject& item);
 // container's fallback (the audio one only while the source has audio
 // streams). A container no row names has no fallback: its records keep
 // their codec.
-void ApplyPassthruAnswer(batchObject& item, Integer audioIndex, bool videoPassthru, bool audioPassthru,
+void ApplyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru, bool audioPassthru,
                          const PassthruCheck& check);
 
 // Nothing can be passed through: records that were "PassThru" get the
 // container's fallback at once (the audio one whatever the source holds).
-void FallBackFromPassthru(batchObject& item, Integer audioIndex, const PassthruCheck& check);
+void FallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruCheck& check);
 
 // True when the container carries the subtitle stream described by the
 // probe line `streamText` as a soft subtitle stream, by the codec named in
@@ -73,7 +73,7 @@ bool SubtitleStreamFitsContainer(const QString& container, const QString& stream
 // The wizard's subtitle answer for the stream of row `selectedStream` (1 the
 // first subtitle stream; 0 none): the item's soft and hard records make way
 // for one new record. A hard record switches `videoPassthru` off.
-void AddWizardSubtitle(batchObject& item, Integer selectedStream, bool soft, bool hard, const QString& charset,
+void AddWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool hard, const QString& charset,
                        bool& videoPassthru);
 
 // Where a wizard goes over the main window: its lower edge at the main

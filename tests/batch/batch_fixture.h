@@ -11,7 +11,7 @@ namespace kestrova::test {
 // the given numbers of video, audio, filter and subtitle records.
 inline BatchItemPtr makeItem(int video = 1, int audio = 1, int filters = 0, int subtitles = 0)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
     item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     for (int i = 0; i < video; ++i)

@@ -115,7 +115,7 @@ TEST_F(FileHelpers, DeleteFolderTreeReportsARealFailure)
     const QByteArray locked = QFile::encodeName(path(QStringLiteral("tree/locked")));
     ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
 
-    const Integer code = DeleteFolderTree(makeFile(path(QStringLiteral("tree"))), true);
+    const qint64 code = DeleteFolderTree(makeFile(path(QStringLiteral("tree"))), true);
     EXPECT_NE(code, 0);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("tree/locked/x.txt"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tree/z.txt"))));

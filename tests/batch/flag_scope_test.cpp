@@ -10,7 +10,7 @@ using namespace kestrova;
 // exception leaves it and when scopes of one flag nest.
 TEST(FlagScope, RestoresThePreviousValueOnEveryWayOut)
 {
-    Boolean flag = false;
+    bool flag = false;
     try {
         const FlagScope outer(flag);
         EXPECT_TRUE(flag);

@@ -76,12 +76,12 @@ TEST_F(OutputReservations, OnlyAnEmptyFileOfOurOwnGoes)
 
 TEST_F(OutputReservations, LeavingTheQueueRemovalAndTheProgramsEnd)
 {
-    auto queued = std::make_shared<batchObject>();
+    auto queued = std::make_shared<BatchItem>();
     queued->status = StatusQueued;
     queued->outputFile = makeFile(make("queued.mov"));
-    auto removed = std::make_shared<batchObject>();
+    auto removed = std::make_shared<BatchItem>();
     removed->outputFile = makeFile(make("removed.mov"));
-    auto other = std::make_shared<batchObject>();
+    auto other = std::make_shared<BatchItem>();
     other->outputFile = makeFile(make("other.mov"));
     for (const auto& item : {queued, removed, other}) {
         noteOutputReservation(item->outputFile->path());
@@ -115,7 +115,7 @@ TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
     const QString touched = make("touched.mov");
     for (const QString& path : {never, partial, finished, replaced, released, touched})
         noteOutputReservation(path);
-    batchObject running;
+    BatchItem running;
     for (const QString& path : {partial, replaced}) {
         running.outputFile = makeFile(path);
         noteOutputsBeingWritten(running);

@@ -179,7 +179,7 @@ TEST_F(PasteSettings, TheTargetCarriesWhatTheSourceCarriesOnItsOwnStreams)
         const char* video; // the target's probed video streams
         const char* audio; // its probed audio streams
         bool wantVideo;
-        std::vector<Integer> wantAudioStreams;
+        std::vector<qint64> wantAudioStreams;
     };
     const Case cases[] = {
         {"a video with one sound track", "  Stream #0:0: Video: h264\r\n", "  Stream #0:1: Audio: ac3\r\n", true, {0}},
@@ -204,7 +204,7 @@ TEST_F(PasteSettings, TheTargetCarriesWhatTheSourceCarriesOnItsOwnStreams)
             EXPECT_EQ(target->video()->codec, QStringLiteral("H264"));
             EXPECT_NE(target->video(), mp4->video());
         }
-        std::vector<Integer> streams;
+        std::vector<qint64> streams;
         for (const auto& audio : target->EncodeAudioStreamsObjects) {
             EXPECT_EQ(audio->codec, QStringLiteral("AAC"));
             EXPECT_FALSE(audio->ExternalFile);

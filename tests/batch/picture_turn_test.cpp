@@ -17,7 +17,7 @@ TEST(PictureTurn, QuarterTurnsOfTheRotationTexts)
         {" 89.5", 90}, {" 450", 90}, {" 45", 0}, {" 0", 0},     {"x", 0},      {" 359.5", 0},
     };
     for (const auto& [text, turn] : cases) {
-        batchObject item;
+        BatchItem item;
         item.VideoRotateMetadata = QLatin1String(text);
         EXPECT_EQ(SourceQuarterTurn(item), turn) << text;
     }
@@ -25,7 +25,7 @@ TEST(PictureTurn, QuarterTurnsOfTheRotationTexts)
 
 TEST(PictureTurn, SidesAndAspectsOfATurnedPicture)
 {
-    batchObject item;
+    BatchItem item;
     item.VideoResolution = QStringLiteral("1920X1080");
     item.VideoSARDAR = QStringLiteral("SAR 64:45 DAR 16:9");
     item.VideoRotateMetadata = QStringLiteral(" 90");

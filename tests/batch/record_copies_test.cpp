@@ -21,13 +21,13 @@ int fillDistinct(Record& r, std::vector<File>& files, int salt = 1)
     r.visitFields([&](const char* name, auto& v) {
         using T = std::remove_cvref_t<decltype(v)>;
         ++n;
-        if constexpr (std::is_same_v<T, Integer>)
+        if constexpr (std::is_same_v<T, qint64>)
             v = 1000 * salt + n;
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             v = !v;
-        else if constexpr (std::is_same_v<T, Double>)
+        else if constexpr (std::is_same_v<T, double>)
             v = 0.5 + n + 1000.0 * salt;
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             v = QStringLiteral("text %1/%2 of %3").arg(salt).arg(n).arg(QLatin1String(name));
         else if constexpr (std::is_same_v<T, Color>)
             v = Color(quint32(100000 * salt + 7 * n));
@@ -50,7 +50,7 @@ void expectSameValues(const Record& a, const Record& b)
         using T = std::remove_cvref_t<decltype(va)>;
         const T& vb = *static_cast<const T*>(fieldsOfB[i++]);
         SCOPED_TRACE(name);
-        if constexpr (std::is_same_v<T, Double>)
+        if constexpr (std::is_same_v<T, double>)
             EXPECT_EQ(std::memcmp(&va, &vb, sizeof va), 0); // to the last bit
         else {
             EXPECT_TRUE(va == vb);

@@ -24,7 +24,7 @@ TEST_F(ModuleState, FirstValues)
 TEST_F(ModuleState, BatchPredicates)
 {
     struct Case {
-        std::vector<std::pair<Integer, bool>> items;
+        std::vector<std::pair<qint64, bool>> items;
         bool queued, converting, convertingOrQueued;
     };
     const Case cases[] = {

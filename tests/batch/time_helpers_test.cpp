@@ -32,13 +32,13 @@ TEST(TimeHelpers, TextsToSeconds)
     };
     for (const auto& [text, want] : texts) {
         EXPECT_DOUBLE_EQ(timeTextSeconds(QString::fromUtf8(text)), want) << text;
-        EXPECT_EQ(timeTextWholeSeconds(QString::fromUtf8(text)), Integer(std::trunc(want))) << text;
+        EXPECT_EQ(timeTextWholeSeconds(QString::fromUtf8(text)), qint64(std::trunc(want))) << text;
     }
     // A negative time of a fraction of a second stays below one second.
     EXPECT_LT(timeTextSeconds(QStringLiteral("-00:00:00.04")), 1.0);
     // Beyond the range of a whole number: held at its end.
-    EXPECT_EQ(timeTextWholeSeconds(QStringLiteral("99999999999999999999:00:00")), std::numeric_limits<Integer>::max());
-    EXPECT_EQ(timeTextWholeSeconds(QStringLiteral("-99999999999999999999:00:00")), std::numeric_limits<Integer>::min());
+    EXPECT_EQ(timeTextWholeSeconds(QStringLiteral("99999999999999999999:00:00")), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(timeTextWholeSeconds(QStringLiteral("-99999999999999999999:00:00")), std::numeric_limits<qint64>::min());
 }
 
 TEST(TimeHelpers, SecondsToText)

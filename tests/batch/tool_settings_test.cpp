@@ -24,13 +24,13 @@ TEST_F(ToolSettingsTest, AStepChangesOnlyTheToolsCopyAndTheItemKeepsItsOwnRecord
 
     ToolSettings tool;
     tool.take(item);
-    tool.lend([&](batchObject& lent) {
+    tool.lend([&](BatchItem& lent) {
         EXPECT_EQ(&lent, item.get());
         EXPECT_TRUE(tool.lending());
         lent.EncodeContainer = QStringLiteral("VOB");
         lent.EncodeAudioStreamsObjects.erase(lent.EncodeAudioStreamsObjects.begin());
         // A lend inside the step works on what the item holds now.
-        tool.lend([](batchObject& inner) { inner.video()->codec = QStringLiteral("MPEG2"); });
+        tool.lend([](BatchItem& inner) { inner.video()->codec = QStringLiteral("MPEG2"); });
     });
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
     EXPECT_EQ(item->EncodeAudioStreamsObjects, ownAudio);
@@ -42,7 +42,7 @@ TEST_F(ToolSettingsTest, AStepChangesOnlyTheToolsCopyAndTheItemKeepsItsOwnRecord
     EXPECT_EQ(tool.settings()->video()->codec, QStringLiteral("MPEG2"));
 
     // A step that throws gives the item its own back too.
-    EXPECT_THROW(tool.lend([](batchObject& lent) {
+    EXPECT_THROW(tool.lend([](BatchItem& lent) {
         lent.EncodeContainer = QStringLiteral("AVI");
         throw std::runtime_error("refused");
     }),
@@ -64,11 +64,11 @@ TEST_F(ToolSettingsTest, AJobKeepsTheLentSettingsUntilItEndsOrLeavesTheQueue)
         tool.settings()->EncodeContainer = QStringLiteral("MOV");
         tool.settings()->outputFile = makeFile(QStringLiteral("/out/merged.mov"));
         // A start that is refused keeps nothing on the item.
-        EXPECT_FALSE(tool.lendForJob([](batchObject&) { return false; }));
+        EXPECT_FALSE(tool.lendForJob([](BatchItem&) { return false; }));
         EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
         EXPECT_FALSE(HoldsLentSettings(*item));
 
-        EXPECT_TRUE(tool.lendForJob([&](batchObject&) {
+        EXPECT_TRUE(tool.lendForJob([&](BatchItem&) {
             item->status = StatusQueued;
             return true;
         }));

@@ -12,7 +12,7 @@ namespace kestrova::test {
 namespace {
 
 using Group = void (*)(AdvancedContext&);
-using Change = std::function<void(batchObject&, AdvancedObject&)>;
+using Change = std::function<void(BatchItem&, AdvancedObject&)>;
 
 class AdvancedGroupsTest : public ::testing::Test {
 protected:
@@ -48,14 +48,14 @@ struct Case {
     const char* inputs = "";
 };
 
-const auto nothing = [](batchObject&, AdvancedObject&) {};
+const auto nothing = [](BatchItem&, AdvancedObject&) {};
 
 TEST_F(AdvancedGroupsTest, InputSideOptions)
 {
     const Case cases[] = {
         {"a new record writes no decoder option", AppendDecoderOptions, "H264", nothing, "", ""},
         {"a full selection, with the names ffmpeg 5.1 knows", AppendDecoderOptions, "H264",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.video()->fps = QStringLiteral("25");
              a.EncodeOption_HWDecodingDXVA2 = a.EncodeOption_DecodeSeekToAny = a.EncodeOption_DecodeForceDecodeFPS =
                  true;
@@ -73,7 +73,7 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
          " -skip_idct nokey -skip_frame noref -request_channel_layout 6c -enable_drefs 1 -use_absolute_path 1"
          "  -itsscale 1.5"},
         {"the most aggressive level, four channels, the source's rate", AppendDecoderOptions, "H264",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.video()->fps = QStringLiteral("Original");
              i.VideoFPS = QStringLiteral("29.97");
              a.EncodeOption_DecodeForceDecodeFPS = true;
@@ -82,26 +82,26 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
          },
          "", " -r 29.97 -err_detect aggressive -request_channel_layout 4c"},
         {"external references only for QuickTime-family sources; the scale is one value", AppendDecoderOptions, "H264",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.mkv"));
              a.EncodeOption_DecodeExternalTracks = a.EncodeOption_DecodeAbsolutePath = true;
              a.EncodeOption_InputTSScale = QStringLiteral(" 2 ");
          },
          "", "  -itsscale 2"},
         {"both audio and both video bitstream filters", AppendBitstreamFilters, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_AACADTSBitstream = a.EncodeOption_EAC3CoreBitstream = true;
              a.EncodeOption_imxdumpBitstream = a.EncodeOptionMpeg4_unpack_bframesBitstream = true;
          },
          " -bsf:a aac_adtstoasc,eac3_core -bsf:v imxdump,mpeg4_unpack_bframes"},
         {"a transport stream source always gets generated timestamps", AppendDemuxerFlags, "H264",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.TS"));
              a.EncodeOption_DecodeGenPTS = true;
          },
          "", " -fflags +genpts"},
         {"flags in their order; +keepside is no flag of ffmpeg 5.1", AppendDemuxerFlags, "H264",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.m2ts"));
              a.EncodeOption_DecodeIgnidx = a.EncodeOption_DecodeIgnoreDTS = a.EncodeOption_Decodediscardcorrupt = true;
              a.EncodeOption_Decodekeepside = true;
@@ -120,9 +120,9 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
 {
     const Case cases[] = {
         {"no hardware flag: nothing", AppendHardwareEncoderOptions, "H264",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_QSVPreset = 0; }, ""},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_QSVPreset = 0; }, ""},
         {"Quick Sync preset, H.264 profile, queue depth", AppendHardwareEncoderOptions, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingQuickIntel = true;
              a.EncodeOption_QSVPreset = 0;
              a.EncodeOption_QSVProfile = 6;
@@ -130,7 +130,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          },
          " -preset 7 -profile 77 -async_depth 10"},
         {"NVENC tier, preset, tune and an H.265 profile", AppendHardwareEncoderOptions, "H265",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingNVEnc = true;
              a.EncodeOption_HWTier = 1;
              a.EncodeOption_NVENCPreset = 12;
@@ -139,7 +139,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          },
          " -tier high -preset 12 -tune 1 -profile 1"},
         {"all three families in their order", AppendHardwareEncoderOptions, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingQuickIntel = a.EncodeOption_HWEncodingNVEnc = a.EncodeOption_HWEncodingAMF = true;
              a.EncodeOption_QSVPreset = 0;
              a.EncodeOption_NVENCPreset = 5;
@@ -148,7 +148,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          " -preset 7 -preset 5 -profile high -usage 3"},
         {"ProRes: bits per macroblock as the rows read, the vendor as one value", AppendProfessionalCodecOptions,
          "PRORES",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ProresProfile = 4;
              a.EncodeOption_ProresQuantizer = 5;
              a.EncodeOption_ProresSlice = 8;
@@ -161,10 +161,10 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
         {"HAP from a new record, CineForm's last quality", AppendProfessionalCodecOptions, "HAP", nothing,
          " -format hap"},
         {"CineForm film scan 3+", AppendProfessionalCodecOptions, "Cineform HD",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_CineformQuality = 6; }, " -quality film3+"},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_CineformQuality = 6; }, " -quality film3+"},
         {"GIF from a new record", AppendGifOptions, "GIF", nothing, " -gifflags  -offsetting-transdiff"},
         {"GIF flags, palette graph, loops and delay (in hundredths)", AppendGifOptions, "GIF",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_GIFpictureOffsetting = a.EncodeOption_GIFtransparencyDetection = a.EncodeOption_GIFAlpha =
                  true;
              a.EncodeOption_GIFLoops = QStringLiteral("3");
@@ -173,17 +173,17 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          " -gifflags  +offsetting+transdiff -filter_complex \"[0:v] split [a][b];[a] palettegen [p];[b][p] paletteuse\""
          " -loop 3 -final_delay 20"},
         {"GIF counts that are no numbers write nothing", AppendGifOptions, "GIF",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_GIFLoops = QStringLiteral("3 -y /tmp/x");
              a.EncodeOption_GIFLoopDelay = QStringLiteral("2 -y");
          },
          " -gifflags  -offsetting-transdiff"},
         {"GIF: no loop", AppendGifOptions, "GIF",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_GIFLoops = QStringLiteral("No loop"); },
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_GIFLoops = QStringLiteral("No loop"); },
          " -gifflags  -offsetting-transdiff -loop -1"},
         {"VP8 from a new record", AppendVpxOptions, "VP8", nothing, " -auto-alt-ref 0 -arnr_strength 0"},
         {"VP9 with both boxes switched on, sliders kept plus one", AppendVpxOptions, "VP9",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingQuickIntel = true;
              a.EncodeOption_QSVProfile = 10;
              a.EncodeOption_VP8Profile = 2;
@@ -198,7 +198,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          " -lag-in-frames 25"},
         {"FFV1 from a new record", AppendFfv1AndThreading, "FFV1", nothing, " -coder 0 -context 0 -level 1"},
         {"thread type and slices for any codec", AppendFfv1AndThreading, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ThreadType = 2;
              a.EncodeOption_ThreadSlides = QStringLiteral("4 slices");
          },
@@ -206,7 +206,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
         {"SVT-AV1 from a new record", AppendAv1Options, "AV1", nothing,
          " -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"},
         {"AOM-AV1 with Quick Sync", AppendAv1Options, "AV1",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_AV1Encoder = 0;
              a.EncodeOption_HWEncodingQuickIntel = true;
              a.EncodeOptionAV1DenoiseLevel = 99;
@@ -224,7 +224,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
     const Case cases[] = {
         {"block sizes, the motion search that is always written, the curve of a new record held to x265's 0.5 to 1",
          AppendX265BlockEntries, "H265",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265CUSize = 2;
              a.EncodeOption_265MinCUSize = 4;
              a.EncodeOption_265AQStrength = 120;
@@ -235,7 +235,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
          },
          "|ctu=32:min-cu-size=8:me=dia:qcomp=0.5:aq-mode=1:aq-strength=1.2:scenecut=0:max-merge=5:rect=1:pmode=1"},
         {"the automatic B-frame row writes no count; a lookahead must be a number", AppendX265ReferenceEntries, "H265",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265maxref = 2;
              a.EncodeOption_BFrames = 1;
              a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1");
@@ -244,7 +244,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
          },
          ""},
         {"references, weights, B-frames, lookahead, limits", AppendX265ReferenceEntries, "H265",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265maxref = 0;
              a.EncodeOption_265noweightp = a.EncodeOption_265noweightb = a.EncodeOption_ClosedGOP = true;
              a.EncodeOption_BFrames = 6;
@@ -254,7 +254,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
          },
          "|ref=1:no-weightp=1:weightb=1:bframes=4:no-open-gop=1:rc-lookahead=40:max-tu-size=8:limit-refs=0:psy-rd=1.5"},
         {"deblocking, rdoq and the automatic keyframe interval", AppendX265LastEntries, "H265",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_265DeblocktC = 4;
              a.EncodeOption_265DeblockBeta = 8;
              a.EncodeOption_265rdoqlevel = 4;
@@ -264,7 +264,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
          },
          "|deblock=-2,2:rdoq-level=2:min-keyint=30:keyint=300"},
         {"a manual interval; a size that is no number writes none", AppendX265LastEntries, "H265",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265DeblocktC = a.EncodeOption_265DeblockBeta = 6;
              a.EncodeOption_265rdoqlevel = 1;
              a.EncodeOption_KeyintMin = 10;
@@ -272,7 +272,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
          },
          "|no-rdoq-level=1:min-keyint=10"},
         {"mastering display in its units, rounded, without quotes; light levels", AppendX265HdrEntries, "H265",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              setExampleMasteringDisplay(a);
              a.EncodeOption_265UHDBD = a.EncodeOption_265MaxCLL = true;
          },
@@ -299,7 +299,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
 {
     const Case cases[] = {
         {"field order and DCT", AppendFieldOrderAndDct, "H265",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_FieldDominance = 2;
              a.EncodeOption_DCTalgorithm = 4;
          },
@@ -307,9 +307,9 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
         {"a new record writes trellis off", AppendCoderMotionAndComparison, "MPEG4", nothing, " -trellis 0"},
         {"VP9 writes no trellis", AppendCoderMotionAndComparison, "VP9", nothing, ""},
         {"nor DNxHR, whose encoder crashes with it", AppendCoderMotionAndComparison, "DNxHR",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_Trellis = 1; }, ""},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_Trellis = 1; }, ""},
         {"hardware: only the comparison functions", AppendCoderMotionAndComparison, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingNVEnc = true;
              a.EncodeOption_CoderType = 3;
              a.EncodeOption_CMP = a.EncodeOption_SubCMP = a.EncodeOption_PreCMP = a.EncodeOption_MBcmp = 2;
@@ -317,7 +317,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -cmp satd -subcmp satd -precmp satd -mbcmp satd -ildctcmp chroma"},
         {"a target standard keeps its own motion search", AppendCoderMotionAndComparison, "MPEG2VIDEO",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.general()->EncodeOption_TargetType = QStringLiteral("PAL-DVD");
              a.EncodeOption_MotionEstimation = 8;
              a.EncodeOption_Trellis = 2;
@@ -325,7 +325,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -coder 0 -trellis 2"},
         {"colour tags in their order", AppendColourTags, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ColorPrimaries = 7;
              a.EncodeOption_ColorTransfert = 14;
              a.EncodeOption_ColorSpace = 4;
@@ -333,7 +333,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020_ncl -color_range mpeg"},
         {"the HDR preset keeps an HLG transfer; the last matrix rows", AppendColourTags, "H265",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.EncodePresetName = QStringLiteral("H265 Main Profile 10bit HDR [.mov]");
              i.VideoTransferCharacteristics = QStringLiteral("arib-std-b67 (HLG)");
              a.EncodeOption_ColorTransfert = 16;
@@ -341,17 +341,17 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -colorspace smpte2085"},
         {"matrix rows 9 and 10", AppendColourTags, "H264",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 10; }, " -colorspace fcc"},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 10; }, " -colorspace fcc"},
         {"a new record: quantiser squish and I-frame factor, whose skip values are not its zeros", AppendQuantiserCurve,
          "MPEG4", nothing, " -qsquish 0 -i_qfactor 0"},
         {"an x264 profile skips the group", AppendQuantiserCurve, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_264Profile = 1;
              a.EncodeOption_MotionQuality = 7;
          },
          ""},
         {"curve values", AppendQuantiserCurve, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_KeepQuantizerBetween = 0.5;
              a.EncodeOption_MotionQuality = 7;
              a.EncodeOption_MERange = 16;
@@ -360,21 +360,21 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -subq 7 -me_range 16 -i_qfactor 0.7 -i_qoffset -0.5"},
         {"B-frames, strategy and references", AppendBFramesAndReferences, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_BFrames = 4;
              a.EncodeOption_Strategy = 2;
              a.EncodeOption_Refs = 2;
          },
          " -bf 2 -b_strategy 1 -refs 1"},
         {"the automatic B-frame row and reference row 3 write nothing", AppendBFramesAndReferences, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_BFrames = 1;
              a.EncodeOption_Refs = 4;
          },
          ""},
         {"every -flags switch asks for its feature; moved switches go where ffmpeg 5.1 keeps them",
          AppendCodecFlagLists, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_4Vector = a.EncodeOption_PelMotion = a.EncodeOption_Loop = a.EncodeOption_Globalheader =
                  true;
              a.EncodeOption_GlobalMotionCompensation = a.EncodeOption_ILDCT = a.EncodeOption_BitExact = true;
@@ -383,43 +383,43 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -flags +mv4+qpel+loop+global_header+ildct+bitexact+aic+ilme+cgop -umv 1 -mpv_flags +cbp_rd+qp_rd"},
         {"-flags2 and -mpv_flags switches", AppendCodecFlagLists, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_AllowSpeedTricks = a.EncodeOption_Skipbitstream = a.EncodeOption_PlaceGlobalHeaders = true;
              a.EncodeOption_OptimalMB = a.EncodeOption_EnforceGOP = a.EncodeOption_AlwaysTryMB = true;
              a.EncodeOption_NAQ = true;
          },
          " -flags2 +fast+noout+local_header -mpv_flags +strict_gop+mv0+naq+skip_rd"},
         {"DNxHD: interlaced DCT only, but the coding tools and DC precision", AppendCodecFlagLists, "DNxHD",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ILDCT = a.EncodeOption_4Vector = a.EncodeOption_NAQ = true;
              a.EncodeOption_DataPart = a.EncodeOption_IntraVLC = true;
              a.EncodeOption_IntraDCprecision = 10;
          },
          " -flags +ildct -data_partitioning 1 -intra_vlc 1 -dc 10"},
         {"the MPEG video encoders code 8 DC bits", AppendCodecFlagLists, "MPEG4",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 10; }, " -dc 8"},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 10; }, " -dc 8"},
         {"MPEG-2 codes 8 to 11 DC bits", AppendCodecFlagLists, "MPEG2VIDEO",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 16; }, " -dc 11"},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 16; }, " -dc 11"},
         {"MPEG-2 takes 1 to 3 as bits above 8", AppendCodecFlagLists, "MPEG2VIDEO",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 2; }, " -dc 2"},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 2; }, " -dc 2"},
         {"H.265 gets no flag list", AppendCodecFlagLists, "H265",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, ""},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, ""},
         {"a new record's scaler", AppendScalerFlags, "H264", nothing, " -sws_flags fast_bilinear"},
         {"scaler and dither", AppendScalerFlags, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_Scaler = 9;
              a.EncodeOption_ScalerDither = 2;
          },
          " -sws_flags lanczos -sws_dither ed"},
         {"prediction and decision; the motion blur equation writes nothing", AppendPredictionAndDecision, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_PredictionMethode = 3;
              a.EncodeOption_MBD = 2;
              a.EncodeOption_LightMotionBlur = true;
          },
          " -pred median -mbd rd"},
         {"scene change and the automatic GOP", AppendSceneChangeAndGop, "H264",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = 40;
              a.EncodeOption_GOPAutoSet = true;
              a.EncodeOption_AutoGOPMultiplier = 2;
@@ -427,7 +427,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -sc_threshold 40 -keyint_min 50 -g 500"},
         {"the source's rate when none is chosen", AppendSceneChangeAndGop, "MPEG4",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = -1;
              a.EncodeOption_GOPAutoSet = true;
              a.EncodeOption_AutoGOPMultiplier = 3;
@@ -436,13 +436,13 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          },
          " -keyint_min 5 -g 12"},
         {"a manual GOP must be a number", AppendSceneChangeAndGop, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = -1;
              a.EncodeOption_GOPSize = QStringLiteral("12 -y /tmp/x");
          },
          ""},
         {"a manual GOP", AppendSceneChangeAndGop, "MPEG4",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = -1;
              a.EncodeOption_KeyintMin = 3;
              a.EncodeOption_GOPSize = QStringLiteral("12.5");
@@ -457,14 +457,14 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
 
 TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
 {
-    const auto ts = [](batchObject& i) { i.EncodeContainer = QStringLiteral("MPEG TS"); };
+    const auto ts = [](BatchItem& i) { i.EncodeContainer = QStringLiteral("MPEG TS"); };
     const Case cases[] = {
         {"not a transport stream", AppendMpegTsMuxerOptions, "H264",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_MpegTSm2tsMode = true; }, ""},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_MpegTSm2tsMode = true; }, ""},
         {"a transport stream from a new record", AppendMpegTsMuxerOptions, "H264",
-         [&](batchObject& i, AdvancedObject&) { ts(i); }, " -f mpegts"},
+         [&](BatchItem& i, AdvancedObject&) { ts(i); }, " -f mpegts"},
         {"every option; PIDs and numbers as decimal numbers", AppendMpegTsMuxerOptions, "H264",
-         [&](batchObject& i, AdvancedObject& a) {
+         [&](BatchItem& i, AdvancedObject& a) {
              ts(i);
              a.EncodeOption_MpegTSm2tsMode = a.EncodeOption_MpegTSReemitPATPMT = a.EncodeOption_MpegTSLATM = true;
              a.EncodeOption_MpegTSDontoffset = true;
@@ -477,7 +477,7 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          " -f mpegts -mpegts_m2ts_mode 1 -mpegts_flags resend_headers+latm -mpegts_copyts 1 -mpegts_pmt_start_pid 4096"
          " -mpegts_start_pid 256 -pes_payload_size 2930 -muxrate 3500k"},
         {"texts that are no plain numbers, and one-character texts, write nothing", AppendMpegTsMuxerOptions, "H264",
-         [&](batchObject& i, AdvancedObject& a) {
+         [&](BatchItem& i, AdvancedObject& a) {
              ts(i);
              a.EncodeOption_SegmentsUse = true;
              a.EncodeOption_MpegTSPMTStart = QStringLiteral("0x1000");
@@ -486,7 +486,7 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          },
          ""},
         {"switches and timestamps in their order", AppendSwitchesAndTimestamps, "H264",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_MPEG2SeqDispExt = 2;
              a.EncodeOption_DNXHDNitrisCompatibility = a.EncodeOption_CopyTimestamp = a.EncodeOption_StartAtZero = true;
              a.EncodeOption_CopyTimeBase = 1;
@@ -500,7 +500,7 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          " -seq_disp_ext 1 -nitris_compat 1  -copyts  -start_at_zero  -copytb 0  -copyinkf  -avoid_negative_ts 1"
          " -map_metadata 0:s:12 -timecode \"09:57:00;00\\\" -y x\"  -video_track_timescale 90000"},
         {"start at zero alone, the GOP time code, a scale with blanks around it", AppendSwitchesAndTimestamps, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_StartAtZero = true;
              a.EncodeOption_WriteTimeCode = a.EncodeOption_WriteGOPTimeCode = true;
              a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00");
@@ -508,15 +508,15 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          },
          " -gop_timecode \"10:00:00:00\"  -video_track_timescale 9"},
         {"segmenting from a new record", AppendSegmenting, "H264",
-         [](batchObject&, AdvancedObject& a) { a.EncodeOption_SegmentsUse = true; }, "  -f segment -segment_time 5"},
+         [](BatchItem&, AdvancedObject& a) { a.EncodeOption_SegmentsUse = true; }, "  -f segment -segment_time 5"},
         {"a segment length that is no time writes none", AppendSegmenting, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SegmentsUse = true;
              a.EncodeOption_SegmentTime = QStringLiteral("2 -y x");
          },
          "  -f segment"},
         {"cut times, list file in a folder with a blank, list flags", AppendSegmenting, "H264",
-         [](batchObject&, AdvancedObject& a) {
+         [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SegmentsUse = a.EncodeOption_SegmentResetTS = a.EncodeOption_SegmentBreakNonKeyframes =
                  true;
              a.EncodeOption_SegmentTimes = QStringLiteral("10, 20,30");

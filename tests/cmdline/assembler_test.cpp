@@ -471,7 +471,7 @@ TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
     EXPECT_EQ(item->status, StatusIdle);
 
     // A number at the end of the range is told as it is, not wrapped round.
-    item->general()->EncodeOption_XPassEncoding = std::numeric_limits<Integer>::max();
+    item->general()->EncodeOption_XPassEncoding = std::numeric_limits<qint64>::max();
     EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     ASSERT_EQ(host.messages.size(), 3);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("(9223372036854775807)")))

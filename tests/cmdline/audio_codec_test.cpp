@@ -12,9 +12,9 @@
 namespace kestrova::test {
 namespace {
 
-using ItemSetUp = std::function<void(batchObject&)>;
+using ItemSetUp = std::function<void(BatchItem&)>;
 
-AudioObject& audio(batchObject& item, size_t n = 0)
+AudioObject& audio(BatchItem& item, size_t n = 0)
 {
     return *item.EncodeAudioStreamsObjects.at(n);
 }
@@ -56,38 +56,38 @@ TEST_F(AudioCodecTest, Pieces)
         const char* piece;
     };
     const Case cases[] = {
-        {"no audio record", [](batchObject& i) { i.EncodeAudioStreamsObjects.clear(); }, " -an"},
-        {"split channels outside wav", [](batchObject& i) { i.EncodeAudioSplitChannels = true; }, " -an"},
-        {"source bitrate", [](batchObject&) {}, " -c:a aac -ab 69k"},
+        {"no audio record", [](BatchItem& i) { i.EncodeAudioStreamsObjects.clear(); }, " -an"},
+        {"split channels outside wav", [](BatchItem& i) { i.EncodeAudioSplitChannels = true; }, " -an"},
+        {"source bitrate", [](BatchItem&) {}, " -c:a aac -ab 69k"},
         {"aac outside mp4 is strict",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeFileExtension = QStringLiteral(".mov");
              audio(i).bitrate = QStringLiteral("192kbit/s");
          },
          " -c:a aac -ab 192k -strict -2"},
-        {"copy", [](batchObject& i) { audio(i).codec = QStringLiteral("PassThru"); }, " -c:a copy"},
-        {"flac carries its strict twice", [](batchObject& i) { audio(i).codec = QStringLiteral("FLAC"); },
+        {"copy", [](BatchItem& i) { audio(i).codec = QStringLiteral("PassThru"); }, " -c:a copy"},
+        {"flac carries its strict twice", [](BatchItem& i) { audio(i).codec = QStringLiteral("FLAC"); },
          " -c:a flac -strict -2 -strict -2"},
         {"he-aac source at least 96",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.AudioCodec = QStringLiteral("AAC (HE-AAC)");
              i.AudioStreams.replace(QLatin1String("69 kb/s"), QLatin1String("64 kb/s"));
          },
          " -c:a aac -ab 96k"},
         {"dts without a source rate",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).codec = QStringLiteral("DTS");
              i.AudioStreams.replace(QLatin1String(", 69 kb/s"), QString());
          },
          " -c:a dca -ab 320k -strict -2"},
         {"a low source rate is raised",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).sampelrate.clear();
              i.AudioSampleRate = QStringLiteral("8000 HZ");
          },
          " -c:a aac -ab 69k -ar 11025"},
         {"channels, sync on every timestamp, normalisation",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).codec = QStringLiteral("mp3");
              audio(i).sampelrate = QStringLiteral("44100Hz");
              audio(i).channels = QStringLiteral("Dolby Pro Logic II");
@@ -97,11 +97,11 @@ TEST_F(AudioCodecTest, Pieces)
          " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -reservoir 0 -async 44100 "
          "***detectedaudionormalisation***"},
         {"a layout the table does not know writes no channel option",
-         [](batchObject& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 69k"},
-        {"aac downmix of a 7.1 source", [](batchObject& i) { i.AudioChannels = QStringLiteral("7.1"); },
+         [](BatchItem& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 69k"},
+        {"aac downmix of a 7.1 source", [](BatchItem& i) { i.AudioChannels = QStringLiteral("7.1"); },
          " -c:a aac -ab 69k -ac 6"},
         {"two streams each addressed by their audio specifier",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).bitrate = QStringLiteral("192kbit/s");
              audio(i).channels = QStringLiteral("Stereo");
              i.EncodeAudioStreamsObjects.push_back(
@@ -110,7 +110,7 @@ TEST_F(AudioCodecTest, Pieces)
          " -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1"
          " -disposition:a:1 0 -reservoir 0"},
         {"a separate stream does not count among the main output's streams",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).EncodeAudioSaveSeperate = true;
              i.EncodeAudioStreamsObjects.push_back(
                  secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
@@ -118,33 +118,32 @@ TEST_F(AudioCodecTest, Pieces)
          " -c:a:0 libmp3lame -b:a:0 96k -ac:a:0 1 -disposition:a:0 0 -reservoir 0"},
         // DVD program streams take 16-bit PCM only as DVD audio.
         {"16-bit PCM in a VOB is DVD audio",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeContainer = QStringLiteral("VOB");
              audio(i).codec = QStringLiteral("PCM_S16LE");
          },
          " -c:a pcm_dvd"},
-        {"16-bit PCM elsewhere stays", [](batchObject& i) { audio(i).codec = QStringLiteral("PCM_S16LE"); },
+        {"16-bit PCM elsewhere stays", [](BatchItem& i) { audio(i).codec = QStringLiteral("PCM_S16LE"); },
          " -c:a pcm_s16le"},
         // The row "VORBIS" takes the same encoder as "OGG": libvorbis when
         // the executable has it, never the experimental one unasked.
         {"VORBIS is the Vorbis choice",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              ffmpegCapabilities().FFmpegHasLibvorbis = true;
              audio(i).codec = QStringLiteral("VORBIS");
          },
          " -c:a libvorbis -ab 69k"},
         // MPEG-1 Layer II takes its own bitrates only.
         {"MP2 at the source's bitrate takes the nearest allowed one",
-         [](batchObject& i) { audio(i).codec = QStringLiteral("MP2"); }, " -c:a mp2 -ab 64k"},
+         [](BatchItem& i) { audio(i).codec = QStringLiteral("MP2"); }, " -c:a mp2 -ab 64k"},
         {"MP2 at a chosen bitrate keeps it",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).codec = QStringLiteral("MP2");
              audio(i).bitrate = QStringLiteral("192kbit/s");
          },
          " -c:a mp2 -ab 192k"},
         {"an unknown encoder stays one token",
-         [](batchObject& i) { audio(i).codec = QStringLiteral("pcm_s16le -y /tmp/x"); },
-         " -c:a \"pcm_s16le -y /tmp/x\""},
+         [](BatchItem& i) { audio(i).codec = QStringLiteral("pcm_s16le -y /tmp/x"); }, " -c:a \"pcm_s16le -y /tmp/x\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +153,7 @@ TEST_F(AudioCodecTest, Pieces)
 
 TEST_F(AudioCodecTest, ExternalInputsSeparateOutputsAndStatus)
 {
-    const QString piece = pieceFor([](batchObject& i) {
+    const QString piece = pieceFor([](BatchItem& i) {
         audio(i).EncodeAudioSaveSeperate = true;
         audio(i).EncodeAudioSaveSeperateMapping = QStringLiteral(" -map 0:1");
         auto external = secondRecord(QStringLiteral("OPUS"), QStringLiteral("96kbit/s"), QStringLiteral("Stereo"));

@@ -12,9 +12,9 @@
 namespace kestrova::test {
 namespace {
 
-using ItemSetUp = std::function<void(batchObject&)>;
+using ItemSetUp = std::function<void(BatchItem&)>;
 
-AudioObject& audio(batchObject& item, size_t n = 0)
+AudioObject& audio(BatchItem& item, size_t n = 0)
 {
     return *item.EncodeAudioStreamsObjects.at(n);
 }
@@ -68,14 +68,14 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
         a.EncodeOption_AudioMP3ABR = true;
         a.EncodeOption_AudioMP3BitReservoir = true;
     };
-    const auto twoRecords = [](batchObject& i) {
+    const auto twoRecords = [](BatchItem& i) {
         i.EncodeAudioStreamsObjects.push_back(
             record(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
     };
     const Case cases[] = {
-        {"every field at the preset's value writes nothing", [](batchObject&) {}, " -c:a aac -ab 69k"},
+        {"every field at the preset's value writes nothing", [](BatchItem&) {}, " -c:a aac -ab 69k"},
         {"encoded: language, title, default",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).language = QStringLiteral("English [eng]");
              audio(i).MetadataName = QStringLiteral("Main \"mix\"");
              audio(i).EncodeAudioSetAsDefault = true;
@@ -83,81 +83,81 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
          " -c:a aac -ab 69k -metadata:s:a:0 language=eng -metadata:s:a:0 title=\"Main \\\"mix\\\"\""
          " -disposition:a:0 default"},
         {"copied AAC into MP4: the filter of its own stream, then title before language",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).codec = QStringLiteral("Passthru");
              audio(i).language = QStringLiteral("German [ger]");
              audio(i).MetadataName = QStringLiteral("Two words");
          },
          " -c:a copy -bsf:a aac_adtstoasc -metadata:s:a:0 title=\"Two words\" -metadata:s:a:0 language=ger"},
         {"a language without a bracketed code writes none",
-         [](batchObject& i) { audio(i).language = QStringLiteral("English"); }, " -c:a aac -ab 69k"},
+         [](BatchItem& i) { audio(i).language = QStringLiteral("English"); }, " -c:a aac -ab 69k"},
         {"a code that is not one token stays one value",
-         [](batchObject& i) { audio(i).language = QStringLiteral("x [a b]"); },
+         [](BatchItem& i) { audio(i).language = QStringLiteral("x [a b]"); },
          " -c:a aac -ab 69k -metadata:s:a:0 language=\"a b\""},
         {"AAC profile on the AAC record only, addressed to its stream",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              twoRecords(i);
              i.advanced()->EncodeOption_AudioAACProfile = 2;
          },
          " -c:a:0 aac -b:a:0 69k -disposition:a:0 default -profile:a:0 aac_low -c:a:1 libmp3lame -b:a:1 96k"
          " -ac:a:1 1 -disposition:a:1 0"},
         {"the afterburner only with the Fraunhofer encoder",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_AudioAACProfile = 5;
              i.advanced()->EncodeOption_AudioAACImprovedEH = true;
              i.advanced()->EncodeOption_AudioAACEncoder = 4;
          },
          " -c:a libfdk_aac -ab 69k -profile:a aac_he -afterburner 1"},
         {"the Fraunhofer profiles by their own names",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_AudioAACProfile = 6;
              i.advanced()->EncodeOption_AudioAACEncoder = 4;
          },
          " -c:a libfdk_aac -ab 69k -profile:a aac_he_v2"},
         {"LTP on the native encoder in its experimental mode",
-         [](batchObject& i) { i.advanced()->EncodeOption_AudioAACProfile = 4; },
+         [](BatchItem& i) { i.advanced()->EncodeOption_AudioAACProfile = 4; },
          " -c:a aac -ab 69k -profile:a aac_ltp -strict -2"},
         {"DTS profiles go to the DTS encoder only",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_AudioDTSProfile = 4;
              i.advanced()->EncodeOption_AudioAACProfile = 2;
          },
          " -c:a aac -ab 69k -profile:a aac_low"},
-        {"every tuning row goes to its own encoder only: AAC", [&](batchObject& i) { everyTuningRow(*i.advanced()); },
+        {"every tuning row goes to its own encoder only: AAC", [&](BatchItem& i) { everyTuningRow(*i.advanced()); },
          " -c:a aac -ab 69k -aac_is 1"},
         {"AC-3",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              everyTuningRow(*i.advanced());
              audio(i).codec = QStringLiteral("AC3");
          },
          " -c:a ac3 -ab 69k -channel_coupling 0 -cpl_start_band 15"},
         {"FLAC",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              everyTuningRow(*i.advanced());
              audio(i).codec = QStringLiteral("FLAC");
          },
          " -c:a flac -strict -2 -compression_level 0 -strict -2"},
         {"MP3",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              everyTuningRow(*i.advanced());
              audio(i).codec = QStringLiteral("MP3");
          },
          " -c:a libmp3lame -ab 69k -abr 1 -reservoir 0"},
         {"Opus gets none of them",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              everyTuningRow(*i.advanced());
              audio(i).codec = QStringLiteral("OPUS");
          },
          " -c:a libopus -strict -2 -ab 69k"},
         {"a copied record gets the strict flag of a TrueHD source and nothing else",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).codec = QStringLiteral("Passthru");
              i.AudioStreams = QStringLiteral("Stream #0:1: Audio: TrueHD, 48000 Hz, 7.1, s32\r\n");
              i.advanced()->EncodeOption_AudioMP3ABR = true;
          },
          " -c:a copy -strict -2"},
         {"MP4 filter only on the copied AAC stream, not the copied MP3 beside it",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              audio(i).codec = QStringLiteral("Passthru");
              auto mp3 = record(QStringLiteral("Passthru"), QString(), QStringLiteral("Original"));
              mp3->streamID = 1;
@@ -166,7 +166,7 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
          },
          " -c:a:0 copy -bsf:a:0 aac_adtstoasc -disposition:a:0 default -c:a:1 copy -disposition:a:1 0"},
         {"a copied stream of several without a language clears it",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              twoRecords(i);
              audio(i).codec = QStringLiteral("Passthru");
              audio(i).language.clear();
@@ -175,19 +175,19 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
          " -c:a:0 copy -metadata:s:a:0 language=\"\" -disposition:a:0 default -c:a:1 libmp3lame -b:a:1 96k"
          " -ac:a:1 1 -disposition:a:1 0"},
         {"second record marked: dispositions follow the mark",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              twoRecords(i);
              audio(i, 1).EncodeAudioSetAsDefault = true;
          },
          " -c:a:0 aac -b:a:0 69k -disposition:a:0 0 -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1 -disposition:a:1 default"},
         {"QuickTime compatibility writes no disposition",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              twoRecords(i);
              i.general()->EncodeOption_ForceQTCompatible = true;
          },
          " -c:a:0 aac -b:a:0 69k -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1"},
-        {"a single unmarked record gets no disposition",
-         [](batchObject& i) { audio(i).EncodeAudioSetAsDefault = false; }, " -c:a aac -ab 69k"},
+        {"a single unmarked record gets no disposition", [](BatchItem& i) { audio(i).EncodeAudioSetAsDefault = false; },
+         " -c:a aac -ab 69k"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +199,7 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
 // audio stream of that file, and gets no disposition among several records.
 TEST_F(AudioTagsTest, SeparateRecordTagsItsOwnStream)
 {
-    pieceFor([](batchObject& i) {
+    pieceFor([](BatchItem& i) {
         i.EncodeAudioStreamsObjects.push_back(
             record(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
         AudioObject& separate = audio(i, 1);
@@ -297,13 +297,13 @@ TEST_F(AudioTagsTest, ProfilesAndFilterRunWhereTheyBelong)
         const char* expected;
         const char* absent;
     };
-    const auto mp3Beside = [](batchObject& i) {
+    const auto mp3Beside = [](BatchItem& i) {
         i.EncodeAudioStreamsObjects.push_back(
             record(QStringLiteral("MP3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
     };
     const Case cases[] = {
         {"AAC profile 2 beside MP3, MKV",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              mp3Beside(i);
              i.EncodeContainer = QStringLiteral("MKV");
              i.EncodeFileExtension = QStringLiteral(".mkv");
@@ -311,13 +311,13 @@ TEST_F(AudioTagsTest, ProfilesAndFilterRunWhereTheyBelong)
          },
          " -profile:a:0 aac_low", "-profile:a:1"},
         {"profile 4 with the LibFDK box on the native encoder",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_AudioAACProfile = 4;
              i.advanced()->EncodeOption_AudioAACImprovedEH = true;
          },
          " -profile:a aac_ltp", "afterburner"},
         {"MP4: copied AAC beside encoded MP3",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              mp3Beside(i);
              audio(i).codec = QStringLiteral("Passthru");
          },

@@ -90,7 +90,7 @@ protected:
     {
         QList<QVariant> values;
         for (int i = 0; i < count; ++i)
-            values << QVariant::fromValue(Integer(i));
+            values << QVariant::fromValue(qint64(i));
         return values;
     }
 };
@@ -103,34 +103,34 @@ TEST_F(ChoiceMends, AStoredValueIsWrittenAsItsMendAndKept)
         const char* codec;
         const char* container;
         const char* extension;
-        std::function<void(batchObject&)> store;
+        std::function<void(BatchItem&)> store;
         const char* written;
         const char* absent;
     };
     const Case cases[] = {
         // The built-in MOV preset's YUV420p under ProRes.
-        {"Prores", "MOV", ".mov", [](batchObject&) {}, " -pix_fmt yuv422p10le", "yuv420p"},
-        {"MPEG4", "MKV", ".mkv", [](batchObject& i) { i.video()->PixelFormat = QStringLiteral("YUV444p"); },
+        {"Prores", "MOV", ".mov", [](BatchItem&) {}, " -pix_fmt yuv422p10le", "yuv420p"},
+        {"MPEG4", "MKV", ".mkv", [](BatchItem& i) { i.video()->PixelFormat = QStringLiteral("YUV444p"); },
          " -pix_fmt yuv420p", "yuv444p"},
-        {"H264", "MKV", ".mkv", [](batchObject& i) { i.video()->PixelFormat = QStringLiteral("RGB24"); },
+        {"H264", "MKV", ".mkv", [](BatchItem& i) { i.video()->PixelFormat = QStringLiteral("RGB24"); },
          " -pix_fmt yuv444p", "rgb24"},
         // x264 codes no raw entropy coder; its motion search has no "full".
-        {"H264", "MKV", ".mkv", [](batchObject& i) { i.advanced()->EncodeOption_CoderType = 4; }, " -c:v libx264",
+        {"H264", "MKV", ".mkv", [](BatchItem& i) { i.advanced()->EncodeOption_CoderType = 4; }, " -c:v libx264",
          "-coder raw"},
-        {"H264", "MKV", ".mkv", [](batchObject& i) { i.advanced()->EncodeOption_MotionEstimation = 1; },
-         " -c:v libx264", "-me_method full"},
+        {"H264", "MKV", ".mkv", [](BatchItem& i) { i.advanced()->EncodeOption_MotionEstimation = 1; }, " -c:v libx264",
+         "-me_method full"},
         // A 10-bit format takes x264 to High 10.
         {"H264", "MKV", ".mkv",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.video()->PixelFormat = QStringLiteral("YUV420p10le");
              i.advanced()->EncodeOption_264Profile = 1;
          },
          " -profile:v high10", "baseline"},
-        {"H265", "MKV", ".mkv", [](batchObject& i) { i.advanced()->EncodeOption_265MinCUSize = 1; }, " -c:v libx265",
+        {"H265", "MKV", ".mkv", [](BatchItem& i) { i.advanced()->EncodeOption_265MinCUSize = 1; }, " -c:v libx265",
          "min-cu-size=64"},
         // ProRes 4444 codes 4:4:4 pixels.
         {"Prores", "MOV", ".mov",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_ProresEncoder = 1;
              i.advanced()->EncodeOption_ProresProfile = 5;
              i.video()->PixelFormat = QStringLiteral("YUV422p10le");
@@ -138,16 +138,16 @@ TEST_F(ChoiceMends, AStoredValueIsWrittenAsItsMendAndKept)
          " -pix_fmt yuv444p10le", "yuv422p10le"},
         // Audio: the built-in AAC encoder has no HE profile, Opus no 44.1 kHz,
         // MOV carries no 64-bit PCM.
-        {"H264", "MP4", ".mp4", [](batchObject& i) { i.advanced()->EncodeOption_AudioAACProfile = 5; }, " -c:a aac",
+        {"H264", "MP4", ".mp4", [](BatchItem& i) { i.advanced()->EncodeOption_AudioAACProfile = 5; }, " -c:a aac",
          "aac_he"},
         {"VP9", "WEBM", ".webm",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeAudioStreamsObjects[0]->codec = QStringLiteral("OPUS");
              i.EncodeAudioStreamsObjects[0]->sampelrate = QStringLiteral("44100Hz");
          },
          " -ar 48000", "44100"},
         {"H264", "MOV", ".mov",
-         [](batchObject& i) { i.EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S64LE"); }, " -c:a pcm_s32le",
+         [](BatchItem& i) { i.EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S64LE"); }, " -c:a pcm_s32le",
          "pcm_s64le"},
     };
     for (const Case& c : cases) {

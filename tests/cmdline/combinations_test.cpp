@@ -133,7 +133,7 @@ QJsonObject videoStreamOf(const QString& file)
     return {};
 }
 
-void trimToSecondsOneToThree(batchObject& item)
+void trimToSecondsOneToThree(BatchItem& item)
 {
     item.EncodeTrimming = true;
     item.EncodeTrimmingStart = QStringLiteral("00:00:01");

@@ -17,7 +17,7 @@
 namespace kestrova::test {
 namespace {
 
-using ItemSetUp = std::function<void(batchObject&)>;
+using ItemSetUp = std::function<void(BatchItem&)>;
 
 class PieceTest : public ::testing::Test {
 protected:
@@ -108,7 +108,7 @@ TEST_F(PieceTest, PaddingCroppingAndPadFrames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        itemWith([&](batchObject& item) { item.EncodeFilterObjects = c.filters; });
+        itemWith([&](BatchItem& item) { item.EncodeFilterObjects = c.filters; });
         m_build->VideoCodecPiece = BuildVideoCodecOptions(*m_build);
         EXPECT_EQ(BuildVideoFilterChain(*m_build), QLatin1String(c.piece));
         EXPECT_EQ(m_build->AspectOverridePiece, QLatin1String(c.aspectOverride));
@@ -127,7 +127,7 @@ TEST_F(PieceTest, PaddedChainRunsAsOneArgument)
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.mov"));
     ASSERT_TRUE(makeTestClip(clip, 0.4, false));
-    itemWith([](batchObject& item) {
+    itemWith([](BatchItem& item) {
         item.EncodeFilterObjects = {filter("Padding", [](FilterObject& f) { f.PadAutoto196 = true; })};
     });
     const QString piece = BuildVideoFilterChain(*m_build);
@@ -169,7 +169,7 @@ TEST_F(PieceTest, SoftSubtitlesFromTheSource)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.line);
-        itemWith([&](batchObject& item) {
+        itemWith([&](BatchItem& item) {
             item.EncodeContainer = QLatin1String(c.container);
             item.SubtitlesStreams = QLatin1String(c.line) + QStringLiteral("\r\n");
             for (int n = 0; n < 2; ++n) {
@@ -199,10 +199,10 @@ TEST_F(PieceTest, AdvancedGroups)
         const char* piece;
     };
     const Case cases[] = {
-        {"neutral h264", [](batchObject&) {}, false, true,
+        {"neutral h264", [](BatchItem&) {}, false, true,
          " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
         {"x264 options",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              AdvancedObject& a = *i.advanced();
              a.EncodeOption_264Profile = 3;
              a.EncodeOption_264Preset = 6;
@@ -220,25 +220,25 @@ TEST_F(PieceTest, AdvancedGroups)
          " -profile:v high -preset medium -tune film -level 41 -aq-strength 1.5 -deblock 0:2 -weightb 1 -8x8dct 1"
          " -fast-pskip 1 -psy-rd 0.5:0 -rc-lookahead 60 -x264-params interlaced=1:force-cfr=1:chroma_qp_offset=-2"
          " -trellis 1 -qmin 1 -qmax 69"},
-        {"a new item's record writes the neutral line", [](batchObject& i) { *i.advanced() = *NewAdvancedObject(); },
+        {"a new item's record writes the neutral line", [](BatchItem& i) { *i.advanced() = *NewAdvancedObject(); },
          false, true, " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
         {"deblock numbers at the ends of the range are written held there, not wrapped",
-         [](batchObject& i) {
-             i.advanced()->EncodeOption_264DeblockAlpha = std::numeric_limits<Integer>::min();
-             i.advanced()->EncodeOption_264DeblockBeta = std::numeric_limits<Integer>::max();
+         [](BatchItem& i) {
+             i.advanced()->EncodeOption_264DeblockAlpha = std::numeric_limits<qint64>::min();
+             i.advanced()->EncodeOption_264DeblockBeta = std::numeric_limits<qint64>::max();
          },
          false, true,
          " -deblock -9223372036854775808:9223372036854775801 -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1"
          " -qmax 69"},
         {"hardware h264 keeps profile and tune only",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_HWEncodingNVEnc = true;
              i.advanced()->EncodeOption_264Profile = 2;
              i.advanced()->EncodeOption_264Preset = 3;
          },
          false, false, " -profile:v main -qmin 1 -qmax 69"},
         {"x265 list with a tone-mapping file and one thread",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.video()->codec = QStringLiteral("H265");
              i.advanced()->EncodeOption_265Profile = 7;
              i.advanced()->EncodeOption_265Preset = 6;
@@ -251,14 +251,14 @@ TEST_F(PieceTest, AdvancedGroups)
          "\\\\'a\\\\'.json:me=hex:qcomp=0.5\""
          " -qmin 1 -qmax 69 -threads 1"},
         {"quality-mode fine tuning and the vob quantiser",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.video()->codec = QStringLiteral("MPEG2VIDEO");
              i.EncodeContainer = QStringLiteral("VOB");
              i.advanced()->EncodeOption_QConstant = 3;
          },
          false, true, " -trellis 1 -qscale 2"},
         {"fine tuning in quality mode",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.video()->codec = QStringLiteral("MPEG4");
              i.advanced()->EncodeOption_QDiff = 4;
              i.advanced()->EncodeOption_Qcompress = 0.6;
@@ -266,15 +266,15 @@ TEST_F(PieceTest, AdvancedGroups)
          },
          false, true, " -trellis 1 -qmin 1 -qmax 31 -qdiff 4 -qcomp 0.6 -qblur 0.5"},
         {"a copied video keeps only the later groups",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.video()->codec = QStringLiteral("Passthru");
              prefs().PrefCoreSelecting = 5;
          },
          true, false, " -threads 4"},
-        {"rawvideo writes nothing", [](batchObject& i) { i.video()->codec = QStringLiteral("RAWVIDEO"); }, false, false,
+        {"rawvideo writes nothing", [](BatchItem& i) { i.video()->codec = QStringLiteral("RAWVIDEO"); }, false, false,
          ""},
         {"no thread option for wmv",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.video()->codec = QStringLiteral("WMV2");
              prefs().PrefCoreSelecting = 1;
          },

@@ -25,7 +25,7 @@ protected:
 
     // An item of a 1920x1080 25 fps source with the given records, its
     // video codec piece built as the assembler builds it.
-    qint64 itemWith(const RecordArray<FilterObject>& filters, const std::function<void(batchObject&)>& setUp = {})
+    qint64 itemWith(const RecordArray<FilterObject>& filters, const std::function<void(BatchItem&)>& setUp = {})
     {
         BatchItems.clear();
         m_item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"), QStringLiteral("1920x1080"));
@@ -38,12 +38,12 @@ protected:
         m_build->VideoCodecPiece = BuildVideoCodecOptions(*m_build);
         return index;
     }
-    QString video(const RecordArray<FilterObject>& filters, const std::function<void(batchObject&)>& setUp = {})
+    QString video(const RecordArray<FilterObject>& filters, const std::function<void(BatchItem&)>& setUp = {})
     {
         itemWith(filters, setUp);
         return BuildVideoFilterChain(*m_build);
     }
-    QString audio(const RecordArray<FilterObject>& filters, const std::function<void(batchObject&)>& setUp = {})
+    QString audio(const RecordArray<FilterObject>& filters, const std::function<void(BatchItem&)>& setUp = {})
     {
         itemWith(filters, setUp);
         return BuildAudioFilterChain(*m_build);
@@ -162,7 +162,7 @@ TEST_F(FilterText, GraphsJoinTheChain)
     EXPECT_THROW(video({blur(), pack()}), CommandLineBuildError);
 
     // Scale takes the size over; the blur takes the aspect out.
-    const auto setUp = [](batchObject& item) {
+    const auto setUp = [](BatchItem& item) {
         item.video()->resolution = QStringLiteral("1280x720");
         item.video()->resolutionX = QStringLiteral("1280");
         item.video()->resolutionY = QStringLiteral("720");
@@ -438,7 +438,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
                                             f.RenderTimecodeCustom = true;
                                             f.RenderTimeCodeStart = QStringLiteral("09:57:00:00");
                                         })},
-                                   [](batchObject& item) { item.video()->fps = QStringLiteral("29.97fps NTSC"); });
+                                   [](BatchItem& item) { item.video()->fps = QStringLiteral("29.97fps NTSC"); });
     // The chain keeps the source-time places until the build knows its
     // seek; without one they take the texts as typed.
     EXPECT_EQ(SourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
@@ -519,7 +519,7 @@ TEST_F(FilterText, FadesReckonFromTheTrimmedLength)
         });
     };
     const auto at = [](const char* fps, const char* play, const char* start, const char* length) {
-        return [=](batchObject& item) {
+        return [=](BatchItem& item) {
             item.VideoFPS = QLatin1String(fps);
             item.PlayTime = QLatin1String(play);
             item.EncodeTrimmingStart = QLatin1String(start);

@@ -19,14 +19,14 @@ namespace {
 
 struct KeptPiecesCase {
     const char* name;
-    std::function<void(batchObject&)> setUp;
+    std::function<void(BatchItem&)> setUp;
 };
 
 // Each case sets one of the pieces that used to be kept from build to
 // build, or reads one.
 const KeptPiecesCase kCases[] = {
     {"resized to 1280x720, 16:9, a quality rate, padded to 16:9",
-     [](batchObject& i) {
+     [](BatchItem& i) {
          VideoObject& v = *i.video();
          v.resolution = QStringLiteral("1280x720");
          v.resolutionX = QStringLiteral("1280");
@@ -39,13 +39,13 @@ const KeptPiecesCase kCases[] = {
          i.EncodeFilterObjects.push_back(pad);
      }},
     {"video copied, quantiser values of its own",
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.video()->codec = QStringLiteral("PassThru");
          i.advanced()->EncodeOption_QDiff = 4;
          i.advanced()->EncodeOption_Qcompress = 0.7;
      }},
     {"a picture subtitle burned with its scaler, the size left as it is",
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.EncodeContainer = QStringLiteral("MKV");
          i.EncodeFileExtension = QStringLiteral(".mkv");
          i.video()->resolution = QStringLiteral("Ignore");
@@ -56,7 +56,7 @@ const KeptPiecesCase kCases[] = {
          hard->HardburningScaler = true;
          i.EncodeSubtitleObjects.push_back(hard);
      }},
-    {"no video stream", [](batchObject& i) { i.EncodeVideoStreamsObjects.clear(); }},
+    {"no video stream", [](BatchItem& i) { i.EncodeVideoStreamsObjects.clear(); }},
 };
 
 class KeptPieces : public ::testing::Test {

@@ -15,9 +15,9 @@ namespace {
 // A Matroska rip as the import reads it: video, two audio tracks, two
 // subtitle tracks, a data stream, a cover and a font; one video and one
 // audio record.
-std::shared_ptr<batchObject> rip()
+std::shared_ptr<BatchItem> rip()
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p(progressive), 160x120\r\n");
     item->AudioStreams = QStringLiteral("Stream #0:1(eng): Audio: aac, 48000 Hz, 5.1\r\n"
                                         "Stream #0:2(ger): Audio: aac, 48000 Hz, stereo\r\n");
@@ -36,7 +36,7 @@ std::shared_ptr<batchObject> rip()
     return item;
 }
 
-std::shared_ptr<SubtitleObject> subtitle(const char* type, Integer stream)
+std::shared_ptr<SubtitleObject> subtitle(const char* type, qint64 stream)
 {
     auto record = std::make_shared<SubtitleObject>();
     record->Type = QLatin1String(type);
@@ -51,14 +51,14 @@ TEST(KeptStreams, WhatTheOutputLeavesOut)
 {
     struct Case {
         const char* name;
-        std::function<void(batchObject&)> change;
+        std::function<void(BatchItem&)> change;
         QString text;
     };
     const Case cases[] = {
-        {"the records as imported", [](batchObject&) {},
+        {"the records as imported", [](BatchItem&) {},
          "Not kept: 1 cover picture, 1 audio, 2 subtitle tracks, 1 data stream, 1 attachment"},
         {"both tracks, a soft and a burned subtitle",
-         [](batchObject& it) {
+         [](BatchItem& it) {
              auto second = std::make_shared<AudioObject>();
              second->streamID = 1;
              it.EncodeAudioStreamsObjects.push_back(second);
@@ -67,7 +67,7 @@ TEST(KeptStreams, WhatTheOutputLeavesOut)
          },
          "Not kept: 1 cover picture, 1 attachment"},
         {"the same track twice, and an outside file",
-         [](batchObject& it) {
+         [](BatchItem& it) {
              it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
              auto outside = std::make_shared<AudioObject>();
              outside->ExternalFile = makeFile(QStringLiteral("/music/other.mp3"));
@@ -75,15 +75,15 @@ TEST(KeptStreams, WhatTheOutputLeavesOut)
              it.EncodeAudioStreamsObjects.push_back(outside);
          },
          "Not kept: 1 cover picture, 1 audio, 2 subtitle tracks, 1 data stream, 1 attachment"},
-        {"all streams", [](batchObject& it) { it.general()->EncodeOption_AllwayAllStream = true; }, ""},
+        {"all streams", [](BatchItem& it) { it.general()->EncodeOption_AllwayAllStream = true; }, ""},
         {"no video record: no video, all streams or not",
-         [](batchObject& it) {
+         [](BatchItem& it) {
              it.general()->EncodeOption_AllwayAllStream = true;
              it.EncodeVideoStreamsObjects.clear();
          },
          "Not kept: 1 video, 1 cover picture"},
         {"a second moving picture",
-         [](batchObject& it) {
+         [](BatchItem& it) {
              it.OtherStreams = QStringLiteral("Stream #0:6: Video: h264, yuv420p, 640x360\r\n");
              it.AudioStreams = QStringLiteral("Stream #0:1: Audio: aac\r\n");
              it.SubtitlesStreams.clear();
@@ -101,7 +101,7 @@ TEST(KeptStreams, WhatTheOutputLeavesOut)
 
 TEST(KeptStreams, AnAudioOnlyOutputKeepsACoverWhereItsContainerHoldsOne)
 {
-    auto song = std::make_shared<batchObject>();
+    auto song = std::make_shared<BatchItem>();
     song->VideoStreams = QStringLiteral("Stream #0:1: Video: mjpeg, yuvj444p, 64x64, 90k tbn (attached pic)\r\n");
     song->AudioStreams = QStringLiteral("Stream #0:0: Audio: mp3, 44100 Hz, mono\r\n");
     song->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
@@ -137,21 +137,21 @@ TEST(KeptStreams, AnInterlacedSourceEncodedAsItStands)
     }
     struct Case {
         const char* name;
-        std::function<void(batchObject&)> change;
+        std::function<void(BatchItem&)> change;
     };
     const Case quiet[] = {
-        {"copied as it is", [](batchObject& it) { it.video()->codec = QStringLiteral("PassThru"); }},
+        {"copied as it is", [](BatchItem& it) { it.video()->codec = QStringLiteral("PassThru"); }},
         {"a deinterlacer",
-         [](batchObject& it) {
+         [](BatchItem& it) {
              auto filter = std::make_shared<FilterObject>();
              filter->filterType = QStringLiteral("Bob Weaver Deinterlacing");
              it.EncodeFilterObjects.push_back(filter);
          }},
-        {"encoded interlaced", [](batchObject& it) { it.advanced()->EncodeOption_264ForceInterlaced = true; }},
-        {"no video", [](batchObject& it) { it.EncodeVideoStreamsObjects.clear(); }},
+        {"encoded interlaced", [](BatchItem& it) { it.advanced()->EncodeOption_264ForceInterlaced = true; }},
+        {"no video", [](BatchItem& it) { it.EncodeVideoStreamsObjects.clear(); }},
     };
     for (const Case& c : quiet) {
-        auto copy = std::make_shared<batchObject>(*item);
+        auto copy = std::make_shared<BatchItem>(*item);
         copy->EncodeVideoStreamsObjects = {std::make_shared<VideoObject>(*item->video())};
         copy->EncodeAdvancedObject = {std::make_shared<AdvancedObject>()};
         c.change(*copy);

@@ -20,10 +20,10 @@
 namespace kestrova::test {
 namespace {
 
-using ItemSetUp = std::function<void(batchObject&)>;
+using ItemSetUp = std::function<void(BatchItem&)>;
 
 // The chapter list file the Chapters page writes for an item.
-void writeChapterFile(const batchObject& item)
+void writeChapterFile(const BatchItem& item)
 {
     const QString path = ChapterMetadataFilePath(item);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -70,7 +70,7 @@ TEST_F(OptionPiecesTest, StreamSpecifiers)
 // (eng) and 0:2 (ger) and subtitle 0:3.
 TEST_F(OptionPiecesTest, StreamMappingCases)
 {
-    const ItemSetUp base = [](batchObject& item) {
+    const ItemSetUp base = [](BatchItem& item) {
         item.VideoStreams = QStringLiteral("Stream #0:0(und): Video: h264 (High), yuv420p");
         item.AudioStreams = QStringLiteral("Stream #0:1(eng): Audio: aac (LC), 48000 Hz, stereo, fltp, 128 kb/s "
                                            "(default)\r\nStream #0:2(ger): Audio: ac3, 48000 Hz, 5.1(side), fltp, "
@@ -90,7 +90,7 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
         a.ExternalaudioStreams = QStringLiteral("Stream #0:0: Audio: mp3, 44100 Hz, stereo\r\n");
         a.streamID = 0;
     };
-    auto externalSubtitle = [](batchObject& item) {
+    auto externalSubtitle = [](BatchItem& item) {
         item.EncodeSubtitleObjects[0]->StreamCopy = 0;
         item.EncodeSubtitleObjects[0]->SoftUseExternalFile = true;
         item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = makeFile(QStringLiteral("/media/subs.srt"));
@@ -101,49 +101,49 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
         const char* piece;
     };
     const Case cases[] = {
-        {"all streams", [](batchObject&) {}, " -map 0:0 -map 0:1 -map 0:2 -map 0:3"},
+        {"all streams", [](BatchItem&) {}, " -map 0:0 -map 0:1 -map 0:2 -map 0:3"},
         {"chosen audio stream only",
-         [](batchObject& item) { item.EncodeAudioStreamsObjects.erase(item.EncodeAudioStreamsObjects.begin()); },
+         [](BatchItem& item) { item.EncodeAudioStreamsObjects.erase(item.EncodeAudioStreamsObjects.begin()); },
          " -map 0:0 -map 0:2 -map 0:3"},
         {"audio swapped",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              item.EncodeAudioStreamsObjects[0]->streamID = 1;
              item.EncodeAudioStreamsObjects[1]->streamID = 0;
          },
          " -map 0:0 -map 0:2 -map 0:1 -map 0:3"},
-        {"second audio external", [&](batchObject& item) { external(*item.EncodeAudioStreamsObjects[1]); },
+        {"second audio external", [&](BatchItem& item) { external(*item.EncodeAudioStreamsObjects[1]); },
          " -map 0:0 -map 0:1 -map 1:0 -map 0:3"},
         {"first audio to its second channel",
-         [](batchObject& item) { item.EncodeAudioStreamsObjects[0]->ChannelMapping = 2; },
+         [](BatchItem& item) { item.EncodeAudioStreamsObjects[0]->ChannelMapping = 2; },
          " -map 0:0 -map 0:1 -map_channel 0.1.1:0.1 -map 0:2 -map 0:3"},
         {"a channel of each audio names each output stream",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              item.EncodeAudioStreamsObjects[0]->ChannelMapping = 1;
              item.EncodeAudioStreamsObjects[1]->ChannelMapping = 1;
          },
          " -map 0:0 -map 0:1 -map_channel 0.1.0:0.1 -map 0:2 -map_channel 0.2.0:0.2 -map 0:3"},
         {"channel of an external stream",
-         [&](batchObject& item) {
+         [&](BatchItem& item) {
              external(*item.EncodeAudioStreamsObjects[1]);
              item.EncodeAudioStreamsObjects[1]->ChannelMapping = 1;
          },
          " -map 0:0 -map 0:1 -map 1:0 -map_channel 1.0.0:0.2 -map 0:3"},
         {"second audio saved to its own file",
-         [](batchObject& item) { item.EncodeAudioStreamsObjects[1]->EncodeAudioSaveSeperate = true; },
+         [](BatchItem& item) { item.EncodeAudioStreamsObjects[1]->EncodeAudioSaveSeperate = true; },
          " -map 0:0 -map 0:1 -map 0:3"},
-        {"burned subtitle", [](batchObject& item) { item.EncodeSubtitleObjects[0]->Type = QStringLiteral("Hard"); },
+        {"burned subtitle", [](BatchItem& item) { item.EncodeSubtitleObjects[0]->Type = QStringLiteral("Hard"); },
          " -map 0:0 -map 0:1 -map 0:2"},
         {"soft subtitle from a file", externalSubtitle, " -map 0:0 -map 0:1 -map 0:2 -map 1:0"},
         {"external audio and subtitle",
-         [&](batchObject& item) {
+         [&](BatchItem& item) {
              external(*item.EncodeAudioStreamsObjects[1]);
              externalSubtitle(item);
          },
          " -map 0:0 -map 0:1 -map 1:0 -map 2:0"},
-        {"chapters dropped", [](batchObject& item) { item.EncodeChaptersObjects[0]->ChaptersNotCopyChapters = true; },
+        {"chapters dropped", [](BatchItem& item) { item.EncodeChaptersObjects[0]->ChaptersNotCopyChapters = true; },
          " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_chapters -1"},
         {"chapters from the file, external audio and subtitle",
-         [&](batchObject& item) {
+         [&](BatchItem& item) {
              external(*item.EncodeAudioStreamsObjects[1]);
              externalSubtitle(item);
              item.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
@@ -151,23 +151,23 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
          },
          " -map 0:0 -map 0:1 -map 1:0 -map 2:0 -map_chapters 3"},
         {"chapter markers without a written list keep the source's chapters",
-         [](batchObject& item) { item.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true; },
+         [](BatchItem& item) { item.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true; },
          " -map 0:0 -map 0:1 -map 0:2 -map 0:3"},
         // Only inputs that the subtitle piece adds are mapped.
         {"an external subtitle without a file maps nothing",
-         [&](batchObject& item) {
+         [&](BatchItem& item) {
              externalSubtitle(item);
              item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = nullptr;
          },
          " -map 0:0 -map 0:1 -map 0:2"},
         {"an external subtitle takes its file, not the stream it still names",
-         [&](batchObject& item) {
+         [&](BatchItem& item) {
              externalSubtitle(item);
              item.EncodeSubtitleObjects[0]->StreamCopy = 1;
          },
          " -map 0:0 -map 0:1 -map 0:2 -map 1:0"},
         {"an image subtitle file in a MOV output leaves all soft subtitles out",
-         [&](batchObject& item) {
+         [&](BatchItem& item) {
              auto first = std::make_shared<SubtitleObject>(*item.EncodeSubtitleObjects[0]);
              item.EncodeSubtitleObjects.insert(item.EncodeSubtitleObjects.begin(), first);
              externalSubtitle(item);
@@ -176,17 +176,17 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
          },
          " -map 0:0 -map 0:1 -map 0:2"},
         {"a subtitle line past the probed streams maps nothing",
-         [](batchObject& item) { item.EncodeSubtitleObjects[0]->StreamCopy = 4; }, " -map 0:0 -map 0:1 -map 0:2"},
+         [](BatchItem& item) { item.EncodeSubtitleObjects[0]->StreamCopy = 4; }, " -map 0:0 -map 0:1 -map 0:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        itemWith([&](batchObject& item) {
+        itemWith([&](BatchItem& item) {
             base(item);
             c.change(item);
         });
         EXPECT_EQ(BuildStreamMapping(*m_build), QLatin1String(c.piece));
     }
-    itemWith([&](batchObject& item) {
+    itemWith([&](BatchItem& item) {
         base(item);
         item.EncodeAudioStreamsObjects[1]->EncodeAudioSaveSeperate = true;
         item.EncodeAudioStreamsObjects[1]->ChannelMapping = 1;
@@ -207,9 +207,9 @@ TEST_F(OptionPiecesTest, GeneralOptions)
         bool dropsMapping;
     };
     const Case cases[] = {
-        {"defaults", [](batchObject&) {}, "", " -probesize 50M -analyzeduration 100M", false},
+        {"defaults", [](BatchItem&) {}, "", " -probesize 50M -analyzeduration 100M", false},
         {"worked example",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              GeneralObject& g = *item.general();
              g.EncodeOption_H264Bitstream = g.EncodeOption_WriteMoovAtom = g.EncodeOption_AllwayAllStream = true;
              g.EncodeOption_FinishShortestStream = g.EncodeOption_MetadataRotate = true;
@@ -220,7 +220,7 @@ TEST_F(OptionPiecesTest, GeneralOptions)
          " -bsf:v h264_mp4toannexb -movflags use_metadata_tags+faststart -map 0 -c:s copy -shortest",
          " -noautorotate -probesize 50M -analyzeduration 100M", true},
         {"hevc bitstream filter of a copy",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              item.VideoCodec = QStringLiteral("HEVC (MAIN)");
              item.general()->EncodeOption_H264Bitstream = true;
              item.video()->codec = QStringLiteral("passthru");
@@ -230,7 +230,7 @@ TEST_F(OptionPiecesTest, GeneralOptions)
         // would only fail ("Codec 'prores' (147) is not supported by the
         // bitstream filter 'hevc_mp4toannexb'").
         {"no bitstream filter for an encoded stream, write_colr alone",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              item.VideoCodec = QStringLiteral("HEVC (MAIN)");
              item.general()->EncodeOption_H264Bitstream = true;
              item.video()->codec = QStringLiteral("PRORES");
@@ -238,7 +238,7 @@ TEST_F(OptionPiecesTest, GeneralOptions)
          },
          " -movflags write_colr", " -probesize 50M -analyzeduration 100M", false},
         {"chapter and data options, probe preferences of 0 and 050",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              GeneralObject& g = *item.general();
              g.EncodeOption_NotCopyChapters = g.EncodeOption_ForceKeyFramesChapter = true;
              g.EncodeOption_CopyAllDataStreams = true;
@@ -260,7 +260,7 @@ TEST_F(OptionPiecesTest, GeneralOptions)
 TEST_F(OptionPiecesTest, MetadataValuesAreOneArgumentEach)
 {
     const QString hostile = QStringLiteral("Holiday \"24\" $(touch pwned); -y x");
-    itemWith([&](batchObject& item) {
+    itemWith([&](BatchItem& item) {
         auto m = std::make_shared<MetadataObject>();
         m->Remove = m->Copy = true;
         m->Language = QStringLiteral("eng");
@@ -289,44 +289,44 @@ TEST_F(OptionPiecesTest, ContainerOptions)
         const char* piece;
     };
     const Case cases[] = {
-        {"MP4", ".mp4", [](batchObject&) {}, false, ""},
-        {"MP4", ".m4v", [](batchObject&) {}, false, " -f mp4"},
-        {"ASF", ".wmv", [](batchObject&) {}, false, ""},
-        {"ASF", ".asf", [](batchObject&) {}, false, " -f asf"},
-        {"MPEG TS", ".ts", [](batchObject&) {}, false, " -f mpegts"},
-        {"AVCHD", ".m2ts", [](batchObject& i) { i.advanced()->EncodeOption_SegmentsUse = true; }, false, ""},
-        {"MPEG PS", ".mpg", [](batchObject&) {}, false, " -f vob"},
+        {"MP4", ".mp4", [](BatchItem&) {}, false, ""},
+        {"MP4", ".m4v", [](BatchItem&) {}, false, " -f mp4"},
+        {"ASF", ".wmv", [](BatchItem&) {}, false, ""},
+        {"ASF", ".asf", [](BatchItem&) {}, false, " -f asf"},
+        {"MPEG TS", ".ts", [](BatchItem&) {}, false, " -f mpegts"},
+        {"AVCHD", ".m2ts", [](BatchItem& i) { i.advanced()->EncodeOption_SegmentsUse = true; }, false, ""},
+        {"MPEG PS", ".mpg", [](BatchItem&) {}, false, " -f vob"},
         {"MXF", ".mxf",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_DNXHDOPAtom = true;
              i.EncodeAudioStreamsObjects.clear();
          },
          false, " -f mxf_opatom"},
         {"MXF", ".mxf",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.advanced()->EncodeOption_DNXHDOPAtom = true;
              i.advanced()->EncodeOption_DNXHDNitrisCompatibility = true;
          },
          false, " -f mxf"},
         {"MOV", ".mov",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.VideoCodec = QStringLiteral("HEVC (MAIN)");
              i.general()->EncodeOption_FOURCC = QStringLiteral("hvc1");
              i.general()->EncodeOptionMaxMuxingQueueSize = QStringLiteral("1024");
          },
          true, " -max_muxing_queue_size 1024 -tag:v hvc1"},
         {"MOV", ".mov",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.general()->EncodeOption_FOURCC = QStringLiteral("hev1");
              i.general()->EncodeOption_Brand = QStringLiteral("qt  ");
              i.general()->EncodeOption_AlwaysSetEncodeandTagDate = 1;
          },
          false, " -tag:v hev1 -brand \"qt  \" -metadata creation_time=now"},
-        {"AAC", ".m4r", [](batchObject&) {}, false, " -f ipod"},
+        {"AAC", ".m4r", [](BatchItem&) {}, false, " -f ipod"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + c.extension);
-        itemWith([&](batchObject& item) {
+        itemWith([&](BatchItem& item) {
             item.EncodeContainer = QLatin1String(c.container);
             item.EncodeFileExtension = QLatin1String(c.extension);
             c.setUp(item);
@@ -346,7 +346,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
     };
     const Case cases[] = {
         {"frame 12 at 25 fps",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeTrimming = true;
              i.EncodeTrimmingStart = QStringLiteral("00:01:23");
              i.EncodeTrimmingStartFrame = QStringLiteral("12");
@@ -356,7 +356,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
          },
          " -ss 00:01:23.48", " -t 00:01:37.00"},
         {"to the end of the source",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeTrimming = true;
              i.EncodeTrimmingStart = QStringLiteral("00:00:10");
              i.EncodeTrimmingStop = QStringLiteral("00:05:23");
@@ -365,7 +365,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
          },
          " -ss 00:00:10.00", ""},
         {"29.97 fps frame 15, no frame rate frame 250",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeTrimming = true;
              i.VideoFPS = QStringLiteral("29.97");
              i.EncodeTrimmingStart = QStringLiteral("00:00:01");
@@ -376,7 +376,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
          },
          " -ss 00:00:01.501", " -t 00:00:01.00"},
         {"a start that is no time is rebuilt",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeTrimming = true;
              i.EncodeTrimmingStart = QStringLiteral("00:00:05 -y /tmp/x");
              i.EncodeTrimmingStop = QStringLiteral("00:00:09");
@@ -384,7 +384,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
          },
          " -ss 00:00:05.00", " -t 00:00:04.00"},
         {"chapter wins over trimming",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeTrimming = true;
              i.ChaptersStreams = QStringLiteral("Chapter #0:0: start 0.000000, end 83.500000\r\n"
                                                 "Chapter #0:1: start 83.500000, end 203.900000\r\n");
@@ -395,14 +395,14 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
          },
          " -ss 00:01:23", " -t 00:02:00"},
         {"chapter past the last",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              auto chapters = std::make_shared<ChaptersObject>();
              chapters->ChaptersEncodeSelectedChapter = true;
              chapters->ChaptersSelected = 5;
              i.EncodeChaptersObjects.push_back(chapters);
          },
          " -ss 00:00:00", " -t 00:00:00"},
-        {"nothing", [](batchObject&) {}, "", ""},
+        {"nothing", [](BatchItem&) {}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,7 +418,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
     EXPECT_EQ(SecondsToTimeText(3725.9), QStringLiteral("01:02:05"));
     EXPECT_EQ(SecondsToTimeText(360000), QStringLiteral("100:00:00"));
 
-    itemWith([](batchObject& i) {
+    itemWith([](BatchItem& i) {
         i.EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
         i.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
     });

@@ -23,16 +23,16 @@ TEST_F(OutputChecksTest, UnreadableStreamChoicesAreRefusedWithTheirReason)
         const char* name;
         const char* container;
         const char* extension;
-        std::function<void(batchObject&)> setUp;
+        std::function<void(BatchItem&)> setUp;
         const char* refusal; // nullptr: accepted
     };
     const auto audioCodec = [](const char* codec) {
-        return [codec](batchObject& i) { i.EncodeAudioStreamsObjects[0]->codec = QLatin1String(codec); };
+        return [codec](BatchItem& i) { i.EncodeAudioStreamsObjects[0]->codec = QLatin1String(codec); };
     };
     const Case cases[] = {
         {"yuv with audio", "MKV", ".yuv", {}, "A .yuv file holds raw video only"},
         {"yuv in MOV too", "MOV", ".yuv", {}, "A .yuv file holds raw video only"},
-        {"yuv without audio", "MKV", ".yuv", [](batchObject& i) { i.EncodeAudioStreamsObjects.clear(); }, nullptr},
+        {"yuv without audio", "MKV", ".yuv", [](BatchItem& i) { i.EncodeAudioStreamsObjects.clear(); }, nullptr},
         {"PCM in a transport stream", "MPEG TS", ".ts", audioCodec("PCM_S16LE"),
          "The MPEG TS container cannot carry PCM_S16LE audio (audio stream 1)"},
         {"big-endian PCM as well", "MPEG TS", ".ts", audioCodec("pcm_s24be"), "cannot carry pcm_s24be audio"},
@@ -42,10 +42,10 @@ TEST_F(OutputChecksTest, UnreadableStreamChoicesAreRefusedWithTheirReason)
         // 64-bit PCM in MOV is written as 32-bit PCM (choice_mends_test).
         {"64-bit PCM in MOV", "MOV", ".mov", audioCodec("PCM_S64LE"), nullptr},
         {"QuickTime RLE in MKV", "MKV", ".mkv",
-         [](batchObject& i) { i.video()->codec = QStringLiteral("QUICKTIME RLE"); },
+         [](BatchItem& i) { i.video()->codec = QStringLiteral("QUICKTIME RLE"); },
          "The MKV container cannot carry QUICKTIME RLE video (the video stream)"},
         {"the second stream is named", "MPEG TS", ".ts",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              auto second = std::make_shared<AudioObject>(*i.EncodeAudioStreamsObjects[0]);
              second->codec = QStringLiteral("PCM_S16BE");
              i.EncodeAudioStreamsObjects.push_back(second);

@@ -74,38 +74,38 @@ TEST_F(OutputNamingTest, PreferenceCases)
         const char* name;
         const char* source;
         const char* extension;
-        std::function<void(Preferences&, batchObject&)> setUp;
+        std::function<void(Preferences&, BatchItem&)> setUp;
         const char* expected;
     };
     const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).replace(u'/', u'-');
     const Case cases[] = {
         {"beside the source", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject&) { p.PrefOutputFolderSameAsSource = true; }, "v/clip.mp4"},
+         [](Preferences& p, BatchItem&) { p.PrefOutputFolderSameAsSource = true; }, "v/clip.mp4"},
         {"beside the source, same extension", "v/clip.mkv", ".mkv",
-         [](Preferences& p, batchObject&) { p.PrefOutputFolderSameAsSource = true; }, "v/clip-0.mkv"},
+         [](Preferences& p, BatchItem&) { p.PrefOutputFolderSameAsSource = true; }, "v/clip-0.mkv"},
         {"sub folder", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject&) {
+         [](Preferences& p, BatchItem&) {
              p.PrefUseSubFolder = true;
              p.PrefSubFolderName = QStringLiteral("conv");
          },
          "out/conv/clip.mp4"},
         {"sub folder beside the source", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject&) {
+         [](Preferences& p, BatchItem&) {
              p.PrefUseSubFolder = true;
              p.PrefSubFolderName = QStringLiteral("conv");
              p.PrefOutputFolderSameAsSource = true;
          },
          "v/conv/clip.mp4"},
-        {"codec suffix", "v/clip.mkv", ".mp4", [](Preferences& p, batchObject&) { p.PrefSuffix = true; },
+        {"codec suffix", "v/clip.mkv", ".mp4", [](Preferences& p, BatchItem&) { p.PrefSuffix = true; },
          "out/clip_H264.mp4"},
         {"codec suffix without video", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject& i) {
+         [](Preferences& p, BatchItem& i) {
              p.PrefSuffix = true;
              i.EncodeVideoStreamsObjects.clear();
          },
          "out/clip.mp4"},
         {"typed suffix and date prefix", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject&) {
+         [](Preferences& p, BatchItem&) {
              p.PrefSuffix = true;
              p.PrefSuffixText = QStringLiteral("final");
              p.PrefPrefix = true;
@@ -113,28 +113,28 @@ TEST_F(OutputNamingTest, PreferenceCases)
          },
          "out/DATE_clip_final.mp4"},
         {"a preset name with a slash stays in the folder", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject& i) {
+         [](Preferences& p, BatchItem& i) {
              p.PrefSuffix = true;
              p.PrefSuffixText = QStringLiteral("<preset name>");
              i.EncodePresetName = QStringLiteral("../Web/x");
          },
          "out/clip_.._Web_x.mp4"},
         {"segments", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject& i) {
+         [](Preferences& p, BatchItem& i) {
              i.advanced()->EncodeOption_SegmentsUse = true;
              i.advanced()->EncodeOption_SegmentFileCountFormat = 1;
          },
          "out/clip%03d.mp4"},
         {"segments with a suffix", "v/clip.mkv", ".mp4",
-         [](Preferences& p, batchObject& i) {
+         [](Preferences& p, BatchItem& i) {
              p.PrefSuffix = true;
              i.advanced()->EncodeOption_SegmentsUse = true;
          },
          "out/clip%02d_H264.mp4"},
         {"a taken name is numbered", "v/clip.mkv", ".mp4",
-         [this](Preferences&, batchObject&) { touch(QStringLiteral("out/clip.mp4")); }, "out/clip-0.mp4"},
+         [this](Preferences&, BatchItem&) { touch(QStringLiteral("out/clip.mp4")); }, "out/clip-0.mp4"},
         {"a folder or a dangling link takes a name", "v/clip.mkv", ".mp4",
-         [this](Preferences& p, batchObject&) {
+         [this](Preferences& p, BatchItem&) {
              p.PrefOverwriteFiles = true;
              QDir(path(QStringLiteral("out"))).mkpath(QStringLiteral("clip.mp4"));
              ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(path(QStringLiteral("out/clip-0.mp4"))).constData()),
@@ -142,13 +142,13 @@ TEST_F(OutputNamingTest, PreferenceCases)
          },
          "out/clip-1.mp4"},
         {"a taken name is overwritten", "v/clip.mkv", ".mp4",
-         [this](Preferences& p, batchObject&) {
+         [this](Preferences& p, BatchItem&) {
              p.PrefOverwriteFiles = true;
              touch(QStringLiteral("out/clip.mp4"));
          },
          "out/clip.mp4"},
         {"sub folder, overwritten", "v/clip.mkv", ".mp4",
-         [this](Preferences& p, batchObject&) {
+         [this](Preferences& p, BatchItem&) {
              p.PrefOverwriteFiles = true;
              p.PrefUseSubFolder = true;
              p.PrefSubFolderName = QStringLiteral("batch");
@@ -157,8 +157,8 @@ TEST_F(OutputNamingTest, PreferenceCases)
              touch(QStringLiteral("out/batch/clip.mp4"));
          },
          "out/batch/clip.mp4"},
-        {"only the first extension goes", "v/a.mkv.mkv", ".mp4", [](Preferences&, batchObject&) {}, "out/a.mkv.mp4"},
-        {"source without extension", "v/clip", ".mp4", [](Preferences&, batchObject&) {}, "out/clip.mp4"},
+        {"only the first extension goes", "v/a.mkv.mkv", ".mp4", [](Preferences&, BatchItem&) {}, "out/a.mkv.mp4"},
+        {"source without extension", "v/clip", ".mp4", [](Preferences&, BatchItem&) {}, "out/clip.mp4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,7 +21,7 @@
 namespace kestrova::test {
 namespace {
 
-using ItemSetUp = std::function<void(batchObject&)>;
+using ItemSetUp = std::function<void(BatchItem&)>;
 
 std::shared_ptr<SubtitleObject> softFromSource(qint64 line)
 {
@@ -119,13 +119,13 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
     };
     const Case cases[] = {
         {"a text file in MKV is copied, an .ass name anywhere makes it ass",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeSubtitleObjects.push_back(softFromFile(QStringLiteral("/s/a.srt")));
              i.EncodeSubtitleObjects.push_back(softFromFile(QStringLiteral("/s/film.ass.srt")));
          },
          " -c:s copy -disposition:s:0 0 -c:s:1 ass -disposition:s:1 0", " -i \"/s/a.srt\" -i \"/s/film.ass.srt\""},
         {"picture files take the DVD codec, text files in MP4 mov_text",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeContainer = QStringLiteral("MP4");
              i.EncodeSubtitleObjects.push_back(softFromFile(QStringLiteral("/s/a.IDX")));
              i.EncodeSubtitleObjects.push_back(softFromFile(QStringLiteral("/s/b.ass")));
@@ -133,7 +133,7 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
          " -c:s dvd_subtitle -disposition:s:0 0 -c:s:1 mov_text -disposition:s:1 0",
          " -i \"/s/a.IDX\" -i \"/s/b.ass\""},
         {"another container takes the file as it is; an empty character set is Auto",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeContainer = QStringLiteral("AVI");
              auto s = softFromFile(QStringLiteral("/s/a.srt"));
              s->ExternalSubtitleCharEncoding.clear();
@@ -141,7 +141,7 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
          },
          " -c:s copy", " -i \"/s/a.srt\""},
         {"character set and offset go before the file's input; an offset must be a time",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              auto s = softFromFile(QStringLiteral("/s/a b.srt"));
              s->ExternalSubtitleCharEncoding = QStringLiteral("ISO-8859-1");
              s->SubtitleOffset = QStringLiteral("-00:01.5");
@@ -153,13 +153,13 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
          " -c:s copy -disposition:s:0 0 -c:s:1 copy -disposition:s:1 0",
          " -sub_charenc ISO-8859-1 -itsoffset -00:01.5 -i \"/s/a b.srt\" -i \"/s/c.srt\""},
         {"a record without a file is told and skipped: the next takes its number",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeSubtitleObjects.push_back(softFromFile(QString()));
              i.EncodeSubtitleObjects.push_back(softFromFile(QStringLiteral("/s/a.srt")));
          },
          " -c:s copy -disposition:s:0 0", " -i \"/s/a.srt\""},
         {"tags of an external stream: language, title, disposition, then the MOV tag",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeContainer = QStringLiteral("MOV");
              auto s = softFromFile(QStringLiteral("/s/a.srt"));
              s->StreamLangauge = QStringLiteral("English");
@@ -171,7 +171,7 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
          " -disposition:s:0 default+forced -tag:s:s:0 tx3g",
          " -i \"/s/a.srt\""},
         {"tags of embedded streams: MOV tag first, then title, language, disposition; later ones too",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeContainer = QStringLiteral("MOV");
              auto first = softFromSource(1);
              first->StreamLangauge = QStringLiteral("German [ger]");
@@ -186,7 +186,7 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
          " -map_metadata 0 -c:s:1 mov_text -tag:s:s:1 tx3g -metadata:s:s:1 title=\"Two\" -disposition:s:1 default",
          ""},
         {"a picture file in MOV ends the piece and leaves no subtitle input",
-         [](batchObject& i) {
+         [](BatchItem& i) {
              i.EncodeContainer = QStringLiteral("MOV");
              i.EncodeSubtitleObjects.push_back(softFromFile(QStringLiteral("/s/a.srt")));
              i.EncodeSubtitleObjects.push_back(softFromFile(QStringLiteral("/s/b.idx")));
@@ -203,7 +203,7 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
     EXPECT_EQ(m_messages,
               QStringList{QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\n"
                                          "Try using a MP4 container instead\r\nSubtitles are now ignored.")});
-    pieceFor([](batchObject& i) { i.EncodeSubtitleObjects.push_back(softFromFile(QString())); });
+    pieceFor([](BatchItem& i) { i.EncodeSubtitleObjects.push_back(softFromFile(QString())); });
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("No Subtitle file selected.")});
 }
 
@@ -215,7 +215,7 @@ TEST_F(SubtitleTest, BurnFilterText)
         const char* filter;
         const char* status;
     };
-    const auto hard = [](batchObject& i) -> SubtitleObject& {
+    const auto hard = [](BatchItem& i) -> SubtitleObject& {
         auto s = std::make_shared<SubtitleObject>();
         s->Type = QStringLiteral("Hard");
         s->HardburningUseExternalFile = true;
@@ -224,17 +224,17 @@ TEST_F(SubtitleTest, BurnFilterText)
         return *s;
     };
     const Case cases[] = {
-        {"the path is escaped for both levels of the graph", [&](batchObject& i) { hard(i); },
+        {"the path is escaped for both levels of the graph", [&](BatchItem& i) { hard(i); },
          "subtitles=filename=/s/Bob\\\\\\'s\\\\: subs \\[1\\]\\, x\\;y.srt", "Hardburn External Subtitles"},
         {"the character set in lower case; Auto and empty give none",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              hard(i).CharsetEncoding = QStringLiteral("UTF-16");
              hard(i).CharsetEncoding = QStringLiteral("auto");
          },
          "subtitles=filename=/s/Bob\\\\\\'s\\\\: subs \\[1\\]\\, x\\;y.srt",
          "Hardburn External SubtitlesHardburn External Subtitles"},
         {"a forced style: defaults, colours blue first, box alpha without a leading zero, alignment",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              SubtitleObject& s = hard(i);
              s.ExternalHardburningSubtitleFile = makeFile(QStringLiteral("/s/a.srt"));
              s.CharsetEncoding = QStringLiteral("UTF-8");
@@ -250,7 +250,7 @@ TEST_F(SubtitleTest, BurnFilterText)
          "BorderStyle=4,BackColour=&H5AB0201,Alignment=11'",
          "Hardburn External Subtitles"},
         {"a font with quotes and filter syntax stays inside the style; a size that is no number writes none",
-         [&](batchObject& i) {
+         [&](BatchItem& i) {
              SubtitleObject& s = hard(i);
              s.ExternalHardburningSubtitleFile = makeFile(QStringLiteral("/s/a.srt"));
              s.HardburnForceStyle = true;
@@ -260,7 +260,7 @@ TEST_F(SubtitleTest, BurnFilterText)
          "subtitles=filename=/s/a.srt:force_style='FontName=Arial\\'\\'',drawtext=text=x\\:y,PrimaryColour=&H00FFFFFF'",
          "Hardburn External Subtitles"},
         {"no file: told, nothing burned, the fontconfig file all the same",
-         [&](batchObject& i) { hard(i).ExternalHardburningSubtitleFile = nullptr; }, "", ""},
+         [&](BatchItem& i) { hard(i).ExternalHardburningSubtitleFile = nullptr; }, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +301,7 @@ TEST_F(SubtitleTest, FontconfigFile)
     ASSERT_TRUE(QDir().mkpath(engine::fontconfigFilePath() + QStringLiteral("/in the way")));
     EXPECT_FALSE(WriteFontconfigFile(&error));
     EXPECT_TRUE(error.contains(engine::fontconfigFilePath())) << error.toStdString();
-    EXPECT_THROW(pieceFor([](batchObject& i) {
+    EXPECT_THROW(pieceFor([](BatchItem& i) {
                      auto s = std::make_shared<SubtitleObject>();
                      s->Type = QStringLiteral("hard");
                      s->HardburningUseExternalFile = true;
@@ -486,7 +486,7 @@ TEST_F(SubtitleTest, ExtractedFilesLiveAsLongAsTheItemNeedsThem)
 
     BatchItems.clear();
     item.reset();
-    const batchObject other;
+    const BatchItem other;
     EXPECT_TRUE(engine::itemWorkFiles(other).isEmpty());
     for (const QString& path : both)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
@@ -503,7 +503,7 @@ TEST_F(SubtitleTest, FailedExtractionIsToldAndLeavesNothing)
     for (const QString& streams : {QStringLiteral("Stream #0:5: Subtitle: subrip\r\n"),
                                    QStringLiteral("Stream #0:1 -y /tmp/x: Subtitle: subrip\r\n")}) {
         SCOPED_TRACE(streams.toStdString());
-        pieceFor([&](batchObject& i) {
+        pieceFor([&](BatchItem& i) {
             i.sourcePath = makeFile(source);
             i.SubtitlesStreams = streams;
             auto hard = std::make_shared<SubtitleObject>();
@@ -556,7 +556,7 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
     const QString vob = m_dir.filePath(QStringLiteral("VTS_01_1.VOB"));
     const QString ifo = m_dir.filePath(QStringLiteral("VTS_01_1.IFO"));
     ASSERT_TRUE(writeBytes(vob, "x") && writeBytes(ifo, "x"));
-    const auto picture = [&](batchObject& i) -> SubtitleObject& {
+    const auto picture = [&](BatchItem& i) -> SubtitleObject& {
         i.sourcePath = makeFile(vob);
         i.SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: dvd_subtitle\r\nStream #0:3: Subtitle: "
                                             "hdmv_pgs_subtitle\r\n");
@@ -567,7 +567,7 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
         return *hard;
     };
     // The video piece of the same build chose the size.
-    pieceFor([&](batchObject& i) {
+    pieceFor([&](BatchItem& i) {
         m_build->VideoSizePart = QStringLiteral(" -s 1280x720");
         picture(i).HardburningScaler = true;
     });
@@ -575,7 +575,7 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
               QStringLiteral(" -filter_complex \"[0:v]scale=1280:720[video];[0:s:1]scale=1280:720[sub];[video][sub]"
                              "overlay[out]\" -map [out]  -map 0:a:0"));
     // A line that sets no size scales the picture to the source's size.
-    pieceFor([&](batchObject& i) { picture(i).HardburningScaler = true; });
+    pieceFor([&](BatchItem& i) { picture(i).HardburningScaler = true; });
     EXPECT_TRUE(m_build->ImageSubtitleBurnPiece.startsWith(
         QStringLiteral(" -filter_complex \"[0:v]scale=160:120[video];[0:s:1]scale=160:120[sub];")))
         << m_build->ImageSubtitleBurnPiece.toStdString();
@@ -583,7 +583,7 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
 
     // The deinterlacer and what follows it head the overlay; separate and
     // external audio come from their own inputs.
-    pieceFor([&](batchObject& i) {
+    pieceFor([&](BatchItem& i) {
         picture(i);
         auto deinterlace = std::make_shared<FilterObject>();
         deinterlace->filterType = QStringLiteral("Yadif");
@@ -604,7 +604,7 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
         << m_build->ImageSubtitleBurnPiece.toStdString();
 
     // Another source kind never gets the palette.
-    pieceFor([&](batchObject& i) {
+    pieceFor([&](BatchItem& i) {
         picture(i);
         i.sourcePath = makeFile(m_dir.filePath(QStringLiteral("VTS_01_1.mkv")));
     });

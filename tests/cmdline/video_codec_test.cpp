@@ -13,7 +13,7 @@ namespace {
 
 struct VideoCase {
     const char* name;
-    std::function<void(batchObject&, VideoObject&, AdvancedObject&)> setUp;
+    std::function<void(BatchItem&, VideoObject&, AdvancedObject&)> setUp;
     const char* piece;
 };
 
@@ -43,13 +43,13 @@ protected:
 // The rate-control families on a 160x120 25 fps source; each piece also runs.
 const VideoCase runCases[] = {
     {"h264 crf",
-     [](batchObject&, VideoObject& v, AdvancedObject&) {
+     [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("H264");
          v.CRF = 23;
      },
      " -c:v libx264 -crf 23 -vsync vfr -s 160x120 -aspect 160:120 -pix_fmt yuv420p"},
     {"h265 bitrate",
-     [](batchObject&, VideoObject& v, AdvancedObject&) {
+     [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("H265");
          v.CRF = -1;
          v.bitratePreset = 0;
@@ -59,21 +59,21 @@ const VideoCase runCases[] = {
      },
      " -c:v libx265 -b:v 2500k -maxrate 5000k -bufsize 5000k -vsync vfr -s 160x120 -aspect 160:120"},
     {"vp9 crf",
-     [](batchObject&, VideoObject& v, AdvancedObject&) {
+     [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("VP9");
          v.CRF = 31;
          v.PixelFormat = QStringLiteral("Default");
      },
      " -c:v libvpx-vp9 -crf 31 -b:v 0k -vsync vfr -s 160x120 -aspect 160:120"},
     {"prores_ks",
-     [](batchObject&, VideoObject& v, AdvancedObject& a) {
+     [](BatchItem&, VideoObject& v, AdvancedObject& a) {
          v.codec = QStringLiteral("Prores");
          a.EncodeOption_ProresEncoder = 1;
          v.PixelFormat = QStringLiteral("YUV422p10le");
      },
      " -c:v prores_ks -vsync vfr -s 160x120 -aspect 160:120 -pix_fmt yuv422p10le"},
     {"vp8 crf keeps its bitrate",
-     [](batchObject&, VideoObject& v, AdvancedObject&) {
+     [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("VP8");
          v.CRF = 10;
          v.bitrateManual = QStringLiteral("2000");
@@ -81,7 +81,7 @@ const VideoCase runCases[] = {
      },
      " -c:v libvpx -crf 10 -b:v 2000k -vsync vfr -s 160x120 -aspect 160:120"},
     {"a target before the chosen copy",
-     [](batchObject& item, VideoObject& v, AdvancedObject&) {
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("Passthru");
          item.general()->EncodeOption_TargetType = QStringLiteral("PAL-DVD");
      },
@@ -120,7 +120,7 @@ TEST_F(VideoCodecTest, AutoAspectKeepsTheDisplayAspectOfAnAnamorphicSource)
                        QStringLiteral("-c:v"), QStringLiteral("libx264"), clip}),
               0);
     const VideoCase c{"anamorphic",
-                      [](batchObject& item, VideoObject& v, AdvancedObject&) {
+                      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
                           item.VideoSARDAR = QStringLiteral("SAR 64:45 DAR 16:9");
                           v.codec = QStringLiteral("H264");
                           v.CRF = 23;
@@ -151,12 +151,12 @@ TEST_F(VideoCodecTest, AutoAspectKeepsTheDisplayAspectOfAnAnamorphicSource)
 // Texts only: choices whose written form matters, and texts that must not
 // lead to an option without its value.
 const VideoCase textCases[] = {
-    {"no video record",
-     [](batchObject& item, VideoObject&, AdvancedObject&) { item.EncodeVideoStreamsObjects.clear(); }, " -vn"},
-    {"no probed video stream", [](batchObject& item, VideoObject&, AdvancedObject&) { item.VideoStreams.clear(); },
+    {"no video record", [](BatchItem& item, VideoObject&, AdvancedObject&) { item.EncodeVideoStreamsObjects.clear(); },
+     " -vn"},
+    {"no probed video stream", [](BatchItem& item, VideoObject&, AdvancedObject&) { item.VideoStreams.clear(); },
      " -vn"},
     {"custom width only derives the height for size and aspect",
-     [](batchObject& item, VideoObject& v, AdvancedObject&) {
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoResolution = QStringLiteral("1920X1080");
          v.resolution = QStringLiteral("Custom");
          v.resolutionX = QStringLiteral("1280");
@@ -164,7 +164,7 @@ const VideoCase textCases[] = {
      },
      " -c:v libx264 -crf 20 -vsync vfr -s 1280x720 -aspect 1280:720"},
     {"custom height only derives an even width",
-     [](batchObject& item, VideoObject& v, AdvancedObject&) {
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoResolution = QStringLiteral("1920X1080");
          v.resolution = QStringLiteral("Custom");
          v.resolutionY = QStringLiteral("480");
@@ -173,20 +173,20 @@ const VideoCase textCases[] = {
      },
      " -c:v libx264 -crf 20 -vsync vfr -s 854x480 -aspect 16:9"},
     {"an empty manual bitrate writes no bitrate",
-     [](batchObject&, VideoObject& v, AdvancedObject&) {
+     [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("MJPEG");
          v.bitrateManual.clear();
          v.PixelFormat.clear();
      },
      " -c:v mjpeg -vsync vfr -s 160x120 -aspect 160:120"},
     {"a source without a frame rate writes no rate",
-     [](batchObject& item, VideoObject& v, AdvancedObject&) {
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoFPS.clear();
          v.PixelFormat.clear();
      },
      " -c:v libx264 -crf 20 -vsync vfr -s 160x120 -aspect 160:120"},
     {"ntsc rates as fractions, odd sizes made even for h264",
-     [](batchObject& item, VideoObject& v, AdvancedObject&) {
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoResolution = QStringLiteral("1279X719");
          v.fps = QStringLiteral("29.97fps NTSC");
          v.PixelFormat.clear();
@@ -194,7 +194,7 @@ const VideoCase textCases[] = {
      },
      " -c:v libx264 -crf 20 -r 30000/1001 -s 1280x720 -aspect 4:3"},
     {"constant bitrate limits in a vob capped at 7500",
-     [](batchObject& item, VideoObject& v, AdvancedObject&) {
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.EncodeContainer = QStringLiteral("VOB");
          v.codec = QStringLiteral("MPEG2VIDEO");
          v.CRF = -1;
@@ -206,7 +206,7 @@ const VideoCase textCases[] = {
      },
      " -c:v mpeg2video -b:v 7500k -minrate 7500k -maxrate 7500k -bufsize 1875k -r 25 -aspect 16:9"},
     {"typed limits keep their unit",
-     [](batchObject&, VideoObject& v, AdvancedObject&) {
+     [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.CRF = -1;
          v.bitrateManual = QStringLiteral("5000");
          v.Maxrate = QStringLiteral("8M");
@@ -217,7 +217,7 @@ const VideoCase textCases[] = {
      },
      " -c:v libx264 -b:v 5000k -maxrate 8M -bufsize 4000k -vsync vfr"},
     {"nvenc quantiser, q:v after the tail, sync and rotation",
-     [](batchObject&, VideoObject& v, AdvancedObject& a) {
+     [](BatchItem&, VideoObject& v, AdvancedObject& a) {
          a.EncodeOption_HWEncodingNVEnc = true;
          v.CRF = 23;
          v.QVideo = 3;
@@ -229,7 +229,7 @@ const VideoCase textCases[] = {
      " -c:v h264_nvenc -b_ref_mode 0 -qp 23 -q:v 3 -aspect 1:1 -pix_fmt yuv420p -vsync 1"
      " -metadata:s:v:0 rotate=90"},
     {"a codec name outside the table stays one token",
-     [](batchObject&, VideoObject& v, AdvancedObject&) {
+     [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("x -y /tmp/evil");
          v.resolution = QStringLiteral("Ignore");
          v.PixelFormat = QStringLiteral("yuv420p -y");
@@ -250,7 +250,7 @@ TEST_F(VideoCodecTest, PassthruAndModuleFlags)
 {
     BatchItemPtr item;
     const VideoCase copy{"copy",
-                         [](batchObject&, VideoObject& v, AdvancedObject&) { v.codec = QStringLiteral("PassThru"); },
+                         [](BatchItem&, VideoObject& v, AdvancedObject&) { v.codec = QStringLiteral("PassThru"); },
                          " -c:v copy -aspect 160:120"};
     const auto qualityBefore = [](CommandLineBuild& build) {
         build.VideoQualityMode = true;
@@ -262,7 +262,7 @@ TEST_F(VideoCodecTest, PassthruAndModuleFlags)
     EXPECT_EQ(item->StatusVideoText, QStringLiteral("copy"));
     EXPECT_EQ(m_build->VideoAspectPart, QStringLiteral(" -aspect 160:120"));
 
-    const VideoCase crf{"crf", [](batchObject&, VideoObject&, AdvancedObject&) {}, ""};
+    const VideoCase crf{"crf", [](BatchItem&, VideoObject&, AdvancedObject&) {}, ""};
     pieceFor(crf, &item);
     EXPECT_EQ(m_build->VideoSizePart, QStringLiteral(" -s 160x120"));
     EXPECT_EQ(item->StatusVideoText, QStringLiteral("H264 CRF 20  25fps  160x120  yuv420p"));

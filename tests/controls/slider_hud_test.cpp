@@ -18,7 +18,7 @@ using namespace kestrova::test;
 namespace {
 
 template <class Slider>
-std::unique_ptr<Slider> makeSlider(Integer min, Integer max, Integer value, int width, int height = 22)
+std::unique_ptr<Slider> makeSlider(qint64 min, qint64 max, qint64 value, int width, int height = 22)
 {
     auto s = std::make_unique<Slider>();
     s->resize(width, height);
@@ -31,7 +31,7 @@ std::unique_ptr<Slider> makeSlider(Integer min, Integer max, Integer value, int 
 
 // Every value the slider reported, read from value() as the windows do.
 struct Reports {
-    std::vector<Integer> values;
+    std::vector<qint64> values;
     template <class Slider>
     explicit Reports(Slider* s)
     {
@@ -66,10 +66,10 @@ class HudSliderCenter : public HudSlider {};
 TEST_F(HudSlider, KnobAndValueMapping)
 {
     struct Case {
-        Integer min, max, value;
+        qint64 min, max, value;
         int width;
         int dragTo;
-        Integer expected;
+        qint64 expected;
     };
     const Case cases[] = {
         {0, 100, 50, 245, 122, 49}, // 49.8 truncated
@@ -115,7 +115,7 @@ TEST_F(HudSlider, ClickMovesAPageTowardsThePointerNeverPastIt)
     click(s.get(), 10);
     EXPECT_EQ(s->value(), 40);
     EXPECT_NEAR(s->Knobx, 98.0, 1e-4);
-    EXPECT_EQ(r.values, (std::vector<Integer>{40}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{40}));
 
     auto t = makeSlider<SliderHUD>(0, 100, 50, 245);
     Reports rt(t.get());
@@ -125,7 +125,7 @@ TEST_F(HudSlider, ClickMovesAPageTowardsThePointerNeverPastIt)
     // After the step a drag back to the position of 50 reports 50.
     mouse(t.get(), QEvent::MouseButtonPress, 123);
     dragNow(t.get(), 123);
-    EXPECT_EQ(rt.values, (std::vector<Integer>{60, 50}));
+    EXPECT_EQ(rt.values, (std::vector<qint64>{60, 50}));
 
     // Near the knob: to the number under the pointer, and at least one.
     auto n = makeSlider<SliderHUD>(0, 100, 50, 200);
@@ -159,7 +159,7 @@ TEST_F(HudSlider, DragReportsEachNewWholeNumber)
     dragNow(s.get(), 103); // 51.5 -> 51
     dragNow(s.get(), 110); // 55
     mouse(s.get(), QEvent::MouseButtonRelease, 110);
-    EXPECT_EQ(r.values, (std::vector<Integer>{51, 55}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{51, 55}));
 
     // Right after opening the last report counts as -1: a first drag to -1
     // is not reported, any other first value is.
@@ -170,7 +170,7 @@ TEST_F(HudSlider, DragReportsEachNewWholeNumber)
     dragNow(crf.get(), 0);
     EXPECT_TRUE(rc.values.empty());
     dragNow(crf.get(), 100);
-    EXPECT_EQ(rc.values, (std::vector<Integer>{31}));
+    EXPECT_EQ(rc.values, (std::vector<qint64>{31}));
 }
 
 TEST_F(HudSlider, DelayedDragStart)
@@ -185,9 +185,9 @@ TEST_F(HudSlider, DelayedDragStart)
     EXPECT_FALSE(s->isDragged);
     EXPECT_EQ(s->value(), 50);
     mouse(s.get(), QEvent::MouseButtonRelease, 180);
-    EXPECT_EQ(r.values, (std::vector<Integer>{60}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{60}));
     runEventsFor(SliderHUD::DragDelayMs + 200);
-    EXPECT_EQ(r.values, (std::vector<Integer>{60}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{60}));
     EXPECT_FALSE(s->isDragged);
 
     // Held long enough, the value follows the pointer.
@@ -208,7 +208,7 @@ TEST_F(HudSlider, DelayedDragStart)
     mouse(s.get(), QEvent::MouseButtonRelease, 42);
     runEventsFor(SliderHUD::DragDelayMs + 200);
     EXPECT_FALSE(s->isDragged);
-    const Integer before = s->value();
+    const qint64 before = s->value();
     click(s.get(), 190);
     EXPECT_EQ(s->value(), before + 10);
 }
@@ -216,8 +216,8 @@ TEST_F(HudSlider, DelayedDragStart)
 TEST_F(HudSlider, ShownText)
 {
     struct Case {
-        Integer value;
-        Integer deler;
+        qint64 value;
+        qint64 deler;
         const char* name;
         const char* text;
     };
@@ -277,7 +277,7 @@ TEST_F(HudSlider, Colours)
 TEST_F(HudSliderCenter, MiddleReadsZero)
 {
     struct Case {
-        Integer min, max, value, deler;
+        qint64 min, max, value, deler;
         const char* text;
     };
     const Case cases[] = {
@@ -342,7 +342,7 @@ TEST_F(HudSliderCenter, DragAndClick)
     EXPECT_EQ(s->valueText(), QStringLiteral("100"));
     mouse(s.get(), QEvent::MouseButtonRelease, 300);
     EXPECT_FALSE(s->isDragged);
-    EXPECT_EQ(r.values, (std::vector<Integer>{0, 200}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{0, 200}));
 
     // Clicks move a page towards the pointer and report once each.
     auto c = makeSlider<SliderHUDCenter>(0, 200, 100, 219);
@@ -355,7 +355,7 @@ TEST_F(HudSliderCenter, DragAndClick)
     mouse(c.get(), QEvent::MouseMove, 110); // the position of 100
     mouse(c.get(), QEvent::MouseButtonRelease, 110);
     click(c.get(), 10);
-    EXPECT_EQ(rc.values, (std::vector<Integer>{120, 100, 80}));
+    EXPECT_EQ(rc.values, (std::vector<qint64>{120, 100, 80}));
 
     auto vp8 = makeSlider<SliderHUDCenter>(1, 32, 16, 245);
     vp8->setValue(16);
@@ -388,7 +388,7 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
 
     struct Key {
         int key;
-        Integer value;
+        qint64 value;
     };
     const Key keys[] = {{Qt::Key_Right, 51},  {Qt::Key_Up, 52},       {Qt::Key_Left, 51}, {Qt::Key_Down, 50},
                         {Qt::Key_PageUp, 60}, {Qt::Key_PageDown, 50}, {Qt::Key_End, 100}, {Qt::Key_Right, 100},
@@ -398,7 +398,7 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
         EXPECT_EQ(s->value(), k.value) << k.key;
     }
     // Each change reported once; a key at an end reports nothing.
-    EXPECT_EQ(r.values, (std::vector<Integer>{51, 52, 51, 50, 60, 50, 100, 0}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{51, 52, 51, 50, 60, 50, 100, 0}));
     EXPECT_NEAR(s->Knobx, 0, 1e-4);
 
     // The wheel: a notch a step, half notches added up.
@@ -420,7 +420,7 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
     // A click on the other gives it the keys.
     click(other, 200);
     EXPECT_TRUE(other->hasFocus());
-    const Integer clicked = other->value();
+    const qint64 clicked = other->value();
     typeKey(other, Qt::Key_PageUp);
     EXPECT_EQ(other->value(), clicked + 1);
     typeKey(other, Qt::Key_Home);
@@ -442,12 +442,12 @@ TEST_F(HudSlider, AStepOffersItsNumbersOnly)
         mouse(s.get(), QEvent::MouseButtonRelease, x);
     }
     // 30 and 31 are 6 and 6.1: the nearer odd number above; 44 is 7.4.
-    EXPECT_EQ(r.values, (std::vector<Integer>{7, 13, 23}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{7, 13, 23}));
     r.values.clear();
     s->setFocus();
     for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Right})
         typeKey(s.get(), key);
-    EXPECT_EQ(r.values, (std::vector<Integer>{21, 19, 17, 3, 5}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{21, 19, 17, 3, 5}));
     click(s.get(), 199); // a page (a tenth of the range, in whole steps) towards the pointer
     EXPECT_EQ(s->value(), 7);
     QWheelEvent wheel(QPointF(10, 10), s->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 240), Qt::NoButton,
@@ -464,5 +464,5 @@ TEST_F(HudSlider, AStepOffersItsNumbersOnly)
     EXPECT_TRUE(r.values.empty());
     s->setRange(0, 4);
     EXPECT_EQ(s->value(), 4);
-    EXPECT_EQ(r.values, (std::vector<Integer>{4}));
+    EXPECT_EQ(r.values, (std::vector<qint64>{4}));
 }

@@ -30,7 +30,7 @@ protected:
     }
     QTimer* pending() const { return selector.findChild<QTimer*>(QStringLiteral("delayedUpdate")); }
 
-    Integer maxFPS = 24;
+    qint64 maxFPS = 24;
     TimeSelector selector;
     int changed = 0;
 };
@@ -42,8 +42,8 @@ TEST_F(TimeSelectorTest, StepsAndWraps)
     struct Case {
         const char* what;
         ClockTime start;
-        Integer frame;
-        Integer box;
+        qint64 frame;
+        qint64 box;
         int steps; // + up, - down
         const char* atOnce;
         const char* afterUpdate;

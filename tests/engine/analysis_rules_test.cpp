@@ -24,9 +24,9 @@ using namespace kestrova::engine;
 
 namespace {
 
-batchObject cropItem(const char* resolution, const char* sarDar, Integer mode, Integer squareType, Integer modulus)
+BatchItem cropItem(const char* resolution, const char* sarDar, qint64 mode, qint64 squareType, qint64 modulus)
 {
-    batchObject item;
+    BatchItem item;
     item.VideoResolution = QString::fromLatin1(resolution);
     item.VideoSARDAR = QString::fromLatin1(sarDar);
     item.checkMode = mode;
@@ -36,7 +36,7 @@ batchObject cropItem(const char* resolution, const char* sarDar, Integer mode, I
 }
 
 // The crop choice a build of such an item plans.
-CropDetection cropOf(const batchObject& item)
+CropDetection cropOf(const BatchItem& item)
 {
     return {true,
             item.checkSquareType,
@@ -79,7 +79,7 @@ TEST(CropRules, ModulusSearch)
 TEST(CropRules, FilterTexts)
 {
     const struct {
-        batchObject item;
+        BatchItem item;
         const char* detected;
         const char* filter;
     } cases[] = {
@@ -107,7 +107,7 @@ TEST(CropRules, FilterTexts)
 
 TEST(CropRules, DetectionCommandAndOutput)
 {
-    batchObject item = cropItem("1920x1080", "SAR 1:1 DAR 16:9", 0, 0, 16);
+    BatchItem item = cropItem("1920x1080", "SAR 1:1 DAR 16:9", 0, 0, 16);
     item.VideoFPS = QStringLiteral("25");
     EXPECT_EQ(cropDetectArguments(QStringLiteral("/in/a b.mkv"), item, cropOf(item)),
               (QStringList{"-i", "/in/a b.mkv", "-an", "-vf", "scale=iw*sar:ih,cropdetect=36:2:0", "-vframes", "1500",
@@ -148,7 +148,7 @@ TEST(BlackFrameRules, MeasurementsAndOptions)
     EXPECT_TRUE(found);
 
     const struct {
-        Integer mode;
+        qint64 mode;
         double start, end;
         const char* ss;
         const char* t;
@@ -223,7 +223,7 @@ TEST(AudioNormalisationRules, GainAndLines)
 
     const struct {
         double headroom;
-        Integer target;
+        qint64 target;
         const char* filter;
     } gains[] = {
         {3.5, 1, " -af volume=2.5dB"},   {0.5, 2, " -af volume=-1.5dB"},  {0.0, 3, " -af volume=-3dB"}, {0.0, 0, ""},
@@ -366,7 +366,7 @@ TEST(PassLogRules, RemovesOnlyTheJobsFiles)
 
 TEST(DashRules, PackagingCommand)
 {
-    batchObject item;
+    BatchItem item;
     item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     item.sourcePath = makeFile(QStringLiteral("/in/clip.one.mov"));
     item.destinationPath = makeFile(QStringLiteral("/out"));

@@ -40,7 +40,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    BatchItemPtr add(Integer status, bool converting = false)
+    BatchItemPtr add(qint64 status, bool converting = false)
     {
         auto item = makeJobItem(QStringLiteral("-i in.mp4 out%1.mp4").arg(BatchItems.count()));
         item->status = status;
@@ -87,7 +87,7 @@ TEST_F(BatchSchedulerTest, APassStartsQueuedItemsUpToTheLimitAndEachEndingStarts
 {
     factory();
     prefs().PrefMaxBatchThreads = 1; // row "2": two jobs at once
-    for (Integer status : {StatusIdle, StatusQueued, StatusQueued, StatusQueued, StatusQueued})
+    for (qint64 status : {StatusIdle, StatusQueued, StatusQueued, StatusQueued, StatusQueued})
         add(status);
     EXPECT_FALSE(batchScheduler().isArmed());
 
@@ -130,10 +130,10 @@ TEST_F(BatchSchedulerTest, WhichItemsAPassStarts)
 {
     struct Case {
         const char* what;
-        std::vector<Integer> statuses;
+        std::vector<qint64> statuses;
         std::vector<bool> converting;
-        Integer limitRow;
-        Integer running; // jobs started before the pass
+        qint64 limitRow;
+        qint64 running; // jobs started before the pass
         std::vector<qint64> expected;
         bool active;
     };
@@ -168,7 +168,7 @@ TEST_F(BatchSchedulerTest, WhichItemsAPassStarts)
         batchScheduler().setRunningJobsForTesting(c.running);
         batchScheduler().runPass();
         EXPECT_EQ(startedRows(), c.expected);
-        EXPECT_EQ(batchScheduler().runningJobs(), c.running + Integer(c.expected.size()));
+        EXPECT_EQ(batchScheduler().runningJobs(), c.running + qint64(c.expected.size()));
         EXPECT_EQ(schedulerHost_.passes, std::vector<bool>{c.active});
         // The items marked converting have no job to end here.
         for (const BatchItemPtr& item : BatchItems) {

@@ -76,7 +76,7 @@ TEST(CropTools, EdgesOfEachCropMode)
     // A 320x240 frame whose picture is 320x180 at y 30.
     const CropRect detected{320, 180, 0, 30};
     const struct {
-        Integer mode, modulus;
+        qint64 mode, modulus;
         CropEdges edges;
     } cases[] = {
         {0, 16, {0, 64, 30, 66}}, {0, 4, {0, 0, 30, 30}},  {0, 1, {0, 0, 30, 30}},  {1, 16, {0, 0, 30, 30}},

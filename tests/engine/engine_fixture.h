@@ -71,7 +71,7 @@ protected:
     // An item as the command-line builder leaves it.
     static BatchItemPtr makeJobItem(const QString& line, const QString& playTime = QStringLiteral("00:00:10.00"))
     {
-        auto item = std::make_shared<batchObject>();
+        auto item = std::make_shared<BatchItem>();
         item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());

@@ -565,7 +565,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
         bool trimming;
         const char* start;
         const char* length;
-        Integer expected;
+        qint64 expected;
     } cases[] = {{true, "00:00:10.00", "00:00:20.00", 20},
                  {true, "00:00:10.00", "00:00:00.00", 50},
                  {true, "00:00:00.00", "00:00:00.00", 60},
@@ -675,7 +675,7 @@ TEST_F(EngineJob, ErrorsAndStopsRunNoSuccessActions)
 TEST_F(EngineJob, AfterFinishedRowsActOnceAfterTheLastItem)
 {
     const struct {
-        Integer row;
+        qint64 row;
         bool lastFails;
         int reveals, quits, powerOffs;
     } cases[] = {

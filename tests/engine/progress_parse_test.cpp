@@ -24,7 +24,7 @@ QString progressLine(const QString& size, const QString& time, const QString& q 
 }
 
 struct Parsed {
-    batchObject item;
+    BatchItem item;
     ProgressCounters counters{40, 0};
 };
 
@@ -115,8 +115,8 @@ TEST(OnePassParsing, OnlyTheStatusLineCountsAndItsNumbersAreHeld)
         EXPECT_EQ(readPassTime(c.line).hasTime, c.changed) << c.line.toStdString();
         EXPECT_DOUBLE_EQ(progressPercent(readPassTime(c.line).seconds, 40), c.progress) << c.line.toStdString();
     }
-    EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<Integer>::max(), 1), 100.0);
-    EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<Integer>::min(), 1), 0.0);
+    EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<qint64>::max(), 1), 100.0);
+    EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<qint64>::min(), 1), 0.0);
 }
 
 TEST(OnePassParsing, UnknownLengthGivesNoInfiniteProgress)

@@ -22,7 +22,7 @@ using CountingHost = FakeFFmpegHost;
 void fillBatch(int n)
 {
     for (int i = 0; i < n; ++i)
-        BatchItems.append(std::make_shared<batchObject>());
+        BatchItems.append(std::make_shared<BatchItem>());
     batchListView().SelectedBatchIndex = n - 1;
 }
 

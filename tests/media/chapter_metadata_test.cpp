@@ -58,7 +58,7 @@ TEST(ChapterMetadata, TimeConversions)
         EXPECT_EQ(TextToChapterTime(QString::fromLatin1(c.text), QString::fromLatin1(c.base)).toStdString(), c.units);
     }
     struct ToText {
-        Integer units;
+        qint64 units;
         const char* base;
         const char* text;
     };
@@ -151,8 +151,8 @@ TEST(ChapterMetadata, ASaveAndReloadKeepsEachTime)
 {
     struct Case {
         const char* base;
-        Integer start;
-        Integer written;
+        qint64 start;
+        qint64 written;
     };
     const Case cases[] = {
         {"1/29", 1, 1},
@@ -240,7 +240,7 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
         // What is kept is written back as it was read.
         EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(read)), kept);
     }
-    EXPECT_EQ(ChapterTimeToText(std::numeric_limits<Integer>::max(), QStringLiteral("1/1")), QString());
+    EXPECT_EQ(ChapterTimeToText(std::numeric_limits<qint64>::max(), QStringLiteral("1/1")), QString());
 
     // A row whose time was typed out of range is left out when the list is
     // written; the others are written.
@@ -259,20 +259,20 @@ TEST(ChapterMetadata, EveryCountSettlesAtItsFirstWriting)
 {
     const char* const bases[] = {"1/1",    "1/3",    "1/24",    "1/29",    "1/1000",  "1/1001", "1/1500",      "1/3599",
                                  "1/3600", "1/3601", "1/10000", "1/90000", "1/48000", "1250.",  "1/1000000007"};
-    std::vector<Integer> counts;
-    for (Integer c = 0; c < 2000; ++c)
+    std::vector<qint64> counts;
+    for (qint64 c = 0; c < 2000; ++c)
         counts.push_back(c);
-    for (const Integer c : {Integer(9007199254740993), Integer(2003764205206896), Integer(124999999999998752),
-                            Integer(9223372036854775000), std::numeric_limits<Integer>::max()})
+    for (const qint64 c : {qint64(9007199254740993), qint64(2003764205206896), qint64(124999999999998752),
+                           qint64(9223372036854775000), std::numeric_limits<qint64>::max()})
         counts.push_back(c);
     for (const char* base : bases) {
-        for (const Integer count : counts) {
+        for (const qint64 count : counts) {
             const QString file = QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=%1\nSTART=%2\nEND=%2\ntitle=t\n")
                                      .arg(QLatin1String(base))
                                      .arg(count);
             const std::vector<ChapterRow> read = ReadChapterMetadata(file);
             if (read.empty())
-                continue; // milliseconds past what an Integer holds
+                continue; // milliseconds past what an qint64 holds
             const std::vector<ChapterRow> settled = ReadChapterMetadata(ChapterMetadataText(read));
             ASSERT_EQ(settled, read) << base << " START=" << count;
             ASSERT_EQ(ReadChapterMetadata(ChapterMetadataText(settled)), settled) << base << " START=" << count;

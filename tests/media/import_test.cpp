@@ -646,8 +646,8 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
 
 TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)
 {
-    BatchItems.append(std::make_shared<batchObject>());
-    auto last = std::make_shared<batchObject>();
+    BatchItems.append(std::make_shared<BatchItem>());
+    auto last = std::make_shared<BatchItem>();
     last->EncodeContainer = QStringLiteral("MKV");
     last->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
     BatchItems.append(last);
@@ -678,7 +678,7 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
 
     // The item selected when the import begins (a video with sound, as the
     // new ones) gives its settings to the new ones.
-    auto selected = std::make_shared<batchObject>();
+    auto selected = std::make_shared<BatchItem>();
     selected->VideoStreams = QStringLiteral("  Stream #0:0: Video: h264\r\n");
     selected->AudioStreams = QStringLiteral("  Stream #0:1: Audio: aac\r\n");
     selected->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
@@ -758,11 +758,11 @@ TEST_F(ImportTest, StartEncodingAfterAddingStartsEveryIdleItem)
     REQUIRE_TOOL("ffmpeg");
     const QString a = path(QStringLiteral("a.mp4"));
     ASSERT_TRUE(makeMp4(a));
-    auto queued = std::make_shared<batchObject>();
+    auto queued = std::make_shared<BatchItem>();
     queued->status = StatusQueued;
-    auto converted = std::make_shared<batchObject>();
+    auto converted = std::make_shared<BatchItem>();
     converted->IsConverted = true;
-    auto idle = std::make_shared<batchObject>();
+    auto idle = std::make_shared<BatchItem>();
     BatchItems.append(queued);
     BatchItems.append(converted);
     BatchItems.append(idle);
@@ -839,7 +839,7 @@ TEST_F(ImportTest, SubtitleFilesBesideTheSource)
 
 TEST_F(ImportTest, SubtitleRecordsFromRememberedSettingsAreReplaced)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->sourcePath = makeFile(path(QStringLiteral("film.mkv")));
     for (const char* type : {"Hard", "Soft", "Hard", "Embedded"}) {
         auto s = std::make_shared<SubtitleObject>();

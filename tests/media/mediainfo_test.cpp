@@ -68,7 +68,7 @@ TEST(MediaInfoReport, TheUsualReport)
 
     InitialiseModuleState();
     outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
-    batchObject item;
+    BatchItem item;
     FillItemFromMediaInfo(item, f, makeFile(QStringLiteral("/m.mp4")), {});
     EXPECT_EQ(item.VideoBitrate, QStringLiteral("5 000 KB/S"));
     EXPECT_EQ(item.VideoResolution, QStringLiteral("1920X1080"));
@@ -91,7 +91,7 @@ TEST(MediaInfoReport, SectionsAndWholeKeys)
          QStringLiteral("Audio #2"), line("Format", "Opus"), QStringLiteral("Text"), line("Format", "UTF-8")});
     EXPECT_TRUE(audioOnly.videoFrameRate.isEmpty());
     EXPECT_EQ(audioOnly.audioFormat, QStringLiteral("UTF-8")); // the audio section stays open to the end
-    batchObject item;
+    BatchItem item;
     FillItemFromMediaInfo(item, audioOnly, makeFile(QStringLiteral("/a.flac")), {});
     EXPECT_EQ(item.VideoResolution, QStringLiteral("X"));
     EXPECT_EQ(item.VideoDisplayInfo, QStringLiteral("  X   "));

@@ -128,7 +128,7 @@ TEST(Thumbnail, SeekPositionsKeepInsideTheSource)
 TEST(BitrateEstimate, QualityLevelsAndCodecFamilies)
 {
     InitialiseModuleState();
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
     BatchItems.append(item);
     struct Case {

@@ -87,7 +87,7 @@ TEST(ProbeFacts, AFullReportAsANewItem)
 {
     InitialiseModuleState();
     const ProbeFacts f = ReadProbeFacts(report(fullReport), 1536);
-    batchObject item;
+    BatchItem item;
     NewItemChoice choice{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"),
                          QStringLiteral("MOV Container [.mov]"), PresetSource::BuiltInPreset};
     FillNewItem(item, f, makeFile(QStringLiteral("/tmp/clip.mp4")), {}, {}, choice);
@@ -260,7 +260,7 @@ TEST(ProbeFacts, AnAudioOnlySourceAsANewItem)
         inputReport(
             {QStringLiteral("  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s")}),
         1);
-    batchObject item;
+    BatchItem item;
     FillNewItem(item, f, makeFile(QStringLiteral("/tmp/a.wav")), {}, {}, {});
     EXPECT_TRUE(item.VideoStreams.isEmpty());
     EXPECT_EQ(item.VideoDisplayInfo, QStringLiteral("     "));

@@ -33,7 +33,7 @@ QString goldenPath(const char* name)
 struct StoredOption {
     const char* name;
     PreferenceField field;
-    std::variant<bool, Integer, QString> changed;
+    std::variant<bool, qint64, QString> changed;
 };
 
 std::vector<StoredOption> storedOptions()
@@ -44,15 +44,15 @@ std::vector<StoredOption> storedOptions()
         if (row.group != SettingsGroup::None || row.reading == PreferenceReading::NotStored)
             continue;
         const QString key = QLatin1String(row.key);
-        std::variant<bool, Integer, QString> changed;
+        std::variant<bool, qint64, QString> changed;
         switch (row.reading) {
         case PreferenceReading::CheckedByOne:
         case PreferenceReading::ClearedByZero:
             changed = !(first.*std::get<bool Preferences::*>(row.field));
             break;
         case PreferenceReading::Row: {
-            const Integer last = row.rows().size() - 1;
-            changed = last != first.*std::get<Integer Preferences::*>(row.field) ? last : Integer(0);
+            const qint64 last = row.rows().size() - 1;
+            changed = last != first.*std::get<qint64 Preferences::*>(row.field) ? last : qint64(0);
             break;
         }
         case PreferenceReading::Digits:
@@ -510,7 +510,7 @@ TEST_F(SettingsTest, RefusedSavesLeaveFileAndFlags)
     SavePreferences();
     const QByteArray before = settingsBytes();
     prefs().PrefKeepDate = true;
-    for (Boolean* flag : {&settingsGuards().SettingsWereReset, &settingsGuards().SavingSettings}) {
+    for (bool* flag : {&settingsGuards().SettingsWereReset, &settingsGuards().SavingSettings}) {
         *flag = true;
         SavePreferences();
         EXPECT_EQ(settingsBytes(), before);
@@ -741,7 +741,7 @@ TEST_F(SettingsTest, PresetChoicesAreChecked)
         const char* what;
         QString text;
         const char* expectedName;
-        Integer expectedMethod;
+        qint64 expectedMethod;
     };
     const std::vector<Row> rows = {
         {"user preset that exists", withPreset("MKV", "Mine", "0"), "Mine", 0},

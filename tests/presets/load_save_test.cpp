@@ -23,7 +23,7 @@ namespace {
 
 using LoadSaveTest = PresetTest;
 
-void setCurrentChoice(const char* container, const char* preset, const char* name, Integer method)
+void setCurrentChoice(const char* container, const char* preset, const char* name, qint64 method)
 {
     outputChoices().CurrentEncodeContainer = QString::fromLatin1(container);
     outputChoices().CurrentEncodePreset = QString::fromLatin1(preset);

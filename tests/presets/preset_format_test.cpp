@@ -158,7 +158,7 @@ TEST(PresetFormat, NumbersReadAsTheWritersWriteThem)
 {
     struct Case {
         const char* text;
-        Integer integer;
+        qint64 integer;
         double number;
     };
     const Case cases[] = {
@@ -174,7 +174,7 @@ TEST(PresetFormat, NumbersReadAsTheWritersWriteThem)
         {"1e-05", 0, 1e-05},
         {"1.5E3", 1500, 1500.0},
         {"9223372036854775807", 9223372036854775807LL, 9223372036854775807.0},
-        {"1e300", std::numeric_limits<Integer>::min(), 1e300},
+        {"1e300", std::numeric_limits<qint64>::min(), 1e300},
         {"NaN", 0, 0.0},
     };
     for (const auto& c : cases) {

@@ -71,7 +71,7 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
 // audio streams when it has audio records.
 inline BatchItemPtr importedItem(int video = 1, int audio = 1, int subtitles = 0)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
     item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     for (int i = 0; i < video; ++i)
@@ -174,13 +174,13 @@ std::map<QString, QString> fieldTexts(const R& record)
     std::map<QString, QString> out;
     record.visitFields([&](const char* name, const auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;
-        if constexpr (std::is_same_v<T, Integer>)
+        if constexpr (std::is_same_v<T, qint64>)
             out[QString::fromLatin1(name)] = QString::number(field);
-        else if constexpr (std::is_same_v<T, Double>)
+        else if constexpr (std::is_same_v<T, double>)
             out[QString::fromLatin1(name)] = QString::number(field, 'g', 17);
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             out[QString::fromLatin1(name)] = QLatin1Char('"') + field + QLatin1Char('"');
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             out[QString::fromLatin1(name)] = field ? QStringLiteral("true") : QStringLiteral("false");
         else if constexpr (std::is_same_v<T, Color>)
             out[QString::fromLatin1(name)] = QString::number(field.rgb(), 16);
@@ -226,13 +226,13 @@ void setDistinctValues(R& record, int seed, const QString& fileFolder)
     record.visitFields([&](const char* name, auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;
         ++n;
-        if constexpr (std::is_same_v<T, Integer>)
-            field = (n % 2 ? -1 : 1) * (Integer(n) * 7 + 11);
-        else if constexpr (std::is_same_v<T, Double>)
+        if constexpr (std::is_same_v<T, qint64>)
+            field = (n % 2 ? -1 : 1) * (qint64(n) * 7 + 11);
+        else if constexpr (std::is_same_v<T, double>)
             field = n / 8.0 + 0.125;
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             field = QStringLiteral("v%1_%2").arg(QString::fromLatin1(name)).arg(seed);
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             field = !field;
         else if constexpr (std::is_same_v<T, Color>)
             field = Color(quint32(n) * 2654435761u);

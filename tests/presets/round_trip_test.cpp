@@ -140,10 +140,10 @@ TEST_F(PresetRoundTrip, EveryCarriedFieldComesBackAfterSaveAndLoad)
     ASSERT_TRUE(LoadPreset(name, 0));
 
     // Item level.
-    for (const auto field : {&batchObject::EncodePreset, &batchObject::EncodePresetName, &batchObject::EncodeContainer,
-                             &batchObject::EncodeFileExtension, &batchObject::EncodeTrimmingStart,
-                             &batchObject::EncodeTrimmingStop, &batchObject::EncodeTrimmingLength,
-                             &batchObject::EncodeTrimmingStartFrame, &batchObject::EncodeTrimmingStopFrame})
+    for (const auto field :
+         {&BatchItem::EncodePreset, &BatchItem::EncodePresetName, &BatchItem::EncodeContainer,
+          &BatchItem::EncodeFileExtension, &BatchItem::EncodeTrimmingStart, &BatchItem::EncodeTrimmingStop,
+          &BatchItem::EncodeTrimmingLength, &BatchItem::EncodeTrimmingStartFrame, &BatchItem::EncodeTrimmingStopFrame})
         EXPECT_EQ((*fresh).*field, (*source).*field);
     EXPECT_EQ(fresh->EncodePresetName, name);
     EXPECT_EQ(fresh->EncodeAudioSyncType, source->EncodeAudioSyncType);

@@ -28,13 +28,13 @@ TypeCounts countTypes()
     Record r;
     r.visitFields([&c](const char*, const auto& value) {
         using T = std::remove_cvref_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, Integer>)
+        if constexpr (std::is_same_v<T, qint64>)
             ++c.integers;
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             ++c.booleans;
-        else if constexpr (std::is_same_v<T, Double>)
+        else if constexpr (std::is_same_v<T, double>)
             ++c.doubles;
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             ++c.strings;
         else if constexpr (std::is_same_v<T, Color>)
             ++c.colors;
@@ -59,13 +59,13 @@ void expectInitialValues(const std::map<std::string, Expected>& listed)
         seen.insert(name);
         const auto it = listed.find(name);
         SCOPED_TRACE(name);
-        if constexpr (std::is_same_v<T, Integer>) {
+        if constexpr (std::is_same_v<T, qint64>) {
             EXPECT_EQ(value, it == listed.end() ? 0 : std::get<qint64>(it->second));
-        } else if constexpr (std::is_same_v<T, Boolean>) {
+        } else if constexpr (std::is_same_v<T, bool>) {
             EXPECT_EQ(value, it == listed.end() ? false : std::get<bool>(it->second));
-        } else if constexpr (std::is_same_v<T, Double>) {
+        } else if constexpr (std::is_same_v<T, double>) {
             EXPECT_DOUBLE_EQ(value, it == listed.end() ? 0.0 : std::get<double>(it->second));
-        } else if constexpr (std::is_same_v<T, String>) {
+        } else if constexpr (std::is_same_v<T, QString>) {
             EXPECT_EQ(value, it == listed.end() ? QString() : std::get<QString>(it->second));
         } else if constexpr (std::is_same_v<T, Color>) {
             EXPECT_EQ(value.rgb(), it == listed.end() ? 0u : std::get<quint32>(it->second));
@@ -96,7 +96,7 @@ QString s(const char* t)
 
 TEST(RecordDefaults, FieldCountsAndKinds)
 {
-    EXPECT_EQ(batchObject::fieldCount, 100);
+    EXPECT_EQ(BatchItem::fieldCount, 100);
     EXPECT_EQ(VideoObject::fieldCount, 21);
     EXPECT_EQ(AudioObject::fieldCount, 16);
     EXPECT_EQ(SubtitleObject::fieldCount, 28);
@@ -134,12 +134,12 @@ TEST(RecordDefaults, FieldCountsAndKinds)
 
 TEST(RecordDefaults, SameNameWithTwoTypes)
 {
-    static_assert(std::is_same_v<decltype(AudioObject::streamID), Integer>);
-    static_assert(std::is_same_v<decltype(VideoObject::streamID), String>);
-    static_assert(std::is_same_v<decltype(AudioObject::bitrate), String>);
-    static_assert(std::is_same_v<decltype(VideoObject::bitrate), Integer>);
+    static_assert(std::is_same_v<decltype(AudioObject::streamID), qint64>);
+    static_assert(std::is_same_v<decltype(VideoObject::streamID), QString>);
+    static_assert(std::is_same_v<decltype(AudioObject::bitrate), QString>);
+    static_assert(std::is_same_v<decltype(VideoObject::bitrate), qint64>);
     static_assert(std::is_same_v<decltype(AudioObject::ExternalFile), File>);
-    static_assert(std::is_same_v<decltype(FilterObject::watermarkXOffset), String>);
+    static_assert(std::is_same_v<decltype(FilterObject::watermarkXOffset), QString>);
     SUCCEED();
 }
 
@@ -161,12 +161,12 @@ TEST(RecordDefaults, StreamAndOptionRecords)
 
 TEST(RecordDefaults, BatchItem)
 {
-    expectInitialValues<batchObject>({
+    expectInitialValues<BatchItem>({
         {"checkCropModulus", qint64(16)},
         {"checkCropReset", qint64(0)},
         {"checkCropThreshold", qint64(36)},
     });
-    batchObject item;
+    BatchItem item;
     EXPECT_EQ(item.status, StatusIdle);
     EXPECT_EQ(item.general(), nullptr);
     EXPECT_EQ(item.video(), nullptr);
@@ -250,7 +250,7 @@ TEST(RecordDefaults, DeclarationOrderEnds)
         return std::make_pair(names.front(), names.back());
     };
     EXPECT_EQ(firstAndLast(FilterObject{}), std::make_pair(std::string("Atempo"), std::string("DrawTextScrolling")));
-    EXPECT_EQ(firstAndLast(batchObject{}),
+    EXPECT_EQ(firstAndLast(BatchItem{}),
               std::make_pair(std::string("AudioBitrate"), std::string("VideoRotateMetadata")));
     EXPECT_EQ(firstAndLast(AdvancedObject{}).second, "EncodeOption_InputTSScale");
     [[maybe_unused]] AudioObject a;
@@ -258,7 +258,7 @@ TEST(RecordDefaults, DeclarationOrderEnds)
     a.EncodeAudioSaveSeperate = true;
     [[maybe_unused]] SubtitleObject st;
     st.StreamLangauge = QStringLiteral("English [eng]");
-    [[maybe_unused]] batchObject b;
+    [[maybe_unused]] BatchItem b;
     b.EncodePresetLoadMethode = 1;
     b.EncodeAudioNormalisationTreshold = 3;
     [[maybe_unused]] FilterObject f;
@@ -269,10 +269,10 @@ TEST(RecordDefaults, DeclarationOrderEnds)
 // assigning one item's values to another keeps the target's.
 TEST(RecordDefaults, ItemSerialIsNotCopied)
 {
-    batchObject a;
-    batchObject b;
+    BatchItem a;
+    BatchItem b;
     EXPECT_NE(a.serial.value(), b.serial.value());
-    const batchObject copy = a;
+    const BatchItem copy = a;
     EXPECT_NE(copy.serial.value(), a.serial.value());
     const quint64 before = b.serial.value();
     b = a;

@@ -123,15 +123,15 @@ TEST_F(RuleFrameTest, AnOfferedCodecWithoutAudioBranchTakesTheDefaultCodecs)
 class FailingHost : public RecordingRulesHost {
 public:
     explicit FailingHost(const char* control) : m_control(control) {}
-    bool selectRow(const RuleControl& c, Integer row) override
+    bool selectRow(const RuleControl& c, qint64 row) override
     {
         return RecordingRulesHost::selectRow(c, row) && !failsOn(c);
     }
-    bool selectStoredCodecRow(const RuleControl& c, Integer row, Integer defaultRow) override
+    bool selectStoredCodecRow(const RuleControl& c, qint64 row, qint64 defaultRow) override
     {
         return RecordingRulesHost::selectStoredCodecRow(c, row, defaultRow) && !failsOn(c);
     }
-    bool setValue(const RuleControl& c, Integer value) override
+    bool setValue(const RuleControl& c, qint64 value) override
     {
         return RecordingRulesHost::setValue(c, value) && !failsOn(c);
     }

@@ -22,7 +22,7 @@ TEST_F(StoredCodecTest, TheStreamAtTheIndexOrTheDefault)
     BatchItems.append(silent);
     struct Case {
         BatchItemPtr item;
-        Integer stream, expected;
+        qint64 stream, expected;
     };
     for (const Case& c : {Case{item, 0, 1}, Case{item, 1, 2}, Case{item, 2, 7}, Case{item, -1, 7}, Case{silent, 0, 7},
                           Case{nullptr, 0, 7}}) {

@@ -93,7 +93,7 @@ struct Writer {
 } // namespace itemrecords
 
 // The item's settings as text, one field a line.
-inline QString ItemRecordsText(const batchObject& item)
+inline QString ItemRecordsText(const BatchItem& item)
 {
     QStringList lines;
     item.visitFields(itemrecords::Writer{&lines, QString()});

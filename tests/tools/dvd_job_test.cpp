@@ -60,8 +60,8 @@ TEST(DVDOptions, ProgressOfAVobEncode)
 {
     struct Case {
         const char* chunk;
-        Integer max;
-        Integer baseline;
+        qint64 max;
+        qint64 baseline;
         bool changes;
         double progress;
         const char* size;

@@ -53,7 +53,7 @@ TEST_P(MergeScanTest, ComparesTheBatchFilesAndPresetsTheMode)
 {
     const ScanCase& c = GetParam();
     for (const ScanItem& s : c.items) {
-        auto item = std::make_shared<batchObject>();
+        auto item = std::make_shared<BatchItem>();
         item->VideoResolution = QLatin1String(s.resolution);
         item->VideoSARDAR = QLatin1String(s.sar);
         item->VideoFPS = QLatin1String(s.fps);
@@ -65,7 +65,7 @@ TEST_P(MergeScanTest, ComparesTheBatchFilesAndPresetsTheMode)
     }
     batchListView().SelectedBatchIndex = 0;
     const std::vector<std::shared_ptr<AudioObject>> firstAudio = BatchItems.at(0)->EncodeAudioStreamsObjects;
-    const std::shared_ptr<batchObject> mergeSettings = CopyOfItemSettings(*BatchItems.at(0));
+    const std::shared_ptr<BatchItem> mergeSettings = CopyOfItemSettings(*BatchItems.at(0));
     const merge::ScanResult r = merge::ScanBatch(*mergeSettings);
     EXPECT_EQ(r.resolution, QLatin1String(c.resolution));
     EXPECT_EQ(r.fps, QLatin1String(c.fps));
@@ -189,15 +189,15 @@ protected:
         const BatchItemPtr first = BatchItems.at(0);
         ToolSettings settings;
         settings.take(first);
-        settings.lend([](batchObject&) { merge::ApplySourceFormat(); });
+        settings.lend([](BatchItem&) { merge::ApplySourceFormat(); });
         merge::ScanResult found;
-        settings.lend([&](batchObject& lent) { found = merge::ScanBatch(lent); });
+        settings.lend([&](BatchItem& lent) { found = merge::ScanBatch(lent); });
         if (scan)
             *scan = found;
         mergeExtension = settings.settings()->EncodeFileExtension;
         settings.settings()->outputFile = makeFile(output + mergeExtension);
         StartOutcome outcome = StartOutcome::Refused;
-        settings.lendForJob([&](batchObject&) {
+        settings.lendForJob([&](BatchItem&) {
             outcome = reencode ? merge::StartComplexFilterMerge(first) : merge::StartConcatMerge(first, MergeSettings);
             return outcome == StartOutcome::Queued;
         });

@@ -21,9 +21,9 @@ const QString M3 = QStringLiteral("There is already a hardburning subtitle.");
 const QString M4 = QStringLiteral("There is already a soft subtitle.\r\n\r\n"
                                   "Mixing soft subtitles and hardburn subtitles is not adviced.");
 
-batchObject itemWith(std::initializer_list<const char*> types, const char* videoCodec = "H264")
+BatchItem itemWith(std::initializer_list<const char*> types, const char* videoCodec = "H264")
 {
-    batchObject item;
+    BatchItem item;
     if (videoCodec) {
         item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
         item.video()->codec = QLatin1String(videoCodec);
@@ -57,7 +57,7 @@ TEST(SubtitlesMenuRules, RefusalsInTheirOrder)
         {{}, nullptr, {}, {}},                  // no video record is no passthru
     };
     for (const Case& c : cases) {
-        const batchObject item = itemWith(c.types, c.video);
+        const BatchItem item = itemWith(c.types, c.video);
         EXPECT_EQ(SoftSubtitleMenuRefusals(item), c.soft);
         EXPECT_EQ(HardSubtitleMenuRefusals(item), c.hard);
     }
@@ -65,7 +65,7 @@ TEST(SubtitlesMenuRules, RefusalsInTheirOrder)
 
 TEST(SubtitlesMenuRules, NewRecords)
 {
-    batchObject item = itemWith({"Soft", "Soft"});
+    BatchItem item = itemWith({"Soft", "Soft"});
     SubtitleObject& soft = AddMenuSoftSubtitle(item, QStringLiteral("UTF-8"));
     ASSERT_EQ(item.EncodeSubtitleObjects.size(), 3u);
     EXPECT_EQ(&soft, item.EncodeSubtitleObjects.back().get());
@@ -73,7 +73,7 @@ TEST(SubtitlesMenuRules, NewRecords)
     EXPECT_EQ(soft.ExternalSubtitleCharEncoding, QStringLiteral("UTF-8"));
     EXPECT_TRUE(soft.CharsetEncoding.isEmpty());
 
-    batchObject bare;
+    BatchItem bare;
     SubtitleObject& hard = AddMenuHardSubtitle(bare);
     EXPECT_EQ(hard.Type, QStringLiteral("Hard"));
     EXPECT_TRUE(hard.HardburningUseExternalFile);
@@ -115,14 +115,14 @@ TEST(DroppedSubtitleRules, HardAndSoftRefusalsAndRecords)
 
     const QString vob = QStringLiteral("FFmpeg does not support adding text based soft subtitles for VOB containers."
                                        "\r\n\r\nPlease use hardburn subtitles instead.");
-    batchObject dvd = itemWith({"Hard"});
+    BatchItem dvd = itemWith({"Hard"});
     dvd.EncodeContainer = QStringLiteral("VOB");
     for (const char* name : {"a.srt", "a.ass", "a.idx", "a.mks"})
         EXPECT_EQ(DroppedSoftSubtitleRefusals(dvd, makeFile(QLatin1String(name))), QStringList{vob}) << name;
     // ".sub" passes the VOB rule and meets the hard record.
     EXPECT_EQ(DroppedSoftSubtitleRefusals(dvd, makeFile(QStringLiteral("a.SUB"))),
               QStringList{QStringLiteral("There is already a hardburning subtitle.\r\n\r\n") + mix});
-    batchObject mkv = itemWith({"Soft", "Soft"});
+    BatchItem mkv = itemWith({"Soft", "Soft"});
     mkv.EncodeContainer = QStringLiteral("MKV");
     EXPECT_TRUE(DroppedSoftSubtitleRefusals(mkv, makeFile(QStringLiteral("a.ass"))).isEmpty());
 
@@ -137,7 +137,7 @@ TEST(DroppedSubtitleRules, HardAndSoftRefusalsAndRecords)
     EXPECT_EQ(soft.StreamLangauge, QStringLiteral("English [eng]"));
     EXPECT_TRUE(soft.CharsetEncoding.isEmpty());
 
-    batchObject bare;
+    BatchItem bare;
     SubtitleObject& hard = AttachDroppedHardSubtitle(bare, file, QStringLiteral("UTF-8"));
     EXPECT_EQ(hard.Type, QStringLiteral("Hard"));
     EXPECT_EQ(hard.ExternalHardburningSubtitleFile, file);

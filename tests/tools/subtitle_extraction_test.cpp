@@ -46,7 +46,7 @@ TEST(ExtractionArguments, StreamAndCaptionLines)
 
     struct Number {
         const char* row;
-        Integer n;
+        qint64 n;
     };
     const Number numbers[] = {{"Stream #0:12(eng): Subtitle", 12},
                               {"Stream #0:123: Subtitle", 12},

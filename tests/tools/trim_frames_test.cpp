@@ -22,8 +22,8 @@ TEST(SliderArithmetic, PointsAndTimes)
     EXPECT_EQ(WholeSecondsOf(599.9), 599);
 
     // A time taken to its point and back stays the same whole second.
-    for (const auto& [total, width] : {std::pair{100.0, Integer(797)}, {600.0, 591}, {3723.0, 797}, {90.0, 591}}) {
-        for (Integer s = 0; s <= Integer(total); ++s)
+    for (const auto& [total, width] : {std::pair{100.0, qint64(797)}, {600.0, 591}, {3723.0, 797}, {90.0, 591}}) {
+        for (qint64 s = 0; s <= qint64(total); ++s)
             ASSERT_EQ(WholeSecondsOf(SecondsOfPoint(PointOfSeconds(double(s), total, width), width, total)), s)
                 << s << " of " << total;
     }
@@ -42,7 +42,7 @@ TEST(SliderArithmetic, FrameLimitOfARate)
 {
     struct Case {
         const char* fps;
-        Integer max;
+        qint64 max;
     };
     const Case cases[] = {{"29.97", 29}, {"25", 24}, {"25 FPS", 24}, {"23.976", 23},
                           {"59.94", 59}, {"60", 59}, {"", -1},       {"N/A", -1}};

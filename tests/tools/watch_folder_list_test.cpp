@@ -203,7 +203,7 @@ TEST_F(WatchFoldersTest, ABatchItemsOutputInAWatchedFolderIsNotListed)
 {
     const QString in = folder(QStringLiteral("in"));
     ASSERT_TRUE(controller->addFolder(in));
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->outputFile = makeFile(in + QStringLiteral("/clip_converted.mov"));
     BatchItems.append(item);
     // A second output its line names (a separate audio track).

@@ -124,7 +124,7 @@ TEST(PassthruAnswer, WritesPassThruOrTheFallback)
         {false, false, "ProRes", "PassThru", false, "ProRes", "PassThru"},
     };
     for (const Case& c : cases) {
-        batchObject item;
+        BatchItem item;
         item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
         item.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
         item.video()->codec = QLatin1String(c.videoBefore);
@@ -136,13 +136,13 @@ TEST(PassthruAnswer, WritesPassThruOrTheFallback)
     }
 
     // No records: nothing to write, no error.
-    batchObject empty;
+    BatchItem empty;
     ApplyPassthruAnswer(empty, 0, true, true, mp4);
     FallBackFromPassthru(empty, 0, mp4);
 
     // Nothing possible: "PassThru" falls back at once; a container no row
     // names has no fallback and keeps it.
-    batchObject item;
+    BatchItem item;
     item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
     item.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     item.video()->codec = QStringLiteral("passthru");
@@ -216,7 +216,7 @@ TEST(WizardSubtitle, ReplacesTheSoftAndHardRecords)
         r->Type = QLatin1String(type);
         return r;
     };
-    batchObject item;
+    BatchItem item;
     item.EncodeSubtitleObjects = {record("Hard"), record("Soft"), record("Other"), record("soft")};
     bool videoPassthru = true;
     AddWizardSubtitle(item, 2, true, false, QStringLiteral("UTF-8"), videoPassthru);

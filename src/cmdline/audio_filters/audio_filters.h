@@ -14,7 +14,7 @@ QString BuildAudioFilterChain(CommandLineBuild& build);
 // What an audio filter kind works on while the piece is built.
 struct AudioFilterContext {
     CommandLineBuild& build;
-    batchObject& item;     // build.item
+    BatchItem& item;       // build.item
     QString chain;         // ffmpeg's own filter text, joined by ","
     QString filterComplex; // the graph of an audio merge
     // A loudness normalisation ends the chain so far: a filter after it

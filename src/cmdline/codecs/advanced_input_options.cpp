@@ -19,7 +19,7 @@ namespace {
 
 // Sources that the QuickTime demuxer reads: only it knows external data
 // references and absolute alias paths.
-bool quickTimeFamilySource(const batchObject& item)
+bool quickTimeFamilySource(const BatchItem& item)
 {
     if (!item.sourcePath)
         return false;

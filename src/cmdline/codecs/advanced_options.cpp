@@ -29,7 +29,7 @@ QString tableText(qint64 value, std::initializer_list<const char*> rows)
 
 QString BuildAdvancedOptions(CommandLineBuild& build)
 {
-    const batchObject& item = build.item;
+    const BatchItem& item = build.item;
     if (item.EncodeVideoStreamsObjects.empty())
         return QString();
     const VideoObject& video = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");

@@ -24,7 +24,7 @@ QString GifPaletteGraphOption();
 // What the option groups share during one build of the advanced piece.
 struct AdvancedContext {
     CommandLineBuild& build;
-    const batchObject& item; // build.item
+    const BatchItem& item; // build.item
     const AdvancedObject& advanced;
     const VideoObject& video; // the first video record
     QString piece;            // the advanced piece

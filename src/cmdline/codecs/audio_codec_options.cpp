@@ -450,7 +450,7 @@ private:
     }
 
     CommandLineBuild& m_build;
-    batchObject& m_item;
+    BatchItem& m_item;
     QString m_main;
     QString m_status;
     bool m_needsStrict = false;
@@ -458,7 +458,7 @@ private:
 
 } // namespace
 
-QString GetSourceAudioStreamBitrate(const batchObject& item, qint64 streamIndex)
+QString GetSourceAudioStreamBitrate(const BatchItem& item, qint64 streamIndex)
 {
     const QStringList lines = item.AudioStreams.split(QLatin1String("\r\n"));
     // Only lines ended by a line end count.

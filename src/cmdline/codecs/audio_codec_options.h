@@ -19,11 +19,11 @@ QString BuildAudioCodecOptions(CommandLineBuild& build);
 
 // The bitrate in kbit/s of the source's audio stream streamIndex as a number
 // text ("128"), "0" when its line states none, empty when there is no line.
-QString GetSourceAudioStreamBitrate(const batchObject& item, qint64 streamIndex);
+QString GetSourceAudioStreamBitrate(const BatchItem& item, qint64 streamIndex);
 
 // What the per-record option steps share while one audio record is built.
 struct AudioRecordContext {
-    batchObject& item;
+    BatchItem& item;
     AudioObject& record;
     qint64 recordIndex;        // position in EncodeAudioStreamsObjects
     QString encoderName;       // the encoder text, "copy" for a stream copy

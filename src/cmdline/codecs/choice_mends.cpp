@@ -34,9 +34,9 @@ std::optional<QVariant> fieldValue(const Record& record, const char* name)
     std::optional<QVariant> value;
     record.visitFields([&](const char* field, const auto& member) {
         using T = std::decay_t<decltype(member)>;
-        if constexpr (
-            std::is_same_v<
-                T, Integer> || std::is_same_v<T, Boolean> || std::is_same_v<T, Double> || std::is_same_v<T, String>)
+        if constexpr (std::is_same_v<
+                          T,
+                          qint64> || std::is_same_v<T, bool> || std::is_same_v<T, double> || std::is_same_v<T, QString>)
             if (!value && std::strcmp(field, name) == 0)
                 value = QVariant::fromValue(member);
     });
@@ -49,9 +49,9 @@ bool setFieldValue(Record& record, const char* name, const QVariant& value)
     bool set = false;
     record.visitFields([&](const char* field, auto& member) {
         using T = std::decay_t<decltype(member)>;
-        if constexpr (
-            std::is_same_v<
-                T, Integer> || std::is_same_v<T, Boolean> || std::is_same_v<T, Double> || std::is_same_v<T, String>)
+        if constexpr (std::is_same_v<
+                          T,
+                          qint64> || std::is_same_v<T, bool> || std::is_same_v<T, double> || std::is_same_v<T, QString>)
             if (!set && std::strcmp(field, name) == 0 && value.canConvert<T>()) {
                 member = value.value<T>();
                 set = true;
@@ -68,7 +68,7 @@ std::shared_ptr<T> recordOf(const RecordArray<T>& records, size_t index = 0)
 
 // Calls f with the record of the field, or returns `otherwise`.
 template <class R, class F>
-R withRecord(const batchObject& item, const ChoiceField& field, R otherwise, F&& f)
+R withRecord(const BatchItem& item, const ChoiceField& field, R otherwise, F&& f)
 {
     switch (field.record) {
     case ChoiceRecord::Video:
@@ -93,7 +93,7 @@ R withRecord(const batchObject& item, const ChoiceField& field, R otherwise, F&&
 }
 
 // Replaces the item's record of `field` by a copy of its own (once).
-void copyRecordOf(batchObject& item, ChoiceRecord record, int audioIndex, QSet<QString>& copied)
+void copyRecordOf(BatchItem& item, ChoiceRecord record, int audioIndex, QSet<QString>& copied)
 {
     const QString key = QString::number(int(record)) + QLatin1Char(':') + QString::number(audioIndex);
     if (copied.contains(key))
@@ -127,20 +127,20 @@ QString problemKey(const ChoiceProblem& p)
 
 } // namespace
 
-std::optional<QVariant> ChoiceFieldValue(const batchObject& item, const ChoiceField& field)
+std::optional<QVariant> ChoiceFieldValue(const BatchItem& item, const ChoiceField& field)
 {
     return withRecord(item, field, std::optional<QVariant>(),
                       [&](const auto& record) { return fieldValue(record, field.name); });
 }
 
-bool SetChoiceField(batchObject& item, const ChoiceField& field, const QVariant& value)
+bool SetChoiceField(BatchItem& item, const ChoiceField& field, const QVariant& value)
 {
     return withRecord(item, field, false, [&](const auto& record) {
         return setFieldValue(const_cast<std::decay_t<decltype(record)>&>(record), field.name, value);
     });
 }
 
-MendedChoices::MendedChoices(batchObject& item)
+MendedChoices::MendedChoices(BatchItem& item)
     : m_item(item), m_video(item.EncodeVideoStreamsObjects), m_advanced(item.EncodeAdvancedObject),
       m_general(item.EncodeGeneralObject), m_audio(item.EncodeAudioStreamsObjects)
 {
@@ -174,7 +174,7 @@ MendedChoices::~MendedChoices()
     m_item.EncodeAudioStreamsObjects = std::move(m_audio);
 }
 
-std::vector<RowVerdict> ChoiceRowVerdicts(const batchObject& item, const ChoiceField& field,
+std::vector<RowVerdict> ChoiceRowVerdicts(const BatchItem& item, const ChoiceField& field,
                                           const QList<QVariant>& values, bool fieldOnly)
 {
     std::vector<RowVerdict> verdicts(size_t(values.size()));
@@ -184,7 +184,7 @@ std::vector<RowVerdict> ChoiceRowVerdicts(const batchObject& item, const ChoiceF
     for (const ChoiceProblem& p : EncoderChoiceProblems(item))
         if (!p.field)
             own.insert(problemKey(p));
-    batchObject trial = item;
+    BatchItem trial = item;
     QSet<QString> copied;
     copyRecordOf(trial, field.record, field.audioIndex, copied);
     for (qsizetype i = 0; i < values.size(); ++i) {

@@ -15,8 +15,8 @@ namespace kestrova {
 
 // A choice's field of an item, read and written by its name; nothing, and
 // false, for a field the item has no record for.
-std::optional<QVariant> ChoiceFieldValue(const batchObject& item, const ChoiceField& field);
-bool SetChoiceField(batchObject& item, const ChoiceField& field, const QVariant& value);
+std::optional<QVariant> ChoiceFieldValue(const BatchItem& item, const ChoiceField& field);
+bool SetChoiceField(BatchItem& item, const ChoiceField& field, const QVariant& value);
 
 // While it lives, the item's video, advanced, general and audio records
 // are copies with every problem that has a mend mended, as the builder
@@ -25,7 +25,7 @@ bool SetChoiceField(batchObject& item, const ChoiceField& field, const QVariant&
 // values, with the mend as their note.
 class MendedChoices {
 public:
-    explicit MendedChoices(batchObject& item);
+    explicit MendedChoices(BatchItem& item);
     ~MendedChoices();
     MendedChoices(const MendedChoices&) = delete;
     MendedChoices& operator=(const MendedChoices&) = delete;
@@ -34,7 +34,7 @@ public:
     const std::vector<ChoiceProblem>& mended() const { return m_mended; }
 
 private:
-    batchObject& m_item;
+    BatchItem& m_item;
     RecordArray<VideoObject> m_video;
     RecordArray<AdvancedObject> m_advanced;
     RecordArray<GeneralObject> m_general;
@@ -53,7 +53,7 @@ struct RowVerdict {
 // when it brings a problem of the field, or a problem of no field that the
 // item's own values do not have (with `fieldOnly`, only a problem of the
 // field: a codec row is not the one to refuse for a setting of the codec).
-std::vector<RowVerdict> ChoiceRowVerdicts(const batchObject& item, const ChoiceField& field,
+std::vector<RowVerdict> ChoiceRowVerdicts(const BatchItem& item, const ChoiceField& field,
                                           const QList<QVariant>& values, bool fieldOnly = false);
 
 // The tests: with false, the builder writes the stored values as they are,

@@ -116,37 +116,37 @@ int distance(const PixelShape& from, const PixelShape& to)
 
 // ---------------------------------------------------------------- label mends
 
-using Mend = std::optional<QVariant> (*)(const batchObject& item, const VideoObject& video, const AdvancedObject& a);
+using Mend = std::optional<QVariant> (*)(const BatchItem& item, const VideoObject& video, const AdvancedObject& a);
 
-std::optional<QVariant> firstRow(const batchObject&, const VideoObject&, const AdvancedObject&)
+std::optional<QVariant> firstRow(const BatchItem&, const VideoObject&, const AdvancedObject&)
 {
-    return QVariant::fromValue(Integer(0));
+    return QVariant::fromValue(qint64(0));
 }
 
-std::optional<QVariant> switchedOff(const batchObject&, const VideoObject&, const AdvancedObject&)
+std::optional<QVariant> switchedOff(const BatchItem&, const VideoObject&, const AdvancedObject&)
 {
-    return QVariant::fromValue(Boolean(false));
+    return QVariant::fromValue(bool(false));
 }
 
 // x264's profile for the chosen format: High 4:4:4, 4:2:2 or High 10.
-std::optional<QVariant> x264Profile(const batchObject&, const VideoObject& video, const AdvancedObject&)
+std::optional<QVariant> x264Profile(const BatchItem&, const VideoObject& video, const AdvancedObject&)
 {
     const PixelShape s = shapeOfFormat(video.PixelFormat);
-    return QVariant::fromValue(Integer(s.chroma >= 4 ? 6 : s.chroma == 3 ? 5 : 4));
+    return QVariant::fromValue(qint64(s.chroma >= 4 ? 6 : s.chroma == 3 ? 5 : 4));
 }
 
 // The VP9 profile that codes the chosen format.
-std::optional<QVariant> vp9Profile(const batchObject&, const VideoObject& video, const AdvancedObject&)
+std::optional<QVariant> vp9Profile(const BatchItem&, const VideoObject& video, const AdvancedObject&)
 {
     const QString f = video.PixelFormat.toLower();
     const bool deep = shapeOfFormat(f).depth > 8;
     const bool subsampled = f.startsWith(QLatin1String("yuv420")) || f.startsWith(QLatin1String("yuva420"));
-    return QVariant::fromValue(Integer(deep ? (subsampled ? 2 : 3) : (subsampled ? 0 : 1)));
+    return QVariant::fromValue(qint64(deep ? (subsampled ? 2 : 3) : (subsampled ? 0 : 1)));
 }
 
-std::optional<QVariant> x265Rdo(const batchObject&, const VideoObject&, const AdvancedObject&)
+std::optional<QVariant> x265Rdo(const BatchItem&, const VideoObject&, const AdvancedObject&)
 {
-    return QVariant::fromValue(Integer(1));
+    return QVariant::fromValue(qint64(1));
 }
 
 std::optional<QVariant> formatNamed(const char* format)
@@ -154,17 +154,17 @@ std::optional<QVariant> formatNamed(const char* format)
     return QVariant(QString::fromLatin1(format));
 }
 
-std::optional<QVariant> prores4444Format(const batchObject&, const VideoObject& video, const AdvancedObject&)
+std::optional<QVariant> prores4444Format(const BatchItem&, const VideoObject& video, const AdvancedObject&)
 {
     return formatNamed(shapeOfFormat(video.PixelFormat).alpha ? "yuva444p10le" : "yuv444p10le");
 }
 
-std::optional<QVariant> alphaFormat(const batchObject&, const VideoObject&, const AdvancedObject&)
+std::optional<QVariant> alphaFormat(const BatchItem&, const VideoObject&, const AdvancedObject&)
 {
     return formatNamed("yuva420p");
 }
 
-std::optional<QVariant> dnxhrFormat(const batchObject&, const VideoObject&, const AdvancedObject& a)
+std::optional<QVariant> dnxhrFormat(const BatchItem&, const VideoObject&, const AdvancedObject& a)
 {
     static const char* const formats[] = {"yuv422p", "yuv422p", "yuv422p", "yuv422p10le", "yuv444p10le"};
     const qint64 profile = a.EncodeOption_DNXHRProfile;
@@ -326,7 +326,7 @@ void checkAacRows(const AdvancedObject& a, qint64 record, const QString& codec, 
             addOnce(problems,
                     {ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioAACProfile"}, reason,
                      audioRowRefusal("AAC Profile", reason + QLatin1Char('.'), record, codec),
-                     QVariant::fromValue(Integer(0))});
+                     QVariant::fromValue(qint64(0))});
         }
     }
     // The built-in encoder's coders, by the names its -aac_coder takes.
@@ -344,14 +344,14 @@ void checkAacRows(const AdvancedObject& a, qint64 record, const QString& codec, 
             addOnce(problems,
                     {ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioAACEncoderMethod"}, reason,
                      audioRowRefusal("FFmpeg AAC encoder method", reason + QLatin1Char('.'), record, codec),
-                     QVariant::fromValue(Integer(0))});
+                     QVariant::fromValue(qint64(0))});
         }
     }
 }
 
 } // namespace
 
-ChoiceProblem ProblemOfLabel(const batchObject& item, const char* label, const QString& refused, const QString& message)
+ChoiceProblem ProblemOfLabel(const BatchItem& item, const char* label, const QString& refused, const QString& message)
 {
     ChoiceProblem problem{std::nullopt, refused, message, std::nullopt, {}};
     const auto video = item.video();
@@ -398,7 +398,7 @@ QString EncoderDisplayName(const QString& codec, const QString& encoder)
     return encoder;
 }
 
-void CollectAudioChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems)
+void CollectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto advanced = item.advanced();
     const bool anyAac = std::any_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
@@ -410,7 +410,7 @@ void CollectAudioChoiceProblems(const batchObject& item, std::vector<ChoiceProbl
             const QString reason = QStringLiteral("this ffmpeg has no %1 encoder").arg(encoder);
             problems.push_back({ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioAACEncoder"}, reason,
                                 QStringLiteral("AAC encoder (advanced settings, Audio Options): %1.").arg(reason),
-                                QVariant::fromValue(Integer(0))});
+                                QVariant::fromValue(qint64(0))});
         }
     }
     const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
@@ -456,7 +456,7 @@ void CollectAudioChoiceProblems(const batchObject& item, std::vector<ChoiceProbl
             addOnce(problems,
                     {ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioDTSProfile"}, reason,
                      audioRowRefusal("DTS Profile", reason + QLatin1Char('.'), qint64(i), codec),
-                     QVariant::fromValue(Integer(0))});
+                     QVariant::fromValue(qint64(0))});
         }
     }
 }
@@ -465,7 +465,7 @@ namespace {
 
 // The codec ffmpeg names the output's video stream by: the encoder's, or
 // the source's for a copy.
-QString videoStreamCodec(const batchObject& item)
+QString videoStreamCodec(const BatchItem& item)
 {
     const auto video = item.video();
     if (!video)
@@ -481,7 +481,7 @@ QString videoStreamCodec(const batchObject& item)
 
 // The bitstream filters of the advanced options each take one codec; on
 // another stream ffmpeg refuses to start.
-void checkBitstreamFilters(const batchObject& item, std::vector<ChoiceProblem>& problems)
+void checkBitstreamFilters(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto advanced = item.advanced();
     if (!advanced)
@@ -524,14 +524,14 @@ void checkBitstreamFilters(const batchObject& item, std::vector<ChoiceProblem>& 
                                     .arg(QLatin1String(f.filter), QLatin1String(f.codec), others.first());
         problems.push_back({ChoiceField{ChoiceRecord::Advanced, f.field}, refused,
                             QStringLiteral("Bitstream filters (advanced settings): %1.").arg(refused),
-                            QVariant::fromValue(Boolean(false))});
+                            QVariant::fromValue(bool(false))});
     }
 }
 
 // FLV marks a PCM stream's rate with one of three flags; at another rate
 // (a 48 kHz source kept at "Original") its muxer stops at the header. The
 // builder writes the nearest of the three.
-void checkFlvPcmRates(const batchObject& item, std::vector<ChoiceProblem>& problems)
+void checkFlvPcmRates(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     if (!sameText(item.EncodeContainer, QStringLiteral("FLV")))
         return;
@@ -559,7 +559,7 @@ void checkFlvPcmRates(const batchObject& item, std::vector<ChoiceProblem>& probl
 
 } // namespace
 
-void CollectStreamChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems)
+void CollectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     checkBitstreamFilters(item, problems);
     checkFlvPcmRates(item, problems);

@@ -12,8 +12,7 @@ namespace kestrova {
 // The problem of a check that names its setting by label ("x265 Min CU
 // size"): with the field and the mend of the label's row in the mend
 // table, or without either for a label the table does not hold.
-ChoiceProblem ProblemOfLabel(const batchObject& item, const char* label, const QString& refused,
-                             const QString& message);
+ChoiceProblem ProblemOfLabel(const BatchItem& item, const char* label, const QString& refused, const QString& message);
 
 // Of `formats` (ffmpeg's names), the one nearest to `format`: the same kind
 // of pixels (YUV, RGB, grey), then the chroma and depth kept or raised the
@@ -26,8 +25,8 @@ QString EncoderDisplayName(const QString& codec, const QString& encoder);
 
 // The audio encoders' problems: profiles, coder methods and encoders this
 // ffmpeg lacks, sample rates, bitrates and channels a codec does not take.
-void CollectAudioChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems);
+void CollectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 // The codecs a container cannot carry.
-void CollectStreamChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems);
+void CollectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 
 } // namespace kestrova

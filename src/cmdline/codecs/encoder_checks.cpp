@@ -27,7 +27,7 @@ using cmdtext::number;
 namespace {
 
 // The item being checked and its problems (main thread).
-const batchObject* checkedItem = nullptr;
+const BatchItem* checkedItem = nullptr;
 std::vector<ChoiceProblem>* collected = nullptr;
 
 // A choice the check names by its setting only: the label and the text of
@@ -133,7 +133,7 @@ void checkX264Profile(const QString& encoder, const AdvancedObject& a, const QSt
 // The pixel format the source's video stream was probed with ("yuv420p" of
 // "Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120");
 // empty when the probe names none.
-QString sourcePixelFormat(const batchObject& item)
+QString sourcePixelFormat(const BatchItem& item)
 {
     const qsizetype video = item.VideoStreams.indexOf(QLatin1String("Video: "));
     if (video < 0)
@@ -165,7 +165,7 @@ QString sourcePixelFormat(const batchObject& item)
 }
 
 // The picture the encoder is given: the chosen size, else the source's.
-QSize outputSize(const batchObject& item, const VideoObject& video)
+QSize outputSize(const BatchItem& item, const VideoObject& video)
 {
     int width = video.resolutionX.toInt();
     int height = video.resolutionY.toInt();
@@ -179,7 +179,7 @@ QSize outputSize(const batchObject& item, const VideoObject& video)
 }
 
 // The output's frame rate: the chosen one, else the source's; 0 unknown.
-double outputRate(const batchObject& item, const VideoObject& video)
+double outputRate(const BatchItem& item, const VideoObject& video)
 {
     const double chosen = number(video.fps);
     return chosen > 0 ? chosen : std::max(0.0, number(item.VideoFPS));
@@ -188,7 +188,7 @@ double outputRate(const batchObject& item, const VideoObject& video)
 // The HEVC levels of the level list (its rows 1 to 13) with the largest
 // picture and the most luma samples a second each takes; x265 refuses a
 // picture or rate beyond them. Level 8.5 (row 14) has no limits.
-void checkX265Level(const QString& encoder, const batchObject& item, const VideoObject& video, qint64 row)
+void checkX265Level(const QString& encoder, const BatchItem& item, const VideoObject& video, qint64 row)
 {
     struct Level {
         const char* name;
@@ -248,10 +248,10 @@ void checkX265Level(const QString& encoder, const batchObject& item, const Video
             QStringLiteral("The %1 encoder does not take %2 (x265 Level in the advanced settings): %3. Choose another "
                            "setting.")
                 .arg(encoder, choice, reason),
-            QVariant::fromValue(Integer(fitting)));
+            QVariant::fromValue(qint64(fitting)));
 }
 
-void checkX265(const QString& encoder, const batchObject& item, const VideoObject& video, const AdvancedObject& a)
+void checkX265(const QString& encoder, const BatchItem& item, const VideoObject& video, const AdvancedObject& a)
 {
     if (a.EncodeOption_265MinCUSize == 1)
         refuse(encoder, QStringLiteral("a minimum CU size of 64"), "x265 Min CU size", "it takes 8, 16 or 32");
@@ -311,7 +311,7 @@ void checkMpegVideo(const QString& encoder, const AdvancedObject& a)
 
 // DNxHD codes a few bitrates per picture size, scan and depth (ffmpeg
 // 5.1's table, in Mbit/s); any other rate it refuses.
-void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const AdvancedObject& a)
+void checkDnxhdBitrate(const BatchItem& item, const VideoObject& video, const AdvancedObject& a)
 {
     struct Cell {
         int width;
@@ -371,7 +371,7 @@ bool probedAs(const QString& probed, std::initializer_list<const char*> codecs)
     return isOneOf(name, codecs);
 }
 
-void checkWebmCopies(const batchObject& item)
+void checkWebmCopies(const BatchItem& item)
 {
     if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
         return;
@@ -403,7 +403,7 @@ struct OutputPicture {
     double fps = 0;
 };
 
-OutputPicture outputPicture(const batchObject& item, const VideoObject& video)
+OutputPicture outputPicture(const BatchItem& item, const VideoObject& video)
 {
     OutputPicture p;
     p.width = video.resolutionX.toInt();
@@ -433,7 +433,7 @@ OutputPicture outputPicture(const batchObject& item, const VideoObject& video)
 // header (tables and markers, about 4800 bits). Below that the passes are
 // written as one pass at the same bitrate, which the encoder holds to as
 // it can; a picture of noise may still need more.
-void checkMjpegPasses(const batchObject& item, const VideoObject& video, qint64 passes)
+void checkMjpegPasses(const BatchItem& item, const VideoObject& video, qint64 passes)
 {
     if (passes < 1 || video.bitratePreset == 1)
         return;
@@ -464,10 +464,10 @@ void checkMjpegPasses(const batchObject& item, const VideoObject& video, qint64 
                 .arg(picture.width)
                 .arg(picture.height)
                 .arg(least),
-            Integer(0));
+            qint64(0));
 }
 
-void collectVideoChoices(const batchObject& item)
+void collectVideoChoices(const BatchItem& item)
 {
     checkWebmCopies(item);
     const auto video = item.video();
@@ -492,7 +492,7 @@ void collectVideoChoices(const batchObject& item)
                 QStringLiteral("The libx264rgb encoder does not take the profile %1 (x264 Profile in the advanced "
                                "settings): it codes RGB pictures in High 4:4:4 Predictive only. Choose High444.")
                     .arg(name),
-                Integer(6));
+                qint64(6));
     }
     // ProRes 4444 codes 4:4:4 pictures: on 4:2:2 pixels ffmpeg flags the
     // file 4444 and keeps 4:2:2 chroma.
@@ -523,7 +523,7 @@ void collectVideoChoices(const batchObject& item)
                            "advanced settings). Choose another precision.")
                 .arg(encoder)
                 .arg(dc),
-            Integer(written));
+            qint64(written));
     if (sameText(video->codec, QStringLiteral("DNxHD")))
         checkDnxhdBitrate(item, *video, a);
     // VP9's profiles each code one kind of picture: 0 8-bit 4:2:0, 1 8-bit
@@ -583,7 +583,7 @@ void collectVideoChoices(const batchObject& item)
                 QStringLiteral("libtheora takes one or two passes, not three"),
                 QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
                                "in the general settings). Choose another pass setting."),
-                Integer(1));
+                qint64(1));
     // VP9 marks a picture coded as RGB only in its 4:4:4 profiles of GBR
     // pixels; on YUV pixels the mark makes a file no decoder reads.
     if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_ColorSpace == 1
@@ -604,7 +604,7 @@ void collectVideoChoices(const batchObject& item)
 
 } // namespace
 
-std::vector<ChoiceProblem> EncoderChoiceProblems(const batchObject& item)
+std::vector<ChoiceProblem> EncoderChoiceProblems(const BatchItem& item)
 {
     std::vector<ChoiceProblem> problems;
     const auto previous = std::exchange(collected, &problems);
@@ -617,7 +617,7 @@ std::vector<ChoiceProblem> EncoderChoiceProblems(const batchObject& item)
     return problems;
 }
 
-void CheckEncoderChoices(const batchObject& item)
+void CheckEncoderChoices(const BatchItem& item)
 {
     for (const ChoiceProblem& p : EncoderChoiceProblems(item))
         if (!p.mend)

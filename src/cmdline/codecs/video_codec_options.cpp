@@ -55,7 +55,7 @@ struct Size {
 
 // The probed source size ("1920X1080"), as the output's pictures have it:
 // turned by the source's rotation (a phone's upright picture is 1080x1920).
-Size sourceSize(const batchObject& item)
+Size sourceSize(const BatchItem& item)
 {
     const QString resolution = OutputPictureResolution(item);
     const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
@@ -66,7 +66,7 @@ Size sourceSize(const batchObject& item)
 
 // Width and height of a "Custom" size: a missing side follows the source's
 // proportions; both made even.
-Size customSize(const VideoObject& video, const batchObject& item)
+Size customSize(const VideoObject& video, const BatchItem& item)
 {
     const double x = number(video.resolutionX);
     const double y = number(video.resolutionY);
@@ -89,7 +89,7 @@ Size customSize(const VideoObject& video, const batchObject& item)
 // none, else its box; with "Do not scale up" the source's picture fitted
 // inside the box (never larger than the source, its aspect kept, even
 // sides). Nothing for "Ignore".
-std::optional<Size> plannedSize(const VideoObject& video, const batchObject& item)
+std::optional<Size> plannedSize(const VideoObject& video, const BatchItem& item)
 {
     if (sameText(video.resolution, QStringLiteral("Ignore")))
         return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<Size> plannedSize(const VideoObject& video, const batchObject& ite
     return size;
 }
 
-QString resolutionTextForEstimate(const VideoObject& video, const batchObject& item)
+QString resolutionTextForEstimate(const VideoObject& video, const BatchItem& item)
 {
     if (!sameText(video.resolution, QStringLiteral("Original"))
         && !sameText(video.resolution, QStringLiteral("Ignore")))
@@ -117,7 +117,7 @@ QString resolutionTextForEstimate(const VideoObject& video, const batchObject& i
     return OutputPictureResolution(item);
 }
 
-QString fpsTextForEstimate(const VideoObject& video, const batchObject& item)
+QString fpsTextForEstimate(const VideoObject& video, const BatchItem& item)
 {
     return sameText(video.fps, QStringLiteral("Original")) ? item.VideoFPS : video.fps;
 }
@@ -145,7 +145,7 @@ QString sizeRatio(double width, double height)
 }
 
 // The source's sample aspect ratio is known and not square.
-bool anamorphicSource(const batchObject& item)
+bool anamorphicSource(const BatchItem& item)
 {
     static const QRegularExpression sar(QStringLiteral("SAR\\s+(\\d+):(\\d+)"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -175,7 +175,7 @@ double ratioValue(const QString& ratio)
 // The shape the source's pictures are shown in, as the output gets them
 // (turned by the source's rotation): the display aspect the probe gives,
 // else the ratio of its sides; 0 when neither is known.
-double sourceDisplayAspect(const batchObject& item)
+double sourceDisplayAspect(const BatchItem& item)
 {
     const double dar = ratioValue(GetDARFromStreamInfo(OutputPictureSarDar(item)));
     if (dar > 0)
@@ -195,7 +195,7 @@ struct DvFrame {
     bool padded;
 };
 
-std::optional<DvFrame> dvFrame(const VideoObject& first, const batchObject& item)
+std::optional<DvFrame> dvFrame(const VideoObject& first, const BatchItem& item)
 {
     if (!sameText(first.codec, QStringLiteral("DVVideo")))
         return std::nullopt;
@@ -718,7 +718,7 @@ private:
     }
 
     CommandLineBuild& m_build;
-    batchObject& m_item;
+    BatchItem& m_item;
     const VideoObject& m_video;
     const VideoObject& m_first;
     QString& m_piece;
@@ -726,7 +726,7 @@ private:
 
 } // namespace
 
-bool OutputNeedsConstantFrameRate(const batchObject& item)
+bool OutputNeedsConstantFrameRate(const BatchItem& item)
 {
     const auto video = item.video();
     if (!video)
@@ -740,7 +740,7 @@ bool OutputNeedsConstantFrameRate(const batchObject& item)
     return isOneOf(item.EncodeContainer, {"MPEG", "MPEG PS", "VOB", "MXF", "GXF", "OGG", "RealMedia", "AVS", "AVI"});
 }
 
-qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate)
+qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 audioBitrate)
 {
     const GeneralObject& general = requireObject(item.general(), "no general record");
     if (audioBitrate > 1000)
@@ -753,7 +753,7 @@ qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint6
     return video > 5 ? video : 5;
 }
 
-QString PlannedVideoSizeText(const batchObject& item)
+QString PlannedVideoSizeText(const BatchItem& item)
 {
     const auto video = item.video();
     if (!video || (!sameText(video->resolution, QStringLiteral("Custom")) && !(number(video->resolutionX) > 0)))
@@ -781,7 +781,7 @@ QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio)
         + QLatin1String(":max=1000,pad=") + w + QLatin1Char(':') + h + QLatin1String(":(ow-iw)/2:(oh-ih)/2");
 }
 
-QString MergePartFitFilter(const CommandLineBuild& build, const batchObject& part)
+QString MergePartFitFilter(const CommandLineBuild& build, const BatchItem& part)
 {
     static const QRegularExpression written(QStringLiteral("(\\d+)x(\\d+)"));
     auto match = written.match(build.VideoSizePart);
@@ -803,7 +803,7 @@ QString MergePartFitFilter(const CommandLineBuild& build, const batchObject& par
     return FitIntoFrameFilter(width, height, ratio);
 }
 
-QString DvFrameText(const batchObject& item)
+QString DvFrameText(const BatchItem& item)
 {
     const auto video = item.video();
     if (!video || item.EncodeVideoStreamsObjects.empty())
@@ -824,7 +824,7 @@ QString GetDARFromStreamInfo(const QString& info)
 
 QString BuildVideoCodecOptions(CommandLineBuild& build)
 {
-    batchObject& item = build.item;
+    BatchItem& item = build.item;
     item.StatusVideoText.clear();
     // An audio-only output keeps the source's cover where its container can
     // hold one; the stream mapping maps it.

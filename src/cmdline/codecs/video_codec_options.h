@@ -16,11 +16,11 @@ QString BuildVideoCodecOptions(CommandLineBuild& build);
 // encoder or its format): there "Original" writes the source's rate as
 // " -r"; elsewhere the frames keep their own times (" -vsync vfr", the
 // encoder counting in the source's ticks: " -enc_time_base -1").
-bool OutputNeedsConstantFrameRate(const batchObject& item);
+bool OutputNeedsConstantFrameRate(const BatchItem& item);
 
 // The video bitrate in kbit/s that fills the item's target size over the
 // play time, at least 5.
-qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate);
+qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 audioBitrate);
 
 // The display aspect ratio in a stream-facts text ("SAR 64:45 DAR 16:9"
 // gives 16:9), empty when it names none.
@@ -37,17 +37,17 @@ QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio);
 // the build's video piece writes (its " -s" and " -aspect", else the first
 // item's picture). Empty for a part of the frame's shape, and when no size
 // is known.
-QString MergePartFitFilter(const CommandLineBuild& build, const batchObject& part);
+QString MergePartFitFilter(const CommandLineBuild& build, const BatchItem& part);
 
 // For a DV output, the frame its pictures take, for the row: "16:9" (a
 // wide source, whatever 4:3 the preset holds), "4:3", and " padded" after
 // it for a source of neither shape, fitted into the frame; empty for any
 // other output.
-QString DvFrameText(const batchObject& item);
+QString DvFrameText(const BatchItem& item);
 
 // "WxH" that the item's first video record writes (the box of a preset
 // made to fit the source under "Do not scale up"); empty when the record
 // names no size of its own.
-QString PlannedVideoSizeText(const batchObject& item);
+QString PlannedVideoSizeText(const BatchItem& item);
 
 } // namespace kestrova

@@ -14,7 +14,7 @@ QString ConcatListFilePath()
     return platform::userDataFolder() + QStringLiteral("/concatfile.txt");
 }
 
-bool UsesChapterMetadataFile(const batchObject& item, const ChaptersObject& chapters)
+bool UsesChapterMetadataFile(const BatchItem& item, const ChaptersObject& chapters)
 {
     return chapters.ChaptersCreateChapterMarkers && QFileInfo(ChapterMetadataFilePath(item)).isFile();
 }

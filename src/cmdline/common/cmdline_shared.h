@@ -21,6 +21,6 @@ QString ConcatListFilePath();
 // batch list loaded again, or one that took the chapter settings of another)
 // the output keeps the source's chapters, which is what the page would have
 // shown, rather than the run failing on a missing input.
-bool UsesChapterMetadataFile(const batchObject& item, const ChaptersObject& chapters);
+bool UsesChapterMetadataFile(const BatchItem& item, const ChaptersObject& chapters);
 
 } // namespace kestrova

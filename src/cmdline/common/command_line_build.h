@@ -36,35 +36,35 @@ struct CommandLineBuild {
         : handle(buildHandle), item(requireObject(buildHandle, "null batch item")), request(std::move(buildRequest))
     {}
     // A build on `work`, the assembler's copy of the item `buildHandle`.
-    CommandLineBuild(const BatchItemPtr& buildHandle, batchObject& work, BuildRequest buildRequest)
+    CommandLineBuild(const BatchItemPtr& buildHandle, BatchItem& work, BuildRequest buildRequest)
         : handle(buildHandle), item(work), request(std::move(buildRequest))
     {}
 
     BatchItemPtr handle;  // the item whose lines are built
-    batchObject& item;    // the assembler's copy of *handle, which the pieces' texts go into
+    BatchItem& item;      // the assembler's copy of *handle, which the pieces' texts go into
     BuildRequest request; // the mode and its window's settings
 
-    String InputOptionsPiece;              // input-side options before the source input
-    String SeekPiece;                      // " -ss " and a time, before the source input
-    String ExtraInputsPiece;               // further inputs right after the source input
-    String DurationPiece;                  // " -t " and a time, last before the output
-    String TargetPiece;                    // " -target <kind>", ahead of the audio and video options
-    String VideoCodecPiece;                // the video codec options
-    String HardburnSubtitleFilter;         // the subtitles filter element (no option name)
-    String ImageSubtitleBurnPiece;         // a whole " -filter_complex" overlay with its " -map [out]"
-    String SeparateAudioOutputsPiece;      // extra outputs of audio streams saved separately
-    String FramePackSecondInput;           // bare path of the FramePack second input
-    Boolean AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
-    Boolean DropStreamMapping = false;     // another piece maps the streams itself
-    Boolean VideoPassthru = false;         // the video stream is copied
+    QString InputOptionsPiece;          // input-side options before the source input
+    QString SeekPiece;                  // " -ss " and a time, before the source input
+    QString ExtraInputsPiece;           // further inputs right after the source input
+    QString DurationPiece;              // " -t " and a time, last before the output
+    QString TargetPiece;                // " -target <kind>", ahead of the audio and video options
+    QString VideoCodecPiece;            // the video codec options
+    QString HardburnSubtitleFilter;     // the subtitles filter element (no option name)
+    QString ImageSubtitleBurnPiece;     // a whole " -filter_complex" overlay with its " -map [out]"
+    QString SeparateAudioOutputsPiece;  // extra outputs of audio streams saved separately
+    QString FramePackSecondInput;       // bare path of the FramePack second input
+    bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
+    bool DropStreamMapping = false;     // another piece maps the streams itself
+    bool VideoPassthru = false;         // the video stream is copied
 
-    String VideoSizePart;             // " -s WxH" as written into this build's video piece
-    String VideoAspectPart;           // " -aspect R" as written into this build's video piece
-    String AspectRatioText;           // the bare ratio of "Auto" and "Original" aspects; empty otherwise
-    String AspectOverridePiece;       // the aspect the video filters ask for
-    String VideoSourceRatePart;       // " -r R" when the video piece writes the source's own rate
-    String PictureFitFilter;          // the chain element that fits the picture into the frame, last
-    Boolean VideoQualityMode = false; // this build's video rate is a quality value
+    QString VideoSizePart;         // " -s WxH" as written into this build's video piece
+    QString VideoAspectPart;       // " -aspect R" as written into this build's video piece
+    QString AspectRatioText;       // the bare ratio of "Auto" and "Original" aspects; empty otherwise
+    QString AspectOverridePiece;   // the aspect the video filters ask for
+    QString VideoSourceRatePart;   // " -r R" when the video piece writes the source's own rate
+    QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
+    bool VideoQualityMode = false; // this build's video rate is a quality value
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
 };

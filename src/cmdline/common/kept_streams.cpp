@@ -65,7 +65,7 @@ bool isDeinterlacer(const QString& filterType)
 
 } // namespace
 
-QString CoverPictureLine(const batchObject& item)
+QString CoverPictureLine(const BatchItem& item)
 {
     QString first = firstLine(item.VideoStreams);
     if (isCoverLine(first))
@@ -77,7 +77,7 @@ QString CoverPictureLine(const batchObject& item)
     return {};
 }
 
-bool KeepsCoverPicture(const batchObject& item)
+bool KeepsCoverPicture(const BatchItem& item)
 {
     if (!item.EncodeVideoStreamsObjects.empty() || item.EncodeAudioStreamsObjects.empty())
         return false;
@@ -91,7 +91,7 @@ bool KeepsCoverPicture(const batchObject& item)
     return false;
 }
 
-QString NotKeptText(const batchObject& item)
+QString NotKeptText(const BatchItem& item)
 {
     const auto general = item.general();
     const bool allStreams = general && general->EncodeOption_AllwayAllStream;
@@ -131,7 +131,7 @@ QString NotKeptText(const batchObject& item)
     qsizetype dataLeft = 0;
     if (!allStreams) {
         const qsizetype audioStreams = streamLines(item.AudioStreams).size();
-        QSet<Integer> audioKept;
+        QSet<qint64> audioKept;
         for (const auto& record : item.EncodeAudioStreamsObjects) {
             if (record && !record->ExternalFile && record->streamID >= 0 && record->streamID < audioStreams)
                 audioKept.insert(record->streamID);
@@ -139,11 +139,11 @@ QString NotKeptText(const batchObject& item)
         audioLeft = audioStreams - audioKept.size();
 
         const qsizetype subtitleStreams = streamLines(item.SubtitlesStreams).size();
-        QSet<Integer> subtitlesKept;
+        QSet<qint64> subtitlesKept;
         for (const auto& record : item.EncodeSubtitleObjects) {
             if (!record)
                 continue;
-            Integer stream = -1;
+            qint64 stream = -1;
             if (sameText(record->Type, QStringLiteral("Soft")) && !record->SoftUseExternalFile)
                 stream = record->StreamCopy - 1;
             else if (sameText(record->Type, QStringLiteral("Hard")) && !record->HardburningUseExternalFile)
@@ -175,7 +175,7 @@ QString NotKeptText(const batchObject& item)
     return QStringLiteral("Not kept: ") + parts.join(QStringLiteral(", "));
 }
 
-QString InterlacedSourceText(const batchObject& item)
+QString InterlacedSourceText(const BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty())
         return {};

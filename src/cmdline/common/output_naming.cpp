@@ -24,7 +24,7 @@ namespace kestrova {
 
 namespace {
 
-QString counterPattern(const batchObject& item)
+QString counterPattern(const BatchItem& item)
 {
     const auto advanced = item.advanced();
     if (!advanced || !advanced->EncodeOption_SegmentsUse)
@@ -41,7 +41,7 @@ QString counterPattern(const batchObject& item)
     }
 }
 
-bool segmentsUsed(const batchObject& item)
+bool segmentsUsed(const BatchItem& item)
 {
     const auto advanced = item.advanced();
     return advanced && advanced->EncodeOption_SegmentsUse;
@@ -63,7 +63,7 @@ QString nameField(QString text)
     return text;
 }
 
-QString fieldValue(const batchObject& item, const QString& choice, bool* known)
+QString fieldValue(const BatchItem& item, const QString& choice, bool* known)
 {
     *known = true;
     if (sameText(choice, QStringLiteral("<video codec>"))) {
@@ -102,7 +102,7 @@ File subFolder(const File& folder, const QString& name, bool create)
 // "Always overwrite files" takes an existing file of the name, but never
 // the item's own source, a folder, or a file another item of the batch is
 // to write.
-bool mayOverwrite(const batchObject& item, const FileItem& existing)
+bool mayOverwrite(const BatchItem& item, const FileItem& existing)
 {
     const QFileInfo info(existing.path());
     if (!info.isFile())
@@ -121,7 +121,7 @@ bool mayOverwrite(const batchObject& item, const FileItem& existing)
 }
 
 // The item's last output name without the number its build added.
-QString unnumberedName(const batchObject& item)
+QString unnumberedName(const BatchItem& item)
 {
     QString name = item.outputFile->nameWithoutExtension();
     const QString from = item.numberedFrom.name;
@@ -140,7 +140,7 @@ namespace {
 
 // The name with the template's fields where the item's memo differs from
 // the current choice; the memo is not changed.
-QString templatedName(const QString& name, const batchObject& item)
+QString templatedName(const QString& name, const BatchItem& item)
 {
     const Preferences& p = prefs();
     QString result = name;
@@ -163,7 +163,7 @@ QString templatedName(const QString& name, const batchObject& item)
 // overwritten), else the first free numbered neighbour base-0 .. base-100.
 // `take` says whether a free name can be had (a reservation creates it).
 // Null when none is free.
-File pickOutputName(const File& candidate, const batchObject& item, const QString& baseName,
+File pickOutputName(const File& candidate, const BatchItem& item, const QString& baseName,
                     const std::function<bool(const File&)>& take, bool* numbered)
 {
     const FileItem& first = requireObject(candidate, "no output file");
@@ -186,7 +186,7 @@ File pickOutputName(const File& candidate, const batchObject& item, const QStrin
 
 // Where the item's next output goes and the base name it is numbered from,
 // as a build works it out; with `create`, the sub folder is made.
-OutputFilePlan planOutputFile(const FileItem& source, const batchObject& item, bool create)
+OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, bool create)
 {
     const Preferences& p = prefs();
     const QString subName = p.PrefSubFolderName;
@@ -218,7 +218,7 @@ OutputFilePlan planOutputFile(const FileItem& source, const batchObject& item, b
 }
 
 // The memo of the template fields a build has put into the item's name.
-void noteTemplateUsed(batchObject& item)
+void noteTemplateUsed(BatchItem& item)
 {
     const Preferences& p = prefs();
     if (p.PrefSuffix)
@@ -229,14 +229,14 @@ void noteTemplateUsed(batchObject& item)
 
 } // namespace
 
-QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
+QString ApplyOutputNameTemplate(const QString& name, BatchItem& item)
 {
     QString result = templatedName(name, item);
     noteTemplateUsed(item);
     return result;
 }
 
-File ReserveOutputFile(const File& candidate, batchObject& item, const QString& baseName)
+File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& baseName)
 {
     const FileItem& first = requireObject(candidate, "no output file");
     if (segmentsUsed(item))
@@ -271,7 +271,7 @@ File ReserveOutputFile(const File& candidate, batchObject& item, const QString& 
         QStringLiteral("No free output file name was found for \"%1\".").arg(first.nativePath()));
 }
 
-File MakeOutputFile(const File& nameSource, batchObject& item)
+File MakeOutputFile(const File& nameSource, BatchItem& item)
 {
     const FileItem& source = requireObject(nameSource, "no name source");
     const OutputFilePlan plan = planOutputFile(source, item, true);
@@ -279,14 +279,14 @@ File MakeOutputFile(const File& nameSource, batchObject& item)
     return ReserveOutputFile(plan.candidate, item, plan.base);
 }
 
-OutputFilePlan PlanOutputFile(const batchObject& item)
+OutputFilePlan PlanOutputFile(const BatchItem& item)
 {
     if (!item.sourcePath || (!item.outputFile && !item.destinationPath && !OutputFolderSameAsSource(item)))
         return {};
     return planOutputFile(*item.sourcePath, item, false);
 }
 
-File FreeOutputFile(const OutputFilePlan& plan, const batchObject& item)
+File FreeOutputFile(const OutputFilePlan& plan, const BatchItem& item)
 {
     if (!plan.candidate)
         return nullptr;
@@ -300,12 +300,12 @@ File FreeOutputFile(const OutputFilePlan& plan, const batchObject& item)
     return picked ? picked : plan.candidate;
 }
 
-File ProposedOutputFile(const batchObject& item)
+File ProposedOutputFile(const BatchItem& item)
 {
     return FreeOutputFile(PlanOutputFile(item), item);
 }
 
-File MakeSideOutputFile(const File& nameSource, const batchObject& item, const QString& suffix)
+File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix)
 {
     const FileItem& source = requireObject(nameSource, "no name source");
     const QString ext = dottedExtension(item.EncodeFileExtension);
@@ -323,7 +323,7 @@ File MakeSideOutputFile(const File& nameSource, const batchObject& item, const Q
     return requireObject(folder, "no output folder").child(nameField(base) + ext);
 }
 
-void CheckOutputStreams(const batchObject& item)
+void CheckOutputStreams(const BatchItem& item)
 {
     const auto& audio = item.EncodeAudioStreamsObjects;
     if (!audio.empty() && sameText(item.EncodeFileExtension, QStringLiteral(".yuv")))

@@ -26,7 +26,7 @@ private:
 // segment counter pattern and the name template, and reserved on disk (not
 // for segment outputs). May create the sub folder. CommandLineBuildError when
 // a folder or the file cannot be created.
-File MakeOutputFile(const File& nameSource, batchObject& item);
+File MakeOutputFile(const File& nameSource, BatchItem& item);
 
 // Where the item's next output goes and the base name a numbered neighbour
 // is counted from, worked out as MakeOutputFile does (the item's output
@@ -38,35 +38,35 @@ struct OutputFilePlan {
     File candidate;
     QString base;
 };
-OutputFilePlan PlanOutputFile(const batchObject& item);
+OutputFilePlan PlanOutputFile(const BatchItem& item);
 // The file a build of the plan would take ("Always overwrite files", the
 // numbered neighbours), looked up on disk without creating or reserving
 // anything; the candidate itself when no name is free.
-File FreeOutputFile(const OutputFilePlan& plan, const batchObject& item);
+File FreeOutputFile(const OutputFilePlan& plan, const BatchItem& item);
 // Both: the output file the item's next encode writes, as the window shows
 // it. The rows and the name dialogs name an output through this, and the
 // build through MakeOutputFile, by the same rules.
-File ProposedOutputFile(const batchObject& item);
+File ProposedOutputFile(const BatchItem& item);
 
 // The base name with the suffix and prefix fields of the preferences added
 // where the item's memo (Suffix, Prefix) differs from the current choice;
 // updates the memo.
-QString ApplyOutputNameTemplate(const QString& name, batchObject& item);
+QString ApplyOutputNameTemplate(const QString& name, BatchItem& item);
 
 // The candidate, or the first free numbered neighbour base-0 .. base-100 in
 // its folder, created empty at once; the candidate unchanged for segment
 // outputs. The item keeps the base name a numbered neighbour was counted
 // from (numberedFrom). CommandLineBuildError when no name is free or the
 // file cannot be created.
-File ReserveOutputFile(const File& candidate, batchObject& item, const QString& baseName);
+File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& baseName);
 
 // CommandLineBuildError for stream choices that ffmpeg takes without a
 // complaint but writes into a file that players do not read: audio in a
 // raw ".yuv" file, PCM audio in an MPEG transport stream or AVCHD file.
-void CheckOutputStreams(const batchObject& item);
+void CheckOutputStreams(const BatchItem& item);
 
 // A file beside the item's main output named after it with the suffix
 // appended directly and the item's extension. Nothing is created.
-File MakeSideOutputFile(const File& nameSource, const batchObject& item, const QString& suffix);
+File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix);
 
 } // namespace kestrova

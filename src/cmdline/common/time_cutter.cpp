@@ -13,7 +13,7 @@ namespace kestrova {
 
 using namespace cmdtext;
 
-TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item)
+TimeCut TimeCutFor(const FilterObject& filter, const BatchItem& item)
 {
     TimeCut cut;
     const QString start =
@@ -39,7 +39,7 @@ TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item)
     return cut;
 }
 
-double OutputSecondsForFades(const batchObject& item)
+double OutputSecondsForFades(const BatchItem& item)
 {
     double start = timeTextSeconds(item.EncodeTrimmingStart);
     double length = timeTextSeconds(item.EncodeTrimmingLength);
@@ -59,7 +59,7 @@ double OutputSecondsForFades(const batchObject& item)
     return rest;
 }
 
-qint64 AveragingFramesMost(const batchObject& item)
+qint64 AveragingFramesMost(const BatchItem& item)
 {
     const double frames = OutputSecondsForFades(item) * number(item.VideoFPS);
     if (!(frames > 0))

@@ -276,7 +276,7 @@ VideoFilterKindStep VideoFilterKindFor(const QString& filterType)
 
 QString BuildVideoFilterChain(CommandLineBuild& build)
 {
-    batchObject& item = build.item;
+    BatchItem& item = build.item;
     build.AspectOverridePiece.clear();
     VideoFilterContext context{build, item};
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {

@@ -20,7 +20,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build);
 // values they put in it as ffmpeg's filter syntax needs.
 struct VideoFilterContext {
     CommandLineBuild& build;
-    batchObject& item;       // build.item
+    BatchItem& item;         // build.item
     QString chain = {};      // a chain, or a graph whose last chain is open at its end
     bool graph = false;      // the chain is a graph that reads its inputs by label
     QString graphKind = {};  // the kind that first gave the chain a second input

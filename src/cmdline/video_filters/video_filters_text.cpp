@@ -45,7 +45,7 @@ QString joined(std::initializer_list<QString> options)
 
 // The output frame rate as a number: the video stream's choice ("25fps
 // PAL"), or the source's rate when the choice is "Original".
-QString outputRate(const batchObject& item)
+QString outputRate(const BatchItem& item)
 {
     const auto video = item.video();
     QString rate = video ? video->fps : QString();

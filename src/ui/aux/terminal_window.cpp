@@ -35,13 +35,13 @@ namespace {
 
 // The texts kept for items without a window.
 struct KeptText {
-    std::weak_ptr<batchObject> item;
+    std::weak_ptr<BatchItem> item;
     QByteArray compressed;
 };
 
-QHash<const batchObject*, KeptText>& keptTexts()
+QHash<const BatchItem*, KeptText>& keptTexts()
 {
-    static QHash<const batchObject*, KeptText> texts;
+    static QHash<const BatchItem*, KeptText> texts;
     return texts;
 }
 
@@ -62,7 +62,7 @@ QString boundedText(const QString& text)
 
 TerminalWindow& TerminalWindow::of(const BatchItemPtr& item)
 {
-    batchObject& it = requireObject(item, "item");
+    BatchItem& it = requireObject(item, "item");
     if (!it.newTerminalWindows) {
         it.newTerminalWindows = create(item);
         const auto kept = keptTexts().find(&it);

@@ -49,7 +49,7 @@ public:
 
     // The row of the item when its latest job started (kept for the
     // engine's record; the buttons use the item's handle).
-    Integer TerminalBatchNumber = 0;
+    qint64 TerminalBatchNumber = 0;
 
     QPlainTextEdit* TerminalScreen = nullptr;
     QPushButton* SaveButton = nullptr;  // "Save"
@@ -84,7 +84,7 @@ private:
     bool itemIsConverting() const;
     void saveTo(const QString& path);
 
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<BatchItem> m_item;
     Anchors* m_anchors = nullptr;
     QString m_text;
     bool m_followPending = false;

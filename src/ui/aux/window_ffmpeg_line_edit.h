@@ -39,7 +39,7 @@ public:
 
     // The item's row when the window was filled (its record; the buttons
     // use the item's handle).
-    Integer batchnumber = 0;
+    qint64 batchnumber = 0;
 
     QPlainTextEdit* FFmpegCommandLineText = nullptr;
     QPushButton* QuitButton = nullptr;    // "Quit"
@@ -63,7 +63,7 @@ public:
 private:
     WindowFFMPGLineEdit();
 
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<BatchItem> m_item;
     bool* m_cancelled = nullptr; // the answer of the editCommandLine that shows the window
     Anchors* m_anchors = nullptr;
     QWidget* m_content = nullptr;

@@ -29,13 +29,13 @@ namespace kestrova {
 namespace {
 
 // The record just appended to the selected item's chain.
-FilterObject& appendRecord(batchObject& item)
+FilterObject& appendRecord(BatchItem& item)
 {
     item.EncodeFilterObjects.push_back(std::make_shared<FilterObject>());
     return *item.EncodeFilterObjects.back();
 }
 
-bool anyAudioPassedThrough(const batchObject& item)
+bool anyAudioPassedThrough(const BatchItem& item)
 {
     for (const auto& audio : item.EncodeAudioStreamsObjects) {
         if (audio && isPassThru(audio->codec))
@@ -45,7 +45,7 @@ bool anyAudioPassedThrough(const batchObject& item)
 }
 
 // The entry's check; true when it refuses (it has said why).
-bool refused(const FilterEntry& entry, const batchObject& item)
+bool refused(const FilterEntry& entry, const BatchItem& item)
 {
     switch (entry.check) {
     case FilterCheck::VideoStream:
@@ -71,7 +71,7 @@ bool refused(const FilterEntry& entry, const batchObject& item)
 
 // The (Un)Sharpen record the stabilisation entry offers: softer on chroma
 // than the menu's own entry.
-void appendStabilisationUnsharp(batchObject& item)
+void appendStabilisationUnsharp(BatchItem& item)
 {
     FilterObject& f = appendRecord(item);
     f.filterKind = QStringLiteral("Video");
@@ -90,7 +90,7 @@ void openLastFilterEditor()
         if (at < 0)
             continue;
         tag.remove(at, 1);
-        filterSelection().CurrentFilterIndex = Integer(std::trunc(leadingNumber(tag)));
+        filterSelection().CurrentFilterIndex = qint64(std::trunc(leadingNumber(tag)));
         LoadFilterSettings(batchListView().SelectedBatchIndex, filterSelection().CurrentFilterIndex);
         ShowFilterSettingsPage(row->caption);
         return;
@@ -138,7 +138,7 @@ bool AddFilterEntry(const QString& menuText)
     if (!entry || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
-    batchObject& it = requireObject(item, "no item");
+    BatchItem& it = requireObject(item, "no item");
     if (refused(*entry, it))
         return false;
     if (entry->effect == FilterEntryEffect::Stabilisation && !ffmpegCapabilities().FFmpegHasLibvidstab) {

@@ -11,7 +11,7 @@ namespace kestrova {
 namespace {
 
 using F = FilterObject;
-using I = const batchObject&;
+using I = const BatchItem&;
 using Check = FilterCheck;
 using Effect = FilterEntryEffect;
 
@@ -422,7 +422,7 @@ bool FilterEntryUnavailable(const FilterEntry& entry)
         && !ffmpegCapabilities().FFmpegHasMcdeint;
 }
 
-void SetUnsharpValues(FilterObject& f, Integer lumaSize, Integer lumaAmount, Integer chromaSize, Integer chromaAmount)
+void SetUnsharpValues(FilterObject& f, qint64 lumaSize, qint64 lumaAmount, qint64 chromaSize, qint64 chromaAmount)
 {
     f.Unsharpenlumamsizex = lumaSize;
     f.Unsharpenlumamsizey = lumaSize;
@@ -432,7 +432,7 @@ void SetUnsharpValues(FilterObject& f, Integer lumaSize, Integer lumaAmount, Int
     f.UnsharpenChromaAmount = chromaAmount;
 }
 
-QString StartingFrameRate(const batchObject& item)
+QString StartingFrameRate(const BatchItem& item)
 {
     // The rate texts begin with their number ("25fps PAL", "29.97fps NTSC").
     double rate = 0;

@@ -38,7 +38,7 @@ struct FilterEntry {
     const char* filterKind; // "Video", "Audio" or "" (left empty)
     FilterCheck check;
     const char* duplicateCheck; // the name IsSettingAlreadyAdded looks for; nullptr: none
-    void (*defaults)(FilterObject& filter, const batchObject& item); // nullptr: none
+    void (*defaults)(FilterObject& filter, const BatchItem& item); // nullptr: none
     FilterEntryEffect effect = FilterEntryEffect::None;
 };
 
@@ -57,11 +57,10 @@ const FilterEntry* FindFilterEntry(const QString& text);
 bool FilterEntryUnavailable(const FilterEntry& entry);
 
 // The matrix sizes and amounts of an (Un)Sharpen record, for luma and chroma.
-void SetUnsharpValues(FilterObject& filter, Integer lumaSize, Integer lumaAmount, Integer chromaSize,
-                      Integer chromaAmount);
+void SetUnsharpValues(FilterObject& filter, qint64 lumaSize, qint64 lumaAmount, qint64 chromaSize, qint64 chromaAmount);
 
 // The frame rate a new frame-rate filter starts at: the number the output
 // video stream's rate begins with ("25fps PAL" is 25), else the source's.
-QString StartingFrameRate(const batchObject& item);
+QString StartingFrameRate(const BatchItem& item);
 
 } // namespace kestrova

@@ -173,7 +173,7 @@ QStringList formRows(const char* rows)
     return list;
 }
 
-Integer wholeNumber(const QString& text)
+qint64 wholeNumber(const QString& text)
 {
     return clampedInteger(leadingNumber(text));
 }

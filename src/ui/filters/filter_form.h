@@ -82,9 +82,9 @@ enum class Stored {
 
 // A property of the filter record being edited, or (on the metadata page)
 // of the item's metadata record.
-using FilterField = std::variant<std::monostate, Integer FilterObject::*, Boolean FilterObject::*,
-                                 String FilterObject::*, Color FilterObject::*, Double FilterObject::*,
-                                 File FilterObject::*, String MetadataObject::*, Boolean MetadataObject::*>;
+using FilterField = std::variant<std::monostate, qint64 FilterObject::*, bool FilterObject::*, QString FilterObject::*,
+                                 Color FilterObject::*, double FilterObject::*, File FilterObject::*,
+                                 QString MetadataObject::*, bool MetadataObject::*>;
 
 struct FilterTarget {
     FilterField field;
@@ -233,8 +233,8 @@ QStringList formRows(const char* rows);
 
 // A text read as the number it begins with, cut toward zero; 0 when it
 // begins with none ("12abc" 12, "-3.7" -3, "" 0). Held at the limits of
-// Integer.
-Integer wholeNumber(const QString& text);
+// qint64.
+qint64 wholeNumber(const QString& text);
 
 // "320X240" split at its first "x", either case: the texts before and
 // after it (the whole text and "" when there is none).

@@ -473,12 +473,12 @@ const FilterLoaderRow kRows[] = {
 
 void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const FilterObject& entry)
 {
-    const auto integer = [&]() -> Integer {
-        auto f = std::get_if<Integer FilterObject::*>(&row.property);
+    const auto integer = [&]() -> qint64 {
+        auto f = std::get_if<qint64 FilterObject::*>(&row.property);
         return f ? entry.**f : 0;
     };
     const auto string = [&]() -> QString {
-        auto f = std::get_if<String FilterObject::*>(&row.property);
+        auto f = std::get_if<QString FilterObject::*>(&row.property);
         return f ? entry.**f : QString();
     };
     switch (row.kind) {
@@ -490,7 +490,7 @@ void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const Filte
         memberWidget<HudSliderBase>(window, row.member)->setValue(clampedAdd(integer(), row.offset));
         break;
     case LoadKind::Check:
-        if (auto f = std::get_if<Boolean FilterObject::*>(&row.property))
+        if (auto f = std::get_if<bool FilterObject::*>(&row.property))
             memberWidget<CheckBox>(window, row.member)->setValue(entry.**f);
         break;
     case LoadKind::Text:
@@ -500,7 +500,7 @@ void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const Filte
         memberWidget<ComboBox>(window, row.member)->setText(string());
         break;
     case LoadKind::ComboNumber:
-        if (auto f = std::get_if<Double FilterObject::*>(&row.property))
+        if (auto f = std::get_if<double FilterObject::*>(&row.property))
             memberWidget<ComboBox>(window, row.member)
                 ->setText(QString::number(entry.**f, 'g', QLocale::FloatingPointShortest));
         break;
@@ -522,7 +522,7 @@ void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const Filte
 // The rows that name the item's audio streams in the merge stream popups:
 // for each audio stream record, the source's streams, or the audio streams
 // of its external file.
-QStringList mergeStreamRows(const batchObject& item, size_t record)
+QStringList mergeStreamRows(const BatchItem& item, size_t record)
 {
     QStringList rows;
     const std::shared_ptr<AudioObject>& audio = item.EncodeAudioStreamsObjects[record];
@@ -538,7 +538,7 @@ QStringList mergeStreamRows(const batchObject& item, size_t record)
     return rows;
 }
 
-void loadMergeStreams(WindowAudioFilters& window, const batchObject& item, const FilterObject& entry)
+void loadMergeStreams(WindowAudioFilters& window, const BatchItem& item, const FilterObject& entry)
 {
     const auto popups = window.mergePopups();
     for (size_t record = 0; record < item.EncodeAudioStreamsObjects.size(); ++record) {
@@ -572,12 +572,12 @@ std::span<const FilterLoaderRow> AudioFilterLoaderRows()
     return audio;
 }
 
-bool LoadFilterSettings(Integer itemIndex, Integer filterIndex)
+bool LoadFilterSettings(qint64 itemIndex, qint64 filterIndex)
 {
     const BatchItemPtr& item = BatchItems.at(itemIndex);
     requireObject(item, "null batch item");
     // An index past the chain changes nothing, as an empty chain does.
-    if (filterIndex < 0 || filterIndex >= Integer(item->EncodeFilterObjects.size()))
+    if (filterIndex < 0 || filterIndex >= qint64(item->EncodeFilterObjects.size()))
         return false;
     filterSelection().CurrentFilterIndex = filterIndex;
     const LoadingSettingsUntilEnd loading;

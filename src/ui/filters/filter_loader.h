@@ -19,7 +19,7 @@ namespace kestrova {
 // A shown audio filter window whose page is not the entry's hides: its
 // next change would land in an entry of another page. Titles and pages
 // stay as they are.
-bool LoadFilterSettings(Integer itemIndex, Integer filterIndex);
+bool LoadFilterSettings(qint64 itemIndex, qint64 filterIndex);
 
 // How a loader row sets its control from the entry.
 enum class LoadKind {
@@ -46,9 +46,8 @@ enum class FilterWindowKind { Audio, Video };
 // target is `property` and whose conversion agrees with `kind`.
 struct FilterLoaderRow {
     const char* control;
-    AudioMember member; // audio rows
-    FilterField
-        property; // Integer, Boolean, String, Double, Color or File of FilterObject (audio FileName rows: `file`)
+    AudioMember member;   // audio rows
+    FilterField property; // qint64, bool, QString, double, Color or File of FilterObject (audio FileName rows: `file`)
     File FilterObject::*file = nullptr;
     LoadKind kind = LoadKind::Row;
     int offset = 0; // sliders: shown value = stored value + offset

@@ -178,7 +178,7 @@ QString AudioPassthruMessage()
     return QStringLiteral("Audio Passthru is enabled.\n\nAudio filters do not work when audio passthru is enabled.");
 }
 
-bool IsVideoFilterBlocked(const batchObject& item)
+bool IsVideoFilterBlocked(const BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty()) {
         ShowMessage(NoVideoStreamMessage());

@@ -44,6 +44,6 @@ QString AudioPassthruMessage();
 
 // True, after showing why, when the item cannot take a video filter: it has
 // no video stream, or its video is passed through.
-bool IsVideoFilterBlocked(const batchObject& item);
+bool IsVideoFilterBlocked(const BatchItem& item);
 
 } // namespace kestrova

@@ -9,7 +9,7 @@
 namespace kestrova {
 
 struct FilterSelection {
-    Integer CurrentFilterIndex = 0;
+    qint64 CurrentFilterIndex = 0;
 };
 
 // The program's one filter selection (main thread); back to the first

@@ -64,7 +64,7 @@ std::shared_ptr<FilterObject> entryAtIndexes()
 {
     const BatchItemPtr item = selectedItem();
     if (!item || filterSelection().CurrentFilterIndex < 0
-        || filterSelection().CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
+        || filterSelection().CurrentFilterIndex >= qint64(item->EncodeFilterObjects.size()))
         return nullptr;
     return item->EncodeFilterObjects[size_t(filterSelection().CurrentFilterIndex)];
 }
@@ -241,8 +241,8 @@ void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarg
             return combo->text();
         return {};
     };
-    const auto setInteger = [&](Integer value) {
-        if (auto f = std::get_if<Integer FilterObject::*>(&target.field))
+    const auto setInteger = [&](qint64 value) {
+        if (auto f = std::get_if<qint64 FilterObject::*>(&target.field))
             entry.** f = value;
     };
     switch (target.conversion) {
@@ -250,19 +250,19 @@ void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarg
         setInteger(memberWidget<PopupMenu>(*this, row.member)->selectedRowIndex());
         break;
     case Stored::RowText:
-        if (auto f = std::get_if<String FilterObject::*>(&target.field))
+        if (auto f = std::get_if<QString FilterObject::*>(&target.field))
             entry.** f = memberWidget<PopupMenu>(*this, row.member)->selectedText();
         break;
     case Stored::Text:
-        if (auto f = std::get_if<String FilterObject::*>(&target.field))
+        if (auto f = std::get_if<QString FilterObject::*>(&target.field))
             entry.** f = text();
         break;
     case Stored::Number:
-        if (auto f = std::get_if<Double FilterObject::*>(&target.field))
+        if (auto f = std::get_if<double FilterObject::*>(&target.field))
             entry.** f = leadingNumber(text());
         break;
     case Stored::Checked:
-        if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
+        if (auto f = std::get_if<bool FilterObject::*>(&target.field))
             entry.** f = memberWidget<CheckBox>(*this, row.member)->value();
         break;
     case Stored::SliderValue:
@@ -352,10 +352,10 @@ void WindowAudioFilters::Convert_FilterChannelMapLayout_Show(const AudioControlR
     setChannelMappingDropDownMenus();
     // The stored source channels again (outside a load they are the refill's
     // defaults now, which the position handlers have just stored).
-    Integer FilterObject::*const fields[] = {&FilterObject::ChannelMappingFL, &FilterObject::ChannelMappingFC,
-                                             &FilterObject::ChannelMappingFR, &FilterObject::ChannelMappingML,
-                                             &FilterObject::ChannelMappingMC, &FilterObject::ChannelMappingMR,
-                                             &FilterObject::ChannelMappingBL, &FilterObject::ChannelMappingBR};
+    qint64 FilterObject::*const fields[] = {&FilterObject::ChannelMappingFL, &FilterObject::ChannelMappingFC,
+                                            &FilterObject::ChannelMappingFR, &FilterObject::ChannelMappingML,
+                                            &FilterObject::ChannelMappingMC, &FilterObject::ChannelMappingMR,
+                                            &FilterObject::ChannelMappingBL, &FilterObject::ChannelMappingBR};
     for (size_t i = 0; i < popups.size(); ++i) {
         const std::shared_ptr<FilterObject> entry = entryAtIndexes();
         if (!entry)
@@ -462,9 +462,9 @@ void WindowAudioFilters::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-void selectStoredRow(PopupMenu& popup, Integer row)
+void selectStoredRow(PopupMenu& popup, qint64 row)
 {
-    popup.setSelectedRowIndex(row < 0 ? -1 : int(std::min<Integer>(row, popup.lastRowIndex())));
+    popup.setSelectedRowIndex(row < 0 ? -1 : int(std::min<qint64>(row, popup.lastRowIndex())));
 }
 
 } // namespace kestrova

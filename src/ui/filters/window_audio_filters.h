@@ -96,6 +96,6 @@ private:
 
 // Selects a stored row in a popup: a row beyond its rows selects its last
 // row (none when it has none), a negative one none.
-void selectStoredRow(PopupMenu& popup, Integer row);
+void selectStoredRow(PopupMenu& popup, qint64 row);
 
 } // namespace kestrova

@@ -210,15 +210,15 @@ void WindowFilters::controlChanged(const FilterControlRow& row)
         (this->*row.before)();
     if (LoadingSettings || !row.store.isSet())
         return;
-    if (std::holds_alternative<String MetadataObject::*>(row.store.field)
-        || std::holds_alternative<Boolean MetadataObject::*>(row.store.field)) {
+    if (std::holds_alternative<QString MetadataObject::*>(row.store.field)
+        || std::holds_alternative<bool MetadataObject::*>(row.store.field)) {
         const BatchItemPtr item = m_metadata.isSet() ? m_metadata.item() : selectedItem();
         if (!item || item->EncodeMetadataObjects.empty() || !item->EncodeMetadataObjects.front())
             return;
         MetadataObject& m = *item->EncodeMetadataObjects.front();
-        if (auto f = std::get_if<String MetadataObject::*>(&row.store.field))
+        if (auto f = std::get_if<QString MetadataObject::*>(&row.store.field))
             m.** f = memberWidget<TextField>(*this, row.member)->text();
-        else if (auto b = std::get_if<Boolean MetadataObject::*>(&row.store.field))
+        else if (auto b = std::get_if<bool MetadataObject::*>(&row.store.field))
             m.** b = memberWidget<CheckBox>(*this, row.member)->value();
         return;
     }
@@ -242,8 +242,8 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
             return popup->selectedText();
         return {};
     };
-    const auto setInteger = [&](Integer value) {
-        if (auto f = std::get_if<Integer FilterObject::*>(&target.field))
+    const auto setInteger = [&](qint64 value) {
+        if (auto f = std::get_if<qint64 FilterObject::*>(&target.field))
             record.** f = value;
     };
     switch (target.conversion) {
@@ -257,18 +257,18 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
         break;
     case Stored::RowText:
     case Stored::Text:
-        if (auto f = std::get_if<String FilterObject::*>(&target.field))
+        if (auto f = std::get_if<QString FilterObject::*>(&target.field))
             record.** f = text();
         break;
     case Stored::WholeNumber:
         setInteger(wholeNumber(text()));
         break;
     case Stored::Number:
-        if (auto f = std::get_if<Double FilterObject::*>(&target.field))
+        if (auto f = std::get_if<double FilterObject::*>(&target.field))
             record.** f = leadingNumber(text());
         break;
     case Stored::Checked:
-        if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
+        if (auto f = std::get_if<bool FilterObject::*>(&target.field))
             record.** f = memberWidget<CheckBox>(*this, row.member)->value();
         break;
     case Stored::SliderValue:
@@ -292,12 +292,12 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
 void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& record)
 {
     const FilterTarget& target = row.store;
-    const auto integer = [&]() -> Integer {
-        auto f = std::get_if<Integer FilterObject::*>(&target.field);
+    const auto integer = [&]() -> qint64 {
+        auto f = std::get_if<qint64 FilterObject::*>(&target.field);
         return f ? record.**f : 0;
     };
     const auto string = [&]() -> QString {
-        auto f = std::get_if<String FilterObject::*>(&target.field);
+        auto f = std::get_if<QString FilterObject::*>(&target.field);
         return f ? record.**f : QString();
     };
     const auto setText = [&](const QString& value) {
@@ -311,7 +311,7 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
         break;
     case Stored::RowIndex:
         memberWidget<PopupMenu>(*this, row.member)
-            ->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
+            ->setSelectedRowIndex(int(std::clamp<qint64>(integer(), -1, INT_MAX)));
         break;
     case Stored::RowNumber:
     case Stored::RowText: {
@@ -331,11 +331,11 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
         setText(QString::number(integer()));
         break;
     case Stored::Number:
-        if (auto f = std::get_if<Double FilterObject::*>(&target.field))
+        if (auto f = std::get_if<double FilterObject::*>(&target.field))
             setText(QString::number(record.**f));
         break;
     case Stored::Checked:
-        if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
+        if (auto f = std::get_if<bool FilterObject::*>(&target.field))
             memberWidget<CheckBox>(*this, row.member)->setValue(record.**f);
         break;
     case Stored::SliderValue:
@@ -367,8 +367,8 @@ void WindowFilters::showRecord(const FilterObject& record)
             for (const FilterControlRow& row : table.rows) {
                 if (bool(row.flags & LoadFirst) != first)
                     continue;
-                if (std::holds_alternative<String MetadataObject::*>(row.store.field)
-                    || std::holds_alternative<Boolean MetadataObject::*>(row.store.field))
+                if (std::holds_alternative<QString MetadataObject::*>(row.store.field)
+                    || std::holds_alternative<bool MetadataObject::*>(row.store.field))
                     continue;
                 loadValue(row, record);
             }
@@ -382,8 +382,8 @@ bool WindowFilters::loadControl(std::string_view control, const FilterObject& re
         std::unordered_map<std::string_view, const FilterControlRow*> rows;
         for (const FilterPageTable& table : FilterFormPages()) {
             for (const FilterControlRow& row : table.rows) {
-                if (row.store.isSet() && !std::holds_alternative<String MetadataObject::*>(row.store.field)
-                    && !std::holds_alternative<Boolean MetadataObject::*>(row.store.field))
+                if (row.store.isSet() && !std::holds_alternative<QString MetadataObject::*>(row.store.field)
+                    && !std::holds_alternative<bool MetadataObject::*>(row.store.field))
                     rows.emplace(row.name, &row);
             }
         }
@@ -413,7 +413,7 @@ std::shared_ptr<FilterObject> WindowFilters::currentEntry() const
         // Shown before any load: the record the indexes name.
         const BatchItemPtr item = selectedItem();
         if (!item || filterSelection().CurrentFilterIndex < 0
-            || filterSelection().CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
+            || filterSelection().CurrentFilterIndex >= qint64(item->EncodeFilterObjects.size()))
             return nullptr;
         return item->EncodeFilterObjects[size_t(filterSelection().CurrentFilterIndex)];
     }

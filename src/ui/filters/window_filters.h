@@ -85,7 +85,7 @@ public:
     // rendered by ffmpeg into PreviewCropbeeld (asynchronous, one run at a
     // time), and the measured crop edges written into the edge fields.
     void UpdateCropPreview();
-    void UpdateCustomCropsizeFields(const QString& sourcePath, Integer mode);
+    void UpdateCustomCropsizeFields(const QString& sourcePath, qint64 mode);
     // The running crop preview, null when none runs; the arguments of every
     // crop size detection started.
     const crop::PreviewJob* cropPreviewJob() const
@@ -163,9 +163,9 @@ private:
     QString chooseFile(const QString& startFolder, const QString& title, const QString& filterText);
     // A chosen file (none when `path` is empty) into the record, its name
     // beside it and into the field that shows it.
-    void storeChosenFile(const QString& path, File FilterObject::*file, String FilterObject::*name, TextField* shown);
+    void storeChosenFile(const QString& path, File FilterObject::*file, QString FilterObject::*name, TextField* shown);
 
-    RecordTarget<FilterObject> m_target{&batchObject::EncodeFilterObjects};
+    RecordTarget<FilterObject> m_target{&BatchItem::EncodeFilterObjects};
     ItemTarget m_metadata;
     QStringList m_hooks;
     std::unique_ptr<crop::PreviewJob> m_cropJob;

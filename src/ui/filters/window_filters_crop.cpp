@@ -26,7 +26,7 @@ crop::PreviewChoices choicesOf(const WindowFilters& w)
 
 // The frame the crop detection sees: ffmpeg turns the source's pictures by
 // its rotation as it decodes them.
-crop::SourceFrame displayedFrame(const batchObject& item)
+crop::SourceFrame displayedFrame(const BatchItem& item)
 {
     return crop::sourceFrame(DisplayedVideoResolution(item), TurnedSarDar(item.VideoSARDAR, SourceQuarterTurn(item)));
 }
@@ -101,7 +101,7 @@ void WindowFilters::UpdateCropPreview()
         });
 }
 
-void WindowFilters::UpdateCustomCropsizeFields(const QString& sourcePath, Integer mode)
+void WindowFilters::UpdateCustomCropsizeFields(const QString& sourcePath, qint64 mode)
 {
     const BatchItemPtr item = selectedItem();
     if (!item || item->VideoCropValuesKnown || !ffmpegCapabilities().CurrentFFmpegExecutable)

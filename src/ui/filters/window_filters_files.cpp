@@ -41,7 +41,7 @@ QString WindowFilters::chooseFile(const QString& startFolder, const QString& tit
     return chosen.isEmpty() ? QString() : QDir::cleanPath(QDir(startFolder).absoluteFilePath(chosen.first()));
 }
 
-void WindowFilters::storeChosenFile(const QString& path, File FilterObject::*file, String FilterObject::*name,
+void WindowFilters::storeChosenFile(const QString& path, File FilterObject::*file, QString FilterObject::*name,
                                     TextField* shown)
 {
     if (path.isEmpty())

@@ -140,7 +140,7 @@ void WindowFilters::Convert_FilterColorSpaceOutAll_Enable()
 // longer shortens the other (to an odd size, as the sliders step).
 void WindowFilters::fitUnsharpenSide(const HudSliderBase* changed, HudSliderBase* other)
 {
-    const Integer room = 26 - changed->value();
+    const qint64 room = 26 - changed->value();
     if (other->value() > room)
         other->setValue(room % 2 == 0 ? room - 1 : room);
 }
@@ -172,7 +172,7 @@ void WindowFilters::Convert_FilterUnsharpenChromamsizey_Fit()
 void WindowFilters::Convert_FilterDetelecinePattern_Fields()
 {
     const QString pattern = Convert_FilterDetelecinePattern->text().trimmed();
-    Integer fields = 0;
+    qint64 fields = 0;
     bool digits = !pattern.isEmpty();
     for (const QChar c : pattern) {
         if (c.isDigit())
@@ -180,7 +180,7 @@ void WindowFilters::Convert_FilterDetelecinePattern_Fields()
         else
             digits = false;
     }
-    Convert_FilterDetelecineStartField->setRange(0, digits && fields >= 1 ? std::min<Integer>(13, fields - 1) : 13);
+    Convert_FilterDetelecineStartField->setRange(0, digits && fields >= 1 ? std::min<qint64>(13, fields - 1) : 13);
     // A load sets the start frame before the pattern, within the range of
     // the pattern shown before: it shows the record's number again.
     if (LoadingSettings)

@@ -42,7 +42,7 @@ namespace {
 
 struct PaneEntry {
     const char* caption;
-    Boolean MainWindow::*flag;
+    bool MainWindow::*flag;
     int bandFirst;
     int bandLast;
     QRect fill; // x and width are set from the pane's width
@@ -71,7 +71,7 @@ QString lines(std::initializer_list<const char*> pieces)
 
 // The filter record the DVD borders ask for: an existing one when the
 // settings summary lists one, else a new one at the end of the chain.
-std::shared_ptr<FilterObject> borderFilter(batchObject& item, const QString& type, const OwnerDrawList& summary)
+std::shared_ptr<FilterObject> borderFilter(BatchItem& item, const QString& type, const OwnerDrawList& summary)
 {
     bool listed = false;
     for (int row = 1; row < summary.rowCount(); ++row) {
@@ -108,7 +108,7 @@ void MainWindow::placeOverBatchList(QWidget* window)
     window->move(PlaceOverBatchList(geometry(), BatchListBox->width(), window->size()));
 }
 
-void MainWindow::selectBatchRow(Integer row)
+void MainWindow::selectBatchRow(qint64 row)
 {
     // The batch list's own selection: the one place besides its events
     // that writes it.
@@ -364,7 +364,7 @@ void MainWindow::actionToImages()
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
         || AnyItemConverting())
         return;
-    WindowMTI::instance().openFor(BatchItems.at(batchListView().SelectedBatchIndex), this);
+    WindowMovieToImages::instance().openFor(BatchItems.at(batchListView().SelectedBatchIndex), this);
 }
 
 void MainWindow::actionToMovie()
@@ -381,7 +381,7 @@ void MainWindow::actionToMovie()
         // NOLINTEND(bugprone-suspicious-missing-comma)
         return;
     }
-    WindowITM& window = WindowITM::instance();
+    WindowImagesToMovie& window = WindowImagesToMovie::instance();
     window.initialise();
     window.showWithin(this);
 }
@@ -405,7 +405,7 @@ void MainWindow::actionMakeDVD()
     // DVD's format; the item keeps its own.
     WindowMakeISO& iso = WindowMakeISO::instance();
     iso.takeSettingsOf(first);
-    iso.toolSettings().lend([&](batchObject& lent) {
+    iso.toolSettings().lend([&](BatchItem& lent) {
         ApplyContainerRules(QStringLiteral("VOB"), false);
         LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
         BuildSettingsList();
@@ -441,8 +441,8 @@ void MainWindow::actionMakeDVD()
             const auto filter =
                 borderFilter(lent, padding ? QStringLiteral("Padding") : QStringLiteral("Cropping"), *SettingsListbox);
             if (filter && (aspect == 0 || aspect == 1)) {
-                Boolean& wide = padding ? filter->PadAutoto196 : filter->CropAutoto196;
-                Boolean& narrow = padding ? filter->PadAutoto43 : filter->CropAutoto43;
+                bool& wide = padding ? filter->PadAutoto196 : filter->CropAutoto196;
+                bool& narrow = padding ? filter->PadAutoto43 : filter->CropAutoto43;
                 wide = aspect == 0;
                 narrow = aspect == 1;
             }

@@ -34,7 +34,7 @@ namespace {
 
 struct AddButton {
     const char* label;
-    Boolean MainWindow::*hit;
+    bool MainWindow::*hit;
     int boxX;
     int boxWidth;
     int iconX;
@@ -159,7 +159,7 @@ void MainWindow::addVideoStream()
 {
     if (IsSettingAlreadyAdded(QStringLiteral("Video"), true))
         return;
-    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
+    BatchItem& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     auto video = std::make_shared<VideoObject>();
     video->bitrate = 0;
     video->codec = QStringLiteral("H264");
@@ -175,7 +175,7 @@ void MainWindow::addVideoStream()
 
 void MainWindow::addAudioStream()
 {
-    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
+    BatchItem& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     auto& streams = item.EncodeAudioStreamsObjects;
     streams.push_back(std::make_shared<AudioObject>());
     if (streams.size() >= 2) {
@@ -214,7 +214,7 @@ void MainWindow::addTrimming()
     // The trimming window keeps its frame pictures in work files of its own
     // in the private work folder; nothing in the shared temporary folder is
     // the program's to remove.
-    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
+    BatchItem& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     item.EncodeTrimming = true;
     item.EncodeTrimmingStart.clear();
     item.EncodeTrimmingStop.clear();
@@ -234,7 +234,7 @@ void MainWindow::addMetadata()
 
 void MainWindow::addChapters()
 {
-    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
+    BatchItem& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     const QString& container = item.EncodeContainer;
     if (!container.contains(QLatin1String("MP4"), Qt::CaseInsensitive)
         && !container.contains(QLatin1String("MOV"), Qt::CaseInsensitive)

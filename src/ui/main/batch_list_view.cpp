@@ -56,16 +56,16 @@
 
 namespace kestrova {
 
-Integer HoverBatchRow = 0;
-Boolean StatusButtonHighlighted = false;
-Boolean TerminalButtonHighlighted = false;
-Boolean WizardButtonHighlighted = false;
-Boolean PresetSelectorHighlighted = false;
-Integer BatchMouseDownY = 0;
+qint64 HoverBatchRow = 0;
+bool StatusButtonHighlighted = false;
+bool TerminalButtonHighlighted = false;
+bool WizardButtonHighlighted = false;
+bool PresetSelectorHighlighted = false;
+qint64 BatchMouseDownY = 0;
 
 namespace {
 
-std::weak_ptr<batchObject> g_copySource;
+std::weak_ptr<BatchItem> g_copySource;
 
 const QString& removalRefusal()
 {
@@ -74,7 +74,7 @@ const QString& removalRefusal()
     return text;
 }
 
-bool isBusy(const batchObject& item)
+bool isBusy(const BatchItem& item)
 {
     return item.IsConverting || item.status == StatusQueued;
 }
@@ -116,20 +116,20 @@ QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition)
 // ---------------------------------------------------------------------------
 // Copy and paste of settings
 
-Integer CopiedSettingsIndex()
+qint64 CopiedSettingsIndex()
 {
     const BatchItemPtr source = g_copySource.lock();
     return source ? BatchItems.indexOf(source) : -1;
 }
 
-void SetCopiedSettingsIndex(Integer row)
+void SetCopiedSettingsIndex(qint64 row)
 {
     g_copySource.reset();
     if (BatchItems.isValidIndex(row))
         g_copySource = BatchItems.at(row);
 }
 
-void PasteBatchSettings(Integer index)
+void PasteBatchSettings(qint64 index)
 {
     const BatchItemPtr source = g_copySource.lock();
     if (!source || !BatchItems.contains(source) || !BatchItems.isValidIndex(index))
@@ -205,7 +205,7 @@ bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int colu
 
 void MainWindow::BatchListBox_MouseMove(int x, int y)
 {
-    const Integer r = BatchListBox->rowFromY(y);
+    const qint64 r = BatchListBox->rowFromY(y);
     if (r != HoverBatchRow)
         HoverBatchRow = r;
     const double q = double(y) / double(batchListView().BatchRowHeight);
@@ -213,7 +213,7 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
     const qreal G = qreal(InfoButtonPosX);
 
     struct Zone {
-        Boolean* flag;
+        bool* flag;
         int bandFrom;
         int bandTo;
         qreal left;  // x must lie strictly between G - left
@@ -251,9 +251,9 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
             apply(z);
         // The compact row has none of the large row's other buttons: a flag
         // left from the large layout would act on every click.
-        for (Boolean* flag : {&TerminalButtonHighlighted, &WizardButtonHighlighted, &DetailedInformationHighlighted,
-                              &DetailedInformationHighlightedOriginal, &ShowOutputInFolderHighlighted,
-                              &ShowSourceInFolderHighlighted, &CheckPreviewHighlighted, &CheckEditHighlighted}) {
+        for (bool* flag : {&TerminalButtonHighlighted, &WizardButtonHighlighted, &DetailedInformationHighlighted,
+                           &DetailedInformationHighlightedOriginal, &ShowOutputInFolderHighlighted,
+                           &ShowSourceInFolderHighlighted, &CheckPreviewHighlighted, &CheckEditHighlighted}) {
             if (*flag) {
                 *flag = false;
                 changed = true;
@@ -268,10 +268,10 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
     // alone, the output's buttons once there is an output).
     QString tip;
     if (r >= 0 && r < BatchItems.count() && BatchItems.at(r)) {
-        const batchObject& item = *BatchItems.at(r);
+        const BatchItem& item = *BatchItems.at(r);
         enum Shown { Always, Idle, IdleWithOutput };
         struct Tip {
-            const Boolean* flag;
+            const bool* flag;
             const char* text;
             Shown shown;
         };
@@ -306,7 +306,7 @@ void MainWindow::BatchListBox_MouseExit()
     HoverBatchRow = -1;
     // No button is under the pointer any more: no flag may act on the next
     // click before the pointer has moved over a button again.
-    for (Boolean* flag :
+    for (bool* flag :
          {&StatusButtonHighlighted, &TerminalButtonHighlighted, &WizardButtonHighlighted, &PresetSelectorHighlighted,
           &DetailedInformationHighlighted, &DetailedInformationHighlightedOriginal, &ShowOutputInFolderHighlighted,
           &ShowSourceInFolderHighlighted, &CheckPreviewHighlighted, &CheckEditHighlighted})
@@ -314,7 +314,7 @@ void MainWindow::BatchListBox_MouseExit()
     BatchListBox->invalidateAll();
 }
 
-bool MainWindow::overSourceNotice(Integer row, int x, int y) const
+bool MainWindow::overSourceNotice(qint64 row, int x, int y) const
 {
     if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
         return false;
@@ -349,7 +349,7 @@ bool MainWindow::BatchListBox_MouseDown(int x, int y)
 
 namespace {
 
-void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
+void chooseOutputFile(MainWindow& window, BatchItem& item, qint64 row)
 {
     try {
         File start = item.outputFile;
@@ -404,7 +404,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (!BatchItems.isValidIndex(row))
         return false;
     const BatchItemPtr item = BatchItems.at(row);
-    batchObject& it = *item;
+    BatchItem& it = *item;
 
     // The remove mark of a selected row.
     if (BatchListBox->width() - x <= 23 && y <= 18 && BatchListBox->isSelected(row)) {
@@ -623,7 +623,7 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
     menu.addSeparator();
     QAction* integrity = menu.addAction(QStringLiteral("Check Integrity"));
     // The row the menu was opened on, held across the menu's own events.
-    const Integer menuRow = BatchListBox->rowFromY(y);
+    const qint64 menuRow = BatchListBox->rowFromY(y);
     const BatchItemPtr menuItem = BatchItems.isValidIndex(menuRow) ? BatchItems.at(menuRow)
         : BatchItems.isValidIndex(ClickedRow)                      ? BatchItems.at(ClickedRow)
                                                                    : nullptr;
@@ -694,8 +694,8 @@ void MainWindow::fitSettingsListsTo(const BatchItemPtr& item)
 
 void MainWindow::RemoveBatchFile()
 {
-    Integer lastConverting = -1;
-    for (Integer i = 0; i <= BatchItems.lastIndex(); ++i) {
+    qint64 lastConverting = -1;
+    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
         if (BatchItems.at(i) && BatchItems.at(i)->IsConverting)
             lastConverting = i;
     }

@@ -29,15 +29,15 @@ namespace kestrova {
 class OwnerDrawList;
 
 // The row under the pointer, -1 when the pointer is on no row.
-extern Integer HoverBatchRow;
+extern qint64 HoverBatchRow;
 // The pointer is over the status button, the terminal button, the wizard
 // button or the preset selector of row HoverBatchRow.
-extern Boolean StatusButtonHighlighted;
-extern Boolean TerminalButtonHighlighted;
-extern Boolean WizardButtonHighlighted;
-extern Boolean PresetSelectorHighlighted;
+extern bool StatusButtonHighlighted;
+extern bool TerminalButtonHighlighted;
+extern bool WizardButtonHighlighted;
+extern bool PresetSelectorHighlighted;
 // y of the last press in the list.
-extern Integer BatchMouseDownY;
+extern qint64 BatchMouseDownY;
 
 // Puts the pointer state, the press position and the copy source back to
 // their start values (no row, no flag, nothing copied).
@@ -46,36 +46,36 @@ void ResetBatchListViewState();
 // The copy source of "Copy Settings" / Ctrl+C, held by its handle: its
 // current row, or -1 when nothing was copied or the item has left the
 // batch.
-Integer CopiedSettingsIndex();
+qint64 CopiedSettingsIndex();
 // Makes the item of a row the copy source (-1 or a row outside the batch:
 // nothing copied).
-void SetCopiedSettingsIndex(Integer row);
+void SetCopiedSettingsIndex(qint64 row);
 
 // Gives the item at index the settings of the copy source and marks its
 // row for repainting. Does nothing without a valid copy source, for an
 // index outside the batch, and for an item that is queued or converting:
 // its job goes on with the settings it was started with.
-void PasteBatchSettings(Integer index);
+void PasteBatchSettings(qint64 index);
 // PasteBatchSettings for every row, in row order.
 void PasteBatchSettingsToAll();
 
 // The plan of the item's codec options that the row's summary shows
 // (CodecLinePlan); none when the start refuses the item's choices.
-std::optional<LinePlan> RowCodecPlan(const batchObject& item);
+std::optional<LinePlan> RowCodecPlan(const BatchItem& item);
 // The summary lines of the large row's target column (the item has at
 // least one record of that kind): the records' texts where the lines write
 // them, what the lines write where it is another value (a quality held to
 // the encoder's scale, a rate the encoder takes, the rate of PCM samples).
 // Without a plan, the records' texts.
-QString AudioSummaryText(const batchObject& item);
-QString AudioSummaryText(const batchObject& item, const std::optional<LinePlan>& plan);
+QString AudioSummaryText(const BatchItem& item);
+QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan);
 // A bit rate as those lines show it: a number in kbit/s, bare or with its
 // unit in any spelling, as "128 kb/s"; any other text as it stands.
 QString BitRateText(const QString& rate);
 // A line of the source's facts with every rate in it as "69 kb/s".
 QString BitRatesAsRead(const QString& text);
-QString VideoSummaryText(const batchObject& item);
-QString VideoSummaryText(const batchObject& item, const std::optional<LinePlan>& plan);
+QString VideoSummaryText(const BatchItem& item);
+QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan);
 
 // The output file name the row shows, without extension, followed by the
 // item's extension: the file of a job under way or done, else the name the
@@ -83,19 +83,19 @@ QString VideoSummaryText(const batchObject& item, const std::optional<LinePlan>&
 // look-up on disk (up to 101 names) is kept for the item until the place
 // the name is looked for, "Always overwrite files", or that folder's content
 // change.
-QString RowOutputName(const BatchItemPtr& item, Integer row);
+QString RowOutputName(const BatchItemPtr& item, qint64 row);
 // Forgets every kept name.
 void ForgetRowOutputNames();
 
 // What an idle row tells of its source beyond the output's settings: the
 // streams the output leaves out and an interlaced source encoded as it
 // stands (cmdline/common/kept_streams.h), joined; empty when nothing.
-QString RowSourceNotice(const batchObject& item);
+QString RowSourceNotice(const BatchItem& item);
 // Where row `row` of a list W wide (its cell G wide) shows that notice, in
 // the row's coordinates: right-aligned on its header strip, where a failed
 // row shows its reason; empty when the row shows none. A click there opens
 // the item's general options, where all streams can be kept.
-QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G);
+QRect RowSourceNoticeArea(const BatchItem& item, int row, int W, int G);
 
 // The progress the rows show: a value that is not a number (infinite, or
 // NaN) counts as 99.
@@ -113,7 +113,7 @@ enum class JobFigureLine { Stage, Size, Clock, Percent };
 QRect JobFigureLineArea(int W, JobFigureLine line);
 // The text a large row shows on a line of its job figures (the percent
 // without its sign).
-QString JobFigureLineText(const batchObject& item, JobFigureLine line);
+QString JobFigureLineText(const BatchItem& item, JobFigureLine line);
 // The part of a line's area (JobFigureLineArea) that changes when its text
 // `before` becomes `now`: the ink of the characters that changed, old and
 // new, for each run of them, with some room; on to the row's end from a

@@ -355,19 +355,19 @@ struct RowPainter {
     }
 };
 
-bool isBusy(const batchObject& item)
+bool isBusy(const BatchItem& item)
 {
     return item.IsConverting || item.status == StatusQueued;
 }
 
 // An idle item whose last job failed: drawn failed until it is started again.
-bool showsFailure(const batchObject& item)
+bool showsFailure(const BatchItem& item)
 {
     return item.status == StatusIdle && !item.IsConverting && item.failure.isSet();
 }
 
 // The source notice as the header strip shows it within `room` pixels.
-QString shownSourceNotice(const batchObject& item, qreal room)
+QString shownSourceNotice(const BatchItem& item, qreal room)
 {
     return QFontMetricsF(rowFont(12)).elidedText(RowSourceNotice(item), Qt::ElideRight, room + 1);
 }
@@ -379,13 +379,13 @@ QColor retryFill(bool highlighted)
     return highlighted ? QColor(0xFF, 0x9B, 0x9B) : QColor(0xFF, 0x66, 0x66);
 }
 
-QString titleText(const batchObject& item, int row);
+QString titleText(const BatchItem& item, int row);
 // RowOutputName for a cell of the list's paint `paint` (paintNumber).
 QString outputName(const BatchItemPtr& item, quint64 paint);
 
 // The room for a note right-aligned on the header strip, up to `right`: what
 // the row's title leaves, and at least half the strip.
-qreal headerNoteRoom(const batchObject& item, int row, qreal right)
+qreal headerNoteRoom(const BatchItem& item, int row, qreal right)
 {
     const qreal title = QFontMetricsF(rowFont(14)).horizontalAdvance(titleText(item, row));
     return qMax<qreal>(0, qMax(right - 8 - title - 24, qMin<qreal>(right * 0.5, right - 120)));
@@ -394,7 +394,7 @@ qreal headerNoteRoom(const batchObject& item, int row, qreal right)
 // The failure's short reason, on the header strip where a busy row shows
 // its stage, or else the row's source notice; the title gives way to it.
 // Returns the width the title keeps.
-qreal paintFailureReason(RowPainter& p, const batchObject& item, int row, int W, qreal G)
+qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, qreal G)
 {
     const qreal titleWidth = W - 138;
     if (!showsFailure(item)) {
@@ -465,7 +465,7 @@ void paintRemoveMark(RowPainter& p, int W)
     p.stroke(QPointF(W - 20, 15), QPointF(W - 12, 6));
 }
 
-QString titleText(const batchObject& item, int row)
+QString titleText(const BatchItem& item, int row)
 {
     const QString name = item.sourcePath ? item.sourcePath->name() : QString();
     // Put together in one go: the row's record asks for it on every paint.
@@ -473,7 +473,7 @@ QString titleText(const batchObject& item, int row)
         % item.Filesize % QLatin1Char(')');
 }
 
-QString sourcePathText(const batchObject& item)
+QString sourcePathText(const BatchItem& item)
 {
     return item.sourcePath ? item.sourcePath->nativePath() : QString();
 }
@@ -529,7 +529,7 @@ struct StatusLook {
     bool fadedWhenSelected;
 };
 
-StatusLook compactStatusLook(const batchObject& item, bool highlighted)
+StatusLook compactStatusLook(const BatchItem& item, bool highlighted)
 {
     const QColor light(0xD3, 0xD3, 0xD3);
     if (item.status == StatusIdle) {
@@ -552,7 +552,7 @@ StatusLook compactStatusLook(const batchObject& item, bool highlighted)
         : StatusLook{QStringLiteral("Stop"), IconRowStop, ButtonFillColor, QColor(0x33, 0x33, 0x33), true};
 }
 
-void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item, int row, int W, qreal G, bool selected,
+void paintCompactRow(RowPainter& p, MainWindow& window, const BatchItem& item, int row, int W, qreal G, bool selected,
                      bool ffmpeg)
 {
     const bool hovered = row == HoverBatchRow;
@@ -616,7 +616,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
 void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr& handle, int row, int W, qreal G,
                           bool selected, bool ffmpeg)
 {
-    const batchObject& item = *handle;
+    const BatchItem& item = *handle;
     const bool hovered = row == HoverBatchRow;
     const qreal margin = qreal(window.leftMargin);
 
@@ -693,7 +693,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
 
 // ---- Large row: output summary ----------------------------------------------------
 
-void PaintOutputSummary(RowPainter& p, MainWindow& window, const batchObject& item, int W)
+void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item, int W)
 {
     window.heightOffset = 0;
     p.setSize(12);
@@ -738,7 +738,7 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const batchObject& it
 
 // ---- Large row: job figures ---------------------------------------------------------
 
-void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W)
+void PaintJobFigures(RowPainter& p, MainWindow& window, BatchItem& item, int W)
 {
     p.setSize(13);
     if (!item.IsConverting || !p.wants(JobFiguresArea(W)))
@@ -771,7 +771,7 @@ void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W
 
 // ---- Large row: icon buttons and status button ------------------------------------
 
-void paintLargeButtons(RowPainter& p, MainWindow& window, const batchObject& item, int row, qreal G, bool selected)
+void paintLargeButtons(RowPainter& p, MainWindow& window, const BatchItem& item, int row, qreal G, bool selected)
 {
     const bool hovered = row == HoverBatchRow;
     paintIconButton(p, G - 306, G - 301, IconRowTerminal, TerminalButtonHighlighted && hovered);
@@ -822,7 +822,7 @@ void paintLargeButtons(RowPainter& p, MainWindow& window, const batchObject& ite
 // ---- Output names ---------------------------------------------------------------------
 
 struct NameEntry {
-    std::weak_ptr<batchObject> item;
+    std::weak_ptr<BatchItem> item;
     QString candidate; // where the name was looked for
     bool overwrite = false;
     qint64 folderStamp = 0; // FolderLook's
@@ -830,9 +830,9 @@ struct NameEntry {
     QString name;
 };
 
-QHash<const batchObject*, NameEntry>& nameCache()
+QHash<const BatchItem*, NameEntry>& nameCache()
 {
-    static QHash<const batchObject*, NameEntry> cache;
+    static QHash<const BatchItem*, NameEntry> cache;
     return cache;
 }
 
@@ -840,7 +840,7 @@ QHash<const batchObject*, NameEntry>& nameCache()
 
 // ---------------------------------------------------------------------------
 
-QString RowSourceNotice(const batchObject& item)
+QString RowSourceNotice(const BatchItem& item)
 {
     QStringList notices;
     for (const QString& notice : {NotKeptText(item), InterlacedSourceText(item)}) {
@@ -850,7 +850,7 @@ QString RowSourceNotice(const batchObject& item)
     return notices.join(QStringLiteral("; "));
 }
 
-QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G)
+QRect RowSourceNoticeArea(const BatchItem& item, int row, int W, int G)
 {
     if (isBusy(item) || showsFailure(item) || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return {};
@@ -928,7 +928,7 @@ FigurePlace figurePlace(int W, JobFigureLine line)
 
 } // namespace
 
-QString JobFigureLineText(const batchObject& item, JobFigureLine line)
+QString JobFigureLineText(const BatchItem& item, JobFigureLine line)
 {
     switch (line) {
     case JobFigureLine::Stage:
@@ -1160,7 +1160,7 @@ int pcmSampleBits(const QString& codec)
 
 } // namespace
 
-std::optional<LinePlan> RowCodecPlan(const batchObject& item)
+std::optional<LinePlan> RowCodecPlan(const BatchItem& item)
 {
     try {
         return CodecLinePlan(item);
@@ -1170,12 +1170,12 @@ std::optional<LinePlan> RowCodecPlan(const batchObject& item)
     }
 }
 
-QString AudioSummaryText(const batchObject& item)
+QString AudioSummaryText(const BatchItem& item)
 {
     return AudioSummaryText(item, RowCodecPlan(item));
 }
 
-QString AudioSummaryText(const batchObject& item, const std::optional<LinePlan>& plan)
+QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan)
 {
     const AudioObject& a = requireObject(item.EncodeAudioStreamsObjects.front(), "null audio record");
     const WrittenStreams written = plan ? plan->written : WrittenStreams{};
@@ -1219,12 +1219,12 @@ QString AudioSummaryText(const batchObject& item, const std::optional<LinePlan>&
     return text;
 }
 
-QString VideoSummaryText(const batchObject& item)
+QString VideoSummaryText(const BatchItem& item)
 {
     return VideoSummaryText(item, RowCodecPlan(item));
 }
 
-QString VideoSummaryText(const batchObject& item, const std::optional<LinePlan>& plan)
+QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan)
 {
     const VideoObject& v = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
     if (isPassThru(v.codec))
@@ -1369,7 +1369,7 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
 
 } // namespace
 
-QString RowOutputName(const BatchItemPtr& item, Integer row)
+QString RowOutputName(const BatchItemPtr& item, qint64 row)
 {
     Q_UNUSED(row);
     return outputName(item, 0);
@@ -1646,7 +1646,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
     if (row < 0 || row > BatchItems.lastIndex())
         return false;
     const qreal G = BatchListBox->paintingCellSize().width();
-    InfoButtonPosX = Integer(G);
+    InfoButtonPosX = qint64(G);
     const RowLook look{row,
                        BatchListBox->width(),
                        G,

@@ -58,7 +58,7 @@ void MainWindow::changeEvent(QEvent* event)
 namespace {
 
 // The width of a busy row's progress band, in the whole pixels it moves by.
-int bandPixels(const batchObject& item, int W)
+int bandPixels(const BatchItem& item, int W)
 {
     const double progress = ShownProgress(item.Encoding_Progress);
     return int(std::clamp(double(W - 10) * progress / 100.0, 0.0, double(std::max(0, W - 10))));
@@ -70,7 +70,7 @@ constexpr JobFigureLine figureLines[] = {JobFigureLine::Stage, JobFigureLine::Si
 // What a busy row shows of its job as text, line by line, to tell which
 // changed and where (the large row shows whole percents, the compact row
 // none and all its figures on one line).
-JobFigureTexts shownFigures(const batchObject& item, bool large)
+JobFigureTexts shownFigures(const BatchItem& item, bool large)
 {
     if (!large) {
         const QChar apart(0);
@@ -103,7 +103,7 @@ void MainWindow::ProgressUpdateTimer_Action()
     if (!BatchItems.isEmpty() && isVisible() && !isMinimized()) {
         const int W = BatchListBox->width();
         const bool large = batchListView().BatchRowHeight == 180;
-        std::unordered_map<const batchObject*, ShownRowFigures> shown;
+        std::unordered_map<const BatchItem*, ShownRowFigures> shown;
         for (int row = 0; row < BatchListBox->rowCount(); ++row) {
             if (!BatchItems.isValidIndex(row) || !BatchItems.at(row)->IsConverting)
                 continue;
@@ -167,7 +167,7 @@ void MainWindow::Updater_Action()
 
 void MainWindow::animationTimer_Action()
 {
-    const Integer before = animbloc;
+    const qint64 before = animbloc;
     animbloc = animbloc < 7 ? animbloc + 1 : 0;
     // From one frame to the next only two squares change, side by side: the
     // one that turns light and the one that turns dark. One rectangle over

@@ -76,49 +76,49 @@ public:
     enum RightPage { ItemEditorPage = 0, NoSelectionPage = 1, BusyPage = 2, NoFFmpegPage = 3 };
 
     // --- Properties -----------------------------------------------------
-    Boolean AddVlakHighlighted = false;
-    Integer ClickedRow = -1; // no row clicked yet
-    Boolean DVDIsoVlakHighlighted = false;
-    Integer InfoButtonPosX = 0;
-    Boolean MergeVlakHighlighted = false;
-    Boolean RemoveVlakHighlighted = false;
-    Boolean StartVlakHighlighted = false;
-    Boolean toImagesVlakHighlighted = false;
-    Boolean toMovieVlakHighlighted = false;
-    Boolean DetailedInformationHighlighted = false;
-    Boolean ShowOutputInFolderHighlighted = false;
-    Boolean CheckOnlineGhost = false;
-    Boolean ExtractSubsVlakHighlighted = false;
-    Boolean keyUporDownPressed = false;
-    Integer leftMargin = 158;
-    Boolean CheckPreviewHighlighted = false;
-    Boolean ShowSourceInFolderHighlighted = false;
-    Boolean DetailedInformationHighlightedOriginal = false;
-    Boolean CheckEditHighlighted = false;
-    Integer heightOffset = 0;
-    Integer leftOffset = 0;
+    bool AddVlakHighlighted = false;
+    qint64 ClickedRow = -1; // no row clicked yet
+    bool DVDIsoVlakHighlighted = false;
+    qint64 InfoButtonPosX = 0;
+    bool MergeVlakHighlighted = false;
+    bool RemoveVlakHighlighted = false;
+    bool StartVlakHighlighted = false;
+    bool toImagesVlakHighlighted = false;
+    bool toMovieVlakHighlighted = false;
+    bool DetailedInformationHighlighted = false;
+    bool ShowOutputInFolderHighlighted = false;
+    bool CheckOnlineGhost = false;
+    bool ExtractSubsVlakHighlighted = false;
+    bool keyUporDownPressed = false;
+    qint64 leftMargin = 158;
+    bool CheckPreviewHighlighted = false;
+    bool ShowSourceInFolderHighlighted = false;
+    bool DetailedInformationHighlightedOriginal = false;
+    bool CheckEditHighlighted = false;
+    qint64 heightOffset = 0;
+    qint64 leftOffset = 0;
     PictureRef RightToolBarWatchFolder;
-    String destinationText;
-    String procentText;
-    Boolean canvaspresetselectorOver = false;
-    Boolean canvassaveselectorOver = false;
+    QString destinationText;
+    QString procentText;
+    bool canvaspresetselectorOver = false;
+    bool canvassaveselectorOver = false;
 
     // Hover and working state of the painted parts (read by their painters).
-    Boolean mouseOverEditButton = false;
-    Integer mouserow2 = 0;
-    Boolean plusAudioHit = false;
-    Boolean plusVideoHit = false;
-    Boolean plusSubsHit = false;
-    Boolean plusFilterHit = false;
-    Boolean plusMetaHit = false;
-    Boolean settingsOver = false;
-    Boolean plusChapterHit = false;
-    Boolean plusTrimHit = false;
-    Boolean helpOver = false;
+    bool mouseOverEditButton = false;
+    qint64 mouserow2 = 0;
+    bool plusAudioHit = false;
+    bool plusVideoHit = false;
+    bool plusSubsHit = false;
+    bool plusFilterHit = false;
+    bool plusMetaHit = false;
+    bool settingsOver = false;
+    bool plusChapterHit = false;
+    bool plusTrimHit = false;
+    bool helpOver = false;
     QRectF startButtonRect; // null until page 2 is first painted
-    Boolean mouseOverAdvancedButton = false;
-    Boolean mouseOverCodecButton = false;
-    Boolean InstallFFmpegOver = false;
+    bool mouseOverAdvancedButton = false;
+    bool mouseOverCodecButton = false;
+    bool InstallFFmpegOver = false;
 
     // The desktop notification centre, made by the first notification and
     // released when the program quits; the notification shown last.
@@ -128,7 +128,7 @@ public:
     // The frames of the busy animation (drawn at their first use) and the
     // one shown.
     const std::vector<QImage>& animationFrames();
-    Integer animationFrame() const { return animbloc; }
+    qint64 animationFrame() const { return animbloc; }
 
     // --- Controls, in creation order --------------------------------------
     ModeTimer* ProgressUpdateTimer = nullptr;
@@ -167,12 +167,12 @@ public:
 
     // --- Own methods -------------------------------------------------------
     // Selects a page of PagePanel1 when it does not show it already.
-    void ChangeMainPanel(Integer page);
+    void ChangeMainPanel(qint64 page);
     // The window of an empty batch: the drop page, no row clicked or
     // selected, the right pane hidden.
     void ShowEmptyBatch();
     // The advanced settings window's height for the page it shows.
-    Integer advancedSettingsHeight();
+    qint64 advancedSettingsHeight();
     void showNotification(const File& file);
     void initialiseSearchDataBase();
     void SearchMenuContent();
@@ -318,7 +318,7 @@ public:
     bool BatchListBox_MouseDown(int x, int y);
     // True when (x, y), in the row's coordinates, is on the source notice of
     // an idle row that shows one (RowSourceNoticeArea).
-    bool overSourceNotice(Integer row, int x, int y) const;
+    bool overSourceNotice(qint64 row, int x, int y) const;
     bool BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column);
     bool BatchListBox_CellClick(int row, int column, int x, int y);
     void BatchListBox_MouseMove(int x, int y);
@@ -407,7 +407,7 @@ private:
     // Where the frames stand in the animation's canvas, and one frame's
     // dark square there (the part that changes from one frame to the next).
     QPointF animationFrameOrigin() const;
-    QRect animationSquareArea(Integer frame) const;
+    QRect animationSquareArea(qint64 frame) const;
 
     // The keyboard's way through the window: the buttons the canvases
     // paint, the rows' buttons and the Tab chain (main_window_keys.cpp).
@@ -440,7 +440,7 @@ private:
     void addMetadata();
     void addChapters();
     // Selects row `row` of the batch list and makes it the clicked row.
-    void selectBatchRow(Integer row);
+    void selectBatchRow(qint64 row);
     // Shows a window centred on the main window's height and the batch
     // list's middle.
     void placeOverBatchList(QWidget* window);
@@ -482,7 +482,7 @@ private:
     void runFirstFrameSteps();
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
-    Integer animbloc = 0;
+    qint64 animbloc = 0;
     // The frames drawn over the right pane's background, opaque.
     std::vector<QImage> animComposed;
     QRgb animComposedBackground = 0;
@@ -494,22 +494,22 @@ private:
     void followAnimationCanvas();
     // What the progress repaint last asked the busy rows to show.
     struct ShownRowFigures {
-        std::weak_ptr<batchObject> item;
+        std::weak_ptr<BatchItem> item;
         int row = -1;
         int width = 0;
         bool large = false;
         int band = 0;             // the progress band's width in whole pixels
         JobFigureTexts figures{}; // the texts the row shows of its job, by line
-        Integer status = 0;       // the status button's state
+        qint64 status = 0;        // the status button's state
     };
-    std::unordered_map<const batchObject*, ShownRowFigures> m_shownRowFigures;
+    std::unordered_map<const BatchItem*, ShownRowFigures> m_shownRowFigures;
     // Decodes the thumbnails of the rows about to scroll in, a few at a turn
     // of the event loop, after the list painted thumbnails.
     QTimer* m_thumbnailPrefetch = nullptr;
     void prefetchThumbnails();
     // The item whose row's Start button was clicked, which the start timer
     // starts, wherever the selection has moved meanwhile.
-    std::weak_ptr<batchObject> m_startButtonItem;
+    std::weak_ptr<BatchItem> m_startButtonItem;
 };
 
 } // namespace kestrova

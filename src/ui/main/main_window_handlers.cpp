@@ -303,7 +303,7 @@ void MainWindow::Event_Open()
     batchListView().SelectedBatchIndex = -1;
     m_dropFileTypes = MediaFileTypes();
     setAcceptDrops(true);
-    String& dropExtensions = droppedFileTypes().DropExtensions;
+    QString& dropExtensions = droppedFileTypes().DropExtensions;
     dropExtensions.clear();
     for (const char* part : kDropExtensions)
         dropExtensions += QString::fromLatin1(part);
@@ -392,7 +392,7 @@ void MainWindow::Event_DropObject(const QMimeData* data, int action)
 // ---------------------------------------------------------------------------
 // Own methods
 
-void MainWindow::ChangeMainPanel(Integer page)
+void MainWindow::ChangeMainPanel(qint64 page)
 {
     if (PagePanel1->selectedPanelIndex() == page)
         return;
@@ -400,10 +400,10 @@ void MainWindow::ChangeMainPanel(Integer page)
     PagePanel1->update();
 }
 
-Integer MainWindow::advancedSettingsHeight()
+qint64 MainWindow::advancedSettingsHeight()
 {
-    static const Integer heights[] = {490, 360, 560, 580, 500, 485, 570, 600, 575, 640, 565,
-                                      450, 610, 370, 630, 200, 570, 570, 250, 380, 300, 250};
+    static const qint64 heights[] = {490, 360, 560, 580, 500, 485, 570, 600, 575, 640, 565,
+                                     450, 610, 370, 630, 200, 570, 570, 250, 380, 300, 250};
     const WindowAdvancedSettings* advanced = WindowAdvancedSettings::existing();
     if (!advanced)
         return 0;
@@ -434,7 +434,7 @@ QPointF MainWindow::animationFrameOrigin() const
     return QPointF(40, CanvasAnimation->height() / 3.0);
 }
 
-QRect MainWindow::animationSquareArea(Integer frame) const
+QRect MainWindow::animationSquareArea(qint64 frame) const
 {
     const QPointF at = animationFrameOrigin() + QPointF(animationSquares[size_t(frame) % 8]);
     return QRectF(at, QSizeF(animationSquareSide, animationSquareSide)).toAlignedRect();

@@ -91,7 +91,7 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
-    void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
+    void initTerminal(const BatchItemPtr& item, const QString& title, qint64 batchNumber) override
     {
         // A job makes no window of its own: the terminal button does, and
         // it then shows the text kept for the item.
@@ -116,11 +116,11 @@ public:
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
     void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
-    void updateMergeProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+    void updateMergeProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                              const QString& size) override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
-            merge->MergeProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
+            merge->MergeProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
             merge->MergeProgressBar->setValue(int(value));
             merge->LabelTimeElapsed->setText(elapsed);
             merge->LabelTimeLeft->setText(left);
@@ -134,11 +134,11 @@ public:
             merge->MergeProgressBar->setValue(0);
         }
     }
-    void updateMakeISOProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+    void updateMakeISOProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                                const QString& size) override
     {
         if (WindowMakeISO* iso = WindowMakeISO::existing()) {
-            iso->MakeIsoProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
+            iso->MakeIsoProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
             iso->MakeIsoProgressBar->setValue(int(value));
             iso->LabelTimeElapsed->setText(elapsed);
             iso->LabelTimeLeft->setText(left);
@@ -164,7 +164,7 @@ public:
     {
         WindowWatchFolderNew::instance().controller().appendJobLog(text);
     }
-    void watchedJobEnded(const batchObject& item, const QString& logEntry, WatchedJobEnd end) override
+    void watchedJobEnded(const BatchItem& item, const QString& logEntry, WatchedJobEnd end) override
     {
         if (item.sourcePath)
             WindowWatchFolderNew::instance().controller().watchedJobEnded(
@@ -281,7 +281,7 @@ public:
         if (WindowPreferences* preferences = WindowPreferences::existing())
             preferences->showPreferenceValues();
     }
-    void batchListMarginChanged(Integer margin) override
+    void batchListMarginChanged(qint64 margin) override
     {
         w.leftMargin = margin;
         w.BatchListBox->viewport()->update();
@@ -389,11 +389,11 @@ public:
             rows.push_back({w.SettingsListbox->cellText(row, 1), w.SettingsListbox->cellText(row, 2)});
         return rows;
     }
-    void openSubtitleEditor(Integer index, const QString& caption, bool hard) override
+    void openSubtitleEditor(qint64 index, const QString& caption, bool hard) override
     {
         OpenSubtitleEditor(index, caption, hard);
     }
-    void selectBatchRow(Integer row) override
+    void selectBatchRow(qint64 row) override
     {
         // The batch list's own selection.
         batchListView().SelectedBatchIndex = row;

@@ -109,17 +109,17 @@ bool MainWindow::pressBatchRowButton()
     // A click on the row's status button: that button alone under the
     // pointer, the row the clicked one. What the pointer was over comes
     // back afterwards.
-    const std::array<Boolean*, 10> flags = {&StatusButtonHighlighted,        &TerminalButtonHighlighted,
-                                            &WizardButtonHighlighted,        &PresetSelectorHighlighted,
-                                            &DetailedInformationHighlighted, &DetailedInformationHighlightedOriginal,
-                                            &ShowOutputInFolderHighlighted,  &ShowSourceInFolderHighlighted,
-                                            &CheckPreviewHighlighted,        &CheckEditHighlighted};
-    std::array<Boolean, 10> before{};
+    const std::array<bool*, 10> flags = {&StatusButtonHighlighted,        &TerminalButtonHighlighted,
+                                         &WizardButtonHighlighted,        &PresetSelectorHighlighted,
+                                         &DetailedInformationHighlighted, &DetailedInformationHighlightedOriginal,
+                                         &ShowOutputInFolderHighlighted,  &ShowSourceInFolderHighlighted,
+                                         &CheckPreviewHighlighted,        &CheckEditHighlighted};
+    std::array<bool, 10> before{};
     for (size_t i = 0; i < flags.size(); ++i) {
         before[i] = *flags[i];
         *flags[i] = false;
     }
-    const Integer hoverBefore = HoverBatchRow;
+    const qint64 hoverBefore = HoverBatchRow;
     StatusButtonHighlighted = true;
     HoverBatchRow = row;
     ClickedRow = row;

@@ -65,7 +65,7 @@ void MainWindow::CanvasPresetSelectorLeftPage_MouseUp(int, int)
 {
     if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
+    const BatchItem& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     if (item.IsConverting || item.status == StatusQueued)
         return;
     const QPoint at = CanvasPresetSelectorLeftPage->mapToGlobal(QPoint(1, 1));

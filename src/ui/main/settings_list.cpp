@@ -70,9 +70,9 @@ QChar rowKind(const QString& tag)
 
 // The record index of a tag: its text from the second character on, read
 // as a number (0 when there is none), truncated.
-Integer tagIndex(const QString& tag)
+qint64 tagIndex(const QString& tag)
 {
-    return Integer(std::trunc(leadingNumber(tag.mid(1))));
+    return qint64(std::trunc(leadingNumber(tag.mid(1))));
 }
 
 void showIfHidden(QWidget& window)
@@ -98,7 +98,7 @@ MainWindow* mainWindow()
 }
 
 // Exports the source's chapters into the item's chapter metadata file.
-void exportChapters(const batchObject& item, const QString& file)
+void exportChapters(const BatchItem& item, const QString& file)
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item.sourcePath)
         return;
@@ -113,7 +113,7 @@ void exportChapters(const batchObject& item, const QString& file)
 // ---------------------------------------------------------------------------
 // Rows
 
-void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard)
+void OpenSubtitleEditor(qint64 subtitleIndex, const QString& title, bool hard)
 {
     editingSelection().SelectedSubtitleIndex = subtitleIndex;
     if (hard)
@@ -151,7 +151,7 @@ bool BuildSettingsList()
         list.setCellText(list.lastIndex(), 1, QString());
         return false;
     }
-    const batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
+    const BatchItem& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
     list.deleteAllRows();
     const auto addRow = [&list](const QString& caption, const QString& tag, const QString& codec = QString()) {
         list.addRow(QString());
@@ -212,7 +212,7 @@ void RefreshBatchList()
     if (!window)
         return;
     window->BatchListBox->deleteAllRows();
-    for (Integer i = 0; i <= BatchItems.lastIndex(); ++i)
+    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
         window->BatchListBox->addRow(QString());
     UpdateFileCountLabel();
 }
@@ -224,9 +224,9 @@ QString fileCountText(const MainWindow& window)
 {
     if (BatchItems.isEmpty())
         return QStringLiteral("No Files");
-    Integer queued = 0;
-    Integer encoding = 0;
-    Integer failed = 0;
+    qint64 queued = 0;
+    qint64 encoding = 0;
+    qint64 failed = 0;
     for (const BatchItemPtr& item : BatchItems) {
         if (!item)
             continue;
@@ -455,7 +455,7 @@ bool removeSetting(MainWindow& window, int row)
     if (batchListView().SelectedBatchIndex == -1 || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
-    batchObject& it = requireObject(item, "null batch item");
+    BatchItem& it = requireObject(item, "null batch item");
     if (it.IsConverting)
         return false;
 
@@ -470,9 +470,9 @@ bool removeSetting(MainWindow& window, int row)
 
     const QString tag = window.SettingsListbox->cellText(row, 2);
     const QChar kind = tag.isEmpty() ? QChar() : tag.at(0);
-    const Integer index = tagIndex(tag);
+    const qint64 index = tagIndex(tag);
     const auto removeAt = [index](auto& array) {
-        if (index >= 0 && index < Integer(array.size()))
+        if (index >= 0 && index < qint64(array.size()))
             array.erase(array.begin() + index);
     };
     if (kind == QLatin1Char('V')) {
@@ -545,7 +545,7 @@ void codecQuickPick(MainWindow& window, int row)
 // The Advanced button: the advanced window at the page of the row's codec.
 void advancedPage(MainWindow& window, int row)
 {
-    const batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
+    const BatchItem& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
     WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
     const QString tag = window.SettingsListbox->cellText(row, 2);
     if (rowKind(tag) == QLatin1Char('V')) {
@@ -597,12 +597,12 @@ void advancedPage(MainWindow& window, int row)
 // The time fields of the trimming window from a time text "hh:mm:ss...".
 ClockTime clockOf(const QString& text)
 {
-    const auto part = [&text](int from) { return Integer(std::trunc(leadingNumber(text.mid(from, 2)))); };
+    const auto part = [&text](int from) { return qint64(std::trunc(leadingNumber(text.mid(from, 2)))); };
     return ClockTime::fromHMS(part(0), part(3), part(6));
 }
 
 // The trimming row; the click's result.
-bool openTrimming(batchObject& item)
+bool openTrimming(BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty()) {
         ShowMessage(QStringLiteral("Error initialising trimming.\n\nTrimming requires a video stream."));
@@ -625,10 +625,10 @@ bool openTrimming(batchObject& item)
 }
 
 // A subtitle row: the editor of its record's kind, soft or hard.
-void openSubtitle(const batchObject& item, const QString& tag, const QString& label)
+void openSubtitle(const BatchItem& item, const QString& tag, const QString& label)
 {
-    const Integer index = tagIndex(tag);
-    if (index < 0 || index >= Integer(item.EncodeSubtitleObjects.size()))
+    const qint64 index = tagIndex(tag);
+    if (index < 0 || index >= qint64(item.EncodeSubtitleObjects.size()))
         return;
     const SubtitleObject& subtitle = requireObject(item.EncodeSubtitleObjects[size_t(index)], "null subtitle record");
     if (sameText(subtitle.Type, QStringLiteral("Soft")))
@@ -670,7 +670,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         return true;
 
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
-    batchObject& it = requireObject(item, "null batch item");
+    BatchItem& it = requireObject(item, "null batch item");
     if (it.IsConverting)
         return false;
     const QString label = SettingsListbox->cellText(row, 1);

@@ -393,7 +393,7 @@ void WindowPreferences::bindControl(CheckBox* box, bool Preferences::*field)
     m_showValues.push_back([box, field] { box->setValue(prefs().*field); });
 }
 
-void WindowPreferences::bindControl(PopupMenu* popup, Integer Preferences::*field)
+void WindowPreferences::bindControl(PopupMenu* popup, qint64 Preferences::*field)
 {
     connect(popup, &PopupMenu::changed, this, [this, popup, field] {
         if (!m_showingValues && popup->selectedRowIndex() >= 0)

@@ -172,7 +172,7 @@ private:
     void createPageControls();
     void bindToPreferences();
     void bindControl(CheckBox* box, bool Preferences::*field);
-    void bindControl(PopupMenu* popup, Integer Preferences::*field);
+    void bindControl(PopupMenu* popup, qint64 Preferences::*field);
     void bindControl(TextField* field, QString Preferences::*member);
     void bindControl(ComboBox* combo, QString Preferences::*member);
     template <class TextControl>

@@ -43,7 +43,7 @@ bool isSubmenuTitle(const QString& text)
 }
 
 // Each returns whether the preset's file was loaded into the item.
-bool applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySteps& steps)
+bool applyBuiltin(const BuiltinPreset& preset, BatchItem& item, PresetApplySteps& steps)
 {
     steps.closeSettingsEditors();
     // The container rules give their video rules only to an item with a
@@ -89,7 +89,7 @@ bool applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySte
     return loaded;
 }
 
-bool applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& steps)
+bool applyUser(const PresetChoice& choice, BatchItem& item, PresetApplySteps& steps)
 {
     // The preset is loaded around its container's rules: the first load
     // gives the item its container, the rules prepare the windows for it
@@ -110,11 +110,11 @@ bool applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& 
 // changes how each is encoded, not which of the source's tracks the user
 // chose for it (in the audio window).
 struct TrackChoice {
-    Integer streamID = 0;
-    Integer channel = 0;
+    qint64 streamID = 0;
+    qint64 channel = 0;
 };
 
-std::vector<std::optional<TrackChoice>> trackChoices(const batchObject& item)
+std::vector<std::optional<TrackChoice>> trackChoices(const BatchItem& item)
 {
     std::vector<std::optional<TrackChoice>> choices;
     for (const auto& record : item.EncodeAudioStreamsObjects) {
@@ -128,9 +128,9 @@ std::vector<std::optional<TrackChoice>> trackChoices(const batchObject& item)
 
 // Gives each audio record taken from the source the track its place had
 // before, where the source has that track.
-void keepTrackChoices(batchObject& item, const std::vector<std::optional<TrackChoice>>& choices)
+void keepTrackChoices(BatchItem& item, const std::vector<std::optional<TrackChoice>>& choices)
 {
-    const Integer tracks = item.AudioChannelCount;
+    const qint64 tracks = item.AudioChannelCount;
     for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size() && i < choices.size(); ++i) {
         AudioObject* record = item.EncodeAudioStreamsObjects[i].get();
         const std::optional<TrackChoice>& choice = choices[i];
@@ -143,12 +143,12 @@ void keepTrackChoices(batchObject& item, const std::vector<std::optional<TrackCh
 
 // Where the chosen text stands in the submenus that keep a number; the last
 // match wins, also across submenus.
-void recordChoice(batchObject& item, const QString& text, const QStringList& userPresetNames)
+void recordChoice(BatchItem& item, const QString& text, const QStringList& userPresetNames)
 {
     item.EncodePresetName = text;
-    Integer* const numbers[] = {&item.EncodePresetSubCheckedNumber1, &item.EncodePresetSubCheckedNumber2,
-                                &item.EncodePresetSubCheckedNumber3};
-    for (Integer* n : numbers)
+    qint64* const numbers[] = {&item.EncodePresetSubCheckedNumber1, &item.EncodePresetSubCheckedNumber2,
+                               &item.EncodePresetSubCheckedNumber3};
+    for (qint64* n : numbers)
         *n = -1;
     item.EncodePresetMenuCheckedNumber = -1;
     const std::vector<BuiltinPresetSubmenu>& menu = BuiltinPresetMenu();
@@ -157,9 +157,9 @@ void recordChoice(batchObject& item, const QString& text, const QStringList& use
         for (qsizetype i = 0; i < walked[list]->size(); ++i) {
             if (!sameText(walked[list]->at(i), text))
                 continue;
-            for (Integer* n : numbers)
+            for (qint64* n : numbers)
                 *n = -1;
-            *numbers[list] = Integer(i);
+            *numbers[list] = qint64(i);
         }
     }
 }
@@ -171,7 +171,7 @@ bool PresetApplySteps::builtinPresetReadable(const QString& fileName)
     return readPresetFile(presetFolderFilePath(fileName, 1)).has_value();
 }
 
-bool PresetApplySteps::loadPresetFile(const QString& fileName, Integer source)
+bool PresetApplySteps::loadPresetFile(const QString& fileName, qint64 source)
 {
     return LoadPresetFile(fileName, source);
 }
@@ -215,7 +215,7 @@ bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     if (isSubmenuTitle(choice.text))
         return false;
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
-    batchObject& it = requireObject(item, "no item");
+    BatchItem& it = requireObject(item, "no item");
     const BuiltinPreset* builtin = FindBuiltinPreset(choice.text);
     // A built-in file that cannot be read would leave the item named after a
     // preset it does not hold.
@@ -240,7 +240,7 @@ bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     recordChoice(it, choice.text, userPresetNames);
     // The user's pick is the choice for new items: the name is the one the
     // import finds the file by.
-    const Integer source = builtin ? 1 : 0;
+    const qint64 source = builtin ? 1 : 0;
     it.EncodePresetLoadMethode = source;
     if (!choiceForNewItems)
         return true;

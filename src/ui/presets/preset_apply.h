@@ -28,7 +28,7 @@ public:
     // Whether a built-in preset's file can be read.
     virtual bool builtinPresetReadable(const QString& fileName);
     // LoadPresetFile (presets/preset_loader.h).
-    virtual bool loadPresetFile(const QString& fileName, Integer source);
+    virtual bool loadPresetFile(const QString& fileName, qint64 source);
     // Closes each settings editor that is open; the closed ones stay closed.
     virtual void closeSettingsEditors();
     // The passthru wizard for the selected item.

@@ -79,7 +79,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
         userPresetMenu().UserPresetNames << user.name;
         addEntry(*userMenu, {user.name, user.fileName});
     }
-    userPresetMenu().UserPresetFolderCount = Integer(users.size());
+    userPresetMenu().UserPresetFolderCount = qint64(users.size());
 
     const QStringList shown = userPresetMenu().UserPresetNames;
     QObject::connect(menu, &QMenu::triggered, menu, [shown, tool](QAction* action) {
@@ -92,7 +92,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
             if (!holder || selectedItem() != holder)
                 return;
             PresetApplySteps steps;
-            tool->lend([&](batchObject&) { ApplyPresetChoice(choice, shown, steps, false); });
+            tool->lend([&](BatchItem&) { ApplyPresetChoice(choice, shown, steps, false); });
             ShowOwnSettingsAgain();
             return;
         }

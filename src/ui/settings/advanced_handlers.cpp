@@ -187,7 +187,7 @@ void WindowAdvancedSettings::Convert_VideoUseColorsFromSource_Action()
                 const QString& text;
                 std::span<const SourcePattern> patterns;
                 PopupMenu* popup;
-                Integer AdvancedObject::*field;
+                qint64 AdvancedObject::*field;
             };
             const Source sources[] = {
                 {item->VideoColorRange, kRangePatterns, VideoColorRange, &AdvancedObject::EncodeOption_ColorRange},

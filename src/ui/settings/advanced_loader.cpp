@@ -177,7 +177,7 @@ void fillEmptyText(const LoadStep& step, AdvancedObject& record)
 {
     if (!step.emptyText)
         return;
-    String* text = nullptr;
+    QString* text = nullptr;
     const QLatin1String name(step.control);
     if (name == QLatin1String("Convert_SegmentTime"))
         text = &record.EncodeOption_SegmentTime;
@@ -202,7 +202,7 @@ std::span<const AdvancedLoadStep> AdvancedLoadSteps()
     return steps;
 }
 
-bool LoadAdvancedSettings(Integer itemIndex)
+bool LoadAdvancedSettings(qint64 itemIndex)
 {
     // Raised before the window is made, so that its making stores nothing.
     const LoadingSettingsUntilEnd loading;

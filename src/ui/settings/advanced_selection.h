@@ -8,7 +8,7 @@
 namespace kestrova {
 
 struct AdvancedSelection {
-    Integer AdvancedSelectedGroup = 0;
+    qint64 AdvancedSelectedGroup = 0;
 };
 
 // The program's one advanced window selection (main thread); back to the

@@ -73,8 +73,8 @@ ChannelRows ChannelMappingRows(const QString& streamText)
         // stands four characters before the word.
         const QString part = streamText.mid(qMax<qsizetype>(0, at - 4));
         const QString count = part.mid(part.indexOf(QLatin1Char(',')) + 1, 2).trimmed();
-        const Integer n = count.isEmpty() || !count.at(0).isDigit() ? 0 : Integer(std::trunc(leadingNumber(count)));
-        for (Integer i = 1; i <= n; ++i)
+        const qint64 n = count.isEmpty() || !count.at(0).isDigit() ? 0 : qint64(std::trunc(leadingNumber(count)));
+        for (qint64 i = 1; i <= n; ++i)
             result.rows << QStringLiteral("Channel ") + QString::number(i);
     }
     return result;

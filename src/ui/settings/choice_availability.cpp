@@ -71,8 +71,8 @@ void bindTable(const Owner& owner, std::span<const Row> table, const BatchItemPt
                     using V = std::remove_reference_t<decltype(std::declval<AdvancedObject&>().*member)>;
                     if (auto* popup = qobject_cast<PopupMenu*>(control)) {
                         b.list = popup;
-                        b.stores = std::is_same_v<V, String> ? Stores::RowText : Stores::RowIndex;
-                    } else if (auto* box = qobject_cast<CheckBox*>(control); box && std::is_same_v<V, Boolean>) {
+                        b.stores = std::is_same_v<V, QString> ? Stores::RowText : Stores::RowIndex;
+                    } else if (auto* box = qobject_cast<CheckBox*>(control); box && std::is_same_v<V, bool>) {
                         b.check = box;
                         b.stores = Stores::Check;
                     } else {
@@ -145,7 +145,7 @@ QString fieldKey(const ChoiceField& f)
 // are known, those problems' fields (mended by the builder, shown as
 // notes, never moved), and the controls whose note a move gave.
 struct State {
-    std::weak_ptr<batchObject> item;
+    std::weak_ptr<BatchItem> item;
     QSet<QString> stored;
     QHash<QWidget*, bool> movedNotes; // control: the note tells of a move
     bool scheduled = false;
@@ -224,11 +224,11 @@ QList<QVariant> rowValues(const Binding& b)
 {
     QList<QVariant> values;
     if (b.check) {
-        values << QVariant::fromValue(Boolean(true));
+        values << QVariant::fromValue(bool(true));
         return values;
     }
     for (int i = 0; i < b.list->count(); ++i)
-        values << (b.stores == Stores::RowIndex ? QVariant::fromValue(Integer(i)) : QVariant(b.list->itemText(i)));
+        values << (b.stores == Stores::RowIndex ? QVariant::fromValue(qint64(i)) : QVariant(b.list->itemText(i)));
     return values;
 }
 
@@ -325,7 +325,7 @@ void refreshItem(const BatchItemPtr& item, const std::vector<Binding>& bindings)
 
 // A slider's range is its encoder's, within the design's own (whose low
 // end may be the "Off" place): a value beyond it is written as its end.
-void setSliderRange(HudSliderBase* slider, Integer low, Integer high)
+void setSliderRange(HudSliderBase* slider, qint64 low, qint64 high)
 {
     if (!slider || (slider->Minimum() == low && slider->Maximum() == high))
         return;
@@ -340,16 +340,16 @@ void showSliderRanges()
         const BatchItemPtr item = w->targetItem();
         if (item->video() && item->advanced()) {
             const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
-            setSliderRange(w->VideoCRF, -1, std::min<Integer>(64, r.crf.high));
-            setSliderRange(w->VideoQVideo, -1, std::min<Integer>(100, r.quality.high));
+            setSliderRange(w->VideoCRF, -1, std::min<qint64>(64, r.crf.high));
+            setSliderRange(w->VideoQVideo, -1, std::min<qint64>(100, r.quality.high));
         }
     }
     if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
         const BatchItemPtr item = w->targetItem();
         if (item->video() && item->advanced()) {
             const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
-            const Integer low = std::max<Integer>(1, r.quantiser.low);
-            const Integer high = std::min<Integer>(69, r.quantiser.high);
+            const qint64 low = std::max<qint64>(1, r.quantiser.low);
+            const qint64 high = std::min<qint64>(69, r.quantiser.high);
             setSliderRange(w->Convert_AdvancedQmin, low, high);
             setSliderRange(w->Convert_AdvancedQmax, low, high);
         }

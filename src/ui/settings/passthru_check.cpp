@@ -42,7 +42,7 @@ void ReleasePassthruMessages()
         ShowMessage(message, explanation);
 }
 
-bool CheckPassthruConflicts(const batchObject& item, const QString& kind)
+bool CheckPassthruConflicts(const BatchItem& item, const QString& kind)
 {
     if (sameText(kind, QStringLiteral("HardburnSubtitles"))) {
         for (const auto& subtitle : item.EncodeSubtitleObjects) {

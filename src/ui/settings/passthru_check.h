@@ -14,7 +14,7 @@
 
 namespace kestrova {
 
-bool CheckPassthruConflicts(const batchObject& item, const QString& kind);
+bool CheckPassthruConflicts(const BatchItem& item, const QString& kind);
 
 // While a format rule runs, the messages of the check wait for the rule's
 // end: a message box in the middle of the rule's steps would run the event

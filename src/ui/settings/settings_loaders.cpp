@@ -30,7 +30,7 @@ void fillRaised(Fill fill)
     fill();
 }
 
-const BatchItemPtr& itemAt(Integer index)
+const BatchItemPtr& itemAt(qint64 index)
 {
     const BatchItemPtr& item = BatchItems.at(index);
     requireObject(item, "null batch item");
@@ -61,7 +61,7 @@ QString shownPath(const File& file)
 
 } // namespace
 
-bool LoadGeneralOptions(Integer itemIndex)
+bool LoadGeneralOptions(qint64 itemIndex)
 {
     fillRaised([&] {
         WindowSettings& settings = WindowSettings::instance();
@@ -99,7 +99,7 @@ bool LoadGeneralOptions(Integer itemIndex)
     return true;
 }
 
-bool LoadMetadataSettings(Integer itemIndex)
+bool LoadMetadataSettings(qint64 itemIndex)
 {
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeMetadataObjects.empty())
@@ -130,7 +130,7 @@ bool LoadMetadataSettings(Integer itemIndex)
     return true;
 }
 
-bool LoadVideoSettings(Integer itemIndex)
+bool LoadVideoSettings(qint64 itemIndex)
 {
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeVideoStreamsObjects.empty())
@@ -168,7 +168,7 @@ bool LoadVideoSettings(Integer itemIndex)
     return true;
 }
 
-bool LoadAudioSettings(Integer itemIndex, Integer streamIndex)
+bool LoadAudioSettings(qint64 itemIndex, qint64 streamIndex)
 {
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeAudioStreamsObjects.empty())
@@ -211,7 +211,7 @@ namespace {
 // popup takes the source's subtitle streams (after "None" for the soft
 // page), then `fill` shows the record.
 template <class Fill>
-bool loadSubtitlePage(Integer itemIndex, Integer subtitleIndex, PopupMenu* WindowSettings::*streams,
+bool loadSubtitlePage(qint64 itemIndex, qint64 subtitleIndex, PopupMenu* WindowSettings::*streams,
                       const QString& firstRow, Fill fill)
 {
     const BatchItemPtr& item = itemAt(itemIndex);
@@ -234,7 +234,7 @@ bool loadSubtitlePage(Integer itemIndex, Integer subtitleIndex, PopupMenu* Windo
 
 } // namespace
 
-bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
+bool LoadSoftSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex)
 {
     return loadSubtitlePage(itemIndex, subtitleIndex, &WindowSettings::Convert_SubtitleStreams, QStringLiteral("None"),
                             [](WindowSettings& w, const SubtitleObject& s) {
@@ -255,7 +255,7 @@ bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
                             });
 }
 
-bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
+bool LoadHardburnSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex)
 {
     return loadSubtitlePage(
         itemIndex, subtitleIndex, &WindowSettings::Convert_HardburningSubtitleStream, QString(),
@@ -277,7 +277,7 @@ bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
         });
 }
 
-bool LoadChapterMetadataFile(Integer itemIndex)
+bool LoadChapterMetadataFile(qint64 itemIndex)
 {
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeChaptersObjects.empty())
@@ -298,7 +298,7 @@ bool LoadChapterMetadataFile(Integer itemIndex)
     return true;
 }
 
-void DeleteChapterMetadataFile(Integer itemIndex)
+void DeleteChapterMetadataFile(qint64 itemIndex)
 {
     DeleteChapterMetadataFile(*itemAt(itemIndex));
 }

@@ -19,29 +19,29 @@ namespace kestrova {
 // The General page, with the rotation box of the video window and the H.264
 // bitstream box of the advanced window. Always true (it raises the flag
 // before anything else).
-bool LoadGeneralOptions(Integer itemIndex);
+bool LoadGeneralOptions(qint64 itemIndex);
 // The Metadata page of the video filter window.
-bool LoadMetadataSettings(Integer itemIndex);
+bool LoadMetadataSettings(qint64 itemIndex);
 // The video window, from the item's (last) video record.
-bool LoadVideoSettings(Integer itemIndex);
+bool LoadVideoSettings(qint64 itemIndex);
 // The audio window, from audio stream streamIndex, which becomes
 // editingSelection().SelectedAudioStreamIndex.
-bool LoadAudioSettings(Integer itemIndex, Integer streamIndex);
+bool LoadAudioSettings(qint64 itemIndex, qint64 streamIndex);
 // The soft subtitle and hard-burn pages, from subtitle subtitleIndex, which
 // becomes editingSelection().SelectedSubtitleIndex.
-bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
-bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
+bool LoadSoftSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex);
+bool LoadHardburnSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex);
 // The advanced settings window and its three panels, from the item's
 // advanced record, which becomes the one the window stores into. Empty
 // segment and GIF texts get their defaults in the record. False, with
 // nothing changed, when there is no such item or it has no advanced record;
 // LoadingSettings is lowered on every way out.
-bool LoadAdvancedSettings(Integer itemIndex);
+bool LoadAdvancedSettings(qint64 itemIndex);
 // The Chapters page: the source's chapters in the chapter selector, the
 // item's chapter metadata file in the chapter list, and the chapter
 // options. False when the item has no chapters record.
-bool LoadChapterMetadataFile(Integer itemIndex);
+bool LoadChapterMetadataFile(qint64 itemIndex);
 // Deletes the item's chapter metadata file when it exists.
-void DeleteChapterMetadataFile(Integer itemIndex);
+void DeleteChapterMetadataFile(qint64 itemIndex);
 
 } // namespace kestrova

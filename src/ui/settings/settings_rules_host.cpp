@@ -54,7 +54,7 @@ namespace {
 
 class WindowsHost : public RulesHost {
 public:
-    bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) override
+    bool setTarget(const BatchItemPtr& item, qint64 audioStreamIndex) override
     {
         if (!item || !BatchItems.contains(item))
             return false;
@@ -76,14 +76,14 @@ public:
             return true;
         return on<PopupMenu, ComboBox>(control, [&](auto* c) { c->addRows(rows); });
     }
-    bool selectRow(const RuleControl& control, Integer row) override
+    bool selectRow(const RuleControl& control, qint64 row) override
     {
         if (control.window == RuleWindow::Audio
             && WindowAudioSettings::instance().selectOfferedRow(find(control), int(row)))
             return true;
         return on<PopupMenu, ComboBox>(control, [row](auto* c) { c->setSelectedRowIndex(int(row)); });
     }
-    bool selectStoredCodecRow(const RuleControl& control, Integer row, Integer) override
+    bool selectStoredCodecRow(const RuleControl& control, qint64 row, qint64) override
     {
         return selectRow(control, row);
     }
@@ -91,7 +91,7 @@ public:
     {
         return on<TextField, ComboBox>(control, [&](auto* c) { c->setText(text); });
     }
-    bool setValue(const RuleControl& control, Integer value) override
+    bool setValue(const RuleControl& control, qint64 value) override
     {
         return on<HudSliderBase, HudSliderBase>(control, [value](auto* c) { c->setValue(value); });
     }
@@ -106,7 +106,7 @@ public:
             widget->setEnabled(enabled);
         return widget != nullptr;
     }
-    Integer selectedRow(const RuleControl& control) override
+    qint64 selectedRow(const RuleControl& control) override
     {
         QWidget* widget = find(control);
         if (auto* popup = qobject_cast<PopupMenu*>(widget))
@@ -130,7 +130,7 @@ public:
     void ruleCalled(const QString&, const QStringList&) override { HoldPassthruMessages(); }
     void ruleEnded() override { ReleasePassthruMessages(); }
 
-    bool reload(ReloadStep step, Integer itemIndex) override
+    bool reload(ReloadStep step, qint64 itemIndex) override
     {
         if (!BatchItems.isValidIndex(itemIndex))
             return false;
@@ -197,12 +197,12 @@ RulesHost& SettingsWindowsRulesHost()
     return host;
 }
 
-void AimSettingsWindowsAt(const BatchItemPtr& item, Integer audioStreamIndex)
+void AimSettingsWindowsAt(const BatchItemPtr& item, qint64 audioStreamIndex)
 {
     WindowSettings& settings = WindowSettings::instance();
     settings.setTarget(item);
     const bool subtitle = item && editingSelection().SelectedSubtitleIndex >= 0
-        && editingSelection().SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size());
+        && editingSelection().SelectedSubtitleIndex < qint64(item->EncodeSubtitleObjects.size());
     settings.setSubtitleTarget(
         item, subtitle ? item->EncodeSubtitleObjects[size_t(editingSelection().SelectedSubtitleIndex)] : nullptr);
     WindowVideoSettings::instance().setTarget(item);

@@ -20,6 +20,6 @@ QWidget* SettingsRuleControl(const RuleControl& control);
 // Points every settings window at `item`: the general window (and its
 // subtitle editingSelection().SelectedSubtitleIndex), the video window, the audio window (at
 // stream audioStreamIndex), the advanced window and the Metadata page.
-void AimSettingsWindowsAt(const BatchItemPtr& item, Integer audioStreamIndex);
+void AimSettingsWindowsAt(const BatchItemPtr& item, qint64 audioStreamIndex);
 
 } // namespace kestrova

@@ -77,7 +77,7 @@ void WindowVideoSettings::VideoResolutionY_TextChange()
 
 void WindowVideoSettings::Convert_ASpectratio_Change()
 {
-    storeField(video(), &VideoObject::aspectratio, Integer(Convert_ASpectratio->selectedRowIndex()));
+    storeField(video(), &VideoObject::aspectratio, qint64(Convert_ASpectratio->selectedRowIndex()));
 }
 
 void WindowVideoSettings::VideoResolutionX_KeyUp()

@@ -23,9 +23,9 @@ QString decimalText(double value)
 
 } // namespace
 
-void WindowVideoSettings::qualitySliderChanged(SliderHUD* self, SliderHUD* other, Integer VideoObject::*field)
+void WindowVideoSettings::qualitySliderChanged(SliderHUD* self, SliderHUD* other, qint64 VideoObject::*field)
 {
-    const Integer v = self->value();
+    const qint64 v = self->value();
     self->setSliderName(v == -1 ? QStringLiteral("Off") : QString());
     self->update();
     if (v != -1) {
@@ -64,7 +64,7 @@ void WindowVideoSettings::VideoBitRatePreset_Change()
     VideoMaxrate->setEnabled(true);
     if (LoadingSettings)
         return;
-    storeField(video(), &VideoObject::bitratePreset, Integer(VideoBitRatePreset->selectedRowIndex()));
+    storeField(video(), &VideoObject::bitratePreset, qint64(VideoBitRatePreset->selectedRowIndex()));
     updateVideoBitrateInWindowSettings();
 }
 

@@ -80,10 +80,10 @@ WindowAudioSettings::WindowAudioSettings() : SettingsWindow(520, 580)
     Event_Open();
 }
 
-void WindowAudioSettings::setTarget(const BatchItemPtr& item, Integer streamIndex)
+void WindowAudioSettings::setTarget(const BatchItemPtr& item, qint64 streamIndex)
 {
     std::shared_ptr<AudioObject> record;
-    if (item && streamIndex >= 0 && streamIndex < Integer(item->EncodeAudioStreamsObjects.size()))
+    if (item && streamIndex >= 0 && streamIndex < qint64(item->EncodeAudioStreamsObjects.size()))
         record = item->EncodeAudioStreamsObjects[size_t(streamIndex)];
     m_audio.set(item, record);
     ScheduleChoiceRefresh();
@@ -110,7 +110,7 @@ void WindowAudioSettings::Convert_AudioLanguage_Change()
 
 void WindowAudioSettings::Convert_AudioMapChannelMapping_Change()
 {
-    storeField(audio(), &AudioObject::ChannelMapping, Integer(Convert_AudioMapChannelMapping->selectedRowIndex()));
+    storeField(audio(), &AudioObject::ChannelMapping, qint64(Convert_AudioMapChannelMapping->selectedRowIndex()));
 }
 
 void WindowAudioSettings::Convert_AudioMetaDataName_TextChange()
@@ -136,23 +136,23 @@ void WindowAudioSettings::Convert_AudioSetAsDefault_Action()
 
 void WindowAudioSettings::Convert_AudioNormalisation_Action()
 {
-    storeField(m_audio.item(), &batchObject::EncodeAudioNormalisation, Convert_AudioNormalisation->value());
+    storeField(m_audio.item(), &BatchItem::EncodeAudioNormalisation, Convert_AudioNormalisation->value());
 }
 
 void WindowAudioSettings::Convert_AudioNormalisationTreshold_Change()
 {
-    storeField(m_audio.item(), &batchObject::EncodeAudioNormalisationTreshold,
-               Integer(Convert_AudioNormalisationTreshold->selectedRowIndex()));
+    storeField(m_audio.item(), &BatchItem::EncodeAudioNormalisationTreshold,
+               qint64(Convert_AudioNormalisationTreshold->selectedRowIndex()));
 }
 
 void WindowAudioSettings::Convert_AudioSplitChannels_Action()
 {
-    storeField(m_audio.item(), &batchObject::EncodeAudioSplitChannels, Convert_AudioSplitChannels->value());
+    storeField(m_audio.item(), &BatchItem::EncodeAudioSplitChannels, Convert_AudioSplitChannels->value());
 }
 
 void WindowAudioSettings::Convert_AudioSync_Change()
 {
-    storeField(m_audio.item(), &batchObject::EncodeAudioSyncType, Integer(Convert_AudioSync->selectedRowIndex()));
+    storeField(m_audio.item(), &BatchItem::EncodeAudioSyncType, qint64(Convert_AudioSync->selectedRowIndex()));
 }
 
 void WindowAudioSettings::aimAtSelectedItemIfNone()

@@ -25,7 +25,7 @@ class WindowAudioSettings : public SettingsWindow<WindowAudioSettings> {
 public:
     // The item and its audio stream `streamIndex` the handlers store into
     // (the item alone when it has no such stream).
-    void setTarget(const BatchItemPtr& item, Integer streamIndex);
+    void setTarget(const BatchItemPtr& item, qint64 streamIndex);
     BatchItemPtr targetItem() const { return m_audio.item(); }
     std::shared_ptr<AudioObject> targetRecord() const { return m_audio.record(); }
 
@@ -107,7 +107,7 @@ private:
 
     std::map<QWidget*, QStringList> m_offered;
 
-    RecordTarget<AudioObject> m_audio{&batchObject::EncodeAudioStreamsObjects};
+    RecordTarget<AudioObject> m_audio{&BatchItem::EncodeAudioStreamsObjects};
 };
 
 // The rows of the stream popup for a probe report: the stream text of each

@@ -272,7 +272,7 @@ void WindowSettings::aimAtSelectedItemIfNone()
     if (!m_item.isSet() && item)
         setTarget(item);
     if (!m_subtitle.isSet() && item && editingSelection().SelectedSubtitleIndex >= 0
-        && editingSelection().SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size()))
+        && editingSelection().SelectedSubtitleIndex < qint64(item->EncodeSubtitleObjects.size()))
         setSubtitleTarget(item, item->EncodeSubtitleObjects[size_t(editingSelection().SelectedSubtitleIndex)]);
 }
 

@@ -242,7 +242,7 @@ private:
     void pickColor(ColorSwatch* swatch, const QString& prompt, Color SubtitleObject::*field);
 
     ItemTarget m_item;
-    RecordTarget<SubtitleObject> m_subtitle{&batchObject::EncodeSubtitleObjects};
+    RecordTarget<SubtitleObject> m_subtitle{&BatchItem::EncodeSubtitleObjects};
 };
 
 } // namespace kestrova

@@ -23,12 +23,12 @@ const QString kWholeSeconds = QStringLiteral("1/1");
 const QString kZeroTime = QStringLiteral("00:00:00.000");
 
 // The whole seconds of a chapter time text.
-Integer wholeSeconds(const QString& time)
+qint64 wholeSeconds(const QString& time)
 {
     return TextToChapterTime(time, kWholeSeconds).toLongLong();
 }
 
-QString timeOfSeconds(Integer seconds)
+QString timeOfSeconds(qint64 seconds)
 {
     return ChapterTimeToText(seconds, kWholeSeconds);
 }
@@ -145,16 +145,16 @@ void WindowSettings::Convert_CreateChapterMarkers_Action()
 
 void WindowSettings::Convert_ChapterSelector1_Change()
 {
-    static const Integer intervals[] = {0, 60, 300, 600, 900, 1800};
+    static const qint64 intervals[] = {0, 60, 300, 600, 900, 1800};
     const int row = Convert_ChapterSelector1->selectedRowIndex();
     if (row < 1 || row > 5)
         return;
-    const Integer interval = intervals[row];
+    const qint64 interval = intervals[row];
     Convert_ChapterListbox->deleteAllRows();
     const QString end = endText();
-    const Integer count = wholeSeconds(end) / interval;
+    const qint64 count = wholeSeconds(end) / interval;
     const double seconds = timeTextSeconds(end);
-    for (Integer k = 0; k <= count; ++k) {
+    for (qint64 k = 0; k <= count; ++k) {
         // An item of a whole number of intervals ends with the last one:
         // no chapter of no length follows it.
         if (k > 0 && double(interval * k) >= seconds)
@@ -178,8 +178,8 @@ void WindowSettings::BevelButton1_Action()
         // The new chapter takes the second half of the last one, cut in whole
         // seconds, and runs to the item's end.
         const int previous = list.lastIndex();
-        const Integer from = wholeSeconds(list.cellText(previous, StartColumn));
-        const Integer to = wholeSeconds(list.cellText(previous, EndColumn));
+        const qint64 from = wholeSeconds(list.cellText(previous, StartColumn));
+        const qint64 to = wholeSeconds(list.cellText(previous, EndColumn));
         const QString split = timeOfSeconds((from + to) / 2);
         list.setCellText(previous, EndColumn, split);
         appendChapterRow({chapterTitle(position), split, end, list.cellText(previous, BaseColumn)}, true);

@@ -42,7 +42,7 @@ double sizeInMegabytes(const QString& sizeText)
 }
 
 // The bitrate preset row "Medium Quality": an estimate from size and rate.
-constexpr Integer kMediumQualityEstimate = 4;
+constexpr qint64 kMediumQualityEstimate = 4;
 
 QString plainNumber(double value)
 {
@@ -51,7 +51,7 @@ QString plainNumber(double value)
 
 // The two-choice question of the pass popup; true when constant quality is
 // to be switched off.
-bool askDisableCrf(QWidget* parent, Integer passes)
+bool askDisableCrf(QWidget* parent, qint64 passes)
 {
     const QString n = QString::number(passes);
     const QStringList buttons{QStringLiteral("Disable CRF and use ") + n + QStringLiteral(" pass encoding"),
@@ -148,7 +148,7 @@ void WindowSettings::Convert_SetEncodeandTagedDate_Change()
 
 void WindowSettings::Convert_FileExtension_Change()
 {
-    storeField(m_item.item(), &batchObject::EncodeFileExtension, Convert_FileExtension->selectedText());
+    storeField(m_item.item(), &BatchItem::EncodeFileExtension, Convert_FileExtension->selectedText());
 }
 
 void WindowSettings::Convert_XPassEncodig_Change()
@@ -159,7 +159,7 @@ void WindowSettings::Convert_XPassEncodig_Change()
     const auto record = general();
     if (!item || !record)
         return;
-    const Integer passes = Convert_XPassEncodig->selectedRowIndex();
+    const qint64 passes = Convert_XPassEncodig->selectedRowIndex();
     const auto video = item->video();
     if (passes >= 1 && video && video->CRF >= 0) {
         // Two or three passes cannot run with a constant rate factor; a

@@ -45,7 +45,7 @@ QString chooseSubtitleFile(QWidget* parent, const QString& title, const QString&
 
 void WindowSettings::Convert_SubtitleStreams_Change()
 {
-    const Integer row = Convert_SubtitleStreams->selectedRowIndex();
+    const qint64 row = Convert_SubtitleStreams->selectedRowIndex();
     // A source stream chosen is the embedded stream's choice, also while a
     // loader fills the page (it sets the radio buttons afterwards).
     if (row >= 1 && !Convert_SubtitleCopyEmbendedSubtitleFile->value())
@@ -179,7 +179,7 @@ void WindowSettings::Convert_SubtitleCharsetEncoding_Change()
 void WindowSettings::Convert_HardburningSubtitleStream_Change()
 {
     storeField(subtitle(), &SubtitleObject::StreamHardBurnStreamID,
-               Integer(Convert_HardburningSubtitleStream->selectedRowIndex()));
+               qint64(Convert_HardburningSubtitleStream->selectedRowIndex()));
 }
 
 void WindowSettings::Convert_HardburningScaler_Action()
@@ -234,7 +234,7 @@ void WindowSettings::Convert_HardburningTransparency_valueChanged()
 void WindowSettings::Convert_HardburningAlignment_Change()
 {
     storeField(subtitle(), &SubtitleObject::HardburnForceAlignment,
-               Integer(Convert_HardburningAlignment->selectedRowIndex()));
+               qint64(Convert_HardburningAlignment->selectedRowIndex()));
 }
 
 } // namespace kestrova

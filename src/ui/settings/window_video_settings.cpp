@@ -159,7 +159,7 @@ bool WindowVideoSettings::eventFilter(QObject* watched, QEvent* event)
 
 void WindowVideoSettings::VideoVSync_Change()
 {
-    storeField(video(), &VideoObject::VSync, Integer(VideoVSync->selectedRowIndex()));
+    storeField(video(), &VideoObject::VSync, qint64(VideoVSync->selectedRowIndex()));
 }
 
 void WindowVideoSettings::Convert_VideoForceCBR_Action()
@@ -194,7 +194,7 @@ void WindowVideoSettings::VideoMaxrate_TextChange()
 
 void WindowVideoSettings::VideoRotation_Change()
 {
-    storeField(video(), &VideoObject::VideoRotation, Integer(VideoRotation->selectedRowIndex()));
+    storeField(video(), &VideoObject::VideoRotation, qint64(VideoRotation->selectedRowIndex()));
 }
 
 void WindowVideoSettings::Convert_DisableMetadataRotating_Action()
@@ -206,7 +206,7 @@ void WindowVideoSettings::Convert_DisableMetadataRotating_Action()
 
 void WindowVideoSettings::VideoFPSMode_Change()
 {
-    storeField(video(), &VideoObject::FPSMode, Integer(VideoFPSMode->selectedRowIndex()));
+    storeField(video(), &VideoObject::FPSMode, qint64(VideoFPSMode->selectedRowIndex()));
 }
 
 void WindowVideoSettings::Convert_VideoPixFormat_Change()

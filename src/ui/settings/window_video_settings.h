@@ -116,9 +116,9 @@ private:
     // The video record while the target is there (null otherwise).
     std::shared_ptr<VideoObject> video() const { return m_video.record(); }
     // The quality sliders' shared rule: at most one on.
-    void qualitySliderChanged(SliderHUD* self, SliderHUD* other, Integer VideoObject::*field);
+    void qualitySliderChanged(SliderHUD* self, SliderHUD* other, qint64 VideoObject::*field);
 
-    RecordTarget<VideoObject> m_video{&batchObject::EncodeVideoStreamsObjects};
+    RecordTarget<VideoObject> m_video{&BatchItem::EncodeVideoStreamsObjects};
 };
 
 } // namespace kestrova

@@ -93,9 +93,9 @@ void attachAnswer(const BatchItemPtr& item, const File& subtitle)
 
 } // namespace
 
-std::function<void(const File& subtitle, Integer row)>& droppedSubtitleHandler()
+std::function<void(const File& subtitle, qint64 row)>& droppedSubtitleHandler()
 {
-    static std::function<void(const File&, Integer)> handler;
+    static std::function<void(const File&, qint64)> handler;
     return handler;
 }
 
@@ -205,7 +205,7 @@ void AddDroppedFiles(const std::vector<File>& files)
     });
 }
 
-void OfferDroppedSubtitle(const File& subtitle, Integer row)
+void OfferDroppedSubtitle(const File& subtitle, qint64 row)
 {
     if (!subtitle || !BatchItems.isValidIndex(row))
         return;

@@ -47,13 +47,13 @@ std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting();
 
 // Offers a subtitle file to the item of a row; the program's windows install
 // OfferDroppedSubtitle. Without one the file is left alone.
-std::function<void(const File& subtitle, Integer row)>& droppedSubtitleHandler();
+std::function<void(const File& subtitle, qint64 row)>& droppedSubtitleHandler();
 
 // Asks the subtitles wizard about a subtitle file dropped on the item of
 // `row` and, on "Hardburn" or "Soft Subtitles", attaches it to that item.
 // The wizard is modal but does not wait: the answer goes to the item's
 // handle, whatever happens to its row meanwhile.
-void OfferDroppedSubtitle(const File& subtitle, Integer row);
+void OfferDroppedSubtitle(const File& subtitle, qint64 row);
 
 // The import run after a drop (ImportFilesToBatch) with the files taken;
 // tests replace it.
@@ -63,7 +63,7 @@ std::function<void(std::vector<File>)> droppedFilesImport();
 // The endings a drop takes, each as ".ext" with the dots run together
 // (".prf.flv.mov...."); the main window sets them when it opens.
 struct DroppedFileTypes {
-    String DropExtensions;
+    QString DropExtensions;
 };
 // The program's one list (main thread); back to empty with
 // InitialiseModuleState.

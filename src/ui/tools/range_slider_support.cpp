@@ -38,7 +38,7 @@ void setSliderCursor(bool overHandle)
 
 ClockTime SecondstoTime(double seconds)
 {
-    return ClockTime(std::max<Integer>(0, WholeSecondsOf(seconds)));
+    return ClockTime(std::max<qint64>(0, WholeSecondsOf(seconds)));
 }
 
 double TimeToSeconds(ClockTime time)

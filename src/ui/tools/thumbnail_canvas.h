@@ -32,7 +32,7 @@ protected:
 
 private:
     Placement m_placement;
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<BatchItem> m_item;
     bool m_itemGiven = false;
 };
 

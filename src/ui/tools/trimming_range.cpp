@@ -33,7 +33,7 @@ namespace {
 // The frames of the play time past its whole seconds ("13" for 2.52 s at
 // 25 fps): a stop left at the end keeps them, so that it reads as the end
 // of the source and cuts nothing.
-QString endFrames(const batchObject& item)
+QString endFrames(const BatchItem& item)
 {
     const double rate = cmdtext::number(item.VideoFPS); // "25 FPS"
     const double seconds = timeTextSeconds(item.PlayTime);
@@ -48,7 +48,7 @@ constexpr int kFrameGrabTimeoutMs = 15000;
 
 ClockTime timeOfText(const QString& text)
 {
-    const auto part = [&text](int from) { return Integer(std::trunc(leadingNumber(text.mid(from, 2)))); };
+    const auto part = [&text](int from) { return qint64(std::trunc(leadingNumber(text.mid(from, 2)))); };
     return ClockTime::fromHMS(part(0), part(3), part(6));
 }
 
@@ -135,7 +135,7 @@ private:
 
     BatchItemPtr m_item;
     Picture m_strip;
-    Integer m_step = 0;
+    qint64 m_step = 0;
     int m_frame = 0;
     QString m_frameFile;
     std::unique_ptr<platform::ProcessRunner> m_runner;

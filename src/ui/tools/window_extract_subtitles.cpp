@@ -96,7 +96,7 @@ void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
     if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
     const BatchItemPtr handle = BatchItems.at(batchListView().SelectedBatchIndex);
-    const batchObject& item = *handle;
+    const BatchItem& item = *handle;
     WindowExtractSubtitles& window = instance();
     // The extraction reads this item, wherever the selection moves.
     window.m_item = handle;
@@ -119,7 +119,7 @@ void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
     window.showWithin(parent);
 }
 
-void WindowExtractSubtitles::preselectFormat(Integer row)
+void WindowExtractSubtitles::preselectFormat(qint64 row)
 {
     const FlagScope byCode(m_selectingByCode);
     ExtractToFormat->setSelectedRowIndex(row >= 0 && row < ExtractToFormat->rowCount() ? int(row) : 0);

@@ -46,7 +46,7 @@ public:
 
     // Selects a format row from code without making it the remembered one;
     // a row outside the rows selects row 0.
-    void preselectFormat(Integer row);
+    void preselectFormat(qint64 row);
 
     void ListSubtitlesStreams_Change();
     // Stores the chosen row in subtitleExtraction().ExtractSubtitlesFormat.
@@ -75,7 +75,7 @@ private:
 
     bool m_busy = false;
     // The item the window was opened for.
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<BatchItem> m_item;
     bool m_selectingByCode = false;
     std::unique_ptr<platform::ProcessRunner> m_runner;
 };

@@ -5,7 +5,7 @@
 #include "cmdline/command_line_builder.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
-#include "tools/itm_job.h"
+#include "tools/images_to_movie_job.h"
 #include "tools/save_names.h"
 #include "ui/tools/tool_window_controls.h"
 
@@ -27,9 +27,9 @@ namespace kestrova {
 using toolwindow::label;
 using toolwindow::placed;
 
-WindowMTI::WindowMTI() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+WindowMovieToImages::WindowMovieToImages() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("WindowMTI"));
+    setObjectName(QStringLiteral("WindowMovieToImages"));
     setWindowTitle(QStringLiteral("Export to images"));
     setFixedSize(582, 172);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -56,11 +56,11 @@ WindowMTI::WindowMTI() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     imagesWidth = placed(new TextField(this), "imagesWidth", {367, 47, 64, 25});
     imagesHeight = placed(new TextField(this), "imagesHeight", {443, 46, 60, 25});
     imagesFramesSecs = placed(new TextField(this), "imagesFramesSecs", {367, 80, 64, 25});
-    MTIProgressBar = placed(new QProgressBar(this), "MTIProgressBar", {20, 126, 298, 20});
-    MTIProgressBar->setRange(0, 100);
-    MTIProgressBar->setValue(0);
-    MTIProgressBar->setTextVisible(false);
-    MTIProgressBar->hide();
+    MovieToImagesProgressBar = placed(new QProgressBar(this), "MovieToImagesProgressBar", {20, 126, 298, 20});
+    MovieToImagesProgressBar->setRange(0, 100);
+    MovieToImagesProgressBar->setValue(0);
+    MovieToImagesProgressBar->setTextVisible(false);
+    MovieToImagesProgressBar->hide();
 
     setTabOrder(imageFormat, imageResolution);
     setTabOrder(imageResolution, imageFrames);
@@ -70,16 +70,16 @@ WindowMTI::WindowMTI() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     setTabOrder(imagesWidth, imagesHeight);
     setTabOrder(imagesHeight, imagesFramesSecs);
 
-    connect(imageResolution, &PopupMenu::changed, this, &WindowMTI::imageResolution_Change);
-    connect(imageStartButton, &PushButton::clicked, this, &WindowMTI::imageStartButton_Action);
-    connect(imageStartButton1, &PushButton::clicked, this, &WindowMTI::imageStartButton1_Action);
+    connect(imageResolution, &PopupMenu::changed, this, &WindowMovieToImages::imageResolution_Change);
+    connect(imageStartButton, &PushButton::clicked, this, &WindowMovieToImages::imageStartButton_Action);
+    connect(imageStartButton1, &PushButton::clicked, this, &WindowMovieToImages::imageStartButton1_Action);
     for (TextField* field : {imagesWidth, imagesHeight, imagesFramesSecs})
         field->installEventFilter(this);
 
     ApplySecondaryWindowBackground(this);
 }
 
-bool WindowMTI::eventFilter(QObject* watched, QEvent* event)
+bool WindowMovieToImages::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
         for (TextField* field : {imagesWidth, imagesHeight, imagesFramesSecs}) {
@@ -90,7 +90,7 @@ bool WindowMTI::eventFilter(QObject* watched, QEvent* event)
     return SingleWindow::eventFilter(watched, event);
 }
 
-void WindowMTI::imageResolution_Change()
+void WindowMovieToImages::imageResolution_Change()
 {
     const int row = imageResolution->selectedRowIndex();
     if (row == 0) {
@@ -107,7 +107,7 @@ void WindowMTI::imageResolution_Change()
     }
 }
 
-void WindowMTI::correctNumberField(TextField* field)
+void WindowMovieToImages::correctNumberField(TextField* field)
 {
     if (field->text().isEmpty())
         field->setText(QStringLiteral("1"));
@@ -117,7 +117,7 @@ void WindowMTI::correctNumberField(TextField* field)
         field->setText(QStringLiteral("1"));
 }
 
-mti::Choices WindowMTI::choices() const
+mti::Choices WindowMovieToImages::choices() const
 {
     mti::Choices c;
     c.formatRow = imageFormat->selectedRowIndex();
@@ -130,20 +130,20 @@ mti::Choices WindowMTI::choices() const
     return c;
 }
 
-void WindowMTI::showRunning(bool running)
+void WindowMovieToImages::showRunning(bool running)
 {
-    MTIProgressBar->setVisible(running);
+    MovieToImagesProgressBar->setVisible(running);
     imageStartButton1->setVisible(!running);
     imageStartButton->setText(running ? QStringLiteral("Cancel") : QStringLiteral("Extract"));
 }
 
-void WindowMTI::openFor(const BatchItemPtr& item, QWidget* parent)
+void WindowMovieToImages::openFor(const BatchItemPtr& item, QWidget* parent)
 {
     m_item = item;
     showWithin(parent);
 }
 
-void WindowMTI::imageStartButton_Action()
+void WindowMovieToImages::imageStartButton_Action()
 {
     if (const auto job = m_job.lock(); job && job->isRunning()) {
         job->requestStop();
@@ -157,48 +157,49 @@ void WindowMTI::imageStartButton_Action()
     if (!item || !BatchItems.contains(item))
         return;
     QString error;
-    if (!StartMTI(item, choices(), &error)) {
+    if (!StartMovieToImages(item, choices(), &error)) {
         ShowMessage(QStringLiteral("The images could not be made."), error, this);
         return;
     }
     const auto job = item->MTIEngine;
     m_job = job;
-    connect(job.get(), &MTIMainEngine::progress, this, [this](Integer maximum, double value) {
-        MTIProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
-        MTIProgressBar->setValue(int(value));
+    connect(job.get(), &MovieToImagesMainEngine::progress, this, [this](qint64 maximum, double value) {
+        MovieToImagesProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
+        MovieToImagesProgressBar->setValue(int(value));
     });
-    connect(job.get(), &MTIMainEngine::finished, this, [this, weak = std::weak_ptr(job)](bool ok, bool stopped) {
-        if (stopped)
-            MTIProgressBar->setValue(0);
-        showRunning(false);
-        hide();
-        // The run ends with a word on what it wrote where.
-        const auto ended = weak.lock();
-        if (ok && !stopped && ended && !ended->report().isEmpty())
-            ShowMessage(ended->report(), QString(), parentWidget());
-    });
+    connect(job.get(), &MovieToImagesMainEngine::finished, this,
+            [this, weak = std::weak_ptr(job)](bool ok, bool stopped) {
+                if (stopped)
+                    MovieToImagesProgressBar->setValue(0);
+                showRunning(false);
+                hide();
+                // The run ends with a word on what it wrote where.
+                const auto ended = weak.lock();
+                if (ok && !stopped && ended && !ended->report().isEmpty())
+                    ShowMessage(ended->report(), QString(), parentWidget());
+            });
     showRunning(true);
 }
 
-void WindowMTI::imageStartButton1_Action()
+void WindowMovieToImages::imageStartButton1_Action()
 {
     close();
 }
 
-void WindowMTI::closeEvent(QCloseEvent* event)
+void WindowMovieToImages::closeEvent(QCloseEvent* event)
 {
     toolwindow::closeWhileButtonShows(event, imageStartButton1);
 }
 
-void WindowMTI::keyPressEvent(QKeyEvent* event)
+void WindowMovieToImages::keyPressEvent(QKeyEvent* event)
 {
     if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
         SingleWindow::keyPressEvent(event);
 }
 
-WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+WindowImagesToMovie::WindowImagesToMovie() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("WindowITM"));
+    setObjectName(QStringLiteral("WindowImagesToMovie"));
     setWindowTitle(QStringLiteral("Images to Movie"));
     setFixedSize(582, 304);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -206,11 +207,11 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     imageStartButton = placed(new PushButton(QStringLiteral("Create"), this), "imageStartButton", {449, 258, 113, 26});
     imageStartButton->setDefault(true);
     imageStartButton1 = placed(new PushButton(QStringLiteral("Close"), this), "imageStartButton1", {342, 258, 95, 26});
-    ITMProgressBar = placed(new QProgressBar(this), "ITMProgressBar", {20, 259, 298, 22});
-    ITMProgressBar->setRange(0, 100);
-    ITMProgressBar->setValue(0);
-    ITMProgressBar->setTextVisible(false);
-    ITMProgressBar->hide();
+    ImagesToMovieProgressBar = placed(new QProgressBar(this), "ImagesToMovieProgressBar", {20, 259, 298, 22});
+    ImagesToMovieProgressBar->setRange(0, 100);
+    ImagesToMovieProgressBar->setValue(0);
+    ImagesToMovieProgressBar->setTextVisible(false);
+    ImagesToMovieProgressBar->hide();
     ImageSourceCounterFormat = placed(new ComboBox(this), "ImageSourceCounterFormat", {211, 12, 130, 20});
     for (int width = 1; width <= 20; ++width)
         ImageSourceCounterFormat->addRow(QStringLiteral("%%1d").arg(width, 2, 10, QLatin1Char('0')));
@@ -242,13 +243,13 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     ImageSourceTransparancy = placed(new CheckBox(QStringLiteral("Use transparency (only for webm)"), this),
                                      "ImageSourceTransparancy", {211, 203, 254, 20});
 
-    connect(imageStartButton, &PushButton::clicked, this, &WindowITM::imageStartButton_Action);
-    connect(imageStartButton1, &PushButton::clicked, this, &WindowITM::imageStartButton1_Action);
+    connect(imageStartButton, &PushButton::clicked, this, &WindowImagesToMovie::imageStartButton_Action);
+    connect(imageStartButton1, &PushButton::clicked, this, &WindowImagesToMovie::imageStartButton1_Action);
 
     ApplySecondaryWindowBackground(this);
 }
 
-void WindowITM::initialise()
+void WindowImagesToMovie::initialise()
 {
     mainWindowHost().selectBatchRow(0);
     m_settings.drop();
@@ -266,18 +267,18 @@ void WindowITM::initialise()
     const auto video = BatchItems.at(0)->video();
     const double fps = video ? video->fps.toDouble() : 0;
     ImageSourceFPS->setText(fps > 0 ? QString::number(fps) : QStringLiteral("25"));
-    InputFileForITM = sequence.pattern;
-    ITMProgressBar->hide();
+    InputFileForImagesToMovie = sequence.pattern;
+    ImagesToMovieProgressBar->hide();
 }
 
-void WindowITM::imageStartButton_Action()
+void WindowImagesToMovie::imageStartButton_Action()
 {
     if (BatchItems.count() < 2)
         return;
     const BatchItemPtr first = BatchItems.at(0);
     if (!first->sourcePath)
         return;
-    if (const auto job = std::dynamic_pointer_cast<ITMMainEngine>(first->Engine); job && !job->hasEnded())
+    if (const auto job = std::dynamic_pointer_cast<ImagesToMovieMainEngine>(first->Engine); job && !job->hasEnded())
         return;
     const std::optional<QString> chosen =
         dialogs().saveFileName(this,
@@ -288,7 +289,7 @@ void WindowITM::imageStartButton_Action()
     if (m_settings.item() != first)
         m_settings.take(first);
     // The movie's name and rate are its own settings', never the item's.
-    batchObject& settings = *m_settings.settings();
+    BatchItem& settings = *m_settings.settings();
     settings.outputFile = makeFile(toolfiles::WithExtension(*chosen, settings.EncodeFileExtension));
     settings.Suffix.clear();
     settings.Prefix.clear();
@@ -298,7 +299,7 @@ void WindowITM::imageStartButton_Action()
     static const QRegularExpression counterFormat(QStringLiteral("^%0?[1-9][0-9]?d$"));
     const QString format = ImageSourceCounterFormat->text().trimmed();
     if (!m_sequence.stem.isEmpty())
-        InputFileForITM = m_sequence.patternWith(
+        InputFileForImagesToMovie = m_sequence.patternWith(
             counterFormat.match(format).hasMatch() ? format
                                                    : QStringLiteral("%%1d").arg(CounterWidth, 2, 10, QLatin1Char('0')));
 
@@ -310,10 +311,10 @@ void WindowITM::imageStartButton_Action()
     s.loop = ImageSourceLoop->value();
     s.lengthText = ImageSourceLength->text();
     s.transparency = ImageSourceTransparancy->value();
-    s.inputPattern = InputFileForITM;
+    s.inputPattern = InputFileForImagesToMovie;
     StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lendForJob([&](batchObject&) {
-        outcome = StartITM(first, s);
+    m_settings.lendForJob([&](BatchItem&) {
+        outcome = StartImagesToMovie(first, s);
         return outcome == StartOutcome::Queued;
     });
     if (outcome == StartOutcome::Cancelled) {
@@ -324,38 +325,38 @@ void WindowITM::imageStartButton_Action()
     }
     if (outcome != StartOutcome::Queued)
         return;
-    const auto job = std::dynamic_pointer_cast<ITMMainEngine>(first->Engine);
+    const auto job = std::dynamic_pointer_cast<ImagesToMovieMainEngine>(first->Engine);
     if (!job)
         return;
-    ITMProgressBar->setValue(0);
-    ITMProgressBar->show();
+    ImagesToMovieProgressBar->setValue(0);
+    ImagesToMovieProgressBar->show();
     imageStartButton1->hide();
-    connect(job.get(), &ITMMainEngine::progress, this, [this](Integer maximum, double value) {
-        ITMProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
-        ITMProgressBar->setValue(int(value));
+    connect(job.get(), &ImagesToMovieMainEngine::progress, this, [this](qint64 maximum, double value) {
+        ImagesToMovieProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
+        ImagesToMovieProgressBar->setValue(int(value));
     });
-    connect(job.get(), &ITMMainEngine::jobEnded, this, [this](bool failed) {
+    connect(job.get(), &ImagesToMovieMainEngine::jobEnded, this, [this](bool failed) {
         imageStartButton1->show();
         // After an error the window stays, with the bar where it stopped.
         if (failed)
             return;
-        ITMProgressBar->setValue(0);
-        ITMProgressBar->hide();
+        ImagesToMovieProgressBar->setValue(0);
+        ImagesToMovieProgressBar->hide();
         hide();
     });
 }
 
-void WindowITM::imageStartButton1_Action()
+void WindowImagesToMovie::imageStartButton1_Action()
 {
     close();
 }
 
-void WindowITM::closeEvent(QCloseEvent* event)
+void WindowImagesToMovie::closeEvent(QCloseEvent* event)
 {
     toolwindow::closeWhileButtonShows(event, imageStartButton1);
 }
 
-void WindowITM::keyPressEvent(QKeyEvent* event)
+void WindowImagesToMovie::keyPressEvent(QKeyEvent* event)
 {
     if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
         SingleWindow::keyPressEvent(event);

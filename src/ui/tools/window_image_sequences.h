@@ -1,7 +1,7 @@
 #pragma once
 
-// The movie-to-images window (WindowMTI, on the selected item) and the
-// images-to-movie window (WindowITM, on the first two batch items as the
+// The movie-to-images window (WindowMovieToImages, on the selected item) and the
+// images-to-movie window (WindowImagesToMovie, on the first two batch items as the
 // first and last picture of a numbered sequence). One instance each,
 // created hidden on first use, shown without waiting for them.
 
@@ -9,16 +9,16 @@
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records.h"
-#include "tools/itm_job.h"
-#include "tools/mti_job.h"
+#include "tools/images_to_movie_job.h"
+#include "tools/movie_to_images_job.h"
 
 class QProgressBar;
 
 namespace kestrova {
 
-class WindowMTI : public SingleWindow<WindowMTI> {
+class WindowMovieToImages : public SingleWindow<WindowMovieToImages> {
     Q_OBJECT
-    friend class SingleWindow<WindowMTI>;
+    friend class SingleWindow<WindowMovieToImages>;
 
 public:
     Label* imageFormatLabel = nullptr;
@@ -32,7 +32,7 @@ public:
     TextField* imagesWidth = nullptr;
     TextField* imagesHeight = nullptr;
     TextField* imagesFramesSecs = nullptr;
-    QProgressBar* MTIProgressBar = nullptr;
+    QProgressBar* MovieToImagesProgressBar = nullptr;
 
     void imageResolution_Change();
     // Shows the window for the item (the selected one when it opens); its
@@ -54,21 +54,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    WindowMTI();
+    WindowMovieToImages();
     void showRunning(bool running);
 
-    std::weak_ptr<MTIMainEngine> m_job;
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<MovieToImagesMainEngine> m_job;
+    std::weak_ptr<BatchItem> m_item;
 };
 
-class WindowITM : public SingleWindow<WindowITM> {
+class WindowImagesToMovie : public SingleWindow<WindowImagesToMovie> {
     Q_OBJECT
-    friend class SingleWindow<WindowITM>;
+    friend class SingleWindow<WindowImagesToMovie>;
 
 public:
     PushButton* imageStartButton = nullptr;  // "Create"
     PushButton* imageStartButton1 = nullptr; // "Close"
-    QProgressBar* ITMProgressBar = nullptr;
+    QProgressBar* ImagesToMovieProgressBar = nullptr;
     ComboBox* ImageSourceCounterFormat = nullptr;
     Label* CountFormatLabel = nullptr;
     Label* ImageTimeLabel = nullptr;
@@ -85,7 +85,7 @@ public:
     CheckBox* ImageSourceTransparancy = nullptr;
 
     // The image sequence's input pattern (unquoted), made by initialise().
-    QString InputFileForITM;
+    QString InputFileForImagesToMovie;
 
     // Takes batch items 0 and 1 as the first and last picture: the counter
     // width and start number from the trailing digits of the first one's
@@ -96,9 +96,9 @@ public:
     // rate, and the job carries it; the item keeps its own.
     void initialise();
 
-    Integer CounterWidth = 0;
-    Integer StartNumber = 0;
-    Integer EndNumber = 0;
+    qint64 CounterWidth = 0;
+    qint64 StartNumber = 0;
+    qint64 EndNumber = 0;
 
     void imageStartButton_Action();  // Create
     void imageStartButton1_Action(); // Close
@@ -109,7 +109,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    WindowITM();
+    WindowImagesToMovie();
 
     itm::Sequence m_sequence;
     ToolSettings m_settings;

@@ -142,7 +142,7 @@ bool WindowMakeISO::scanBatchFiles()
     // The merge's comparison: every file without audio takes one audio
     // stream from the DVD's settings, whose line encodes every file.
     merge::ScanResult found;
-    m_settings.lend([&found](batchObject& lent) { found = merge::ScanBatch(lent); });
+    m_settings.lend([&found](BatchItem& lent) { found = merge::ScanBatch(lent); });
     mergeFilesLabel->setText(found.files);
     mergeVideoCodecLabel->setText(found.videoCodec);
     mergerresolutionLabel->setText(found.resolution);
@@ -229,7 +229,7 @@ void WindowMakeISO::StartButton_Action()
     if (m_settings.item() != first)
         m_settings.take(first);
     StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lend([&](batchObject&) { outcome = StartMakeISO(first, choices); });
+    m_settings.lend([&](BatchItem&) { outcome = StartMakeISO(first, choices); });
     ShowOwnSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();
@@ -259,7 +259,7 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
     // The settings windows' lists, through the host that reaches them; their
     // handlers store into the DVD's settings, lent to the first item.
     const bool shownAgain = !m_settings.lending();
-    m_settings.lend([&](batchObject& lent) {
+    m_settings.lend([&](BatchItem& lent) {
         RulesHost& settings = rulesHost();
         const BatchItemPtr item = m_settings.item();
         if (!settings.setTarget(item, 0))

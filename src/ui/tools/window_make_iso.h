@@ -92,7 +92,7 @@ private:
     // The DVD is called off: its settings go.
     void dropSettings();
 
-    std::weak_ptr<batchObject> m_jobItem;
+    std::weak_ptr<BatchItem> m_jobItem;
     ToolSettings m_settings;
 };
 

@@ -133,7 +133,7 @@ bool WindowMerge::checkContainerSettings()
 {
     if (!MergingSameFormatAsSource->value() || !m_settings.item())
         return true;
-    m_settings.lend([](batchObject&) { merge::ApplySourceFormat(); });
+    m_settings.lend([](BatchItem&) { merge::ApplySourceFormat(); });
     ShowOwnSettingsAgain();
     return true;
 }
@@ -143,7 +143,7 @@ bool WindowMerge::scanBatchFiles()
     if (!m_settings.item())
         return true;
     merge::ScanResult found;
-    m_settings.lend([&found](batchObject& lent) { found = merge::ScanBatch(lent); });
+    m_settings.lend([&found](BatchItem& lent) { found = merge::ScanBatch(lent); });
     mergerresolutionLabel->setText(found.resolution);
     mergeFPSLabel->setText(found.fps);
     mergeVideoCodecLabel->setText(found.videoCodec);
@@ -201,7 +201,7 @@ void WindowMerge::startClicked()
     const int mode = MergeModeOptions->selectedRowIndex();
     if (mode != 0 && mode != 1)
         return;
-    batchObject& settings = *m_settings.settings();
+    BatchItem& settings = *m_settings.settings();
     settings.outputFile = makeFile(toolfiles::WithExtension(*chosen, settings.EncodeFileExtension));
     MergeModeSettings mergeMode;
     mergeMode.copySubtitles = MergingCopySubtitles->value();
@@ -214,7 +214,7 @@ void WindowMerge::startClicked()
     // The job carries the merge's settings; the first item has its own back
     // when the job ends.
     StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lendForJob([&](batchObject&) {
+    m_settings.lendForJob([&](BatchItem&) {
         outcome = mode == 0 ? merge::StartConcatMerge(first, mergeMode) : merge::StartComplexFilterMerge(first);
         return outcome == StartOutcome::Queued;
     });

@@ -91,7 +91,7 @@ private:
     WindowMerge();
     bool onProgressPage() const;
 
-    std::weak_ptr<batchObject> m_mergeItem;
+    std::weak_ptr<BatchItem> m_mergeItem;
     ToolSettings m_settings;
 };
 

@@ -147,7 +147,7 @@ bool WindowWizard::initialise(const BatchItemPtr& item, bool run)
     return false;
 }
 
-bool WindowWizard::checkPassThru(BatchItemPtr item, Integer audioIndex, bool run)
+bool WindowWizard::checkPassThru(BatchItemPtr item, qint64 audioIndex, bool run)
 {
     if (!run || !item)
         return false;
@@ -181,7 +181,7 @@ bool WindowWizard::checkPassThru(BatchItemPtr item, Integer audioIndex, bool run
     // wizardAnswers().WizardPassthruState is never given another value than 0 (ask).
     showModally(item);
     const bool wasSkipped = skipped;
-    const Integer stream = SelectedSubtitleStream;
+    const qint64 stream = SelectedSubtitleStream;
     // A shown wizard ends with its window; the next use makes a new one.
     forget(this);
     deleteLater();

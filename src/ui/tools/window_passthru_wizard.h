@@ -49,7 +49,7 @@ public:
     RadioButton* RadioButtonAudioVideoIgnore = nullptr;
 
     // The row chosen in the stream popup: 0 "None", n the n-th stream.
-    Integer SelectedSubtitleStream = 0;
+    qint64 SelectedSubtitleStream = 0;
     // The user left with "Skip".
     bool skipped = false;
 
@@ -77,13 +77,13 @@ private:
     // For the item and its audio record audioIndex: what can be passed
     // through, the wizard shown when something can, the answer
     // applied. True when passthru was possible.
-    bool checkPassThru(BatchItemPtr item, Integer audioIndex, bool run);
+    bool checkPassThru(BatchItemPtr item, qint64 audioIndex, bool run);
     bool checkSubtitlesCompatibility(const BatchItemPtr& item, const QString& rowText);
     void showModally(const BatchItemPtr& item);
 
     QWidget* PictureCanvas = nullptr;
     // The item the wizard asks for.
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<BatchItem> m_item;
 };
 
 } // namespace kestrova

@@ -164,7 +164,7 @@ void TimeSlidePreview::Initialise(const QString& playTime)
     breedte = SliderCanvas->width() - 5;
     TextFieldStartTime->Frames()->hide();
     TextFieldStartTime->UpDownArrows1()->move(105, TextFieldStartTime->UpDownArrows1()->y());
-    const auto part = [&playTime](int from) { return Integer(std::trunc(leadingNumber(playTime.mid(from, 2)))); };
+    const auto part = [&playTime](int from) { return qint64(std::trunc(leadingNumber(playTime.mid(from, 2)))); };
     const ClockTime length = ClockTime::fromHMS(part(0), part(3), part(6));
     TextFieldStartTime->setCurDate(ClockTime(0));
     TextFieldStartTime->setMinDate(ClockTime(0));

@@ -46,7 +46,7 @@ public:
     double startPunt = 0;
     double stopPunt = 0;
     double totalPlayTimeSeconds = 0;
-    Integer breedte = 0;
+    qint64 breedte = 0;
 
     // Prepares the slider for an item from its play time text
     // ("hh:mm:ss.xx"): start 00:00:00, stop at the play time.
@@ -78,7 +78,7 @@ class WindowPreview : public SingleWindow<WindowPreview> {
 public:
     ~WindowPreview() override;
 
-    Integer previewBatchnumber = -1; // the batch row to preview
+    qint64 previewBatchnumber = -1; // the batch row to preview
     TimeSlidePreview* TimeSlidePreview1 = nullptr;
     QCheckBox* CheckBoxMuteAudio = nullptr; // "Mute Audio (Faster)"
     QCheckBox* CheckBoxRealTime = nullptr;  // "Scrub Mode"
@@ -111,7 +111,7 @@ private:
 
     QString m_thumbnailFile;
     std::unique_ptr<platform::AsyncRun> m_thumbnailRun;
-    std::weak_ptr<batchObject> m_item;
+    std::weak_ptr<BatchItem> m_item;
 };
 
 // Starts the preview of the item: the range of the preview

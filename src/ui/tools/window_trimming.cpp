@@ -175,7 +175,7 @@ WindowTrimming::WindowTrimming()
     CheckBoxLiveUpdate->setGeometry(5, 557, 280, 20);
     TimeSelector::setMaxFramesSource([] {
         const WindowTrimming* window = existing();
-        return window ? window->maxFPS : Integer(0);
+        return window ? window->maxFPS : qint64(0);
     });
     Event_Opening();
 }

@@ -38,13 +38,13 @@ public:
     // The item's duration in whole seconds, and the end changed last (0 the
     // start, 1 the stop): its frame is the one the window shows.
     double totalPlayTimeSeconds = 0;
-    Integer LeftOrRight = 0;
+    qint64 LeftOrRight = 0;
 
     // Kept by the control itself: the handles' x positions on the strip (0
     // to breedte), the usable strip width and the handle being dragged.
     double startPunt = 0;
     double stopPunt = 0;
-    Integer breedte = 0;
+    qint64 breedte = 0;
     bool isDraggingStart = false;
     bool isDraggingStop = false;
 
@@ -100,7 +100,7 @@ public:
     // grab wrote nothing.
     Picture beeld;
     // The highest frame number the frame fields of the time fields accept.
-    Integer maxFPS = 0;
+    qint64 maxFPS = 0;
 
     // Grabs the frame at the end of the range named by LeftOrRight (ffmpeg,
     // waited for up to a few seconds) and shows it.

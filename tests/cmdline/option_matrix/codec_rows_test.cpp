@@ -40,7 +40,7 @@ int decodedFrames(const QString& path)
     return ok ? frames : -1;
 }
 
-using RowSetUp = std::function<void(batchObject&, AdvancedObject&)>;
+using RowSetUp = std::function<void(BatchItem&, AdvancedObject&)>;
 
 class CodecRows : public QuietBuildTest {
 protected:
@@ -118,7 +118,7 @@ TEST_F(CodecRows, GifLoopDelayLastsItsMilliseconds)
     SKIP_WITHOUT_FFMPEG();
     for (const auto& [row, seconds] : {std::pair{"100ms", 1.1}, std::pair{"2000ms", 3.0}}) {
         SCOPED_TRACE(row);
-        const BatchItemPtr gif = item("GIF", ".gif", "GIF", [row = row](batchObject& i, AdvancedObject& a) {
+        const BatchItemPtr gif = item("GIF", ".gif", "GIF", [row = row](BatchItem& i, AdvancedObject& a) {
             i.EncodeAudioStreamsObjects.clear();
             i.video()->PixelFormat = QStringLiteral("Default");
             a.EncodeOption_GIFLoopDelay = QLatin1String(row);
@@ -134,7 +134,7 @@ TEST_F(CodecRows, GifLoopDelayLastsItsMilliseconds)
 TEST_F(CodecRows, X265HalfGopKeepsTheMinimumWithinTheInterval)
 {
     SKIP_WITHOUT_FFMPEG();
-    const BatchItemPtr x265 = item("MKV", ".mkv", "H265", [](batchObject&, AdvancedObject& a) {
+    const BatchItemPtr x265 = item("MKV", ".mkv", "H265", [](BatchItem&, AdvancedObject& a) {
         a.EncodeOption_GOPAutoSet = true;
         a.EncodeOption_AutoGOPMultiplier = 3; // "x0.5"
     });
@@ -143,7 +143,7 @@ TEST_F(CodecRows, X265HalfGopKeepsTheMinimumWithinTheInterval)
         << x265->plan.encodeLine.toStdString();
     EXPECT_EQ(decodedFrames(x265->outputFile->path()), 25);
     // A typed GOP below the minimum slider.
-    const BatchItemPtr typed = item("MKV", ".mkv", "H265", [](batchObject&, AdvancedObject& a) {
+    const BatchItemPtr typed = item("MKV", ".mkv", "H265", [](BatchItem&, AdvancedObject& a) {
         a.EncodeOption_KeyintMin = 200;
         a.EncodeOption_GOPSize = QStringLiteral("10");
     });
@@ -158,7 +158,7 @@ TEST_F(CodecRows, X265HalfGopKeepsTheMinimumWithinTheInterval)
 TEST_F(CodecRows, X265RowsRunOrAreWrittenAsTheirMend)
 {
     SKIP_WITHOUT_FFMPEG();
-    const auto tenBitRate = [](batchObject& i, AdvancedObject& a) {
+    const auto tenBitRate = [](BatchItem& i, AdvancedObject& a) {
         i.video()->PixelFormat = QStringLiteral("yuv420p10le");
         i.video()->CRF = -1;
         i.video()->bitratePreset = 0;
@@ -172,30 +172,30 @@ TEST_F(CodecRows, X265RowsRunOrAreWrittenAsTheirMend)
         const char* notWritten; // what the stored value writes, missing from the mended line
         QString size = QStringLiteral("160x120");
     } cases[] = {
-        {"UHD-BD on the preset's 8-bit format", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265UHDBD = true; },
+        {"UHD-BD on the preset's 8-bit format", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_265UHDBD = true; },
          "libx265 does not take UHD Blu-ray compatibility with the pixel format YUV420p", "uhd-bd"},
         {"UHD-BD on an 8-bit source",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.video()->PixelFormat = QStringLiteral("Default");
              a.EncodeOption_265UHDBD = true;
          },
          "UHD Blu-ray compatibility with the pixel format yuv420p", "uhd-bd"},
         {"UHD-BD on 10 bits",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.video()->PixelFormat = QStringLiteral("yuv420p10le");
              a.EncodeOption_265UHDBD = true;
          },
          "", ""},
-        {"level 1 at 320x240", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 1; },
+        {"level 1 at 320x240", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_265Level = 1; },
          "level 1 for 320x240 at 25 fps: it takes up to 36864 luma samples a picture and 552960 a second; the "
          "picture needs level 2",
          "level=1", QStringLiteral("320x240")},
-        {"level 2 at 320x240", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 2; }, "", "",
+        {"level 2 at 320x240", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_265Level = 2; }, "", "",
          QStringLiteral("320x240")},
-        {"level 1 at 128x96", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 1; }, "", "",
+        {"level 1 at 128x96", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_265Level = 1; }, "", "",
          QStringLiteral("128x96")},
         {"Dolby Vision 5.0 on Main",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.video()->CRF = -1;
              i.video()->bitratePreset = 5;
              a.EncodeOption_265Profile = 1;
@@ -203,40 +203,40 @@ TEST_F(CodecRows, X265RowsRunOrAreWrittenAsTheirMend)
          },
          "Dolby Vision profile 5.0 with another profile than Main10", "dolby-vision"},
         {"Dolby Vision 8.2 on the preset's 8-bit format",
-         [](batchObject& i, AdvancedObject& a) {
+         [](BatchItem& i, AdvancedObject& a) {
              i.video()->CRF = -1;
              i.video()->bitratePreset = 5;
              a.EncodeOption_265DolbyVisionProfile = 3;
          },
          "Dolby Vision profile 8.2 with the pixel format YUV420p", "dolby-vision"},
         {"Dolby Vision 8.1 without mastering display",
-         [&](batchObject& i, AdvancedObject& a) {
+         [&](BatchItem& i, AdvancedObject& a) {
              tenBitRate(i, a);
              a.EncodeOption_265DolbyVisionProfile = 2;
          },
          "Dolby Vision profile 8.1 without mastering display data", "dolby-vision"},
         {"Dolby Vision 5.0 at constant quality",
-         [&](batchObject& i, AdvancedObject& a) {
+         [&](BatchItem& i, AdvancedObject& a) {
              tenBitRate(i, a);
              i.video()->CRF = 24;
              a.EncodeOption_265DolbyVisionProfile = 1;
          },
          "with constant quality and no rate buffer", "dolby-vision"},
         {"Dolby Vision 5.0 on Main10",
-         [&](batchObject& i, AdvancedObject& a) {
+         [&](BatchItem& i, AdvancedObject& a) {
              tenBitRate(i, a);
              a.EncodeOption_265DolbyVisionProfile = 1;
          },
          "", ""},
         {"Dolby Vision 8.1 with mastering display",
-         [&](batchObject& i, AdvancedObject& a) {
+         [&](BatchItem& i, AdvancedObject& a) {
              tenBitRate(i, a);
              setExampleMasteringDisplay(a);
              a.EncodeOption_265DolbyVisionProfile = 2;
          },
          "", ""},
         {"Dolby Vision 8.2 on Main10",
-         [&](batchObject& i, AdvancedObject& a) {
+         [&](BatchItem& i, AdvancedObject& a) {
              tenBitRate(i, a);
              a.EncodeOption_265DolbyVisionProfile = 3;
          },
@@ -264,7 +264,7 @@ TEST_F(CodecRows, X265RowsRunOrAreWrittenAsTheirMend)
 TEST_F(CodecRows, RowsThatCannotWorkAreRefusedWithTheReason)
 {
     SKIP_WITHOUT_FFMPEG();
-    const BatchItemPtr svt = item("MKV", ".mkv", "AV1", [](batchObject&, AdvancedObject& a) {
+    const BatchItemPtr svt = item("MKV", ".mkv", "AV1", [](BatchItem&, AdvancedObject& a) {
         a.EncodeOption_AV1Encoder = 1;
         a.EncodeOption_ColorSpace = 1; // RGB
     });
@@ -278,13 +278,13 @@ TEST_F(CodecRows, RowsThatCannotWorkAreRefusedWithTheReason)
     EXPECT_FALSE(svt->plan.encodeLine.contains(QStringLiteral("rgb"), Qt::CaseInsensitive))
         << svt->plan.encodeLine.toStdString();
     EXPECT_EQ(decodedFrames(svt->outputFile->path()), 25);
-    const BatchItemPtr skipped = item("MKV", ".mkv", "H264", [](batchObject&, AdvancedObject& a) {
+    const BatchItemPtr skipped = item("MKV", ".mkv", "H264", [](BatchItem&, AdvancedObject& a) {
         a.EncodeOption_DecodeFrameFilter = 5; // "All"
     });
     EXPECT_TRUE(build(skipped).startsWith(QStringLiteral("Skip Frame \"All\" (Decoding in the advanced settings)")))
         << build(skipped).toStdString();
     // Every row but the last still decodes frames.
-    const BatchItemPtr keyframes = item("MKV", ".mkv", "H264", [](batchObject&, AdvancedObject& a) {
+    const BatchItemPtr keyframes = item("MKV", ".mkv", "H264", [](BatchItem&, AdvancedObject& a) {
         a.EncodeOption_DecodeFrameFilter = 4; // "Nokey"
     });
     ASSERT_TRUE(buildAndRun(keyframes));
@@ -293,11 +293,10 @@ TEST_F(CodecRows, RowsThatCannotWorkAreRefusedWithTheReason)
     for (const auto& [codec, precision] : {std::pair{"MPEG4", 10}, std::pair{"MPEG2VIDEO", 10},
                                            std::pair{"MPEG2VIDEO", 16}, std::pair{"MPEG1VIDEO", 9}}) {
         SCOPED_TRACE(std::string(codec) + " " + std::to_string(precision));
-        const BatchItemPtr mpeg =
-            item("MPEG", ".mpg", codec, [precision = precision](batchObject& i, AdvancedObject& a) {
-                i.EncodeAudioStreamsObjects.clear();
-                a.EncodeOption_IntraDCprecision = precision;
-            });
+        const BatchItemPtr mpeg = item("MPEG", ".mpg", codec, [precision = precision](BatchItem& i, AdvancedObject& a) {
+            i.EncodeAudioStreamsObjects.clear();
+            a.EncodeOption_IntraDCprecision = precision;
+        });
         if (QLatin1String(codec) == QLatin1String("MPEG4")) {
             mpeg->EncodeContainer = QStringLiteral("AVI");
             mpeg->EncodeFileExtension = QStringLiteral(".avi");
@@ -400,7 +399,7 @@ TEST_F(CodecRows, WebmDashWritesItsManifestForEveryEncoder)
         // 150-frame GOP.
         const BatchItemPtr dash = item(
             "WEBM", ".webm", c.codec,
-            [&c](batchObject& i, AdvancedObject& a) {
+            [&c](BatchItem& i, AdvancedObject& a) {
                 i.EncodeAudioStreamsObjects[0]->codec = QStringLiteral("OGG");
                 i.video()->CRF = -1;
                 if (c.av1Encoder >= 0)

@@ -23,7 +23,7 @@ namespace kestrova::test {
 namespace {
 
 struct Row;
-using RowSetUp = std::function<void(batchObject&, AdvancedObject&)>;
+using RowSetUp = std::function<void(BatchItem&, AdvancedObject&)>;
 // Checks of the run: the line, the output file, the output folder, the log.
 using RowCheck =
     std::function<void(const QString& line, const QString& output, const QDir& folder, const QString& log)>;
@@ -71,7 +71,7 @@ void onlyTheOutput(const QString&, const QString& output, const QDir& folder, co
 }
 
 // A hard record that burns "Hello" from a subtitle file beside the source.
-SubtitleObject& addBurnedFile(batchObject& item)
+SubtitleObject& addBurnedFile(BatchItem& item)
 {
     const QString subtitles = QFileInfo(item.sourcePath->path()).absolutePath() + QStringLiteral("/subs.srt");
     QFile file(subtitles);
@@ -90,7 +90,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "H265",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv420p10le");
          a.EncodeOption_265Profile = 7;
          setExampleMasteringDisplay(a);
@@ -115,14 +115,14 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "AV1",
-     [](batchObject&, AdvancedObject&) {},
+     [](BatchItem&, AdvancedObject&) {},
      {" -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"}},
     // WebM takes no AAC.
     {"Vp9_Defaults",
      "WEBM",
      ".webm",
      "VP9",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8strength = 0;
      },
@@ -131,7 +131,7 @@ const Row rows[] = {
      "WEBM",
      ".webm",
      "VP8",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Resilience = a.EncodeOption_VP8UseALTREF = true;
      },
@@ -141,13 +141,13 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "VP9",
-     [](batchObject& i, AdvancedObject&) { i.video()->CRF = 0; },
+     [](BatchItem& i, AdvancedObject&) { i.video()->CRF = 0; },
      {" -crf 1 -b:v 0k", " -qmin 1 -qmax 63"}},
     {"Mpeg4_QualityAboveItsScale",
      "AVI",
      ".avi",
      "MPEG4",
-     [](batchObject& i, AdvancedObject&) { i.video()->CRF = 64; },
+     [](BatchItem& i, AdvancedObject&) { i.video()->CRF = 64; },
      {" -q:v 31", " -qmin 1 -qmax 31"}},
     // x265 looks further ahead than its longest run of B-frames; zero
     // latency has no lookahead; more references than a level allows, a
@@ -156,7 +156,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "H265",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_265Tune = 5;
          a.EncodeOption_BFrames = 6;
      },
@@ -166,7 +166,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "H265",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_265Preset = 1;
          a.EncodeOption_BFrames = 18;
      },
@@ -175,7 +175,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "H265",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_265maxref = 15;
          a.EncodeOption_Qcompress = 0.2;
      },
@@ -186,7 +186,7 @@ const Row rows[] = {
      "WEBM",
      ".webm",
      "VP9",
-     [](batchObject& i, AdvancedObject&) {
+     [](BatchItem& i, AdvancedObject&) {
          i.EncodeAudioStreamsObjects.clear();
          i.video()->CRF = 30;
          i.video()->Maxrate = QStringLiteral("1000");
@@ -198,7 +198,7 @@ const Row rows[] = {
      "WEBM",
      ".webm",
      "VP8",
-     [](batchObject& i, AdvancedObject&) {
+     [](BatchItem& i, AdvancedObject&) {
          i.EncodeAudioStreamsObjects.clear();
          i.video()->CRF = 30;
          i.video()->bitrateManual.clear();
@@ -210,7 +210,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "AV1",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          a.EncodeOption_AV1Encoder = 1;
          i.video()->CRF = -1;
          i.video()->bitratePreset = 0;
@@ -224,7 +224,7 @@ const Row rows[] = {
      "MPEG",
      ".mpg",
      "MPEG2VIDEO",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_ClosedGOP = true;
      },
@@ -233,7 +233,7 @@ const Row rows[] = {
      "GIF",
      ".gif",
      "GIF",
-     [](batchObject& i, AdvancedObject&) {
+     [](BatchItem& i, AdvancedObject&) {
          i.EncodeAudioStreamsObjects.clear();
          i.video()->PixelFormat = QStringLiteral("Default");
      },
@@ -242,7 +242,7 @@ const Row rows[] = {
      "GIF",
      ".gif",
      "GIF",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_GIFAlpha = true;
          auto yadif = std::make_shared<FilterObject>();
@@ -255,7 +255,7 @@ const Row rows[] = {
      "GIF",
      ".gif",
      "GIF",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_GIFAlpha = true;
          addBurnedFile(i);
@@ -267,7 +267,7 @@ const Row rows[] = {
      "MP4",
      ".mp4",
      "H264",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_ColorPrimaries = 7;
          a.EncodeOption_ColorTransfert = 14;
          a.EncodeOption_ColorSpace = 4;
@@ -288,7 +288,7 @@ const Row rows[] = {
      "MP4",
      ".mp4",
      "H264",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_SegmentsUse = a.EncodeOption_SegmentGenerateListFile = true;
          a.EncodeOption_SegmentListFileFormat = 3;
          a.EncodeOption_SegmentTime = QStringLiteral("0.5");
@@ -306,7 +306,7 @@ const Row rows[] = {
      "MPEG TS",
      ".ts",
      "H264",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_MpegTSPMTStart = QStringLiteral("4096");
          a.EncodeOption_MpegTSStart_pid = QStringLiteral("256");
      },
@@ -323,7 +323,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "H264",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_DecodeSeekToAny = a.EncodeOption_DecodeForceDecodeFPS = true;
          a.EncodeOption_DecodeErrorDetectionAgressivity = 4;
          a.EncodeOption_DecodeErrorConcealment = 2;
@@ -339,7 +339,7 @@ const Row rows[] = {
      "AVI",
      ".avi",
      "MPEG4",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_4Vector = a.EncodeOption_PelMotion = a.EncodeOption_Loop = a.EncodeOption_BitExact = true;
          a.EncodeOption_IntraCoding = a.EncodeOption_GlobalMotionCompensation = a.EncodeOption_UnlVector = true;
          a.EncodeOption_RateCBP = a.EncodeOption_RateQP = a.EncodeOption_OptimalMB = a.EncodeOption_NAQ = true;
@@ -360,7 +360,7 @@ const Row rows[] = {
      "MOV",
      ".mov",
      "Prores",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresProfile = 4;
@@ -372,7 +372,7 @@ const Row rows[] = {
      "MOV",
      ".mov",
      "DNxHR",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p");
          i.video()->resolutionX = QStringLiteral("256");
          i.video()->resolutionY = QStringLiteral("120");
@@ -384,7 +384,7 @@ const Row rows[] = {
      "MOV",
      ".mov",
      "HAP",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("Default");
          a.EncodeOption_HAPChunks = 4;
      },
@@ -393,13 +393,13 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "FFV1",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_FFVVersion = 1; },
+     [](BatchItem&, AdvancedObject& a) { a.EncodeOption_FFVVersion = 1; },
      {" -coder 0 -context 0 -level 3"}},
     {"Timestamps_TimeCodeAndScale",
      "MOV",
      ".mov",
      "H264",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_Avoidnegativetimestamps = true;
          a.EncodeOption_WriteTimeCode = true;
          a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00");
@@ -418,7 +418,7 @@ const Row rows[] = {
      "MP4",
      ".mp4",
      "H264",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_SegmentsUse = true;
          a.EncodeOption_SegmentTime = QStringLiteral("2 -y x");
      },
@@ -430,7 +430,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "H265",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1"); },
+     [](BatchItem&, AdvancedObject& a) { a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1"); },
      {" -x265-params me=hex:qcomp=0.5 "},
      {"lossless", "rc-lookahead"},
      true,
@@ -439,7 +439,7 @@ const Row rows[] = {
      "MOV",
      ".mov",
      "Prores",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresVendor = QStringLiteral("ab -y x");
@@ -452,7 +452,7 @@ const Row rows[] = {
      "MOV",
      ".mov",
      "H264",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_WriteTimeCode = true;
          a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00\" -y \"x");
      },
@@ -464,7 +464,7 @@ const Row rows[] = {
      "MKV",
      ".mkv",
      "H264",
-     [](batchObject& i, AdvancedObject&) {
+     [](BatchItem& i, AdvancedObject&) {
          SubtitleObject& hard = addBurnedFile(i);
          hard.HardburnForceStyle = true;
          hard.HardburnForceFont = QStringLiteral("Arial',drawtext=text=x");
@@ -533,38 +533,36 @@ struct Refusal {
 };
 
 const Refusal refusals[] = {
-    {"X264_RawCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 4; }, nullptr},
-    {"X264_DeflateCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 6; },
+    {"X264_RawCoder", "MKV", "H264", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_CoderType = 4; }, nullptr},
+    {"X264_DeflateCoder", "MKV", "H264", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_CoderType = 6; }, nullptr},
+    {"X264_FullMotionSearch", "MKV", "H264", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 1; },
      nullptr},
-    {"X264_FullMotionSearch", "MKV", "H264",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 1; }, nullptr},
     {"X264_ZeroMotionSearch", "MKV", "H264",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 10; }, nullptr},
-    {"X265_MinCu64", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265MinCUSize = 1; }, nullptr},
-    {"X265_Rdo0", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265RDO = 0; }, nullptr},
+     [](BatchItem&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 10; }, nullptr},
+    {"X265_MinCu64", "MKV", "H265", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_265MinCUSize = 1; }, nullptr},
+    {"X265_Rdo0", "MKV", "H265", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_265RDO = 0; }, nullptr},
     {"Mpeg2_FourMotionVectors", "MPEG", "MPEG2VIDEO",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, nullptr},
-    {"Mpeg2_QuarterPel", "MPEG", "MPEG2VIDEO", [](batchObject&, AdvancedObject& a) { a.EncodeOption_PelMotion = true; },
+     [](BatchItem&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, nullptr},
+    {"Mpeg2_QuarterPel", "MPEG", "MPEG2VIDEO", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_PelMotion = true; },
      nullptr},
     {"Mpeg4_RdCbpWithoutTrellis", "AVI", "MPEG4",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_RateCBP = true;
          a.EncodeOption_Trellis = 0;
      },
      nullptr},
-    {"Mpeg4_RdQpWithoutRdDecision", "AVI", "MPEG4",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_RateQP = true; }, nullptr},
+    {"Mpeg4_RdQpWithoutRdDecision", "AVI", "MPEG4", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_RateQP = true; },
+     nullptr},
     {"Mpeg4_ClosedGopWithSceneCuts", "AVI", "MPEG4",
-     [](batchObject&, AdvancedObject& a) {
+     [](BatchItem&, AdvancedObject& a) {
          a.EncodeOption_ClosedGOP = true;
          a.EncodeOption_SCThreshold = 40;
      },
      nullptr},
-    {"Vp9_RgbMatrixOnYuv", "MKV", "VP9", [](batchObject&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 1; },
-     nullptr},
+    {"Vp9_RgbMatrixOnYuv", "MKV", "VP9", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 1; }, nullptr},
     // Below the bitrate its rate control reaches in two passes: one pass.
     {"Mjpeg_TwoPassesAt300k", "AVI", "MJPEG",
-     [](batchObject& i, AdvancedObject&) {
+     [](BatchItem& i, AdvancedObject&) {
          i.general()->EncodeOption_XPassEncoding = 1;
          i.video()->CRF = -1;
          i.video()->bitratePreset = 0;
@@ -572,59 +570,59 @@ const Refusal refusals[] = {
      },
      nullptr},
     {"Theora_ThreePasses", "OGG", "THEORA",
-     [](batchObject& i, AdvancedObject&) {
+     [](BatchItem& i, AdvancedObject&) {
          i.general()->EncodeOption_XPassEncoding = 2;
          i.video()->CRF = -1;
          i.video()->bitratePreset = 4;
      },
      nullptr},
     {"X264_HighOnTenBits", "MKV", "H264",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv420p10le");
          a.EncodeOption_264Profile = 3;
      },
      nullptr},
     {"X264_High10On422", "MKV", "H264",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("YUV422p");
          a.EncodeOption_264Profile = 4;
      },
      nullptr},
     {"ProRes_4444On422", "MOV", "Prores",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresProfile = 5;
      },
      nullptr},
     {"Vp9_AlphaWithoutAlpha", "WEBM", "VP9",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8AlphaMode = true;
      },
      nullptr},
     {"Vp9_Profile1OnEightBit420", "WEBM", "VP9",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Profile = 1;
      },
      nullptr},
     {"Vp9_Profile2OnEightBits", "WEBM", "VP9",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Profile = 2;
      },
      nullptr},
     {"DnxHr_LbOnTenBits", "MOV", "DNxHR",
-     [](batchObject& i, AdvancedObject& a) {
+     [](BatchItem& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("YUV422p10le");
          a.EncodeOption_DNXHRProfile = 0;
      },
      nullptr},
     {"PixelFormat_NotTheEncoders", "AVI", "MPEG4",
-     [](batchObject& i, AdvancedObject&) { i.video()->PixelFormat = QStringLiteral("YUV444p"); }, nullptr},
+     [](BatchItem& i, AdvancedObject&) { i.video()->PixelFormat = QStringLiteral("YUV444p"); }, nullptr},
     {"DnxHd_60000At1080p", "MOV", "DNxHD",
-     [](batchObject& i, AdvancedObject&) {
+     [](BatchItem& i, AdvancedObject&) {
          i.video()->PixelFormat = QStringLiteral("YUV422p");
          i.video()->resolutionX = QStringLiteral("1920");
          i.video()->resolutionY = QStringLiteral("1080");
@@ -633,7 +631,7 @@ const Refusal refusals[] = {
          i.video()->bitrateManual = QStringLiteral("60000");
      },
      nullptr},
-    {"Webm_H264Copy", "WEBM", "PassThru", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
+    {"Webm_H264Copy", "WEBM", "PassThru", [](BatchItem& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
      "the source's video (H264) cannot be copied"},
 };
 

@@ -201,7 +201,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
 
     struct Case {
         const char* what;
-        std::function<void(batchObject&)> set;
+        std::function<void(BatchItem&)> set;
         QSize size;
         const char* corner;
     };
@@ -209,7 +209,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
         // Fitted into a box of 160x90 (as a device preset's): the portrait
         // picture keeps its shape inside it.
         {"box, do not scale up",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              VideoObject& v = *item.video();
              v.resolution = QStringLiteral("160x90");
              v.resolutionX = QStringLiteral("160");
@@ -219,7 +219,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
          {50, 90},
          "top-left"},
         {"custom width",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              VideoObject& v = *item.video();
              v.resolution = QStringLiteral("Custom");
              v.resolutionX = QStringLiteral("90");
@@ -229,7 +229,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
          "top-left"},
         // The scale filter's empty sides are the source's.
         {"scale filter at the source's size",
-         [](batchObject& item) {
+         [](BatchItem& item) {
              ASSERT_TRUE(AddFilterEntry(QStringLiteral("Scale")));
              FilterObject& f = *item.EncodeFilterObjects.back();
              f.ScaleWidth = 0;
@@ -239,7 +239,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
          "top-left"},
         // The user's own choice: the picture as stored, at its stored size.
         {"disable metadata rotating",
-         [](batchObject& item) { item.general()->EncodeOption_MetadataRotate = true; },
+         [](BatchItem& item) { item.general()->EncodeOption_MetadataRotate = true; },
          {320, 180},
          "bottom-left"},
     };

@@ -67,9 +67,9 @@ struct RowCase {
     const char* name;
     const char* preset;
     Clip clip;
-    std::function<void(batchObject&)> setUp; // the stored values
-    const char* videoText;                   // held by the row's video line
-    const char* audioText;                   // held by the row's audio line; null: no audio line
+    std::function<void(BatchItem&)> setUp; // the stored values
+    const char* videoText;                 // held by the row's video line
+    const char* audioText;                 // held by the row's audio line; null: no audio line
     std::function<void(const QJsonObject& probe, const LinePlan& plan)> output; // what the file holds
 };
 
@@ -190,12 +190,12 @@ TEST_P(RowPlan, TheRowSaysWhatThePlanHoldsAndTheJobRunsIt)
 
 // A stored Dolby Vision profile (rows 1 to 3: 5.0, 8.1, 8.2) on an 8-bit
 // item: written without it, with its note.
-RowCase dolbyVisionOnEightBits(const char* name, Integer profile)
+RowCase dolbyVisionOnEightBits(const char* name, qint64 profile)
 {
     return {name,
             "H265 Main Profile [.mp4]",
             Clip::Sound,
-            [profile](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = profile; },
+            [profile](BatchItem& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = profile; },
             "H265",
             "",
             [](const QJsonObject&, const LinePlan& plan) {
@@ -205,7 +205,7 @@ RowCase dolbyVisionOnEightBits(const char* name, Integer profile)
 }
 
 const RowCase kCases[] = {
-    {"CrfAboveTheEncodersScale", "MP4 Container [.mp4]", Clip::Sound, [](batchObject& i) { i.video()->CRF = 60; },
+    {"CrfAboveTheEncodersScale", "MP4 Container [.mp4]", Clip::Sound, [](BatchItem& i) { i.video()->CRF = 60; },
      " CRF 51", "AAC",
      [](const QJsonObject&, const LinePlan& plan) {
          EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -crf 51 "))) << plan.encodeLine.toStdString();
@@ -220,7 +220,7 @@ const RowCase kCases[] = {
          EXPECT_DOUBLE_EQ(rateOf(streamOf(probe, "video").value(QStringLiteral("r_frame_rate")).toString()), 25.0);
      }},
     {"PcmSamplesRate", "MOV Container [.mov]", Clip::Sound,
-     [](batchObject& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S16LE"); }, "H264",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S16LE"); }, "H264",
      "1536 kb/s",
      [](const QJsonObject& probe, const LinePlan&) {
          EXPECT_EQ(streamOf(probe, "audio").value(QStringLiteral("bit_rate")).toString(), QStringLiteral("1536000"));
@@ -234,7 +234,7 @@ const RowCase kCases[] = {
      "",
      [](const QJsonObject& probe, const LinePlan&) { EXPECT_FALSE(streamOf(probe, "video").isEmpty()); }},
     {"TheoraThreePasses", "OGG Container [.ogg]", Clip::Sound,
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.video()->codec = QStringLiteral("THEORA");
          i.video()->CRF = -1;
          i.video()->bitratePreset = 0;
@@ -249,7 +249,7 @@ const RowCase kCases[] = {
          EXPECT_TRUE(plan.mendNotes.front().contains(QStringLiteral("not three")));
      }},
     {"DnxhrStoredFormat", "DNxHR Standard [.mov]", Clip::Sound,
-     [](batchObject& i) {
+     [](BatchItem& i) {
          // DNxHR codes pictures of 256x120 and more.
          i.video()->resolution = QStringLiteral("Custom");
          i.video()->resolutionX = QStringLiteral("320");
@@ -264,7 +264,7 @@ const RowCase kCases[] = {
          EXPECT_TRUE(plan.mendNotes.front().startsWith(written)) << plan.mendNotes.front().toStdString();
      }},
     {"Mpeg4DcPrecision", "AVI Container [.avi]", Clip::Sound,
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.video()->codec = QStringLiteral("MPEG4");
          i.advanced()->EncodeOption_IntraDCprecision = 10;
      },
@@ -277,7 +277,7 @@ const RowCase kCases[] = {
              << plan.mendNotes.front().toStdString();
      }},
     {"H264RgbProfile", "Matroska Container [.mkv]", Clip::Sound,
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.video()->codec = QStringLiteral("H264RGB");
          i.video()->PixelFormat = QStringLiteral("Default");
          i.advanced()->EncodeOption_264Profile = 2; // "Main"
@@ -292,7 +292,7 @@ const RowCase kCases[] = {
     // libx264rgb is given a bitrate, not the record's CRF: the row says the
     // bitrate the line writes.
     {"H264RgbCodesItsBitrate", "MP4 Container [.mp4]", Clip::Sound,
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.video()->codec = QStringLiteral("H264RGB");
          i.video()->PixelFormat = QStringLiteral("Default");
          i.video()->CRF = 20;
@@ -305,13 +305,13 @@ const RowCase kCases[] = {
          EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral(" -crf "))) << plan.encodeLine.toStdString();
      }},
     {"X265UhdBlurayOnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
-     [](batchObject& i) { i.advanced()->EncodeOption_265UHDBD = true; }, "H265", "",
+     [](BatchItem& i) { i.advanced()->EncodeOption_265UHDBD = true; }, "H265", "",
      [](const QJsonObject&, const LinePlan& plan) {
          EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("uhd-bd"))) << plan.encodeLine.toStdString();
          EXPECT_EQ(plan.mendNotes.size(), 1);
      }},
     {"X265LevelOneAt320x240", "H265 Main Profile [.mp4]", Clip::Sound,
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.video()->resolution = QStringLiteral("Custom");
          i.video()->resolutionX = QStringLiteral("320");
          i.video()->resolutionY = QStringLiteral("240");
@@ -327,7 +327,7 @@ const RowCase kCases[] = {
     dolbyVisionOnEightBits("DolbyVision81OnEightBits", 2),
     dolbyVisionOnEightBits("DolbyVision82OnEightBits", 3),
     {"MjpegTwoPassesBelowWhatItReaches", "AVI Container [.avi]", Clip::Sound,
-     [](batchObject& i) {
+     [](BatchItem& i) {
          i.video()->codec = QStringLiteral("MJPEG");
          i.video()->CRF = -1;
          i.video()->bitratePreset = 0;

@@ -108,7 +108,7 @@ TEST_F(MatrixTest, FlvPcmIsWrittenAtARateFlvMarks)
     const QStringList codecs = model.control(ctl::Convert_AudioCodec).rows;
     const qsizetype pcm = codecs.indexOf(QStringLiteral("PCM_S16LE"));
     ASSERT_GE(pcm, 0);
-    model.pickAudioCodec(Integer(pcm));
+    model.pickAudioCodec(qint64(pcm));
     AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
     ASSERT_EQ(audio.codec, QStringLiteral("PCM_S16LE"));
     ASSERT_EQ(audio.sampelrate, QStringLiteral("Original"));

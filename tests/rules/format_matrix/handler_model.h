@@ -31,9 +31,9 @@ class HandlerModel : public RulesHost {
 public:
     struct Control {
         QStringList rows;
-        Integer selected = -1;
+        qint64 selected = -1;
         QString text;
-        Integer value = 0;
+        qint64 value = 0;
         bool checked = false;
         bool enabled = true;
     };
@@ -70,9 +70,9 @@ public:
     }
 
     // The user picks an audio codec row.
-    void pickAudioCodec(Integer row) { selectRow(ctl::Convert_AudioCodec, row); }
+    void pickAudioCodec(qint64 row) { selectRow(ctl::Convert_AudioCodec, row); }
 
-    bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) override
+    bool setTarget(const BatchItemPtr& item, qint64 audioStreamIndex) override
     {
         m_item = item;
         m_audio = audioStreamIndex;
@@ -90,19 +90,19 @@ public:
         control(c).rows << rows;
         return true;
     }
-    bool selectStoredCodecRow(const RuleControl& c, Integer row, Integer) override { return selectRow(c, row); }
+    bool selectStoredCodecRow(const RuleControl& c, qint64 row, qint64) override { return selectRow(c, row); }
     bool setEnabled(const RuleControl& c, bool enabled) override
     {
         control(c).enabled = enabled;
         return true;
     }
-    Integer selectedRow(const RuleControl& c) override { return control(c).selected; }
+    qint64 selectedRow(const RuleControl& c) override { return control(c).selected; }
     QString selectedText(const RuleControl& c) override
     {
         const Control& k = control(c);
         return k.selected >= 0 && k.selected < k.rows.size() ? k.rows.at(k.selected) : QString();
     }
-    bool reload(ReloadStep step, Integer itemIndex) override
+    bool reload(ReloadStep step, qint64 itemIndex) override
     {
         // The advanced loader gives three empty texts of the record their
         // defaults before it shows them.
@@ -116,7 +116,7 @@ public:
         return true;
     }
 
-    bool selectRow(const RuleControl& c, Integer row) override
+    bool selectRow(const RuleControl& c, qint64 row) override
     {
         Control& k = control(c);
         // A popup the rules never refill keeps its design rows, which the
@@ -145,7 +145,7 @@ public:
         changed(c);
         return true;
     }
-    bool setValue(const RuleControl& c, Integer v) override
+    bool setValue(const RuleControl& c, qint64 v) override
     {
         control(c).value = v;
         changed(c);
@@ -279,7 +279,7 @@ private:
     void audioChanged(const RuleControl& c, const Control& k, bool store)
     {
         auto& streams = m_item->EncodeAudioStreamsObjects;
-        const auto audio = m_audio >= 0 && m_audio < Integer(streams.size()) ? streams[size_t(m_audio)] : nullptr;
+        const auto audio = m_audio >= 0 && m_audio < qint64(streams.size()) ? streams[size_t(m_audio)] : nullptr;
         if (is(c, ctl::Convert_AudioSync)) {
             if (store)
                 m_item->EncodeAudioSyncType = k.selected;
@@ -375,7 +375,7 @@ private:
             || sameText(codec, QStringLiteral("DVVIDEO")))
             return;
         Control& manual = control(ctl::VideoBitrateManual);
-        const Integer preset = control(ctl::VideoBitRatePreset).selected;
+        const qint64 preset = control(ctl::VideoBitRatePreset).selected;
         if (preset >= 2 && preset <= 7) {
             const Control& size = control(ctl::VideoResolution);
             const QString sizeText =
@@ -390,7 +390,7 @@ private:
 
     std::map<QString, Control> m_controls;
     BatchItemPtr m_item;
-    Integer m_audio = 0;
+    qint64 m_audio = 0;
 };
 
 } // namespace kestrova::test

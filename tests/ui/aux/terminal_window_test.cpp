@@ -289,7 +289,7 @@ TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
 // its beginning (the command and the reports) and its end.
 TEST_F(TerminalWindowTest, AKeptTextIsCutInItsMiddleWhenLong)
 {
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     const QString head = QStringLiteral("\"ffmpeg\" -i in.mov out.mp4\n\nInput #0, mov\n");
     const QString tail = QStringLiteral("\nConversion failed!\n");
     const QString text = head + QString(3 * TerminalWindow::LongestKeptText, QLatin1Char('x')) + tail;
@@ -302,7 +302,7 @@ TEST_F(TerminalWindowTest, AKeptTextIsCutInItsMiddleWhenLong)
     EXPECT_LE(shown.size(), TerminalWindow::LongestKeptText + 64);
 
     // A short one is kept whole; a window that exists gets the text itself.
-    auto short_ = std::make_shared<batchObject>();
+    auto short_ = std::make_shared<BatchItem>();
     TerminalWindow::setTextOf(short_, tail);
     EXPECT_EQ(TerminalWindow::of(short_).text(), tail);
     TerminalWindow::setTextOf(short_, text);

@@ -122,7 +122,7 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
     FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(a);
     m.reloadRows();
-    BatchItems.append(std::make_shared<batchObject>());
+    BatchItems.append(std::make_shared<BatchItem>());
 
     answers = {1}; // cancel the first question
     m.RemoveButton_Action();

@@ -48,22 +48,22 @@ QStringList changedFields(const FilterObject& record)
     std::map<QString, QString> fresh;
     FilterObject().visitFields([&](const char* name, const auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;
-        if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Double>)
+        if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, double>)
             fresh[QLatin1String(name)] = QString::number(field);
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             fresh[QLatin1String(name)] = field;
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             fresh[QLatin1String(name)] = field ? QStringLiteral("true") : QStringLiteral("false");
     });
     QStringList out;
     record.visitFields([&](const char* name, const auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;
         QString text;
-        if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Double>)
+        if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, double>)
             text = QString::number(field);
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             text = field;
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             text = field ? QStringLiteral("true") : QStringLiteral("false");
         else
             return;

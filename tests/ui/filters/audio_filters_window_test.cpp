@@ -121,7 +121,7 @@ protected:
     // A selected item holding the entries.
     BatchItemPtr itemWith(const RecordArray<FilterObject>& entries)
     {
-        auto item = std::make_shared<batchObject>();
+        auto item = std::make_shared<BatchItem>();
         item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
         item->EncodeFilterObjects = entries;
@@ -147,7 +147,7 @@ protected:
         return item;
     }
     // Opens entry `index` of the selected item as a row click does.
-    static void open(Integer index)
+    static void open(qint64 index)
     {
         const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
         ASSERT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, index));
@@ -276,31 +276,31 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
         case LoadKind::MergeStream: {
             auto* popup = qobject_cast<PopupMenu*>(control);
             const int count = row.kind == LoadKind::MergeStream ? 3 : std::max(2, popup->rowCount());
-            const Integer value = 1 + n % (count - 1);
-            (*entry).**std::get_if<Integer FilterObject::*>(&row.property) = value;
+            const qint64 value = 1 + n % (count - 1);
+            (*entry).**std::get_if<qint64 FilterObject::*>(&row.property) = value;
             shown[&row] = QString::number(value);
             break;
         }
         case LoadKind::Slider: {
             auto* slider = qobject_cast<HudSliderBase*>(control);
-            const Integer value = slider->Minimum() + 1 + n % (slider->Maximum() - slider->Minimum() - 1);
-            (*entry).**std::get_if<Integer FilterObject::*>(&row.property) = value - row.offset;
+            const qint64 value = slider->Minimum() + 1 + n % (slider->Maximum() - slider->Minimum() - 1);
+            (*entry).**std::get_if<qint64 FilterObject::*>(&row.property) = value - row.offset;
             shown[&row] = QString::number(value);
             break;
         }
         case LoadKind::Check: {
-            Boolean& b = (*entry).**std::get_if<Boolean FilterObject::*>(&row.property);
+            bool& b = (*entry).**std::get_if<bool FilterObject::*>(&row.property);
             b = !b;
             shown[&row] = b ? QStringLiteral("true") : QStringLiteral("false");
             break;
         }
         case LoadKind::Text:
         case LoadKind::ComboText:
-            (*entry).**std::get_if<String FilterObject::*>(&row.property) = QStringLiteral("t%1 ").arg(n);
+            (*entry).**std::get_if<QString FilterObject::*>(&row.property) = QStringLiteral("t%1 ").arg(n);
             shown[&row] = QStringLiteral("t%1 ").arg(n);
             break;
         case LoadKind::ComboNumber:
-            (*entry).**std::get_if<Double FilterObject::*>(&row.property) = n + 0.25;
+            (*entry).**std::get_if<double FilterObject::*>(&row.property) = n + 0.25;
             shown[&row] = QString::number(n + 0.25);
             break;
         case LoadKind::FileName:
@@ -371,8 +371,7 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
             using T = std::remove_cvref_t<decltype(value)>;
             if constexpr (
                 std::is_same_v<
-                    T,
-                    Integer> || std::is_same_v<T, Boolean> || std::is_same_v<T, String> || std::is_same_v<T, Double>) {
+                    T, qint64> || std::is_same_v<T, bool> || std::is_same_v<T, QString> || std::is_same_v<T, double>) {
                 if (auto p = std::get_if<T FilterObject::*>(prop); p && &((*entry).**p) == &value)
                     expected << QLatin1String(field);
             }
@@ -516,9 +515,9 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
     const struct {
         const char* filter;
         HudSliderBase* slider;
-        Integer pushedTo;
-        Integer FilterObject::*field;
-        Integer stored;
+        qint64 pushedTo;
+        qint64 FilterObject::*field;
+        qint64 stored;
     } ends[] = {
         {"Audio Tempo", sliderOf(&WindowAudioFilters::Convert_FilterATempo), 0, &FilterObject::Atempo, 50},
         {"Exciter", sliderOf(&WindowAudioFilters::Convert_FilteraexciterDrive), 0, &FilterObject::aExciterDrive, 1},
@@ -568,8 +567,8 @@ TEST_F(AudioFiltersWindow, ChannelMapListsTheChosenStreamsChannels)
     EXPECT_EQ(entry->ChannelMappingLayout, 1);
     EXPECT_EQ(entry->ChannelMappingFL, 0);
     EXPECT_EQ(entry->ChannelMappingFR, 1);
-    for (Integer other : {entry->ChannelMappingFC, entry->ChannelMappingML, entry->ChannelMappingMC,
-                          entry->ChannelMappingMR, entry->ChannelMappingBL, entry->ChannelMappingBR})
+    for (qint64 other : {entry->ChannelMappingFC, entry->ChannelMappingML, entry->ChannelMappingMC,
+                         entry->ChannelMappingMR, entry->ChannelMappingBL, entry->ChannelMappingBR})
         EXPECT_EQ(other, 0);
     CommandLineBuild build(item);
     AudioFilterContext context{build, *item, {}, {}};

@@ -50,8 +50,7 @@ struct CropToolsTest : SettingsFixture {
         entry->filterType = QStringLiteral("Cropping");
         it->EncodeFilterObjects.push_back(entry);
         batchListView().SelectedBatchIndex = BatchItems.indexOf(it);
-        EXPECT_TRUE(
-            LoadFilterSettings(batchListView().SelectedBatchIndex, Integer(it->EncodeFilterObjects.size()) - 1));
+        EXPECT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, qint64(it->EncodeFilterObjects.size()) - 1));
         return entry;
     }
 
@@ -92,14 +91,14 @@ TEST_F(CropToolsTest, MeasuredEdgesFillTheFieldsTheItemAndTheEntry)
                            "null", "-"}));
     const struct {
         TextField* field;
-        Integer batchObject::*item;
-        Integer FilterObject::*entry;
-        Integer edge;
+        qint64 BatchItem::*item;
+        qint64 FilterObject::*entry;
+        qint64 edge;
     } edges[] = {
-        {w.Convert_FilterCropLeft, &batchObject::VideoCropLeft, &FilterObject::CropLeft, 0},
-        {w.Convert_FilterCropRight, &batchObject::VideoCropRight, &FilterObject::CropRight, 64},
-        {w.Convert_FilterCropTop, &batchObject::VideoCropTop, &FilterObject::CropTop, 30},
-        {w.Convert_FilterCropBottom, &batchObject::VideoCropBottom, &FilterObject::CropBottom, 66},
+        {w.Convert_FilterCropLeft, &BatchItem::VideoCropLeft, &FilterObject::CropLeft, 0},
+        {w.Convert_FilterCropRight, &BatchItem::VideoCropRight, &FilterObject::CropRight, 64},
+        {w.Convert_FilterCropTop, &BatchItem::VideoCropTop, &FilterObject::CropTop, 30},
+        {w.Convert_FilterCropBottom, &BatchItem::VideoCropBottom, &FilterObject::CropBottom, 66},
     };
     for (const auto& e : edges) {
         SCOPED_TRACE(e.field->objectName().toStdString());
@@ -119,8 +118,8 @@ TEST_F(CropToolsTest, MeasuredEdgesFillTheFieldsTheItemAndTheEntry)
     EXPECT_FALSE(it->VideoCropValuesKnown);
     w.UpdateCustomCropsizeFields(source, 0);
     ASSERT_TRUE(runEventsUntil([&] { return !w.cropSizeRunning(); }, 60000));
-    EXPECT_EQ((QList<Integer>{it->VideoCropLeft, it->VideoCropRight, it->VideoCropTop, it->VideoCropBottom}),
-              (QList<Integer>{0, 0, 30, 30}));
+    EXPECT_EQ((QList<qint64>{it->VideoCropLeft, it->VideoCropRight, it->VideoCropTop, it->VideoCropBottom}),
+              (QList<qint64>{0, 0, 30, 30}));
     EXPECT_EQ(entry->CropBottom, 30);
 
     // Black input reports no picture: nothing changes.

@@ -19,13 +19,13 @@ inline std::map<QString, QString> fieldsOf(const FilterObject& f)
     f.visitFields([&](const char* name, const auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;
         QString text;
-        if constexpr (std::is_same_v<T, Integer>)
+        if constexpr (std::is_same_v<T, qint64>)
             text = QString::number(field);
-        else if constexpr (std::is_same_v<T, Double>)
+        else if constexpr (std::is_same_v<T, double>)
             text = QString::number(field, 'g', 17);
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             text = field;
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             text = field ? QStringLiteral("true") : QStringLiteral("false");
         else if constexpr (std::is_same_v<T, File>)
             text = field ? field->path() : QStringLiteral("(none)");

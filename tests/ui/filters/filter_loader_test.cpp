@@ -26,8 +26,8 @@ namespace {
 
 bool storesIntoMetadata(const FilterTarget& target)
 {
-    return std::holds_alternative<String MetadataObject::*>(target.field)
-        || std::holds_alternative<Boolean MetadataObject::*>(target.field);
+    return std::holds_alternative<QString MetadataObject::*>(target.field)
+        || std::holds_alternative<bool MetadataObject::*>(target.field);
 }
 
 // The loader kind that sets back what a page line stores.
@@ -158,45 +158,45 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
         switch (row.kind) {
         case LoadKind::Row:
             ASSERT_TRUE(popup);
-            (*entry).**std::get_if<Integer FilterObject::*>(&row.property) = pick;
+            (*entry).**std::get_if<qint64 FilterObject::*>(&row.property) = pick;
             show = popup->rowText(pick) + QLatin1Char('@') + QString::number(pick);
             break;
         case LoadKind::RowByText:
             ASSERT_TRUE(popup);
-            (*entry).**std::get_if<String FilterObject::*>(&row.property) = popup->rowText(pick);
+            (*entry).**std::get_if<QString FilterObject::*>(&row.property) = popup->rowText(pick);
             show = popup->rowText(pick) + QLatin1Char('@') + QString::number(pick);
             break;
         case LoadKind::FixedRow:
             ASSERT_TRUE(popup);
-            (*entry).**std::get_if<Integer FilterObject::*>(&row.property) = popup->rowText(pick).toLongLong();
+            (*entry).**std::get_if<qint64 FilterObject::*>(&row.property) = popup->rowText(pick).toLongLong();
             show = popup->rowText(pick) + QLatin1Char('@') + QString::number(pick);
             break;
         case LoadKind::Slider: {
             auto* slider = qobject_cast<HudSliderBase*>(control);
             ASSERT_TRUE(slider);
-            const Integer value = slider->Minimum() + 1 + n % (slider->Maximum() - slider->Minimum() - 1);
-            (*entry).**std::get_if<Integer FilterObject::*>(&row.property) = value - row.offset;
+            const qint64 value = slider->Minimum() + 1 + n % (slider->Maximum() - slider->Minimum() - 1);
+            (*entry).**std::get_if<qint64 FilterObject::*>(&row.property) = value - row.offset;
             show = QString::number(value);
             break;
         }
         case LoadKind::Check: {
-            Boolean& b = (*entry).**std::get_if<Boolean FilterObject::*>(&row.property);
+            bool& b = (*entry).**std::get_if<bool FilterObject::*>(&row.property);
             b = !b;
             show = b ? QStringLiteral("true") : QStringLiteral("false");
             break;
         }
         case LoadKind::Text:
         case LoadKind::ComboText:
-            (*entry).**std::get_if<String FilterObject::*>(&row.property) = QStringLiteral("t%1 ").arg(n);
+            (*entry).**std::get_if<QString FilterObject::*>(&row.property) = QStringLiteral("t%1 ").arg(n);
             show = QStringLiteral("t%1 ").arg(n);
             break;
         case LoadKind::NumberText:
         case LoadKind::ComboNumber:
-            if (auto d = std::get_if<Double FilterObject::*>(&row.property)) {
+            if (auto d = std::get_if<double FilterObject::*>(&row.property)) {
                 (*entry).** d = n + 0.25;
                 show = QString::number(n + 0.25);
             } else {
-                (*entry).**std::get_if<Integer FilterObject::*>(&row.property) = 3 - 7 * n;
+                (*entry).**std::get_if<qint64 FilterObject::*>(&row.property) = 3 - 7 * n;
                 show = QString::number(3 - 7 * n);
             }
             break;

@@ -25,7 +25,7 @@ TEST_F(SettingsFixture, MetadataPageShowsAndStoresTheRecord)
 
     struct Field {
         TextField* field;
-        String MetadataObject::*stored;
+        QString MetadataObject::*stored;
     };
     const Field fields[] = {
         {w.Convert_MetadataAlbum, &MetadataObject::Album},

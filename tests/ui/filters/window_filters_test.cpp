@@ -39,7 +39,7 @@ QString storedValue(const FilterObject& record, const MetadataObject& metadata, 
                 return {};
             } else {
                 using Owner = std::conditional_t<
-                    std::is_same_v<F, String MetadataObject::*> || std::is_same_v<F, Boolean MetadataObject::*>,
+                    std::is_same_v<F, QString MetadataObject::*> || std::is_same_v<F, bool MetadataObject::*>,
                     MetadataObject, FilterObject>;
                 const auto& value = [&]() -> const auto&
                 {
@@ -218,7 +218,7 @@ TEST_F(FilterWindowTest, StoredFormsOfTheControls)
     w.Convert_FilterCropModulus->setSelectedRowIndex(4);
     EXPECT_EQ(entry->CropModulus, 16);
     w.Convert_FilterAutoCropTypes->setSelectedRowIndex(4);
-    const std::pair<const char*, Integer> edges[] = {
+    const std::pair<const char*, qint64> edges[] = {
         {"12.9", 12}, {"-3.7", -3}, {"abc", 0}, {"99999999999999999999", 9223372036854775807}};
     for (const auto& [text, stored] : edges) {
         w.Convert_FilterCropLeft->setText(QString::fromLatin1(text));
@@ -236,7 +236,7 @@ TEST_F(FilterWindowTest, StoredFormsOfTheControls)
     // Slider ranges that ffmpeg accepts as they are written.
     const struct {
         HudSliderBase* slider;
-        Integer minimum, maximum;
+        qint64 minimum, maximum;
     } ranges[] = {
         {w.Convert_FilterDecimateCycle, 2, 25},    {w.Convert_FilterVidStabStepsize, 1, 32},
         {w.Convert_FilterelbgLength, 1, 1000},     {w.Convert_Filterelbgsteps, 1, 20},
@@ -417,18 +417,18 @@ TEST_F(FilterWindowTest, SlidersOfferOnlyWhatStartTakes)
         x->setValue(3);
         y->setValue(9);
         x->setFocus();
-        std::set<Integer> seen;
+        std::set<qint64> seen;
         for (int i = 0; i < 12; ++i) {
             typeKey(x, Qt::Key_Right);
-            const Integer side = (*entry).*stored.first;
-            const Integer other = (*entry).*stored.second;
+            const qint64 side = (*entry).*stored.first;
+            const qint64 other = (*entry).*stored.second;
             seen.insert(side);
             EXPECT_EQ(side % 2, 1) << side;
             EXPECT_EQ(other % 2, 1) << other;
             EXPECT_LE(side + other, 26) << side << " " << other;
             EXPECT_EQ(y->value(), other);
         }
-        EXPECT_EQ(seen, (std::set<Integer>{5, 7, 9, 11, 13, 15, 17, 19, 21, 23}));
+        EXPECT_EQ(seen, (std::set<qint64>{5, 7, 9, 11, 13, 15, 17, 19, 21, 23}));
         EXPECT_EQ((*entry).*stored.second, 3);
     }
 

@@ -198,11 +198,11 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     pretendFFmpeg();
     addItem()->sourcePath = makeFile(QStringLiteral("/media/frame_0001.png"));
     clickEntry(ToImages);
-    EXPECT_FALSE(WindowMTI::existing()) << "no item selected";
+    EXPECT_FALSE(WindowMovieToImages::existing()) << "no item selected";
     batchListView().SelectedBatchIndex = 0;
     clickEntry(ToImages);
-    ASSERT_TRUE(WindowMTI::existing());
-    EXPECT_TRUE(WindowMTI::existing()->isVisible());
+    ASSERT_TRUE(WindowMovieToImages::existing());
+    EXPECT_TRUE(WindowMovieToImages::existing()->isVisible());
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
 
     const QString error = joined({"Initialising error.", "", "Please only add the first and last image files.", "",
@@ -215,15 +215,15 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     BatchItems.at(1)->IsConverting = true;
     clickEntry(ToMovie);
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_FALSE(WindowITM::existing());
+    EXPECT_FALSE(WindowImagesToMovie::existing());
     BatchItems.at(1)->IsConverting = false;
     batchListView().SelectedBatchIndex = 1;
     clickEntry(ToMovie);
-    ASSERT_TRUE(WindowITM::existing());
-    EXPECT_TRUE(WindowITM::existing()->isVisible());
-    EXPECT_EQ(WindowITM::existing()->CounterWidth, 4);
-    EXPECT_EQ(WindowITM::existing()->StartNumber, 1);
-    EXPECT_EQ(WindowITM::existing()->EndNumber, 250);
+    ASSERT_TRUE(WindowImagesToMovie::existing());
+    EXPECT_TRUE(WindowImagesToMovie::existing()->isVisible());
+    EXPECT_EQ(WindowImagesToMovie::existing()->CounterWidth, 4);
+    EXPECT_EQ(WindowImagesToMovie::existing()->StartNumber, 1);
+    EXPECT_EQ(WindowImagesToMovie::existing()->EndNumber, 250);
     EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
 }
@@ -264,7 +264,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
         EXPECT_FALSE(iso.StartButton->isHidden());
         EXPECT_FALSE(iso.MakeIsoProgressBar->isHidden());
         // The DVD's own settings have its format; the first item keeps its own.
-        const batchObject& dvd = *iso.toolSettings().settings();
+        const BatchItem& dvd = *iso.toolSettings().settings();
         EXPECT_EQ(dvd.video()->bitratePreset, 0);
         EXPECT_EQ(dvd.general()->EncodeOption_TargetFileSize, QStringLiteral("4500"));
         EXPECT_EQ(first->video()->bitratePreset, 4);
@@ -286,7 +286,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
         iso.VideoDVDBorders->setSelectedRowIndex(row);
         iso.VideoDVDSARForce->setSelectedRowIndex(aspect);
         clickEntry(MakeDVD);
-        const batchObject& dvd = *iso.toolSettings().settings();
+        const BatchItem& dvd = *iso.toolSettings().settings();
         ASSERT_EQ(dvd.EncodeFilterObjects.size(), 1u);
         EXPECT_EQ(dvd.EncodeFilterObjects[0]->filterType, QStringLiteral("Cropping"));
         EXPECT_EQ(dvd.EncodeFilterObjects[0]->CropAutoto196, wide);
@@ -407,14 +407,14 @@ protected:
 
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)
 {
-    const std::pair<int, Boolean MainWindow::*> cases[] = {
+    const std::pair<int, bool MainWindow::*> cases[] = {
         {2, &MainWindow::plusVideoHit},    {38, &MainWindow::plusVideoHit},   {39, &MainWindow::plusAudioHit},
         {109, &MainWindow::plusSubsHit},   {146, &MainWindow::plusFilterHit}, {148, &MainWindow::plusFilterHit},
         {149, &MainWindow::plusTrimHit},   {211, &MainWindow::plusMetaHit},   {212, &MainWindow::plusChapterHit},
         {253, &MainWindow::plusChapterHit}};
-    Boolean MainWindow::*all[] = {&MainWindow::plusVideoHit,  &MainWindow::plusAudioHit, &MainWindow::plusSubsHit,
-                                  &MainWindow::plusFilterHit, &MainWindow::plusTrimHit,  &MainWindow::plusMetaHit,
-                                  &MainWindow::plusChapterHit};
+    bool MainWindow::*all[] = {&MainWindow::plusVideoHit,  &MainWindow::plusAudioHit, &MainWindow::plusSubsHit,
+                               &MainWindow::plusFilterHit, &MainWindow::plusTrimHit,  &MainWindow::plusMetaHit,
+                               &MainWindow::plusChapterHit};
     for (const auto& [x, hit] : cases) {
         window->CanvasTopIcons_MouseMove(x, 5);
         for (auto flag : all)

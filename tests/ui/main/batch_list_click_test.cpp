@@ -47,7 +47,7 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
 
     // The row becomes queued when the start timer fires, after the click.
     std::vector<TextRecorder::Text> queuedTexts;
-    Integer statusWhenQueued = -1;
+    qint64 statusWhenQueued = -1;
     FakeCmdlineHost watcher;
     watcher.next = &cmdlineHost();
     watcher.onRepaint = [&](const BatchItemPtr& row) {

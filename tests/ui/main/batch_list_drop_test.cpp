@@ -29,7 +29,7 @@ protected:
                 imported << f->name();
             rowAtImport = batchListView().DragOverRow;
         });
-        droppedSubtitleHandler() = [this](const File& file, Integer row) {
+        droppedSubtitleHandler() = [this](const File& file, qint64 row) {
             offered << QStringLiteral("%1 -> %2").arg(file->name()).arg(row);
         };
         droppedFilesObserverForTesting() = [this](const std::vector<File>& files) {
@@ -77,9 +77,9 @@ protected:
 
     int imports = 0;
     QStringList handedOn;
-    Integer rowAtHandOver = -99;
+    qint64 rowAtHandOver = -99;
     QStringList imported;
-    Integer rowAtImport = -99;
+    qint64 rowAtImport = -99;
     QStringList offered;
 };
 

@@ -189,7 +189,7 @@ protected:
     // An item as the import leaves one: its files, facts and records.
     BatchItemPtr makeItem(const QString& name)
     {
-        auto item = std::make_shared<batchObject>();
+        auto item = std::make_shared<BatchItem>();
         item->sourcePath = makeFile(folder.filePath(name));
         item->destinationPath = makeFile(folder.path());
         item->Filesize = QStringLiteral("1.20 MB");

@@ -32,7 +32,7 @@ protected:
         paintRow(0); // the scroll bar may have come or gone: G follows at the next paint
     }
 
-    Boolean& flag(const char* name)
+    bool& flag(const char* name)
     {
         const QString n = QString::fromLatin1(name);
         if (n == QLatin1String("Status"))

@@ -165,8 +165,8 @@ TEST_F(BatchListKeysTest, CopyAndPasteOfSettings)
 {
     addItems(3);
     showList();
-    batchObject& a = *BatchItems.at(0);
-    batchObject& b = *BatchItems.at(1);
+    BatchItem& a = *BatchItems.at(0);
+    BatchItem& b = *BatchItems.at(1);
     a.EncodeContainer = QStringLiteral("MKV");
     a.EncodeFileExtension = QStringLiteral(".mkv");
     a.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
@@ -198,7 +198,7 @@ TEST_F(BatchListKeysTest, CopyAndPasteOfSettings)
     EXPECT_EQ(CopiedSettingsIndex(), 0);
 
     // Ctrl+A pastes into every idle item; a queued one keeps its settings.
-    batchObject& c = *BatchItems.at(2);
+    BatchItem& c = *BatchItems.at(2);
     c.status = StatusQueued;
     selectRows({1});
     keyClick(Qt::Key_A, Qt::ControlModifier);
@@ -212,7 +212,7 @@ TEST_F(BatchListKeysTest, CopyAndPasteOfSettings)
     window->RemoveBatchFile();
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(CopiedSettingsIndex(), -1);
-    batchObject& first = *BatchItems.at(0);
+    BatchItem& first = *BatchItems.at(0);
     first.EncodeContainer = QStringLiteral("AVI");
     selectRows({0});
     keyClick(Qt::Key_V, Qt::ControlModifier);

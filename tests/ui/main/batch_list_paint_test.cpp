@@ -145,11 +145,11 @@ TEST_F(BatchListPaintTest, AnImportedClipShowsItsRowInTheDarkAppearance)
 TEST_F(BatchListPaintTest, TheStatusButtonFollowsTheItemsState)
 {
     addItems(1);
-    batchObject& item = *BatchItems.at(0);
+    BatchItem& item = *BatchItems.at(0);
     struct Case {
         const char* name;
         int rowHeight;
-        Integer status;
+        qint64 status;
         bool converted;
         bool highlighted;
         bool selected;
@@ -237,7 +237,7 @@ TEST_F(BatchListPaintTest, TheCompactRowAndItsFrame)
 TEST_F(BatchListPaintTest, TheProgressBandAndTheJobFigures)
 {
     addItems(1);
-    batchObject& item = *BatchItems.at(0);
+    BatchItem& item = *BatchItems.at(0);
     item.IsConverting = true;
     item.status = StatusEncoding;
     item.StatusText = QStringLiteral("Processing to MOV Container [.mov]");
@@ -308,7 +308,7 @@ TEST_F(BatchListPaintTest, TheProgressBandAndTheJobFigures)
 TEST_F(BatchListPaintTest, TheOutputSummaryLines)
 {
     auto item = makeItem(QStringLiteral("a.mkv"));
-    batchObject& it = *item;
+    BatchItem& it = *item;
     AudioObject& a = *it.EncodeAudioStreamsObjects.front();
     VideoObject& v = *it.EncodeVideoStreamsObjects.front();
     struct Case {
@@ -602,7 +602,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         batchListView().BatchRowHeight = height;
         addItems(3);
         showList();
-        batchObject& item = *BatchItems.at(1);
+        BatchItem& item = *BatchItems.at(1);
         item.IsConverting = true;
         item.status = StatusEncoding;
         item.Encoding_Progress = 10;
@@ -799,7 +799,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
 TEST_F(BatchListPaintTest, ARowRepaintedInPartsShowsWhatAWholeRepaintShows)
 {
     addItems(2);
-    batchObject& item = *BatchItems.at(1);
+    BatchItem& item = *BatchItems.at(1);
     item.VideoDisplayInfo = QStringLiteral("H264 (High) 1920x1080 SAR 1:1 DAR 16:9 25 fps, a rather long line to cut");
     item.SubtitlesStreamsLanguages = QStringLiteral("eng, deu, fra");
     item.EncodeTrimming = true;
@@ -895,7 +895,7 @@ TEST_F(BatchListPaintTest, KeptRowPicturesShowEveryChangeOfTheirRows)
         const char* name;
         std::function<void()> make;
     };
-    const auto item = [](int row) -> batchObject& { return *BatchItems.at(row); };
+    const auto item = [](int row) -> BatchItem& { return *BatchItems.at(row); };
     const Change changes[] = {
         {"the size in a title", [&] { item(1).Filesize = QStringLiteral("2.40 MB"); }},
         {"the preset", [&] { item(1).EncodePresetName = QStringLiteral("MP4 Container [.mp4]"); }},
@@ -1022,7 +1022,7 @@ TEST_F(BatchListPaintTest, TheBusyAnimationShowsTheFrameOfTheMoment)
         PaintedRegions painted;
         canvas->installEventFilter(&painted);
         // The timer's own frames, then a whole cycle.
-        const Integer first = window->animationFrame();
+        const qint64 first = window->animationFrame();
         ASSERT_TRUE(runEventsUntil([&] { return window->animationFrame() != first; }, 3000));
         letPaintsHappen();
         EXPECT_EQ(shown(), expected());

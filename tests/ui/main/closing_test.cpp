@@ -85,7 +85,7 @@ TEST_F(QuitPathTest, QueuedItemsDoNotHoldTheCloseAndTheSettingsAreWritten)
 
 TEST_F(QuitPathTest, AfterAResetOrACrashNothingIsWritten)
 {
-    for (Boolean* flag : {&settingsGuards().SettingsWereReset, &settingsGuards().UnhandledExceptionOccurred}) {
+    for (bool* flag : {&settingsGuards().SettingsWereReset, &settingsGuards().UnhandledExceptionOccurred}) {
         settingsGuards().SettingsWereReset = false;
         settingsGuards().UnhandledExceptionOccurred = false;
         *flag = true;
@@ -144,7 +144,7 @@ TEST_F(QuitPathTest, AShownFilterWindowDoesNotHoldTheQuit)
 TEST_F(FrameTest, AFinishedFileIsAnnouncedWhileTheOptionIsOn)
 {
     MainWindow& window = MainWindow::instance();
-    batchObject item;
+    BatchItem item;
     item.outputFile = makeFile(QStringLiteral("/media/out folder/Holiday <1> & more.mov"));
 
     prefs().PrefShowNotification = false;

@@ -184,7 +184,7 @@ TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)
                                                           "10\\.0 s(, .*)?; the source seems damaged or cut$"));
     for (int row : {0, 1}) {
         SCOPED_TRACE(row);
-        const batchObject& item = *items[size_t(row)];
+        const BatchItem& item = *items[size_t(row)];
         expectKeptAsDamaged(row, items[size_t(row)]);
         const QRegularExpressionMatch m = reason.match(item.failure.reason());
         ASSERT_TRUE(m.hasMatch()) << item.failure.reason().toStdString();
@@ -197,7 +197,7 @@ TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)
     EXPECT_TRUE(items[1]->outputFile->path().endsWith(QLatin1String(".mp4")));
 
     // The whole source beside them: done, trashed, its output shown.
-    const batchObject& done = *items[2];
+    const BatchItem& done = *items[2];
     EXPECT_TRUE(done.IsConverted) << done.EncodeTerminalOutput.right(800).toStdString();
     EXPECT_FALSE(done.failure.isSet());
     EXPECT_EQ(trash.moved, QStringList{whole});
@@ -248,7 +248,7 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
     EXPECT_LT(zeros.captured(1).toDouble(), 8.0);
 
     // The whole source: done with no word of damage, and trashed.
-    const batchObject& done = *items[2];
+    const BatchItem& done = *items[2];
     EXPECT_TRUE(done.IsConverted) << done.EncodeTerminalOutput.right(800).toStdString();
     EXPECT_FALSE(done.failure.isSet());
     EXPECT_EQ(trash.moved, QStringList{whole});

@@ -132,9 +132,9 @@ protected:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(pane, &leave);
     }
-    std::vector<Integer> statuses() const
+    std::vector<qint64> statuses() const
     {
-        std::vector<Integer> s;
+        std::vector<qint64> s;
         for (const BatchItemPtr& item : BatchItems)
             s.push_back(item->status);
         return s;
@@ -217,7 +217,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
 
     // Start All: all three queued; the scheduler runs two, the third waits.
     clickEntry(120);
-    EXPECT_EQ(statuses(), (std::vector<Integer>{StatusQueued, StatusQueued, StatusQueued}));
+    EXPECT_EQ(statuses(), (std::vector<qint64>{StatusQueued, StatusQueued, StatusQueued}));
     EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::BusyPage);
     // The scheduler's first pass starts both jobs the limit allows.
     runPendingEvents();
@@ -276,10 +276,10 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
                 && encodeRuns().size() == 5;
         },
         10000));
-    ASSERT_EQ(statuses(), (std::vector<Integer>{StatusEncoding, StatusEncoding, StatusQueued}));
+    ASSERT_EQ(statuses(), (std::vector<qint64>{StatusEncoding, StatusEncoding, StatusQueued}));
     const size_t runsBefore = encodeRuns().size();
     clickEntry(120);
-    EXPECT_EQ(statuses(), (std::vector<Integer>{StatusStopRequested, StatusStopRequested, StatusIdle}));
+    EXPECT_EQ(statuses(), (std::vector<qint64>{StatusStopRequested, StatusStopRequested, StatusIdle}));
     ASSERT_TRUE(runEventsUntil([&] { return allIdle(); }, 20000)) << describeBatch();
     EXPECT_FALSE(BatchItems.at(0)->IsConverted);
     EXPECT_FALSE(BatchItems.at(1)->IsConverted);

@@ -108,8 +108,8 @@ protected:
         delete MainWindow::existing();
         deleteWindow<WindowMerge>();
         deleteWindow<WindowMakeISO>();
-        deleteWindow<WindowMTI>();
-        deleteWindow<WindowITM>();
+        deleteWindow<WindowMovieToImages>();
+        deleteWindow<WindowImagesToMovie>();
         deleteWindow<WindowExtractSubtitles>();
         deleteWindow<WindowTrimming>();
         deleteWindow<WindowWatchFolderNew>();
@@ -132,9 +132,9 @@ protected:
     }
 
     // An item with the given status, appended to the batch.
-    static BatchItemPtr addItem(Integer status = StatusIdle, bool converting = false)
+    static BatchItemPtr addItem(qint64 status = StatusIdle, bool converting = false)
     {
-        auto item = std::make_shared<batchObject>();
+        auto item = std::make_shared<BatchItem>();
         item->status = status;
         item->IsConverting = converting;
         item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());

@@ -137,11 +137,11 @@ TEST_F(KeyboardPathTest, AddOpenChangeAndStartWithKeysOnly)
 
     // The quality slider is in the window's Tab chain; the arrows move it.
     ASSERT_TRUE(tabUntil([&] { return focusIs(video->VideoCRF); }));
-    const Integer before = video->VideoCRF->value();
+    const qint64 before = video->VideoCRF->value();
     key(Qt::Key_Right);
     key(Qt::Key_Right);
     key(Qt::Key_Right);
-    const Integer chosen = before + 3;
+    const qint64 chosen = before + 3;
     EXPECT_EQ(video->VideoCRF->value(), chosen);
     EXPECT_EQ(item->video()->CRF, chosen);
 

@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, InitialStateOfPanesListsAndTexts)
 
 TEST_F(MainWindowTest, OpeningSetsTheDropExtensionsAndEmptiesTheBatch)
 {
-    BatchItems.append(std::make_shared<batchObject>());
+    BatchItems.append(std::make_shared<BatchItem>());
     batchListView().SelectedBatchIndex = 3;
     MainWindow::instance();
     EXPECT_TRUE(BatchItems.isEmpty());
@@ -411,16 +411,16 @@ TEST_F(MainWindowTest, LeftPaneBandsSetOneFlagAtATime)
     MainWindow& window = MainWindow::instance();
     struct Row {
         int y;
-        Boolean MainWindow::*flag;
+        bool MainWindow::*flag;
     };
     const Row rows[] = {{50, &MainWindow::AddVlakHighlighted},      {51, &MainWindow::RemoveVlakHighlighted},
                         {150, &MainWindow::StartVlakHighlighted},   {151, &MainWindow::MergeVlakHighlighted},
                         {250, &MainWindow::DVDIsoVlakHighlighted},  {300, &MainWindow::toImagesVlakHighlighted},
                         {301, &MainWindow::toMovieVlakHighlighted}, {400, &MainWindow::ExtractSubsVlakHighlighted}};
-    Boolean MainWindow::*all[] = {&MainWindow::AddVlakHighlighted,     &MainWindow::RemoveVlakHighlighted,
-                                  &MainWindow::StartVlakHighlighted,   &MainWindow::MergeVlakHighlighted,
-                                  &MainWindow::DVDIsoVlakHighlighted,  &MainWindow::toImagesVlakHighlighted,
-                                  &MainWindow::toMovieVlakHighlighted, &MainWindow::ExtractSubsVlakHighlighted};
+    bool MainWindow::*all[] = {&MainWindow::AddVlakHighlighted,     &MainWindow::RemoveVlakHighlighted,
+                               &MainWindow::StartVlakHighlighted,   &MainWindow::MergeVlakHighlighted,
+                               &MainWindow::DVDIsoVlakHighlighted,  &MainWindow::toImagesVlakHighlighted,
+                               &MainWindow::toMovieVlakHighlighted, &MainWindow::ExtractSubsVlakHighlighted};
     for (const Row& row : rows) {
         window.CanvasLeftPane_MouseMove(10, row.y);
         for (auto flag : all)
@@ -464,7 +464,7 @@ TEST_F(MainWindowTest, TheBusyAnimationFramesAndTheirCycle)
 TEST_F(MainWindowTest, ClosingIsRefusedWhileAnItemConverts)
 {
     MainWindow& window = MainWindow::instance();
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->IsConverting = true;
     BatchItems.append(item);
     EXPECT_TRUE(window.Event_CancelClose(true));

@@ -186,7 +186,7 @@ TEST_F(SchedulerTest, TheBusyAnimationRunsOnlyWhileItCanBeSeen)
 
 TEST_F(SchedulerTest, TheCountLabelNamesQueuedAndEncodingItems)
 {
-    for (Integer status : {StatusIdle, StatusEncoding, StatusEncoding, StatusQueued})
+    for (qint64 status : {StatusIdle, StatusEncoding, StatusEncoding, StatusQueued})
         addItem(status, status == StatusEncoding);
     RefreshBatchList();
     UpdateFileCountLabel();

@@ -248,8 +248,8 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
         });
     }
     expectFits(WindowExtractSubtitles::instance(), QStringLiteral("WindowExtractSubtitles"));
-    expectFits(WindowMTI::instance(), QStringLiteral("WindowMTI"));
-    expectFits(WindowITM::instance(), QStringLiteral("WindowITM"));
+    expectFits(WindowMovieToImages::instance(), QStringLiteral("WindowMovieToImages"));
+    expectFits(WindowImagesToMovie::instance(), QStringLiteral("WindowImagesToMovie"));
     expectFits(WindowFFmpegManager::instance(), QStringLiteral("WindowFFmpegManager"));
     expectFits(WindowAddFFmpeg::instance(), QStringLiteral("WindowAddFFmpeg"));
     {
@@ -270,7 +270,7 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
     expectFits(WindowWizard::instance(), QStringLiteral("WindowWizard"));
     expectFits(WindowSubtitlesWizard::instance(), QStringLiteral("WindowSubtitlesWizard"));
     {
-        auto terminal = TerminalWindow::create(std::make_shared<batchObject>());
+        auto terminal = TerminalWindow::create(std::make_shared<BatchItem>());
         expectFits(*terminal, QStringLiteral("TerminalWindow"));
     }
     if (QPointer<WindowFFmpegLog> log = WindowFFmpegLog::showLog(QStringLiteral("a log"))) {

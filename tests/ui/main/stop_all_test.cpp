@@ -29,7 +29,7 @@ protected:
         QApplication::sendEvent(pane, &leave);
     }
 
-    static int withStatus(Integer status)
+    static int withStatus(qint64 status)
     {
         return int(std::count_if(BatchItems.begin(), BatchItems.end(),
                                  [status](const BatchItemPtr& item) { return item->status == status; }));

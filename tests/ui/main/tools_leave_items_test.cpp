@@ -70,9 +70,9 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
 
     // to Movie, opened and closed.
     clickEntry(ToMovie);
-    ASSERT_TRUE(WindowITM::existing() && WindowITM::existing()->isVisible());
+    ASSERT_TRUE(WindowImagesToMovie::existing() && WindowImagesToMovie::existing()->isVisible());
     EXPECT_EQ(changedRecords(before), QStringList());
-    WindowITM::existing()->imageStartButton1->click();
+    WindowImagesToMovie::existing()->imageStartButton1->click();
     EXPECT_EQ(changedRecords(before), QStringList());
 
     // A third file, with subtitles, added with the first row selected.
@@ -119,20 +119,20 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     // to Images and Extract Subtitles on the third row, opened and closed.
     clickRow(2);
     clickEntry(ToImages);
-    ASSERT_TRUE(WindowMTI::existing() && WindowMTI::existing()->isVisible());
-    WindowMTI::existing()->imageStartButton1->click();
-    EXPECT_FALSE(WindowMTI::existing()->isVisible());
+    ASSERT_TRUE(WindowMovieToImages::existing() && WindowMovieToImages::existing()->isVisible());
+    WindowMovieToImages::existing()->imageStartButton1->click();
+    EXPECT_FALSE(WindowMovieToImages::existing()->isVisible());
     EXPECT_EQ(changedRecords(before), QStringList());
     // Carried out: the images are named after the source, the item keeps
     // its own output name.
     clickEntry(ToImages);
-    ASSERT_TRUE(WindowMTI::existing()->isVisible());
-    WindowMTI::existing()->imageStartButton->click();
+    ASSERT_TRUE(WindowMovieToImages::existing()->isVisible());
+    WindowMovieToImages::existing()->imageStartButton->click();
     ASSERT_TRUE(runEventsUntil([] { return !BatchItems.at(2)->IsConverting; }, 60000));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/subs-00001.png"))));
     EXPECT_EQ(changedRecords(before), QStringList());
-    if (WindowMTI::existing()->isVisible())
-        WindowMTI::existing()->imageStartButton1->click();
+    if (WindowMovieToImages::existing()->isVisible())
+        WindowMovieToImages::existing()->imageStartButton1->click();
     clickEntry(ExtractSub);
     ASSERT_TRUE(WindowExtractSubtitles::existing() && WindowExtractSubtitles::existing()->isVisible());
     WindowExtractSubtitles::existing()->CancelButton->click();
@@ -216,7 +216,7 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     // "%02d" picked over the proposal: the movie reads the pictures by the
     // format picked, which of img1 ... img20 names only img10 ... img20.
     clickEntry(ToMovie);
-    WindowITM* itm = WindowITM::existing();
+    WindowImagesToMovie* itm = WindowImagesToMovie::existing();
     ASSERT_TRUE(itm && itm->isVisible());
     itm->ImageSourceCounterFormat->setSelectedRowIndex(1);
     const QString padded = dir.filePath(QStringLiteral("out/padded"));

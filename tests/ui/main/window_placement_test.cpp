@@ -54,8 +54,8 @@ protected:
         deleteWindow<WindowAudioFilters>();
         deleteWindow<WindowPreview>();
         deleteWindow<WindowCheckIntegrity>();
-        deleteWindow<WindowMTI>();
-        deleteWindow<WindowITM>();
+        deleteWindow<WindowMovieToImages>();
+        deleteWindow<WindowImagesToMovie>();
         delete WindowFFmpegManager::existing();
         WindowWatchFolderNew::setServicesForTesting({});
         WatchFoldersLoaded = false;
@@ -112,11 +112,11 @@ TEST_F(WindowPlacementTest, EveryWindowOpensWithinASmallScreen)
     expectInside(WindowMerge::instance(), "WindowMerge");
     expectInside(WindowMakeISO::instance(), "WindowMakeISO");
     expectInside(WindowExtractSubtitles::instance(), "WindowExtractSubtitles");
-    expectInside(WindowMTI::instance(), "WindowMTI");
-    expectInside(WindowITM::instance(), "WindowITM");
+    expectInside(WindowMovieToImages::instance(), "WindowMovieToImages");
+    expectInside(WindowImagesToMovie::instance(), "WindowImagesToMovie");
     expectInside(WindowFFmpegManager::instance(), "WindowFFmpegManager");
     {
-        auto terminal = TerminalWindow::create(std::make_shared<batchObject>());
+        auto terminal = TerminalWindow::create(std::make_shared<BatchItem>());
         expectInside(*terminal, "TerminalWindow");
     }
     {

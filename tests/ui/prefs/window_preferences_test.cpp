@@ -215,16 +215,16 @@ TEST_F(PreferencesWindowTest, TheReaderFillsAnOpenWindow)
 
 TEST_F(PreferencesWindowTest, HidingThumbnailsSetsTheBatchListMargin)
 {
-    std::vector<Integer>& margins = windowHost.margins;
+    std::vector<qint64>& margins = windowHost.margins;
     WindowPreferences& w = window();
     EXPECT_TRUE(margins.empty()) << "creating the window reports nothing";
     w.show();
     margins.clear();
     click(w.PrefHideVideoThumbnail);
-    EXPECT_EQ(margins, std::vector<Integer>{32});
+    EXPECT_EQ(margins, std::vector<qint64>{32});
     EXPECT_EQ(BatchListLeftMargin(), 32);
     click(w.PrefHideVideoThumbnail);
-    EXPECT_EQ(margins, (std::vector<Integer>{32, 158}));
+    EXPECT_EQ(margins, (std::vector<qint64>{32, 158}));
     EXPECT_EQ(BatchListLeftMargin(), 158);
 }
 
@@ -263,7 +263,7 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(chosenFolder));
     EXPECT_TRUE(notices.empty()) << "no message with an empty batch";
 
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     BatchItems.append(item);
     chosenFolder = makeFolder(QStringLiteral("dest two"));
     w.DestinationFolderButton_Action();

@@ -32,7 +32,7 @@ TEST(PresetManagerPage, ListsTheSavedUserPreset)
     InitialiseModuleState();
     ASSERT_TRUE(platform::ensureUserDataFolder());
     const QString name = QStringLiteral("listed-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    auto item = std::make_shared<batchObject>();
+    auto item = std::make_shared<BatchItem>();
     item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
     item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     BatchItems.append(item);

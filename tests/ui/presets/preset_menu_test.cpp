@@ -107,7 +107,7 @@ protected:
     // A user preset of an item of its own, told apart by its extension.
     void saveUserPreset(const QString& name, const QString& extension)
     {
-        auto source = std::make_shared<batchObject>();
+        auto source = std::make_shared<BatchItem>();
         source->EncodeGeneralObject = {std::make_shared<GeneralObject>()};
         source->EncodeAdvancedObject = {std::make_shared<AdvancedObject>()};
         source->EncodeFileExtension = extension;
@@ -287,7 +287,7 @@ TEST_F(PresetMenuTest, AChoiceIsRecordedWithItsPlace)
     struct Case {
         const char* title;
         const char* entry;
-        Integer sub1, sub2;
+        qint64 sub1, sub2;
     };
     const Case cases[] = {
         {"Containers/Format    ", "MOV Container [.mov]", 1, -1},
@@ -338,7 +338,7 @@ public:
     {
         return readable && PresetApplySteps::builtinPresetReadable(fileName);
     }
-    bool loadPresetFile(const QString& fileName, Integer source) override
+    bool loadPresetFile(const QString& fileName, qint64 source) override
     {
         rules.ruleCalled(QStringLiteral("LoadPresetFile"), {fileName, QString::number(source)});
         if (throws)

@@ -36,13 +36,13 @@ QMap<QString, QString> snapshot(const Record& record)
     record.visitFields([&fields](const char* name, const auto& value) {
         using T = std::decay_t<decltype(value)>;
         QString text;
-        if constexpr (std::is_same_v<T, Integer>)
+        if constexpr (std::is_same_v<T, qint64>)
             text = QString::number(value);
-        else if constexpr (std::is_same_v<T, Boolean>)
+        else if constexpr (std::is_same_v<T, bool>)
             text = value ? QStringLiteral("true") : QStringLiteral("false");
-        else if constexpr (std::is_same_v<T, Double>)
+        else if constexpr (std::is_same_v<T, double>)
             text = QString::number(value, 'g', 17);
-        else if constexpr (std::is_same_v<T, String>)
+        else if constexpr (std::is_same_v<T, QString>)
             text = value;
         else if constexpr (std::is_same_v<T, File>)
             text = value ? value->path() : QString();

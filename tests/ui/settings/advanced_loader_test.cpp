@@ -112,11 +112,11 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
     for (HudSliderBase* slider : sliders) {
         SCOPED_TRACE(slider->objectName().toStdString());
         const bool every = slider->Maximum() - slider->Minimum() <= 100;
-        std::vector<Integer> values{slider->Minimum(), slider->Maximum(), (slider->Minimum() + slider->Maximum()) / 2};
+        std::vector<qint64> values{slider->Minimum(), slider->Maximum(), (slider->Minimum() + slider->Maximum()) / 2};
         if (every)
-            for (Integer v = slider->Minimum(); v <= slider->Maximum(); ++v)
+            for (qint64 v = slider->Minimum(); v <= slider->Maximum(); ++v)
                 values.push_back(v);
-        for (Integer v : values) {
+        for (qint64 v : values) {
             slider->setValue(v);
             slider->setValue(slider->Minimum() == v ? slider->Maximum() : slider->Minimum());
             slider->setValue(v);
@@ -226,7 +226,7 @@ TEST_F(AdvancedWindowTest, ALoadThatCannotBeDoneChangesNothingAndLowersTheFlag)
 {
     WindowAdvancedSettings& w = loaded();
     w.VideoTimeScale->setText(QStringLiteral("typed"));
-    for (Integer index : {Integer(-1), Integer(5)}) {
+    for (qint64 index : {qint64(-1), qint64(5)}) {
         LoadingSettings = true;
         EXPECT_FALSE(LoadAdvancedSettings(index));
         EXPECT_FALSE(LoadingSettings);

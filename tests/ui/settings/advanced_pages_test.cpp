@@ -87,7 +87,7 @@ TEST_F(AdvancedWindowTest, ColoursFromTheSourceChooseTheirRows)
     // rows they choose (-1: the popup is left on its row 0).
     const struct {
         const char* texts[4];
-        Integer rows[4];
+        qint64 rows[4];
     } cases[] = {
         {{"full", "BT.601", "BT.601 NTSC", "HLG"}, {2, 6, 4, 16}},
         {{"", "BT.2020 constant", "BT.601 PAL", "ARIB-STD-B67"}, {-1, 5, 3, 16}},
@@ -105,8 +105,8 @@ TEST_F(AdvancedWindowTest, ColoursFromTheSourceChooseTheirRows)
         item->VideoColorPrimaries = QString::fromLatin1(c.texts[2]);
         item->VideoTransferCharacteristics = QString::fromLatin1(c.texts[3]);
         w.Convert_VideoUseColorsFromSource->setValue(true);
-        const Integer stored[] = {advanced().EncodeOption_ColorRange, advanced().EncodeOption_ColorSpace,
-                                  advanced().EncodeOption_ColorPrimaries, advanced().EncodeOption_ColorTransfert};
+        const qint64 stored[] = {advanced().EncodeOption_ColorRange, advanced().EncodeOption_ColorSpace,
+                                 advanced().EncodeOption_ColorPrimaries, advanced().EncodeOption_ColorTransfert};
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(stored[i], c.rows[i] < 0 ? 0 : c.rows[i]) << c.texts[i];
     }

@@ -186,7 +186,7 @@ TEST_F(FormatRulesWindows, AStoredPcmCodecKeepsThroughTheMovRules)
     class Watch : public RecordingRulesHost {
     public:
         using RecordingRulesHost::RecordingRulesHost;
-        bool selectStoredCodecRow(const RuleControl& c, Integer row, Integer defaultRow) override
+        bool selectStoredCodecRow(const RuleControl& c, qint64 row, qint64 defaultRow) override
         {
             shownBefore = WindowAudioSettings::instance().Convert_AudioCodec->selectedRowIndex();
             rowsBefore = WindowAudioSettings::instance().Convert_AudioCodec->rowCount();

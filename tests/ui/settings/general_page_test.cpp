@@ -72,7 +72,7 @@ TEST_F(GeneralPageTest, EachControlStoresItsField)
     WindowSettings& w = page();
     struct Box {
         CheckBox* box;
-        Boolean GeneralObject::*field;
+        bool GeneralObject::*field;
     };
     const Box boxes[] = {
         {w.Convert_AllwayAllStream, &GeneralObject::EncodeOption_AllwayAllStream},
@@ -98,7 +98,7 @@ TEST_F(GeneralPageTest, EachControlStoresItsField)
     }
     struct Field {
         TextField* field;
-        String GeneralObject::*stored;
+        QString GeneralObject::*stored;
     };
     const Field fields[] = {
         {w.VideoFOURCC, &GeneralObject::EncodeOption_FOURCC},
@@ -145,14 +145,14 @@ TEST_F(GeneralPageTest, TargetSizeAndPassesAgainstConstantQuality)
     struct Case {
         const char* what;
         const char* filesize; // the source's size text
-        Integer crf;          // the item's stored CRF before
+        qint64 crf;           // the item's stored CRF before
         std::function<void(WindowSettings&)> act;
         const char* field; // VideoFileSize afterwards
-        Integer crfAfter;
-        Integer qvideoAfter;
+        qint64 crfAfter;
+        qint64 qvideoAfter;
         int notices;
         int questionsAsked;
-        Integer passes;
+        qint64 passes;
         int passRow;
     };
     const auto preset = [](int row) {
@@ -216,9 +216,9 @@ TEST_F(GeneralPageTest, ConfirmedPassesFillABitrate)
 {
     struct Case {
         const char* what;
-        Integer preset;
+        qint64 preset;
         const char* manual;
-        Integer presetAfter;
+        qint64 presetAfter;
         const char* manualAfter; // none: the estimate
     } cases[] = {
         {"no bitrate", 0, "", 4, nullptr},

@@ -116,31 +116,29 @@ struct Loader {
     const char* name;
     std::function<bool()> load;
     // Makes the item's record of this loader unusable after the flag is up.
-    std::function<void(batchObject&)> breakRecord;
-    std::function<void(batchObject&)> emptyArray; // null: the loader needs none
+    std::function<void(BatchItem&)> breakRecord;
+    std::function<void(BatchItem&)> emptyArray; // null: the loader needs none
     std::function<QWidget*()> window;
 };
 
 const Loader kLoaders[] = {
-    {"general", [] { return LoadGeneralOptions(0); }, [](batchObject& i) { i.EncodeGeneralObject.clear(); }, nullptr,
+    {"general", [] { return LoadGeneralOptions(0); }, [](BatchItem& i) { i.EncodeGeneralObject.clear(); }, nullptr,
      [] { return WindowSettings::existing(); }},
-    {"metadata", [] { return LoadMetadataSettings(0); },
-     [](batchObject& i) { i.EncodeMetadataObjects.front().reset(); },
-     [](batchObject& i) { i.EncodeMetadataObjects.clear(); }, [] { return WindowFilters::existing(); }},
-    {"video", [] { return LoadVideoSettings(0); }, [](batchObject& i) { i.EncodeVideoStreamsObjects.back().reset(); },
-     [](batchObject& i) { i.EncodeVideoStreamsObjects.clear(); }, [] { return WindowVideoSettings::existing(); }},
-    {"audio", [] { return LoadAudioSettings(0, 0); },
-     [](batchObject& i) { i.EncodeAudioStreamsObjects.front().reset(); },
-     [](batchObject& i) { i.EncodeAudioStreamsObjects.clear(); }, [] { return WindowAudioSettings::existing(); }},
+    {"metadata", [] { return LoadMetadataSettings(0); }, [](BatchItem& i) { i.EncodeMetadataObjects.front().reset(); },
+     [](BatchItem& i) { i.EncodeMetadataObjects.clear(); }, [] { return WindowFilters::existing(); }},
+    {"video", [] { return LoadVideoSettings(0); }, [](BatchItem& i) { i.EncodeVideoStreamsObjects.back().reset(); },
+     [](BatchItem& i) { i.EncodeVideoStreamsObjects.clear(); }, [] { return WindowVideoSettings::existing(); }},
+    {"audio", [] { return LoadAudioSettings(0, 0); }, [](BatchItem& i) { i.EncodeAudioStreamsObjects.front().reset(); },
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.clear(); }, [] { return WindowAudioSettings::existing(); }},
     {"soft subtitle", [] { return LoadSoftSubtitleSettings(0, 0); },
-     [](batchObject& i) { i.EncodeSubtitleObjects.front().reset(); },
-     [](batchObject& i) { i.EncodeSubtitleObjects.clear(); }, [] { return WindowSettings::existing(); }},
+     [](BatchItem& i) { i.EncodeSubtitleObjects.front().reset(); },
+     [](BatchItem& i) { i.EncodeSubtitleObjects.clear(); }, [] { return WindowSettings::existing(); }},
     {"hard-burn subtitle", [] { return LoadHardburnSubtitleSettings(0, 0); },
-     [](batchObject& i) { i.EncodeSubtitleObjects.front().reset(); },
-     [](batchObject& i) { i.EncodeSubtitleObjects.clear(); }, [] { return WindowSettings::existing(); }},
+     [](BatchItem& i) { i.EncodeSubtitleObjects.front().reset(); },
+     [](BatchItem& i) { i.EncodeSubtitleObjects.clear(); }, [] { return WindowSettings::existing(); }},
     {"chapters", [] { return LoadChapterMetadataFile(0); },
-     [](batchObject& i) { i.EncodeChaptersObjects.front().reset(); },
-     [](batchObject& i) { i.EncodeChaptersObjects.clear(); }, [] { return WindowSettings::existing(); }},
+     [](BatchItem& i) { i.EncodeChaptersObjects.front().reset(); },
+     [](BatchItem& i) { i.EncodeChaptersObjects.clear(); }, [] { return WindowSettings::existing(); }},
 };
 
 } // namespace

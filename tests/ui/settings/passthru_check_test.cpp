@@ -39,7 +39,7 @@ TEST_F(SettingsFixture, PassthruConflicts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
-        batchObject item;
+        BatchItem item;
         for (const QString& kind : c.filterKinds) {
             item.EncodeFilterObjects.push_back(std::make_shared<FilterObject>());
             item.EncodeFilterObjects.back()->filterKind = kind;

@@ -132,10 +132,10 @@ TEST_F(VideoWindowTest, QualitySlidersExcludeEachOtherAndTheBitrate)
     w.VideoQVideo->setValue(5);
     EXPECT_EQ(video().QVideo, 5);
     // The order of the stores: the other slider's -1 before the new value.
-    QList<Integer> crfWhenQVideoStored;
+    QList<qint64> crfWhenQVideoStored;
     QObject::connect(w.VideoQVideo, &SliderHUD::valueChanged, [&] { crfWhenQVideoStored << video().CRF; });
     w.VideoCRF->setValue(23);
-    EXPECT_EQ(crfWhenQVideoStored, QList<Integer>{-1});
+    EXPECT_EQ(crfWhenQVideoStored, QList<qint64>{-1});
     EXPECT_EQ(video().QVideo, -1);
     EXPECT_EQ(video().CRF, 23);
     EXPECT_EQ(w.VideoQVideo->SliderName(), QStringLiteral("Off"));

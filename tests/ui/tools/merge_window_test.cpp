@@ -31,8 +31,8 @@ protected:
     {
         deleteToolWindow<WindowMerge>();
         deleteToolWindow<WindowMakeISO>();
-        deleteToolWindow<WindowMTI>();
-        deleteToolWindow<WindowITM>();
+        deleteToolWindow<WindowMovieToImages>();
+        deleteToolWindow<WindowImagesToMovie>();
         deleteToolWindow<WindowPreview>();
         engine::setDiscBurnerForTesting(nullptr);
         MainWindowToolsTest::TearDown();
@@ -141,10 +141,10 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
 TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
 {
     addMediaItem(dir.filePath(QStringLiteral("clip.mp4")));
-    WindowMTI& mti = WindowMTI::instance();
+    WindowMovieToImages& mti = WindowMovieToImages::instance();
     EXPECT_EQ(mti.size(), QSize(582, 172));
     EXPECT_EQ(mti.windowTitle(), QStringLiteral("Export to images"));
-    EXPECT_TRUE(mti.MTIProgressBar->isHidden());
+    EXPECT_TRUE(mti.MovieToImagesProgressBar->isHidden());
     mti.imageResolution->setSelectedRowIndex(7);
     EXPECT_EQ(mti.imagesWidth->text(), QStringLiteral("1280"));
     EXPECT_EQ(mti.imagesHeight->text(), QStringLiteral("720"));
@@ -169,11 +169,11 @@ TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
 
     // Escape is Close: the next opening has the defaults again.
     mti.show();
-    QPointer<WindowMTI> open(&mti);
+    QPointer<WindowMovieToImages> open(&mti);
     sendKey(&mti, Qt::Key_Escape);
     runEventsUntil([&] { return open.isNull(); }, 2000);
     EXPECT_TRUE(open.isNull());
-    EXPECT_EQ(WindowMTI::instance().imageFrames->selectedRowIndex(), 0);
+    EXPECT_EQ(WindowMovieToImages::instance().imageFrames->selectedRowIndex(), 0);
 }
 
 TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
@@ -181,7 +181,7 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     addMediaItem(dir.filePath(QStringLiteral("frame-00001.PNG")));
     addMediaItem(dir.filePath(QStringLiteral("frame-00120.PNG")));
     BatchItems.at(0)->video()->fps = QStringLiteral("Original");
-    WindowITM& itm = WindowITM::instance();
+    WindowImagesToMovie& itm = WindowImagesToMovie::instance();
     EXPECT_EQ(itm.size(), QSize(582, 304));
     EXPECT_EQ(itm.ImageSourceCounterFormat->rowCount(), 20);
     EXPECT_EQ(itm.ImageSourceCounterFormat->rowText(9), QStringLiteral("%10d"));
@@ -191,7 +191,7 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     EXPECT_EQ(itm.ImageSourceEnd->text(), QStringLiteral("120"));
     EXPECT_EQ(itm.ImageSourceCounterFormat->text(), QStringLiteral("%05d"));
     EXPECT_EQ(itm.ImageSourceFPS->text(), QStringLiteral("25"));
-    EXPECT_EQ(itm.InputFileForITM, dir.path() + QStringLiteral("/frame-%05d.PNG"));
+    EXPECT_EQ(itm.InputFileForImagesToMovie, dir.path() + QStringLiteral("/frame-%05d.PNG"));
     // The rate is the tool's own: no item's record takes it.
     itm.ImageSourceFPS->setText(QStringLiteral("12.5"));
     EXPECT_EQ(BatchItems.at(0)->video()->fps, QStringLiteral("Original"));
@@ -204,7 +204,7 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);
-    EXPECT_TRUE(itm.ITMProgressBar->isHidden());
+    EXPECT_TRUE(itm.ImagesToMovieProgressBar->isHidden());
 }
 
 // The save dialogs of the merge, the DVD image and the movie open in the
@@ -231,7 +231,7 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     iso.StartButton->click();
     EXPECT_EQ(questions, QStringList{output + QStringLiteral("/mydvd.iso already exists. Replace it?")});
 
-    WindowITM& itm = WindowITM::instance();
+    WindowImagesToMovie& itm = WindowImagesToMovie::instance();
     itm.initialise();
     savePath = output + QStringLiteral("/frommovie.mkv");
     itm.ImageSourceLoop->setValue(true); // refused at its start: nothing runs
@@ -301,7 +301,7 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
         60000));
 
     // Another item takes row 0, and is selected.
-    auto other = std::make_shared<batchObject>();
+    auto other = std::make_shared<BatchItem>();
     other->sourcePath = makeFile(dir.filePath(QStringLiteral("other.mp4")));
     BatchItems.insert(0, other);
     batchListView().SelectedBatchIndex = 0;

@@ -97,7 +97,7 @@ protected:
     // An item for a source, appended to the batch and selected.
     BatchItemPtr addItem(const QString& source)
     {
-        auto item = std::make_shared<batchObject>();
+        auto item = std::make_shared<BatchItem>();
         item->sourcePath = makeFile(source);
         BatchItems.append(item);
         batchListView().SelectedBatchIndex = BatchItems.indexOf(item);

@@ -61,7 +61,7 @@ protected:
     TimeSlide& slide() { return *WindowTrimming::instance().TimeSlide1; }
 
     // The user steps a time field and its update arrives.
-    static void setField(TimeSelector& field, Integer seconds)
+    static void setField(TimeSelector& field, qint64 seconds)
     {
         field.setCurDate(ClockTime(seconds));
         emit field.Changed();

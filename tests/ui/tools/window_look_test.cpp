@@ -68,8 +68,8 @@ protected:
         deleteToolWindow<WindowTrimming>();
         deleteToolWindow<WindowMerge>();
         deleteToolWindow<WindowMakeISO>();
-        deleteToolWindow<WindowMTI>();
-        deleteToolWindow<WindowITM>();
+        deleteToolWindow<WindowMovieToImages>();
+        deleteToolWindow<WindowImagesToMovie>();
         deleteToolWindow<WindowPreview>();
         deleteToolWindow<WindowCheckIntegrity>();
         QApplication::setPalette(m_palette);
@@ -317,7 +317,7 @@ TEST_P(WindowLookTest, ImageWindows)
 {
     addItem(QStringLiteral("/m/frame-0001.png"));
     addItem(QStringLiteral("/m/frame-0010.png"));
-    WindowMTI& mti = WindowMTI::instance();
+    WindowMovieToImages& mti = WindowMovieToImages::instance();
     EXPECT_EQ(mti.size(), QSize(582, 172));
     expectBoxes(mti,
                 {{"imageFormatLabel", {27, 19, 174, 20}},
@@ -330,7 +330,7 @@ TEST_P(WindowLookTest, ImageWindows)
     expectReadable(image, QRect(27, 19, 174, 20));
     expectReadable(image, QRect(449, 126, 113, 26));
 
-    WindowITM& itm = WindowITM::instance();
+    WindowImagesToMovie& itm = WindowImagesToMovie::instance();
     EXPECT_EQ(itm.size(), QSize(582, 304));
     expectBoxes(itm,
                 {{"CountFormatLabel", {69, 13, 130, 20}},

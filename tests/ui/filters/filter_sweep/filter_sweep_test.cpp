@@ -80,8 +80,8 @@ std::vector<SweepCase> sweepCases()
                 continue;
             for (const FilterControlRow& row : table.rows) {
                 if (!row.store.isSet() || !row.hooked()
-                    || std::holds_alternative<String MetadataObject::*>(row.store.field)
-                    || std::holds_alternative<Boolean MetadataObject::*>(row.store.field))
+                    || std::holds_alternative<QString MetadataObject::*>(row.store.field)
+                    || std::holds_alternative<bool MetadataObject::*>(row.store.field))
                     continue;
                 std::vector<int> values;
                 switch (row.kind) {

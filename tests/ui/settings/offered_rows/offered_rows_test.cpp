@@ -379,9 +379,9 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
                 const std::optional<QVariant> kind = ChoiceFieldValue(*i, c.field);
                 ASSERT_TRUE(kind);
                 SetChoiceField(*i, c.field,
-                               c.check                                    ? QVariant::fromValue(Boolean(true))
+                               c.check                                    ? QVariant::fromValue(bool(true))
                                    : kind->typeId() == QMetaType::QString ? QVariant(c.list->itemText(r))
-                                                                          : QVariant::fromValue(Integer(r)));
+                                                                          : QVariant::fromValue(qint64(r)));
                 setChoiceMendsForTesting(false);
                 ++counts().greyedRan;
                 const QString refused = build(i);

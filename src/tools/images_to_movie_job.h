@@ -35,41 +35,41 @@ struct Sequence {
 // otherwise (img1 ... img20) they are not padded.
 Sequence ReadSequence(const File& first, const File& last);
 // The frame count of a chunk ("frame=  12 fps=..."), -1 when none.
-Integer FrameCount(const QString& chunk);
+qint64 FrameCount(const QString& chunk);
 // The proposed movie name: the source name up to its last ".", then "-movie".
 QString SuggestedName(const QString& sourceName);
 
 } // namespace itm
 
-class ITMFFmpegEngine : public FFmpegEngine {
+class ImagesToMovieFFmpegEngine : public FFmpegEngine {
     Q_OBJECT
 public:
     using FFmpegEngine::FFmpegEngine;
 
 protected:
-    void ITMCode() override;
+    void ImagesToMovieCode() override;
 };
 
-class ITMMainEngine : public MainEngine {
+class ImagesToMovieMainEngine : public MainEngine {
     Q_OBJECT
 public:
     using MainEngine::MainEngine;
-    Integer progressMaximum = 100;
+    qint64 progressMaximum = 100;
 
 signals:
-    void progress(Integer maximum, double value);
+    void progress(qint64 maximum, double value);
     // The job is over; `failed` after an ffmpeg error.
     void jobEnded(bool failed);
 
 protected:
     std::unique_ptr<FFmpegEngine> createWorker() override;
-    void TimerActionITM() override;
+    void TimerActionImagesToMovie() override;
 };
 
 // Starts the images-to-movie job on the first item with the image
 // sequence window's settings: its line (the editor shown when the preferences ask), then
 // the job. Cancelled when the user quit the editor; Refused (told) when
 // the line cannot be made.
-StartOutcome StartITM(BatchItemPtr first, const ImagesToMovieSettings& settings);
+StartOutcome StartImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings);
 
 } // namespace kestrova

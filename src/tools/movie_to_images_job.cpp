@@ -1,4 +1,4 @@
-#include "tools/mti_job.h"
+#include "tools/movie_to_images_job.h"
 
 #include "batch/batch_list.h"
 #include "batch/time_helpers.h"
@@ -22,7 +22,7 @@
 
 namespace kestrova {
 
-Integer MTITotalSeconds = 0;
+qint64 movieToImagesTotalSeconds = 0;
 
 namespace mti {
 
@@ -104,7 +104,7 @@ QString Extension(const QString& formatText)
     return QLatin1Char('.') + formatText.left(4).trimmed().toLower();
 }
 
-File ImageOutputFile(const File& source, const batchObject& item)
+File ImageOutputFile(const File& source, const BatchItem& item)
 {
     const FileItem& src = requireObject(source, "no source");
     QString base = src.name();
@@ -166,9 +166,11 @@ QString WrittenImagesMessage(const File& outputFile, const QString& extension, c
 
 // ---- The worker -------------------------------------------------------------------
 
-MTIFFmpegEngine::MTIFFmpegEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item)) {}
+MovieToImagesFFmpegEngine::MovieToImagesFFmpegEngine(BatchItemPtr item, QObject* parent)
+    : QObject(parent), item_(std::move(item))
+{}
 
-MTIFFmpegEngine::~MTIFFmpegEngine()
+MovieToImagesFFmpegEngine::~MovieToImagesFFmpegEngine()
 {
     if (runner_) {
         runner_->disconnect(this);
@@ -176,13 +178,13 @@ MTIFFmpegEngine::~MTIFFmpegEngine()
     }
 }
 
-void MTIFFmpegEngine::start()
+void MovieToImagesFFmpegEngine::start()
 {
-    batchObject& item = *item_;
-    const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);
-    const Integer length = timeTextWholeSeconds(item.EncodeTrimmingLength);
-    const Integer play = timeTextWholeSeconds(item.PlayTime);
-    MTITotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
+    BatchItem& item = *item_;
+    const qint64 start = timeTextWholeSeconds(item.EncodeTrimmingStart);
+    const qint64 length = timeTextWholeSeconds(item.EncodeTrimmingLength);
+    const qint64 play = timeTextWholeSeconds(item.PlayTime);
+    movieToImagesTotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
 
     LinePlan plan;
     plan.encodeLine = mti::CommandLine(item.sourcePath, commandlijn, imagesFile, imageExtention);
@@ -208,8 +210,8 @@ void MTIFFmpegEngine::start()
         qsizetype b = chunk.indexOf(QLatin1Char(' '), p);
         if (b < 0)
             b = chunk.size();
-        const Integer current = Integer(std::trunc(timeTextSeconds(chunk.mid(p + 5, b - p - 5))));
-        if (lastProgress_ <= current && lastProgress_ < MTITotalSeconds) {
+        const qint64 current = qint64(std::trunc(timeTextSeconds(chunk.mid(p + 5, b - p - 5))));
+        if (lastProgress_ <= current && lastProgress_ < movieToImagesTotalSeconds) {
             lastProgress_ = current;
             item_->Encoding_Progress = double(current);
         }
@@ -224,7 +226,7 @@ void MTIFFmpegEngine::start()
     runner_->start(ffmpeg, platform::splitCommandLine(item_->plan.encodeLine));
 }
 
-void MTIFFmpegEngine::requestStop()
+void MovieToImagesFFmpegEngine::requestStop()
 {
     if (!running_ || stopped)
         return;
@@ -239,7 +241,7 @@ void MTIFFmpegEngine::requestStop()
     });
 }
 
-void MTIFFmpegEngine::finish(bool ok, const QString& why)
+void MovieToImagesFFmpegEngine::finish(bool ok, const QString& why)
 {
     if (!running_)
         return;
@@ -259,11 +261,13 @@ void MTIFFmpegEngine::finish(bool ok, const QString& why)
 
 // ---- The controller -----------------------------------------------------------------
 
-MTIMainEngine::MTIMainEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item)) {}
+MovieToImagesMainEngine::MovieToImagesMainEngine(BatchItemPtr item, QObject* parent)
+    : QObject(parent), item_(std::move(item))
+{}
 
-MTIMainEngine::~MTIMainEngine() = default;
+MovieToImagesMainEngine::~MovieToImagesMainEngine() = default;
 
-bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
+bool MovieToImagesMainEngine::Initialize(const mti::Choices& choices, QString* error)
 {
     const QString options = mti::Options(choices, error);
     if (options.isEmpty())
@@ -277,10 +281,10 @@ bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
 
     mTimer = new QTimer(this);
     mTimer->setInterval(250);
-    connect(mTimer, &QTimer::timeout, this, &MTIMainEngine::TimerAction);
+    connect(mTimer, &QTimer::timeout, this, &MovieToImagesMainEngine::TimerAction);
     mTimer->start();
 
-    ffmpeg = std::make_unique<MTIFFmpegEngine>(item_);
+    ffmpeg = std::make_unique<MovieToImagesFFmpegEngine>(item_);
     ffmpeg->commandlijn = options;
     ffmpeg->imagesFile = imagesFile_;
     ffmpeg->imageExtention = mti::Extension(choices.formatText);
@@ -293,7 +297,7 @@ bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
     return true;
 }
 
-void MTIMainEngine::requestStop()
+void MovieToImagesMainEngine::requestStop()
 {
     if (!ffmpeg)
         return;
@@ -301,11 +305,11 @@ void MTIMainEngine::requestStop()
     ffmpeg->requestStop();
 }
 
-void MTIMainEngine::TimerAction()
+void MovieToImagesMainEngine::TimerAction()
 {
     if (!ffmpeg)
         return;
-    emit progress(MTITotalSeconds, item_->Encoding_Progress);
+    emit progress(movieToImagesTotalSeconds, item_->Encoding_Progress);
     // A stop written into the item's status reaches the process too.
     if (item_->status == StatusStopRequested)
         ffmpeg->requestStop();
@@ -330,13 +334,13 @@ void MTIMainEngine::TimerAction()
     emit finished(ok, stopped);
 }
 
-bool StartMTI(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
+bool StartMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
 {
     if (item->IsConverting || (item->MTIEngine && item->MTIEngine->isRunning())) {
         *error = QStringLiteral("This batch item is being converted.");
         return false;
     }
-    auto job = std::make_shared<MTIMainEngine>(item);
+    auto job = std::make_shared<MovieToImagesMainEngine>(item);
     if (!job->Initialize(choices, error))
         return false;
     item->MTIEngine = job;

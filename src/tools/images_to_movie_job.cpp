@@ -1,4 +1,4 @@
-#include "tools/itm_job.h"
+#include "tools/images_to_movie_job.h"
 
 #include "records/batch_item.h"
 #include "tools/save_names.h"
@@ -61,7 +61,7 @@ Sequence ReadSequence(const File& first, const File& last)
     return s;
 }
 
-Integer FrameCount(const QString& chunk)
+qint64 FrameCount(const QString& chunk)
 {
     static const QRegularExpression frame(QStringLiteral("frame=\\s*(\\d+)"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -77,9 +77,9 @@ QString SuggestedName(const QString& sourceName)
 
 } // namespace itm
 
-void ITMFFmpegEngine::ITMCode()
+void ImagesToMovieFFmpegEngine::ImagesToMovieCode()
 {
-    batchObject& item = *this->item();
+    BatchItem& item = *this->item();
     setEncodingStatus();
     item.Encoding_Progress = 0;
     item.EncodeTerminalOutput = terminalHeader(plan().encodeLine);
@@ -88,7 +88,7 @@ void ITMFFmpegEngine::ITMCode()
         plan().encodeLine,
         [this](const QString& chunk) {
             readConsole(chunk, {});
-            const Integer frames = itm::FrameCount(chunk);
+            const qint64 frames = itm::FrameCount(chunk);
             if (frames >= 0) {
                 progressvalue = frames;
                 this->item()->Encoding_Progress = double(frames);
@@ -107,12 +107,12 @@ void ITMFFmpegEngine::ITMCode()
         failJob(error);
 }
 
-std::unique_ptr<FFmpegEngine> ITMMainEngine::createWorker()
+std::unique_ptr<FFmpegEngine> ImagesToMovieMainEngine::createWorker()
 {
-    return std::make_unique<ITMFFmpegEngine>(item());
+    return std::make_unique<ImagesToMovieFFmpegEngine>(item());
 }
 
-void ITMMainEngine::TimerActionITM()
+void ImagesToMovieMainEngine::TimerActionImagesToMovie()
 {
     if (hasEnded() || !ffmpeg)
         return;
@@ -126,7 +126,7 @@ void ITMMainEngine::TimerActionITM()
         emit jobEnded(failed);
 }
 
-StartOutcome StartITM(BatchItemPtr first, const ImagesToMovieSettings& settings)
+StartOutcome StartImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings)
 {
     if (!BatchItems.contains(first))
         return StartOutcome::Refused;
@@ -135,8 +135,8 @@ StartOutcome StartITM(BatchItemPtr first, const ImagesToMovieSettings& settings)
     const StartOutcome prepared = PrepareItemLines(first, BuildRequest(settings));
     if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
         return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
-    auto job = std::make_shared<ITMMainEngine>(first);
-    job->progressMaximum = Integer(std::trunc(settings.endText.toDouble()));
+    auto job = std::make_shared<ImagesToMovieMainEngine>(first);
+    job->progressMaximum = qint64(std::trunc(settings.endText.toDouble()));
     first->Engine = job;
     job->imagesToMovie = true;
     job->Initialize();

@@ -12,7 +12,7 @@
 #include "records/batch_item.h"
 #include "records/video_record.h"
 #include "rules/container_rules.h"
-#include "tools/itm_job.h"
+#include "tools/images_to_movie_job.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -81,7 +81,7 @@ protected:
     {
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(dir.filePath(name) + first->EncodeFileExtension);
-        EXPECT_EQ(StartITM(BatchItems.at(0), ImagesToMovie), StartOutcome::Queued);
+        EXPECT_EQ(StartImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Queued);
         EXPECT_TRUE(runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000));
         const QJsonObject description = probe(first->outputFile->path());
         for (const auto& s : description.value(QStringLiteral("streams")).toArray()) {
@@ -130,7 +130,7 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     ImagesToMovie.loop = true;
     ImagesToMovie.lengthText = QStringLiteral("Disabled");
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("endless.mov")));
-    EXPECT_EQ(StartITM(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
+    EXPECT_EQ(StartImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);

@@ -8,7 +8,7 @@
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "records/batch_item.h"
-#include "tools/mti_job.h"
+#include "tools/movie_to_images_job.h"
 
 #include <QDirIterator>
 
@@ -84,7 +84,7 @@ protected:
     QStringList extract(const BatchItemPtr& item, const mti::Choices& choices)
     {
         QString error;
-        EXPECT_TRUE(StartMTI(item, choices, &error)) << error.toStdString();
+        EXPECT_TRUE(StartMovieToImages(item, choices, &error)) << error.toStdString();
         EXPECT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
         report = item->MTIEngine ? item->MTIEngine->report() : QString();
         QStringList images = QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
@@ -138,7 +138,7 @@ TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
     const BatchItemPtr tga = importClip(QStringLiteral("tga.mp4"), 1);
     ASSERT_TRUE(tga);
     QString error;
-    ASSERT_TRUE(StartMTI(tga, choicesFor(10, 1, QStringLiteral("1")), &error));
+    ASSERT_TRUE(StartMovieToImages(tga, choicesFor(10, 1, QStringLiteral("1")), &error));
     ASSERT_TRUE(runEventsUntil([&] { return !tga->IsConverting; }, 60000));
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("out/tga-00001.tga"))).size(), 57644);
     QFile::remove(dir.filePath(QStringLiteral("out/tga-00001.tga")));
@@ -162,14 +162,14 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
     ASSERT_TRUE(item);
     // A size ffmpeg refuses.
     QString error;
-    ASSERT_TRUE(StartMTI(item, choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
+    ASSERT_TRUE(StartMovieToImages(item, choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
     ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
     ASSERT_EQ(host.errorLogs.size(), 1);
     EXPECT_EQ(item->status, StatusIdle);
 
     bool stopped = false;
-    ASSERT_TRUE(StartMTI(item, choicesFor(0), &error));
-    QObject::connect(item->MTIEngine.get(), &MTIMainEngine::finished,
+    ASSERT_TRUE(StartMovieToImages(item, choicesFor(0), &error));
+    QObject::connect(item->MTIEngine.get(), &MovieToImagesMainEngine::finished,
                      [&](bool ok, bool wasStopped) { stopped = wasStopped && !ok; });
     item->MTIEngine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));

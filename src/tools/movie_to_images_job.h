@@ -46,7 +46,7 @@ QString Extension(const QString& formatText);
 // The output file of the item: the source's base name with the
 // item's extension, in its destination folder (or beside the source), with
 // "_0" ... "_100" while that name is taken.
-File ImageOutputFile(const File& source, const batchObject& item);
+File ImageOutputFile(const File& source, const BatchItem& item);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
 QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension);
@@ -59,16 +59,16 @@ QString WrittenImagesMessage(const File& outputFile, const QString& extension, c
 } // namespace mti
 
 // The length in seconds of the running movie-to-images job (one at a time).
-extern Integer MTITotalSeconds;
+extern qint64 movieToImagesTotalSeconds;
 
 // The worker: runs ffmpeg on the main thread's event loop, reads its
 // progress, passes a stop on as "q" (then kills the process after the
 // grace period) and reports how the run ended.
-class MTIFFmpegEngine : public QObject {
+class MovieToImagesFFmpegEngine : public QObject {
     Q_OBJECT
 public:
-    explicit MTIFFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
-    ~MTIFFmpegEngine() override;
+    explicit MovieToImagesFFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
+    ~MovieToImagesFFmpegEngine() override;
 
     QString commandlijn;
     QString imageExtention;
@@ -92,17 +92,17 @@ private:
 
     BatchItemPtr item_;
     std::unique_ptr<platform::ProcessRunner> runner_;
-    Integer lastProgress_ = 0;
+    qint64 lastProgress_ = 0;
     bool running_ = false;
     int graceMs_ = 10000;
 };
 
 // The controller of one movie-to-images job.
-class MTIMainEngine : public QObject, public std::enable_shared_from_this<MTIMainEngine> {
+class MovieToImagesMainEngine : public QObject, public std::enable_shared_from_this<MovieToImagesMainEngine> {
     Q_OBJECT
 public:
-    explicit MTIMainEngine(BatchItemPtr item, QObject* parent = nullptr);
-    ~MTIMainEngine() override;
+    explicit MovieToImagesMainEngine(BatchItemPtr item, QObject* parent = nullptr);
+    ~MovieToImagesMainEngine() override;
 
     // Builds the options and starts the worker and the 250 ms timer; false
     // with *error when the choices cannot be run (nothing starts then).
@@ -111,14 +111,14 @@ public:
     // process has ended.
     void requestStop();
     bool isRunning() const { return ffmpeg != nullptr; }
-    MTIFFmpegEngine* worker() const { return ffmpeg.get(); }
+    MovieToImagesFFmpegEngine* worker() const { return ffmpeg.get(); }
     const BatchItemPtr& item() const { return item_; }
 
     // After a finished run: what it wrote where (WrittenImagesMessage).
     const QString& report() const { return report_; }
 
 signals:
-    void progress(Integer maximum, double value);
+    void progress(qint64 maximum, double value);
     // The job is over: `ok` for a finished run, `stopped` after a stop.
     void finished(bool ok, bool stopped);
 
@@ -126,7 +126,7 @@ private:
     void TimerAction();
 
     BatchItemPtr item_;
-    std::unique_ptr<MTIFFmpegEngine> ffmpeg;
+    std::unique_ptr<MovieToImagesFFmpegEngine> ffmpeg;
     QTimer* mTimer = nullptr;
     QString extension_;
     File imagesFile_;
@@ -136,6 +136,6 @@ private:
 
 // Starts the movie-to-images job of the item; false with *error
 // when it cannot start (the item busy, choices that cannot be run).
-bool StartMTI(const BatchItemPtr& item, const mti::Choices& choices, QString* error);
+bool StartMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error);
 
 } // namespace kestrova
