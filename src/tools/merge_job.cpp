@@ -73,7 +73,9 @@ ScanResult ScanBatch(BatchItem& mergeSettings)
         resolution.take(item.VideoResolution);
         videoCodec.take(CodecName(item.VideoCodec));
         const QString audio = CodecName(item.AudioCodec);
-        if (audio.isEmpty() && item.EncodeAudioStreamsObjects.empty()) {
+        // The first item's settings are the merge's own, lent to it or not.
+        const BatchItem& settings = handle == BatchItems.at(0) ? mergeSettings : item;
+        if (audio.isEmpty() && settings.EncodeAudioStreamsObjects.empty()) {
             // The merge then goes without that audio stream.
             auto& mergeAudio = mergeSettings.EncodeAudioStreamsObjects;
             if (!mergeAudio.empty())
@@ -128,8 +130,8 @@ void ApplySourceFormat()
     const SourceFormat* row = SourceFormatFor(extension);
     if (!row)
         return;
-    ApplyContainerRules(QLatin1String(row->container), false);
-    LoadPreset(QLatin1String(row->preset), 1);
+    ApplyContainerRules(first, QLatin1String(row->container), false);
+    LoadPreset(*first, QLatin1String(row->preset), 1);
     rulesHost().reload(ReloadStep::BuildSettingsList, 0);
     if (row->fileExtension)
         first->EncodeFileExtension = QLatin1String(row->fileExtension);

@@ -31,8 +31,9 @@ QString CodecName(const QString& codecText);
 // Compares every batch file with the first that has a value. For each file
 // without audio (no codec, no audio records) the merge's own settings for
 // the first item (`mergeSettings`, a copy the merge keeps: see
-// batch/tool_settings.h) lose one audio record: a silent file then merges
-// as video only. No item of the batch changes.
+// batch/tool_settings.h, lent to the item or not) lose one audio record: a
+// silent file then merges as video only. The first item's audio records
+// are those of `mergeSettings`. No item of the batch changes.
 ScanResult ScanBatch(BatchItem& mergeSettings);
 
 // The built-in container preset a source extension stands for.
@@ -48,7 +49,7 @@ const SourceFormat* SourceFormatFor(const QString& extension);
 // "Same Format as Source": gives the first item the container preset of its
 // source's extension, unless it has that container already or the extension
 // names none. The merge calls it with its own settings lent to the first
-// item, which is the selected one (the rules and the preset loader act on
+// item, which is the selected one (the settings summary is rebuilt for
 // that).
 void ApplySourceFormat();
 

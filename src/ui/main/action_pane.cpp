@@ -19,16 +19,11 @@
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
-#include "presets/preset_loader.h"
-#include "records/filter_record.h"
 #include "rules/container_rules.h"
 #include "ui/main/main_window.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/main/settings_list.h"
 #include "ui/media/add_files_dialog.h"
-#include "ui/settings/window_settings.h"
-#include "ui/settings/window_stream_settings.h"
-#include "ui/tools/own_settings_view.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
@@ -67,31 +62,6 @@ QString lines(std::initializer_list<const char*> pieces)
     for (const char* piece : pieces)
         parts << QString::fromUtf8(piece);
     return parts.join(QLatin1Char('\n'));
-}
-
-// The filter record the DVD borders ask for: an existing one when the
-// settings summary lists one, else a new one at the end of the chain.
-std::shared_ptr<FilterObject> borderFilter(BatchItem& item, const QString& type, const OwnerDrawList& summary)
-{
-    bool listed = false;
-    for (int row = 1; row < summary.rowCount(); ++row) {
-        if (summary.cellText(row, 1).contains(type, Qt::CaseInsensitive)) {
-            listed = true;
-            break;
-        }
-    }
-    if (!listed) {
-        auto filter = std::make_shared<FilterObject>();
-        filter->filterKind = QStringLiteral("Video");
-        filter->filterType = type;
-        item.EncodeFilterObjects.push_back(filter);
-        return filter;
-    }
-    for (auto it = item.EncodeFilterObjects.rbegin(); it != item.EncodeFilterObjects.rend(); ++it) {
-        if ((*it)->filterType == type)
-            return *it;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -400,56 +370,10 @@ void MainWindow::actionMakeDVD()
     runningJobState().LeftPaneBusy = true;
     selectBatchRow(0);
 
-    // The DVD sets itself up on its own copy of the first item's settings,
-    // lent to the item while the settings windows and the rules give it the
-    // DVD's format; the item keeps its own.
+    // The DVD sets itself up on its own copy of the first item's settings;
+    // the item keeps its own.
     WindowMakeISO& iso = WindowMakeISO::instance();
-    iso.takeSettingsOf(first);
-    iso.toolSettings().lend([&](BatchItem& lent) {
-        ApplyContainerRules(QStringLiteral("VOB"), false);
-        LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
-        BuildSettingsList();
-
-        WindowVideoSettings::instance().VideoBitRatePreset->setSelectedRowIndex(0);
-        WindowSettings& settings = WindowSettings::instance();
-        const QString targetSize = QStringLiteral("4500");
-        // A field that holds the text already would not run its handler.
-        if (settings.VideoFileSize->text() == targetSize)
-            settings.VideoFileSize_TextChange();
-        else
-            settings.VideoFileSize->setText(targetSize);
-
-        iso.PagePanel1->setSelectedPanelIndex(0);
-        iso.scanBatchFiles();
-        const QString rate = iso.mergeFPSLabel->text();
-        int formatRow = iso.VideoDVDPALNTSC->selectedRowIndex();
-        if (rate.compare(QLatin1String("25 FPS"), Qt::CaseInsensitive) == 0)
-            formatRow = 0;
-        if (rate.contains(QLatin1String("23.9")))
-            formatRow = 1;
-        if (rate.contains(QLatin1String("29.9")))
-            formatRow = 2;
-        // Also a rate that none of these matches: the row's handler runs, so
-        // that the DVD's settings follow the row the window shows.
-        iso.VideoDVDPALNTSC->setSelectedRowIndex(formatRow);
-        iso.setStartControlsVisible(true);
-
-        const int borders = iso.VideoDVDBorders->selectedRowIndex();
-        const int aspect = iso.VideoDVDSARForce->selectedRowIndex();
-        if (borders == 1 || borders == 2) {
-            const bool padding = borders == 1;
-            const auto filter =
-                borderFilter(lent, padding ? QStringLiteral("Padding") : QStringLiteral("Cropping"), *SettingsListbox);
-            if (filter && (aspect == 0 || aspect == 1)) {
-                bool& wide = padding ? filter->PadAutoto196 : filter->CropAutoto196;
-                bool& narrow = padding ? filter->PadAutoto43 : filter->CropAutoto43;
-                wide = aspect == 0;
-                narrow = aspect == 1;
-            }
-        }
-    });
-    ShowOwnSettingsAgain();
-
+    iso.setUpFor(first);
     placeOverBatchList(&iso);
     iso.show();
     iso.raise();

@@ -2,6 +2,7 @@
 
 #include "ui/tools/tool_window_controls.h"
 
+#include "batch/tool_settings.h"
 #include "controls/page_panel.h"
 
 #include <QProgressBar>
@@ -50,6 +51,20 @@ BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& lay
         label(p.scan, "ResolutionCaption", QStringLiteral("Resolution"), layout.resolutionCaption, right);
     p.resolutionValue = label(p.scan, "mergerresolutionLabel", valueText, layout.resolutionValue, left);
     return p;
+}
+
+merge::ScanResult scanBatchInto(ToolSettings& settings, const BatchJobPages& pages)
+{
+    merge::ScanResult found;
+    const BatchItemPtr item = settings.item();
+    if (BatchItem* own = settings.settings(); own && item && !settings.lending() && !HoldsLentSettings(*item))
+        found = merge::ScanBatch(*own);
+    pages.filesValue->setText(found.files);
+    pages.videoCodecValue->setText(found.videoCodec);
+    pages.resolutionValue->setText(found.resolution);
+    pages.fpsValue->setText(found.fps);
+    pages.audioCodecValue->setText(found.audioCodec);
+    return found;
 }
 
 } // namespace kestrova::toolwindow

@@ -8,6 +8,7 @@
 // to page 1.
 
 #include "controls/control_layer.h"
+#include "tools/merge_job.h"
 
 #include <QRect>
 
@@ -17,6 +18,7 @@ class QWidget;
 namespace kestrova {
 
 class PagePanel;
+class ToolSettings;
 
 namespace toolwindow {
 
@@ -68,6 +70,11 @@ struct BatchJobPages {
 // come first in the window's focus chain (Next, Cancel, Cancel, Start,
 // Stop); a window that wants another order sets it.
 BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& layout);
+
+// The scan of the batch for the tool's own settings (merge::ScanBatch),
+// shown on page 0; nothing is scanned, and the page shows nothing, without
+// them.
+merge::ScanResult scanBatchInto(ToolSettings& settings, const BatchJobPages& pages);
 
 } // namespace toolwindow
 

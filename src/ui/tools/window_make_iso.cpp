@@ -20,6 +20,7 @@
 #include "rules/container_rules.h"
 #include "rules/rules_host.h"
 #include "tools/dvd_job.h"
+#include "tools/dvd_setup.h"
 #include "tools/merge_job.h"
 
 #include <QDir>
@@ -68,7 +69,8 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     setObjectName(QStringLiteral("WindowMakeISO"));
     setWindowTitle(QStringLiteral("Create DVD ISO"));
     setFixedSize(582, 234);
-    const toolwindow::BatchJobPages pages = toolwindow::buildBatchJobPages(this, kLayout);
+    m_pages = toolwindow::buildBatchJobPages(this, kLayout);
+    const toolwindow::BatchJobPages& pages = m_pages;
     PagePanel1 = pages.panel;
     FilesCaption = pages.filesCaption;
     mergeFilesLabel = pages.filesValue;
@@ -137,19 +139,13 @@ void WindowMakeISO::setStartControlsVisible(bool visible)
         control->setVisible(visible);
 }
 
-bool WindowMakeISO::scanBatchFiles()
+merge::ScanResult WindowMakeISO::scanBatchFiles()
 {
     // The merge's comparison: every file without audio takes one audio
     // stream from the DVD's settings, whose line encodes every file.
-    merge::ScanResult found;
-    m_settings.lend([&found](BatchItem& lent) { found = merge::ScanBatch(lent); });
-    mergeFilesLabel->setText(found.files);
-    mergeVideoCodecLabel->setText(found.videoCodec);
-    mergerresolutionLabel->setText(found.resolution);
-    mergeFPSLabel->setText(found.fps);
-    mergeAudioCodecLabel->setText(found.audioCodec);
+    const merge::ScanResult found = toolwindow::scanBatchInto(m_settings, m_pages);
     updateBurnBox();
-    return true;
+    return found;
 }
 
 void WindowMakeISO::updateBurnBox()
@@ -166,9 +162,19 @@ void WindowMakeISO::NextButton_Action()
     PagePanel1->setSelectedPanelIndex(1);
 }
 
-void WindowMakeISO::takeSettingsOf(const BatchItemPtr& first)
+void WindowMakeISO::setUpFor(const BatchItemPtr& first)
 {
     m_settings.take(first);
+    m_settings.lend([&first](BatchItem&) { dvd::ApplyVOBFormat(first); });
+    PagePanel1->setSelectedPanelIndex(0);
+    const merge::ScanResult found = scanBatchFiles();
+    // The row's handler gives the DVD's settings the format, also for a
+    // rate that names none, where the row stays the one the window shows.
+    VideoDVDPALNTSC->setSelectedRowIndex(dvd::FormatRowForRate(found.fps, VideoDVDPALNTSC->selectedRowIndex()));
+    setStartControlsVisible(true);
+    if (BatchItem* settings = m_settings.settings())
+        dvd::GiveDVDFrame(*settings, {VideoDVDBorders->selectedRowIndex(), VideoDVDSARForce->selectedRowIndex()});
+    ShowOwnSettingsAgain();
 }
 
 void WindowMakeISO::dropSettings()

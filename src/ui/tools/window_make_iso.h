@@ -9,6 +9,7 @@
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records_fwd.h"
+#include "ui/tools/batch_job_pages.h"
 
 #include <QWidget>
 
@@ -57,8 +58,8 @@ public:
     // Start and the progress controls are shown (the opener makes sure).
     void setStartControlsVisible(bool visible);
 
-    // Compares the batch files and fills page 0. Always true.
-    bool scanBatchFiles();
+    // Compares the batch files for the DVD's settings and fills page 0.
+    merge::ScanResult scanBatchFiles();
     // The disc drives decide whether "Burn .iso file to DVD" can be checked.
     void updateBurnBox();
 
@@ -73,11 +74,13 @@ public:
     // action pane free.
     void resetAfterJob();
 
-    // The DVD's own settings for the first item, a copy of its settings
-    // taken when Make DVD opens (see batch/tool_settings.h): the DVD's
-    // set-up, its format choice and its line build change only the copy,
-    // lent to the item for each of them; the item keeps its own throughout.
-    void takeSettingsOf(const BatchItemPtr& first);
+    // Make DVD opens on page 0, its own settings for the first item set up
+    // (tools/dvd_setup.h): a copy of the item's settings (see
+    // batch/tool_settings.h) in the VOB format, with the DVD's target size,
+    // the borders chosen and the format row of the batch's frame rate. The
+    // set-up, the format choice and the line build change only the copy;
+    // the item keeps its own throughout.
+    void setUpFor(const BatchItemPtr& first);
     ToolSettings& toolSettings() { return m_settings; }
 
 protected:
@@ -92,6 +95,7 @@ private:
     // The DVD is called off: its settings go.
     void dropSettings();
 
+    toolwindow::BatchJobPages m_pages;
     std::weak_ptr<BatchItem> m_jobItem;
     ToolSettings m_settings;
 };

@@ -64,7 +64,8 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     setObjectName(QStringLiteral("WindowMerge"));
     setWindowTitle(QStringLiteral("Merge"));
     setFixedSize(kWidth, kHeight);
-    const toolwindow::BatchJobPages pages = toolwindow::buildBatchJobPages(this, kLayout);
+    m_pages = toolwindow::buildBatchJobPages(this, kLayout);
+    const toolwindow::BatchJobPages& pages = m_pages;
     PagePanel1 = pages.panel;
     mergeFilesLabel = pages.filesValue;
     mergeVideoCodecLabel = pages.videoCodecValue;
@@ -142,13 +143,7 @@ bool WindowMerge::scanBatchFiles()
 {
     if (!m_settings.item())
         return true;
-    merge::ScanResult found;
-    m_settings.lend([&found](BatchItem& lent) { found = merge::ScanBatch(lent); });
-    mergerresolutionLabel->setText(found.resolution);
-    mergeFPSLabel->setText(found.fps);
-    mergeVideoCodecLabel->setText(found.videoCodec);
-    mergeAudioCodecLabel->setText(found.audioCodec);
-    mergeFilesLabel->setText(found.files);
+    const merge::ScanResult found = toolwindow::scanBatchInto(m_settings, m_pages);
     MergeModeOptions->setSelectedRowIndex(found.modeRow);
     return true;
 }

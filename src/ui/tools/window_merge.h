@@ -10,6 +10,7 @@
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records_fwd.h"
+#include "ui/tools/batch_job_pages.h"
 
 #include <QDialog>
 
@@ -91,6 +92,7 @@ private:
     WindowMerge();
     bool onProgressPage() const;
 
+    toolwindow::BatchJobPages m_pages;
     std::weak_ptr<BatchItem> m_mergeItem;
     ToolSettings m_settings;
 };

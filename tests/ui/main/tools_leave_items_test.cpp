@@ -190,6 +190,54 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     }
 }
 
+// Make DVD on a batch whose files run at 29.97 fps, through the
+// action pane: the DVD's own settings get the NTSC format (its row, rate,
+// size and target), the target size and the padding to 16:9, the first
+// item none of them; carried out, every file is encoded at the NTSC rate
+// and size, into an image, and the first item is still as it was.
+TEST_F(ToolsLeaveItemsTest, MakeDVDTakesTheNTSCFormatOfA2997FpsBatch)
+{
+    QStringList files;
+    for (const char* name : {"ntsc.mp4", "ntsc2.mp4"}) {
+        files << dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(makeTestClip(
+            files.last(), 1.0, true,
+            {QStringLiteral("-s"), QStringLiteral("160x120"), QStringLiteral("-r"), QStringLiteral("30000/1001")}));
+    }
+    addByHand(files);
+    ASSERT_EQ(BatchItems.count(), 2);
+    loadEveryRow();
+    const QStringList before = recordsOfAll();
+
+    clickEntry(MakeDVD);
+    WindowMakeISO* iso = WindowMakeISO::existing();
+    ASSERT_TRUE(iso && iso->isVisible());
+    EXPECT_EQ(iso->VideoDVDPALNTSC->selectedRowIndex(), 2);
+    const BatchItem& dvd = *iso->toolSettings().settings();
+    EXPECT_EQ(dvd.EncodeContainer, QStringLiteral("VOB"));
+    EXPECT_EQ(dvd.general()->EncodeOption_TargetFileSize, QStringLiteral("4500"));
+    EXPECT_EQ(dvd.general()->EncodeOption_TargetType, QStringLiteral("NTSC-DVD"));
+    EXPECT_TRUE(dvd.video()->fps.contains(QLatin1String("29.97"))) << dvd.video()->fps.toStdString();
+    EXPECT_TRUE(dvd.video()->resolution.startsWith(QLatin1String("720x480"))) << dvd.video()->resolution.toStdString();
+    ASSERT_EQ(dvd.EncodeFilterObjects.size(), 1u);
+    EXPECT_EQ(dvd.EncodeFilterObjects[0]->filterType, QStringLiteral("Padding"));
+    EXPECT_TRUE(dvd.EncodeFilterObjects[0]->PadAutoto196);
+    EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD works on its own copy";
+
+    iso->NextButton->click();
+    const QString image = dir.filePath(QStringLiteral("out/ntsc.iso"));
+    fakeDialogs.savedFile = image;
+    iso->StartButton->click();
+    const QString line = BatchItems.at(0)->plan.encodeLine;
+    EXPECT_TRUE(line.contains(QLatin1String("-target ntsc-dvd"))
+                && line.contains(QLatin1String("-r 30000/1001 -s 720x480")))
+        << line.toStdString();
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+    EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_GT(QFileInfo(image).size(), 0);
+    EXPECT_EQ(changedRecords(before), QStringList()) << "a DVD carried out leaves the first item as it was";
+}
+
 // to Movie with img1.png ... img20.png (numbers not padded): the window
 // proposes "%01d", the counter format the user leaves in the field is the
 // one the movie reads the pictures by, the movie holds all twenty pictures
