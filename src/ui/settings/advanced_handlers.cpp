@@ -15,6 +15,9 @@
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "ui/settings/dash_list.h"
+#include "ui/settings/panels/containerav1.h"
+#include "ui/settings/panels/containerx264.h"
+#include "ui/settings/panels/containerx265.h"
 
 #include <QFocusEvent>
 #include <QPainter>

@@ -1,5 +1,6 @@
 // The advanced settings window's frame: its page panel and controls, the
-// page selector and the left pane, the panels' scrolling, and its closing.
+// page selector and the left pane, the option panels with their scroll bars,
+// and its closing.
 
 #include "ui/settings/window_advanced_settings.h"
 
@@ -92,11 +93,8 @@ void WindowAdvancedSettings::buildForm()
     AdvancedPanel->setGeometry(50, 0, 500, 644);
     AdvancedPanel->setSelectedPanelIndex(0);
     const QPoint panelOrigin = AdvancedPanel->pos();
-    buildControls<WindowAdvancedSettings>(
-        *this, controlTable(),
-        [this](int page) { return page < 0 ? static_cast<QWidget*>(this) : AdvancedPanel->page(page); },
-        [panelOrigin](int page) { return page < 0 ? QPoint() : panelOrigin; });
-    m_rows.build(*this, controlTable());
+    buildTable([this](int page) { return page < 0 ? static_cast<QWidget*>(this) : AdvancedPanel->page(page); },
+               [panelOrigin](int page) { return page < 0 ? QPoint() : panelOrigin; });
 
     // The fields that get a text of their own when they lose the focus.
     for (QWidget* field : {static_cast<QWidget*>(VideoGOPSize), static_cast<QWidget*>(VideoRCLookAhead),
@@ -105,29 +103,17 @@ void WindowAdvancedSettings::buildForm()
                            static_cast<QWidget*>(VideoMpegTSResendHeaders), static_cast<QWidget*>(Videompegtsmuxrate)})
         field->installEventFilter(this);
 
-    // The panels' scroll bars: their range follows from the placed heights.
-    for (auto [panel, bar, step] : {std::tuple<OptionPanel*, ScrollBar*, int>{X264Panel, ScrollBar1, 500},
-                                    {Containerx2651, ScrollBar2, 1250},
-                                    {ContainerAV11, ScrollBar3, 600}}) {
-        bar->setSingleStep(12);
-        bar->setPageStep(step);
-        bar->setMaximum(panel->height() - bar->height());
-        connectPanel(panel, bar);
+    // The three panels with their scroll bars.
+    for (auto [panel, bar, pageStep] : {std::tuple<OptionPanel*, ScrollBar*, int>{X264Panel, ScrollBar1, 500},
+                                        {Containerx2651, ScrollBar2, 1250},
+                                        {ContainerAV11, ScrollBar3, 600}}) {
+        panel->setHost(this);
+        panel->followScrollBar(bar, pageStep);
     }
     connectLeftPane();
     connectDashButtons();
-    connectControls<WindowAdvancedSettings>(*this, controlTable());
+    connectTable();
     WatchChoicesOf(this);
-}
-
-void WindowAdvancedSettings::connectPanel(OptionPanel* panel, ScrollBar* bar)
-{
-    panel->setHost(this);
-    connect(panel, &OptionPanel::mouseWheel, this, [bar](int, int vertical) {
-        const int value = bar->value();
-        if (value >= 0 && value <= bar->maximum())
-            bar->setValue(value + 12 * vertical);
-    });
 }
 
 bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const AdvancedObject& record)
@@ -142,12 +128,7 @@ bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const
     case Place::Window:
         break;
     }
-    return loadNamedControl(*this, m_rows, name, record);
-}
-
-void WindowAdvancedSettings::controlChanged(const Row& row)
-{
-    applyControlChange(*this, row, [this] { return storeTarget(); });
+    return loadTableControl(name, record);
 }
 
 std::shared_ptr<AdvancedObject> WindowAdvancedSettings::storeTarget() const
@@ -155,12 +136,6 @@ std::shared_ptr<AdvancedObject> WindowAdvancedSettings::storeTarget() const
     if (LoadingSettings)
         return nullptr;
     return panelRecord();
-}
-
-void WindowAdvancedSettings::store(QWidget* control)
-{
-    if (const auto record = storeTarget())
-        storeControl(*this, *m_rows.of(control), *record);
 }
 
 std::shared_ptr<AdvancedObject> WindowAdvancedSettings::panelRecord() const
@@ -276,29 +251,6 @@ void WindowAdvancedSettings::LeftCanvasButton_MouseUp(int number)
         pageMenuHandler()(*menu, at);
     else
         menu->popup(at);
-}
-
-// ---------------------------------------------------------------- panels
-
-void WindowAdvancedSettings::scrollPanel(QWidget* panel, ScrollBar* bar)
-{
-    panel->move(panel->x(), 12 - bar->value());
-    panel->update();
-}
-
-void WindowAdvancedSettings::ScrollBar1_ValueChanged()
-{
-    scrollPanel(X264Panel, ScrollBar1);
-}
-
-void WindowAdvancedSettings::ScrollBar2_ValueChanged()
-{
-    scrollPanel(Containerx2651, ScrollBar2);
-}
-
-void WindowAdvancedSettings::ScrollBar3_ValueChanged()
-{
-    scrollPanel(ContainerAV11, ScrollBar3);
 }
 
 // ---------------------------------------------------------------- window events

@@ -5,8 +5,8 @@
 // the page selector AdvancedPageSelector, which lies above the content and
 // is never seen: the eight drawn buttons of the left pane, the settings
 // summary list and the option search set its row (selectPage). Three pages
-// hold the x264, x265 and AV1 option panels, which the window slides up and
-// down with their scroll bars and the mouse wheel.
+// hold the x264, x265 and AV1 option panels, which slide up and down with
+// the scroll bars beside them and the mouse wheel.
 //
 // One instance, made hidden on first use; closing it (also by Escape) hides
 // it and records its place in windowPlaces().AdvancedWindowTop/Left, so that its page and
@@ -16,7 +16,8 @@
 // on other controls (enabling, default texts, the video window's pixel
 // format) also happens while a loader fills the window.
 //
-// The controls are made from one control table (advanced_controls.inc).
+// The controls are made from one control table (advanced_controls.inc),
+// by the same table part as the panels' (TableControls, option_panel.h).
 
 #include "batch/item_target.h"
 #include "controls/control_table.h"
@@ -36,10 +37,19 @@ class Containerx264;
 class Containerx265;
 class DashList;
 class PagePanel;
+class WindowAdvancedSettings;
 
-class WindowAdvancedSettings : public SingleWindow<WindowAdvancedSettings>, public PanelHost {
+// A row of the window's control table.
+using AdvancedWindowRow = ControlRow<WindowAdvancedSettings, AdvancedObject, Label, CheckBox, RadioButton, PopupMenu,
+                                     PopupMenuAdv, TextField, ComboBox, Separator, SliderHUD, SliderHUDCenter,
+                                     ScrollBar, Canvas, DashList, Containerx264, Containerx265, ContainerAV1>;
+
+class WindowAdvancedSettings : public SingleWindow<WindowAdvancedSettings>,
+                               public PanelHost,
+                               public TableControls<WindowAdvancedSettings, AdvancedWindowRow> {
     Q_OBJECT
     friend class SingleWindow<WindowAdvancedSettings>;
+    friend class TableControls<WindowAdvancedSettings, AdvancedWindowRow>;
 
 public:
     PagePanel* AdvancedPanel = nullptr; // 28 pages
@@ -48,9 +58,7 @@ public:
 #include "ui/settings/advanced_controls.inc"
 #undef X
 
-    using Row = ControlRow<WindowAdvancedSettings, AdvancedObject, Label, CheckBox, RadioButton, PopupMenu,
-                           PopupMenuAdv, TextField, ComboBox, Separator, SliderHUD, SliderHUDCenter, ScrollBar, Canvas,
-                           DashList, Containerx264, Containerx265, ContainerAV1>;
+    using Row = AdvancedWindowRow;
     static std::span<const Row> controlTable();
 
     // One row of the page selector: its text, the page it shows and the
@@ -81,9 +89,6 @@ public:
     // Shows the record's value of one control in it; false when there is no
     // such control.
     bool loadControl(Place place, const QString& name, const AdvancedObject& record);
-
-    // A control's change: its logic, or the store into its field.
-    void controlChanged(const Row& row);
 
     // Hover flags of the left-pane buttons and of the DASH list's buttons.
     bool active1 = false, active2 = false, active3 = false, active4 = false;
@@ -122,10 +127,6 @@ public:
     void VideoHWAMFEncoding_Action();
     // The H.264 bitstream box stores into the item's general options.
     void Convert_H264Bitstream_Action();
-    // The panels' scroll bars and wheels
-    void ScrollBar1_ValueChanged();
-    void ScrollBar2_ValueChanged();
-    void ScrollBar3_ValueChanged();
 
     // The video page menu of the first left-pane button pops up without
     // waiting; a test may take it instead (the menu is the window's until it
@@ -153,17 +154,12 @@ private:
     void buildForm();
     void connectLeftPane();
     void connectDashButtons();
-    void connectPanel(OptionPanel* panel, ScrollBar* bar);
-    // Stores a control's value unless a loader runs or there is no target.
-    void store(QWidget* control);
     // The record changes go to while no loader runs; null otherwise.
     std::shared_ptr<AdvancedObject> storeTarget() const;
     void paintLeftButton(int number, QPainter& g);
-    void scrollPanel(QWidget* panel, ScrollBar* bar);
     void setHardwareFamily(bool nvenc, bool intel, bool amf);
 
     ItemTarget m_item;
-    RowIndex<Row> m_rows;
 };
 
 } // namespace kestrova

@@ -33,25 +33,9 @@ std::span<const ContainerAV1::Row> ContainerAV1::controlTable()
     return kTable;
 }
 
-ContainerAV1::ContainerAV1(QWidget* parent) : OptionPanel(parent)
+ContainerAV1::ContainerAV1(QWidget* parent) : TablePanel(parent, "ContainerAV1", {482, 1122})
 {
-    setObjectName(QStringLiteral("ContainerAV1"));
-    resize(482, 1122);
-    buildControls<ContainerAV1>(
-        *this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
-    m_rows.build(*this, controlTable());
-    keepWheelFromPopups();
-    connectControls<ContainerAV1>(*this, controlTable());
-}
-
-bool ContainerAV1::loadControl(const QString& name, const AdvancedObject& record)
-{
-    return loadNamedControl(*this, m_rows, name, record);
-}
-
-void ContainerAV1::controlChanged(const Row& row)
-{
-    applyControlChange(*this, row, [this] { return storeTarget(); });
+    buildPanel();
 }
 
 } // namespace kestrova

@@ -9,7 +9,7 @@
 
 namespace kestrova {
 
-class ContainerAV1 : public OptionPanel {
+class ContainerAV1 : public TablePanel<ContainerAV1, Label, Separator, PopupMenu, CheckBox, SliderHUD> {
     Q_OBJECT
 public:
     explicit ContainerAV1(QWidget* parent = nullptr);
@@ -18,14 +18,7 @@ public:
 #include "ui/settings/panels/containerav1_controls.inc"
 #undef X
 
-    using Row = ControlRow<ContainerAV1, AdvancedObject, Label, Separator, PopupMenu, CheckBox, SliderHUD>;
     static std::span<const Row> controlTable();
-
-    bool loadControl(const QString& name, const AdvancedObject& record) override;
-    void controlChanged(const Row& row);
-
-private:
-    RowIndex<Row> m_rows;
 };
 
 } // namespace kestrova

@@ -71,25 +71,9 @@ std::span<const Containerx264::Row> Containerx264::controlTable()
     return kTable;
 }
 
-Containerx264::Containerx264(QWidget* parent) : OptionPanel(parent)
+Containerx264::Containerx264(QWidget* parent) : TablePanel(parent, "Containerx264", {482, 1062})
 {
-    setObjectName(QStringLiteral("Containerx264"));
-    resize(482, 1062);
-    buildControls<Containerx264>(
-        *this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
-    m_rows.build(*this, controlTable());
-    keepWheelFromPopups();
-    connectControls<Containerx264>(*this, controlTable());
-}
-
-bool Containerx264::loadControl(const QString& name, const AdvancedObject& record)
-{
-    return loadNamedControl(*this, m_rows, name, record);
-}
-
-void Containerx264::controlChanged(const Row& row)
-{
-    applyControlChange(*this, row, [this] { return storeTarget(); });
+    buildPanel();
 }
 
 void Containerx264::Videox264Profile_Change()
@@ -99,8 +83,7 @@ void Containerx264::Videox264Profile_Change()
         m_host->selectPixelFormatRow(5); // "YUV422p"
     if (m_host && profile == 6)
         m_host->selectPixelFormatRow(8); // "YUV444p"
-    if (const auto record = storeTarget())
-        storeControl(*this, *m_rows.of(Videox264Profile), *record);
+    store(Videox264Profile);
 }
 
 } // namespace kestrova

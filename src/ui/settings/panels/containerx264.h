@@ -9,7 +9,8 @@
 
 namespace kestrova {
 
-class Containerx264 : public OptionPanel {
+class Containerx264
+    : public TablePanel<Containerx264, Label, PopupMenu, PopupMenuAdv, CheckBox, SliderHUD, SliderHUDCenter> {
     Q_OBJECT
 public:
     explicit Containerx264(QWidget* parent = nullptr);
@@ -18,20 +19,11 @@ public:
 #include "ui/settings/panels/containerx264_controls.inc"
 #undef X
 
-    using Row =
-        ControlRow<Containerx264, AdvancedObject, Label, PopupMenu, PopupMenuAdv, CheckBox, SliderHUD, SliderHUDCenter>;
     static std::span<const Row> controlTable();
-
-    bool loadControl(const QString& name, const AdvancedObject& record) override;
-    // A control's change: its logic, or the store into its field.
-    void controlChanged(const Row& row);
 
     // "High422" and "High444" also choose the pixel format of the video
     // window ("YUV422p", "YUV444p"), also while a loader runs.
     void Videox264Profile_Change();
-
-private:
-    RowIndex<Row> m_rows;
 };
 
 } // namespace kestrova

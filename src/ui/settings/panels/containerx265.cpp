@@ -183,41 +183,19 @@ std::span<const Containerx265::Row> Containerx265::controlTable()
     return kTable;
 }
 
-Containerx265::Containerx265(QWidget* parent) : OptionPanel(parent)
+Containerx265::Containerx265(QWidget* parent) : TablePanel(parent, "Containerx265", {482, 2030})
 {
-    setObjectName(QStringLiteral("Containerx265"));
-    resize(482, 2030);
-    buildControls<Containerx265>(
-        *this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
-    m_rows.build(*this, controlTable());
-    keepWheelFromPopups();
+    buildPanel();
     for (TextField* field : masteringFields())
         field->installEventFilter(this);
     VideoX265MaxCLLValue->installEventFilter(this);
     VideoX265MaxFALLvalue->installEventFilter(this);
-    connectControls<Containerx265>(*this, controlTable());
 }
 
 std::vector<TextField*> Containerx265::masteringFields() const
 {
     return {VideoX265MasterRX, VideoX265MasterRY,  VideoX265MasterGX,  VideoX265MasterGY,   VideoX265MasterBX,
             VideoX265MasterBY, VideoX265MasterWPX, VideoX265MasterWPY, VideoX265MasterLMax, VideoX265MasterLMin};
-}
-
-bool Containerx265::loadControl(const QString& name, const AdvancedObject& record)
-{
-    return loadNamedControl(*this, m_rows, name, record);
-}
-
-void Containerx265::controlChanged(const Row& row)
-{
-    applyControlChange(*this, row, [this] { return storeTarget(); });
-}
-
-void Containerx265::store(QWidget* control)
-{
-    if (const auto record = storeTarget())
-        storeControl(*this, *m_rows.of(control), *record);
 }
 
 bool Containerx265::eventFilter(QObject* watched, QEvent* event)

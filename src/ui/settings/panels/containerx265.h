@@ -12,7 +12,7 @@
 
 namespace kestrova {
 
-class Containerx265 : public OptionPanel {
+class Containerx265 : public TablePanel<Containerx265, Label, PopupMenu, CheckBox, TextField, SliderHUD, PushButton> {
     Q_OBJECT
 public:
     explicit Containerx265(QWidget* parent = nullptr);
@@ -21,11 +21,7 @@ public:
 #include "ui/settings/panels/containerx265_controls.inc"
 #undef X
 
-    using Row = ControlRow<Containerx265, AdvancedObject, Label, PopupMenu, CheckBox, TextField, SliderHUD, PushButton>;
     static std::span<const Row> controlTable();
-
-    bool loadControl(const QString& name, const AdvancedObject& record) override;
-    void controlChanged(const Row& row);
 
     // Chooses the video window's pixel format of the profile's chroma
     // layout and bit depth, also while a loader runs.
@@ -46,10 +42,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void store(QWidget* control);
-    RowIndex<Row> m_rows;
 };
 
 } // namespace kestrova

@@ -37,6 +37,22 @@ void OptionPanel::keepWheelFromPopups()
         popup->installEventFilter(this);
 }
 
+void OptionPanel::followScrollBar(ScrollBar* bar, int pageStep)
+{
+    bar->setSingleStep(12);
+    bar->setPageStep(pageStep);
+    bar->setMaximum(height() - bar->height());
+    connect(this, &OptionPanel::mouseWheel, bar, [bar](int, int vertical) {
+        const int value = bar->value();
+        if (value >= 0 && value <= bar->maximum())
+            bar->setValue(value + 12 * vertical);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar] {
+        move(x(), 12 - bar->value());
+        update();
+    });
+}
+
 std::shared_ptr<AdvancedObject> OptionPanel::storeTarget() const
 {
     if (LoadingSettings || !m_host)
