@@ -519,12 +519,12 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 
 // The analysis passes, one row each: what the pass measures for, the text
 // it shows, the run it builds, how it reads that run and how the measured
-// values reach the plan's lines. The black frame trim, then the peak
-// normalisation, run in the order of the table; the rows that measure
-// through a chain of the main line then run in the order their markers
-// stand in that line's chains (audio first, then video), so that each
-// measures what its filter receives with the values in front of it
-// already in place.
+// values reach the plan's lines. The black frame measurements (the
+// start's, then the end's) and the peak normalisation run in the order of
+// the table; the rows that measure through a chain of the main line then
+// run in the order their markers stand in that line's chains (audio first,
+// then video), so that each measures what its filter receives with the
+// values in front of it already in place.
 struct FFmpegEngine::AnalysisPasses {
     // What a pass measures for: whether it runs, and its filter record (none
     // for a pass the item's other settings ask for).

@@ -279,7 +279,8 @@ private:
     QString blackSS_;
     QString blackT_;
     QString vidStabDataFile_;
-    // The end of the black at the start, for the trim's length.
+    // Where the black at the source's start ends (0: none found), for the
+    // black frame trim's length.
     double blackStart_ = 0;
     // The job's analysis passes (rows of the table) in their order, the next
     // one to run, and whether the chain passes are in the order yet.

@@ -143,6 +143,18 @@ void trimToSecondsOneToThree(BatchItem& item)
     item.EncodeTrimmingStop = QStringLiteral("00:00:03");
 }
 
+// The dual-pass loudness normalisation to -16 LUFS.
+std::shared_ptr<FilterObject> dualPassLoudnorm()
+{
+    return filterRecord(QStringLiteral("Loudness Normalization"), [](FilterObject& f) {
+        f.LoudNormI = 160;
+        f.LoudNormTP = 15;
+        f.LoudNormLRA = 110;
+        f.LoudNormLinear = true;
+        f.LoudNormMode = 1;
+    });
+}
+
 // The loudness passes measure what their filter receives: the filters
 // before it in the chain and the trim. Each output reaches its target.
 TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
@@ -156,13 +168,7 @@ TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
             f.VolumeClipping = true;
         });
     };
-    const auto loudnorm = filterRecord(QStringLiteral("Loudness Normalization"), [](FilterObject& f) {
-        f.LoudNormI = 160;
-        f.LoudNormTP = 15;
-        f.LoudNormLRA = 110;
-        f.LoudNormLinear = true;
-        f.LoudNormMode = 1;
-    });
+    const auto loudnorm = dualPassLoudnorm();
     const auto ebu = filterRecord(QStringLiteral("EBU R128"), [](FilterObject& f) { f.EBUR128 = 0; });
     struct Case {
         const char* name;
@@ -523,6 +529,21 @@ std::shared_ptr<FilterObject> autoCrop()
     });
 }
 
+// The stabilisation filter with the detection settings of a small clip.
+std::shared_ptr<FilterObject> stabilisation()
+{
+    return filterRecord(QStringLiteral("Video Stabilization"), [](FilterObject& f) {
+        f.VidStabSmoothing = 10;
+        f.VidStabMaxshift = f.VidStabMaxangle = -1;
+        f.VidStabZoomspeed = 25;
+        f.VidStabInterpol = 2;
+        f.VidStabShakiness = 5;
+        f.VidStabAccuracy = 15;
+        f.VidStabStepsize = 6;
+        f.VidStabMincontrast = 30;
+    });
+}
+
 // The filters of this ffmpeg ("ffmpeg -filters").
 QString filterNames()
 {
@@ -562,19 +583,7 @@ TEST_F(CombinationRun, CropDetectionBehindStabilisationMeasuresTheChain)
         GTEST_SKIP() << "this ffmpeg has no vidstab";
     const QString clip = path(QStringLiteral("bars.mp4"));
     ASSERT_TRUE(makeBarsClip(clip));
-    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0,
-                                            {filterRecord(QStringLiteral("Video Stabilization"),
-                                                          [](FilterObject& f) {
-                                                              f.VidStabSmoothing = 10;
-                                                              f.VidStabMaxshift = f.VidStabMaxangle = -1;
-                                                              f.VidStabZoomspeed = 25;
-                                                              f.VidStabInterpol = 2;
-                                                              f.VidStabShakiness = 5;
-                                                              f.VidStabAccuracy = 15;
-                                                              f.VidStabStepsize = 6;
-                                                              f.VidStabMincontrast = 30;
-                                                          }),
-                                             autoCrop()});
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0, {stabilisation(), autoCrop()});
     item->EncodeAudioStreamsObjects.clear();
     item->AudioStreams.clear();
     item->EncodeTrimming = true;
@@ -605,24 +614,9 @@ TEST_F(CombinationRun, TwoPassEncodesGetTheMeasuredValuesInEachLine)
               0);
     RecordArray<FilterObject> filters;
     if (filterNames().contains(QStringLiteral("vidstabdetect")))
-        filters.push_back(filterRecord(QStringLiteral("Video Stabilization"), [](FilterObject& f) {
-            f.VidStabSmoothing = 10;
-            f.VidStabMaxshift = f.VidStabMaxangle = -1;
-            f.VidStabZoomspeed = 25;
-            f.VidStabInterpol = 2;
-            f.VidStabShakiness = 5;
-            f.VidStabAccuracy = 15;
-            f.VidStabStepsize = 6;
-            f.VidStabMincontrast = 30;
-        }));
+        filters.push_back(stabilisation());
     filters.push_back(autoCrop());
-    filters.push_back(filterRecord(QStringLiteral("Loudness Normalization"), [](FilterObject& f) {
-        f.LoudNormI = 160;
-        f.LoudNormTP = 15;
-        f.LoudNormLRA = 110;
-        f.LoudNormLinear = true;
-        f.LoudNormMode = 1;
-    }));
+    filters.push_back(dualPassLoudnorm());
     filters.push_back(filterRecord(QStringLiteral("EBU R128"), [](FilterObject& f) { f.EBUR128 = 0; }));
     const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0, filters);
     item->general()->EncodeOption_XPassEncoding = 1;
