@@ -1,6 +1,7 @@
 #include "engine/crop_runs.h"
 
 #include "batch/time_helpers.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -194,23 +195,10 @@ QString previewFilter(const PreviewChoices& c, const CropRect& d, const SourceFr
 
 QStringList previewArguments(const QString& source, const QString& filter, const QString& picture)
 {
-    return {QStringLiteral("-ss"),
-            QStringLiteral("00:00:01.00"),
-            QStringLiteral("-i"),
-            source,
-            QStringLiteral("-vf"),
-            filter,
-            QStringLiteral("-r"),
-            QStringLiteral("1"),
-            QStringLiteral("-an"),
-            QStringLiteral("-vframes"),
-            QStringLiteral("1"),
-            QStringLiteral("-f"),
-            QStringLiteral("image2"),
-            QStringLiteral("-update"),
-            QStringLiteral("1"),
-            QStringLiteral("-y"),
-            picture};
+    return ffmpeg::frameGrabArguments(
+        QStringLiteral("00:00:01.00"), source,
+        {QStringLiteral("-vf"), filter, QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an")},
+        {QStringLiteral("-update"), QStringLiteral("1")}, picture);
 }
 
 // ---------------------------------------------------------------- runs

@@ -122,23 +122,8 @@ void FFmpegEngine::runStep(Step step)
         case Step::Begin:
             beginBody();
             break;
-        case Step::BlackFrames:
-            blackFramesPass();
-            break;
-        case Step::Lufs:
-            lufsPass();
-            break;
-        case Step::Loudnorm:
-            loudnormPass();
-            break;
-        case Step::Crop:
-            cropPass();
-            break;
-        case Step::AudioNormalisation:
-            audioNormalisationPass();
-            break;
-        case Step::VidStab:
-            vidStabPass();
+        case Step::Pass:
+            runPass();
             break;
         case Step::Road:
             road();
@@ -180,7 +165,9 @@ void FFmpegEngine::beginBody()
     item.StatusText = QStringLiteral("Initialize FFmpeg..");
     blackSS_.clear();
     blackT_.clear();
-    advance(Step::BlackFrames);
+    blackStart_ = 0;
+    planPasses();
+    advance(Step::Pass);
 }
 
 void FFmpegEngine::endBody()
@@ -530,31 +517,402 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 
 // ---- Analysis passes ------------------------------------------------------------------
 
-FFmpegEngine::Step FFmpegEngine::firstChainStep()
+// The analysis passes, one row each: what the pass measures for, the text
+// it shows, the run it builds, how it reads that run and how the measured
+// values reach the plan's lines. The black frame measurements (the
+// start's, then the end's) and the peak normalisation run in the order of
+// the table; the rows that measure through a chain of the main line then
+// run in the order their markers stand in that line's chains (audio first,
+// then video), so that each measures what its filter receives with the
+// values in front of it already in place.
+struct FFmpegEngine::AnalysisPasses {
+    // What a pass measures for: whether it runs, and its filter record (none
+    // for a pass the item's other settings ask for).
+    struct Target {
+        bool runs = false;
+        const FilterObject* filter = nullptr;
+    };
+    // The values a pass's reading gives for the lines.
+    struct Values {
+        QString passLines;
+        QString encodeLine;
+    };
+    // The reading of one run: `feed` takes each chunk of a run read chunk by
+    // chunk; `values` gives what the lines get, from the whole output of a
+    // run read whole (empty for the other runs).
+    struct Reading {
+        ChunkHandler feed;
+        std::function<Values(const QString& output)> values;
+    };
+    enum class Output {
+        Whole,    // read whole at its end; no progress shown
+        Progress, // chunk by chunk, its progress shown from the status lines
+    };
+    enum class Fill {
+        Kept,                // the reading keeps its values itself
+        FirstMarker,         // each line's first marker: the pass lines' value, the main line's value
+        AllMarkersBeforeRun, // every marker of every line, before the run (values it does not measure)
+        AudioNormalisation,  // the filter in front of each line's audio chain (applyAudioNormalisation)
+    };
+    struct Row {
+        Target (*find)(const BatchItem& item, const LinePlan& plan);
+        const char* status;
+        // The run; none when there is nothing to run (or the job has failed).
+        std::optional<Measurement> (*line)(FFmpegEngine& engine, const FilterObject* filter);
+        Output output;
+        // The size a progress run shows from its first second on; none clears it.
+        QString (*sizeText)();
+        Reading (*read)(FFmpegEngine& engine, const FilterObject* filter);
+        Fill fill;
+        // The rows measuring through the main line's chain: the chain's kind
+        // and the marker of their filter there (also the marker they fill).
+        std::optional<MeasuredStream> chain;
+        QStringView marker;
+    };
+
+    static Target filterNamed(const BatchItem& item, QStringView type, bool loudNormDualPassOnly = false)
+    {
+        const qsizetype index = findFilter(item, type, loudNormDualPassOnly);
+        if (index < 0)
+            return {};
+        return {true, item.EncodeFilterObjects[size_t(index)].get()};
+    }
+    static QString measuredSize(const char* gap)
+    {
+        return ConvertToMB(0) + QLatin1String(gap) + QLatin1Char('(') + ConvertToMB(0) + QLatin1Char(')');
+    }
+    static Measurement onSource(const QStringList& arguments)
+    {
+        return {arguments, QProcessEnvironment::systemEnvironment()};
+    }
+    // The arguments of a detection the line's chain feeds, from its run on
+    // the source: that run's video filter in place of the marker's filter.
+    static Measurement chainDetection(const FFmpegEngine& engine, QStringView marker, const QStringList& sourceRun)
+    {
+        return engine.chainMeasurement(
+            false, marker, [&sourceRun](const QString&) { return sourceRun.at(sourceRun.indexOf(u"-vf") + 1); },
+            sourceRun);
+    }
+
+    // ---- Black frames: the start's black, then the end's ----
+
+    static Target findBlackStart(const BatchItem& item, const LinePlan&)
+    {
+        const Target target = filterNamed(item, u"Blackframe Detection");
+        return target.runs && target.filter->blackdetectMode != 2 ? target : Target();
+    }
+    static std::optional<Measurement> blackStartLine(FFmpegEngine& engine, const FilterObject* filter)
+    {
+        const qint64 mode = filter->blackdetectMode;
+        if (mode != 0 && mode != 1)
+            return std::nullopt;
+        const BatchItem& item = *engine.item_;
+        return onSource(blackStartArguments(sourceOf(item), item.VideoFPS));
+    }
+    static Reading blackStartReading(FFmpegEngine& engine, const FilterObject*)
+    {
+        return {{}, [&engine](const QString& output) {
+                    engine.blackStart_ = readBlackEnd(output);
+                    engine.blackSS_ = blackFrameOptions(1, engine.blackStart_, 0).ss;
+                    return Values();
+                }};
+    }
+
+    static Target findBlackEnd(const BatchItem& item, const LinePlan&)
+    {
+        const Target target = filterNamed(item, u"Blackframe Detection");
+        const qint64 mode = target.runs ? target.filter->blackdetectMode : -1;
+        return mode == 0 || mode == 2 ? target : Target();
+    }
+    static std::optional<Measurement> blackEndLine(FFmpegEngine& engine, const FilterObject*)
+    {
+        const BatchItem& item = *engine.item_;
+        return onSource(blackEndArguments(sourceOf(item), blackEndSeek(item.PlayTime)));
+    }
+    static Reading blackEndReading(FFmpegEngine& engine, const FilterObject* filter)
+    {
+        const qint64 seek = blackEndSeek(engine.item_->PlayTime);
+        const qint64 mode = filter->blackdetectMode;
+        return {{}, [&engine, seek, mode](const QString& output) {
+                    bool found = false;
+                    const double b = readBlackStart(output, &found);
+                    if (found)
+                        qCDebug(engineLog).noquote()
+                            << "blackstart temp = " + output.mid(findText(output, u"black_start:") + 12);
+                    const double end = found ? b + double(seek) : 0.0;
+                    const BlackFrameOptions options = blackFrameOptions(mode, engine.blackStart_, end);
+                    engine.blackSS_ = options.ss;
+                    engine.blackT_ = options.t;
+                    return Values();
+                }};
+    }
+
+    // ---- Audio peak normalisation ----
+
+    static Target findAudioNormalisation(const BatchItem& item, const LinePlan&)
+    {
+        return {item.EncodeAudioNormalisation};
+    }
+    static std::optional<Measurement> volumeLine(FFmpegEngine& engine, const FilterObject*)
+    {
+        return onSource(volumeDetectArguments(sourceOf(*engine.item_)));
+    }
+    static Reading peakReading(FFmpegEngine& engine, const FilterObject*)
+    {
+        auto peak = std::make_shared<std::optional<double>>();
+        return {[peak](const QString& chunk) {
+                    if (const auto value = readMaxVolume(chunk))
+                        *peak = value;
+                },
+                [&engine, peak](const QString&) {
+                    const double headroom = peak->has_value() ? -**peak : 0.0;
+                    const QString filter =
+                        audioNormalisationFilter(headroom, engine.item_->EncodeAudioNormalisationTreshold);
+                    return Values{filter, filter};
+                }};
+    }
+
+    // ---- EBU R128 ----
+
+    static Target findEbur128(const BatchItem& item, const LinePlan&) { return filterNamed(item, u"EBU R128"); }
+    static std::optional<Measurement> ebur128Line(FFmpegEngine& engine, const FilterObject*)
+    {
+        Measurement run = engine.chainMeasurement(
+            true, MarkerLUFS, [](const QString&) { return QStringLiteral("ebur128"); },
+            ebur128Arguments(sourceOf(*engine.item_)));
+        if (!run.arguments.contains(QLatin1String("-nostats")))
+            run.arguments.prepend(QStringLiteral("-nostats"));
+        return run;
+    }
+    static Reading loudnessReading(FFmpegEngine&, const FilterObject* filter)
+    {
+        const qint64 row = filter->EBUR128;
+        return {{}, [row](const QString& output) {
+                    return Values{QString(), ebur128VolumeFilter(row, readIntegratedLoudness(output))};
+                }};
+    }
+
+    // ---- Loudness normalisation (dual pass) ----
+
+    static Target findLoudnorm(const BatchItem& item, const LinePlan&)
+    {
+        return filterNamed(item, u"Loudness Normalization", true);
+    }
+    static std::optional<Measurement> loudnormLine(FFmpegEngine& engine, const FilterObject* filter)
+    {
+        // The measuring loudnorm takes the line's own options, its marker
+        // giving way to the summary.
+        return engine.chainMeasurement(
+            true, MarkerLoudnorm,
+            [](QString filter) {
+                const qsizetype at = filter.indexOf(QStringView(MarkerLoudnorm), 0, Qt::CaseInsensitive);
+                return filter.replace(at, QStringView(MarkerLoudnorm).size(), QStringLiteral(":print_format=summary"));
+            },
+            loudnormArguments(sourceOf(*engine.item_), tenthsText(filter->LoudNormI), tenthsText(filter->LoudNormTP),
+                              tenthsText(filter->LoudNormLRA)));
+    }
+    static Reading loudnormReading(FFmpegEngine&, const FilterObject*)
+    {
+        auto reader = std::make_shared<LoudnormReader>();
+        return {[reader](const QString& chunk) { reader->feed(chunk); },
+                [reader](const QString&) {
+                    return Values{QString(), reader->result()};
+                }};
+    }
+
+    // ---- Crop detection ----
+
+    static Target findCropDetection(const BatchItem&, const LinePlan& plan) { return {plan.crop.detect}; }
+    static std::optional<Measurement> cropLine(FFmpegEngine& engine, const FilterObject*)
+    {
+        const BatchItem& item = *engine.item_;
+        Measurement run = chainDetection(engine, MarkerDetectedCropSize,
+                                         cropDetectArguments(sourceOf(item), item, engine.plan_.crop));
+        if (!run.arguments.contains(QLatin1String("-vframes"))) {
+            // The first minute of what the chain gives, as on the source.
+            run.arguments.insert(run.arguments.size() - 3, QStringLiteral("-vframes"));
+            run.arguments.insert(run.arguments.size() - 3, QString::number(framesPerMinute(item.VideoFPS)));
+        }
+        return run;
+    }
+    static Reading cropReading(FFmpegEngine& engine, const FilterObject*)
+    {
+        return {{}, [&engine](const QString& output) {
+                    BatchItem& item = *engine.item_;
+                    const QString filter = buildCropFilter(readDetectedCrop(output), item, engine.plan_.crop);
+                    item.StatusText = QStringLiteral("Processing .. ");
+                    return Values{filter, filter};
+                }};
+    }
+
+    // ---- Video stabilisation ----
+
+    static Target findVidStab(const BatchItem& item, const LinePlan&)
+    {
+        return filterNamed(item, u"Video Stabilization");
+    }
+    static std::optional<Measurement> vidStabLine(FFmpegEngine& engine, const FilterObject* filter)
+    {
+        engine.vidStabDataFile_ = newWorkFile(QStringLiteral("vidstab"), QStringLiteral(".trf"));
+        if (engine.vidStabDataFile_.isEmpty()) {
+            engine.failJob(QStringLiteral("The private work folder for the stabilisation data cannot be created."));
+            return std::nullopt;
+        }
+        // The detection sees what the transform will: the chain before it.
+        return chainDetection(engine, MarkerVidStabDataFile,
+                              vidStabDetectArguments(sourceOf(*engine.item_), *filter, engine.vidStabDataFile_));
+    }
+    static Reading dataFileReading(FFmpegEngine& engine, const FilterObject*)
+    {
+        return {{}, [&engine](const QString&) {
+                    const QString fragment = platform::quoteArg(escapeFilterValue(engine.vidStabDataFile_));
+                    return Values{fragment, fragment};
+                }};
+    }
+
+    static QString loudnormSize() { return measuredSize(" "); }
+    static QString volumeSize() { return measuredSize("   "); }
+
+    // Puts a pass's values into the plan's lines as its row says.
+    static void fillLines(LinePlan& plan, const Row& pass, const Values& values)
+    {
+        switch (pass.fill) {
+        case Fill::Kept:
+            break;
+        case Fill::FirstMarker:
+            for (QString& line : plan.passLines)
+                replaceFirstMarker(line, pass.marker, values.passLines);
+            replaceFirstMarker(plan.encodeLine, pass.marker, values.encodeLine);
+            break;
+        case Fill::AllMarkersBeforeRun:
+            for (QString& line : plan.passLines)
+                replaceAllMarkers(line, pass.marker, values.passLines);
+            replaceAllMarkers(plan.encodeLine, pass.marker, values.encodeLine);
+            break;
+        case Fill::AudioNormalisation:
+            for (QString& line : plan.passLines)
+                applyAudioNormalisation(line, values.passLines);
+            applyAudioNormalisation(plan.encodeLine, values.encodeLine);
+            break;
+        }
+    }
+
+    static const std::vector<Row>& rows()
+    {
+        static const std::vector<Row> table{
+            {findBlackStart,
+             "Detecting blackframes..",
+             blackStartLine,
+             Output::Whole,
+             nullptr,
+             blackStartReading,
+             Fill::Kept,
+             std::nullopt,
+             {}},
+            {findBlackEnd,
+             "Detecting blackframes..",
+             blackEndLine,
+             Output::Whole,
+             nullptr,
+             blackEndReading,
+             Fill::Kept,
+             std::nullopt,
+             {}},
+            {findAudioNormalisation,
+             "Scanning audio streams for Audio Normalisation...",
+             volumeLine,
+             Output::Progress,
+             volumeSize,
+             peakReading,
+             Fill::AudioNormalisation,
+             std::nullopt,
+             {}},
+            {findEbur128, "Retrieving LUFS values..", ebur128Line, Output::Whole, nullptr, loudnessReading,
+             Fill::FirstMarker, MeasuredStream::Audio, MarkerLUFS},
+            {findLoudnorm, "Retrieving Loudness values..", loudnormLine, Output::Progress, loudnormSize,
+             loudnormReading, Fill::FirstMarker, MeasuredStream::Audio, MarkerLoudnorm},
+            {findCropDetection, "Detecting cropsize..", cropLine, Output::Whole, nullptr, cropReading,
+             Fill::FirstMarker, MeasuredStream::Video, MarkerDetectedCropSize},
+            {findVidStab, "Analyzing video stabilization (First pass)..", vidStabLine, Output::Progress, nullptr,
+             dataFileReading, Fill::AllMarkersBeforeRun, MeasuredStream::Video, MarkerVidStabDataFile},
+        };
+        return table;
+    }
+};
+
+void FFmpegEngine::planPasses()
 {
-    // The passes that measure through the main line's chains run in the
-    // order their filters stand there: each measures what its filter
-    // receives, the values of the filters in front of it already in place.
-    chainSteps_.clear();
-    nextChain_ = 0;
+    passOrder_.clear();
+    nextPass_ = 0;
+    chainPlanned_ = false;
+    const auto& rows = AnalysisPasses::rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].chain)
+            passOrder_.push_back(i);
+    }
+}
+
+void FFmpegEngine::planChainPasses()
+{
+    // Planned from the main line as the passes before have left it.
+    chainPlanned_ = true;
     QStringList lineArgs;
     QProcessEnvironment env;
     QString error;
     if (!encodeCommand(plan_.encodeLine, &lineArgs, &env, &error))
         lineArgs.clear();
-    const Step audio[] = {Step::Lufs, Step::Loudnorm};
-    for (const qsizetype i : markersInChainOrder(lineArgs, MeasuredStream::Audio, {MarkerLUFS, MarkerLoudnorm}))
-        chainSteps_.push_back(audio[i]);
-    const Step video[] = {Step::Crop, Step::VidStab};
-    for (const qsizetype i :
-         markersInChainOrder(lineArgs, MeasuredStream::Video, {MarkerDetectedCropSize, MarkerVidStabDataFile}))
-        chainSteps_.push_back(video[i]);
-    return nextChainStep();
+    const auto& rows = AnalysisPasses::rows();
+    for (const MeasuredStream stream : {MeasuredStream::Audio, MeasuredStream::Video}) {
+        std::vector<size_t> kind;
+        std::vector<QStringView> markers;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].chain == stream) {
+                kind.push_back(i);
+                markers.push_back(rows[i].marker);
+            }
+        }
+        for (const qsizetype i : markersInChainOrder(lineArgs, stream, markers))
+            passOrder_.push_back(kind[size_t(i)]);
+    }
 }
 
-FFmpegEngine::Step FFmpegEngine::nextChainStep()
+void FFmpegEngine::runPass()
 {
-    return nextChain_ < chainSteps_.size() ? chainSteps_[nextChain_++] : Step::Road;
+    if (nextPass_ == passOrder_.size() && !chainPlanned_)
+        planChainPasses();
+    if (nextPass_ == passOrder_.size()) {
+        road();
+        return;
+    }
+    const AnalysisPasses::Row& pass = AnalysisPasses::rows()[passOrder_[nextPass_++]];
+    BatchItem& item = *item_;
+    const AnalysisPasses::Target target = pass.find(item, plan_);
+    if (!target.runs) {
+        advance(Step::Pass);
+        return;
+    }
+    item.StatusText = QString::fromLatin1(pass.status);
+    const std::optional<Measurement> run = pass.line(*this, target.filter);
+    if (!run) {
+        if (state_ == State::Running)
+            advance(Step::Pass);
+        return;
+    }
+    AnalysisPasses::Reading reading = pass.read(*this, target.filter);
+    const bool early = pass.fill == AnalysisPasses::Fill::AllMarkersBeforeRun;
+    if (early)
+        AnalysisPasses::fillLines(plan_, pass, reading.values(QString()));
+    auto done = [this, &pass, early, values = std::move(reading.values)](const QString& output) {
+        if (!early)
+            AnalysisPasses::fillLines(plan_, pass, values(output));
+        advance(Step::Pass);
+    };
+    if (pass.output == AnalysisPasses::Output::Whole) {
+        measure(run->arguments, std::move(done), run->env);
+        return;
+    }
+    runFFmpeg(run->arguments, run->env, analysisChunks(pass.sizeText ? pass.sizeText() : QString(), reading.feed),
+              [done = std::move(done)](const RunOutcome&) { done(QString()); });
 }
 
 FFmpegEngine::Measurement FFmpegEngine::chainMeasurement(bool audio, QStringView marker,
@@ -598,198 +956,6 @@ FFmpegEngine::ChunkHandler FFmpegEngine::analysisChunks(const QString& sizeText,
         if (alsoRead)
             alsoRead(chunk);
     };
-}
-
-void FFmpegEngine::blackFramesPass()
-{
-    BatchItem& item = *item_;
-    const qsizetype index = findFilter(item, u"Blackframe Detection");
-    if (index < 0) {
-        advance(Step::AudioNormalisation);
-        return;
-    }
-    item.StatusText = QStringLiteral("Detecting blackframes..");
-    const qint64 mode = item.EncodeFilterObjects[size_t(index)]->blackdetectMode;
-    const QString source = sourceOf(item);
-
-    auto measureEnd = [this, source, mode](double start) {
-        const qint64 seek = blackEndSeek(item_->PlayTime);
-        measure(blackEndArguments(source, seek), [this, seek, start, mode](const QString& output) {
-            bool found = false;
-            const double b = readBlackStart(output, &found);
-            if (found)
-                qCDebug(engineLog).noquote()
-                    << "blackstart temp = " + output.mid(findText(output, u"black_start:") + 12);
-            const double end = found ? b + double(seek) : 0.0;
-            const BlackFrameOptions options = blackFrameOptions(mode, start, end);
-            blackSS_ = options.ss;
-            blackT_ = options.t;
-            advance(Step::AudioNormalisation);
-        });
-    };
-    switch (mode) {
-    case 0:
-    case 1:
-        measure(blackStartArguments(source, item.VideoFPS), [this, mode, measureEnd](const QString& output) {
-            const double start = readBlackEnd(output);
-            if (mode == 0 && !stopRequested()) {
-                measureEnd(start);
-                return;
-            }
-            blackSS_ = blackFrameOptions(1, start, 0).ss;
-            advance(Step::AudioNormalisation);
-        });
-        break;
-    case 2:
-        measureEnd(0.0);
-        break;
-    default:
-        advance(Step::AudioNormalisation);
-        break;
-    }
-}
-
-void FFmpegEngine::lufsPass()
-{
-    BatchItem& item = *item_;
-    const qsizetype index = findFilter(item, u"EBU R128");
-    if (index < 0) {
-        advance(nextChainStep());
-        return;
-    }
-    item.StatusText = QStringLiteral("Retrieving LUFS values..");
-    const qint64 row = item.EncodeFilterObjects[size_t(index)]->EBUR128;
-    Measurement run = chainMeasurement(
-        true, MarkerLUFS, [](const QString&) { return QStringLiteral("ebur128"); }, ebur128Arguments(sourceOf(item)));
-    if (!run.arguments.contains(QLatin1String("-nostats")))
-        run.arguments.prepend(QStringLiteral("-nostats"));
-    measure(
-        run.arguments,
-        [this, row](const QString& output) {
-            const double measured = readIntegratedLoudness(output);
-            for (QString& line : plan_.passLines)
-                replaceFirstMarker(line, MarkerLUFS, QString());
-            replaceFirstMarker(plan_.encodeLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
-            advance(nextChainStep());
-        },
-        run.env);
-}
-
-void FFmpegEngine::loudnormPass()
-{
-    BatchItem& item = *item_;
-    const qsizetype index = findFilter(item, u"Loudness Normalization", true);
-    if (index < 0) {
-        advance(nextChainStep());
-        return;
-    }
-    item.StatusText = QStringLiteral("Retrieving Loudness values..");
-    const FilterObject& filter = *item.EncodeFilterObjects[size_t(index)];
-    // The measuring loudnorm takes the line's own options, its marker giving
-    // way to the summary.
-    const Measurement run = chainMeasurement(
-        true, MarkerLoudnorm,
-        [](QString filter) {
-            const qsizetype at = filter.indexOf(QStringView(MarkerLoudnorm), 0, Qt::CaseInsensitive);
-            return filter.replace(at, QStringView(MarkerLoudnorm).size(), QStringLiteral(":print_format=summary"));
-        },
-        loudnormArguments(sourceOf(item), tenthsText(filter.LoudNormI), tenthsText(filter.LoudNormTP),
-                          tenthsText(filter.LoudNormLRA)));
-    auto reader = std::make_shared<LoudnormReader>();
-    runFFmpeg(run.arguments, run.env,
-              analysisChunks(ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'),
-                             [reader](const QString& chunk) { reader->feed(chunk); }),
-              [this, reader](const RunOutcome&) {
-                  for (QString& line : plan_.passLines)
-                      replaceFirstMarker(line, MarkerLoudnorm, QString());
-                  replaceFirstMarker(plan_.encodeLine, MarkerLoudnorm, reader->result());
-                  advance(nextChainStep());
-              });
-}
-
-void FFmpegEngine::cropPass()
-{
-    BatchItem& item = *item_;
-    if (!plan_.crop.detect) {
-        advance(nextChainStep());
-        return;
-    }
-    item.StatusText = QStringLiteral("Detecting cropsize..");
-    const QStringList fallback = cropDetectArguments(sourceOf(item), item, plan_.crop);
-    Measurement run = chainMeasurement(
-        false, MarkerDetectedCropSize,
-        [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); }, fallback);
-    if (!run.arguments.contains(QLatin1String("-vframes"))) {
-        // The first minute of what the chain gives, as on the source.
-        run.arguments.insert(run.arguments.size() - 3, QStringLiteral("-vframes"));
-        run.arguments.insert(run.arguments.size() - 3, QString::number(framesPerMinute(item.VideoFPS)));
-    }
-    measure(
-        run.arguments,
-        [this](const QString& output) {
-            BatchItem& item = *item_;
-            const QString filter = buildCropFilter(readDetectedCrop(output), item, plan_.crop);
-            item.StatusText = QStringLiteral("Processing .. ");
-            for (QString& line : plan_.passLines)
-                replaceFirstMarker(line, MarkerDetectedCropSize, filter);
-            replaceFirstMarker(plan_.encodeLine, MarkerDetectedCropSize, filter);
-            advance(nextChainStep());
-        },
-        run.env);
-}
-
-void FFmpegEngine::audioNormalisationPass()
-{
-    BatchItem& item = *item_;
-    if (!item.EncodeAudioNormalisation) {
-        advance(firstChainStep());
-        return;
-    }
-    item.StatusText = QStringLiteral("Scanning audio streams for Audio Normalisation...");
-    auto peak = std::make_shared<std::optional<double>>();
-    runFFmpeg(volumeDetectArguments(sourceOf(item)), QProcessEnvironment::systemEnvironment(),
-              analysisChunks(ConvertToMB(0) + QStringLiteral("   (") + ConvertToMB(0) + QLatin1Char(')'),
-                             [peak](const QString& chunk) {
-                                 if (const auto value = readMaxVolume(chunk))
-                                     *peak = value;
-                             }),
-              [this, peak](const RunOutcome&) {
-                  BatchItem& item = *item_;
-                  const double headroom = peak->has_value() ? -**peak : 0.0;
-                  const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
-                  for (QString& line : plan_.passLines)
-                      applyAudioNormalisation(line, filter);
-                  applyAudioNormalisation(plan_.encodeLine, filter);
-                  advance(firstChainStep());
-              });
-}
-
-void FFmpegEngine::vidStabPass()
-{
-    BatchItem& item = *item_;
-    const qsizetype index = findFilter(item, u"Video Stabilization");
-    if (index < 0) {
-        advance(nextChainStep());
-        return;
-    }
-    item.StatusText = QStringLiteral("Analyzing video stabilization (First pass)..");
-    vidStabDataFile_ = newWorkFile(QStringLiteral("vidstab"), QStringLiteral(".trf"));
-    if (vidStabDataFile_.isEmpty()) {
-        failJob(QStringLiteral("The private work folder for the stabilisation data cannot be created."));
-        return;
-    }
-    // The detection sees what the transform will: the chain before it.
-    const FilterObject& filter = *item.EncodeFilterObjects[size_t(index)];
-    const QStringList fallback = vidStabDetectArguments(sourceOf(item), filter, vidStabDataFile_);
-    const Measurement run = chainMeasurement(
-        false, MarkerVidStabDataFile, [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); },
-        fallback);
-    const QString fragment = platform::quoteArg(escapeFilterValue(vidStabDataFile_));
-    for (QString& line : plan_.passLines)
-        replaceAllMarkers(line, MarkerVidStabDataFile, fragment);
-    replaceAllMarkers(plan_.encodeLine, MarkerVidStabDataFile, fragment);
-    runFFmpeg(run.arguments, run.env, analysisChunks(QString()),
-              [this](const RunOutcome&) { advance(nextChainStep()); });
 }
 
 // ---- The encode ---------------------------------------------------------------------------

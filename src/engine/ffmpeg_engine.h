@@ -199,7 +199,7 @@ protected:
 
 private:
     enum class State { Idle, Running, Ended };
-    enum class Step { Begin, BlackFrames, Lufs, Loudnorm, Crop, AudioNormalisation, VidStab, Road, Dash, Preview, End };
+    enum class Step { Begin, Pass, Road, Dash, Preview, End };
     struct ActiveRun;
 
     void advance(Step step);
@@ -224,18 +224,16 @@ private:
                                  const std::function<QString(const QString&)>& measureFilter,
                                  const QStringList& fallback) const;
 
-    // The first of the passes measuring through the line's chains (planning
-    // their order from the line), and the next one after a pass; Road after
-    // the last.
-    Step firstChainStep();
-    Step nextChainStep();
     void beginBody();
-    void blackFramesPass();
-    void lufsPass();
-    void loudnormPass();
-    void cropPass();
-    void audioNormalisationPass();
-    void vidStabPass();
+    // The analysis passes (their table and their own parts).
+    struct AnalysisPasses;
+    // The passes that run in the table's order; the ones measuring through
+    // the main line's chains follow, planned once those have run.
+    void planPasses();
+    void planChainPasses();
+    // The next analysis pass (the road after the last): it runs when its
+    // setting is there, and its measured values go into the plan's lines.
+    void runPass();
     // An analysis pass's progress from a status line: the percentage (never
     // going back) and `sizeText` from the first second on (a null text
     // clears the size).
@@ -281,8 +279,14 @@ private:
     QString blackSS_;
     QString blackT_;
     QString vidStabDataFile_;
-    std::vector<Step> chainSteps_;
-    size_t nextChain_ = 0;
+    // Where the black at the source's start ends (0: none found), for the
+    // black frame trim's length.
+    double blackStart_ = 0;
+    // The job's analysis passes (rows of the table) in their order, the next
+    // one to run, and whether the chain passes are in the order yet.
+    std::vector<size_t> passOrder_;
+    size_t nextPass_ = 0;
+    bool chainPlanned_ = false;
     bool encodeRoad_ = false;
     bool encodeReady_ = false;
     // The current run's output: its lines and ffmpeg's own messages in it.

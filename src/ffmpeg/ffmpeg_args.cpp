@@ -15,4 +15,13 @@ QString pathArgument(const QString& path)
     return QStringLiteral("file:") + absolute;
 }
 
+QStringList frameGrabArguments(const QString& seek, const QString& source, const QStringList& pictureOptions,
+                               const QStringList& imageOptions, const QString& target)
+{
+    const QStringList oneFrame{QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"),
+                               QStringLiteral("image2")};
+    return QStringList{QStringLiteral("-ss"), seek, QStringLiteral("-i"), source} + pictureOptions + oneFrame
+        + imageOptions + QStringList{QStringLiteral("-y"), target};
+}
+
 } // namespace kestrova::ffmpeg

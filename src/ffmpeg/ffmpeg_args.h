@@ -1,8 +1,10 @@
 #pragma once
 
-// How paths and waits are handed to ffmpeg, ffprobe and mediainfo runs.
+// How paths and waits are handed to ffmpeg, ffprobe and mediainfo runs, and
+// the arguments of a grab of one frame.
 
 #include <QString>
+#include <QStringList>
 
 namespace kestrova::ffmpeg {
 
@@ -22,5 +24,13 @@ inline constexpr int DiagnosisRunTimeoutMs = 30000;
 inline constexpr int ProbeTimeoutMs = 30000;
 inline constexpr int ThumbnailTimeoutMs = 60000;
 inline constexpr int MediaInfoTimeoutMs = 60000;
+
+// The grab of one frame into a picture file: "-ss <seek> -i <source>", the
+// `pictureOptions` (the scale filter or size, and the frame rate and "-an"
+// where a grab has them, in its own order), "-vframes 1 -f image2", the
+// `imageOptions` and "-y <target>". Each grab keeps its options where its
+// runs have always had them.
+QStringList frameGrabArguments(const QString& seek, const QString& source, const QStringList& pictureOptions,
+                               const QStringList& imageOptions, const QString& target);
 
 } // namespace kestrova::ffmpeg

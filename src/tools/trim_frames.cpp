@@ -1,6 +1,7 @@
 #include "tools/trim_frames.h"
 
 #include "batch/time_helpers.h"
+#include "ffmpeg/ffmpeg_args.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,21 +92,10 @@ QString TrimEndSeek(const QString& start, const QString& length, const QString& 
 
 QStringList TrimFrameArguments(const QString& seek, const QString& source, const QString& target)
 {
-    return {QStringLiteral("-ss"),
-            seek,
-            QStringLiteral("-i"),
-            source,
-            QStringLiteral("-r"),
-            QStringLiteral("1"),
-            QStringLiteral("-vf"),
-            QStringLiteral("scale=iw*sar:ih,scale=-2:") + QString::number(TrimFrameHeight),
-            QStringLiteral("-vframes"),
-            QStringLiteral("1"),
-            QStringLiteral("-f"),
-            QStringLiteral("image2"),
-            QStringLiteral("-an"),
-            QStringLiteral("-y"),
-            target};
+    return ffmpeg::frameGrabArguments(seek, source,
+                                      {QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-vf"),
+                                       QStringLiteral("scale=iw*sar:ih,scale=-2:") + QString::number(TrimFrameHeight)},
+                                      {QStringLiteral("-an")}, target);
 }
 
 qint64 StripStep(const QString& playTime)
@@ -115,38 +105,17 @@ qint64 StripStep(const QString& playTime)
 
 QStringList StripFrameArguments(qint64 seconds, const QString& source, const QString& target)
 {
-    return {QStringLiteral("-ss"),
-            QString::number(seconds),
-            QStringLiteral("-i"),
-            source,
-            QStringLiteral("-vf"),
-            QStringLiteral("scale=120:80"),
-            QStringLiteral("-vframes"),
-            QStringLiteral("1"),
-            QStringLiteral("-f"),
-            QStringLiteral("image2"),
-            QStringLiteral("-an"),
-            QStringLiteral("-y"),
-            target};
+    return ffmpeg::frameGrabArguments(QString::number(seconds), source,
+                                      {QStringLiteral("-vf"), QStringLiteral("scale=120:80")}, {QStringLiteral("-an")},
+                                      target);
 }
 
 QStringList PreviewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target)
 {
-    return {QStringLiteral("-ss"),
-            startHMS,
-            QStringLiteral("-i"),
-            source,
-            QStringLiteral("-s"),
-            QStringLiteral("100x60"),
-            QStringLiteral("-r"),
-            QStringLiteral("1"),
-            QStringLiteral("-an"),
-            QStringLiteral("-vframes"),
-            QStringLiteral("1"),
-            QStringLiteral("-f"),
-            QStringLiteral("image2"),
-            QStringLiteral("-y"),
-            target};
+    return ffmpeg::frameGrabArguments(startHMS, source,
+                                      {QStringLiteral("-s"), QStringLiteral("100x60"), QStringLiteral("-r"),
+                                       QStringLiteral("1"), QStringLiteral("-an")},
+                                      {}, target);
 }
 
 } // namespace kestrova

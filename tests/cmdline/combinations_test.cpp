@@ -12,6 +12,8 @@
 #include "cmdline/common/source_time.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
+#include "engine/engine_host.h"
+#include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
 #include "platform/desktop_services.h"
@@ -141,6 +143,18 @@ void trimToSecondsOneToThree(BatchItem& item)
     item.EncodeTrimmingStop = QStringLiteral("00:00:03");
 }
 
+// The dual-pass loudness normalisation to -16 LUFS.
+std::shared_ptr<FilterObject> dualPassLoudnorm()
+{
+    return filterRecord(QStringLiteral("Loudness Normalization"), [](FilterObject& f) {
+        f.LoudNormI = 160;
+        f.LoudNormTP = 15;
+        f.LoudNormLRA = 110;
+        f.LoudNormLinear = true;
+        f.LoudNormMode = 1;
+    });
+}
+
 // The loudness passes measure what their filter receives: the filters
 // before it in the chain and the trim. Each output reaches its target.
 TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
@@ -154,13 +168,7 @@ TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
             f.VolumeClipping = true;
         });
     };
-    const auto loudnorm = filterRecord(QStringLiteral("Loudness Normalization"), [](FilterObject& f) {
-        f.LoudNormI = 160;
-        f.LoudNormTP = 15;
-        f.LoudNormLRA = 110;
-        f.LoudNormLinear = true;
-        f.LoudNormMode = 1;
-    });
+    const auto loudnorm = dualPassLoudnorm();
     const auto ebu = filterRecord(QStringLiteral("EBU R128"), [](FilterObject& f) { f.EBUR128 = 0; });
     struct Case {
         const char* name;
@@ -521,6 +529,21 @@ std::shared_ptr<FilterObject> autoCrop()
     });
 }
 
+// The stabilisation filter with the detection settings of a small clip.
+std::shared_ptr<FilterObject> stabilisation()
+{
+    return filterRecord(QStringLiteral("Video Stabilization"), [](FilterObject& f) {
+        f.VidStabSmoothing = 10;
+        f.VidStabMaxshift = f.VidStabMaxangle = -1;
+        f.VidStabZoomspeed = 25;
+        f.VidStabInterpol = 2;
+        f.VidStabShakiness = 5;
+        f.VidStabAccuracy = 15;
+        f.VidStabStepsize = 6;
+        f.VidStabMincontrast = 30;
+    });
+}
+
 // The filters of this ffmpeg ("ffmpeg -filters").
 QString filterNames()
 {
@@ -560,19 +583,7 @@ TEST_F(CombinationRun, CropDetectionBehindStabilisationMeasuresTheChain)
         GTEST_SKIP() << "this ffmpeg has no vidstab";
     const QString clip = path(QStringLiteral("bars.mp4"));
     ASSERT_TRUE(makeBarsClip(clip));
-    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0,
-                                            {filterRecord(QStringLiteral("Video Stabilization"),
-                                                          [](FilterObject& f) {
-                                                              f.VidStabSmoothing = 10;
-                                                              f.VidStabMaxshift = f.VidStabMaxangle = -1;
-                                                              f.VidStabZoomspeed = 25;
-                                                              f.VidStabInterpol = 2;
-                                                              f.VidStabShakiness = 5;
-                                                              f.VidStabAccuracy = 15;
-                                                              f.VidStabStepsize = 6;
-                                                              f.VidStabMincontrast = 30;
-                                                          }),
-                                             autoCrop()});
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0, {stabilisation(), autoCrop()});
     item->EncodeAudioStreamsObjects.clear();
     item->AudioStreams.clear();
     item->EncodeTrimming = true;
@@ -582,6 +593,55 @@ TEST_F(CombinationRun, CropDetectionBehindStabilisationMeasuresTheChain)
     ASSERT_TRUE(startAndRun(item));
     const QJsonObject video = videoStreamOf(item->outputFile->path());
     EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->plan.encodeLine.toStdString();
+}
+
+// A two-pass encode gives each of its lines the measured values its
+// markers stand for: the crop and the stabilisation's data file in the
+// first pass as well (it must see the frames the second pass codes), the
+// loudness gains in the main line only; no line runs with a marker left.
+TEST_F(CombinationRun, TwoPassEncodesGetTheMeasuredValuesInEachLine)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString bars = path(QStringLiteral("bars.mp4"));
+    const QString clip = path(QStringLiteral("bars-tone.mp4"));
+    ASSERT_TRUE(makeBarsClip(bars));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), bars,
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4"), QStringLiteral("-ac"),
+                       QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"),
+                       QStringLiteral("aac"), QStringLiteral("-shortest"), clip}),
+              0);
+    RecordArray<FilterObject> filters;
+    if (filterNames().contains(QStringLiteral("vidstabdetect")))
+        filters.push_back(stabilisation());
+    filters.push_back(autoCrop());
+    filters.push_back(dualPassLoudnorm());
+    filters.push_back(filterRecord(QStringLiteral("EBU R128"), [](FilterObject& f) { f.EBUR128 = 0; }));
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0, filters);
+    item->general()->EncodeOption_XPassEncoding = 1;
+    item->video()->CRF = -1;
+    item->video()->QVideo = -1;
+    item->video()->bitratePreset = 4;
+    // The host keeps the job's log (the lines it ran) at its end.
+    FakeEngineHost host;
+    setEngineHost(&host);
+    const struct HostReset {
+        ~HostReset() { setEngineHost(nullptr); }
+    } hostReset;
+    ASSERT_TRUE(startAndRun(item));
+    const QString log = host.terminalTexts[item.get()];
+    EXPECT_TRUE(log.contains(QLatin1String(" -pass 1 "))) << log.left(3000).toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("***"))) << log.left(3000).toStdString();
+    // Both passes cropped to the measured size (the second pass reads the
+    // first one's statistics of the same frames).
+    const auto crop = QRegularExpression(QStringLiteral("crop=(\\d+):(\\d+):\\d+:\\d+")).match(log);
+    ASSERT_TRUE(crop.hasMatch()) << log.left(3000).toStdString();
+    EXPECT_EQ(log.count(crop.captured(0)), 2) << log.left(3000).toStdString();
+    const QString written = item->outputFile->path();
+    EXPECT_LT(crop.captured(2).toInt(), 120);
+    EXPECT_EQ(videoStreamOf(written).value(QStringLiteral("height")).toInt(), crop.captured(2).toInt());
+    EXPECT_NEAR(integratedLoudness(written), -14.0, 0.5);
 }
 
 // The burned timecode starts where the seek lands, drop-frame counting

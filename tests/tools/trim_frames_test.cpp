@@ -86,6 +86,9 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
     EXPECT_EQ(StripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
               QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "scale=120:80", "-vframes", "1", "-f", "image2", "-an",
                            "-y", "/f.bmp"}));
+    EXPECT_EQ(PreviewThumbnailArguments(QStringLiteral("00:00:05"), QStringLiteral("/s.mp4"), QStringLiteral("/p.bmp")),
+              QStringList({"-ss", "00:00:05", "-i", "/s.mp4", "-s", "100x60", "-r", "1", "-an", "-vframes", "1", "-f",
+                           "image2", "-y", "/p.bmp"}));
 }
 
 TEST_F(ToolsTest, TrimFramesFillTheCanvasHeight)
