@@ -254,8 +254,8 @@ int main(int argc, char** argv)
             steps = n;
     }
 
-    InitialiseModuleState();
-    ApplyStartupChoices();
+    initialiseModuleState();
+    applyStartupChoices();
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
     BuildMediaFileTypes();
     FixedAppearance dark(true);
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
 
     MainWindow& window = MainWindow::instance();
-    SetThemeValues(true);
+    setThemeValues(true);
     for (int i = 0; i < 1000; ++i)
         BatchItems.append(makeItem(dir, i));
     RefreshBatchList();

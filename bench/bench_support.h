@@ -40,7 +40,7 @@ class QuietHost : public FakeEngineHost {};
 inline void setUpEngine(QuietHost& host)
 {
     QStandardPaths::setTestModeEnabled(true);
-    InitialiseModuleState();
+    initialiseModuleState();
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
     setEngineHost(&host);
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));

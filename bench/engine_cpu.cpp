@@ -281,7 +281,7 @@ int main(int argc, char** argv)
         }
         printFirst(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
         // The user takes the done row away before adding the next file.
-        RemoveBatchItem(BatchItems.indexOf(firstItem));
+        removeBatchItem(BatchItems.indexOf(firstItem));
         if (withWindow)
             RefreshBatchList();
     }

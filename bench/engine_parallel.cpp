@@ -183,7 +183,7 @@ std::vector<BatchItemPtr> importItems(const QStringList& files)
     for (const QString& file : files)
         chosen.push_back(makeFile(file));
     ImportFilesToBatch(chosen);
-    while (ImportIsRunning())
+    while (importIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (BatchItems.count() != files.size())
         return {};
@@ -269,7 +269,7 @@ int main(int argc, char** argv)
             QStringList lines;
             for (const BatchItemPtr& item : items) {
                 item->destinationPath = makeFile(engineFolder);
-                if (PrepareItemLines(item, BuildRequest()) != StartOutcome::Queued || !item->outputFile) {
+                if (prepareItemLines(item, BuildRequest()) != StartOutcome::Queued || !item->outputFile) {
                     std::fprintf(stderr, "the line of %s could not be built\n", qPrintable(item->sourcePath->path()));
                     return 1;
                 }

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         QElapsedTimer clock;
         clock.start();
-        const bool loaded = ApplyPresetBytes(bytes, false, QStringLiteral("shared"), item);
+        const bool loaded = applyPresetBytes(bytes, false, QStringLiteral("shared"), item);
         std::printf("preset with a %lld MB %-20s %s in %7.2f ms\n", (long long)megabytes, key,
                     loaded ? "loaded" : "refused", clock.nsecsElapsed() / 1e6);
     }

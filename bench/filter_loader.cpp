@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     const int loads = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
-    InitialiseModuleState();
+    initialiseModuleState();
     BuildMediaFileTypes();
 
     auto item = std::make_shared<BatchItem>();

@@ -26,8 +26,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    InitialiseModuleState();
-    SetThemeValues(false);
+    initialiseModuleState();
+    setThemeValues(false);
     const int loads = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
 
     // A full record: every field set away from its default, so that every

@@ -189,7 +189,7 @@ int main(int argc, char** argv)
         }
     });
     ticks.start(10);
-    while (ImportIsRunning())
+    while (importIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 imported = timer.elapsed();
     bare += bareRuns(1);

@@ -74,8 +74,8 @@ inline QStringList makeClips(const QString& ffmpeg, const QTemporaryDir& dir, in
                      qPrintable(platform::programPresetsFolder()));
         return false;
     }
-    InitialiseModuleState();
-    ApplyStartupChoices();
+    initialiseModuleState();
+    applyStartupChoices();
     platform::ensureUserDataFolder();
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     prefs().PrefShowPassthruWizard = false;

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     // One item first, so that what the first import sets up once (presets,
     // rules, caches) is not counted per item.
     ImportFilesToBatch({makeFile(files.takeFirst())});
-    while (ImportIsRunning())
+    while (importIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     malloc_trim(0);
     const double before = residentKb();
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     for (const QString& file : files)
         filesToImport.push_back(makeFile(file));
     ImportFilesToBatch(filesToImport);
-    while (ImportIsRunning())
+    while (importIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     malloc_trim(0);
     const double after = residentKb();

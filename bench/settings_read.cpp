@@ -31,8 +31,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
 
-    InitialiseModuleState();
-    ApplyStartupChoices();
+    initialiseModuleState();
+    applyStartupChoices();
     setMainScreenSizeForTesting(QSize(1920, 1080));
     if (!platform::ensureUserDataFolder())
         return 1;
@@ -56,9 +56,9 @@ int main(int argc, char** argv)
         return 1;
     file.close();
 
-    InitialiseModuleState();
+    initialiseModuleState();
     prefs() = Preferences{};
-    ApplyStartupChoices();
+    applyStartupChoices();
     QElapsedTimer timer;
     timer.start();
     LoadPreferences();

@@ -178,7 +178,7 @@ int program(int argc, char** argv)
     mark("main");
     setStartupMarkHook(&mark);
     MarkedStartup window;
-    return RunProgram(argc, argv, window);
+    return runProgram(argc, argv, window);
 }
 
 struct Run {
@@ -305,7 +305,7 @@ int main(int argc, char** argv)
         return program(argc, argv);
     if (mode == "--program-close") {
         CloseWhenShown window;
-        return RunProgram(argc, argv, window);
+        return runProgram(argc, argv, window);
     }
 
     QCoreApplication app(argc, argv);

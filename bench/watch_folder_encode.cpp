@@ -98,7 +98,7 @@ WatchRun runWatch(WatchFolderController& folders, WindowWatchFolderNew& watch, c
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (firstHandOver < 0 && (ImportIsRunning() || !BatchItems.isEmpty()))
+        if (firstHandOver < 0 && (importIsRunning() || !BatchItems.isEmpty()))
             firstHandOver = wall.elapsed();
         int converting = 0;
         int converted = 0;
@@ -107,7 +107,7 @@ WatchRun runWatch(WatchFolderController& folders, WindowWatchFolderNew& watch, c
             converted += item->IsConverted;
         }
         run.mostAtOnce = std::max(run.mostAtOnce, converting);
-        if ((converted == clips && converting == 0 && !ImportIsRunning()) || wall.elapsed() > 600000)
+        if ((converted == clips && converting == 0 && !importIsRunning()) || wall.elapsed() > 600000)
             loop.quit();
     });
     poll.start(5);

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     platform::ProcOpenFileCheck check;
     bool writing = false;
     const double openCheckMs = medianMs(9, [&] { writing = check.isOpenForWriting(probe); });
-    const double stampMs = medianMs(9, [&] { platform::ReadFileStamp(probe); });
+    const double stampMs = medianMs(9, [&] { platform::readFileStamp(probe); });
     int processes = 0;
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;

@@ -55,7 +55,7 @@ namespace {
 // The module state and preferences as at start-up, with no items.
 void freshState()
 {
-    InitialiseModuleState();
+    initialiseModuleState();
     BatchItems.clear();
     prefs() = Preferences{};
 }
@@ -86,7 +86,7 @@ QString workFolder(const char* name)
 // An item as the import leaves it for a small H.264 + AAC source.
 BatchItemPtr sourceItem(const QString& folder)
 {
-    BatchItemPtr item = MakeBuiltinMovPresetItem();
+    BatchItemPtr item = makeBuiltinMovPresetItem();
     item->sourcePath = makeFile(folder + QStringLiteral("/source.mov"));
     item->destinationPath = makeFile(folder + QStringLiteral("/out"));
     item->VideoStreams = QStringLiteral(
@@ -187,8 +187,8 @@ void presetFile(const QByteArray& input)
     setPresetsHost(&host);
     presets::forgetOptionsAnswers();
 
-    if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
-        (void)BuildPresetText(*item);
+    if (applyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
+        (void)buildPresetText(*item);
         buildLines(item);
         platform::splitCommandLineChecked(item->plan.encodeLine);
         // Whatever the preset holds, the output stays in its folder.
@@ -211,9 +211,9 @@ void probeOutput(const QByteArray& input)
     const QString text = QString::fromUtf8(input);
     const ProbeFacts facts = ReadProbeFacts(text, input.size());
     auto item = std::make_shared<BatchItem>();
-    FillNewItem(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture(), ColourFacts(), NewItemChoice());
-    (void)AudioSummary(*item);
-    (void)VideoSummary(*item);
+    fillNewItem(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture(), ColourFacts(), NewItemChoice());
+    (void)audioSummary(*item);
+    (void)videoSummary(*item);
     for (const QString& line : linesOf(input)) {
         (void)GetStreamText(line);
         (void)GetStreamNumber(line);
@@ -232,18 +232,18 @@ void probeOutput(const QByteArray& input)
         (void)GetLanguageTag(line);
         (void)GetStreamIndexText(line);
         (void)TrimChapterLine(line);
-        (void)CutCodecTag(line);
+        (void)cutCodecTag(line);
     }
 }
 
 void mediaInfoReport(const QByteArray& input)
 {
     const QStringList lines = linesOf(input);
-    const MediaInfoFacts facts = ParseMediaInfoReport(lines);
-    const ColourFacts colours = ReadColourFacts(lines);
+    const MediaInfoFacts facts = parseMediaInfoReport(lines);
+    const ColourFacts colours = readColourFacts(lines);
     (void)colours;
     auto item = std::make_shared<BatchItem>();
-    FillItemFromMediaInfo(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture());
+    fillItemFromMediaInfo(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture());
 }
 
 // ---------------------------------------------------------------- engine
@@ -351,29 +351,29 @@ void watchFolderFiles(const QByteArray& input)
     // store it: rows whose fields the writer keeps (the rule of adding a
     // folder or listing a file) come back exactly.
     std::vector<StoredWatchFolder> folders;
-    for (const StoredWatchFolder& folder : ReadWatchFoldersText(input)) {
-        if (!BreaksWatchFolderPath(folder.path) && !BreaksWatchField(folder.preset))
+    for (const StoredWatchFolder& folder : readWatchFoldersText(input)) {
+        if (!breaksWatchFolderPath(folder.path) && !breaksWatchField(folder.preset))
             folders.push_back(folder);
     }
-    const std::vector<StoredWatchFolder> foldersAgain = ReadWatchFoldersText(WatchFoldersText(folders));
+    const std::vector<StoredWatchFolder> foldersAgain = readWatchFoldersText(watchFoldersText(folders));
     bool same = folders.size() == foldersAgain.size();
     for (size_t i = 0; same && i < folders.size(); ++i)
         same = folders[i].path == foldersAgain[i].path && folders[i].preset == foldersAgain[i].preset;
     if (!same)
-        broken("watched folders written and read again differ", QString::fromUtf8(WatchFoldersText(folders)));
+        broken("watched folders written and read again differ", QString::fromUtf8(watchFoldersText(folders)));
 
     std::vector<PendingFile> pending;
-    for (const PendingFile& row : ReadPendingFilesText(input)) {
-        if (!BreaksWatchField(row.status) && !BreaksWatchField(row.path) && !BreaksWatchField(row.size))
+    for (const PendingFile& row : readPendingFilesText(input)) {
+        if (!breaksWatchField(row.status) && !breaksWatchField(row.path) && !breaksWatchField(row.size))
             pending.push_back(row);
     }
-    const std::vector<PendingFile> pendingAgain = ReadPendingFilesText(PendingFilesText(pending));
+    const std::vector<PendingFile> pendingAgain = readPendingFilesText(pendingFilesText(pending));
     same = pending.size() == pendingAgain.size();
     for (size_t i = 0; same && i < pending.size(); ++i)
         same = pending[i].status == pendingAgain[i].status && pending[i].path == pendingAgain[i].path
             && pending[i].size == pendingAgain[i].size;
     if (!same)
-        broken("pending files written and read again differ", QString::fromUtf8(PendingFilesText(pending)));
+        broken("pending files written and read again differ", QString::fromUtf8(pendingFilesText(pending)));
 }
 
 // ---------------------------------------------------------------- chapters
@@ -383,15 +383,15 @@ void chapterFile(const QByteArray& input)
     // The first writing may settle a time the file left out (a chapter
     // without START starts at 0); the titles and the number of chapters
     // stay, and from then on the chapters read back to themselves.
-    const std::vector<ChapterRow> rows = ReadChapterMetadata(QString::fromUtf8(input));
-    const QString text = ChapterMetadataText(rows);
-    const std::vector<ChapterRow> settled = ReadChapterMetadata(text);
+    const std::vector<ChapterRow> rows = readChapterMetadata(QString::fromUtf8(input));
+    const QString text = chapterMetadataText(rows);
+    const std::vector<ChapterRow> settled = readChapterMetadata(text);
     bool same = settled.size() == rows.size();
     for (size_t i = 0; same && i < rows.size(); ++i)
         same = settled[i].title == rows[i].title;
     if (!same)
         broken("chapters or their titles are lost when written", text);
-    if (ReadChapterMetadata(ChapterMetadataText(settled)) != settled)
+    if (readChapterMetadata(chapterMetadataText(settled)) != settled)
         broken("chapters the program wrote read back to others", text);
     for (const ChapterRow& row : rows) {
         (void)TextToChapterTime(row.start, row.timeBase);
@@ -406,14 +406,14 @@ void updateReply(const QByteArray& input)
     const qsizetype lineEnd = input.indexOf('\n');
     const int status = input.left(lineEnd < 0 ? input.size() : lineEnd).trimmed().toInt();
     const QString body = lineEnd < 0 ? QString() : QString::fromUtf8(input.mid(lineEnd + 1));
-    const UpdateAnswer answer = ReadVersionFile(status, body);
+    const UpdateAnswer answer = readVersionFile(status, body);
     if (answer.read && (status < 200 || status > 299))
         broken("a reply that is no success was read as a version", QString::number(status));
     if (!answer.read && answer.reason.isEmpty())
         broken("a failed check without a reason", body);
-    (void)IsNewerThanOwn(answer);
-    (void)VersionNumber(body);
-    (void)IsSecureAddress(body);
+    (void)isNewerThanOwn(answer);
+    (void)versionNumber(body);
+    (void)isSecureAddress(body);
 }
 
 // ---------------------------------------------------------------- saved presets
@@ -531,7 +531,7 @@ void presetFilters(const QByteArray& input)
     host.answer = true;
     setPresetsHost(&host);
     presets::forgetOptionsAnswers();
-    if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
+    if (applyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
         const BatchItem model = *item;
         const RecordArray<FilterObject>& records = model.EncodeFilterObjects;
         // Beyond a few records the check below costs too much per input.

@@ -42,7 +42,7 @@ int schemeFromVariant(QVariant value)
 
 } // namespace
 
-bool IsDarkAppearance()
+bool isDarkAppearance()
 {
     if (g_sourceForTesting)
         return g_sourceForTesting->isDark();

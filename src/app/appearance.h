@@ -24,7 +24,7 @@ public:
 };
 
 // The appearance in effect now, from the source in use.
-bool IsDarkAppearance();
+bool isDarkAppearance();
 
 // Installs `source` (not owned); nullptr restores the desktop's.
 void setAppearanceSourceForTesting(AppearanceSource* source);

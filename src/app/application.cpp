@@ -86,7 +86,7 @@ Kestrova* Kestrova::instance()
 
 bool Kestrova::notify(QObject* receiver, QEvent* event)
 {
-    return NotifyGuarded(this, receiver, event);
+    return notifyGuarded(this, receiver, event);
 }
 
 bool Kestrova::Event_CancelClose()
@@ -97,7 +97,7 @@ bool Kestrova::Event_CancelClose()
 void Kestrova::Event_Open()
 {
     if (m_startupWindow)
-        RunApplicationOpen(*m_startupWindow);
+        runApplicationOpen(*m_startupWindow);
 }
 
 bool Kestrova::Event_UnhandledException(const QString& what)
@@ -114,14 +114,14 @@ void Kestrova::Event_AppearanceChanged()
 
 bool Kestrova::event(QEvent* event)
 {
-    if (HandleApplicationEvent(event))
+    if (handleApplicationEvent(event))
         return true;
     return QApplication::event(event);
 }
 
 // ---------------------------------------------------------------------------
 
-bool HandleApplicationEvent(QEvent* event)
+bool handleApplicationEvent(QEvent* event)
 {
     Kestrova* app = Kestrova::instance();
     if (event->type() == QEvent::ApplicationPaletteChange) {
@@ -137,14 +137,14 @@ bool HandleApplicationEvent(QEvent* event)
     return false;
 }
 
-void RunApplicationOpen(StartupWindow& window)
+void runApplicationOpen(StartupWindow& window)
 {
     window.open();
     startupMark("main window made");
     ApplyTheme();
 
     // Defaults for everything the settings file may restore.
-    ApplyStartupChoices();
+    applyStartupChoices();
     workingFolders().OutputPath = desktopFolder();
     workingFolders().AddFilesFolder = makeFile(QDir::homePath());
     prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
@@ -173,7 +173,7 @@ void RunApplicationOpen(StartupWindow& window)
     // Asking for the network loads the system's network plugin: the window
     // is drawn first (the check it arms waits a second anyway).
     window.afterFirstFrame([&window] {
-        if (platform::NetworkIsConnected())
+        if (platform::networkIsConnected())
             window.armUpdateCheck();
         startupMark("network check");
     });
@@ -189,19 +189,19 @@ void RunApplicationOpen(StartupWindow& window)
     }
 }
 
-bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event)
+bool notifyGuarded(QApplication* app, QObject* receiver, QEvent* event)
 {
     try {
         return app->QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        HandleUnhandledException(QString::fromLocal8Bit(error.what()));
+        handleUnhandledException(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        HandleUnhandledException(QStringLiteral("an unknown exception"));
+        handleUnhandledException(QStringLiteral("an unknown exception"));
     }
     return false;
 }
 
-void HandleUnhandledException(const QString& what)
+void handleUnhandledException(const QString& what)
 {
     bool handled = false;
     if (Kestrova* app = Kestrova::instance())
@@ -224,7 +224,7 @@ void setProgramEndForTesting(std::function<void()> end)
     g_programEnd = std::move(end);
 }
 
-int RunProgram(int argc, char** argv, StartupWindow& window)
+int runProgram(int argc, char** argv, StartupWindow& window)
 {
     // The window's fonts are looked up in the system's font configuration
     // (its files parsed, its caches mapped): it is read beside the
@@ -274,7 +274,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // the main thread: this one asks before the connection's thread does.
     QThread::currentThread();
     std::jthread sessionBus = platform::startBeside(startupProcessor, [] { QDBusConnection::sessionBus(); });
-    InitialiseModuleState();
+    initialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     BuildLutFileTypes();
     BuildMediaFileTypes();

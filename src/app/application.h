@@ -76,25 +76,25 @@ private:
 
 // The work of the application's Open event, without the object (tests run
 // it in their own application).
-void RunApplicationOpen(StartupWindow& window);
+void runApplicationOpen(StartupWindow& window);
 
 // The application object's own events: a palette change of the desktop
 // (light or dark) re-applies the theme; a request to quit is never refused
 // here. Returns true when the event is taken (not passed on).
-bool HandleApplicationEvent(QEvent* event);
+bool handleApplicationEvent(QEvent* event);
 
 // Delivers an event through `app`'s own notify, catching whatever escapes it
 // and handing it to HandleUnhandledException. Returns the delivery's result,
 // false after an exception.
-bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event);
+bool notifyGuarded(QApplication* app, QObject* receiver, QEvent* event);
 
 // Raises settingsGuards().UnhandledExceptionOccurred, reports `what`, and ends the program
 // (QCoreApplication::exit(1), unless a test installed another ending).
-void HandleUnhandledException(const QString& what);
+void handleUnhandledException(const QString& what);
 void setProgramEndForTesting(std::function<void()> end);
 
 // The whole program: start-up with `window` as the main window, event loop,
 // exit code.
-int RunProgram(int argc, char** argv, StartupWindow& window);
+int runProgram(int argc, char** argv, StartupWindow& window);
 
 } // namespace kestrova

@@ -257,7 +257,7 @@ void BuildExecutableFileType()
     buildType(g_executableList, TypeRow{ExecutableFileTypeName, ".exe", "", ""});
 }
 
-void ResetFileTypesForTesting()
+void resetFileTypesForTesting()
 {
     g_lutList.clear();
     g_mediaList.clear();

@@ -117,7 +117,7 @@ void BuildMediaFileTypes();
 void BuildExecutableFileType();
 
 // Empties the three lists and the registry (tests).
-void ResetFileTypesForTesting();
+void resetFileTypesForTesting();
 
 // Filter texts.
 QString MediaFileTypes(); // the 73 media names, 739 characters

@@ -136,7 +136,7 @@ const PictureRow kPictures[] = {
 
 } // namespace
 
-void SetThemeValues(bool dark, ThemeWriter writer)
+void setThemeValues(bool dark, ThemeWriter writer)
 {
     for (const ColourRow& row : kColours)
         *row.global = QColor::fromRgb(dark ? row.dark : row.light);
@@ -150,10 +150,10 @@ void SetThemeValues(bool dark, ThemeWriter writer)
 
 void ApplyTheme()
 {
-    SetThemeValues(IsDarkAppearance(), ThemeWriter::ApplyTheme);
+    setThemeValues(isDarkAppearance(), ThemeWriter::ApplyTheme);
 }
 
-void ResetThemeForTesting()
+void resetThemeForTesting()
 {
     for (const ColourRow& row : kColours)
         *row.global = QColor(0, 0, 0);

@@ -79,9 +79,9 @@ void ApplyTheme();
 // same values, except that its dark outline of the small icon buttons is
 // #707070 where ApplyTheme sets #808080.
 enum class ThemeWriter { ApplyTheme, MainWindowOpen };
-void SetThemeValues(bool dark, ThemeWriter writer = ThemeWriter::ApplyTheme);
+void setThemeValues(bool dark, ThemeWriter writer = ThemeWriter::ApplyTheme);
 
 // Puts every colour back to black and every picture to none (tests).
-void ResetThemeForTesting();
+void resetThemeForTesting();
 
 } // namespace kestrova

@@ -21,16 +21,16 @@ QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QStri
     return dialogs().chooseFiles(parent, startFolder, title, filterText, multiple);
 }
 
-void OpenWebPage(const QString& address)
+void openWebPage(const QString& address)
 {
     platform::webBrowser().open(address);
 }
 
-void ApplySecondaryWindowBackground(QWidget* window)
+void applySecondaryWindowBackground(QWidget* window)
 {
     if (!window)
         return;
-    if (IsDarkAppearance()) {
+    if (isDarkAppearance()) {
         window->setAutoFillBackground(false);
         window->setPalette(QPalette());
         return;

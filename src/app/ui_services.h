@@ -24,10 +24,10 @@ QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QStri
                         bool multiple);
 
 // Opens a page in the desktop's web browser.
-void OpenWebPage(const QString& address);
+void openWebPage(const QString& address);
 
 // The background of the secondary windows: none of its own in the dark
 // appearance, white otherwise.
-void ApplySecondaryWindowBackground(QWidget* window);
+void applySecondaryWindowBackground(QWidget* window);
 
 } // namespace kestrova

@@ -272,22 +272,22 @@ void forgetOutputReservations()
     closeJournal(false);
 }
 
-void TakeOffQueue(BatchItem& item)
+void takeOffQueue(BatchItem& item)
 {
     item.status = StatusIdle;
     releaseOutputReservations(item);
     // A tool's job that never ran gives the item its own settings back.
-    ReturnLentSettings(item);
+    returnLentSettings(item);
 }
 
-void RemoveBatchItem(qint64 index)
+void removeBatchItem(qint64 index)
 {
     const BatchItemPtr item = BatchItems.takeAt(index);
     if (!item)
         return;
     releaseOutputReservations(*item);
     // New files no longer take the settings of an item that is gone.
-    ForgetRememberedSettingsOf(*item);
+    forgetRememberedSettingsOf(*item);
 }
 
 } // namespace kestrova

@@ -58,11 +58,11 @@ QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp);
 
 // A queued item whose job has not started goes back to idle; its
 // reservation goes.
-void TakeOffQueue(BatchItem& item);
+void takeOffQueue(BatchItem& item);
 
 // Removes the item at `index` from the batch (the removal of a row); its
 // reservation goes with it, and the remembered settings of an import when
 // they were taken from it.
-void RemoveBatchItem(qint64 index);
+void removeBatchItem(qint64 index);
 
 } // namespace kestrova

@@ -9,7 +9,7 @@
 
 namespace kestrova {
 
-void CopyItemSettingFields(const BatchItem& s, BatchItem& d, bool withNormalisationThreshold)
+void copyItemSettingFields(const BatchItem& s, BatchItem& d, bool withNormalisationThreshold)
 {
     d.EncodeFileExtension = s.EncodeFileExtension;
     d.EncodeContainer = s.EncodeContainer;
@@ -45,14 +45,14 @@ qsizetype listedStreams(const QString& streams)
 
 } // namespace
 
-bool SourceHasVideo(const BatchItem& item)
+bool sourceHasVideo(const BatchItem& item)
 {
     return listedStreams(item.VideoStreams) > 0 || !item.EncodeVideoStreamsObjects.empty();
 }
 
-void GiveVideoRecordOf(const BatchItem& source, BatchItem& item)
+void giveVideoRecordOf(const BatchItem& source, BatchItem& item)
 {
-    if (source.EncodeVideoStreamsObjects.empty() || !SourceHasVideo(item)) {
+    if (source.EncodeVideoStreamsObjects.empty() || !sourceHasVideo(item)) {
         item.EncodeVideoStreamsObjects.clear();
         return;
     }
@@ -62,7 +62,7 @@ void GiveVideoRecordOf(const BatchItem& source, BatchItem& item)
     item.EncodeVideoStreamsObjects = {video};
 }
 
-RecordArray<AudioObject> AudioRecordsOnStreamsOf(const BatchItem& item, const RecordArray<AudioObject>& records)
+RecordArray<AudioObject> audioRecordsOnStreamsOf(const BatchItem& item, const RecordArray<AudioObject>& records)
 {
     RecordArray<AudioObject> copies;
     const qsizetype streams = listedStreams(item.AudioStreams);
@@ -86,7 +86,7 @@ RecordArray<AudioObject> AudioRecordsOnStreamsOf(const BatchItem& item, const Re
     return copies;
 }
 
-bool UsesSubtitleFile(const SubtitleObject& record)
+bool usesSubtitleFile(const SubtitleObject& record)
 {
     return (record.SoftUseExternalFile && record.ExternalSoftSubtitleFile)
         || (record.HardburningUseExternalFile && record.ExternalHardburningSubtitleFile)
@@ -94,7 +94,7 @@ bool UsesSubtitleFile(const SubtitleObject& record)
         || (sameText(record.Type, QStringLiteral("Hard")) && record.HardburningUseExternalFile);
 }
 
-void PasteItemSettings(const BatchItem& s, BatchItem& t)
+void pasteItemSettings(const BatchItem& s, BatchItem& t)
 {
     // Take the copies first: pasting an item onto itself must see the
     // source's records as they were.
@@ -104,9 +104,9 @@ void PasteItemSettings(const BatchItem& s, BatchItem& t)
     auto general = CopyGeneralObject(elementAt(source.EncodeGeneralObject, 0, "source has no general options"));
     auto advanced = CopyAdvancedObject(elementAt(source.EncodeAdvancedObject, 0, "source has no advanced options"));
 
-    CopyItemSettingFields(source, t, true);
+    copyItemSettingFields(source, t, true);
 
-    GiveVideoRecordOf(source, t);
+    giveVideoRecordOf(source, t);
 
     if (t.EncodeGeneralObject.empty())
         t.EncodeGeneralObject.push_back(general);
@@ -127,19 +127,19 @@ void PasteItemSettings(const BatchItem& s, BatchItem& t)
         t.EncodeMetadataObjects.clear();
     }
 
-    t.EncodeAudioStreamsObjects = AudioRecordsOnStreamsOf(t, source.EncodeAudioStreamsObjects);
+    t.EncodeAudioStreamsObjects = audioRecordsOnStreamsOf(t, source.EncodeAudioStreamsObjects);
     copyRecordsByPosition(source.EncodeFilterObjects, t.EncodeFilterObjects);
     // The source's subtitle files are its own; its stream choices travel.
     RecordArray<SubtitleObject> subtitles;
     for (const auto& record : source.EncodeSubtitleObjects) {
-        if (record && !UsesSubtitleFile(*record))
+        if (record && !usesSubtitleFile(*record))
             subtitles.push_back(record);
     }
     copyRecordsByPosition(subtitles, t.EncodeSubtitleObjects);
 
     // The target's own filters beyond the source's count stay; they must not
     // end up on a video stream that is copied unchanged.
-    RemoveVideoFiltersFromPassThruItem(t);
+    removeVideoFiltersFromPassThruItem(t);
 }
 
 namespace {
@@ -155,7 +155,7 @@ RecordArray<Record> recordCopies(const RecordArray<Record>& records)
 
 void copyAllSettings(const BatchItem& s, BatchItem& d)
 {
-    CopyItemSettingFields(s, d, true);
+    copyItemSettingFields(s, d, true);
     d.EncodeVideoStreamsObjects = recordCopies(s.EncodeVideoStreamsObjects);
     d.EncodeGeneralObject = recordCopies(s.EncodeGeneralObject);
     d.EncodeAdvancedObject = recordCopies(s.EncodeAdvancedObject);
@@ -167,14 +167,14 @@ void copyAllSettings(const BatchItem& s, BatchItem& d)
 
 } // namespace
 
-std::shared_ptr<BatchItem> CopyOfItemSettings(const BatchItem& item)
+std::shared_ptr<BatchItem> copyOfItemSettings(const BatchItem& item)
 {
     auto copy = std::make_shared<BatchItem>();
     copyAllSettings(item, *copy);
     return copy;
 }
 
-void PutBackItemSettings(const BatchItem& copy, BatchItem& item)
+void putBackItemSettings(const BatchItem& copy, BatchItem& item)
 {
     copyAllSettings(copy, item);
 }
@@ -183,10 +183,10 @@ void PasteBatchItemSettings(qint64 sourceIndex, qint64 targetIndex)
 {
     const BatchItemPtr& source = BatchItems.at(sourceIndex);
     const BatchItemPtr& target = BatchItems.at(targetIndex);
-    PasteItemSettings(requireObject(source, "null batch item"), requireObject(target, "null batch item"));
+    pasteItemSettings(requireObject(source, "null batch item"), requireObject(target, "null batch item"));
 }
 
-int RemoveVideoFiltersFromPassThruItem(BatchItem& item)
+int removeVideoFiltersFromPassThruItem(BatchItem& item)
 {
     const auto video = item.video();
     if (!video || !isPassThru(video->codec))

@@ -18,29 +18,29 @@ namespace kestrova {
 void PasteBatchItemSettings(qint64 sourceIndex, qint64 targetIndex);
 
 // The same for two items held by handle.
-void PasteItemSettings(const BatchItem& source, BatchItem& target);
+void pasteItemSettings(const BatchItem& source, BatchItem& target);
 
 // The item settings that travel with a paste (and, without the
 // normalisation threshold, with the remembered settings of an import): the
 // output format, the preset choice, the audio options, the fontconfig and
 // crop-detection flags and the trimming.
-void CopyItemSettingFields(const BatchItem& source, BatchItem& target, bool withNormalisationThreshold);
+void copyItemSettingFields(const BatchItem& source, BatchItem& target, bool withNormalisationThreshold);
 
 // Every encoding setting of an item, to be put back later exactly as it
 // was: the item settings a paste copies (with the normalisation threshold)
 // and copies of all its setting records. PutBackItemSettings gives the item
 // these settings again, each record array as a whole.
-std::shared_ptr<BatchItem> CopyOfItemSettings(const BatchItem& item);
-void PutBackItemSettings(const BatchItem& copy, BatchItem& item);
+std::shared_ptr<BatchItem> copyOfItemSettings(const BatchItem& item);
+void putBackItemSettings(const BatchItem& copy, BatchItem& item);
 
 // Whether an item's source has a video stream (its probed streams name one,
 // or it holds a video record).
-bool SourceHasVideo(const BatchItem& item);
+bool sourceHasVideo(const BatchItem& item);
 
 // The item's video record becomes a copy of the source's on the item's own
 // video stream; the item gets none when the source carries none (an audio
 // output) or its own source has no video.
-void GiveVideoRecordOf(const BatchItem& source, BatchItem& item);
+void giveVideoRecordOf(const BatchItem& source, BatchItem& item);
 
 // Copies of `records` (another item's audio settings) for the item's own
 // audio streams: a record whose stream the item's source has; a record of an
@@ -49,15 +49,15 @@ void GiveVideoRecordOf(const BatchItem& source, BatchItem& item);
 // stream's) stands for them. An item whose streams are not known (no probed
 // stream list) takes copies of every record that names no file; an item
 // whose source has no audio, none.
-RecordArray<AudioObject> AudioRecordsOnStreamsOf(const BatchItem& item, const RecordArray<AudioObject>& records);
+RecordArray<AudioObject> audioRecordsOnStreamsOf(const BatchItem& item, const RecordArray<AudioObject>& records);
 
 // Whether a subtitle record uses a subtitle file of its item's own (a soft
 // or a burned-in one) rather than a stream of the item's source.
-bool UsesSubtitleFile(const SubtitleObject& record);
+bool usesSubtitleFile(const SubtitleObject& record);
 
 // Removes the video filters of an item whose video stream is copied unchanged
 // (ffmpeg refuses filtering together with stream copy). Returns how many
 // filter records were removed.
-int RemoveVideoFiltersFromPassThruItem(BatchItem& item);
+int removeVideoFiltersFromPassThruItem(BatchItem& item);
 
 } // namespace kestrova

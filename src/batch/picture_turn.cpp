@@ -18,7 +18,7 @@ bool swapsSides(int turn)
 
 } // namespace
 
-int SourceQuarterTurn(const BatchItem& item)
+int sourceQuarterTurn(const BatchItem& item)
 {
     bool ok = false;
     const double angle = item.VideoRotateMetadata.trimmed().toDouble(&ok);
@@ -33,15 +33,15 @@ int SourceQuarterTurn(const BatchItem& item)
     return 0;
 }
 
-int OutputQuarterTurn(const BatchItem& item)
+int outputQuarterTurn(const BatchItem& item)
 {
     const auto general = item.general();
     if (general && general->EncodeOption_MetadataRotate)
         return 0;
-    return SourceQuarterTurn(item);
+    return sourceQuarterTurn(item);
 }
 
-QString TurnedResolution(const QString& resolution, int turn)
+QString turnedResolution(const QString& resolution, int turn)
 {
     if (!swapsSides(turn))
         return resolution;
@@ -51,7 +51,7 @@ QString TurnedResolution(const QString& resolution, int turn)
     return resolution.mid(x + 1).trimmed() + resolution.at(x) + resolution.left(x).trimmed();
 }
 
-QString TurnedSarDar(const QString& sarDar, int turn)
+QString turnedSarDar(const QString& sarDar, int turn)
 {
     if (!swapsSides(turn))
         return sarDar;
@@ -68,19 +68,19 @@ QString TurnedSarDar(const QString& sarDar, int turn)
     return turned + sarDar.mid(from);
 }
 
-QString DisplayedVideoResolution(const BatchItem& item)
+QString displayedVideoResolution(const BatchItem& item)
 {
-    return TurnedResolution(item.VideoResolution, SourceQuarterTurn(item));
+    return turnedResolution(item.VideoResolution, sourceQuarterTurn(item));
 }
 
-QString OutputPictureResolution(const BatchItem& item)
+QString outputPictureResolution(const BatchItem& item)
 {
-    return TurnedResolution(item.VideoResolution, OutputQuarterTurn(item));
+    return turnedResolution(item.VideoResolution, outputQuarterTurn(item));
 }
 
-QString OutputPictureSarDar(const BatchItem& item)
+QString outputPictureSarDar(const BatchItem& item)
 {
-    return TurnedSarDar(item.VideoSARDAR, OutputQuarterTurn(item));
+    return turnedSarDar(item.VideoSARDAR, outputQuarterTurn(item));
 }
 
 } // namespace kestrova

@@ -51,7 +51,7 @@ void ownRecords(RecordArray<Record>& records)
 
 } // namespace
 
-BatchItem WorkingCopyOf(const BatchItem& item)
+BatchItem workingCopyOf(const BatchItem& item)
 {
     BatchItem work = item;
     work.serial.takeNumberOf(item.serial);

@@ -44,6 +44,6 @@ void copyRecordsByPosition(const RecordArray<Record>& source, RecordArray<Record
 // record its own copy (a null one stays null), so that what is written in
 // the copy reaches none of the item's records; the item's serial and the
 // name its output was numbered from kept. Not its plan, job or failure.
-BatchItem WorkingCopyOf(const BatchItem& item);
+BatchItem workingCopyOf(const BatchItem& item);
 
 } // namespace kestrova

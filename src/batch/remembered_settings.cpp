@@ -55,7 +55,7 @@ void RememberItemSettings(const BatchItemPtr& source)
 {
     const BatchItem& item = requireObject(source, "no item to remember");
     auto holder = std::make_shared<BatchItem>();
-    CopyItemSettingFields(item, *holder, false);
+    copyItemSettingFields(item, *holder, false);
     holder->VideoStreams = item.VideoStreams;
     holder->AudioStreams = item.AudioStreams;
     if (!item.EncodeVideoStreamsObjects.empty())
@@ -78,14 +78,14 @@ void ApplyRememberedSettings(BatchItem& item)
     // The settings come whole from one source: a remembered item whose own
     // source lacked a kind of stream the new item has cannot say what to do
     // with it, and the item keeps the choice it was given.
-    if ((SourceHasVideo(item) && !hadVideo(s)) || (hadAudio(item) && !hadAudio(s)))
+    if ((sourceHasVideo(item) && !hadVideo(s)) || (hadAudio(item) && !hadAudio(s)))
         return;
-    CopyItemSettingFields(s, item, false);
+    copyItemSettingFields(s, item, false);
     // The remembered video on the item's own video stream (its preset may
     // have left it none: an audio-only choice); an item without video gets
     // none, and a remembered item that carried none (an audio-only output)
     // takes the item's video away too.
-    GiveVideoRecordOf(s, item);
+    giveVideoRecordOf(s, item);
     replaceFirst(s.EncodeGeneralObject, item.EncodeGeneralObject);
     replaceFirst(s.EncodeAdvancedObject, item.EncodeAdvancedObject);
     if (s.EncodeMetadataObjects.size() == 1)
@@ -93,14 +93,14 @@ void ApplyRememberedSettings(BatchItem& item)
     // The audio settings are the remembered item's (none for an output
     // without audio), on the item's own audio streams.
     if (hadAudio(item))
-        item.EncodeAudioStreamsObjects = AudioRecordsOnStreamsOf(item, s.EncodeAudioStreamsObjects);
+        item.EncodeAudioStreamsObjects = audioRecordsOnStreamsOf(item, s.EncodeAudioStreamsObjects);
     item.EncodeFilterObjects = copiesOf(s.EncodeFilterObjects);
     // The remembered item's subtitles are its source's streams and files:
     // none of them is the new item's.
-    RemoveVideoFiltersFromPassThruItem(item);
+    removeVideoFiltersFromPassThruItem(item);
 }
 
-void ForgetRememberedSettingsOf(const BatchItem& item)
+void forgetRememberedSettingsOf(const BatchItem& item)
 {
     RememberedItemSettings& remembered = rememberedSettings();
     const BatchItemPtr source = remembered.source.lock();

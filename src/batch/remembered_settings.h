@@ -40,6 +40,6 @@ void ApplyRememberedSettings(BatchItem& item);
 
 // Drops the snapshot when it was taken from this item (the item leaves the
 // batch).
-void ForgetRememberedSettingsOf(const BatchItem& item);
+void forgetRememberedSettingsOf(const BatchItem& item);
 
 } // namespace kestrova

@@ -20,7 +20,7 @@ ModuleStateReset::ModuleStateReset(void (*reset)())
     registeredResets().push_back(reset);
 }
 
-void InitialiseModuleState()
+void initialiseModuleState()
 {
     BatchItems = BatchList{};
     LoadingSettings = false;

@@ -10,7 +10,7 @@ namespace kestrova {
 // The module initialisers: the batch list empty, LoadingSettings lowered,
 // and every registered reset run. Runs once before the application
 // object exists (tests call it to start from a clean state).
-void InitialiseModuleState();
+void initialiseModuleState();
 
 // Shared state kept by its owner elsewhere registers how it goes back to its
 // first values; InitialiseModuleState runs every registered reset. Define one

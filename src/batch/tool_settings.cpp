@@ -33,12 +33,12 @@ class LoanScope {
 public:
     LoanScope(BatchItem& item, BatchItem& settings) : m_item(item), m_settings(settings)
     {
-        SwapToolSettings(m_item, m_settings);
+        swapToolSettings(m_item, m_settings);
     }
     ~LoanScope()
     {
         if (m_lent)
-            SwapToolSettings(m_item, m_settings);
+            swapToolSettings(m_item, m_settings);
     }
     LoanScope(const LoanScope&) = delete;
     LoanScope& operator=(const LoanScope&) = delete;
@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-void SwapToolSettings(BatchItem& a, BatchItem& b)
+void swapToolSettings(BatchItem& a, BatchItem& b)
 {
     using std::swap;
     swap(a.EncodeFileExtension, b.EncodeFileExtension);
@@ -96,7 +96,7 @@ void ToolSettings::take(const BatchItemPtr& item)
         m_settings.reset();
         return;
     }
-    m_settings = CopyOfItemSettings(*item);
+    m_settings = copyOfItemSettings(*item);
     m_settings->outputFile = item->outputFile;
     m_settings->Prefix = item->Prefix;
     m_settings->Suffix = item->Suffix;
@@ -124,7 +124,7 @@ void ToolSettings::lend(const std::function<void(BatchItem& lent)>& step)
         return;
     }
     // A settings copy that is a job's already is not lent twice.
-    if (HoldsLentSettings(*holder))
+    if (holdsLentSettings(*holder))
         return;
     const std::shared_ptr<BatchItem> settings = m_settings;
     const FlagScope lending(m_lending);
@@ -135,7 +135,7 @@ void ToolSettings::lend(const std::function<void(BatchItem& lent)>& step)
 bool ToolSettings::lendForJob(const std::function<bool(BatchItem& lent)>& step)
 {
     const BatchItemPtr holder = item();
-    if (!holder || !m_settings || m_lending || HoldsLentSettings(*holder))
+    if (!holder || !m_settings || m_lending || holdsLentSettings(*holder))
         return false;
     const std::shared_ptr<BatchItem> settings = m_settings;
     const FlagScope lending(m_lending);
@@ -149,7 +149,7 @@ bool ToolSettings::lendForJob(const std::function<bool(BatchItem& lent)>& step)
     return true;
 }
 
-bool HoldsLentSettings(const BatchItem& item)
+bool holdsLentSettings(const BatchItem& item)
 {
     for (const JobLoan& loan : jobLoans()) {
         if (loan.address == &item && !loan.item.expired())
@@ -158,7 +158,7 @@ bool HoldsLentSettings(const BatchItem& item)
     return false;
 }
 
-void ReturnLentSettings(BatchItem& item)
+void returnLentSettings(BatchItem& item)
 {
     std::vector<JobLoan>& loans = jobLoans();
     for (auto it = loans.begin(); it != loans.end();) {
@@ -172,7 +172,7 @@ void ReturnLentSettings(BatchItem& item)
         }
         const std::shared_ptr<BatchItem> own = std::move(it->own);
         loans.erase(it);
-        SwapToolSettings(item, *own);
+        swapToolSettings(item, *own);
         return;
     }
 }

@@ -22,7 +22,7 @@ namespace kestrova {
 // records (video, audio, subtitle, metadata, general, advanced, filters),
 // the output file and the name's prefix and suffix. The records change
 // places, they are not copied.
-void SwapToolSettings(BatchItem& a, BatchItem& b);
+void swapToolSettings(BatchItem& a, BatchItem& b);
 
 class ToolSettings {
 public:
@@ -60,9 +60,9 @@ private:
 
 // Gives the item its own settings back when a job carries lent ones (the
 // job's end, a queued job taken off the queue); otherwise nothing changes.
-void ReturnLentSettings(BatchItem& item);
+void returnLentSettings(BatchItem& item);
 
 // Whether the item holds settings lent for a job.
-bool HoldsLentSettings(const BatchItem& item);
+bool holdsLentSettings(const BatchItem& item);
 
 } // namespace kestrova

@@ -163,9 +163,9 @@ public:
                     .arg(clampedAdd(passes, 1)));
         if (isMode(ModeDASH) && m_build.request.DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
-        CheckOutputStreams(m_item);
-        if (ChoiceMendsOn())
-            CheckEncoderChoices(m_item);
+        checkOutputStreams(m_item);
+        if (choiceMendsOn())
+            checkEncoderChoices(m_item);
 
         m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_item);
         m_output = m_item.outputFile;
@@ -294,7 +294,7 @@ private:
             const QString n = intText(i);
             QString video = QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1Char(']');
             // A part of another shape keeps it inside the frame.
-            if (const QString fit = withVideo ? MergePartFitFilter(m_build, other) : QString(); !fit.isEmpty()) {
+            if (const QString fit = withVideo ? mergePartFitFilter(m_build, other) : QString(); !fit.isEmpty()) {
                 fitted += video + QLatin1Char(' ') + fit + QLatin1String(" [fit") + n + QLatin1String("]; ");
                 video = QLatin1String("[fit") + n + QLatin1Char(']');
             }
@@ -355,7 +355,7 @@ private:
                 QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
         } else {
             m_build.ExtraInputsPiece =
-                QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(ConcatListFilePath());
+                QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(concatListFilePath());
         }
         QString strict = QStringLiteral(" -strict -2");
         if (contains(m_item.EncodeContainer, QStringLiteral("MP4"))
@@ -467,7 +467,7 @@ private:
             return piece;
         QString text;
         for (const QString& arg : platform::splitCommandLine(piece))
-            text += QLatin1Char(' ') + argText(SourceTimeApplied(arg, seek, m_build.SourceTimecodes));
+            text += QLatin1Char(' ') + argText(sourceTimeApplied(arg, seek, m_build.SourceTimecodes));
         return text;
     }
 
@@ -477,10 +477,10 @@ private:
     {
         const bool copiedTimes = (m_customDecode + m_build.InputOptionsPiece + m_advanced + m_customEncode)
                                      .contains(QLatin1String("-copyts"));
-        const double seek = copiedTimes ? 0.0 : SeekPieceSeconds(m_build.SeekPiece);
+        const double seek = copiedTimes ? 0.0 : seekPieceSeconds(m_build.SeekPiece);
         m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
         m_build.ImageSubtitleBurnPiece = sourceTimeInArguments(m_build.ImageSubtitleBurnPiece, seek);
-        m_build.HardburnSubtitleFilter = SourceTimeSubtitleFilter(m_build.HardburnSubtitleFilter, seek);
+        m_build.HardburnSubtitleFilter = sourceTimeSubtitleFilter(m_build.HardburnSubtitleFilter, seek);
     }
 
     // The burn filter joins the video filter chain as its last filter, and
@@ -503,7 +503,7 @@ private:
             tail = QStringLiteral(" -sn");
         }
         if (chainForm) {
-            const QString palette = GifPaletteGraphOption();
+            const QString palette = gifPaletteGraphOption();
             if (!chain.isEmpty() && m_advanced.contains(palette)) {
                 m_advanced.remove(m_advanced.indexOf(palette), palette.size());
                 m_videoFilter = QLatin1String(" -filter_complex ")
@@ -613,7 +613,7 @@ private:
                 seconds = QStringLiteral("1");
             // The manifest reads two cues of each file at least: an output
             // no longer than one segment is cut in two.
-            const double length = OutputSecondsForFades(m_item);
+            const double length = outputSecondsForFades(m_item);
             if (length > 0 && seconds.toDouble() >= length)
                 seconds = numText(std::floor(length / 2 * 1000) / 1000);
             videoCues = QLatin1String(" -force_key_frames expr:gte(t,n_forced*") + seconds + QLatin1Char(')');
@@ -623,7 +623,7 @@ private:
             // the GOP of the advanced settings.
             const auto video = m_item.video();
             if (video && m_item.advanced()
-                && VideoEncoderName(*video, *m_item.advanced()) == QLatin1String("libsvtav1")) {
+                && videoEncoderName(*video, *m_item.advanced()) == QLatin1String("libsvtav1")) {
                 const double chosen = number(video->fps);
                 const double rate = chosen > 0 ? chosen : number(m_item.VideoFPS);
                 if (rate > 0)
@@ -685,12 +685,12 @@ private:
 
 } // namespace
 
-LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
+LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
     BatchItem& live = requireObject(item, "null batch item");
-    BatchItem work = WorkingCopyOf(live);
+    BatchItem work = workingCopyOf(live);
     // The choices its encoders do not take are written as their mends.
     const MendedChoices mended(work);
     Assembler assembler(item, work, request);
@@ -713,9 +713,9 @@ LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     return plan;
 }
 
-LinePlan CodecLinePlan(const BatchItem& item)
+LinePlan codecLinePlan(const BatchItem& item)
 {
-    BatchItem work = WorkingCopyOf(item);
+    BatchItem work = workingCopyOf(item);
     const MendedChoices mended(work);
     const auto advanced = work.advanced();
     // The mode the item's start builds in, which chooses the frame rate.
@@ -735,17 +735,17 @@ LinePlan CodecLinePlan(const BatchItem& item)
 
 bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request)
 {
-    LinePlan plan = BuildLinePlan(item, request);
+    LinePlan plan = buildLinePlan(item, request);
     item->plan.set(std::move(plan));
     return true;
 }
 
-bool CommandLineBuildRunning()
+bool commandLineBuildRunning()
 {
     return buildRunning;
 }
 
-QString ConcatListText(QString* error)
+QString concatListText(QString* error)
 {
     QString text;
     for (const auto& item : BatchItems) {
@@ -765,17 +765,17 @@ QString ConcatListText(QString* error)
     return text;
 }
 
-bool WriteConcatListFile(QString* error)
+bool writeConcatListFile(QString* error)
 {
     QString message;
-    const QString text = ConcatListText(&message);
+    const QString text = concatListText(&message);
     if (!message.isEmpty()) {
         if (error)
             *error = message;
         return false;
     }
     platform::ensureUserDataFolder();
-    const QString path = ConcatListFilePath();
+    const QString path = concatListFilePath();
     if (const std::optional<QString> reason = platform::saveFile(path, text.toUtf8())) {
         if (error)
             *error = QStringLiteral("The merge list \"%1\" could not be written (%2).").arg(path, *reason);

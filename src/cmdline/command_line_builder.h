@@ -25,7 +25,7 @@ namespace kestrova {
 // DASH list); other errors of the records (NilObjectException,
 // OutOfBoundsException) pass through. The part builders work on one
 // CommandLineBuild of the copy (command_line_build.h).
-LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request = {});
+LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request = {});
 
 // The part of the item's plan that its video and audio codec options make
 // (the options' values in `written`, their status texts and the notes of
@@ -33,7 +33,7 @@ LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request = {
 // mends applied: nothing is reserved, run or stored. The row's summary and
 // the side panel show it. CommandLineBuildError for a choice the start
 // refuses.
-LinePlan CodecLinePlan(const BatchItem& item);
+LinePlan codecLinePlan(const BatchItem& item);
 
 // BuildLinePlan, its plan kept as the item's (BatchItem::plan), which the
 // item's job runs and the command-line editor edits. Returns true when the
@@ -41,13 +41,13 @@ LinePlan CodecLinePlan(const BatchItem& item);
 bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request = {});
 
 // True while a build runs.
-bool CommandLineBuildRunning();
+bool commandLineBuildRunning();
 
 // The concat list of the stream-copy merge: one "file '...'" line per batch
 // item in list order, every "'" of a path written as '\''. Empty, with a
 // message in *error, when a source name holds a line break.
-QString ConcatListText(QString* error);
-// Writes it to ConcatListFilePath(); false with a message in *error.
-bool WriteConcatListFile(QString* error);
+QString concatListText(QString* error);
+// Writes it to concatListFilePath(); false with a message in *error.
+bool writeConcatListFile(QString* error);
 
 } // namespace kestrova

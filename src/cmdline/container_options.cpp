@@ -69,7 +69,7 @@ QString BuildContainerOptions(CommandLineBuild& build)
         piece += QLatin1String(" -f ipod");
 
     if (item.EncodeMetadataObjects.empty())
-        piece += CreationTimeOption(item);
+        piece += creationTimeOption(item);
     return piece;
 }
 

@@ -20,7 +20,7 @@ void AskOutputFileName(BatchItemPtr item)
     try {
         if (!item)
             return;
-        const File proposal = item->outputFile ? item->outputFile : ProposedOutputFile(*item);
+        const File proposal = item->outputFile ? item->outputFile : proposedOutputFile(*item);
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();
@@ -52,18 +52,18 @@ bool StartItemEncoding(BatchItemPtr item)
     const auto advanced = item->advanced();
     const BuildRequest request =
         advanced && advanced->EncodeOption_CreateDash ? BuildRequest(host.dashRepresentations()) : BuildRequest();
-    return QueueItemInMode(item, request) == StartOutcome::Queued;
+    return queueItemInMode(item, request) == StartOutcome::Queued;
 }
 
-StartOutcome StartItemInMode(BatchItemPtr item, const BuildRequest& request,
+StartOutcome startItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare)
 {
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    return QueueItemInMode(item, request, prepare);
+    return queueItemInMode(item, request, prepare);
 }
 
-StartOutcome PrepareItemLines(BatchItemPtr item, const BuildRequest& request,
+StartOutcome prepareItemLines(BatchItemPtr item, const BuildRequest& request,
                               const std::function<bool(QString* error)>& prepare)
 {
     CmdlineHost& host = cmdlineHost();
@@ -80,7 +80,7 @@ StartOutcome PrepareItemLines(BatchItemPtr item, const BuildRequest& request,
         return StartOutcome::Refused;
     };
     // Not sent to ffmpeg: the encoder is not there.
-    if (const std::optional<QString> missing = MissingEncoderRefusal(*item))
+    if (const std::optional<QString> missing = missingEncoderRefusal(*item))
         return refuse(*missing);
     try {
         BuildFFmpegCommandLine(item, request);
@@ -91,7 +91,7 @@ StartOutcome PrepareItemLines(BatchItemPtr item, const BuildRequest& request,
     }
 
     // An item a watch folder sent starts with nobody to answer the editor.
-    if (EditCommandLineFor(*item) || (runningJobState().AltKeyAtStart && !item->fromWatchFolder)) {
+    if (editCommandLineFor(*item) || (runningJobState().AltKeyAtStart && !item->fromWatchFolder)) {
         const bool cancelled = host.editCommandLine(item);
         if (cancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
@@ -104,11 +104,11 @@ StartOutcome PrepareItemLines(BatchItemPtr item, const BuildRequest& request,
     return StartOutcome::Queued;
 }
 
-StartOutcome QueueItemInMode(BatchItemPtr item, const BuildRequest& request,
+StartOutcome queueItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare)
 {
     // The editor may have let rows move: the item is kept by its handle.
-    const StartOutcome prepared = PrepareItemLines(item, request, prepare);
+    const StartOutcome prepared = prepareItemLines(item, request, prepare);
     if (prepared != StartOutcome::Queued)
         return prepared;
     CmdlineHost& host = cmdlineHost();

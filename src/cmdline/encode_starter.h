@@ -29,20 +29,20 @@ enum class StartOutcome { Queued, Cancelled, Refused };
 
 // The start of a tool job that the scheduler runs on an item (a merge):
 // closes the editors when the preferences say so, then as QueueItemInMode.
-StartOutcome StartItemInMode(BatchItemPtr item, const BuildRequest& request,
+StartOutcome startItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare = {});
 // Builds the item's lines as `request` asks, shows the command-line editor when
 // asked (Cancelled when the user quits it), runs `prepare` (a file the
 // line reads; Refused with its message when it fails), then queues the
 // item and wakes the scheduler. A line that cannot be built is Refused
 // with a message; the item stays as it was.
-StartOutcome QueueItemInMode(BatchItemPtr item, const BuildRequest& request,
+StartOutcome queueItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare = {});
 
 // The first steps of QueueItemInMode, for a tool job that starts its own
 // controller: the lines, the editor and `prepare`; Queued means ready to
 // start (nothing is queued).
-StartOutcome PrepareItemLines(BatchItemPtr item, const BuildRequest& request,
+StartOutcome prepareItemLines(BatchItemPtr item, const BuildRequest& request,
                               const std::function<bool(QString* error)>& prepare = {});
 
 // The "Save As" step: proposes the item's output file (or the default one)

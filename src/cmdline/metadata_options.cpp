@@ -7,7 +7,7 @@
 
 namespace kestrova {
 
-QString CreationTimeOption(const BatchItem& item)
+QString creationTimeOption(const BatchItem& item)
 {
     const GeneralObject& general = requireObject(item.general(), "no general record");
     switch (general.EncodeOption_AlwaysSetEncodeandTagDate) {
@@ -55,7 +55,7 @@ QString BuildMetadataOptions(CommandLineBuild& build)
         if (!value->isEmpty())
             piece += QLatin1String(option) + platform::quoteArg(*value);
     }
-    piece += CreationTimeOption(item);
+    piece += creationTimeOption(item);
     return piece;
 }
 

@@ -12,6 +12,6 @@ QString BuildMetadataOptions(CommandLineBuild& build);
 
 // The creation-time option by the general choice (1 now, 2 the source's
 // original time), shared with the container piece.
-QString CreationTimeOption(const BatchItem& item);
+QString creationTimeOption(const BatchItem& item);
 
 } // namespace kestrova

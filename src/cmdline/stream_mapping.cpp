@@ -103,8 +103,8 @@ QString BuildStreamMapping(CommandLineBuild& build)
 
     // The cover of an audio-only output goes after the audio streams, so that
     // their output numbers stay as counted above.
-    if (KeepsCoverPicture(item)) {
-        const QString spec = GetStreamSpecifier(CoverPictureLine(item).trimmed());
+    if (keepsCoverPicture(item)) {
+        const QString spec = GetStreamSpecifier(coverPictureLine(item).trimmed());
         if (!spec.isEmpty())
             piece += QLatin1String(" -map ") + spec;
     }
@@ -112,7 +112,7 @@ QString BuildStreamMapping(CommandLineBuild& build)
     // A soft subtitle record takes either its external file, mapped only
     // when the subtitle piece adds that file as an input, or the source
     // stream it names.
-    const SoftSubtitleInputs subtitleInputs = PlanSoftSubtitleInputs(item);
+    const SoftSubtitleInputs subtitleInputs = planSoftSubtitleInputs(item);
     for (size_t j = 0; j < item.EncodeSubtitleObjects.size() && !subtitleInputs.ignored; ++j) {
         const SubtitleObject& subtitle = requireObject(item.EncodeSubtitleObjects[j], "null subtitle record");
         if (!sameText(subtitle.Type, QStringLiteral("soft")))
@@ -136,7 +136,7 @@ QString BuildStreamMapping(CommandLineBuild& build)
             piece += QLatin1String(" -map_chapters -1");
             return piece;
         }
-        if (UsesChapterMetadataFile(item, chapters))
+        if (usesChapterMetadataFile(item, chapters))
             piece += QLatin1String(" -map_chapters ") + intText(nextInput);
     }
     return piece;

@@ -49,24 +49,24 @@ void softFromSource(SubtitleRecordContext& c)
         c.piece += QLatin1String(" -c:s ") + c.codec;
     else
         c.piece += QLatin1String(" -c:s:") + intText(c.softCounter) + QLatin1Char(' ') + c.codec;
-    AppendSoftSubtitleTags(c);
+    appendSoftSubtitleTags(c);
     const bool first = c.softCounter == 0;
     ++c.softCounter;
     if (first)
-        AppendDvdPalette(c);
+        appendDvdPalette(c);
     c.item.StatusSubtitlesText += QLatin1String("Copy Subtitles");
 }
 
 } // namespace
 
-bool IsImageSubtitleFile(const FileItem& file)
+bool isImageSubtitleFile(const FileItem& file)
 {
     const QString extension = file.extension();
     return sameText(extension, QStringLiteral("sub")) || sameText(extension, QStringLiteral("idx"))
         || sameText(extension, QStringLiteral("mks"));
 }
 
-SoftSubtitleInputs PlanSoftSubtitleInputs(const BatchItem& item)
+SoftSubtitleInputs planSoftSubtitleInputs(const BatchItem& item)
 {
     SoftSubtitleInputs plan;
     for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
@@ -74,7 +74,7 @@ SoftSubtitleInputs PlanSoftSubtitleInputs(const BatchItem& item)
         if (!sameText(record.Type, QStringLiteral("soft")) || !record.SoftUseExternalFile
             || !record.ExternalSoftSubtitleFile)
             continue;
-        if (IsImageSubtitleFile(*record.ExternalSoftSubtitleFile)
+        if (isImageSubtitleFile(*record.ExternalSoftSubtitleFile)
             && contains(item.EncodeContainer, QStringLiteral("MOV")))
             return SoftSubtitleInputs{{}, true};
         plan.records.push_back(qint64(j));
@@ -101,11 +101,11 @@ QString BuildSubtitleOptions(CommandLineBuild& build)
             if (record.ForcedSubsOnly)
                 build.InputOptionsPiece += QLatin1String(" -forced_subs_only 1");
             if (record.SoftUseExternalFile)
-                AppendExternalSoftSubtitle(context);
+                appendExternalSoftSubtitle(context);
             else
                 softFromSource(context);
         } else if (sameText(record.Type, QStringLiteral("hard"))) {
-            BuildBurnedInSubtitle(context);
+            buildBurnedInSubtitle(context);
         }
         if (context.stop) {
             // The soft subtitles are left out as a whole: none of their

@@ -28,10 +28,10 @@ struct SoftSubtitleInputs {
     std::vector<qint64> records;
     bool ignored = false;
 };
-SoftSubtitleInputs PlanSoftSubtitleInputs(const BatchItem& item);
+SoftSubtitleInputs planSoftSubtitleInputs(const BatchItem& item);
 
 // True for the subtitle files that hold pictures (.sub, .idx, .mks).
-bool IsImageSubtitleFile(const FileItem& file);
+bool isImageSubtitleFile(const FileItem& file);
 
 // What the subtitle steps share while one record is built.
 struct SubtitleRecordContext {
@@ -46,9 +46,9 @@ struct SubtitleRecordContext {
 };
 
 // The steps of the soft and burned-in paths (subtitle_paths.cpp).
-void AppendExternalSoftSubtitle(SubtitleRecordContext& context); // external soft file: checks, codec, input
-void AppendSoftSubtitleTags(SubtitleRecordContext& context);     // tag, title, language, disposition
-void AppendDvdPalette(SubtitleRecordContext& context);           // palette of a DVD source
-void BuildBurnedInSubtitle(SubtitleRecordContext& context);      // the hard course
+void appendExternalSoftSubtitle(SubtitleRecordContext& context); // external soft file: checks, codec, input
+void appendSoftSubtitleTags(SubtitleRecordContext& context);     // tag, title, language, disposition
+void appendDvdPalette(SubtitleRecordContext& context);           // palette of a DVD source
+void buildBurnedInSubtitle(SubtitleRecordContext& context);      // the hard course
 
 } // namespace kestrova

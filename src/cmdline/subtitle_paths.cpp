@@ -183,7 +183,7 @@ QString overlaySize(const CommandLineBuild& build)
                                            QRegularExpression::CaseInsensitiveOption);
     auto match = form.match(build.VideoSizePart);
     if (!match.hasMatch())
-        match = source.match(OutputPictureResolution(build.item));
+        match = source.match(outputPictureResolution(build.item));
     return match.hasMatch() ? match.captured(1) + QLatin1Char(':') + match.captured(2) : QString();
 }
 
@@ -206,7 +206,7 @@ void burnImageStream(SubtitleRecordContext& c, qint64 stream)
     }
     c.build.ImageSubtitleBurnPiece =
         QLatin1String(" -filter_complex ") + platform::quoteArg(graph) + QLatin1String(" -map [out] ") + audioMaps;
-    AppendDvdPalette(c);
+    appendDvdPalette(c);
     c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles");
 }
 
@@ -228,7 +228,7 @@ void burnSourceStream(SubtitleRecordContext& c)
     const FileItem& source = requireObject(c.item.sourcePath, "no source file");
     QString extracted;
     if (!ExtractSubtitleStreamToASS(source.nativePath(), c.build.handle, c.recordIndex, &extracted)) {
-        ShowBuilderMessage(
+        showBuilderMessage(
             QStringLiteral("Error reading subtitles.\r\n\r\nThe embedded subtitle format (probably image "
                            "subtitles) is not suitable for hardburn subtitles.\rKestrova will skip "
                            "hardburning subtitles."));
@@ -240,19 +240,19 @@ void burnSourceStream(SubtitleRecordContext& c)
 
 } // namespace
 
-void AppendExternalSoftSubtitle(SubtitleRecordContext& c)
+void appendExternalSoftSubtitle(SubtitleRecordContext& c)
 {
     SubtitleObject& r = c.record;
     if (!r.ExternalSoftSubtitleFile) {
-        ShowBuilderMessage(QStringLiteral("No Subtitle file selected."));
+        showBuilderMessage(QStringLiteral("No Subtitle file selected."));
         return;
     }
     const FileItem& file = *r.ExternalSoftSubtitleFile;
     const QString& container = c.item.EncodeContainer;
     QString codec;
-    if (IsImageSubtitleFile(file)) {
+    if (isImageSubtitleFile(file)) {
         if (contains(container, QStringLiteral("MOV"))) {
-            ShowBuilderMessage(QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\nTry "
+            showBuilderMessage(QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\nTry "
                                               "using a MP4 container instead\r\nSubtitles are now ignored."));
             c.stop = true;
             return;
@@ -281,12 +281,12 @@ void AppendExternalSoftSubtitle(SubtitleRecordContext& c)
         c.build.ExtraInputsPiece += QLatin1String(" -itsoffset ") + offset;
     c.build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(r.ExternalSoftSubtitleFile);
 
-    AppendSoftSubtitleTags(c);
+    appendSoftSubtitleTags(c);
     ++c.softCounter;
     c.item.StatusSubtitlesText += QLatin1String("Soft Subtitles ") + file.name();
 }
 
-void AppendSoftSubtitleTags(SubtitleRecordContext& c)
+void appendSoftSubtitleTags(SubtitleRecordContext& c)
 {
     if (c.record.SoftUseExternalFile)
         c.piece += languageOption(c) + titleOption(c) + dispositionOption(c) + tagOption(c);
@@ -294,7 +294,7 @@ void AppendSoftSubtitleTags(SubtitleRecordContext& c)
         c.piece += tagOption(c) + titleOption(c) + languageOption(c) + dispositionOption(c);
 }
 
-void AppendDvdPalette(SubtitleRecordContext& c)
+void appendDvdPalette(SubtitleRecordContext& c)
 {
     const File& source = c.item.sourcePath;
     if (!source || !sameText(source->extension(), QStringLiteral("VOB")))
@@ -305,12 +305,12 @@ void AppendDvdPalette(SubtitleRecordContext& c)
         c.build.InputOptionsPiece += QLatin1String(" -ifo_palette ") + pathArg(palette);
 }
 
-void BuildBurnedInSubtitle(SubtitleRecordContext& c)
+void buildBurnedInSubtitle(SubtitleRecordContext& c)
 {
     SubtitleObject& r = c.record;
     if (r.HardburningUseExternalFile) {
         if (!r.ExternalHardburningSubtitleFile) {
-            ShowBuilderMessage(QStringLiteral("No external subtitle file selected.\r\n\r\nHardburning subitles will be "
+            showBuilderMessage(QStringLiteral("No external subtitle file selected.\r\n\r\nHardburning subitles will be "
                                               "skipped."));
         } else {
             setTextBurnFilter(c, r.ExternalHardburningSubtitleFile->nativePath(), true);

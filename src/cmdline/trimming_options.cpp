@@ -119,8 +119,8 @@ QString BuildChaptersInput(const BatchItem& item)
         const ChaptersObject& chapters = requireObject(recordPtr, "null chapters record");
         if (chapters.ChaptersNotCopyChapters)
             return QString();
-        if (UsesChapterMetadataFile(item, chapters))
-            text += QLatin1String(" -i ") + platform::quoteArg(ChapterMetadataFilePath(item));
+        if (usesChapterMetadataFile(item, chapters))
+            text += QLatin1String(" -i ") + platform::quoteArg(chapterMetadataFilePath(item));
     }
     return text;
 }

@@ -6,7 +6,7 @@ namespace kestrova {
 
 // The text of a menu entry for a name: "&" is shown as itself, not taken as
 // the mark of a shortcut key ("Rock & Roll" shows as "Rock & Roll").
-inline QString MenuEntryText(const QString& name)
+inline QString menuEntryText(const QString& name)
 {
     QString text = name;
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -31,7 +31,7 @@ Qt::WindowFlags editorFlags()
 
 void applyBackground(QWidget* window)
 {
-    ApplySecondaryWindowBackground(window);
+    applySecondaryWindowBackground(window);
 }
 
 void keepInFront(QWidget* window)

@@ -15,11 +15,11 @@ namespace kestrova {
 
 namespace {
 
-const QColor DisabledBar(0x44, 0x44, 0x44);
-const QColor DisabledText(0x80, 0x80, 0x80);
-const QColor FrameColor(0xAA, 0xAA, 0xAA);
-const QColor CentreBar(0xDD, 0xDD, 0xDD);
-const QColor MiddleLine(0x88, 0x88, 0x88);
+const QColor disabledBar(0x44, 0x44, 0x44);
+const QColor disabledText(0x80, 0x80, 0x80);
+const QColor frameColor(0xAA, 0xAA, 0xAA);
+const QColor centreBar(0xDD, 0xDD, 0xDD);
+const QColor middleLine(0x88, 0x88, 0x88);
 constexpr int NamePixelSize = 10;
 
 int eventX(const QMouseEvent* event)
@@ -39,13 +39,13 @@ void drawFrame(QPainter& p, const QWidget* slider)
         p.drawRect(QRectF(1, 1, w - 2, h - 3));
         return;
     }
-    p.setPen(QPen(FrameColor, 0.5));
+    p.setPen(QPen(frameColor, 0.5));
     p.drawRect(QRect(0, 0, w - 1, h - 2));
 }
 
 void drawTexts(QPainter& p, const QWidget* w, const QString& value, const QString& name, double baseline)
 {
-    const QColor text = w->isEnabled() ? ThemeTextColor : DisabledText;
+    const QColor text = w->isEnabled() ? ThemeTextColor : disabledText;
     p.setPen(text);
     if (!value.isEmpty()) {
         const double width = p.fontMetrics().horizontalAdvance(value);
@@ -305,7 +305,7 @@ void SliderHUD::paintEvent(QPaintEvent*)
     if (Knobx > 0) {
         if (Knobx < 1)
             Knobx = 1;
-        p.fillRect(QRectF(0, 0, Knobx, h - 1), isEnabled() ? SliderTrackColor : DisabledBar);
+        p.fillRect(QRectF(0, 0, Knobx, h - 1), isEnabled() ? SliderTrackColor : disabledBar);
     }
     drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 4);
     drawFrame(p, this);
@@ -359,12 +359,12 @@ void SliderHUDCenter::paintEvent(QPaintEvent*)
     const int w = width();
     const int h = height();
     const int c = int(w * 0.5);
-    const QColor bar = isEnabled() ? CentreBar : DisabledBar;
+    const QColor bar = isEnabled() ? centreBar : disabledBar;
     if (Knobx > float(c))
         p.fillRect(QRectF(c, 0, Knobx - float(c), h - 1), bar);
     if (Knobx < float(c - 1))
         p.fillRect(QRectF(Knobx, 0, float(c) - Knobx + 1, h - 1), bar);
-    p.setPen(MiddleLine);
+    p.setPen(middleLine);
     p.drawLine(QPointF(w * 0.5, 0), QPointF(w * 0.5, h - 1));
     drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 3);
     drawFrame(p, this);

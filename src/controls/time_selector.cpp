@@ -16,8 +16,8 @@ namespace kestrova {
 
 // The fields keep white backgrounds, so the fields not selected stay black
 // (a near-white would vanish on them).
-const QColor TimeSelector::UnselectedFieldColor(0x00, 0x00, 0x00);
-const QColor TimeSelector::SelectedFieldColor(0xFF, 0x66, 0x66);
+const QColor TimeSelector::unselectedFieldColor(0x00, 0x00, 0x00);
+const QColor TimeSelector::selectedFieldColor(0xFF, 0x66, 0x66);
 
 namespace {
 
@@ -260,7 +260,7 @@ void TimeSelector::updateData()
 {
     const qint64 boxes[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
     for (qint64 box : boxes)
-        setTextColor(field(box), box == SelectedBox ? SelectedFieldColor : UnselectedFieldColor);
+        setTextColor(field(box), box == SelectedBox ? selectedFieldColor : unselectedFieldColor);
     setCurDate(timeOfFields());
     for (qint64 box : boxes)
         pad(field(box));

@@ -91,8 +91,8 @@ public:
     QLineEdit* Minutes() const { return m_minutes; }
     QLineEdit* Seconds() const { return m_seconds; }
     QLineEdit* Frames() const { return m_frames; }
-    QLabel* HoursColon() const { return m_hoursColon; }
-    QLabel* MinutesColon() const { return m_minutesColon; }
+    QLabel* hoursColon() const { return m_hoursColon; }
+    QLabel* minutesColon() const { return m_minutesColon; }
     UpDownArrows* UpDownArrows1() const { return m_arrows; }
 
     void NotchUp();
@@ -107,8 +107,8 @@ public:
     static void setMaxFramesSource(std::function<qint64()> source);
 
     // Colours of the fields after updateData.
-    static const QColor UnselectedFieldColor;
-    static const QColor SelectedFieldColor;
+    static const QColor unselectedFieldColor;
+    static const QColor selectedFieldColor;
     static constexpr int DelayedUpdateMs = 500;
 
 signals:

@@ -34,7 +34,7 @@ public:
     // on to block the main thread lets pending events run for a moment first.
     static WindowWait* showOver(const QRect& mainFrame);
 
-    QLabel* MessageLabel() const { return m_label; }
+    QLabel* messageLabel() const { return m_label; }
     // True while a dialog has put the box aside.
     bool isSteppedAside() const { return !m_dialogs.isEmpty(); }
 

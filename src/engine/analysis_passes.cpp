@@ -411,12 +411,12 @@ QString buildCropFilter(const QString& detected, const BatchItem& item, const Cr
 {
     // The size and aspect of the pictures the crop detection saw: turned by
     // the source's rotation as the output's are.
-    const QString resolution = OutputPictureResolution(item);
+    const QString resolution = outputPictureResolution(item);
     const qsizetype x = findText(resolution, u"x");
     const qint64 sourceWidth = truncToInteger(numericValue(x < 0 ? resolution : resolution.left(x)));
     const qint64 sourceHeight = x < 0 ? 0 : truncToInteger(numericValue(resolution.mid(x + 1)));
 
-    const QString aspect = OutputPictureSarDar(item);
+    const QString aspect = outputPictureSarDar(item);
     const qsizetype sarPos = findText(aspect, u"SAR");
     const qsizetype darPos = findText(aspect, u"DAR");
     QString sarText;

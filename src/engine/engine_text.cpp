@@ -255,7 +255,7 @@ const ErrorTest errorTests[] = {
 
 } // namespace
 
-QStringList FFmpegErrorTexts()
+QStringList ffmpegErrorTexts()
 {
     QStringList texts;
     for (const ErrorTest& test : errorTests)
@@ -315,7 +315,7 @@ QStringList OutsideTexts(const QStringList& arguments, const QStringList& files)
     return texts;
 }
 
-QString WithoutOutsideTexts(const QString& text, const QStringList& outsideTexts)
+QString withoutOutsideTexts(const QString& text, const QStringList& outsideTexts)
 {
     QString result = text;
     // Each text leaves a mark that is in no message, so that what stood on

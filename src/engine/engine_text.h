@@ -64,7 +64,7 @@ bool FFmpegErrorChecking(const QString& text);
 
 // Each known error message as one text (the two parts of a two-part test
 // joined by " x "), in the order they are tested.
-QStringList FFmpegErrorTexts();
+QStringList ffmpegErrorTexts();
 
 // The texts a run hands to ffmpeg from outside it, which ffmpeg may repeat
 // inside its own messages ("... specified for output file #0 (<path>) has
@@ -76,6 +76,6 @@ QStringList OutsideTexts(const QStringList& arguments, const QStringList& files)
 
 // The text with every one of `outsideTexts` cut out (each leaves a mark
 // that is in no message), for the error check.
-QString WithoutOutsideTexts(const QString& text, const QStringList& outsideTexts);
+QString withoutOutsideTexts(const QString& text, const QStringList& outsideTexts);
 
 } // namespace kestrova::engine

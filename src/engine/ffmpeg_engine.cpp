@@ -463,7 +463,7 @@ QString FFmpegEngine::outsideCause() const
         files << item_->sourcePath->path();
     if (item_->outputFile)
         files << item_->outputFile->path();
-    const QString own = WithoutOutsideTexts(messages_, OutsideTexts(runArguments_, files));
+    const QString own = withoutOutsideTexts(messages_, OutsideTexts(runArguments_, files));
     for (const char* cause : {"No space left on device", "Disk quota exceeded", "Read-only file system"}) {
         if (own.contains(QLatin1String(cause), Qt::CaseInsensitive))
             return QLatin1String(cause);
@@ -491,7 +491,7 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
         files << item_->sourcePath->path();
     if (item_->outputFile)
         files << item_->outputFile->path();
-    const bool textError = FFmpegErrorChecking(WithoutOutsideTexts(messages_, OutsideTexts(runArguments_, files)));
+    const bool textError = FFmpegErrorChecking(withoutOutsideTexts(messages_, OutsideTexts(runArguments_, files)));
     if (outcome.stopped)
         return textError;
     if (outcome.failedToStart) {
@@ -967,7 +967,7 @@ void FFmpegEngine::road()
         return;
     }
     if (imagesToMovie) {
-        ImagesToMovieCode();
+        imagesToMovieCode();
         return;
     }
     encodeRoad_ = true;
@@ -1346,7 +1346,7 @@ void FFmpegEngine::MakeISOCode()
     failJob(QStringLiteral("DVD and ISO authoring is not available."));
 }
 
-void FFmpegEngine::ImagesToMovieCode()
+void FFmpegEngine::imagesToMovieCode()
 {
     failJob(QStringLiteral("Images to movie is not available."));
 }

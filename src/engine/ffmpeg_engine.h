@@ -142,7 +142,7 @@ protected:
     virtual void MakeISOCode();
     // The images-to-movie job: sets isReady and hasError itself, then calls
     // roadFinished().
-    virtual void ImagesToMovieCode();
+    virtual void imagesToMovieCode();
     // The playback of a preview job, after its encode (also after a stop);
     // calls previewFinished() when it is over.
     virtual void PreviewCode();

@@ -229,7 +229,7 @@ void MainEngine::onJobTick()
     else if (makeISO)
         TimerActionMakeISO();
     else if (imagesToMovie)
-        TimerActionImagesToMovie();
+        timerActionImagesToMovie();
     else
         TimerAction();
     restJobTimerIfIdle();
@@ -238,7 +238,7 @@ void MainEngine::onJobTick()
             QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);
 }
 
-void MainEngine::TimerActionImagesToMovie()
+void MainEngine::timerActionImagesToMovie()
 {
     TimerAction();
 }
@@ -431,8 +431,8 @@ void MainEngine::commonEnd(bool withMergeReset)
 {
     EngineHost& host = engineHost();
     // The settings a tool lent the item were the job's: its own come back.
-    if (HoldsLentSettings(*item_)) {
-        ReturnLentSettings(*item_);
+    if (holdsLentSettings(*item_)) {
+        returnLentSettings(*item_);
         host.showOwnSettingsAgain(item_);
     }
     if (withMergeReset)
@@ -467,7 +467,7 @@ void MainEngine::removeTempFiles(const File& outputFile)
     removePassLogFiles(outputFile);
 }
 
-void StopEveryJob(StopCause cause)
+void stopEveryJob(StopCause cause)
 {
     const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     for (const BatchItemPtr& item : items) {
@@ -476,7 +476,7 @@ void StopEveryJob(StopCause cause)
         else if (item->IsConverting)
             item->status = StatusStopRequested;
         else if (item->status == StatusQueued)
-            TakeOffQueue(*item);
+            takeOffQueue(*item);
     }
 }
 

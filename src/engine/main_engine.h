@@ -97,7 +97,7 @@ protected:
     // Timer handlers; Initialize attaches the one that fits the kind.
     virtual void ClockTimerAction();
     virtual void TimerAction();
-    virtual void TimerActionImagesToMovie();
+    virtual void timerActionImagesToMovie();
     virtual void TimerActionMakeISO();
     virtual void TimerActionPreview();
     // The worker of this job; a subclass may return its own kind.
@@ -153,7 +153,7 @@ private:
 // Ends the work of the whole batch as the user's Stop does: queued items
 // leave the queue, every running job is asked to stop (its ffmpeg gets "q",
 // and is killed after the grace period).
-void StopEveryJob(StopCause cause = StopCause::User);
+void stopEveryJob(StopCause cause = StopCause::User);
 
 // Marks the queued item so that the scheduler's next start of it (startJob)
 // runs it as a merge job. The mark holds for that start only, and only while

@@ -32,23 +32,23 @@ qint64 g_chosenRow = 1;
 
 } // namespace
 
-qint64 ChosenChecksumRow()
+qint64 chosenChecksumRow()
 {
     return g_chosenRow;
 }
 
-void ChooseChecksumRow(qint64 row)
+void chooseChecksumRow(qint64 row)
 {
-    if (!ChecksumAlgorithmForRow(row).isEmpty())
+    if (!checksumAlgorithmForRow(row).isEmpty())
         g_chosenRow = row;
 }
 
-QString ChosenChecksumAlgorithm()
+QString chosenChecksumAlgorithm()
 {
-    return ChecksumAlgorithmForRow(g_chosenRow);
+    return checksumAlgorithmForRow(g_chosenRow);
 }
 
-QString ChecksumAlgorithmForRow(qint64 row)
+QString checksumAlgorithmForRow(qint64 row)
 {
     switch (row) {
     case 0:

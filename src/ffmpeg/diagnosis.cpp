@@ -29,7 +29,7 @@ QStringList inputArguments(const QString& testPicture)
 
 } // namespace
 
-QString DiagnosisWaitText()
+QString diagnosisWaitText()
 {
     return QStringLiteral("Please wait.. diagnosis is now in progress.");
 }
@@ -74,7 +74,7 @@ bool CodecListFacts::hasOption(const QString& option) const
     return configuration.contains(o.startsWith(QLatin1String("--")) ? o : QStringLiteral("--") + o);
 }
 
-DiagnosisVerdict JudgeDiagnosisRun(const platform::RunResult& run)
+DiagnosisVerdict judgeDiagnosisRun(const platform::RunResult& run)
 {
     const QString& out = run.output;
     if (has(out, QLatin1StringView("No such file or directory")))
@@ -89,7 +89,7 @@ DiagnosisVerdict JudgeDiagnosisRun(const platform::RunResult& run)
     return DiagnosisVerdict::Supported;
 }
 
-QString DiagnosisRow(const QString& label, DiagnosisVerdict verdict)
+QString diagnosisRow(const QString& label, DiagnosisVerdict verdict)
 {
     switch (verdict) {
     case DiagnosisVerdict::Supported:
@@ -102,12 +102,12 @@ QString DiagnosisRow(const QString& label, DiagnosisVerdict verdict)
     return {};
 }
 
-QString DiagnosisTestPicture()
+QString diagnosisTestPicture()
 {
     return platform::programResourcesFolder() + QStringLiteral("/AboutIcon.png");
 }
 
-std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QString& testPicture)
+std::optional<QString> runFFmpegDiagnosis(const QString& executable, const QString& testPicture)
 {
     const QFileInfo exe(executable);
     if (executable.isEmpty() || !exe.exists())
@@ -126,10 +126,10 @@ std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QStri
         return supported ? DiagnosisVerdict::Supported : DiagnosisVerdict::NotSupported;
     };
     auto encoderRow = [&](const QString& label, const QString& encoder) {
-        report += DiagnosisRow(label, verdictOf(codecs.hasEncoder(encoder)));
+        report += diagnosisRow(label, verdictOf(codecs.hasEncoder(encoder)));
     };
     auto optionRow = [&](const QString& label, const QString& option) {
-        report += DiagnosisRow(label, verdictOf(codecs.hasOption(option)));
+        report += diagnosisRow(label, verdictOf(codecs.hasOption(option)));
     };
     auto testRow = [&](const QString& label, const QString& encoder, const QString& pixelFormat = {}) {
         QStringList args = input;
@@ -139,18 +139,18 @@ std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QStri
         args << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-y") << QStringLiteral("-f")
              << QStringLiteral("rawvideo") << platform::nullDevice();
         report +=
-            DiagnosisRow(label, JudgeDiagnosisRun(platform::runToEnd(program, args, ffmpeg::DiagnosisRunTimeoutMs)));
+            diagnosisRow(label, judgeDiagnosisRun(platform::runToEnd(program, args, ffmpeg::DiagnosisRunTimeoutMs)));
     };
 
     const bool x264 = codecs.hasEncoder(QStringLiteral("libx264"));
-    report += DiagnosisRow(QStringLiteral("H264 AVC  Encoding"), verdictOf(x264));
+    report += diagnosisRow(QStringLiteral("H264 AVC  Encoding"), verdictOf(x264));
     if (x264)
         testRow(QStringLiteral("H264 AVC 10bit"), QStringLiteral("libx264"), QStringLiteral("yuv420p10le"));
     testRow(QStringLiteral("H264 QuickIntel"), QStringLiteral("h264_qsv"));
     testRow(QStringLiteral("H264 NVEnc"), QStringLiteral("h264_nvenc"));
     testRow(QStringLiteral("H264 AMF"), QStringLiteral("h264_amf"));
     const bool x265 = codecs.hasEncoder(QStringLiteral("libx265"));
-    report += DiagnosisRow(QStringLiteral("H265 HEVC  Encoding"), verdictOf(x265));
+    report += diagnosisRow(QStringLiteral("H265 HEVC  Encoding"), verdictOf(x265));
     if (x265) {
         testRow(QStringLiteral("H265 HEVC 10bit"), QStringLiteral("libx265"), QStringLiteral("yuv420p10le"));
         testRow(QStringLiteral("H265 HEVC 12bit"), QStringLiteral("libx265"), QStringLiteral("yuv420p12le"));
@@ -179,7 +179,7 @@ std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QStri
     optionRow(QStringLiteral("Xvid Encoding"), QStringLiteral("enable-libxvid"));
     const bool fontconfig = codecs.hasOption(QStringLiteral("enable-fontconfig"))
         || codecs.hasOption(QStringLiteral("enable-libfontconfig"));
-    report += DiagnosisRow(QStringLiteral("Hardburn Subtitles"),
+    report += diagnosisRow(QStringLiteral("Hardburn Subtitles"),
                            verdictOf(codecs.hasOption(QStringLiteral("enable-libass")) && fontconfig
                                      && codecs.hasOption(QStringLiteral("enable-libfreetype"))));
     optionRow(QStringLiteral("Video Stabilisation"), QStringLiteral("enable-libvidstab"));

@@ -12,7 +12,7 @@
 
 namespace kestrova {
 
-QString DiagnosisWaitText(); // "Please wait.. diagnosis is now in progress."
+QString diagnosisWaitText(); // "Please wait.. diagnosis is now in progress."
 
 // What a "-codecs" run tells: the names of every encoder of the build and
 // the options of its build configuration.
@@ -32,11 +32,11 @@ enum class DiagnosisVerdict { Supported, NotSupported, CouldNotTest };
 // cannot be loaded (NVIDIA, AMD), it cannot take the pixel format asked for,
 // or the run failed in any other way (it did not end normally with exit
 // code 0 within its time); supported otherwise.
-DiagnosisVerdict JudgeDiagnosisRun(const platform::RunResult& run);
+DiagnosisVerdict judgeDiagnosisRun(const platform::RunResult& run);
 
 // One report row: the label padded to 46 characters before "Supported" and
 // "Not Supported", to 49 before "Could not test", and CR LF.
-QString DiagnosisRow(const QString& label, DiagnosisVerdict verdict);
+QString diagnosisRow(const QString& label, DiagnosisVerdict verdict);
 
 // The whole diagnosis of `executable`: one "-codecs" run and the test
 // encodes of `testPicture` (a small picture; when it does not exist, a
@@ -44,9 +44,9 @@ QString DiagnosisRow(const QString& label, DiagnosisVerdict verdict);
 // report, or nothing when the file does not exist. Blocks while it runs
 // (each run bounded); safe to call from a worker thread, touches no shared
 // state.
-std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QString& testPicture);
+std::optional<QString> runFFmpegDiagnosis(const QString& executable, const QString& testPicture);
 
 // The test picture beside the program ("Kestrova Resources/AboutIcon.png").
-QString DiagnosisTestPicture();
+QString diagnosisTestPicture();
 
 } // namespace kestrova

@@ -19,7 +19,7 @@ const QStringList* EncoderFacts::valuesOf(const QString& option) const
     return it == optionValues.constEnd() || it->isEmpty() ? nullptr : &*it;
 }
 
-std::optional<EncoderFacts> ParseEncoderHelp(const QString& helpText)
+std::optional<EncoderFacts> parseEncoderHelp(const QString& helpText)
 {
     if (!helpText.contains(QLatin1String("Encoder ")) || helpText.contains(QLatin1String("is not recognized")))
         return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<EncoderFacts> ParseEncoderHelp(const QString& helpText)
     return facts;
 }
 
-QStringList ParseEncoderList(const QString& encodersText)
+QStringList parseEncoderList(const QString& encodersText)
 {
     // " V....D libx264   libx264 H.264 / AVC ..." after the " ------" line.
     static const QRegularExpression row(QStringLiteral("^ [VAS][.F][.S][.X][.B][.D] (\\S+)"));
@@ -155,7 +155,7 @@ void takeList(ExecutableFacts& facts, const platform::RunResult& run)
         facts.encoders = QSet<QString>();
     else
         return;
-    for (const QString& name : ParseEncoderList(run.output))
+    for (const QString& name : parseEncoderList(run.output))
         facts.encoders->insert(name);
 }
 
@@ -163,7 +163,7 @@ void takeHelp(ExecutableFacts& facts, const QString& encoder, const platform::Ru
 {
     if (!run.started || run.timedOut || run.crashed)
         return;
-    if (std::optional<EncoderFacts> parsed = ParseEncoderHelp(run.output))
+    if (std::optional<EncoderFacts> parsed = parseEncoderHelp(run.output))
         facts.facts.insert(encoder, *parsed);
 }
 
@@ -214,7 +214,7 @@ void startNext()
 
 } // namespace
 
-std::optional<bool> ExecutableHasEncoder(const QString& encoder)
+std::optional<bool> executableHasEncoder(const QString& encoder)
 {
     const ExecutableFacts& facts = current();
     if (executablePath().isEmpty() || !facts.encoders)
@@ -222,14 +222,14 @@ std::optional<bool> ExecutableHasEncoder(const QString& encoder)
     return facts.encoders->contains(encoder);
 }
 
-const EncoderFacts* FactsOfEncoder(const QString& encoder)
+const EncoderFacts* factsOfEncoder(const QString& encoder)
 {
     const ExecutableFacts& facts = current();
     const auto it = facts.facts.constFind(encoder);
     return it == facts.facts.constEnd() ? nullptr : &*it;
 }
 
-void RequestEncoderFacts(const QStringList& encoders, std::function<void()> done)
+void requestEncoderFacts(const QStringList& encoders, std::function<void()> done)
 {
     const QString path = executablePath();
     if (path.isEmpty())
@@ -271,7 +271,7 @@ void RequestEncoderFacts(const QStringList& encoders, std::function<void()> done
                                                  });
 }
 
-void ReadEncoderFactsNow(const QStringList& encoders)
+void readEncoderFactsNow(const QStringList& encoders)
 {
     const QString path = executablePath();
     if (path.isEmpty())
@@ -287,7 +287,7 @@ void ReadEncoderFactsNow(const QStringList& encoders)
     }
 }
 
-void ForgetEncoderFacts()
+void forgetEncoderFacts()
 {
     known() = ExecutableFacts();
     if (reading())

@@ -32,29 +32,29 @@ struct EncoderFacts {
 
 // Reads one "-h encoder=NAME" text; nothing for the text of an encoder
 // ffmpeg does not know ("Codec 'x' is not recognized").
-std::optional<EncoderFacts> ParseEncoderHelp(const QString& helpText);
+std::optional<EncoderFacts> parseEncoderHelp(const QString& helpText);
 // The encoder names of an "-encoders" text.
-QStringList ParseEncoderList(const QString& encodersText);
+QStringList parseEncoderList(const QString& encodersText);
 
 // ---- The executable in use (main thread) ----
 
 // Whether the executable in use has the encoder; nothing while its list is
 // not read.
-std::optional<bool> ExecutableHasEncoder(const QString& encoder);
+std::optional<bool> executableHasEncoder(const QString& encoder);
 // The facts of one encoder of the executable in use; null while they are
 // not read, or when it has no such encoder.
-const EncoderFacts* FactsOfEncoder(const QString& encoder);
+const EncoderFacts* factsOfEncoder(const QString& encoder);
 
 // Starts reading the facts of `encoders` from the executable in use, unless
 // they are read or being read for it: the list first, then one help run per
 // encoder it has, each without waiting. `done` runs on the main thread once
 // they are in (not when nothing had to be read).
-void RequestEncoderFacts(const QStringList& encoders, std::function<void()> done);
+void requestEncoderFacts(const QStringList& encoders, std::function<void()> done);
 // The same read to its end before returning (bounded runs), for the tests
 // and tools that need the facts at once.
-void ReadEncoderFactsNow(const QStringList& encoders);
+void readEncoderFactsNow(const QStringList& encoders);
 // Forgets every fact read (the tests; a new executable is read afresh on
 // its own).
-void ForgetEncoderFacts();
+void forgetEncoderFacts();
 
 } // namespace kestrova

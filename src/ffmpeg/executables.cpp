@@ -35,8 +35,8 @@ std::vector<QString>& infoCache()
 void syncCache()
 {
     std::vector<QString>& cache = infoCache();
-    if (cache.size() != FFmpegExecutableList().size())
-        cache.assign(FFmpegExecutableList().size(), QString());
+    if (cache.size() != ffmpegExecutableList().size())
+        cache.assign(ffmpegExecutableList().size(), QString());
 }
 
 } // namespace
@@ -57,14 +57,14 @@ ExecutableRegistrations& executableRegistrations()
     return notifier;
 }
 
-std::vector<FFmpegExecutableEntry>& FFmpegExecutableList()
+std::vector<FFmpegExecutableEntry>& ffmpegExecutableList()
 {
     return prefs().FFmpegExecutables;
 }
 
-qint64 SelectedExecutableRow()
+qint64 selectedExecutableRow()
 {
-    const auto& list = FFmpegExecutableList();
+    const auto& list = ffmpegExecutableList();
     for (qint64 i = qint64(list.size()) - 1; i >= 0; --i) {
         if (list[size_t(i)].isDefault)
             return i;
@@ -72,9 +72,9 @@ qint64 SelectedExecutableRow()
     return -1;
 }
 
-void SelectExecutableRow(qint64 row)
+void selectExecutableRow(qint64 row)
 {
-    auto& list = FFmpegExecutableList();
+    auto& list = ffmpegExecutableList();
     for (qint64 i = 0; i < qint64(list.size()); ++i)
         list[size_t(i)].isDefault = (i == row);
 }
@@ -89,26 +89,26 @@ ExecutableChangeLock::~ExecutableChangeLock()
     --g_changeLocks;
 }
 
-bool ExecutableChangeAllowed()
+bool executableChangeAllowed()
 {
     return g_changeLocks == 0;
 }
 
-RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& name)
+RegistrationResult registerFFmpegExecutable(const QString& path, const QString& name)
 {
     RegistrationResult result;
-    if (!ExecutableChangeAllowed()) {
+    if (!executableChangeAllowed()) {
         result.refusedWhileImporting = true;
         return result;
     }
-    const CheckJudgement check = CheckExecutableFile(path, false);
+    const CheckJudgement check = checkExecutableFile(path, false);
     result.checkText = check.text;
-    if (!IsFFmpegVersionText(check.text))
+    if (!isFFmpegVersionText(check.text))
         return result;
 
     syncCache();
     // A file that is listed already is chosen again, not listed twice.
-    auto& list = FFmpegExecutableList();
+    auto& list = ffmpegExecutableList();
     const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     auto row = std::find_if(list.begin(), list.end(), [&native](const auto& entry) { return entry.path == native; });
     if (row == list.end()) {
@@ -117,27 +117,27 @@ RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& 
         row = list.end() - 1;
     }
     row->missing = false;
-    SelectExecutableRow(row - list.begin());
+    selectExecutableRow(row - list.begin());
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(native);
-    SetFFmpegCapabilities(check, true);
+    setFFmpegCapabilities(check, true);
     result.registered = true;
 
-    EmptyBatchForExecutableChange();
+    emptyBatchForExecutableChange();
     SavePreferences();
     emit executableRegistrations().registered(result.checkText);
     return result;
 }
 
-QString UserFolderCopyPath(const QString& source)
+QString userFolderCopyPath(const QString& source)
 {
     return platform::userDataFolder() + QLatin1Char('/') + QFileInfo(source).fileName();
 }
 
-std::optional<QString> CopyExecutableToUserFolder(const QString& source)
+std::optional<QString> copyExecutableToUserFolder(const QString& source)
 {
     if (!platform::ensureUserDataFolder())
         return std::nullopt;
-    const QString target = UserFolderCopyPath(source);
+    const QString target = userFolderCopyPath(source);
     const QFileInfo sourceInfo(source);
     const QFileInfo targetInfo(target);
     if (!sourceInfo.isFile())
@@ -169,21 +169,21 @@ std::optional<QString> CopyExecutableToUserFolder(const QString& source)
     return target;
 }
 
-void EmptyBatchForExecutableChange()
+void emptyBatchForExecutableChange()
 {
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
-        RemoveBatchItem(i);
+        removeBatchItem(i);
     ffmpegHost().batchEmptied();
 }
 
 std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm)
 {
-    auto& list = FFmpegExecutableList();
+    auto& list = ffmpegExecutableList();
     if (list.empty())
         return QString();
     if (row < 0 || row >= qint64(list.size()))
         return std::nullopt;
-    if (!ExecutableChangeAllowed())
+    if (!executableChangeAllowed())
         return std::nullopt;
     // A missing file is never the one in use.
     if (list[size_t(row)].missing)
@@ -203,12 +203,12 @@ std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm)
     return text;
 }
 
-void ClearExecutableInfoCache()
+void clearExecutableInfoCache()
 {
-    infoCache().assign(FFmpegExecutableList().size(), QString());
+    infoCache().assign(ffmpegExecutableList().size(), QString());
 }
 
-bool IsInUserFolder(const QString& path)
+bool isInUserFolder(const QString& path)
 {
     if (path.isEmpty())
         return false;
@@ -217,22 +217,22 @@ bool IsInUserFolder(const QString& path)
     return !folder.isEmpty() && folder == parent;
 }
 
-RemovalResult RemoveSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm)
+RemovalResult removeSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm)
 {
-    return RemoveFFmpegExecutable(SelectedExecutableRow(), kind, algorithm);
+    return removeFFmpegExecutable(selectedExecutableRow(), kind, algorithm);
 }
 
-RemovalResult RemoveFFmpegExecutable(qint64 row, ExecutableRemoval kind, const QString& algorithm)
+RemovalResult removeFFmpegExecutable(qint64 row, ExecutableRemoval kind, const QString& algorithm)
 {
     RemovalResult result;
-    if (!ExecutableChangeAllowed())
+    if (!executableChangeAllowed())
         return result;
-    if (row < 0 || row >= qint64(FFmpegExecutableList().size()))
+    if (row < 0 || row >= qint64(ffmpegExecutableList().size()))
         return result;
     syncCache();
-    auto& list = FFmpegExecutableList();
+    auto& list = ffmpegExecutableList();
     const QString path = list[size_t(row)].path;
-    if (kind == ExecutableRemoval::DeleteFile && IsInUserFolder(path)) {
+    if (kind == ExecutableRemoval::DeleteFile && isInUserFolder(path)) {
         // QFile::remove takes a link away without touching what it points to.
         result.fileDeleted = QFile::remove(path);
     }
@@ -242,7 +242,7 @@ RemovalResult RemoveFFmpegExecutable(qint64 row, ExecutableRemoval kind, const Q
     result.removed = true;
     if (!wasInUse)
         return result; // a row not in use (a missing file): the one in use stays
-    SelectExecutableRow(-1);
+    selectExecutableRow(-1);
     ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     const auto present = std::find_if(list.begin(), list.end(), [](const auto& entry) { return !entry.missing; });
     result.infoText = LoadFFmpegInfo(present == list.end() ? 0 : present - list.begin(), algorithm).value_or(QString());

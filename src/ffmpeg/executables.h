@@ -19,11 +19,11 @@ namespace kestrova {
 
 // ---- The list ----
 
-std::vector<FFmpegExecutableEntry>& FFmpegExecutableList();
+std::vector<FFmpegExecutableEntry>& ffmpegExecutableList();
 // The selected row (the one marked default), -1 when none is.
-qint64 SelectedExecutableRow();
+qint64 selectedExecutableRow();
 // Marks `row` as the selected row (-1: none).
-void SelectExecutableRow(qint64 row);
+void selectExecutableRow(qint64 row);
 
 // ---- Changing the executable in use ----
 
@@ -37,7 +37,7 @@ public:
     ExecutableChangeLock(const ExecutableChangeLock&) = delete;
     ExecutableChangeLock& operator=(const ExecutableChangeLock&) = delete;
 };
-bool ExecutableChangeAllowed();
+bool executableChangeAllowed();
 
 struct RegistrationResult {
     bool registered = false;
@@ -55,18 +55,18 @@ struct RegistrationResult {
 // selects it, makes the file the executable in use
 // with the flags of that check, empties the batch (ffmpegHost().batchEmptied()),
 // saves the settings and tells executableRegistrations() (registration_notice.h).
-RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& name);
+RegistrationResult registerFFmpegExecutable(const QString& path, const QString& name);
 
 // Copies `source` into the per-user folder under its own name, replacing a
 // file of that name; the copy keeps the executable permission. Returns the
 // copy's path, or nothing when the copy failed (a partial copy is removed).
-std::optional<QString> CopyExecutableToUserFolder(const QString& source);
+std::optional<QString> copyExecutableToUserFolder(const QString& source);
 // The path a copy of `source` would get in the per-user folder.
-QString UserFolderCopyPath(const QString& source);
+QString userFolderCopyPath(const QString& source);
 
 // Removes every item of the batch list, last first, clears the selection and
 // tells the host.
-void EmptyBatchForExecutableChange();
+void emptyBatchForExecutableChange();
 
 // Makes row `row`'s executable the one in use and returns the text of its
 // information pane: "HASH ", the algorithm name, the checksum, two line ends
@@ -78,7 +78,7 @@ std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm);
 
 // Forgets the information texts of every row (the checksum choice was
 // pressed).
-void ClearExecutableInfoCache();
+void clearExecutableInfoCache();
 
 enum class ExecutableRemoval {
     FromManager, // the row only
@@ -97,11 +97,11 @@ struct RemovalResult {
 // Removing a row that is not in use changes nothing else. A file is only ever deleted when it lies directly in
 // the per-user folder (a copy made by the add window); a system ffmpeg or a
 // build elsewhere is only taken off the list.
-RemovalResult RemoveSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm);
+RemovalResult removeSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm);
 // The same for row `row` (a missing file's row, which is never selected).
-RemovalResult RemoveFFmpegExecutable(qint64 row, ExecutableRemoval kind, const QString& algorithm);
+RemovalResult removeFFmpegExecutable(qint64 row, ExecutableRemoval kind, const QString& algorithm);
 
 // True when `path` names a file directly inside the per-user folder.
-bool IsInUserFolder(const QString& path);
+bool isInUserFolder(const QString& path);
 
 } // namespace kestrova

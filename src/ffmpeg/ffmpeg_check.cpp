@@ -17,83 +17,83 @@ bool has(const QString& text, QLatin1StringView word)
 
 } // namespace
 
-QString NoPermissionToRunText()
+QString noPermissionToRunText()
 {
     return QStringLiteral("The ffmpeg executable does not have permissions to run.\r\n\r\n"
                           "For more information, contact your system administrator.");
 }
 
-QString NotAnFFmpegFileText()
+QString notAnFFmpegFileText()
 {
     return QStringLiteral("The found file is not an ffmpeg executable");
 }
 
-QString FFmpegTooOldText()
+QString ffmpegTooOldText()
 {
     return QStringLiteral("This ffmpeg executable is too old and not supported by Kestrova.");
 }
 
-QString NoOptionalFFmpegText()
+QString noOptionalFFmpegText()
 {
     return QStringLiteral("No optional ffmpeg executable found.");
 }
 
-CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted)
+CheckJudgement judgeCheckOutput(const QString& output, bool notPermitted)
 {
     CheckJudgement judgement;
     QString text = output;
     if (notPermitted || has(text, QLatin1StringView("blocked by group policy")))
-        text = NoPermissionToRunText();
+        text = noPermissionToRunText();
     if (!has(text, QLatin1StringView("ffmpeg")))
-        text = NotAnFFmpegFileText();
+        text = notAnFFmpegFileText();
     if (has(text, QLatin1StringView("enable-mp3lame")) || has(text, QLatin1StringView("enable-x264")))
-        text = FFmpegTooOldText();
+        text = ffmpegTooOldText();
     judgement.hasLibxvid = has(text, QLatin1StringView("enable-libxvid"));
     judgement.hasLibvorbis = has(text, QLatin1StringView("enable-libvorbis"));
     judgement.hasLibvidstab = has(text, QLatin1StringView("enable-libvidstab"));
     judgement.hasLibxavs = has(text, QLatin1StringView("enable-libxavs"));
     if (has(text, QLatin1StringView("No such file")))
-        text = NoOptionalFFmpegText();
+        text = noOptionalFFmpegText();
     judgement.text = text;
     return judgement;
 }
 
-QStringList CheckArguments(bool codecList)
+QStringList checkArguments(bool codecList)
 {
     return {codecList ? QStringLiteral("-codecs") : QStringLiteral("-version")};
 }
 
-QStringList FilterListArguments()
+QStringList filterListArguments()
 {
     return {QStringLiteral("-filters")};
 }
 
-CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run)
+CheckJudgement judgeCheckRun(const QString& path, const platform::RunResult& run)
 {
     // A file without the right to run it is the counterpart of a program
     // blocked by policy; any other start failure gives no output at all (the
     // start error names the path, which must not count as output).
     const QFileInfo info(path);
     const bool notPermitted = !run.started && info.exists() && !info.isDir() && !info.isExecutable();
-    return JudgeCheckOutput(run.started ? run.output : QString(), notPermitted);
+    return judgeCheckOutput(run.started ? run.output : QString(), notPermitted);
 }
 
-void TakeFilterList(CheckJudgement& judgement, const platform::RunResult& filters)
+void takeFilterList(CheckJudgement& judgement, const platform::RunResult& filters)
 {
-    judgement.hasMcdeint = filters.started && FilterListHas(filters.output, QStringLiteral("mcdeint"));
+    judgement.hasMcdeint = filters.started && filterListHas(filters.output, QStringLiteral("mcdeint"));
 }
 
-CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
+CheckJudgement checkExecutableFile(const QString& path, bool codecList)
 {
     const QString program = ffmpeg::pathArgument(path);
     CheckJudgement judgement =
-        JudgeCheckRun(path, platform::runToEnd(program, CheckArguments(codecList), ffmpeg::CheckTimeoutMs));
-    if (!codecList && IsFFmpegVersionText(judgement.text))
-        TakeFilterList(judgement, platform::runToEnd(program, FilterListArguments(), ffmpeg::CheckTimeoutMs));
+        judgeCheckRun(path, platform::runToEnd(program, checkArguments(codecList), ffmpeg::CheckTimeoutMs));
+    if (!codecList && isFFmpegVersionText(judgement.text))
+        takeFilterList(judgement, platform::runToEnd(program, filterListArguments(), ffmpeg::CheckTimeoutMs));
     return judgement;
 }
 
-void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters)
+void setFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters)
 {
     ffmpegCapabilities().FFmpegHasLibxvid = judgement.hasLibxvid;
     ffmpegCapabilities().FFmpegHasLibvorbis = judgement.hasLibvorbis;
@@ -103,7 +103,7 @@ void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters)
         ffmpegCapabilities().FFmpegHasMcdeint = judgement.hasMcdeint;
 }
 
-bool FilterListHas(const QString& filtersOutput, const QString& name)
+bool filterListHas(const QString& filtersOutput, const QString& name)
 {
     // A line of the list: flags, the name, the pads and the description.
     for (const QStringView line : QStringView(filtersOutput).split(QLatin1Char('\n'))) {
@@ -119,12 +119,12 @@ QString CheckFFmpegExecutable(bool codecList)
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return {};
     const CheckJudgement judgement =
-        CheckExecutableFile(ffmpegCapabilities().CurrentFFmpegExecutable->path(), codecList);
-    SetFFmpegCapabilities(judgement, !codecList && IsFFmpegVersionText(judgement.text));
+        checkExecutableFile(ffmpegCapabilities().CurrentFFmpegExecutable->path(), codecList);
+    setFFmpegCapabilities(judgement, !codecList && isFFmpegVersionText(judgement.text));
     return judgement.text;
 }
 
-bool IsFFmpegVersionText(const QString& checkText)
+bool isFFmpegVersionText(const QString& checkText)
 {
     return checkText.contains(QLatin1StringView("ffmpeg ver"), Qt::CaseInsensitive);
 }

@@ -11,10 +11,10 @@
 namespace kestrova {
 
 // The fixed texts that replace an output that cannot serve.
-QString NoPermissionToRunText(); // two sentences with an empty line between
-QString NotAnFFmpegFileText();   // "The found file is not an ffmpeg executable"
-QString FFmpegTooOldText();
-QString NoOptionalFFmpegText(); // "No optional ffmpeg executable found."
+QString noPermissionToRunText(); // two sentences with an empty line between
+QString notAnFFmpegFileText();   // "The found file is not an ffmpeg executable"
+QString ffmpegTooOldText();
+QString noOptionalFFmpegText(); // "No optional ffmpeg executable found."
 
 struct CheckJudgement {
     QString text; // the output, or the message that replaced it
@@ -29,7 +29,7 @@ struct CheckJudgement {
 // the test before it left it (case-insensitive substring tests).
 // `notPermitted`: the file could not be started for lack of permission; it
 // is judged like a run blocked by policy.
-CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted = false);
+CheckJudgement judgeCheckOutput(const QString& output, bool notPermitted = false);
 
 // Runs ffmpegCapabilities().CurrentFFmpegExecutable with "-version" (codecList false) or
 // "-codecs" (true), bounded by a time-out, and returns its output or one of
@@ -42,25 +42,25 @@ QString CheckFFmpegExecutable(bool codecList);
 // The same run for any file, without touching the module state. After a
 // "-version" run that shows a real ffmpeg, a second bounded run with
 // "-filters" tells whether the filter "mcdeint" is there.
-CheckJudgement CheckExecutableFile(const QString& path, bool codecList);
+CheckJudgement checkExecutableFile(const QString& path, bool codecList);
 
 // Puts a judgement's capability flags into the module state.
-void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters);
+void setFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters);
 
 // The pieces of the check, for a caller that runs it itself: the arguments
 // of the check run and of the filter list run, the judgement of a finished
 // check run of the file at `path`, and what a filter list run adds to it.
-QStringList CheckArguments(bool codecList);
-QStringList FilterListArguments();
-CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run);
-void TakeFilterList(CheckJudgement& judgement, const platform::RunResult& filters);
+QStringList checkArguments(bool codecList);
+QStringList filterListArguments();
+CheckJudgement judgeCheckRun(const QString& path, const platform::RunResult& run);
+void takeFilterList(CheckJudgement& judgement, const platform::RunResult& filters);
 
 // True when ffmpeg's "-filters" output lists the filter `name`.
-bool FilterListHas(const QString& filtersOutput, const QString& name);
+bool filterListHas(const QString& filtersOutput, const QString& name);
 
 // True when a check result is a real ffmpeg's version text (it holds
 // "ffmpeg ver", the start of the first line of "-version"); none of the
 // messages above passes.
-bool IsFFmpegVersionText(const QString& checkText);
+bool isFFmpegVersionText(const QString& checkText);
 
 } // namespace kestrova

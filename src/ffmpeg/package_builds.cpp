@@ -8,7 +8,7 @@
 
 namespace kestrova {
 
-PackageBuildTexts PackageBuildTextsFor(PackageBuild build)
+PackageBuildTexts packageBuildTextsFor(PackageBuild build)
 {
     switch (build) {
     case PackageBuild::Distribution:
@@ -27,12 +27,12 @@ PackageBuildTexts PackageBuildTextsFor(PackageBuild build)
     return {};
 }
 
-QString LocalBuildChooserTitle()
+QString localBuildChooserTitle()
 {
     return QStringLiteral("Choose a Local FFmpeg file (mostly found in the BIN directory).");
 }
 
-QString LocalBuildStartFolder()
+QString localBuildStartFolder()
 {
     QString localBin = QDir::homePath() + QStringLiteral("/.local/bin");
     if (QFileInfo(localBin).isDir())
@@ -42,21 +42,21 @@ QString LocalBuildStartFolder()
     return QDir::homePath();
 }
 
-QString NotAnFFmpegBuildText()
+QString notAnFFmpegBuildText()
 {
     return QStringLiteral("This does not seems to be a FFmpeg file.");
 }
 
-QString DistributionFFmpegPath()
+QString distributionFFmpegPath()
 {
     return QStringLiteral("/usr/bin/ffmpeg");
 }
 
-QString PackageBuildPath(PackageBuild build)
+QString packageBuildPath(PackageBuild build)
 {
     switch (build) {
     case PackageBuild::Distribution:
-        return DistributionFFmpegPath();
+        return distributionFFmpegPath();
     case PackageBuild::OnPath:
         return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     case PackageBuild::Local:
@@ -65,23 +65,23 @@ QString PackageBuildPath(PackageBuild build)
     return {};
 }
 
-PackageBuildResult AddPackageBuild(PackageBuild build, const QString& path)
+PackageBuildResult addPackageBuild(PackageBuild build, const QString& path)
 {
-    const PackageBuildTexts texts = PackageBuildTextsFor(build);
+    const PackageBuildTexts texts = packageBuildTextsFor(build);
     PackageBuildResult result;
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) {
         result.message = texts.notFound;
         return result;
     }
-    const RegistrationResult registration = RegisterFFmpegExecutable(info.absoluteFilePath(), info.fileName());
+    const RegistrationResult registration = registerFFmpegExecutable(info.absoluteFilePath(), info.fileName());
     result.checkText = registration.checkText;
     if (registration.refusedWhileImporting) {
         result.message = texts.notFound;
         return result;
     }
     if (!registration.registered) {
-        result.message = NotAnFFmpegBuildText();
+        result.message = notAnFFmpegBuildText();
         return result;
     }
     result.added = true;

@@ -22,19 +22,19 @@ struct PackageBuildTexts {
     QString helpUrl; // opened by the button's "?"
 };
 
-PackageBuildTexts PackageBuildTextsFor(PackageBuild build);
+PackageBuildTexts packageBuildTextsFor(PackageBuild build);
 
 // For the local build: the chooser's title, its start folder, and the text
 // shown when the chosen file is no ffmpeg.
-QString LocalBuildChooserTitle();
-QString LocalBuildStartFolder();
-QString NotAnFFmpegBuildText(); // "This does not seems to be a FFmpeg file."
+QString localBuildChooserTitle();
+QString localBuildStartFolder();
+QString notAnFFmpegBuildText(); // "This does not seems to be a FFmpeg file."
 
 // Where the fixed-path builds lie: the distribution's path, or the ffmpeg
 // on the PATH; empty when there is none.
-QString PackageBuildPath(PackageBuild build);
+QString packageBuildPath(PackageBuild build);
 // The distribution's path, for tests and the window.
-QString DistributionFFmpegPath();
+QString distributionFFmpegPath();
 
 struct PackageBuildResult {
     bool added = false;
@@ -44,9 +44,9 @@ struct PackageBuildResult {
 
 // Adds the build at `path` (the fixed path of the build, or the file the
 // user chose for the local build): not found when there is no file there;
-// rejected with NotAnFFmpegBuildText() when its check is not a real
+// rejected with notAnFFmpegBuildText() when its check is not a real
 // ffmpeg's; otherwise registered (the batch is emptied) with the success
 // message. The display name is the file's name.
-PackageBuildResult AddPackageBuild(PackageBuild build, const QString& path);
+PackageBuildResult addPackageBuild(PackageBuild build, const QString& path);
 
 } // namespace kestrova

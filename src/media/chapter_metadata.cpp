@@ -235,7 +235,7 @@ QString ChapterTimeToText(qint64 units, const QString& timeBase)
     return chapterTimeText(units, timeBase).value_or(QString());
 }
 
-std::vector<ChapterRow> ReadChapterMetadata(const QString& text)
+std::vector<ChapterRow> readChapterMetadata(const QString& text)
 {
     std::vector<ChapterRow> rows;
     QString base = QStringLiteral("1/1");
@@ -300,7 +300,7 @@ std::vector<ChapterRow> ReadChapterMetadata(const QString& text)
     return kept;
 }
 
-QString ChapterMetadataText(const std::vector<ChapterRow>& rows)
+QString chapterMetadataText(const std::vector<ChapterRow>& rows)
 {
     QString text = QStringLiteral(";FFMETADATA1") + kLineEnd;
     for (const ChapterRow& row : rows) {
@@ -319,15 +319,15 @@ QString ChapterMetadataText(const std::vector<ChapterRow>& rows)
     return text + kLineEnd;
 }
 
-std::vector<ChapterRow> ReadChapterMetadataFile(const QString& path)
+std::vector<ChapterRow> readChapterMetadataFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return ReadChapterMetadata(QString::fromUtf8(file.readAll()));
+    return readChapterMetadata(QString::fromUtf8(file.readAll()));
 }
 
-bool WriteChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows, QString* error)
+bool writeChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows, QString* error)
 {
     if (path.isEmpty()) {
         if (error)
@@ -335,7 +335,7 @@ bool WriteChapterMetadataFile(const QString& path, const std::vector<ChapterRow>
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::optional<QString> reason = platform::saveFile(path, ChapterMetadataText(rows).toUtf8());
+    const std::optional<QString> reason = platform::saveFile(path, chapterMetadataText(rows).toUtf8());
     if (reason && error)
         *error = *reason;
     return !reason;

@@ -50,18 +50,18 @@ struct ChapterRow {
 // START or END whose count, time text or count in its own base no qint64
 // holds exactly (a negative count among them) is left out; the chapters
 // around it stay.
-std::vector<ChapterRow> ReadChapterMetadata(const QString& text);
+std::vector<ChapterRow> readChapterMetadata(const QString& text);
 
 // The text written for the rows: ";FFMETADATA1", five lines per chapter,
 // an empty line; CR LF after every line. A row whose start or end gives no
 // count (TextToChapterTime's empty text) is left out. Titles are escaped (=, ;, #,
 // backslashes and line breaks), so that ffmpeg reads them back unchanged.
-QString ChapterMetadataText(const std::vector<ChapterRow>& rows);
+QString chapterMetadataText(const std::vector<ChapterRow>& rows);
 
 // Reads and writes the file (UTF-8). Reading a missing or unreadable file
 // gives no rows; writing replaces the file as a whole or not at all and
 // says whether it succeeded (with the reason in *error when it did not).
-std::vector<ChapterRow> ReadChapterMetadataFile(const QString& path);
-bool WriteChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows, QString* error = nullptr);
+std::vector<ChapterRow> readChapterMetadataFile(const QString& path);
+bool writeChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows, QString* error = nullptr);
 
 } // namespace kestrova

@@ -123,8 +123,8 @@ struct GatherInput {
 
 bool isMediaFile(const File& file)
 {
-    return file && !IsSkippedSideFile(file->name()) && !IsPresetFile(file->name())
-        && !NotARegularFileKind(file->path());
+    return file && !isSkippedSideFile(file->name()) && !isPresetFile(file->name())
+        && !notARegularFileKind(file->path());
 }
 
 // The runs of one media file: the probe, then the frame grab and the
@@ -148,7 +148,7 @@ public:
             const qint64 seek = *in_.guess.framePosition;
             grabRun_ = std::make_unique<platform::AsyncRun>(
                 ffmpeg::pathArgument(in_.executable),
-                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_), probeAndGrabTimeoutMs(),
+                probeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_), probeAndGrabTimeoutMs(),
                 [this, seek](const platform::RunResult& run) { grabbedWithProbe(run, seek); });
         } else {
             startProbe();
@@ -174,19 +174,19 @@ private:
             return;
         mediaInfoOpen_ = true;
         mediaInfo_ = std::make_unique<platform::AsyncRun>(
-            in_.mediaInfoTool, MediaInfoArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
+            in_.mediaInfoTool, mediaInfoArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
             [this](const platform::RunResult& run) {
                 if (mediaInfoWanted_)
-                    gathered_.mediaInfoLines = ReadMediaInfoRun(run).value_or(QStringList());
+                    gathered_.mediaInfoLines = readMediaInfoRun(run).value_or(QStringList());
                 mediaInfoOpen_ = false;
                 finishWhenDone();
             },
-            MediaInfoEnvironment());
+            mediaInfoEnvironment());
     }
 
     void grabbedWithProbe(const platform::RunResult& run, qint64 seek)
     {
-        std::optional<ProbeOutcome> probe = ReadProbeOfGrabRun(run.output, in_.path);
+        std::optional<ProbeOutcome> probe = readProbeOfGrabRun(run.output, in_.path);
         if (!probe && !run.timedOut) {
             // No report: the file could not be opened, or the run failed
             // before it. The probe alone says which, as it always has.
@@ -206,7 +206,7 @@ private:
             outcome.timedOut = true;
             return outcome;
         }
-        return ReadProbeOutput(run.output, in_.path);
+        return readProbeOutput(run.output, in_.path);
     }
 
     void probed(ProbeOutcome probe, std::optional<qint64> grabbedAt)
@@ -225,7 +225,7 @@ private:
             ignoreMediaInfo();
             return finishWhenDone();
         }
-        const qint64 seek = ThumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
+        const qint64 seek = thumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
         next_->framePosition = seek;
         if (grabbedAt == seek) {
             takePicture();
@@ -236,7 +236,7 @@ private:
             if (!framePath_.isEmpty()) {
                 frameOpen_ = true;
                 frame_ = std::make_unique<platform::AsyncRun>(
-                    ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, framePath_),
+                    ffmpeg::pathArgument(in_.executable), thumbnailArguments(seek, in_.path, framePath_),
                     ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) { takePicture(); });
             }
         }
@@ -260,7 +260,7 @@ private:
             finishWhenDone();
         });
         watcher->setFuture(QtConcurrent::run([path] {
-            CompactPicture picture(ReadThumbnailFile(path));
+            CompactPicture picture(readThumbnailFile(path));
             QFile::remove(path);
             return picture;
         }));
@@ -310,7 +310,7 @@ public:
     {
         input_.executable = executable;
         input_.frameFiles = &frameFiles_;
-        input_.mediaInfoTool = MediaInfoToolPath();
+        input_.mediaInfoTool = mediaInfoToolPath();
         running_ = parallelism();
         lookahead_ = size_t(std::max(2 * running_, 2));
     }
@@ -459,7 +459,7 @@ void ImportRun::start()
     // items) and the first files' runs start together.
     const QString path = executable_->path();
     check_ = std::make_unique<platform::AsyncRun>(
-        ffmpeg::pathArgument(path), CheckArguments(false), ffmpeg::CheckTimeoutMs,
+        ffmpeg::pathArgument(path), checkArguments(false), ffmpeg::CheckTimeoutMs,
         [this, path](const platform::RunResult& run) { versionChecked(path, run); });
     gatherer_ = std::make_unique<Gatherer>(request_.files, path, [this] { scheduleAdvance(); });
     gatherer_->isReady(0);
@@ -470,20 +470,20 @@ void ImportRun::start()
 
 void ImportRun::versionChecked(const QString& path, const platform::RunResult& run)
 {
-    judgement_ = JudgeCheckRun(path, run);
-    if (!IsFFmpegVersionText(judgement_.text))
+    judgement_ = judgeCheckRun(path, run);
+    if (!isFFmpegVersionText(judgement_.text))
         return capabilitiesKnown(false);
     // A real ffmpeg: its filter list tells the rest.
-    filters_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(path), FilterListArguments(),
+    filters_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(path), filterListArguments(),
                                                     ffmpeg::CheckTimeoutMs, [this](const platform::RunResult& filters) {
-                                                        TakeFilterList(judgement_, filters);
+                                                        takeFilterList(judgement_, filters);
                                                         capabilitiesKnown(true);
                                                     });
 }
 
 void ImportRun::capabilitiesKnown(bool withFilters)
 {
-    SetFFmpegCapabilities(judgement_, withFilters);
+    setFFmpegCapabilities(judgement_, withFilters);
     checked_ = true;
     scheduleAdvance();
 }
@@ -533,13 +533,13 @@ void ImportRun::step()
             continue;
         }
         const QString name = file->name();
-        if (IsSkippedSideFile(name)) {
+        if (isSkippedSideFile(name)) {
             ++next_;
             continue;
         }
-        if (IsPresetFile(name)) {
+        if (isPresetFile(name)) {
             QString reason;
-            if (TakePresetFile(file, &reason))
+            if (takePresetFile(file, &reason))
                 presetsFound_ = true;
             else
                 presetFailures_ << file->nativePath() + QStringLiteral(": ") + reason;
@@ -548,11 +548,11 @@ void ImportRun::step()
         }
         // A pipe, a device or a socket is never read: a probe of one would
         // wait for a writer that may never come.
-        if (const std::optional<QString> kind = NotARegularFileKind(file->path())) {
+        if (const std::optional<QString> kind = notARegularFileKind(file->path())) {
             if (request_.fromWatchFolder)
-                g_watchRefusals[file->path()] = NotARegularFileMessage(file->name(), *kind);
+                g_watchRefusals[file->path()] = notARegularFileMessage(file->name(), *kind);
             else
-                host.showMessage(NotARegularFileMessage(file->name(), *kind));
+                host.showMessage(notARegularFileMessage(file->name(), *kind));
             ++next_;
             continue;
         }
@@ -587,23 +587,23 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     // the folder's log, and the folder goes on.
     if (found.probe.timedOut) {
         if (request_.fromWatchFolder)
-            g_watchRefusals[file->path()] = ProbeTimedOutMessage(file->name());
+            g_watchRefusals[file->path()] = probeTimedOutMessage(file->name());
         else
-            host.showMessage(ProbeTimedOutMessage(file->name()));
+            host.showMessage(probeTimedOutMessage(file->name()));
         return;
     }
     if (found.probe.wrongFileName) {
         if (request_.fromWatchFolder)
             g_watchRefusals[file->path()] = QStringLiteral("ffmpeg cannot open a file of this name: ") + file->name();
         else
-            host.showMessage(WrongFileNameMessage(file->name()));
+            host.showMessage(wrongFileNameMessage(file->name()));
         return;
     }
     if (!found.facts.accepted()) {
         if (request_.fromWatchFolder)
             g_watchRefusals[file->path()] = QStringLiteral("Not a media file: ") + file->name();
         else
-            host.showMessage(NotAMediaFileMessage(file->name()));
+            host.showMessage(notAMediaFileMessage(file->name()));
         return;
     }
 
@@ -611,9 +611,9 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     BatchItems.append(item);
     // The icon stands for every missing frame: packed once per import.
     if (found.thumbnail.isNull() && icon_.isNull())
-        icon_ = AboutIconPicture();
-    FillNewItem(*item, found.facts, file, found.thumbnail.isNull() ? icon_ : found.thumbnail,
-                ReadColourFacts(found.mediaInfoLines), request_.choice);
+        icon_ = aboutIconPicture();
+    fillNewItem(*item, found.facts, file, found.thumbnail.isNull() ? icon_ : found.thumbnail,
+                readColourFacts(found.mediaInfoLines), request_.choice);
 
     const bool fromWatchFolder = watchFolderFilePending_;
     watchFolderFilePending_ = false;
@@ -621,9 +621,9 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     made_.push_back(item);
     // The request's choice goes to this item only: loading its preset
     // leaves the choice for new items as the user made it.
-    AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, qint64(request_.choice.presetSource));
+    addStreamRecordsAndSettings(item, found.facts, fromWatchFolder, qint64(request_.choice.presetSource));
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk)
-        HandleAssociatedSubtitle(item);
+        handleAssociatedSubtitle(item);
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
                       + QString::number(request_.files.size()));
 }
@@ -648,9 +648,9 @@ void ImportRun::finishBatch()
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     if (!presetFailures_.isEmpty())
-        host.showMessage(PresetsNotCopiedMessage(presetFailures_, presetsFound_));
+        host.showMessage(presetsNotCopiedMessage(presetFailures_, presetsFound_));
     else if (presetsFound_)
-        host.showMessage(PresetsFoundMessage());
+        host.showMessage(presetsFoundMessage());
     if (BatchItems.isEmpty())
         return;
 
@@ -708,7 +708,7 @@ void startNextImport()
 
 } // namespace
 
-bool IsSkippedSideFile(const QString& fileName)
+bool isSkippedSideFile(const QString& fileName)
 {
     static const char* const endings[] = {".ass", ".srt", ".sup", ".rar",  ".zip", ".sub",
                                           ".bup", ".ifo", ".idx", ".json", ".txt", ".db"};
@@ -719,7 +719,7 @@ bool IsSkippedSideFile(const QString& fileName)
     return false;
 }
 
-std::optional<QString> NotARegularFileKind(const QString& path)
+std::optional<QString> notARegularFileKind(const QString& path)
 {
     struct stat info {};
     // The link's target counts: a link to a clip is a clip.
@@ -740,13 +740,13 @@ std::optional<QString> NotARegularFileKind(const QString& path)
     return QStringLiteral("no regular file");
 }
 
-QString NotARegularFileMessage(const QString& fileName, const QString& kind)
+QString notARegularFileMessage(const QString& fileName, const QString& kind)
 {
     return QStringLiteral("\"%1\" is %2, not a file: it was not added.\r\n\r\nKestrova adds regular files only.")
         .arg(fileName, kind);
 }
 
-QString ProbeTimedOutMessage(const QString& fileName)
+QString probeTimedOutMessage(const QString& fileName)
 {
     return QStringLiteral("FFmpeg did not finish reading \"%1\" within %2 seconds: it was not added.\r\n\r\n"
                           "The file may lie on a drive that does not answer.")
@@ -754,12 +754,12 @@ QString ProbeTimedOutMessage(const QString& fileName)
         .arg(probeTimeoutMs() / 1000);
 }
 
-bool IsPresetFile(const QString& fileName)
+bool isPresetFile(const QString& fileName)
 {
     return fileName.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
 }
 
-bool TakePresetFile(const File& file, QString* error)
+bool takePresetFile(const File& file, QString* error)
 {
     const auto failed = [error](const QString& reason) {
         if (error)
@@ -803,7 +803,7 @@ bool TakePresetFile(const File& file, QString* error)
     return true;
 }
 
-QString PresetsFoundMessage()
+QString presetsFoundMessage()
 {
     // The folder as this system names it, where the copies went.
     return QStringLiteral("Found Kestrova .prf files !\r\n\r\nThe presets files are copied to the folder ")
@@ -811,7 +811,7 @@ QString PresetsFoundMessage()
         + QStringLiteral(" and are now available in the preset menu");
 }
 
-QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied)
+QString presetsNotCopiedMessage(const QStringList& failures, bool othersCopied)
 {
     QString text = QStringLiteral("Found Kestrova .prf files, but these could not be copied to the Kestrova folder "
                                   "and are not in the preset menu:\r\n\r\n")
@@ -853,12 +853,12 @@ void ImportFilesToBatch(ImportRequest request)
     startNextImport();
 }
 
-bool ImportIsRunning()
+bool importIsRunning()
 {
     return g_running;
 }
 
-std::optional<QString> TakeWatchFolderRefusal(const QString& path)
+std::optional<QString> takeWatchFolderRefusal(const QString& path)
 {
     const auto found = g_watchRefusals.find(path);
     if (found == g_watchRefusals.end())

@@ -17,27 +17,27 @@ namespace kestrova {
 
 // Side files that are skipped without a message (subtitles, archives, DVD
 // control files, texts, databases), by the end of their name.
-bool IsSkippedSideFile(const QString& fileName);
+bool isSkippedSideFile(const QString& fileName);
 // A user preset file (".prf").
-bool IsPresetFile(const QString& fileName);
+bool isPresetFile(const QString& fileName);
 // What a path that is no regular file is ("a named pipe (FIFO)", "a socket",
 // "a character device", "a block device", "a folder"); nullopt for a
 // regular file (or a link to one) and for a path that is not there. The
 // import refuses such a file at once, without a probe.
-std::optional<QString> NotARegularFileKind(const QString& path);
-QString NotARegularFileMessage(const QString& fileName, const QString& kind);
+std::optional<QString> notARegularFileKind(const QString& path);
+QString notARegularFileMessage(const QString& fileName, const QString& kind);
 // The message for a file whose probe did not end within its time.
-QString ProbeTimedOutMessage(const QString& fileName);
+QString probeTimedOutMessage(const QString& fileName);
 // Copies a preset file into the per-user folder under its own base name,
 // replacing one of that name. True when the copy is there; false with the
 // reason in *error when it is not (the preset of that name stays whole).
-bool TakePresetFile(const File& file, QString* error = nullptr);
+bool takePresetFile(const File& file, QString* error = nullptr);
 // The import's message when preset files were copied: it names the per-user
 // folder they were copied to.
-QString PresetsFoundMessage();
+QString presetsFoundMessage();
 // The import's one message when preset files could not be copied: each
 // failure as "path: reason", and whether others were copied.
-QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
+QString presetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 
 // Imports `files` in order: side files are skipped, preset files taken in,
 // pipes, devices, sockets and folders refused with a message naming what
@@ -57,7 +57,7 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 // running jobs go on while it runs. The probes, frame grabs and MediaInfo
 // runs of a few files run side by side; the items are made in file order,
 // each once its file's runs have ended, and every dialog stays on the main
-// thread. ImportIsRunning() tells when it has ended.
+// thread. importIsRunning() tells when it has ended.
 //
 // Without an executable, the first media file is imported through the
 // MediaInfo tool alone and the import stops there.
@@ -89,11 +89,11 @@ void ImportFilesToBatch(ImportRequest request);
 
 // True from ImportFilesToBatch until its import (and every one queued
 // behind it) has ended.
-bool ImportIsRunning();
+bool importIsRunning();
 
 // Why the import refused a file a watch folder sent ("Not a media file:
 // clip.mp4"), taken once; nullopt when it did not refuse it.
-std::optional<QString> TakeWatchFolderRefusal(const QString& path);
+std::optional<QString> takeWatchFolderRefusal(const QString& path);
 
 // The time a file's probe may take (ffmpeg::ProbeTimeoutMs by default;
 // 0 restores it).

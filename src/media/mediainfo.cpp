@@ -34,12 +34,12 @@ QString withoutBlanks(QString text)
 
 } // namespace
 
-QString MediaInfoToolPath()
+QString mediaInfoToolPath()
 {
     return QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
 }
 
-QStringList MediaInfoArguments(const QString& path, bool full)
+QStringList mediaInfoArguments(const QString& path, bool full)
 {
     QStringList args;
     if (full)
@@ -48,7 +48,7 @@ QStringList MediaInfoArguments(const QString& path, bool full)
     return args;
 }
 
-QProcessEnvironment MediaInfoEnvironment()
+QProcessEnvironment mediaInfoEnvironment()
 {
     // The tool decodes its arguments by the locale; the path is handed over
     // as UTF-8, so a non-UTF-8 locale would lose every non-ASCII name.
@@ -57,27 +57,27 @@ QProcessEnvironment MediaInfoEnvironment()
     return env;
 }
 
-std::optional<QStringList> ReadMediaInfoRun(const platform::RunResult& run)
+std::optional<QStringList> readMediaInfoRun(const platform::RunResult& run)
 {
     if (!run.started || run.timedOut)
         return std::nullopt;
     return platform::splitLines(run.output);
 }
 
-std::optional<QStringList> RunMediaInfo(const QString& tool, const QString& path, bool full)
+std::optional<QStringList> runMediaInfo(const QString& tool, const QString& path, bool full)
 {
     if (tool.isEmpty() || path.isEmpty())
         return std::nullopt;
-    return ReadMediaInfoRun(
-        platform::runToEnd(tool, MediaInfoArguments(path, full), ffmpeg::MediaInfoTimeoutMs, MediaInfoEnvironment()));
+    return readMediaInfoRun(
+        platform::runToEnd(tool, mediaInfoArguments(path, full), ffmpeg::MediaInfoTimeoutMs, mediaInfoEnvironment()));
 }
 
 QStringList GetMediaInfoLines(const QString& path)
 {
-    return RunMediaInfo(MediaInfoToolPath(), path).value_or(QStringList());
+    return runMediaInfo(mediaInfoToolPath(), path).value_or(QStringList());
 }
 
-ColourFacts ReadColourFacts(const QStringList& lines)
+ColourFacts readColourFacts(const QStringList& lines)
 {
     ColourFacts facts;
     bool inVideo = false;
@@ -178,7 +178,7 @@ void MediaInfoReportParser::addLine(const QString& line)
     }
 }
 
-MediaInfoFacts ParseMediaInfoReport(const QStringList& lines)
+MediaInfoFacts parseMediaInfoReport(const QStringList& lines)
 {
     MediaInfoReportParser parser;
     for (const QString& line : lines)
@@ -186,7 +186,7 @@ MediaInfoFacts ParseMediaInfoReport(const QStringList& lines)
     return parser.facts();
 }
 
-void FillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& f, const File& source, const Picture& thumbnail)
+void fillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& f, const File& source, const Picture& thumbnail)
 {
     item.sourcePath = source;
     item.destinationPath.reset();
@@ -211,12 +211,12 @@ void FillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& f, const File&
     item.SubtitlesStreams.clear();
     item.SubtitlesStreamsLanguages.clear();
     item.ChaptersStreams.clear();
-    GiveNewItemChoice(item, NewItemChoice::current());
-    item.AudioDisplayInfo = AudioSummary(item);
-    item.VideoDisplayInfo = VideoSummary(item);
+    giveNewItemChoice(item, NewItemChoice::current());
+    item.AudioDisplayInfo = audioSummary(item);
+    item.VideoDisplayInfo = videoSummary(item);
 }
 
-Picture MediaInfoThumbnail(const QString& path)
+Picture mediaInfoThumbnail(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded();
@@ -230,21 +230,21 @@ Picture MediaInfoThumbnail(const QString& path)
         } catch (const std::exception&) {
         }
     }
-    return AboutIconPicture();
+    return aboutIconPicture();
 }
 
 bool AddFileWithMediaInfo(const QString& path, bool full)
 {
-    const std::optional<QStringList> lines = RunMediaInfo(MediaInfoToolPath(), path, full);
+    const std::optional<QStringList> lines = runMediaInfo(mediaInfoToolPath(), path, full);
     if (!lines)
         return true;
-    const MediaInfoFacts facts = ParseMediaInfoReport(*lines);
+    const MediaInfoFacts facts = parseMediaInfoReport(*lines);
     const File source = makeFile(QFileInfo(path).absoluteFilePath());
-    const Picture thumbnail = MediaInfoThumbnail(path);
+    const Picture thumbnail = mediaInfoThumbnail(path);
 
     auto item = std::make_shared<BatchItem>();
     BatchItems.append(item);
-    FillItemFromMediaInfo(*item, facts, source, thumbnail);
+    fillItemFromMediaInfo(*item, facts, source, thumbnail);
 
     if (!facts.videoFrameRate.isEmpty()) {
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());

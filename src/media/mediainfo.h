@@ -15,18 +15,18 @@
 namespace kestrova {
 
 // The tool's path, empty when it is not installed.
-QString MediaInfoToolPath();
+QString mediaInfoToolPath();
 
-// The report of `tool` (MediaInfoToolPath()) on `path` (its own argument, made absolute), split into
+// The report of `tool` (mediaInfoToolPath()) on `path` (its own argument, made absolute), split into
 // lines; nothing when the tool is missing, could not start or did not end in
 // time. The tool reads its arguments as UTF-8 whatever the locale. Touches no
 // shared state: may run on any thread.
-std::optional<QStringList> RunMediaInfo(const QString& tool, const QString& path, bool full = false);
+std::optional<QStringList> runMediaInfo(const QString& tool, const QString& path, bool full = false);
 // The pieces of that run: its arguments and environment, and the report of
 // a finished run.
-QStringList MediaInfoArguments(const QString& path, bool full = false);
-QProcessEnvironment MediaInfoEnvironment();
-std::optional<QStringList> ReadMediaInfoRun(const platform::RunResult& run);
+QStringList mediaInfoArguments(const QString& path, bool full = false);
+QProcessEnvironment mediaInfoEnvironment();
+std::optional<QStringList> readMediaInfoRun(const platform::RunResult& run);
 
 // The lines of the tool's report on `path` (none when the tool is missing).
 QStringList GetMediaInfoLines(const QString& path);
@@ -42,7 +42,7 @@ struct ColourFacts {
 // a line that begins with "Color range", "Color primaries", "Transfer
 // characteristics" or "Matrix coefficients" inside a video section gives the
 // value after its colon; a later line replaces an earlier one.
-ColourFacts ReadColourFacts(const QStringList& lines);
+ColourFacts readColourFacts(const QStringList& lines);
 
 // The facts of a MediaInfo report of the general, video and audio parts.
 struct MediaInfoFacts {
@@ -75,16 +75,16 @@ private:
     bool m_inAudio = false;
 };
 
-MediaInfoFacts ParseMediaInfoReport(const QStringList& lines);
+MediaInfoFacts parseMediaInfoReport(const QStringList& lines);
 
 // Fills a new item from the facts (in the order of the item's table),
 // without the records that the completion adds.
-void FillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& facts, const File& source, const Picture& thumbnail);
+void fillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& facts, const File& source, const Picture& thumbnail);
 
 // The thumbnail of a file without a decoder: the desktop's own thumbnail of
 // it (the shared thumbnail cache, 128 pixels) scaled to fit 140 by 90, or the
 // program's icon.
-Picture MediaInfoThumbnail(const QString& path);
+Picture mediaInfoThumbnail(const QString& path);
 
 // Imports the file at `path` as a new batch item through the tool alone
 // (no ffmpeg executable is set up): appends and selects the item and shows

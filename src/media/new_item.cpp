@@ -53,7 +53,7 @@ void NewItemChoice::makeCurrent() const
     outputChoices().CurrentEncodeLoadMethode = qint64(presetSource);
 }
 
-QString AudioSummary(const BatchItem& item)
+QString audioSummary(const BatchItem& item)
 {
     QString text = item.AudioCodec + QLatin1Char(' ') + withoutBlanks(item.AudioSampleRate) + QLatin1Char(' ')
         + item.AudioChannels + QLatin1Char(' ') + withoutBlanks(item.AudioBitrate);
@@ -64,17 +64,17 @@ QString AudioSummary(const BatchItem& item)
     return text;
 }
 
-QString VideoSummary(const BatchItem& item)
+QString videoSummary(const BatchItem& item)
 {
     // The picture as the source shows it: a phone's upright clip, stored
     // lying on its side with a rotation, reads 1080X1920.
-    const int turn = SourceQuarterTurn(item);
+    const int turn = sourceQuarterTurn(item);
     return item.VideoCodec + QLatin1Char(' ') + item.VideoPixelFormat + QLatin1Char(' ')
-        + DisplayedVideoResolution(item) + QLatin1Char(' ') + TurnedSarDar(item.VideoSARDAR, turn) + QLatin1Char(' ')
+        + displayedVideoResolution(item) + QLatin1Char(' ') + turnedSarDar(item.VideoSARDAR, turn) + QLatin1Char(' ')
         + withoutBlanks(item.VideoBitrate) + QLatin1Char(' ') + withoutBlanks(item.VideoFPS);
 }
 
-void GiveNewItemChoice(BatchItem& item, const NewItemChoice& choice)
+void giveNewItemChoice(BatchItem& item, const NewItemChoice& choice)
 {
     item.EncodeContainer = choice.container;
     item.EncodePreset = choice.preset;
@@ -85,10 +85,10 @@ void GiveNewItemChoice(BatchItem& item, const NewItemChoice& choice)
     item.EncodePresetSubCheckedNumber3 = -1;
     item.EncodePresetMenuCheckedNumber = -1;
     item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
-    item.EncodeAdvancedObject.push_back(NewAdvancedObject());
+    item.EncodeAdvancedObject.push_back(newAdvancedObject());
 }
 
-void FillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const CompactPicture& thumbnail,
+void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const CompactPicture& thumbnail,
                  const ColourFacts& colours, const NewItemChoice& choice)
 {
     item.sourcePath = source;
@@ -121,7 +121,7 @@ void FillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.SubtitlesStreamsLanguages = f.subtitleLanguages;
     item.ChaptersStreams = f.chapterList;
 
-    GiveNewItemChoice(item, choice);
+    giveNewItemChoice(item, choice);
 
     item.DataStreams = f.dataStreamList;
     item.OtherStreams = f.otherStreamList;
@@ -132,11 +132,11 @@ void FillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.VideoTransferCharacteristics = colours.transfer;
     item.VideoMatrixCoefficients = colours.matrix;
 
-    item.AudioDisplayInfo = AudioSummary(item);
-    item.VideoDisplayInfo = VideoSummary(item);
+    item.AudioDisplayInfo = audioSummary(item);
+    item.VideoDisplayInfo = videoSummary(item);
 }
 
-QString RotationNoticeText(const QString& fileName, const QString& rotate)
+QString rotationNoticeText(const QString& fileName, const QString& rotate)
 {
     return fileName + QStringLiteral(" has Metadata to rotate the movie at") + rotate + QStringLiteral("°\r\n\r\n")
         + QStringLiteral("The converted video is turned the same way, so that it shows the picture as the source "
@@ -145,7 +145,7 @@ QString RotationNoticeText(const QString& fileName, const QString& rotate)
                          "settings.");
 }
 
-QString ChapterMetadataFilePath(const BatchItem& item)
+QString chapterMetadataFilePath(const BatchItem& item)
 {
     if (!item.sourcePath)
         return {};
@@ -155,13 +155,13 @@ QString ChapterMetadataFilePath(const BatchItem& item)
 
 void DeleteChapterMetadataFile(const BatchItem& item)
 {
-    const QString path = ChapterMetadataFilePath(item);
+    const QString path = chapterMetadataFilePath(item);
     const QFileInfo info(path);
     if (!path.isEmpty() && (info.isFile() || info.isSymLink()))
         QFile::remove(path);
 }
 
-void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, bool fromWatchFolder,
+void addStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, bool fromWatchFolder,
                                  qint64 presetSource)
 {
     BatchItem& it = requireObject(item, "new item");
@@ -181,7 +181,7 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     QString refusal;
     const QString presetName = it.EncodePresetName;
     if (!LoadPreset(it, presetName, presetSource, false, &refusal))
-        ApplyPresetFallback(it, presetName, presetSource, refusal);
+        applyPresetFallback(it, presetName, presetSource, refusal);
     // A preset gives an item without a video record one; a source without
     // video (a sound file) has nothing to fill it, and its row would show a
     // video stream that its output never has.
@@ -200,10 +200,10 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     // folder's file is turned the same way; nobody is there to read the
     // notice, and a message per file would hold the folder up.
     if (!f.rotate.isEmpty() && prefs().PrefEditMessageMetadataRotate && !fromWatchFolder)
-        importHost().showMessage(RotationNoticeText(it.sourcePath ? it.sourcePath->name() : QString(), f.rotate));
+        importHost().showMessage(rotationNoticeText(it.sourcePath ? it.sourcePath->name() : QString(), f.rotate));
 }
 
-File FindAssociatedSubtitleFile(const File& source)
+File findAssociatedSubtitleFile(const File& source)
 {
     if (!source)
         return nullptr;
@@ -218,24 +218,24 @@ File FindAssociatedSubtitleFile(const File& source)
     return nullptr;
 }
 
-QString SubtitlesWizardDescription()
+QString subtitlesWizardDescription()
 {
     return QStringLiteral("Associated subtitle file found.\r\n"
                           "Do you want to use this as Hardburning subtitles or Soft Subtitles?");
 }
 
-void HandleAssociatedSubtitle(const BatchItemPtr& item)
+void handleAssociatedSubtitle(const BatchItemPtr& item)
 {
     BatchItem& it = requireObject(item, "new item");
     if (prefs().PrefSubsAutoAdding < SubsAutoAddingAsk)
         return;
-    const File candidate = FindAssociatedSubtitleFile(it.sourcePath);
+    const File candidate = findAssociatedSubtitleFile(it.sourcePath);
     if (!candidate)
         return;
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingAsk) {
         wizardAnswers().WizardSubtitlesSoft = false;
         wizardAnswers().WizardSubtitlesHard = false;
-        importHost().runSubtitlesWizard(item, SubtitlesWizardDescription());
+        importHost().runSubtitlesWizard(item, subtitlesWizardDescription());
     }
     // The wizard's "Don't show anymore" may have changed the mode.
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingSoft) {
@@ -248,11 +248,11 @@ void HandleAssociatedSubtitle(const BatchItemPtr& item)
     if (!wizardAnswers().WizardSubtitlesHard && !wizardAnswers().WizardSubtitlesSoft)
         return;
 
-    RemoveSoftAndHardSubtitles(it);
-    AppendSubtitleFileRecord(it, candidate, wizardAnswers().WizardSubtitlesHard, PrefSubsCharsetEncodingText());
+    removeSoftAndHardSubtitles(it);
+    appendSubtitleFileRecord(it, candidate, wizardAnswers().WizardSubtitlesHard, prefSubsCharsetEncodingText());
 }
 
-void RemoveSoftAndHardSubtitles(BatchItem& item)
+void removeSoftAndHardSubtitles(BatchItem& item)
 {
     auto& records = item.EncodeSubtitleObjects;
     records.erase(std::remove_if(records.begin(), records.end(),
@@ -264,7 +264,7 @@ void RemoveSoftAndHardSubtitles(BatchItem& item)
                   records.end());
 }
 
-SubtitleObject& AppendSubtitleFileRecord(BatchItem& item, const File& file, bool hard, const QString& charset)
+SubtitleObject& appendSubtitleFileRecord(BatchItem& item, const File& file, bool hard, const QString& charset)
 {
     auto record = std::make_shared<SubtitleObject>();
     if (hard) {

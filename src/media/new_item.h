@@ -27,22 +27,22 @@ struct NewItemChoice {
 
 // Gives a new item the output choice, the preset-menu numbers and one
 // general and one advanced record.
-void GiveNewItemChoice(BatchItem& item, const NewItemChoice& choice);
+void giveNewItemChoice(BatchItem& item, const NewItemChoice& choice);
 
 // Fills a new item from the probe facts: source, destination folder, idle
 // status, thumbnail, the facts (most of them in capitals), the output
 // choice and preset-menu numbers, one general and one advanced record, the
 // trimming start "00:00:00", the colour facts and the two summaries.
-void FillNewItem(BatchItem& item, const ProbeFacts& facts, const File& source, const CompactPicture& thumbnail,
+void fillNewItem(BatchItem& item, const ProbeFacts& facts, const File& source, const CompactPicture& thumbnail,
                  const ColourFacts& colours, const NewItemChoice& choice);
 
 // The audio summary: codec, rate, channels and bitrate, and for more than
 // one audio stream " (Additional n Audio Streams)".
-QString AudioSummary(const BatchItem& item);
-QString VideoSummary(const BatchItem& item);
+QString audioSummary(const BatchItem& item);
+QString videoSummary(const BatchItem& item);
 
 // The notice for a source with rotation metadata.
-QString RotationNoticeText(const QString& fileName, const QString& rotate);
+QString rotationNoticeText(const QString& fileName, const QString& rotate);
 
 // The stream records and settings of a new item: its video record (when it
 // has a video stream, streamID from the probe), one audio record (when it
@@ -50,7 +50,7 @@ QString RotationNoticeText(const QString& fileName, const QString& rotate);
 // earlier item of the same name, the selection, the preset chosen for new
 // items, the remembered settings (not for a watch-folder file), trimming
 // off, the add-file wizard, and automatic rotation with its notice.
-void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& facts, bool fromWatchFolder,
+void addStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& facts, bool fromWatchFolder,
                                  qint64 presetSource);
 
 // The chapter metadata file written for an item ("<source name without
@@ -59,25 +59,25 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& fac
 // could put a file or link of that name first), and its removal when it
 // exists. The serial keeps apart items of one source name (clip.mp4 and
 // clip.mkv, or one file imported twice): each has its own chapters.
-QString ChapterMetadataFilePath(const BatchItem& item);
+QString chapterMetadataFilePath(const BatchItem& item);
 void DeleteChapterMetadataFile(const BatchItem& item);
 
 // ---- A subtitle file beside the source ----
 
 // The subtitle file of the same name beside the source: ".srt", else ".ass";
 // none when neither exists.
-File FindAssociatedSubtitleFile(const File& source);
-QString SubtitlesWizardDescription();
+File findAssociatedSubtitleFile(const File& source);
+QString subtitlesWizardDescription();
 // By PrefSubsAutoAdding: ignores the file, asks in the subtitles wizard, or
 // adds it as a soft or hard-burned subtitle record (replacing the item's
 // soft and hard records).
-void HandleAssociatedSubtitle(const BatchItemPtr& item);
+void handleAssociatedSubtitle(const BatchItemPtr& item);
 
 // Removes the item's soft and hard subtitle records (records of another
 // type stay, in their order).
-void RemoveSoftAndHardSubtitles(BatchItem& item);
+void removeSoftAndHardSubtitles(BatchItem& item);
 // Appends a subtitle record for an outside subtitle file: burned in ("Hard",
 // with the file's character set) or muxed ("Soft", "English [eng]").
-SubtitleObject& AppendSubtitleFileRecord(BatchItem& item, const File& file, bool hard, const QString& charset);
+SubtitleObject& appendSubtitleFileRecord(BatchItem& item, const File& file, bool hard, const QString& charset);
 
 } // namespace kestrova

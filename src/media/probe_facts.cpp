@@ -84,7 +84,7 @@ void takeVideoFacts(ProbeFacts& f, QString line)
     RemoveFirst(line, f.videoStreamNumber);
     f.videoCodec = GetVideoCodec(line);
     RemoveFirst(line, f.videoCodec);
-    f.videoCodec = CutCodecTag(f.videoCodec);
+    f.videoCodec = cutCodecTag(f.videoCodec);
     f.pixelFormat = GetPixelFormat(line);
     RemoveFirst(line, f.pixelFormat);
     f.resolution = GetResolution(line);
@@ -103,7 +103,7 @@ void takeAudioFacts(ProbeFacts& f, QString line)
     if (f.audioCodec.isEmpty())
         f.audioCodec = GetAudioCodec(line);
     RemoveFirst(line, f.audioCodec);
-    f.audioCodec = CutCodecTag(f.audioCodec);
+    f.audioCodec = cutCodecTag(f.audioCodec);
     const qsizetype audio = line.indexOf(QStringLiteral("audio:"), 0, Qt::CaseInsensitive);
     line = audio < 0 ? QString() : line.mid(audio + 7);
     if (f.sampleRate.isEmpty())
@@ -202,7 +202,7 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
     return f;
 }
 
-QString NotAMediaFileMessage(const QString& fileName)
+QString notAMediaFileMessage(const QString& fileName)
 {
     // The name stands apart, quoted: among several files added at once it
     // tells which one was refused.

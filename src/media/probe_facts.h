@@ -63,6 +63,6 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength);
 // The message of a refused file: "FFmpeg could not read the file", the
 // file's name in quotes and a full stop, two line ends, "This is not a media
 // file or the file may be damaged.".
-QString NotAMediaFileMessage(const QString& fileName);
+QString notAMediaFileMessage(const QString& fileName);
 
 } // namespace kestrova

@@ -275,7 +275,7 @@ QString TrimChapterLine(const QString& line)
     return line.trimmed();
 }
 
-QString CutCodecTag(const QString& codec)
+QString cutCodecTag(const QString& codec)
 {
     QString text = codec;
     const qsizetype bracket = text.indexOf(QStringLiteral("(["));

@@ -51,7 +51,7 @@ QString TrimChapterLine(const QString& line);
 // Cuts the tag group off a codec text: "h264 (High) (avc1 / 0x31637661)"
 // gives "h264 (High) (avc1)", "pcm_s16le ([1][0][0][0] / 0x0001)" gives
 // "pcm_s16le".
-QString CutCodecTag(const QString& codec);
+QString cutCodecTag(const QString& codec);
 
 // Removes the first occurrence of `piece` (ignoring case); nothing for an
 // empty piece.

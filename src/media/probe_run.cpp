@@ -64,14 +64,14 @@ QStringList ProbeArguments(const QString& filePath)
     return ProbeArguments(prefs().PrefProbeSize, prefs().PrefAnalyzeduration, filePath);
 }
 
-ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, const QString& filePath)
+ProbeOutcome runProbe(const QString& executable, const QStringList& arguments, const QString& filePath)
 {
     const platform::RunResult run =
         platform::runToEnd(ffmpeg::pathArgument(executable), arguments, ffmpeg::ProbeTimeoutMs);
-    return ReadProbeOutput(run.output, filePath);
+    return readProbeOutput(run.output, filePath);
 }
 
-ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath)
+ProbeOutcome readProbeOutput(const QString& output, const QString& filePath)
 {
     ProbeOutcome outcome;
     QString text = output;
@@ -84,11 +84,11 @@ ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath)
     return outcome;
 }
 
-std::optional<ProbeOutcome> ReadProbeOfGrabRun(const QString& output, const QString& filePath)
+std::optional<ProbeOutcome> readProbeOfGrabRun(const QString& output, const QString& filePath)
 {
     // The names are cut out first, so that a name holding a line break
     // cannot end the report early.
-    ProbeOutcome outcome = ReadProbeOutput(output, filePath);
+    ProbeOutcome outcome = readProbeOutput(output, filePath);
     const QString& text = outcome.text;
     const auto lineStart = [&text](qsizetype at) {
         return at == 0 || text.at(at - 1) == QLatin1Char('\n') || text.at(at - 1) == QLatin1Char('\r');
@@ -116,7 +116,7 @@ std::optional<ProbeOutcome> ReadProbeOfGrabRun(const QString& output, const QStr
     return outcome;
 }
 
-QString WrongFileNameMessage(const QString& fileName)
+QString wrongFileNameMessage(const QString& fileName)
 {
     const QString file =
         fileName.isEmpty() ? QStringLiteral("this file") : QStringLiteral("the file \"") + fileName + QLatin1Char('"');
@@ -136,9 +136,9 @@ QString ProbeMediaFile(const File& file)
 {
     const FileItem& exe = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     const FileItem& source = requireObject(file, "file to probe");
-    const ProbeOutcome outcome = RunProbe(exe.path(), ProbeArguments(source.path()), source.path());
+    const ProbeOutcome outcome = runProbe(exe.path(), ProbeArguments(source.path()), source.path());
     if (outcome.wrongFileName) {
-        importHost().showMessage(WrongFileNameMessage(source.name()));
+        importHost().showMessage(wrongFileNameMessage(source.name()));
         return QString::fromLatin1(WrongFileNameText);
     }
     return outcome.text;

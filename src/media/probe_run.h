@@ -31,19 +31,19 @@ struct ProbeOutcome {
 // report before it is read, so that a name such as
 // "x: No such file or directory.mkv" or one holding a line break cannot pose
 // as a line of the report. Touches no shared state: may run on any thread.
-ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, const QString& filePath);
+ProbeOutcome runProbe(const QString& executable, const QStringList& arguments, const QString& filePath);
 // The reading of a probe's output alone (the run happened elsewhere).
-ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath);
+ProbeOutcome readProbeOutput(const QString& output, const QString& filePath);
 // The reading of a run that probed `filePath` and then did more with it
 // (ProbeAndThumbnailArguments): its output up to the end of the report of
 // the first input, what a probe alone prints up to its complaint that no
 // output was given. Nullopt when the output holds no report of an input
 // (the file could not be opened, or the run failed before it).
-std::optional<ProbeOutcome> ReadProbeOfGrabRun(const QString& output, const QString& filePath);
+std::optional<ProbeOutcome> readProbeOfGrabRun(const QString& output, const QString& filePath);
 
 // The message shown when ffmpeg could not open a file by its name (named
 // in it when given).
-QString WrongFileNameMessage(const QString& fileName = {});
+QString wrongFileNameMessage(const QString& fileName = {});
 
 // The probe of `file` with ffmpegCapabilities().CurrentFFmpegExecutable: the report, or
 // "Wrong-File-Name" after the message was shown (ImportHost::showMessage).

@@ -12,7 +12,7 @@
 
 namespace kestrova {
 
-qint64 ThumbnailSeekPosition(qint64 duration)
+qint64 thumbnailSeekPosition(qint64 duration)
 {
     qint64 position = 0;
     if (duration <= 0)
@@ -32,7 +32,7 @@ qint64 ThumbnailSeekPosition(qint64 duration)
     return position;
 }
 
-QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath)
+QStringList thumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath)
 {
     // "-update 1" writes the one picture under its name as it stands (an
     // image file name is otherwise read as a numbered pattern, "%d").
@@ -54,7 +54,7 @@ QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, co
                       QStringLiteral("-y"),        ffmpeg::pathArgument(outputPath)};
 }
 
-QStringList ProbeAndThumbnailArguments(const QStringList& probeArguments, qint64 seekSeconds, const QString& sourcePath,
+QStringList probeAndThumbnailArguments(const QStringList& probeArguments, qint64 seekSeconds, const QString& sourcePath,
                                        const QString& outputPath)
 {
     // "-vn" before the first opening leaves its streams out of the choice
@@ -64,10 +64,10 @@ QStringList ProbeAndThumbnailArguments(const QStringList& probeArguments, qint64
     QStringList args = probeArguments;
     const qsizetype input = args.lastIndexOf(QStringLiteral("-i"));
     args.insert(input < 0 ? args.size() : input, QStringLiteral("-vn"));
-    return args + ThumbnailArguments(seekSeconds, sourcePath, outputPath);
+    return args + thumbnailArguments(seekSeconds, sourcePath, outputPath);
 }
 
-std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder)
+std::unique_ptr<QTemporaryFile> newThumbnailWorkFile(const QString& workFolder)
 {
     // A work file of its own for every grab, so that grabs may run side by
     // side; it is removed with the object.
@@ -78,7 +78,7 @@ std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder)
     return work;
 }
 
-Picture ReadThumbnailFile(const QString& path)
+Picture readThumbnailFile(const QString& path)
 {
     QImage picture;
     if (QFileInfo(path).size() > 0)
@@ -86,19 +86,19 @@ Picture ReadThumbnailFile(const QString& path)
     return picture;
 }
 
-Picture GrabThumbnail(const QString& executable, const QString& sourcePath, qint64 durationSeconds,
+Picture grabThumbnail(const QString& executable, const QString& sourcePath, qint64 durationSeconds,
                       const QString& workFolder)
 {
-    const std::unique_ptr<QTemporaryFile> work = NewThumbnailWorkFile(workFolder);
+    const std::unique_ptr<QTemporaryFile> work = newThumbnailWorkFile(workFolder);
     if (!work)
         return {};
-    const qint64 seek = ThumbnailSeekPosition(durationSeconds);
-    platform::runToEnd(ffmpeg::pathArgument(executable), ThumbnailArguments(seek, sourcePath, work->fileName()),
+    const qint64 seek = thumbnailSeekPosition(durationSeconds);
+    platform::runToEnd(ffmpeg::pathArgument(executable), thumbnailArguments(seek, sourcePath, work->fileName()),
                        ffmpeg::ThumbnailTimeoutMs);
-    return ReadThumbnailFile(work->fileName());
+    return readThumbnailFile(work->fileName());
 }
 
-Picture AboutIconPicture()
+Picture aboutIconPicture()
 {
     return importHost().aboutIcon();
 }
@@ -108,9 +108,9 @@ Picture MakeThumbnail(const File& source, qint64 durationSeconds)
     const FileItem& exe = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     platform::ensureUserDataFolder();
     Picture picture =
-        GrabThumbnail(exe.path(), requireObject(source, "source").path(), durationSeconds, platform::userDataFolder());
+        grabThumbnail(exe.path(), requireObject(source, "source").path(), durationSeconds, platform::userDataFolder());
     if (picture.isNull())
-        picture = AboutIconPicture();
+        picture = aboutIconPicture();
     return picture;
 }
 

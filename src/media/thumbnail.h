@@ -19,10 +19,10 @@ namespace kestrova {
 // 120, 120 up to 320, 320 beyond; a position at or past the end of a short
 // source is moved to half its duration (a one-second source gives 0), so
 // that every source with a picture gets one.
-qint64 ThumbnailSeekPosition(qint64 duration);
+qint64 thumbnailSeekPosition(qint64 duration);
 
 // The arguments of the frame grab into `outputPath` (a BMP file).
-QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath);
+QStringList thumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath);
 
 // The arguments of one run that gives both the probe's report and the frame
 // grab's picture at `seekSeconds`: the source is opened twice, first exactly
@@ -31,24 +31,24 @@ QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, co
 // whatever the seek; then as the frame grab opens it, followed by the grab's
 // output. The report of the first opening ends where the probe alone would
 // have stopped (ReadProbeOfGrabRun).
-QStringList ProbeAndThumbnailArguments(const QStringList& probeArguments, qint64 seekSeconds, const QString& sourcePath,
+QStringList probeAndThumbnailArguments(const QStringList& probeArguments, qint64 seekSeconds, const QString& sourcePath,
                                        const QString& outputPath);
 
 // A new empty work file for one frame grab in `workFolder` (kept until the
 // returned object goes), and the picture a grab left in it (null when none).
-std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder);
-Picture ReadThumbnailFile(const QString& path);
+std::unique_ptr<QTemporaryFile> newThumbnailWorkFile(const QString& workFolder);
+Picture readThumbnailFile(const QString& path);
 
 // Grabs the frame with `executable` into a work file of its own in
 // `workFolder` (the per-user folder), reads it and deletes it. A null
 // picture when no frame could be read (the caller then shows the program's
 // icon). Touches no shared state: may run on any thread, also several at once.
-Picture GrabThumbnail(const QString& executable, const QString& sourcePath, qint64 durationSeconds,
+Picture grabThumbnail(const QString& executable, const QString& sourcePath, qint64 durationSeconds,
                       const QString& workFolder);
 
 // The program's icon (ImportHost::aboutIcon), the picture of a source
 // without a frame. Main thread.
-Picture AboutIconPicture();
+Picture aboutIconPicture();
 
 // The whole step with ffmpegCapabilities().CurrentFFmpegExecutable: the frame, or the program's
 // icon. Main thread.

@@ -84,7 +84,7 @@ std::optional<std::vector<DirectoryEntry>> FileSystemLister::list(const QString&
 
 // ---------------------------------------------------------------- snapshots
 
-TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister)
+TreeSnapshot scanTree(const TreeSnapshot& previous, DirectoryLister& lister)
 {
     TreeSnapshot scanned;
     scanned.root = previous.root;
@@ -93,7 +93,7 @@ TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister)
     return scanned;
 }
 
-std::vector<DirectoryChange> TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after)
+std::vector<DirectoryChange> treeChanges(const TreeSnapshot& before, const TreeSnapshot& after)
 {
     // Folder by folder (both maps and every folder's names are sorted), then
     // the few changes put in path order.
@@ -150,7 +150,7 @@ bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive
     TreeSnapshot start;
     start.root = folder;
     start.recursive = recursive;
-    m_snapshot = ScanTree(start, *m_lister);
+    m_snapshot = scanTree(start, *m_lister);
     m_reportNames = (flags & WatchFileNameChanges) != 0;
     m_watching = true;
     if (m_automatic) {
@@ -221,8 +221,8 @@ void PollingDirectoryWatcher::startRescan()
 PollingDirectoryWatcher::TreeScan PollingDirectoryWatcher::scan(const TreeSnapshot& previous, DirectoryLister& lister)
 {
     TreeScan done;
-    done.snapshot = ScanTree(previous, lister);
-    done.changes = TreeChanges(previous, done.snapshot);
+    done.snapshot = scanTree(previous, lister);
+    done.changes = treeChanges(previous, done.snapshot);
     return done;
 }
 

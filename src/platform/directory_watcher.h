@@ -105,9 +105,9 @@ struct TreeSnapshot {
 
 // A scan of the tree of `previous` (its root and depth): folders that cannot
 // be read keep what `previous` held of them, their subfolders included.
-TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister);
+TreeSnapshot scanTree(const TreeSnapshot& previous, DirectoryLister& lister);
 // The changes from one snapshot to the next, in path order.
-std::vector<DirectoryChange> TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after);
+std::vector<DirectoryChange> treeChanges(const TreeSnapshot& before, const TreeSnapshot& after);
 
 class PollingDirectoryWatcher : public QObject, public DirectoryWatcher {
     Q_OBJECT

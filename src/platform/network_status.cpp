@@ -35,7 +35,7 @@ bool DesktopNetworkStatus::isConnected()
     return false;
 }
 
-bool NetworkIsConnected()
+bool networkIsConnected()
 {
     if (g_statusForTesting)
         return g_statusForTesting->isConnected();

@@ -19,7 +19,7 @@ public:
     bool isConnected() override;
 };
 
-bool NetworkIsConnected();
+bool networkIsConnected();
 
 // Installs `status` (not owned); nullptr restores the desktop's.
 void setNetworkStatusForTesting(NetworkStatus* status);

@@ -60,7 +60,7 @@ bool fdinfoWrites(const char* fdinfoPath)
 
 } // namespace
 
-std::optional<FileStamp> ReadFileStamp(const QString& path)
+std::optional<FileStamp> readFileStamp(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

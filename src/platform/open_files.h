@@ -21,7 +21,7 @@ struct FileStamp {
 // file: a cached look at the name can be stale (a network share checks its
 // attributes again when a file is opened). Only regular files have a stamp;
 // nullopt when the file cannot be opened. Never waits on a named pipe.
-std::optional<FileStamp> ReadFileStamp(const QString& path);
+std::optional<FileStamp> readFileStamp(const QString& path);
 
 class OpenFileCheck {
 public:

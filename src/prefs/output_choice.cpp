@@ -16,7 +16,7 @@ OutputChoices& outputChoices()
 
 static const ModuleStateReset resetOutputChoices([] { outputChoices() = {}; });
 
-void ResetCurrentChoiceToDefault()
+void resetCurrentChoiceToDefault()
 {
     OutputChoices& choices = outputChoices();
     choices.CurrentEncodeContainer = QString::fromLatin1(DefaultEncodeContainer);
@@ -33,9 +33,9 @@ static File standardFolder(QStandardPaths::StandardLocation location)
     return makeFile(path);
 }
 
-void ApplyStartupChoices()
+void applyStartupChoices()
 {
-    ResetCurrentChoiceToDefault();
+    resetCurrentChoiceToDefault();
     OutputChoices& choices = outputChoices();
     choices.WatchFolderEncodeContainer = choices.CurrentEncodeContainer;
     choices.WatchFolderEncodepreset = choices.CurrentEncodePreset;

@@ -36,10 +36,10 @@ inline constexpr const char* DefaultEncodePreset = "MOV Container [.mov]";
 inline constexpr qint64 DefaultEncodeLoadMethode = 1;
 
 // Puts the built-in "MOV" choice into the four current-preset members.
-void ResetCurrentChoiceToDefault();
+void resetCurrentChoiceToDefault();
 
 // The start-up part: the default output choice (also for the watch folders),
 // no selection, and the default folders (desktop, home, desktop).
-void ApplyStartupChoices();
+void applyStartupChoices();
 
 } // namespace kestrova

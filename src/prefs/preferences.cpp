@@ -31,12 +31,12 @@ Preferences& prefs()
     return instance;
 }
 
-bool OutputFolderSameAsSource(const BatchItem& item)
+bool outputFolderSameAsSource(const BatchItem& item)
 {
     return prefs().PrefOutputFolderSameAsSource && !item.fromWatchFolder;
 }
 
-bool EditCommandLineFor(const BatchItem& item)
+bool editCommandLineFor(const BatchItem& item)
 {
     return prefs().PrefEditCommandLine && !item.fromWatchFolder;
 }
@@ -85,14 +85,14 @@ const QStringList& PrefSubsCharsetEncodingRows()
     return rows;
 }
 
-const QStringList& PrefPrefixTextRows()
+const QStringList& prefPrefixTextRows()
 {
     static const QStringList rows = {QStringLiteral("<video codec>"), QStringLiteral("<encoding date>"),
                                      QStringLiteral("<preset name>")};
     return rows;
 }
 
-const QStringList& SubtitleExtractFormatRows()
+const QStringList& subtitleExtractFormatRows()
 {
     static const QStringList rows = {QStringLiteral("ASS"), QStringLiteral("SRT"),
                                      QStringLiteral("SRT Without Styling Info"), QStringLiteral("DVD_SUBTITLE")};
@@ -167,7 +167,7 @@ QString rowText(const QStringList& rows, qint64 row)
     return rows.at(qsizetype(row));
 }
 
-QString PrefSubsCharsetEncodingText()
+QString prefSubsCharsetEncodingText()
 {
     return rowText(PrefSubsCharsetEncodingRows(), prefs().PrefSubsCharsetEncoding);
 }

@@ -58,20 +58,20 @@ struct BatchItem;
 // "Destination folder is same as source" for an item's output: the
 // preference, except for an item a watch folder sent (its output beside the
 // source would land in the watched folder).
-bool OutputFolderSameAsSource(const BatchItem& item);
+bool outputFolderSameAsSource(const BatchItem& item);
 // "Enable FFmpeg commandline editing" for an item's start: the preference,
 // except for an item a watch folder sent (nobody is there to answer).
-bool EditCommandLineFor(const BatchItem& item);
+bool editCommandLineFor(const BatchItem& item);
 
 // ---- Rows of the pop-up menus and combo boxes, in order ----
 const QStringList& PrefMaxBatchThreadsRows(); // "1" .. "8"
 const QStringList& PrefAfterFinishedRows();
 const QStringList& PrefSubsAutoAddingRows();
 const QStringList& PrefSubsCharsetEncodingRows(); // 98 encoding names
-const QStringList& PrefPrefixTextRows();          // also the rows of PrefSuffixText
+const QStringList& prefPrefixTextRows();          // also the rows of PrefSuffixText
 // The formats of the subtitle extraction window (ExtractSubtitlesFormat,
 // kept in the settings file as "SubsExtractToFormat").
-const QStringList& SubtitleExtractFormatRows();
+const QStringList& subtitleExtractFormatRows();
 // The row of SubtitleExtractFormatRows the extraction window last used.
 struct SubtitleExtraction {
     qint64 ExtractSubtitlesFormat = 0;
@@ -107,14 +107,14 @@ inline constexpr qint64 PreviewPlayerVLC = 1;
 // The text of a row, empty outside the rows.
 QString rowText(const QStringList& rows, qint64 row);
 // The selected character encoding's name ("UTF-8" by default).
-QString PrefSubsCharsetEncodingText();
+QString prefSubsCharsetEncodingText();
 
 // The VLC player found on PATH ("vlc"), empty when there is none.
 QString findVlcPlayer();
 
 // The batch list's left margin: 32 with thumbnails hidden, 158 with them shown
 // (thumbnails are drawn only at 158).
-inline qint64 BatchListLeftMargin()
+inline qint64 batchListLeftMargin()
 {
     return prefs().PrefHideVideoThumbnail ? 32 : 158;
 }

@@ -29,7 +29,7 @@ public:
     // another part of the program setting an option).
     virtual void preferencesChanged() {}
     // "Hide Video Thumbnail" was set (by the user or the settings reader):
-    // the batch list's new left margin (see BatchListLeftMargin()).
+    // the batch list's new left margin (see batchListLeftMargin()).
     virtual void batchListMarginChanged(qint64 margin) {}
     // A notice for the user; it must not wait for the user (the start-up
     // goes on), so the windows show it once the event loop runs.

@@ -63,7 +63,7 @@ bool isPlainFileName(const QString& name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && isSafeNamePart(name);
 }
 
-void ResetSettingsFile()
+void resetSettingsFile()
 {
     const QString path = settingsFilePath();
     // A dangling link in the file's place counts as a file.

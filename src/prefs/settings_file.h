@@ -73,7 +73,7 @@ QString settingsFilePath();
 // The reset: deletes the settings file (a failed deletion is tried once
 // more; std::runtime_error when the file is still there after that) and
 // raises SettingsWereReset, so that nothing writes the file again in this run.
-void ResetSettingsFile();
+void resetSettingsFile();
 
 // The user's desktop folder, or the home folder where there is no desktop
 // folder: the default destination folder.

@@ -130,7 +130,7 @@ public:
     ~WindowsToldAtEnd()
     {
         prefsHost().preferencesChanged();
-        prefsHost().batchListMarginChanged(BatchListLeftMargin());
+        prefsHost().batchListMarginChanged(batchListLeftMargin());
     }
     WindowsToldAtEnd(const WindowsToldAtEnd&) = delete;
     WindowsToldAtEnd& operator=(const WindowsToldAtEnd&) = delete;
@@ -312,10 +312,10 @@ void SettingsReader::readPresets()
     const QString& name = outputChoices().CurrentEncodePresetName;
     if ((!name.isEmpty() && !isPlainFileName(name))
         || (outputChoices().CurrentEncodeLoadMethode == 0 && !name.isEmpty() && !userPresetExists(name)))
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
     if (anyEmpty(outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
                  outputChoices().CurrentEncodePresetName))
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
 
     if (const auto v = usableText(value("WatchFolderEncodeContainer")))
         outputChoices().WatchFolderEncodeContainer = *v;
@@ -436,7 +436,7 @@ void SettingsReader::readSubtitleExtractFormat()
 {
     // A row of the extraction window's format pop-up, otherwise its first row.
     if (const auto v = value("SubsExtractToFormat"))
-        subtitleExtraction().ExtractSubtitlesFormat = rowIn(v, SubtitleExtractFormatRows()).value_or(0);
+        subtitleExtraction().ExtractSubtitlesFormat = rowIn(v, subtitleExtractFormatRows()).value_or(0);
 }
 
 void SettingsReader::readGroup(SettingsGroup group)

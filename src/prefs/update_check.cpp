@@ -40,7 +40,7 @@ double leadingValue(const QString& field)
 
 } // namespace
 
-qint64 VersionNumber(const QString& version)
+qint64 versionNumber(const QString& version)
 {
     const QStringList fields = version.split(QLatin1Char('.'));
     qint64 n = toInteger(leadingValue(fields.value(0)) * 100);
@@ -49,17 +49,17 @@ qint64 VersionNumber(const QString& version)
     return n;
 }
 
-QString OwnVersionText()
+QString ownVersionText()
 {
     return QString::fromLatin1(version::ShortVersion);
 }
 
-qint64 OwnVersionNumber()
+qint64 ownVersionNumber()
 {
     return qint64(version::Major) * 100 + qint64(version::Minor) * 10 + qint64(version::Revision);
 }
 
-UpdateAnswer ReadVersionFile(int httpStatus, const QString& body)
+UpdateAnswer readVersionFile(int httpStatus, const QString& body)
 {
     UpdateAnswer answer;
     if (httpStatus < 200 || httpStatus > 299) {
@@ -76,16 +76,16 @@ UpdateAnswer ReadVersionFile(int httpStatus, const QString& body)
     }
     answer.read = true;
     answer.version = body.mid(start + open.size(), end - start - open.size());
-    answer.number = VersionNumber(answer.version);
+    answer.number = versionNumber(answer.version);
     return answer;
 }
 
-bool IsNewerThanOwn(const UpdateAnswer& answer)
+bool isNewerThanOwn(const UpdateAnswer& answer)
 {
-    return answer.read && OwnVersionNumber() < answer.number;
+    return answer.read && ownVersionNumber() < answer.number;
 }
 
-bool IsSecureAddress(const QString& address)
+bool isSecureAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();

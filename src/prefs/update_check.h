@@ -20,21 +20,21 @@ struct UpdateAnswer {
 
 // The version number of a dotted version text; each step of the sum is held
 // within the 64-bit range, so that any number of digits is safe.
-qint64 VersionNumber(const QString& version);
+qint64 versionNumber(const QString& version);
 
 // The program's own version text ("5.3.0") and number (530).
-QString OwnVersionText();
-qint64 OwnVersionNumber();
+QString ownVersionText();
+qint64 ownVersionNumber();
 
 // Reads an answer: only a successful (2xx) one whose body holds
 // "<version>" and a later "</>" counts; anything else (an error page, a
 // portal's sign-in page, an empty body) is a failed check with its reason.
-UpdateAnswer ReadVersionFile(int httpStatus, const QString& body);
+UpdateAnswer readVersionFile(int httpStatus, const QString& body);
 
 // True when the answer announces a version newer than the program's.
-bool IsNewerThanOwn(const UpdateAnswer& answer);
+bool isNewerThanOwn(const UpdateAnswer& answer);
 
 // True for an address the update check may request (https only).
-bool IsSecureAddress(const QString& address);
+bool isSecureAddress(const QString& address);
 
 } // namespace kestrova

@@ -31,7 +31,7 @@ void takeNeutralValue(AdvancedObject& a, const KeyRow<AdvancedObject>& row)
 {
     static const AdvancedObject neutral = [] {
         AdvancedObject n;
-        SetNeutralAdvancedValues(n);
+        setNeutralAdvancedValues(n);
         return n;
     }();
     std::visit([&](auto member) { a.*member = neutral.*member; }, row.member);

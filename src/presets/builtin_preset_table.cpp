@@ -489,22 +489,22 @@ QStringList texts(std::initializer_list<const char*> entries)
 
 } // namespace
 
-const std::vector<BuiltinPreset>& BuiltinPresets()
+const std::vector<BuiltinPreset>& builtinPresets()
 {
     static const std::vector<BuiltinPreset> rows = makeRows();
     return rows;
 }
 
-const BuiltinPreset* FindBuiltinPreset(const QString& text)
+const BuiltinPreset* findBuiltinPreset(const QString& text)
 {
-    for (const BuiltinPreset& p : BuiltinPresets()) {
+    for (const BuiltinPreset& p : builtinPresets()) {
         if (sameText(p.entry, text))
             return &p;
     }
     return nullptr;
 }
 
-const std::vector<BuiltinPresetSubmenu>& BuiltinPresetMenu()
+const std::vector<BuiltinPresetSubmenu>& builtinPresetMenu()
 {
     static const std::vector<BuiltinPresetSubmenu> menu = {
         {QStringLiteral("Containers/Format    "),

@@ -15,21 +15,21 @@
 
 namespace kestrova {
 
-void SetNeutralAdvancedValues(AdvancedObject& a)
+void setNeutralAdvancedValues(AdvancedObject& a)
 {
 #define KESTROVA_FIELD_SET_NEUTRAL(Type, Name, Init, ...) __VA_OPT__(a.Name = __VA_ARGS__;)
     KESTROVA_ADVANCEDOBJECT_FIELDS(KESTROVA_FIELD_SET_NEUTRAL)
 #undef KESTROVA_FIELD_SET_NEUTRAL
 }
 
-std::shared_ptr<AdvancedObject> NewAdvancedObject()
+std::shared_ptr<AdvancedObject> newAdvancedObject()
 {
     auto advanced = std::make_shared<AdvancedObject>();
-    SetNeutralAdvancedValues(*advanced);
+    setNeutralAdvancedValues(*advanced);
     return advanced;
 }
 
-BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset)
+BatchItemPtr makeBuiltinPresetItem(const BuiltinPreset& preset)
 {
     const BuiltinPresetContent& c = preset.content;
     auto item = std::make_shared<BatchItem>();
@@ -41,7 +41,7 @@ BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset)
     general->EncodeOption_FOURCC = c.fourcc;
     item->EncodeGeneralObject.push_back(general);
 
-    auto advanced = NewAdvancedObject();
+    auto advanced = newAdvancedObject();
     if (c.advanced)
         c.advanced(*advanced);
     item->EncodeAdvancedObject.push_back(advanced);
@@ -73,27 +73,27 @@ BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset)
     return item;
 }
 
-QString BuiltinPresetText(const BuiltinPreset& preset)
+QString builtinPresetText(const BuiltinPreset& preset)
 {
-    return BuildPresetText(*MakeBuiltinPresetItem(preset));
+    return buildPresetText(*makeBuiltinPresetItem(preset));
 }
 
-QString BuiltinPresetFileName(const BuiltinPreset& preset)
+QString builtinPresetFileName(const BuiltinPreset& preset)
 {
     return preset.presetName + QStringLiteral(".prf");
 }
 
-BatchItemPtr MakeBuiltinMovPresetItem()
+BatchItemPtr makeBuiltinMovPresetItem()
 {
-    const BuiltinPreset* mov = FindBuiltinPreset(QString::fromLatin1(BuiltinMovPresetName));
+    const BuiltinPreset* mov = findBuiltinPreset(QString::fromLatin1(BuiltinMovPresetName));
     if (!mov)
         throw NilObjectException("no built-in MOV preset");
-    return MakeBuiltinPresetItem(*mov);
+    return makeBuiltinPresetItem(*mov);
 }
 
-QString BuiltinMovPresetText()
+QString builtinMovPresetText()
 {
-    return BuildPresetText(*MakeBuiltinMovPresetItem());
+    return buildPresetText(*makeBuiltinMovPresetItem());
 }
 
 namespace {
@@ -121,19 +121,19 @@ void resetPresetFallbackNotices()
     toldFallbacks().clear();
 }
 
-QString MissingVideoEncoder(const QString& videoCodec)
+QString missingVideoEncoder(const QString& videoCodec)
 {
     if (videoCodec.compare(QLatin1String("AVS"), Qt::CaseInsensitive) == 0 && !ffmpegCapabilities().FFmpegHasLibxavs)
         return QStringLiteral("libxavs");
     return QString();
 }
 
-std::optional<QString> MissingEncoderRefusal(const BatchItem& item)
+std::optional<QString> missingEncoderRefusal(const BatchItem& item)
 {
     for (const auto& video : item.EncodeVideoStreamsObjects) {
         if (!video)
             continue;
-        const QString encoder = MissingVideoEncoder(video->codec);
+        const QString encoder = missingVideoEncoder(video->codec);
         if (encoder.isEmpty())
             continue;
         return QStringLiteral("The video codec %1 of the preset \"%2\" needs the encoder %3, which the ffmpeg in use "
@@ -153,7 +153,7 @@ QString defaultPresetFallbackMessage(const QString& refusal)
 
 QString missingPresetFallbackMessage(const QString& presetName, qint64 source)
 {
-    if (source == 1 && FindBuiltinPreset(presetName))
+    if (source == 1 && findBuiltinPreset(presetName))
         return QStringLiteral("The built-in preset \"%1\" is missing or cannot be read. New files take Kestrova's own "
                               "copy of its settings.")
             .arg(presetName);
@@ -162,15 +162,15 @@ QString missingPresetFallbackMessage(const QString& presetName, qint64 source)
         .arg(presetName, QLatin1String(DefaultEncodePreset));
 }
 
-void ApplyPresetFallback(BatchItem& item, const QString& presetName, qint64 source, const QString& refusal)
+void applyPresetFallback(BatchItem& item, const QString& presetName, qint64 source, const QString& refusal)
 {
-    const BuiltinPreset* own = source == 1 && refusal.isEmpty() ? FindBuiltinPreset(presetName) : nullptr;
+    const BuiltinPreset* own = source == 1 && refusal.isEmpty() ? findBuiltinPreset(presetName) : nullptr;
     if (!own)
-        own = FindBuiltinPreset(QString::fromLatin1(DefaultEncodePreset));
+        own = findBuiltinPreset(QString::fromLatin1(DefaultEncodePreset));
     if (!own)
         throw NilObjectException("no built-in default preset");
     // The program's own text of the preset, read as a file of it would be.
-    ApplyPresetText(BuiltinPresetText(*own), item);
+    applyPresetText(builtinPresetText(*own), item);
     item.EncodePresetLoadMethode = 1;
     if (refusal.isEmpty())
         tellOnce(QString::number(source) + QLatin1Char(':') + presetName,

@@ -30,12 +30,12 @@ inline constexpr const char* BuiltinMovPresetName = "MOV Container [.mov]";
 // nothing is added to an H.264 or H.265 encoder's own defaults, and the
 // quantiser limits (1 to 69) suit both encoders. Fields that no preset
 // carries keep their values.
-void SetNeutralAdvancedValues(AdvancedObject& advanced);
+void setNeutralAdvancedValues(AdvancedObject& advanced);
 
 // A new advanced record for an item, at the neutral values: every item's
 // advanced record starts from here, whatever preset (or none) is read into
 // it afterwards.
-std::shared_ptr<AdvancedObject> NewAdvancedObject();
+std::shared_ptr<AdvancedObject> newAdvancedObject();
 
 // How a built-in entry is applied.
 enum class BuiltinPresetVariant {
@@ -89,43 +89,43 @@ struct BuiltinPreset {
 };
 
 // The 93 rows, in the order they are compared.
-const std::vector<BuiltinPreset>& BuiltinPresets();
+const std::vector<BuiltinPreset>& builtinPresets();
 
 // The row whose entry text equals `text`, letter case ignored (blanks
 // count); null when none does.
-const BuiltinPreset* FindBuiltinPreset(const QString& text);
+const BuiltinPreset* findBuiltinPreset(const QString& text);
 
 // The built-in submenus of the presets menu, in menu order: their titles and
-// entry texts (every entry has its row in BuiltinPresets()).
+// entry texts (every entry has its row in builtinPresets()).
 struct BuiltinPresetSubmenu {
     QString title;
     QStringList entries;
 };
-const std::vector<BuiltinPresetSubmenu>& BuiltinPresetMenu();
+const std::vector<BuiltinPresetSubmenu>& builtinPresetMenu();
 inline constexpr const char* UserPresetsTitle = "User Presets";
 
 // The item a built-in preset file describes, and the file's text as the
 // preset writer writes it (the file holds this text and one line end).
-BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset);
-QString BuiltinPresetText(const BuiltinPreset& preset);
-QString BuiltinPresetFileName(const BuiltinPreset& preset); // presetName + ".prf"
+BatchItemPtr makeBuiltinPresetItem(const BuiltinPreset& preset);
+QString builtinPresetText(const BuiltinPreset& preset);
+QString builtinPresetFileName(const BuiltinPreset& preset); // presetName + ".prf"
 
 // The item whose preset text is the built-in "MOV Container [.mov]" preset:
 // container "MOV" with the extension ".mov", H.264 video at CRF 20 in
 // YUV420p with the source's size and frame rate, AAC audio with the source's
 // rate, bitrate and channels, neutral advanced values, no metadata, no
 // trimming, no filters.
-BatchItemPtr MakeBuiltinMovPresetItem();
-QString BuiltinMovPresetText();
+BatchItemPtr makeBuiltinMovPresetItem();
+QString builtinMovPresetText();
 
 // The encoder a video codec of the presets needs that the ffmpeg in use
 // lacks ("libxavs" for AVS while ffmpegCapabilities().FFmpegHasLibxavs is false); empty when the
 // ffmpeg has it. The preset menu turns off the entries of such presets.
-QString MissingVideoEncoder(const QString& videoCodec);
+QString missingVideoEncoder(const QString& videoCodec);
 // For a Start: the refusal of an item whose video codec needs an encoder the
 // ffmpeg in use lacks (a preset restored from the settings file, say), with
 // the preset menu's reason; nullopt when it can be encoded.
-std::optional<QString> MissingEncoderRefusal(const BatchItem& item);
+std::optional<QString> missingEncoderRefusal(const BatchItem& item);
 
 // For a new item whose preset could not be loaded (the import calls this
 // when LoadPreset returns false): gives the item settings held in the
@@ -138,7 +138,7 @@ std::optional<QString> MissingEncoderRefusal(const BatchItem& item);
 // preset and reason in a run (through the preset message sink); `refusal`
 // is the loader's refusal message, empty for a file that was not there or
 // could not be read. The choice for new items stays as it is.
-void ApplyPresetFallback(BatchItem& item, const QString& presetName, qint64 source, const QString& refusal);
+void applyPresetFallback(BatchItem& item, const QString& presetName, qint64 source, const QString& refusal);
 // The messages of the fallback: a refusal, and a preset that was not there.
 QString defaultPresetFallbackMessage(const QString& refusal);
 QString missingPresetFallbackMessage(const QString& presetName, qint64 source);

@@ -102,7 +102,7 @@ const TrimmingText kTrimmingTexts[] = {
 
 // ---------------------------------------------------------------- general
 
-QString WritePresetGeneralKeys(const BatchItem& item)
+QString writePresetGeneralKeys(const BatchItem& item)
 {
     const GeneralObject& g = generalOf(item);
     QString t;
@@ -140,13 +140,13 @@ QString WritePresetGeneralKeys(const BatchItem& item)
     return t;
 }
 
-QString WritePresetTagDateKey(const BatchItem& item)
+QString writePresetTagDateKey(const BatchItem& item)
 {
     return valueEntry(QStringLiteral("AllwaySetEncodeandTagDate"),
                       integerText(generalOf(item).EncodeOption_AlwaysSetEncodeandTagDate));
 }
 
-void ReadPresetGeneralKeys(QStringView text, BatchItem& item)
+void readPresetGeneralKeys(QStringView text, BatchItem& item)
 {
     item.EncodePreset = textValue(text, "EncodePreset");
     item.EncodePresetName = textValue(text, "EncodePresetName");
@@ -155,7 +155,7 @@ void ReadPresetGeneralKeys(QStringView text, BatchItem& item)
     item.EncodePresetSubCheckedNumber2 = numberValue(text, "EncodePresetSubCheckedNumber2");
     item.EncodePresetSubCheckedNumber3 = numberValue(text, "EncodePresetSubCheckedNumber3");
     item.EncodeContainer = textValue(text, "EncodeContainer");
-    item.EncodeFileExtension = ReadPresetFileExtension(text);
+    item.EncodeFileExtension = readPresetFileExtension(text);
 
     GeneralObject& g = generalOf(item);
     g.EncodeOption_XPassEncoding = numberValue(text, "XPassEncoding");
@@ -173,7 +173,7 @@ void ReadPresetGeneralKeys(QStringView text, BatchItem& item)
     g.EncodeOption_Brand = textValue(text, "GeneralVideoBrand");
     g.EncodeOption_TargetFileSize = textValue(text, "GeneralVideoTargetFileSize");
     g.EncodeOption_TargetType = textValue(text, "GeneralVideoTargetType");
-    const PresetCustomOptions custom = ReadPresetCustomOptions(text);
+    const PresetCustomOptions custom = readPresetCustomOptions(text);
     g.EncodeOption_Customdecodeoptions = custom.decode;
     g.EncodeOption_CustomEncodeoptions = custom.encode;
     g.EncodeOption_H264Bitstream = flagValue(text, "VideoH264Bitstream");
@@ -184,24 +184,24 @@ void ReadPresetGeneralKeys(QStringView text, BatchItem& item)
     g.EncodeOption_AlwaysSetEncodeandTagDate = numberValue(text, "AllwaySetEncodeandTagDate");
 }
 
-QString ReadPresetFileExtension(QStringView text)
+QString readPresetFileExtension(QStringView text)
 {
     return textValue(text, "FileExtension");
 }
 
-PresetCustomOptions ReadPresetCustomOptions(QStringView text)
+PresetCustomOptions readPresetCustomOptions(QStringView text)
 {
     return {textValue(text, "VideoUserDecodeOptions"), textValue(text, "VideoUserEncodeOptions")};
 }
 
 // ---------------------------------------------------------------- metadata
 
-QString WritePresetMetadataCount(const BatchItem& item)
+QString writePresetMetadataCount(const BatchItem& item)
 {
     return valueEntry(QStringLiteral("MetadataCount"), integerText(qint64(item.EncodeMetadataObjects.size())));
 }
 
-QString WritePresetMetadataKeys(const BatchItem& item)
+QString writePresetMetadataKeys(const BatchItem& item)
 {
     if (item.EncodeMetadataObjects.size() != 1)
         return QString();
@@ -214,7 +214,7 @@ QString WritePresetMetadataKeys(const BatchItem& item)
     return t;
 }
 
-void ReadPresetMetadataKeys(QStringView text, BatchItem& item)
+void readPresetMetadataKeys(QStringView text, BatchItem& item)
 {
     // The count ends at the next "<"; a missing count is 0.
     const auto countText = directValue(text, u"MetadataCount ");
@@ -237,7 +237,7 @@ void ReadPresetMetadataKeys(QStringView text, BatchItem& item)
 
 // ---------------------------------------------------------------- trimming
 
-QString WritePresetTrimmingKeys(const BatchItem& item)
+QString writePresetTrimmingKeys(const BatchItem& item)
 {
     if (!item.EncodeTrimming)
         return QStringLiteral("<key>encodeTrimming 0</key><false/>") + CR;
@@ -247,7 +247,7 @@ QString WritePresetTrimmingKeys(const BatchItem& item)
     return t;
 }
 
-void ReadPresetTrimmingKeys(QStringView text, BatchItem& item)
+void readPresetTrimmingKeys(QStringView text, BatchItem& item)
 {
     // While trimming is off the five texts are neither written nor read, so
     // the item keeps its own.
@@ -260,7 +260,7 @@ void ReadPresetTrimmingKeys(QStringView text, BatchItem& item)
 
 // ---------------------------------------------------------------- subtitles
 
-QString WritePresetSubtitleKeys(const BatchItem& item)
+QString writePresetSubtitleKeys(const BatchItem& item)
 {
     QString t;
     for (size_t i = 0; i < item.EncodeSubtitleObjects.size(); ++i) {
@@ -273,7 +273,7 @@ QString WritePresetSubtitleKeys(const BatchItem& item)
     return t;
 }
 
-void ReadPresetSubtitleKeys(QStringView text, BatchItem& item)
+void readPresetSubtitleKeys(QStringView text, BatchItem& item)
 {
     for (size_t i = 0; i < item.EncodeSubtitleObjects.size(); ++i) {
         SubtitleObject& s = requireObject(item.EncodeSubtitleObjects[i], "missing subtitle record");

@@ -163,7 +163,7 @@ private:
 
 } // namespace
 
-std::optional<QString> PresetWholeRefusal(QStringView text, const QString& presetName, bool fromElsewhere)
+std::optional<QString> presetWholeRefusal(QStringView text, const QString& presetName, bool fromElsewhere)
 {
     if (const std::optional<QString> fault = PresetCheck(text, fromElsewhere).fault())
         return QStringLiteral("The preset \"%1\" was not loaded: %2").arg(presetName, *fault);

@@ -30,6 +30,6 @@ namespace kestrova {
 // Why the preset `presetName` with the text `text` is refused, naming the
 // key: the message for the user ("The preset ... was not loaded: ...");
 // nullopt when it passes.
-std::optional<QString> PresetWholeRefusal(QStringView text, const QString& presetName, bool fromElsewhere);
+std::optional<QString> presetWholeRefusal(QStringView text, const QString& presetName, bool fromElsewhere);
 
 } // namespace kestrova

@@ -85,21 +85,21 @@ std::optional<QByteArray> readPresetFile(const QString& path)
     return bytes;
 }
 
-void ApplyPresetText(QStringView text, BatchItem& item)
+void applyPresetText(QStringView text, BatchItem& item)
 {
     // Hundreds of keys are looked up in the one text.
     const KeyTextIndex index(text);
-    ReadPresetGeneralKeys(text, item);
-    ReadPresetMetadataKeys(text, item);
-    ReadPresetTrimmingKeys(text, item);
+    readPresetGeneralKeys(text, item);
+    readPresetMetadataKeys(text, item);
+    readPresetTrimmingKeys(text, item);
     ReadPresetAdvancedKeys(text, item);
     ReadPresetVideoKeys(text, item);
     ReadPresetAudioKeys(text, item);
-    ReadPresetSubtitleKeys(text, item);
+    readPresetSubtitleKeys(text, item);
     ReadPresetFilterKeys(text, item);
 }
 
-QString PresetOptionsQuestion(const QString& decodeOptions, const QString& encodeOptions)
+QString presetOptionsQuestion(const QString& decodeOptions, const QString& encodeOptions)
 {
     QString question = QStringLiteral("This preset adds ffmpeg options of its own:\n");
     if (!decodeOptions.isEmpty())
@@ -109,19 +109,19 @@ QString PresetOptionsQuestion(const QString& decodeOptions, const QString& encod
     return question + QStringLiteral("\n\nUse them?");
 }
 
-QString PresetExtensionRefusedMessage(const QString& presetName, const QString& extension)
+QString presetExtensionRefusedMessage(const QString& presetName, const QString& extension)
 {
     return QStringLiteral("The preset \"%1\" was not loaded: its file extension \"%2\" is not a plain name "
                           "(letters, digits, \"_\", \"-\" and \"+\" after the dot).")
         .arg(presetName, extension);
 }
 
-QString PresetEmptyRefusedMessage(const QString& presetName)
+QString presetEmptyRefusedMessage(const QString& presetName)
 {
     return QStringLiteral("The preset \"%1\" was not loaded: its file holds no settings.").arg(presetName);
 }
 
-QString PresetValueTooLongMessage(const QString& presetName, const QString& key, qsizetype limit)
+QString presetValueTooLongMessage(const QString& presetName, const QString& key, qsizetype limit)
 {
     return QStringLiteral("The preset \"%1\" was not loaded: its value of \"%2\" is longer than the %3 KB a "
                           "preset value may hold.")
@@ -140,7 +140,7 @@ bool isOptionsKey(QStringView key)
 
 } // namespace
 
-std::optional<QString> OverlongPresetValue(QStringView text)
+std::optional<QString> overlongPresetValue(QStringView text)
 {
     // Every value a reader takes ends before the next "</" (or "<"), so no
     // value is longer than the stretch between two "</". The stretch also
@@ -168,7 +168,7 @@ std::optional<QString> OverlongPresetValue(QStringView text)
     return std::nullopt;
 }
 
-bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
+bool applyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
                       QString* refusal)
 {
     const auto refuse = [refusal](const QString& message) {
@@ -183,37 +183,37 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     const QString text = QString::fromUtf8(bytes);
     // A file without a single entry would give the item empty codecs.
     if (!text.contains(QLatin1String("<key>"), Qt::CaseInsensitive))
-        return refuse(PresetEmptyRefusedMessage(presetName));
+        return refuse(presetEmptyRefusedMessage(presetName));
     // Values go into rows, windows and command lines: a value from elsewhere
     // longer than any setting needs is no preset of ours. (A preset this
     // program saved holds what the user typed, and is read as it is.)
-    if (const std::optional<QString> key = trusted ? std::nullopt : OverlongPresetValue(text)) {
-        return refuse(PresetValueTooLongMessage(presetName, *key,
+    if (const std::optional<QString> key = trusted ? std::nullopt : overlongPresetValue(text)) {
+        return refuse(presetValueTooLongMessage(presetName, *key,
                                                 isOptionsKey(*key) ? MaxPresetOptionsLength : MaxPresetValueLength));
     }
     // The extension is joined to the output's base name: anything but a
     // plain name part could lead the output out of its folder.
-    const QString extension = ReadPresetFileExtension(text);
+    const QString extension = readPresetFileExtension(text);
     if (!presets::isPlainFileExtension(extension))
-        return refuse(PresetExtensionRefusedMessage(presetName, extension));
+        return refuse(presetExtensionRefusedMessage(presetName, extension));
     // A preset cut short, or one that says two things at once, is not
     // applied in part: nothing of it reaches the item.
-    if (const std::optional<QString> refused = PresetWholeRefusal(text, presetName, !trusted))
+    if (const std::optional<QString> refused = presetWholeRefusal(text, presetName, !trusted))
         return refuse(*refused);
     // The preset's own options go into the command line as options: from a
     // file of unknown origin they are used only when the user agrees.
-    const PresetCustomOptions custom = ReadPresetCustomOptions(text);
+    const PresetCustomOptions custom = readPresetCustomOptions(text);
     bool useCustom = true;
     if (!custom.empty() && !trusted) {
         const int remembered = presets::rememberedOptionsAnswer(bytes);
         if (remembered >= 0) {
             useCustom = remembered == 1;
         } else {
-            useCustom = askPresetQuestion(PresetOptionsQuestion(custom.decode, custom.encode));
+            useCustom = askPresetQuestion(presetOptionsQuestion(custom.decode, custom.encode));
             presets::rememberOptionsAnswer(bytes, useCustom);
         }
     }
-    ApplyPresetText(text, item);
+    applyPresetText(text, item);
     if (!useCustom) {
         GeneralObject& g = requireObject(item.general(), "item without general settings");
         g.EncodeOption_Customdecodeoptions.clear();
@@ -222,7 +222,7 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     return true;
 }
 
-QString MissingPresetMessage(const QString& presetName, qint64 source)
+QString missingPresetMessage(const QString& presetName, qint64 source)
 {
     return (source == 1 ? QStringLiteral("The built-in preset \"%1\" is missing or cannot be read.")
                         : QStringLiteral("The preset \"%1\" is missing or cannot be read."))
@@ -241,12 +241,12 @@ bool loadPresetAt(BatchItem* target, const QString& path, const QString& presetN
     const std::optional<QByteArray> bytes = readPresetFile(path);
     if (!bytes) {
         if (tellWhenMissing)
-            showPresetMessage(MissingPresetMessage(presetName, source));
+            showPresetMessage(missingPresetMessage(presetName, source));
         return false;
     }
     BatchItem& item = target ? *target : requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
-    return ApplyPresetBytes(*bytes, trusted, presetName, item, refusal);
+    return applyPresetBytes(*bytes, trusted, presetName, item, refusal);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ bool LoadPreset(const QString& presetName, qint64 source, bool tellWhenMissing =
 // The same into the item given, whichever is selected.
 bool LoadPreset(BatchItem& item, const QString& presetName, qint64 source, bool tellWhenMissing = true,
                 QString* refusal = nullptr);
-QString MissingPresetMessage(const QString& presetName, qint64 source);
+QString missingPresetMessage(const QString& presetName, qint64 source);
 
 // As LoadPreset, for the file of that exact name (its extension included,
 // in any letter case) in the folder of the source: the presets menu loads a
@@ -63,18 +63,18 @@ inline constexpr qsizetype MaxPresetOptionsLength = qsizetype{64} * 1024;
 //   are applied unasked only when `trusted`; otherwise the user is asked
 //   (askPresetQuestion, with the exact texts; one answer per file content
 //   in a run), and "No" loads the rest with both options empty.
-bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
+bool applyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
                       QString* refusal = nullptr);
 // The key of the first value longer than a preset may hold; nullopt when
 // every value fits.
-std::optional<QString> OverlongPresetValue(QStringView text);
+std::optional<QString> overlongPresetValue(QStringView text);
 
 // The question asked about a preset's own options.
-QString PresetOptionsQuestion(const QString& decodeOptions, const QString& encodeOptions);
+QString presetOptionsQuestion(const QString& decodeOptions, const QString& encodeOptions);
 // The messages of the refusals.
-QString PresetExtensionRefusedMessage(const QString& presetName, const QString& extension);
-QString PresetEmptyRefusedMessage(const QString& presetName);
-QString PresetValueTooLongMessage(const QString& presetName, const QString& key, qsizetype limit);
+QString presetExtensionRefusedMessage(const QString& presetName, const QString& extension);
+QString presetEmptyRefusedMessage(const QString& presetName);
+QString presetValueTooLongMessage(const QString& presetName, const QString& key, qsizetype limit);
 
 // The preset file of a name in one of the two folders (an empty path for a
 // name that is no plain file name or a source other than 0 and 1). When no
@@ -90,6 +90,6 @@ std::optional<QByteArray> readPresetFile(const QString& path);
 
 // Applies a preset text to an item, group by group in the loader's order:
 // general, metadata, trimming, advanced, video, audio, subtitles, filters.
-void ApplyPresetText(QStringView text, BatchItem& item);
+void applyPresetText(QStringView text, BatchItem& item);
 
 } // namespace kestrova

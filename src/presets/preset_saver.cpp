@@ -28,18 +28,18 @@ public:
 
 } // namespace
 
-QString BuildPresetText(const BatchItem& item)
+QString buildPresetText(const BatchItem& item)
 {
     QString text = presets::presetHeader();
-    text += WritePresetGeneralKeys(item);
-    text += WritePresetMetadataCount(item);
-    text += WritePresetTagDateKey(item);
-    text += WritePresetMetadataKeys(item);
-    text += WritePresetTrimmingKeys(item);
+    text += writePresetGeneralKeys(item);
+    text += writePresetMetadataCount(item);
+    text += writePresetTagDateKey(item);
+    text += writePresetMetadataKeys(item);
+    text += writePresetTrimmingKeys(item);
     text += WritePresetAdvancedKeys(item);
     text += WritePresetVideoKeys(item);
     text += WritePresetAudioKeys(item);
-    text += WritePresetSubtitleKeys(item);
+    text += writePresetSubtitleKeys(item);
     text += WritePresetFilterKeys(item);
     text += presets::presetFooter();
     return text;
@@ -53,7 +53,7 @@ bool SavePreset(const QString& name, const BatchItemPtr& item, bool* written)
         return false;
     SavingGuard guard;
 
-    const QString text = BuildPresetText(requireObject(item, "no item"));
+    const QString text = buildPresetText(requireObject(item, "no item"));
 
     const QString fileName = presets::presetFileNameForSave(name);
     if (fileName.isEmpty()) {

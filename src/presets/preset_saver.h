@@ -10,7 +10,7 @@ namespace kestrova {
 // entries, the advanced, video and audio sections, the subtitle entries,
 // the filter section and the footer, each entry ended by CR. The file holds
 // this text and one line end after it.
-QString BuildPresetText(const BatchItem& item);
+QString buildPresetText(const BatchItem& item);
 
 // Saves the item as the user preset `name` in the
 // per-user folder: the file is the name without ":", "/" and "\" (and

@@ -19,15 +19,15 @@
 namespace kestrova {
 
 // General group: "EncodePreset " to the "AudioSplitChannels" flag.
-QString WritePresetGeneralKeys(const BatchItem& item);
+QString writePresetGeneralKeys(const BatchItem& item);
 // "AllwaySetEncodeandTagDate ", written after the metadata count.
-QString WritePresetTagDateKey(const BatchItem& item);
+QString writePresetTagDateKey(const BatchItem& item);
 // Reads the general group (both parts) into the item. The choice for new
 // items is not touched: only the user's pick in the presets menu sets it.
-void ReadPresetGeneralKeys(QStringView text, BatchItem& item);
+void readPresetGeneralKeys(QStringView text, BatchItem& item);
 
 // The file extension of a preset text, as the general group reads it.
-QString ReadPresetFileExtension(QStringView text);
+QString readPresetFileExtension(QStringView text);
 
 // The user's own ffmpeg options a preset carries, as the general group
 // reads them ("VideoUserDecodeOptions ", "VideoUserEncodeOptions ").
@@ -36,17 +36,17 @@ struct PresetCustomOptions {
     QString encode;
     bool empty() const { return decode.isEmpty() && encode.isEmpty(); }
 };
-PresetCustomOptions ReadPresetCustomOptions(QStringView text);
+PresetCustomOptions readPresetCustomOptions(QStringView text);
 
 // Metadata: the count entry, and the tags and flags of record 0 when the
 // item has exactly one metadata record.
-QString WritePresetMetadataCount(const BatchItem& item);
-QString WritePresetMetadataKeys(const BatchItem& item);
-void ReadPresetMetadataKeys(QStringView text, BatchItem& item);
+QString writePresetMetadataCount(const BatchItem& item);
+QString writePresetMetadataKeys(const BatchItem& item);
+void readPresetMetadataKeys(QStringView text, BatchItem& item);
 
 // Trimming: the flag, and the five texts while trimming is on.
-QString WritePresetTrimmingKeys(const BatchItem& item);
-void ReadPresetTrimmingKeys(QStringView text, BatchItem& item);
+QString writePresetTrimmingKeys(const BatchItem& item);
+void readPresetTrimmingKeys(QStringView text, BatchItem& item);
 
 // Advanced section: 342 entries of element 0 of EncodeAdvancedObject.
 QString WritePresetAdvancedKeys(const BatchItem& item);
@@ -62,8 +62,8 @@ bool ReadPresetAudioKeys(QStringView text, BatchItem& item);
 
 // Subtitles: three entries per subtitle record, applied by index to the
 // records the item already has (a preset never adds or removes one).
-QString WritePresetSubtitleKeys(const BatchItem& item);
-void ReadPresetSubtitleKeys(QStringView text, BatchItem& item);
+QString writePresetSubtitleKeys(const BatchItem& item);
+void readPresetSubtitleKeys(QStringView text, BatchItem& item);
 
 // Filter chain: "FilterStreamsCount " and the entries of every record.
 QString WritePresetFilterKeys(const BatchItem& item);

@@ -21,12 +21,12 @@ QString withoutFirst(QString text, QLatin1StringView part)
 
 } // namespace
 
-QString UserPresetShownName(const QString& fileName)
+QString userPresetShownName(const QString& fileName)
 {
     return withoutFirst(withoutFirst(fileName, QLatin1StringView("preset ")), QLatin1StringView(".prf"));
 }
 
-std::vector<UserPresetEntry> ListUserPresets()
+std::vector<UserPresetEntry> listUserPresets()
 {
     std::vector<UserPresetEntry> entries;
     const QDir folder(platform::userDataFolder());
@@ -36,7 +36,7 @@ std::vector<UserPresetEntry> ListUserPresets()
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
         if (name.endsWith(QLatin1StringView(".prf"), Qt::CaseInsensitive))
-            entries.push_back({UserPresetShownName(name), name});
+            entries.push_back({userPresetShownName(name), name});
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -17,12 +17,12 @@ struct UserPresetEntry {
 // The shown name of a preset file: the first "preset " and then the first
 // ".prf" removed, letter case ignored ("preset A.prf" is "A", "X.PRF" is
 // "X", "My.prf.prf" is "My.prf").
-QString UserPresetShownName(const QString& fileName);
+QString userPresetShownName(const QString& fileName);
 
 // Every file of the per-user folder whose name ends in ".prf" (letter case
 // ignored), read afresh at each call, sorted by shown name as people read
 // them: letter case ignored, numbers by their value ("preset 2" before
 // "preset 10"). None when the folder is missing.
-std::vector<UserPresetEntry> ListUserPresets();
+std::vector<UserPresetEntry> listUserPresets();
 
 } // namespace kestrova

@@ -209,7 +209,7 @@ bool operator==(const CompactPicture& a, const CompactPicture& b)
         && a.m_data->pixelRatio == b.m_data->pixelRatio;
 }
 
-int CompactPictureCacheCount()
+int compactPictureCacheCount()
 {
     return decodedCache().count();
 }

@@ -58,6 +58,6 @@ void setCompactPicturesKept(int pictures);
 int compactPicturesKept();
 
 // For the tests: how many decoded pictures the cache holds now.
-int CompactPictureCacheCount();
+int compactPictureCacheCount();
 
 } // namespace kestrova

@@ -150,7 +150,7 @@ QString listText(const std::vector<int>& values, const char* unit)
 
 } // namespace
 
-bool AudioCodecTakesRow(const QString& codec, AudioList list, const QString& row, bool libopus)
+bool audioCodecTakesRow(const QString& codec, AudioList list, const QString& row, bool libopus)
 {
     const Limits* limits = limitsOf(codec, libopus);
     if (!limits || isOriginal(row))
@@ -174,16 +174,16 @@ bool AudioCodecTakesRow(const QString& codec, AudioList list, const QString& row
     return true;
 }
 
-QStringList AudioRowsForCodec(const QString& codec, AudioList list, const QStringList& rows, bool libopus)
+QStringList audioRowsForCodec(const QString& codec, AudioList list, const QStringList& rows, bool libopus)
 {
     QStringList kept;
     for (const QString& row : rows)
-        if (AudioCodecTakesRow(codec, list, row, libopus))
+        if (audioCodecTakesRow(codec, list, row, libopus))
             kept << row;
     return kept;
 }
 
-int AudioCodecNearestRate(const QString& codec, int rate, bool libopus)
+int audioCodecNearestRate(const QString& codec, int rate, bool libopus)
 {
     const Limits* limits = limitsOf(codec, libopus);
     if (!limits || contains(limits->rates, rate))
@@ -195,7 +195,7 @@ int AudioCodecNearestRate(const QString& codec, int rate, bool libopus)
     return best;
 }
 
-int AudioLayoutChannels(const QString& layout)
+int audioLayoutChannels(const QString& layout)
 {
     QString text = layout.trimmed();
     const qsizetype paren = text.indexOf(QLatin1Char('('));
@@ -211,14 +211,14 @@ int AudioLayoutChannels(const QString& layout)
     return channelCount(text);
 }
 
-bool AudioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate)
+bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate)
 {
     int low = 0;
     int high = 0;
     return kbps <= 0 || !bitrateWindow(codec, channels, rate, &low, &high) || (kbps >= low && kbps <= high);
 }
 
-int AudioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate)
+int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate)
 {
     int low = 0;
     int high = 0;
@@ -227,7 +227,7 @@ int AudioCodecNearestBitrate(const QString& codec, int kbps, int channels, int r
     return std::clamp(kbps, low, high);
 }
 
-QString AudioCodecBitrateWindowText(const QString& codec, int channels, int rate)
+QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate)
 {
     int low = 0;
     int high = 0;
@@ -240,7 +240,7 @@ QString AudioCodecBitrateWindowText(const QString& codec, int channels, int rate
         .arg(channels == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString AudioCodecLimitText(const QString& codec, AudioList list, bool libopus)
+QString audioCodecLimitText(const QString& codec, AudioList list, bool libopus)
 {
     const Limits* limits = limitsOf(codec, libopus);
     if (!limits)

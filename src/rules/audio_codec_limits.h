@@ -18,32 +18,32 @@ enum class AudioList { SampleRate, Bitrate, Channels };
 // fit, and so does any row for a codec the table does not know and a row
 // that is not a value (stream copy, "Auto"). `libopus`: Opus goes to the
 // libopus encoder rather than ffmpeg's own.
-bool AudioCodecTakesRow(const QString& codec, AudioList list, const QString& row, bool libopus = false);
+bool audioCodecTakesRow(const QString& codec, AudioList list, const QString& row, bool libopus = false);
 
 // The rows of `rows` that the codec takes, in their order.
-QStringList AudioRowsForCodec(const QString& codec, AudioList list, const QStringList& rows, bool libopus = false);
+QStringList audioRowsForCodec(const QString& codec, AudioList list, const QStringList& rows, bool libopus = false);
 
 // The sample rate the codec takes that is nearest to `rate` (Hz): `rate`
 // itself when the codec takes it or the table does not know the codec.
-int AudioCodecNearestRate(const QString& codec, int rate, bool libopus = false);
+int audioCodecNearestRate(const QString& codec, int rate, bool libopus = false);
 
 // The channel count of a channel row or a probed layout ("Stereo", "5.0",
 // "5.1(side)", "quad", "3 channels"); -1 for a text that is none.
-int AudioLayoutChannels(const QString& layout);
+int audioLayoutChannels(const QString& layout);
 
 // Whether the codec takes `kbps` kbit/s for `channels` channels at `rate`
 // Hz. Vorbis's window depends on both (its rows fit the codec, not every
 // channel count); any bitrate fits a codec whose window does not, and a
 // channel count or rate the table does not know.
-bool AudioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate);
+bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate);
 // The nearest bitrate of that window: `kbps` itself when it fits.
-int AudioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate);
+int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate);
 // "160 to 1200 kbit/s with 5 channels"; empty when the window does not
 // depend on the channels.
-QString AudioCodecBitrateWindowText(const QString& codec, int channels, int rate);
+QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate);
 
 // A short text of what the codec takes in the list ("32000, 44100 or 48000
 // Hz", "at most 640 kbit/s", "1 to 6 channels"), for messages.
-QString AudioCodecLimitText(const QString& codec, AudioList list, bool libopus = false);
+QString audioCodecLimitText(const QString& codec, AudioList list, bool libopus = false);
 
 } // namespace kestrova

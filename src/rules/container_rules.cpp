@@ -162,7 +162,7 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
     LoadingSettings = false;
 }
 
-void ApplyVideoCodecRules(const QString& container, const QString& videoCodec)
+void applyVideoCodecRules(const QString& container, const QString& videoCodec)
 {
     // Each container whose name the item's container holds, in order, so an
     // "MPEG TS" or "MPEG PS" item runs the MPEG rules before its own: the

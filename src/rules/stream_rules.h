@@ -62,7 +62,7 @@ bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill);
 // rules (without refill), then its audio rules. So "MPEG TS" and "MPEG PS"
 // run the MPEG rules first, then their own; the animated image formats and
 // the audio-only formats run none.
-void ApplyVideoCodecRules(const QString& container, const QString& videoCodec);
+void applyVideoCodecRules(const QString& container, const QString& videoCodec);
 
 // Renews only the audio lists of the selected item for its container (the
 // first audio stream was just added): the container's audio rules for its

@@ -45,25 +45,25 @@ QString chapterList(int stepMinutes)
 
 } // namespace
 
-QString VideoStandard(int formatRow)
+QString videoStandard(int formatRow)
 {
     return formatRow == 0                  ? QStringLiteral("pal")
         : formatRow == 1 || formatRow == 2 ? QStringLiteral("ntsc")
                                            : QString();
 }
 
-QString AspectSetting(int aspectRow)
+QString aspectSetting(int aspectRow)
 {
     static const char* const values[] = {"16:9", "4:3", "Full Resolution", "2.35:1"};
     return aspectRow >= 0 && aspectRow < 4 ? QLatin1String(values[aspectRow]) : QString();
 }
 
-QString ChaptersSetting(int chaptersRow)
+QString chaptersSetting(int chaptersRow)
 {
     return chaptersRow >= 1 && chaptersRow <= 3 ? QString::number(chaptersRow) : QString();
 }
 
-QStringList ChapterArguments(const QString& chapters)
+QStringList chapterArguments(const QString& chapters)
 {
     if (chapters == QLatin1String("1"))
         return {QStringLiteral("-c"), chapterList(5)};
@@ -74,7 +74,7 @@ QStringList ChapterArguments(const QString& chapters)
     return {};
 }
 
-QString VideoOption(const QString& standard, const QString& aspect)
+QString videoOption(const QString& standard, const QString& aspect)
 {
     if (aspect == QLatin1String("4:3"))
         return standard + QStringLiteral("+4:3");
@@ -83,7 +83,7 @@ QString VideoOption(const QString& standard, const QString& aspect)
     return standard;
 }
 
-QStringList MissingAuthoringTools()
+QStringList missingAuthoringTools()
 {
     QStringList missing;
     for (const char* tool : {"dvdauthor", "genisoimage"}) {
@@ -98,10 +98,10 @@ QString SuggestedName(const QString& sourceName)
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
     QString name = dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-DVD");
     name.remove(QLatin1String("/ "));
-    return toolfiles::DialogSafeName(name);
+    return toolfiles::dialogSafeName(name);
 }
 
-bool ReadProgress(const QString& chunk, qint64 progressmax, qint64 baseline, double* progress, QString* sizeText)
+bool readProgress(const QString& chunk, qint64 progressmax, qint64 baseline, double* progress, QString* sizeText)
 {
     const qsizetype p = chunk.indexOf(QLatin1String("time="), 0, Qt::CaseInsensitive);
     const qsizetype s = chunk.indexOf(QLatin1String("size="), 0, Qt::CaseInsensitive);
@@ -195,7 +195,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
             BatchItem& first = *item();
             double progress = 0;
             QString size = first.EncodedFileSize;
-            if (dvd::ReadProgress(chunk, progressmax, baseline_, &progress, &size)) {
+            if (dvd::readProgress(chunk, progressmax, baseline_, &progress, &size)) {
                 first.Encoding_Progress = progress;
                 first.EncodedFileSize = size;
             }
@@ -274,10 +274,10 @@ void DVDFFmpegEngine::authorTitles()
 {
     QDir(dvdFolder()).removeRecursively();
     QStringList args{QStringLiteral("-t")};
-    const QStringList chapters = dvd::ChapterArguments(DVDCHAPTERS);
+    const QStringList chapters = dvd::chapterArguments(DVDCHAPTERS);
     for (const File& vob : VOBFiles)
         args << chapters << vob->path();
-    args << QStringLiteral("-o") << dvdFolder() << QStringLiteral("-v") << dvd::VideoOption(DVDPALNTSC, DVDSARForce);
+    args << QStringLiteral("-o") << dvdFolder() << QStringLiteral("-v") << dvd::videoOption(DVDPALNTSC, DVDSARForce);
     item()->StatusText = QStringLiteral("Authoring the DVD..");
     runTool(QStringLiteral("dvdauthor"), args, QProcessEnvironment::systemEnvironment(),
             [this](bool) { authorTableOfContents(); });
@@ -399,7 +399,7 @@ StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices)
     if (!BatchItems.contains(first) || !choices.isoFile)
         return StartOutcome::Refused;
     // The authoring tools are asked for before any VOB file is encoded.
-    const QStringList missing = dvd::MissingAuthoringTools();
+    const QStringList missing = dvd::missingAuthoringTools();
     if (!missing.isEmpty()) {
         cmdlineHost().showMessage(
             QStringLiteral("%1 not installed.")
@@ -411,7 +411,7 @@ StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices)
     }
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = PrepareItemLines(first, QLatin1String(ModeMakeISO));
+    const StartOutcome prepared = prepareItemLines(first, QLatin1String(ModeMakeISO));
     if (prepared != StartOutcome::Queued)
         return prepared;
     if (!BatchItems.contains(first) || BatchItems.at(0) != first)
@@ -426,9 +426,9 @@ StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices)
     first->Encoding_Progress = 0;
     job->makeISO = true;
     job->dvdisoFileName = choices.isoFile;
-    job->DVDPALNTSC = dvd::VideoStandard(choices.formatRow);
-    job->DVDSARForce = dvd::AspectSetting(choices.aspectRow);
-    job->DVDChapters = dvd::ChaptersSetting(choices.chaptersRow);
+    job->DVDPALNTSC = dvd::videoStandard(choices.formatRow);
+    job->DVDSARForce = dvd::aspectSetting(choices.aspectRow);
+    job->DVDChapters = dvd::chaptersSetting(choices.chaptersRow);
     job->AllSourceFiles.clear();
     for (const BatchItemPtr& item : BatchItems)
         job->AllSourceFiles.push_back(item->sourcePath);

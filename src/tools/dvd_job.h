@@ -34,27 +34,27 @@ struct Choices {
     File isoFile;
 };
 
-QString VideoStandard(int formatRow);     // "pal" or "ntsc"
-QString AspectSetting(int aspectRow);     // "16:9", "4:3", "Full Resolution", "2.35:1"
-QString ChaptersSetting(int chaptersRow); // "", "1", "2", "3"
+QString videoStandard(int formatRow);     // "pal" or "ntsc"
+QString aspectSetting(int aspectRow);     // "16:9", "4:3", "Full Resolution", "2.35:1"
+QString chaptersSetting(int chaptersRow); // "", "1", "2", "3"
 
 // dvdauthor's arguments for the chapters of each file: {"-c", list} or none.
-QStringList ChapterArguments(const QString& chapters);
+QStringList chapterArguments(const QString& chapters);
 // The value of dvdauthor's "-v": "pal+16:9"; the standard alone for "Full
 // Resolution", the tool's own full-frame mode.
-QString VideoOption(const QString& standard, const QString& aspect);
+QString videoOption(const QString& standard, const QString& aspect);
 
 // The suggested image name: the source name up to its last ".", then
 // "-DVD"; "/ " and double quotes removed.
 QString SuggestedName(const QString& sourceName);
 // The authoring tools (dvdauthor, genisoimage) not found on the PATH.
-QStringList MissingAuthoringTools();
+QStringList missingAuthoringTools();
 
 // Reads one chunk of a VOB encode's output: the first "time=" and the
 // first "size=" (also in "Lsize=") of it. Sizes count K as 1000 bytes.
 // False when the chunk changes nothing (no time, a size below 1 kB, or no
 // media length to measure against).
-bool ReadProgress(const QString& chunk, qint64 progressmax, qint64 baseline, double* progress, QString* sizeText);
+bool readProgress(const QString& chunk, qint64 progressmax, qint64 baseline, double* progress, QString* sizeText);
 
 } // namespace dvd
 

@@ -60,12 +60,12 @@ std::shared_ptr<FilterObject> borderFilter(BatchItem& settings, const QString& t
 
 } // namespace
 
-QString TargetFileSize()
+QString targetFileSize()
 {
     return QStringLiteral("4500");
 }
 
-int FormatRowForRate(const QString& rate, int shownRow)
+int formatRowForRate(const QString& rate, int shownRow)
 {
     if (rate.contains(QLatin1String("29.9")))
         return 2;
@@ -76,7 +76,7 @@ int FormatRowForRate(const QString& rate, int shownRow)
     return shownRow;
 }
 
-void ApplyVOBFormat(const BatchItemPtr& first)
+void applyVOBFormat(const BatchItemPtr& first)
 {
     if (!first || !BatchItems.contains(first))
         return;
@@ -88,10 +88,10 @@ void ApplyVOBFormat(const BatchItemPtr& first)
         settings.selectRow(ctl::VideoBitRatePreset, 0);
 }
 
-void GiveDVDFrame(BatchItem& settings, const Borders& borders)
+void giveDVDFrame(BatchItem& settings, const Borders& borders)
 {
     if (const auto general = settings.general())
-        general->EncodeOption_TargetFileSize = TargetFileSize();
+        general->EncodeOption_TargetFileSize = targetFileSize();
     if (borders.bordersRow != 1 && borders.bordersRow != 2)
         return;
     const bool padding = borders.bordersRow == 1;

@@ -14,17 +14,17 @@
 namespace kestrova::dvd {
 
 // The target size of every DVD, in MB.
-QString TargetFileSize(); // "4500"
+QString targetFileSize(); // "4500"
 
 // The format row for the batch's frame rate, as the scan of the batch
 // found it: "25 FPS" is "25fps PAL" (0), a 23.9x rate "23.97fps NTSC" (1),
 // a 29.9x rate "29.97fps NTSC" (2); any other keeps `shownRow`.
-int FormatRowForRate(const QString& rate, int shownRow);
+int formatRowForRate(const QString& rate, int shownRow);
 
 // The VOB format for the first item, which holds the DVD's settings lent:
 // the VOB container's rules, its preset, the settings summary, and the
 // video bitrate chosen by the bitrate field (no preset).
-void ApplyVOBFormat(const BatchItemPtr& first);
+void applyVOBFormat(const BatchItemPtr& first);
 
 // The DVD window's border choices, by row.
 struct Borders {
@@ -37,6 +37,6 @@ struct Borders {
 // name already, else a new one at the end of the chain, made to the 16:9
 // or 4:3 picture of the aspect choice ("Full Resolution" and "Panavision"
 // leave its flags alone).
-void GiveDVDFrame(BatchItem& settings, const Borders& borders);
+void giveDVDFrame(BatchItem& settings, const Borders& borders);
 
 } // namespace kestrova::dvd

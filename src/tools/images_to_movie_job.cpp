@@ -38,7 +38,7 @@ QString forImageReader(QString text)
 
 } // namespace
 
-Sequence ReadSequence(const File& first, const File& last)
+Sequence readSequence(const File& first, const File& last)
 {
     const FileItem& a = requireObject(first, "no first image");
     const FileItem& b = requireObject(last, "no last image");
@@ -61,7 +61,7 @@ Sequence ReadSequence(const File& first, const File& last)
     return s;
 }
 
-qint64 FrameCount(const QString& chunk)
+qint64 frameCount(const QString& chunk)
 {
     static const QRegularExpression frame(QStringLiteral("frame=\\s*(\\d+)"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -72,12 +72,12 @@ qint64 FrameCount(const QString& chunk)
 QString SuggestedName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
-    return toolfiles::DialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-movie"));
+    return toolfiles::dialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-movie"));
 }
 
 } // namespace itm
 
-void ImagesToMovieFFmpegEngine::ImagesToMovieCode()
+void ImagesToMovieFFmpegEngine::imagesToMovieCode()
 {
     BatchItem& item = *this->item();
     setEncodingStatus();
@@ -88,7 +88,7 @@ void ImagesToMovieFFmpegEngine::ImagesToMovieCode()
         plan().encodeLine,
         [this](const QString& chunk) {
             readConsole(chunk, {});
-            const qint64 frames = itm::FrameCount(chunk);
+            const qint64 frames = itm::frameCount(chunk);
             if (frames >= 0) {
                 progressvalue = frames;
                 this->item()->Encoding_Progress = double(frames);
@@ -112,7 +112,7 @@ std::unique_ptr<FFmpegEngine> ImagesToMovieMainEngine::createWorker()
     return std::make_unique<ImagesToMovieFFmpegEngine>(item());
 }
 
-void ImagesToMovieMainEngine::TimerActionImagesToMovie()
+void ImagesToMovieMainEngine::timerActionImagesToMovie()
 {
     if (hasEnded() || !ffmpeg)
         return;
@@ -126,13 +126,13 @@ void ImagesToMovieMainEngine::TimerActionImagesToMovie()
         emit jobEnded(failed);
 }
 
-StartOutcome StartImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings)
+StartOutcome startImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings)
 {
     if (!BatchItems.contains(first))
         return StartOutcome::Refused;
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = PrepareItemLines(first, BuildRequest(settings));
+    const StartOutcome prepared = prepareItemLines(first, BuildRequest(settings));
     if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
         return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
     auto job = std::make_shared<ImagesToMovieMainEngine>(first);

@@ -33,9 +33,9 @@ struct Sequence {
 // "%%" for the image reader. The numbers are padded to the first image's
 // digits when it has a leading zero or as many digits as the last one;
 // otherwise (img1 ... img20) they are not padded.
-Sequence ReadSequence(const File& first, const File& last);
+Sequence readSequence(const File& first, const File& last);
 // The frame count of a chunk ("frame=  12 fps=..."), -1 when none.
-qint64 FrameCount(const QString& chunk);
+qint64 frameCount(const QString& chunk);
 // The proposed movie name: the source name up to its last ".", then "-movie".
 QString SuggestedName(const QString& sourceName);
 
@@ -47,7 +47,7 @@ public:
     using FFmpegEngine::FFmpegEngine;
 
 protected:
-    void ImagesToMovieCode() override;
+    void imagesToMovieCode() override;
 };
 
 class ImagesToMovieMainEngine : public MainEngine {
@@ -63,13 +63,13 @@ signals:
 
 protected:
     std::unique_ptr<FFmpegEngine> createWorker() override;
-    void TimerActionImagesToMovie() override;
+    void timerActionImagesToMovie() override;
 };
 
 // Starts the images-to-movie job on the first item with the image
 // sequence window's settings: its line (the editor shown when the preferences ask), then
 // the job. Cancelled when the user quit the editor; Refused (told) when
 // the line cannot be made.
-StartOutcome StartImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings);
+StartOutcome startImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings);
 
 } // namespace kestrova

@@ -8,7 +8,7 @@ namespace kestrova {
 
 namespace integrity {
 
-QString LevelWord(int row)
+QString levelWord(int row)
 {
     static const char* const words[] = {"error", "warning", "info", "verbose", "debug"};
     return row >= 0 && row < 5 ? QLatin1String(words[row]) : QStringLiteral("warning");
@@ -22,7 +22,7 @@ QStringList Arguments(const QString& level, const QString& source)
             QStringLiteral("null"),         QStringLiteral("-")};
 }
 
-int ErrorCount(const QString& log)
+int errorCount(const QString& log)
 {
     int errors = 0;
     for (const QStringView line : QStringView(log).split(u'\n')) {

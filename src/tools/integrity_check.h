@@ -20,11 +20,11 @@ class ProcessRunner;
 namespace integrity {
 // The level word of a row of the log-level popup: "error", "warning",
 // "info", "verbose", "debug".
-QString LevelWord(int row);
+QString levelWord(int row);
 // ffmpeg's arguments: every message tagged with its level ("[error]").
 QStringList Arguments(const QString& level, const QString& source);
 // The messages at error level or above in a log written with those tags.
-int ErrorCount(const QString& log);
+int errorCount(const QString& log);
 // The last line of a check: the file and what was found.
 QString Summary(const QString& source, int errors, bool stopped);
 } // namespace integrity

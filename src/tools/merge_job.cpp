@@ -65,7 +65,7 @@ QString CodecName(const QString& codecText)
     return name.isEmpty() ? codecText.trimmed() : name;
 }
 
-ScanResult ScanBatch(BatchItem& mergeSettings)
+ScanResult scanBatch(BatchItem& mergeSettings)
 {
     Reference resolution, videoCodec, audioCodec, fps, aspect;
     for (const BatchItemPtr& handle : BatchItems) {
@@ -110,7 +110,7 @@ ScanResult ScanBatch(BatchItem& mergeSettings)
     return result;
 }
 
-const SourceFormat* SourceFormatFor(const QString& extension)
+const SourceFormat* sourceFormatFor(const QString& extension)
 {
     for (const SourceFormat& row : kSourceFormats) {
         if (sameText(extension, QLatin1String(row.extension)))
@@ -119,7 +119,7 @@ const SourceFormat* SourceFormatFor(const QString& extension)
     return nullptr;
 }
 
-void ApplySourceFormat()
+void applySourceFormat()
 {
     if (BatchItems.isEmpty())
         return;
@@ -127,7 +127,7 @@ void ApplySourceFormat()
     const QString extension = requireObject(first->sourcePath, "no source").extension();
     if (sameText(extension, first->EncodeContainer))
         return;
-    const SourceFormat* row = SourceFormatFor(extension);
+    const SourceFormat* row = sourceFormatFor(extension);
     if (!row)
         return;
     ApplyContainerRules(first, QLatin1String(row->container), false);
@@ -140,7 +140,7 @@ void ApplySourceFormat()
 QString SuggestedName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
-    return toolfiles::DialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-merged"));
+    return toolfiles::dialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-merged"));
 }
 
 namespace {
@@ -148,12 +148,12 @@ namespace {
 StartOutcome startMerge(const BatchItemPtr& item, const BuildRequest& request, bool withList)
 {
     const StartOutcome outcome =
-        StartItemInMode(item, request, [withList](QString* error) { return !withList || WriteConcatListFile(error); });
+        startItemInMode(item, request, [withList](QString* error) { return !withList || writeConcatListFile(error); });
     if (outcome == StartOutcome::Queued) {
         markMergeJob(item);
         // The list is the job's: it goes when the job ends (or the program).
         if (withList)
-            engine::keepItemWorkFile(item, ConcatListFilePath());
+            engine::keepItemWorkFile(item, concatListFilePath());
     }
     return outcome;
 }

@@ -34,7 +34,7 @@ QString CodecName(const QString& codecText);
 // batch/tool_settings.h, lent to the item or not) lose one audio record: a
 // silent file then merges as video only. The first item's audio records
 // are those of `mergeSettings`. No item of the batch changes.
-ScanResult ScanBatch(BatchItem& mergeSettings);
+ScanResult scanBatch(BatchItem& mergeSettings);
 
 // The built-in container preset a source extension stands for.
 struct SourceFormat {
@@ -44,14 +44,14 @@ struct SourceFormat {
     const char* fileExtension; // set after the preset for the ASF names, else nullptr
 };
 // The row for an extension (letter case ignored), nullptr when none.
-const SourceFormat* SourceFormatFor(const QString& extension);
+const SourceFormat* sourceFormatFor(const QString& extension);
 
 // "Same Format as Source": gives the first item the container preset of its
 // source's extension, unless it has that container already or the extension
 // names none. The merge calls it with its own settings lent to the first
 // item, which is the selected one (the settings summary is rebuilt for
 // that).
-void ApplySourceFormat();
+void applySourceFormat();
 
 // The suggested output name: the source name up to its last ".", then
 // "-merged"; a name without "." unchanged.

@@ -44,7 +44,7 @@ bool isWholeNumber(const QString& text)
 
 } // namespace
 
-QStringList FormatRows()
+QStringList formatRows()
 {
     return {QStringLiteral("PNG"),
             QStringLiteral("JPG"),
@@ -104,7 +104,7 @@ QString Extension(const QString& formatText)
     return QLatin1Char('.') + formatText.left(4).trimmed().toLower();
 }
 
-File ImageOutputFile(const File& source, const BatchItem& item)
+File imageOutputFile(const File& source, const BatchItem& item)
 {
     const FileItem& src = requireObject(source, "no source");
     QString base = src.name();
@@ -134,7 +134,7 @@ QString CommandLine(const File& source, const QString& options, const File& outp
         + cmdtext::pathArg(stem + QLatin1String("-%05d") + extension);
 }
 
-QString WrittenImagesMessage(const File& outputFile, const QString& extension, const QDateTime& since)
+QString writtenImagesMessage(const File& outputFile, const QString& extension, const QDateTime& since)
 {
     const FileItem& out = requireObject(outputFile, "no output file");
     QString stem = out.name();
@@ -277,7 +277,7 @@ bool MovieToImagesMainEngine::Initialize(const mti::Choices& choices, QString* e
         return false;
     }
     // The images' name is the job's: the item keeps its own output file.
-    imagesFile_ = mti::ImageOutputFile(item_->sourcePath, *item_);
+    imagesFile_ = mti::imageOutputFile(item_->sourcePath, *item_);
 
     mTimer = new QTimer(this);
     mTimer->setInterval(250);
@@ -328,13 +328,13 @@ void MovieToImagesMainEngine::TimerAction()
     if (failed)
         host.showErrorLog(item_->EncodeTerminalOutput);
     if (ok && imagesFile_)
-        report_ = mti::WrittenImagesMessage(imagesFile_, extension_, startedAt_);
+        report_ = mti::writtenImagesMessage(imagesFile_, extension_, startedAt_);
     // The listeners may release this controller.
     const auto keep = shared_from_this();
     emit finished(ok, stopped);
 }
 
-bool StartMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
+bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
 {
     if (item->IsConverting || (item->MTIEngine && item->MTIEngine->isRunning())) {
         *error = QStringLiteral("This batch item is being converted.");

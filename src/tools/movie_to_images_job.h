@@ -35,7 +35,7 @@ struct Choices {
 };
 
 // The rows of the image-format popup, in order.
-QStringList FormatRows();
+QStringList formatRows();
 
 // The extraction options (" -s ...", the frame rule, the pixel format,
 // " -f image2 -y "); empty with *error set when the choices cannot be run
@@ -46,7 +46,7 @@ QString Extension(const QString& formatText);
 // The output file of the item: the source's base name with the
 // item's extension, in its destination folder (or beside the source), with
 // "_0" ... "_100" while that name is taken.
-File ImageOutputFile(const File& source, const BatchItem& item);
+File imageOutputFile(const File& source, const BatchItem& item);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
 QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension);
@@ -54,7 +54,7 @@ QString CommandLine(const File& source, const QString& options, const File& outp
 // The word at the end of a finished run: how many numbered images of the
 // output's name (modified since `since`) stand in its folder, the folder,
 // and the first and last of them.
-QString WrittenImagesMessage(const File& outputFile, const QString& extension, const QDateTime& since);
+QString writtenImagesMessage(const File& outputFile, const QString& extension, const QDateTime& since);
 
 } // namespace mti
 
@@ -136,6 +136,6 @@ private:
 
 // Starts the movie-to-images job of the item; false with *error
 // when it cannot start (the item busy, choices that cannot be run).
-bool StartMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error);
+bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error);
 
 } // namespace kestrova

@@ -56,7 +56,7 @@ QStringList PlayerArguments(PreviewPlayer player, const QString& clip)
     return {QStringLiteral("-autoexit"), QStringLiteral("-loglevel"), QStringLiteral("error"), clip};
 }
 
-QStringList ConversionArguments(const QString& clip, const QString& converted)
+QStringList conversionArguments(const QString& clip, const QString& converted)
 {
     return {QStringLiteral("-i"),        clip,
             QStringLiteral("-acodec"),   QStringLiteral("ac3"),
@@ -99,7 +99,7 @@ void PreviewFFmpegEngine::PreviewCode()
         return;
     }
     runFFmpeg(
-        preview::ConversionArguments(clip, converted_), QProcessEnvironment::systemEnvironment(),
+        preview::conversionArguments(clip, converted_), QProcessEnvironment::systemEnvironment(),
         [this](const QString& chunk) { item()->EncodeTerminalOutput += chunk; },
         [this](const RunOutcome& outcome) {
             if (outcome.stopped || stopRequested()) {
@@ -187,7 +187,7 @@ void PreviewMainEngine::TimerActionPreview()
     emit jobEnded();
 }
 
-bool StartPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error)
+bool startPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error)
 {
     if (item->IsConverting || item->status == StatusQueued || item->status == StatusEncoding) {
         *error = QStringLiteral("This batch item is being converted; preview it when it is done.");

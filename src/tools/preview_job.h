@@ -35,7 +35,7 @@ namespace preview {
 // The player's arguments for a clip.
 QStringList PlayerArguments(PreviewPlayer player, const QString& clip);
 // The conversion of the clip for the first player row.
-QStringList ConversionArguments(const QString& clip, const QString& converted);
+QStringList conversionArguments(const QString& clip, const QString& converted);
 } // namespace preview
 
 class PreviewFFmpegEngine : public FFmpegEngine {
@@ -78,6 +78,6 @@ protected:
 // Starts the preview of the item with the preview window's
 // settings and the player the preferences choose; false with
 // *error when it cannot start (the item converts, its line cannot be made).
-bool StartPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error);
+bool startPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error);
 
 } // namespace kestrova

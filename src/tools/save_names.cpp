@@ -9,7 +9,7 @@
 
 namespace kestrova::toolfiles {
 
-QString SaveDialogFolder(const BatchItem& first)
+QString saveDialogFolder(const BatchItem& first)
 {
     if (prefs().PrefOutputFolderSameAsSource && first.sourcePath && first.sourcePath->parent())
         return first.sourcePath->parent()->path();
@@ -18,13 +18,13 @@ QString SaveDialogFolder(const BatchItem& first)
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
-QString DialogSafeName(QString name)
+QString dialogSafeName(QString name)
 {
     name.remove(QLatin1Char('"'));
     return name;
 }
 
-QString WithExtension(const QString& chosen, const QString& extension)
+QString withExtension(const QString& chosen, const QString& extension)
 {
     if (extension.isEmpty() || chosen.endsWith(extension, Qt::CaseInsensitive))
         return chosen;

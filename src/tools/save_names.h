@@ -12,14 +12,14 @@ namespace kestrova::toolfiles {
 // Where a tool's save dialog opens: the first item's source folder when
 // outputs go beside their sources, else the output folder; the desktop when
 // neither is known.
-QString SaveDialogFolder(const BatchItem& first);
+QString saveDialogFolder(const BatchItem& first);
 
 // A suggested name the file dialog keeps whole: it cuts a typed name at a
 // double quote, so none is left in.
-QString DialogSafeName(QString name);
+QString dialogSafeName(QString name);
 
 // The chosen name with `extension` (".iso", ".mkv") added only when it does
 // not end with it already (letter case ignored).
-QString WithExtension(const QString& chosen, const QString& extension);
+QString withExtension(const QString& chosen, const QString& extension);
 
 } // namespace kestrova::toolfiles

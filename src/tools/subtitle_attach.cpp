@@ -28,7 +28,7 @@ SubtitleObject& appendRecord(BatchItem& item, const QString& type)
 
 } // namespace
 
-bool HasSubtitleOfType(const BatchItem& item, const QString& type)
+bool hasSubtitleOfType(const BatchItem& item, const QString& type)
 {
     for (const auto& record : item.EncodeSubtitleObjects) {
         if (record && sameText(record->Type, type))
@@ -37,37 +37,37 @@ bool HasSubtitleOfType(const BatchItem& item, const QString& type)
     return false;
 }
 
-QStringList SoftSubtitleMenuRefusals(const BatchItem& item)
+QStringList softSubtitleMenuRefusals(const BatchItem& item)
 {
-    if (HasSubtitleOfType(item, kHardType))
+    if (hasSubtitleOfType(item, kHardType))
         return {twoSentences("There is already a hardburning subtitle.",
                              "Mixing soft subtitles and hardburn subtitles is not adviced.")};
     return {};
 }
 
-QStringList HardSubtitleMenuRefusals(const BatchItem& item)
+QStringList hardSubtitleMenuRefusals(const BatchItem& item)
 {
     QStringList refusals;
     const auto video = item.video();
     if (video && isPassThru(video->codec))
         refusals << twoSentences("Video Passthru is enabled.",
                                  "You cannot add hardburn subttitles when video passthru is enabled.");
-    if (HasSubtitleOfType(item, kHardType))
+    if (hasSubtitleOfType(item, kHardType))
         refusals << QStringLiteral("There is already a hardburning subtitle.");
-    if (refusals.isEmpty() && HasSubtitleOfType(item, kSoftType))
+    if (refusals.isEmpty() && hasSubtitleOfType(item, kSoftType))
         refusals << twoSentences("There is already a soft subtitle.",
                                  "Mixing soft subtitles and hardburn subtitles is not adviced.");
     return refusals;
 }
 
-SubtitleObject& AddMenuSoftSubtitle(BatchItem& item, const QString& charset)
+SubtitleObject& addMenuSoftSubtitle(BatchItem& item, const QString& charset)
 {
     SubtitleObject& record = appendRecord(item, kSoftType);
     record.ExternalSubtitleCharEncoding = charset;
     return record;
 }
 
-SubtitleObject& AddMenuHardSubtitle(BatchItem& item)
+SubtitleObject& addMenuHardSubtitle(BatchItem& item)
 {
     SubtitleObject& record = appendRecord(item, kHardType);
     record.HardburningUseExternalFile = true;
@@ -75,7 +75,7 @@ SubtitleObject& AddMenuHardSubtitle(BatchItem& item)
     return record;
 }
 
-DroppedSubtitleKind DroppedSubtitleKindOf(const QString& fileName)
+DroppedSubtitleKind droppedSubtitleKindOf(const QString& fileName)
 {
     const QString ending = fileName.right(4);
     for (const char* burnable : {".srt", ".ass"}) {
@@ -89,7 +89,7 @@ DroppedSubtitleKind DroppedSubtitleKindOf(const QString& fileName)
     return DroppedSubtitleKind::None;
 }
 
-QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind)
+QString droppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind)
 {
     const QString question = kind == DroppedSubtitleKind::SoftOnly
         ? QStringLiteral("Do you want to use this as Soft Subtitles?")
@@ -97,34 +97,34 @@ QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind k
     return QStringLiteral("Subtitles file dropped on ") + sourceName + QStringLiteral("\r\n") + question;
 }
 
-QStringList DroppedHardSubtitleRefusals(const BatchItem& item)
+QStringList droppedHardSubtitleRefusals(const BatchItem& item)
 {
-    if (HasSubtitleOfType(item, kHardType))
+    if (hasSubtitleOfType(item, kHardType))
         return {QStringLiteral("There is already a hardburning subtitle.")};
-    if (HasSubtitleOfType(item, kSoftType))
+    if (hasSubtitleOfType(item, kSoftType))
         return {twoSentences("There is already a soft subtitle.", "You cannot mix soft and hard subtitles.")};
     return {};
 }
 
-SubtitleObject& AttachDroppedHardSubtitle(BatchItem& item, const File& file, const QString& charset)
+SubtitleObject& attachDroppedHardSubtitle(BatchItem& item, const File& file, const QString& charset)
 {
-    return AppendSubtitleFileRecord(item, file, true, charset);
+    return appendSubtitleFileRecord(item, file, true, charset);
 }
 
-QStringList DroppedSoftSubtitleRefusals(const BatchItem& item, const File& file)
+QStringList droppedSoftSubtitleRefusals(const BatchItem& item, const File& file)
 {
     if (item.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)
         && !sameText((file ? file->name() : QString()).right(4), QStringLiteral(".sub")))
         return {twoSentences("FFmpeg does not support adding text based soft subtitles for VOB containers.",
                              "Please use hardburn subtitles instead.")};
-    if (HasSubtitleOfType(item, kHardType))
+    if (hasSubtitleOfType(item, kHardType))
         return {twoSentences("There is already a hardburning subtitle.", "You cannot mix soft and hard subtitles.")};
     return {};
 }
 
-SubtitleObject& AttachDroppedSoftSubtitle(BatchItem& item, const File& file, const QString& charset)
+SubtitleObject& attachDroppedSoftSubtitle(BatchItem& item, const File& file, const QString& charset)
 {
-    return AppendSubtitleFileRecord(item, file, false, charset);
+    return appendSubtitleFileRecord(item, file, false, charset);
 }
 
 } // namespace kestrova

@@ -13,15 +13,15 @@
 namespace kestrova {
 
 // The record types of the program ("Soft", "Hard"; letter case ignored).
-bool HasSubtitleOfType(const BatchItem& item, const QString& type);
+bool hasSubtitleOfType(const BatchItem& item, const QString& type);
 
 // ---- The "+Subs" menu ----
-QStringList SoftSubtitleMenuRefusals(const BatchItem& item);
+QStringList softSubtitleMenuRefusals(const BatchItem& item);
 // An item without a video record counts as not passed through.
-QStringList HardSubtitleMenuRefusals(const BatchItem& item);
+QStringList hardSubtitleMenuRefusals(const BatchItem& item);
 // The new record, appended to the item's records.
-SubtitleObject& AddMenuSoftSubtitle(BatchItem& item, const QString& charset);
-SubtitleObject& AddMenuHardSubtitle(BatchItem& item);
+SubtitleObject& addMenuSoftSubtitle(BatchItem& item, const QString& charset);
+SubtitleObject& addMenuHardSubtitle(BatchItem& item);
 
 // ---- A subtitle file dropped on a row ----
 enum class DroppedSubtitleKind {
@@ -30,15 +30,15 @@ enum class DroppedSubtitleKind {
     SoftOnly, // ".sub", ".idx", ".mks"
 };
 // By the last four characters of the file name, letter case ignored.
-DroppedSubtitleKind DroppedSubtitleKindOf(const QString& fileName);
+DroppedSubtitleKind droppedSubtitleKindOf(const QString& fileName);
 // The subtitles wizard's question about the item whose source is
 // `sourceName`.
-QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind);
+QString droppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind);
 
-QStringList DroppedHardSubtitleRefusals(const BatchItem& item);
-SubtitleObject& AttachDroppedHardSubtitle(BatchItem& item, const File& file, const QString& charset);
+QStringList droppedHardSubtitleRefusals(const BatchItem& item);
+SubtitleObject& attachDroppedHardSubtitle(BatchItem& item, const File& file, const QString& charset);
 // VOB output takes only ".sub" files as soft subtitles.
-QStringList DroppedSoftSubtitleRefusals(const BatchItem& item, const File& file);
-SubtitleObject& AttachDroppedSoftSubtitle(BatchItem& item, const File& file, const QString& charset);
+QStringList droppedSoftSubtitleRefusals(const BatchItem& item, const File& file);
+SubtitleObject& attachDroppedSoftSubtitle(BatchItem& item, const File& file, const QString& charset);
 
 } // namespace kestrova

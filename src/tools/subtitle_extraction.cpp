@@ -38,7 +38,7 @@ QStringList outputArguments(const QStringList& map, int formatRow, const QString
 
 } // namespace
 
-QString ExtractFormatExtension(int formatRow)
+QString extractFormatExtension(int formatRow)
 {
     switch (formatRow) {
     case 0:
@@ -53,7 +53,7 @@ QString ExtractFormatExtension(int formatRow)
     }
 }
 
-qint64 ExtractStreamNumber(const QString& streamRow)
+qint64 extractStreamNumber(const QString& streamRow)
 {
     const qsizetype at = streamRow.indexOf(QLatin1String("0:"));
     // Without "0:" the characters read are the second and third.
@@ -61,17 +61,17 @@ qint64 ExtractStreamNumber(const QString& streamRow)
     return clampedInteger(leadingNumber(streamRow.mid(from, 2)));
 }
 
-QStringList StreamExtractionArguments(const QString& source, const QString& streamRow, int formatRow,
+QStringList streamExtractionArguments(const QString& source, const QString& streamRow, int formatRow,
                                       const QString& output)
 {
     if (codecArguments(formatRow).isEmpty())
         return {};
     const QStringList map{QStringLiteral("-i"), source, QStringLiteral("-map"),
-                          QStringLiteral("0:") + QString::number(ExtractStreamNumber(streamRow))};
+                          QStringLiteral("0:") + QString::number(extractStreamNumber(streamRow))};
     return outputArguments(map, formatRow, output);
 }
 
-QStringList CaptionExtractionArguments(const QString& source, int formatRow, const QString& output)
+QStringList captionExtractionArguments(const QString& source, int formatRow, const QString& output)
 {
     if (formatRow < 0 || formatRow > 2)
         return {};
@@ -82,18 +82,18 @@ QStringList CaptionExtractionArguments(const QString& source, int formatRow, con
     return outputArguments(map, formatRow, output);
 }
 
-bool ExtractionSucceeded(int exitCode, bool crashed, const QString& output)
+bool extractionSucceeded(int exitCode, bool crashed, const QString& output)
 {
     return !crashed && exitCode == 0 && QFileInfo(output).isFile() && QFileInfo(output).size() >= 2;
 }
 
-QString StreamExtractionFailedText()
+QString streamExtractionFailedText()
 {
     return QStringLiteral("Error extracting subtitles.\r\n\r\nExtracting the embedded subtitle format (probably image "
                           "subtitles) is not supported by the current FFmpeg file.");
 }
 
-QString CaptionExtractionFailedText()
+QString captionExtractionFailedText()
 {
     return QStringLiteral("Error extracting Closed Capsion.");
 }

@@ -21,26 +21,26 @@ double frameRate(const QString& videoFps)
 
 } // namespace
 
-double PointOfSeconds(double seconds, double totalSeconds, qint64 breedte)
+double pointOfSeconds(double seconds, double totalSeconds, qint64 breedte)
 {
     if (!(totalSeconds > 0) || breedte <= 0)
         return 0;
     return seconds / totalSeconds * 100 * double(breedte) / 100;
 }
 
-double SecondsOfPoint(double point, qint64 breedte, double totalSeconds)
+double secondsOfPoint(double point, qint64 breedte, double totalSeconds)
 {
     if (!(totalSeconds > 0) || breedte <= 0)
         return 0;
     return point / double(breedte) * 100 * totalSeconds / 100;
 }
 
-qint64 WholeSecondsOf(double seconds)
+qint64 wholeSecondsOf(double seconds)
 {
     return clampedInteger(seconds + kTimeSlack);
 }
 
-double PlayTimeSeconds(const QString& playTime)
+double playTimeSeconds(const QString& playTime)
 {
     const QStringList pieces = playTime.split(QLatin1Char(':'));
     if (pieces.size() < 3)
@@ -49,7 +49,7 @@ double PlayTimeSeconds(const QString& playTime)
         + leadingNumber(playTime.section(QLatin1Char(':'), 2));
 }
 
-qint64 MaxFramesForRate(const QString& videoFps)
+qint64 maxFramesForRate(const QString& videoFps)
 {
     const double rate = leadingNumber(videoFps);
     return clampedInteger((100 * rate + 50) / 100) - 1;
@@ -71,12 +71,12 @@ QString FrameFraction(const QString& frameText, const QString& videoFps)
     return n < 0 || n > 1000 ? QStringLiteral(".00") : fraction;
 }
 
-QString TrimStartSeek(const QString& start, const QString& startFrame, const QString& videoFps)
+QString trimStartSeek(const QString& start, const QString& startFrame, const QString& videoFps)
 {
     return SecondsToHMS(double(timeTextWholeSeconds(start))) + FrameFraction(startFrame, videoFps);
 }
 
-QString TrimEndSeek(const QString& start, const QString& length, const QString& stopFrame, const QString& videoFps,
+QString trimEndSeek(const QString& start, const QString& length, const QString& stopFrame, const QString& videoFps,
                     const QString& playTime)
 {
     const qint64 seconds = clampedAdd(timeTextWholeSeconds(start), timeTextWholeSeconds(length));
@@ -84,13 +84,13 @@ QString TrimEndSeek(const QString& start, const QString& length, const QString& 
     const double seek = double(seconds) + leadingNumber(QLatin1Char('0') + fraction);
     const double rate = leadingNumber(videoFps);
     const double frame = 1.0 / (rate < 1 ? 25.0 : rate);
-    const double last = PlayTimeSeconds(playTime) - frame;
+    const double last = playTimeSeconds(playTime) - frame;
     if (last > 0 && seek > last)
         return QString::number(std::floor(last * 1000) / 1000, 'f', 3);
     return QString::number(seconds) + fraction;
 }
 
-QStringList TrimFrameArguments(const QString& seek, const QString& source, const QString& target)
+QStringList trimFrameArguments(const QString& seek, const QString& source, const QString& target)
 {
     return ffmpeg::frameGrabArguments(seek, source,
                                       {QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-vf"),
@@ -98,19 +98,19 @@ QStringList TrimFrameArguments(const QString& seek, const QString& source, const
                                       {QStringLiteral("-an")}, target);
 }
 
-qint64 StripStep(const QString& playTime)
+qint64 stripStep(const QString& playTime)
 {
     return timeTextWholeSeconds(playTime) / StripFrames;
 }
 
-QStringList StripFrameArguments(qint64 seconds, const QString& source, const QString& target)
+QStringList stripFrameArguments(qint64 seconds, const QString& source, const QString& target)
 {
     return ffmpeg::frameGrabArguments(QString::number(seconds), source,
                                       {QStringLiteral("-vf"), QStringLiteral("scale=120:80")}, {QStringLiteral("-an")},
                                       target);
 }
 
-QStringList PreviewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target)
+QStringList previewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target)
 {
     return ffmpeg::frameGrabArguments(startHMS, source,
                                       {QStringLiteral("-s"), QStringLiteral("100x60"), QStringLiteral("-r"),

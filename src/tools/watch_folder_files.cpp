@@ -33,16 +33,16 @@ std::vector<QString> fields(const QByteArray& text)
 
 } // namespace
 
-bool BreaksWatchFolderPath(const QString& path)
+bool breaksWatchFolderPath(const QString& path)
 {
     return path.contains(QLatin1String("+++")) || path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n'));
 }
 
-bool BreaksWatchField(const QString& text)
+bool breaksWatchField(const QString& text)
 {
     // A "+" at the end would run into the separator after the field: "C++"
     // then "+++" reads back as "C" and a field beginning with "++".
-    return BreaksWatchFolderPath(text) || text.endsWith(QLatin1Char('+'));
+    return breaksWatchFolderPath(text) || text.endsWith(QLatin1Char('+'));
 }
 
 namespace {
@@ -94,7 +94,7 @@ void readSizeField(const QString& field, PendingFile& row)
 
 } // namespace
 
-QByteArray PendingFilesText(const std::vector<PendingFile>& rows)
+QByteArray pendingFilesText(const std::vector<PendingFile>& rows)
 {
     QByteArray text;
     for (const PendingFile& row : rows) {
@@ -104,7 +104,7 @@ QByteArray PendingFilesText(const std::vector<PendingFile>& rows)
     return text + LineEnd;
 }
 
-std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text)
+std::vector<PendingFile> readPendingFilesText(const QByteArray& text)
 {
     const std::vector<QString> f = fields(text);
     std::vector<PendingFile> rows;
@@ -120,7 +120,7 @@ std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text)
     return rows;
 }
 
-QByteArray WatchFoldersText(const std::vector<StoredWatchFolder>& folders)
+QByteArray watchFoldersText(const std::vector<StoredWatchFolder>& folders)
 {
     QByteArray text;
     for (const StoredWatchFolder& folder : folders) {
@@ -132,7 +132,7 @@ QByteArray WatchFoldersText(const std::vector<StoredWatchFolder>& folders)
     return text + LineEnd;
 }
 
-std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text)
+std::vector<StoredWatchFolder> readWatchFoldersText(const QByteArray& text)
 {
     const std::vector<QString> f = fields(text);
     std::vector<StoredWatchFolder> folders;
@@ -145,7 +145,7 @@ std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text)
     return folders;
 }
 
-QByteArray KnownFilesText(const KnownWatchFiles& known)
+QByteArray knownFilesText(const KnownWatchFiles& known)
 {
     QByteArray text;
     for (const auto& [folder, files] : known) {
@@ -162,7 +162,7 @@ QByteArray KnownFilesText(const KnownWatchFiles& known)
     return text;
 }
 
-KnownWatchFiles ReadKnownFilesText(const QByteArray& text)
+KnownWatchFiles readKnownFilesText(const QByteArray& text)
 {
     KnownWatchFiles known;
     QSet<QString>* files = nullptr;
@@ -175,12 +175,12 @@ KnownWatchFiles ReadKnownFilesText(const QByteArray& text)
     return known;
 }
 
-QString WatchFilePath(const char* fileName)
+QString watchFilePath(const char* fileName)
 {
     return platform::userDataFolder() + QLatin1Char('/') + QLatin1String(fileName);
 }
 
-bool WriteWatchFile(const QString& path, const QByteArray& bytes, QString* error)
+bool writeWatchFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const std::optional<QString> reason = platform::saveFile(path, bytes);
     if (!reason)
@@ -190,7 +190,7 @@ bool WriteWatchFile(const QString& path, const QByteArray& bytes, QString* error
     return false;
 }
 
-std::optional<QByteArray> ReadWatchFile(const QString& path, QString* error)
+std::optional<QByteArray> readWatchFile(const QString& path, QString* error)
 {
     if (error)
         error->clear();

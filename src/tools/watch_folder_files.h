@@ -117,30 +117,30 @@ struct StoredWatchFolder {
 
 // True for a text that cannot stand in a field: it holds "+++", a CR or an
 // LF, or it ends in "+".
-bool BreaksWatchField(const QString& text);
+bool breaksWatchField(const QString& text);
 // True for a watched folder's path that the folder list cannot keep: it
 // holds "+++", a CR or an LF (a "+" at its end is kept).
-bool BreaksWatchFolderPath(const QString& path);
+bool breaksWatchFolderPath(const QString& path);
 
-QByteArray PendingFilesText(const std::vector<PendingFile>& rows);
-std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text);
-QByteArray WatchFoldersText(const std::vector<StoredWatchFolder>& folders);
-std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text);
+QByteArray pendingFilesText(const std::vector<PendingFile>& rows);
+std::vector<PendingFile> readPendingFilesText(const QByteArray& text);
+QByteArray watchFoldersText(const std::vector<StoredWatchFolder>& folders);
+std::vector<StoredWatchFolder> readWatchFoldersText(const QByteArray& text);
 
 // The files of watched folders as "watchKnown.dat" keeps them: folder path
 // to the full paths of its files. Paths holding a line break are left out.
 using KnownWatchFiles = std::map<QString, QSet<QString>>;
-QByteArray KnownFilesText(const KnownWatchFiles& known);
-KnownWatchFiles ReadKnownFilesText(const QByteArray& text);
+QByteArray knownFilesText(const KnownWatchFiles& known);
+KnownWatchFiles readKnownFilesText(const QByteArray& text);
 
 // The full path of a watch-folder file in the per-user folder.
-QString WatchFilePath(const char* fileName);
+QString watchFilePath(const char* fileName);
 
 // Replaces a file with the bytes, all or nothing. False with *error set when
 // it cannot be written.
-bool WriteWatchFile(const QString& path, const QByteArray& bytes, QString* error);
+bool writeWatchFile(const QString& path, const QByteArray& bytes, QString* error);
 // The whole file; nullopt when it does not exist (error empty) or cannot be
 // read (*error set).
-std::optional<QByteArray> ReadWatchFile(const QString& path, QString* error);
+std::optional<QByteArray> readWatchFile(const QString& path, QString* error);
 
 } // namespace kestrova

@@ -27,13 +27,13 @@ QString refusedSetupMessage(const QString& folder)
 
 } // namespace
 
-const QString& WatchedExtensionText()
+const QString& watchedExtensionText()
 {
     static const QString text = QString::fromLatin1(ExtensionText);
     return text;
 }
 
-std::optional<QString> NameExtension(const QString& fileName)
+std::optional<QString> nameExtension(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -41,12 +41,12 @@ std::optional<QString> NameExtension(const QString& fileName)
     return fileName.mid(dot + 1);
 }
 
-bool HasWatchedExtension(const QString& fileName)
+bool hasWatchedExtension(const QString& fileName)
 {
     // An empty text would be found anywhere: a name ending in its dot has
     // no extension to find.
-    const std::optional<QString> extension = NameExtension(fileName);
-    return extension && !extension->isEmpty() && WatchedExtensionText().contains(*extension, Qt::CaseInsensitive);
+    const std::optional<QString> extension = nameExtension(fileName);
+    return extension && !extension->isEmpty() && watchedExtensionText().contains(*extension, Qt::CaseInsensitive);
 }
 
 WatchFolderItem::WatchFolderItem(WatchFolderController& owner) : m_owner(owner) {}
@@ -163,7 +163,7 @@ void WatchFolderItem::check()
         if (change->action == platform::DirectoryChangeAdded) {
             if (foundFiles.contains(path))
                 continue;
-            if (BreaksWatchField(path)) {
+            if (breaksWatchField(path)) {
                 leaveOut(path);
                 continue;
             }
@@ -172,7 +172,7 @@ void WatchFolderItem::check()
                 continue;
             // The changes behind a file of another kind wait for the next
             // tick; the log names it once.
-            if (!HasWatchedExtension(QFileInfo(path).fileName())) {
+            if (!hasWatchedExtension(QFileInfo(path).fileName())) {
                 if (!m_notMedia.contains(path)) {
                     m_notMedia.insert(path);
                     m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Not a media type: ")

@@ -22,10 +22,10 @@ class WatchFolderController;
 // The extensions of the files a folder lists: a dotted run of 186 entries.
 // A file passes when the text after the last dot of its name occurs
 // anywhere in it, letter case ignored.
-const QString& WatchedExtensionText();
+const QString& watchedExtensionText();
 // The text after the last dot of a file name; nullopt without a dot.
-std::optional<QString> NameExtension(const QString& fileName);
-bool HasWatchedExtension(const QString& fileName);
+std::optional<QString> nameExtension(const QString& fileName);
+bool hasWatchedExtension(const QString& fileName);
 
 class WatchFolderItem {
 public:

@@ -10,7 +10,7 @@
 
 namespace kestrova {
 
-const std::vector<WatchFolderPresetRow>& WatchFolderPresetRows()
+const std::vector<WatchFolderPresetRow>& watchFolderPresetRows()
 {
     static const std::vector<WatchFolderPresetRow> rows = {
         // MP4
@@ -111,16 +111,16 @@ const std::vector<WatchFolderPresetRow>& WatchFolderPresetRows()
     return rows;
 }
 
-const std::vector<WatchPresetSubmenu>& WatchFolderPresetMenu()
+const std::vector<WatchPresetSubmenu>& watchFolderPresetMenu()
 {
     static const std::vector<WatchPresetSubmenu> menu = [] {
         // The containers, devices and audio formats are those of the presets
         // menu; the common presets are the folders' own.
         std::vector<WatchPresetSubmenu> built;
-        for (const BuiltinPresetSubmenu& submenu : BuiltinPresetMenu()) {
+        for (const BuiltinPresetSubmenu& submenu : builtinPresetMenu()) {
             WatchPresetSubmenu own{submenu.title, {}};
             for (const QString& entry : submenu.entries) {
-                if (FindWatchFolderPreset(entry))
+                if (findWatchFolderPreset(entry))
                     own.entries << entry;
             }
             built.push_back(own);
@@ -159,22 +159,22 @@ const std::vector<WatchPresetSubmenu>& WatchFolderPresetMenu()
     return menu;
 }
 
-const WatchFolderPresetRow* FindWatchFolderPreset(const QString& text)
+const WatchFolderPresetRow* findWatchFolderPreset(const QString& text)
 {
-    for (const WatchFolderPresetRow& row : WatchFolderPresetRows()) {
+    for (const WatchFolderPresetRow& row : watchFolderPresetRows()) {
         if (sameText(text, QLatin1String(row.text)))
             return &row;
     }
     return nullptr;
 }
 
-WatchPresetChoice BuiltinWatchChoice(const WatchFolderPresetRow& row)
+WatchPresetChoice builtinWatchChoice(const WatchFolderPresetRow& row)
 {
     const QString text = QLatin1String(row.text);
     return {QLatin1String(row.container), text, text, PresetSource::BuiltInPreset};
 }
 
-std::optional<WatchPresetChoice> ReadUserPresetChoice(const QString& fileName)
+std::optional<WatchPresetChoice> readUserPresetChoice(const QString& fileName)
 {
     if (!presets::isPlainPresetName(fileName))
         return std::nullopt;
@@ -186,14 +186,14 @@ std::optional<WatchPresetChoice> ReadUserPresetChoice(const QString& fileName)
                              GetKeyValue(text, u"EncodePresetName "), PresetSource::UserPreset};
 }
 
-std::optional<WatchPresetChoice> ResolveWatchPreset(const QString& name)
+std::optional<WatchPresetChoice> resolveWatchPreset(const QString& name)
 {
-    if (const WatchFolderPresetRow* row = FindWatchFolderPreset(name))
-        return BuiltinWatchChoice(*row);
-    return ReadUserPresetChoice(name + QStringLiteral(".prf"));
+    if (const WatchFolderPresetRow* row = findWatchFolderPreset(name))
+        return builtinWatchChoice(*row);
+    return readUserPresetChoice(name + QStringLiteral(".prf"));
 }
 
-void SetWatchFolderChoice(const WatchPresetChoice& choice)
+void setWatchFolderChoice(const WatchPresetChoice& choice)
 {
     outputChoices().WatchFolderEncodeContainer = choice.container;
     outputChoices().WatchFolderEncodepreset = choice.preset;

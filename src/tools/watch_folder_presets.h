@@ -36,23 +36,23 @@ struct WatchFolderPresetRow {
 
 // The 90 rows: the built-in rows of the folders' preset menu, and six that
 // only a user preset of the same name reaches.
-const std::vector<WatchFolderPresetRow>& WatchFolderPresetRows();
+const std::vector<WatchFolderPresetRow>& watchFolderPresetRows();
 
 // The row whose text equals `text`, letter case ignored; null when none.
-const WatchFolderPresetRow* FindWatchFolderPreset(const QString& text);
+const WatchFolderPresetRow* findWatchFolderPreset(const QString& text);
 
 // The choice of a built-in row, spelled as the table spells it.
-WatchPresetChoice BuiltinWatchChoice(const WatchFolderPresetRow& row);
+WatchPresetChoice builtinWatchChoice(const WatchFolderPresetRow& row);
 
 // The choice a user preset file gives: its "EncodePreset ",
 // "EncodePresetName " and "EncodeContainer " values (empty when missing),
 // load method 0. nullopt when `fileName` is no plain file name in the
 // per-user folder ("a/b", "..") or the file cannot be read.
-std::optional<WatchPresetChoice> ReadUserPresetChoice(const QString& fileName);
+std::optional<WatchPresetChoice> readUserPresetChoice(const QString& fileName);
 
 // The choice of a preset name: the built-in row of that name, else the user
 // preset file name + ".prf".
-std::optional<WatchPresetChoice> ResolveWatchPreset(const QString& name);
+std::optional<WatchPresetChoice> resolveWatchPreset(const QString& name);
 
 // The built-in part of a folder's preset menu: "Containers/Format    ",
 // "Common Presets", "Devices" and "Audio Only" with their rows, in menu
@@ -61,9 +61,9 @@ struct WatchPresetSubmenu {
     QString title;
     QStringList entries;
 };
-const std::vector<WatchPresetSubmenu>& WatchFolderPresetMenu();
+const std::vector<WatchPresetSubmenu>& watchFolderPresetMenu();
 
 // Sets outputChoices().WatchFolderEncodeContainer and the three that go with it.
-void SetWatchFolderChoice(const WatchPresetChoice& choice);
+void setWatchFolderChoice(const WatchPresetChoice& choice);
 
 } // namespace kestrova

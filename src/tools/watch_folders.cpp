@@ -78,15 +78,15 @@ WatchFolderServices WatchFolderServices::program()
 {
     WatchFolderServices s;
     s.now = [] { return QDateTime::currentDateTime(); };
-    s.readStamp = platform::ReadFileStamp;
+    s.readStamp = platform::readFileStamp;
     s.openForWriting = [check = std::make_shared<platform::ProcOpenFileCheck>()](const QString& path) {
         return check->isOpenForWriting(path);
     };
     s.makeWatcher = [] { return std::make_unique<platform::PollingDirectoryWatcher>(); };
-    s.importRunning = ImportIsRunning;
+    s.importRunning = importIsRunning;
     s.importFiles = [](ImportRequest request) { ImportFilesToBatch(std::move(request)); };
-    s.takeRefusal = TakeWatchFolderRefusal;
-    s.checkLength = StartLengthCheck;
+    s.takeRefusal = takeWatchFolderRefusal;
+    s.checkLength = startLengthCheck;
     s.dropEarlierItems = [](const QString& path, QStringList* outputs) {
         std::vector<BatchItemPtr> earlier;
         for (const BatchItemPtr& item : BatchItems) {
@@ -103,7 +103,7 @@ WatchFolderServices WatchFolderServices::program()
                 *outputs << item->outputFile->nativePath();
             const qint64 row = BatchItems.indexOf(item);
             if (row >= 0)
-                RemoveBatchItem(row);
+                removeBatchItem(row);
         }
         if (!earlier.empty())
             toolsHost().refreshBatchList();
@@ -209,9 +209,9 @@ void WatchFolderController::loadLog()
     if (m_logLoaded)
         return;
     m_logLoaded = true;
-    const QString log = WatchFilePath(WatchLogFileName);
+    const QString log = watchFilePath(WatchLogFileName);
     QString error;
-    if (const std::optional<QByteArray> bytes = ReadWatchFile(log, &error)) {
+    if (const std::optional<QByteArray> bytes = readWatchFile(log, &error)) {
         clearFailure(log);
         // The saved log is what this log began with, unless entries came
         // before it was read: they stay, after it.
@@ -227,9 +227,9 @@ void WatchFolderController::loadLog()
 
 void WatchFolderController::saveLog()
 {
-    const QString log = WatchFilePath(WatchLogFileName);
+    const QString log = watchFilePath(WatchLogFileName);
     QString error;
-    if (!WriteWatchFile(log, m_log.toUtf8(), &error))
+    if (!writeWatchFile(log, m_log.toUtf8(), &error))
         reportFailure(log, writeFailure(log, error));
     else
         clearFailure(log);
@@ -319,7 +319,7 @@ bool WatchFolderController::addFolder(const QString& chosen)
         showMessage(native + QStringLiteral(" is already being watched."));
         return false;
     }
-    if (BreaksWatchFolderPath(folder)) {
+    if (breaksWatchFolderPath(folder)) {
         showMessage(native
                     + QStringLiteral(" cannot be watched: the watch folder list cannot keep a path that holds "
                                      "\"+++\" or a line break."));
@@ -349,8 +349,8 @@ void WatchFolderController::clearLog()
     m_log.clear();
     m_logLoaded = true;
     emit logReplaced();
-    QFile::remove(WatchFilePath(WatchDataFileName));
-    QFile::remove(WatchFilePath(WatchLogFileName));
+    QFile::remove(watchFilePath(WatchDataFileName));
+    QFile::remove(watchFilePath(WatchLogFileName));
     m_fileRows.clear();
 }
 
@@ -406,24 +406,24 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
     if (!pick || pick->title || row < 0 || size_t(row) >= WatchFolder.size())
         return;
     WatchPresetChoice choice;
-    if (const WatchFolderPresetRow* builtin = FindWatchFolderPreset(pick->text)) {
-        choice = BuiltinWatchChoice(*builtin);
+    if (const WatchFolderPresetRow* builtin = findWatchFolderPreset(pick->text)) {
+        choice = builtinWatchChoice(*builtin);
     } else {
         outputChoices().WatchFolderEncodeLoadMethode = 0;
         // A user preset is read from the file it was listed from.
         const QString file = pick->userFile.isEmpty() ? pick->text + QStringLiteral(".prf") : pick->userFile;
-        const std::optional<WatchPresetChoice> read = ReadUserPresetChoice(file);
+        const std::optional<WatchPresetChoice> read = readUserPresetChoice(file);
         if (!read)
             return;
         choice = *read;
     }
-    if (BreaksWatchField(choice.presetName)) {
+    if (breaksWatchField(choice.presetName)) {
         showMessage(QStringLiteral("The preset \"") + pick->text
                     + QStringLiteral("\" cannot be given to a watch folder: the watch folder list cannot keep a "
                                      "preset name that holds \"+++\" or a line break, or ends in \"+\"."));
         return;
     }
-    SetWatchFolderChoice(choice);
+    setWatchFolderChoice(choice);
     WatchFolder[size_t(row)]->WatchFolderPreset = outputChoices().WatchFolderEncodepresetName;
     saveFolderList();
     emit foldersChanged();
@@ -570,9 +570,9 @@ void WatchFolderController::saveKnownFiles()
         if (folder->watcher())
             known[folder->volumetoWatch] = folder->seenFiles() - unstored;
     }
-    const QString path = WatchFilePath(WatchKnownFileName);
+    const QString path = watchFilePath(WatchKnownFileName);
     QString error;
-    if (!WriteWatchFile(path, KnownFilesText(known), &error))
+    if (!writeWatchFile(path, knownFilesText(known), &error))
         reportFailure(path, writeFailure(path, error));
     else
         clearFailure(path);
@@ -876,10 +876,10 @@ bool WatchFolderController::sendFileToBatch(const QString& path, const QString& 
     // last set, stay as they are, so the settings file never keeps what a
     // file of a folder needed.
     WatchPresetChoice choice;
-    if (const WatchFolderPresetRow* builtin = FindWatchFolderPreset(preset)) {
-        choice = BuiltinWatchChoice(*builtin);
+    if (const WatchFolderPresetRow* builtin = findWatchFolderPreset(preset)) {
+        choice = builtinWatchChoice(*builtin);
     } else {
-        const std::optional<WatchPresetChoice> read = ReadUserPresetChoice(preset + QStringLiteral(".prf"));
+        const std::optional<WatchPresetChoice> read = readUserPresetChoice(preset + QStringLiteral(".prf"));
         if (!read)
             return false;
         choice = *read;
@@ -896,9 +896,9 @@ bool WatchFolderController::sendFileToBatch(const QString& path, const QString& 
 
 bool WatchFolderController::saveWatchFolder()
 {
-    const QString data = WatchFilePath(WatchDataFileName);
+    const QString data = watchFilePath(WatchDataFileName);
     QString error;
-    if (!WriteWatchFile(data, PendingFilesText(m_rows), &error)) {
+    if (!writeWatchFile(data, pendingFilesText(m_rows), &error)) {
         reportFailure(data, writeFailure(data, error));
         return true;
     }
@@ -909,8 +909,8 @@ bool WatchFolderController::saveWatchFolder()
     // The files now kept in the list are known files again.
     if (!WatchFolder.empty())
         saveKnownFiles();
-    const QString log = WatchFilePath(WatchLogFileName);
-    if (!WriteWatchFile(log, m_log.toUtf8(), &error))
+    const QString log = watchFilePath(WatchLogFileName);
+    if (!writeWatchFile(log, m_log.toUtf8(), &error))
         reportFailure(log, writeFailure(log, error));
     else
         clearFailure(log);
@@ -919,11 +919,11 @@ bool WatchFolderController::saveWatchFolder()
 
 bool WatchFolderController::loadWatchFolder()
 {
-    const QString data = WatchFilePath(WatchDataFileName);
+    const QString data = watchFilePath(WatchDataFileName);
     QString error;
-    if (const std::optional<QByteArray> bytes = ReadWatchFile(data, &error)) {
+    if (const std::optional<QByteArray> bytes = readWatchFile(data, &error)) {
         clearFailure(data);
-        std::vector<PendingFile> stored = ReadPendingFilesText(*bytes);
+        std::vector<PendingFile> stored = readPendingFilesText(*bytes);
         std::vector<size_t> fileRows;
         for (size_t k = 0; k < stored.size(); ++k) {
             // A row this list wrote itself is there already.
@@ -960,9 +960,9 @@ bool WatchFolderController::loadWatchFolder()
 
 bool WatchFolderController::loadFolderList()
 {
-    const QString path = WatchFilePath(WatchFoldersFileName);
+    const QString path = watchFilePath(WatchFoldersFileName);
     QString error;
-    const std::optional<QByteArray> bytes = ReadWatchFile(path, &error);
+    const std::optional<QByteArray> bytes = readWatchFile(path, &error);
     if (!bytes) {
         if (!error.isEmpty())
             reportFailure(path, readFailure(path, error));
@@ -971,14 +971,14 @@ bool WatchFolderController::loadFolderList()
     clearFailure(path);
     closeAll();
     // What each folder held when it was last looked at.
-    const QString knownPath = WatchFilePath(WatchKnownFileName);
+    const QString knownPath = watchFilePath(WatchKnownFileName);
     KnownWatchFiles known;
-    if (const std::optional<QByteArray> knownBytes = ReadWatchFile(knownPath, &error))
-        known = ReadKnownFilesText(*knownBytes);
-    for (const StoredWatchFolder& stored : ReadWatchFoldersText(*bytes)) {
+    if (const std::optional<QByteArray> knownBytes = readWatchFile(knownPath, &error))
+        known = readKnownFilesText(*knownBytes);
+    for (const StoredWatchFolder& stored : readWatchFoldersText(*bytes)) {
         // A folder that is gone is left out; one stored twice, or inside or
         // around another, is watched once.
-        if (!QFileInfo::exists(stored.path) || overlapsWatched(stored.path) || BreaksWatchFolderPath(stored.path))
+        if (!QFileInfo::exists(stored.path) || overlapsWatched(stored.path) || breaksWatchFolderPath(stored.path))
             continue;
         WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
         const auto seen = known.find(stored.path);
@@ -995,9 +995,9 @@ bool WatchFolderController::saveFolderList()
     std::vector<StoredWatchFolder> folders;
     for (const auto& folder : WatchFolder)
         folders.push_back({folder->volumetoWatch, folder->WatchFolderPreset});
-    const QString path = WatchFilePath(WatchFoldersFileName);
+    const QString path = watchFilePath(WatchFoldersFileName);
     QString error;
-    if (!WriteWatchFile(path, WatchFoldersText(folders), &error))
+    if (!writeWatchFile(path, watchFoldersText(folders), &error))
         reportFailure(path, writeFailure(path, error));
     else
         clearFailure(path);

@@ -33,7 +33,7 @@ QString seconds(double value)
 
 } // namespace
 
-QStringList LengthCheckArguments(const QString& path)
+QStringList lengthCheckArguments(const QString& path)
 {
     return {QStringLiteral("-hide_banner"),
             QStringLiteral("-nostdin"),
@@ -50,12 +50,12 @@ QStringList LengthCheckArguments(const QString& path)
             QStringLiteral("-")};
 }
 
-LengthReading ReadLengthCheck(const platform::RunResult& run, const QString& path)
+LengthReading readLengthCheck(const platform::RunResult& run, const QString& path)
 {
     LengthReading reading;
     if (!run.started || run.timedOut)
         return reading;
-    const QString text = ReadProbeOutput(run.output, path).text;
+    const QString text = readProbeOutput(run.output, path).text;
     ffmpeg::ConsoleReader reader;
     double stated = -1;
     double reached = -1;
@@ -91,14 +91,14 @@ LengthReading ReadLengthCheck(const platform::RunResult& run, const QString& pat
     return reading;
 }
 
-std::unique_ptr<QObject> StartLengthCheck(const QString& path, std::function<void(const LengthReading&)> done)
+std::unique_ptr<QObject> startLengthCheck(const QString& path, std::function<void(const LengthReading&)> done)
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return nullptr;
     return std::make_unique<platform::AsyncRun>(
-        ffmpeg::pathArgument(ffmpegCapabilities().CurrentFFmpegExecutable->path()), LengthCheckArguments(path),
+        ffmpeg::pathArgument(ffmpegCapabilities().CurrentFFmpegExecutable->path()), lengthCheckArguments(path),
         LengthCheckTimeoutMs,
-        [path, done = std::move(done)](const platform::RunResult& run) { done(ReadLengthCheck(run, path)); });
+        [path, done = std::move(done)](const platform::RunResult& run) { done(readLengthCheck(run, path)); });
 }
 
 } // namespace kestrova

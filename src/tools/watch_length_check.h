@@ -29,15 +29,15 @@ struct LengthReading {
 
 // The run's arguments: every video and audio packet copied to the null
 // output.
-QStringList LengthCheckArguments(const QString& path);
+QStringList lengthCheckArguments(const QString& path);
 // The reading of such a run's output (the file's own name in it is cut
 // out first, so that a name cannot pose as a message).
-LengthReading ReadLengthCheck(const platform::RunResult& run, const QString& path);
+LengthReading readLengthCheck(const platform::RunResult& run, const QString& path);
 
 // Starts the check of `path` with ffmpegCapabilities().CurrentFFmpegExecutable; `done` gets the
 // reading once the run has ended (never inside this call). Destroying the
 // returned object stops the run and drops `done`. Null, with nothing
 // started, when no ffmpeg is set. Main thread.
-std::unique_ptr<QObject> StartLengthCheck(const QString& path, std::function<void(const LengthReading&)> done);
+std::unique_ptr<QObject> startLengthCheck(const QString& path, std::function<void(const LengthReading&)> done);
 
 } // namespace kestrova

@@ -117,12 +117,12 @@ void setCodec(const std::shared_ptr<VideoObject>& video, bool passthru, const QS
 
 } // namespace
 
-const std::vector<PassthruRow>& PassthruRows()
+const std::vector<PassthruRow>& passthruRows()
 {
     return kRows;
 }
 
-PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec)
+PassthruCheck checkPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec)
 {
     PassthruCheck check;
     for (const PassthruRow& row : kRows) {
@@ -138,7 +138,7 @@ PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec,
     return check;
 }
 
-bool VideoCopyKeepsOrientation(const BatchItem& item)
+bool videoCopyKeepsOrientation(const BatchItem& item)
 {
     if (item.VideoRotateMetadata.trimmed().isEmpty())
         return true;
@@ -150,7 +150,7 @@ bool VideoCopyKeepsOrientation(const BatchItem& item)
     return false;
 }
 
-void ApplyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru, bool audioPassthru,
+void applyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru, bool audioPassthru,
                          const PassthruCheck& check)
 {
     auto& audioRecords = item.EncodeAudioStreamsObjects;
@@ -165,7 +165,7 @@ void ApplyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru,
         setCodec(video, videoPassthru, check.defaultVideo);
 }
 
-void FallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruCheck& check)
+void fallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruCheck& check)
 {
     auto& audioRecords = item.EncodeAudioStreamsObjects;
     if (!audioRecords.empty()) {
@@ -177,7 +177,7 @@ void FallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruChec
         setCodec(video, false, check.defaultVideo);
 }
 
-bool SubtitleStreamFitsContainer(const QString& container, const QString& streamText)
+bool subtitleStreamFitsContainer(const QString& container, const QString& streamText)
 {
     for (const SoftSubtitleRow& row : kSoftSubtitleRows) {
         if (!sameText(container, QLatin1String(row.container)))
@@ -187,12 +187,12 @@ bool SubtitleStreamFitsContainer(const QString& container, const QString& stream
     return false;
 }
 
-void AddWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool hard, const QString& charset,
+void addWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool hard, const QString& charset,
                        bool& videoPassthru)
 {
     if (selectedStream < 1 || (!soft && !hard))
         return;
-    RemoveSoftAndHardSubtitles(item);
+    removeSoftAndHardSubtitles(item);
     auto record = std::make_shared<SubtitleObject>();
     // Both answers at once (no window gives them) end as the hard one.
     if (hard) {
@@ -211,14 +211,14 @@ void AddWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool h
     item.EncodeSubtitleObjects.push_back(record);
 }
 
-QPoint WizardPlacement(int mainLeft, int mainTop, int mainHeight, int listWidth, int wizardWidth, int wizardHeight)
+QPoint wizardPlacement(int mainLeft, int mainTop, int mainHeight, int listWidth, int wizardWidth, int wizardHeight)
 {
     const double top = mainTop + mainHeight * 0.5 - wizardHeight;
     const double left = mainLeft + listWidth * 0.5 - wizardWidth * 0.5;
     return QPoint(int(std::trunc(left)), int(std::trunc(top)));
 }
 
-QStringList SubtitleStreamRows(const QString& subtitlesStreams)
+QStringList subtitleStreamRows(const QString& subtitlesStreams)
 {
     QStringList rows;
     const QStringList pieces = subtitlesStreams.split(QStringLiteral("\r\n"));

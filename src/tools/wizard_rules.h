@@ -32,7 +32,7 @@ struct PassthruRow {
 // The rows in the order they are tried. A container name may apply several
 // ("MPEG TS" applies "mpeg" and "mpeg ts"): every applying row counts, the
 // fallbacks come from the last one.
-const std::vector<PassthruRow>& PassthruRows();
+const std::vector<PassthruRow>& passthruRows();
 
 struct PassthruCheck {
     bool videoPossible = false;
@@ -43,14 +43,14 @@ struct PassthruCheck {
     bool anyPossible() const { return videoPossible || audioPossible; }
 };
 
-PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec);
+PassthruCheck checkPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec);
 
 // Whether the item's video stream can be copied without turning the picture
 // on its side: a source without rotation metadata, one whose output keeps
 // the picture as stored ("Disable Metadata Rotating"), or an output of the
 // MP4 and MOV family, whose muxer keeps the display matrix with the copied
 // stream. Elsewhere only an encode turns the picture upright.
-bool VideoCopyKeepsOrientation(const BatchItem& item);
+bool videoCopyKeepsOrientation(const BatchItem& item);
 
 // Writes the answer into the item's video record 0 and audio record
 // `audioIndex` (each only when the item has such a record): a stream passed
@@ -58,30 +58,30 @@ bool VideoCopyKeepsOrientation(const BatchItem& item);
 // container's fallback (the audio one only while the source has audio
 // streams). A container no row names has no fallback: its records keep
 // their codec.
-void ApplyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru, bool audioPassthru,
+void applyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru, bool audioPassthru,
                          const PassthruCheck& check);
 
 // Nothing can be passed through: records that were "PassThru" get the
 // container's fallback at once (the audio one whatever the source holds).
-void FallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruCheck& check);
+void fallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruCheck& check);
 
 // True when the container carries the subtitle stream described by the
 // probe line `streamText` as a soft subtitle stream, by the codec named in
 // it (" subrip", " hdmv_pgs", ...).
-bool SubtitleStreamFitsContainer(const QString& container, const QString& streamText);
+bool subtitleStreamFitsContainer(const QString& container, const QString& streamText);
 
 // The wizard's subtitle answer for the stream of row `selectedStream` (1 the
 // first subtitle stream; 0 none): the item's soft and hard records make way
 // for one new record. A hard record switches `videoPassthru` off.
-void AddWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool hard, const QString& charset,
+void addWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool hard, const QString& charset,
                        bool& videoPassthru);
 
 // Where a wizard goes over the main window: its lower edge at the main
 // window's middle, centred over the batch list. Truncated toward zero.
-QPoint WizardPlacement(int mainLeft, int mainTop, int mainHeight, int listWidth, int wizardWidth, int wizardHeight);
+QPoint wizardPlacement(int mainLeft, int mainTop, int mainHeight, int listWidth, int wizardWidth, int wizardHeight);
 
 // The stream rows of an item's SubtitlesStreams text: every line a line end
 // closes, trimmed; text after the last line end is none.
-QStringList SubtitleStreamRows(const QString& subtitlesStreams);
+QStringList subtitleStreamRows(const QString& subtitlesStreams);
 
 } // namespace kestrova

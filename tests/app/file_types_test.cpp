@@ -19,13 +19,13 @@ class FileTypesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetFileTypesForTesting();
+        resetFileTypesForTesting();
         BuildLutFileTypes();
         BuildMediaFileTypes();
         BuildExecutableFileType();
         ASSERT_TRUE(folder.isValid());
     }
-    void TearDown() override { ResetFileTypesForTesting(); }
+    void TearDown() override { resetFileTypesForTesting(); }
 
     QString makeFile(const QString& name, bool executable = false)
     {

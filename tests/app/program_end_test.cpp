@@ -98,7 +98,7 @@ public:
     void show() override
     {
         MainWindowStartup::show();
-        RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
+        registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
         workingFolders().OutputPath = makeFile(m_out);
         prefs().PrefShowPassthruWizard = false;
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
@@ -137,7 +137,7 @@ int watchFolder(int argc, char** argv)
     setDialogsForTesting(&dialogs);
     WatchingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                            QByteArray(argv[4]) == "until-encoded");
-    return RunProgram(argc, argv, window);
+    return runProgram(argc, argv, window);
 }
 
 const ChildMode watchMode("watch-folder", &watchFolder);
@@ -155,7 +155,7 @@ public:
     void show() override
     {
         MainWindowStartup::show();
-        RegisterFFmpegExecutable(m_ffmpeg, QStringLiteral("ffmpeg"));
+        registerFFmpegExecutable(m_ffmpeg, QStringLiteral("ffmpeg"));
         workingFolders().OutputPath = makeFile(m_folder);
         prefs().PrefShowPassthruWizard = false;
         afterFirstFrame([this] { QTimer::singleShot(0, [this] { openWindow(); }); });
@@ -182,7 +182,7 @@ private:
         ImportFilesToBatch({makeFile(m_folder + QStringLiteral("/clip.mp4"))});
         auto* poll = new QTimer(QCoreApplication::instance());
         QObject::connect(poll, &QTimer::timeout, [poll, then] {
-            if (ImportIsRunning() || BatchItems.isEmpty())
+            if (importIsRunning() || BatchItems.isEmpty())
                 return;
             poll->stop();
             then();
@@ -262,7 +262,7 @@ int openWindows(int argc, char** argv)
     startOffline();
     WindowStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                          QString::fromLocal8Bit(argv[4]));
-    return RunProgram(argc, argv, window);
+    return runProgram(argc, argv, window);
 }
 
 const ChildMode windowsMode("open-windows", &openWindows);

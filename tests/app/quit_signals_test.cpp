@@ -49,13 +49,13 @@ public:
     void show() override
     {
         MainWindowStartup::show();
-        RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
+        registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
         workingFolders().OutputPath = makeFile(folder);
         prefs().PrefShowPassthruWizard = false;
         ImportFilesToBatch({makeFile(clip)});
         auto* poll = new QTimer(QCoreApplication::instance());
         QObject::connect(poll, &QTimer::timeout, [poll] {
-            if (ImportIsRunning() || BatchItems.isEmpty())
+            if (importIsRunning() || BatchItems.isEmpty())
                 return;
             poll->stop();
             // At the clip's own pace, and silent: an ffmpeg that writes
@@ -79,7 +79,7 @@ int encodeUntilEnded(int argc, char** argv)
     static platform::FakeNetworkStatus offline(false);
     platform::setNetworkStatusForTesting(&offline);
     EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    return RunProgram(argc, argv, window);
+    return runProgram(argc, argv, window);
 }
 
 const ChildMode encodeMode("encode-until-ended", &encodeUntilEnded);
@@ -102,7 +102,7 @@ int startAndQuit(int argc, char** argv)
     static FakeDialogs dialogs;
     setDialogsForTesting(&dialogs);
     QuittingStartup window;
-    const int code = RunProgram(argc, argv, window);
+    const int code = runProgram(argc, argv, window);
     for (const QString& message : dialogs.messages)
         std::printf("message: %s\n", message.toLocal8Bit().constData());
     for (const QString& notice : dialogs.passingMessages)

@@ -45,10 +45,10 @@ protected:
     void SetUp() override
     {
         delete MainWindow::existing();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
-        ResetThemeForTesting();
-        ResetFileTypesForTesting();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
         BuildLutFileTypes();
         BuildMediaFileTypes();
         BuildExecutableFileType();
@@ -66,7 +66,7 @@ protected:
         setDialogsForTesting(nullptr);
         setProgramEndForTesting({});
         QDir(platform::userDataFolder()).removeRecursively();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
     }
 
@@ -83,7 +83,7 @@ protected:
 TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 {
     ASSERT_FALSE(QFileInfo::exists(platform::userDataFolder()));
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     MainWindow* window = MainWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_TRUE(QFileInfo(platform::userDataFolder()).isDir());
@@ -112,7 +112,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
 {
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
 }
 
@@ -127,7 +127,7 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetworkOnceTheWindowIsDr
 {
     int checks = 0;
     network.connected = false;
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     drawFirstFrame();
     MainWindow::instance().updateCheckStarter = [&] { ++checks; };
     EXPECT_FALSE(MainWindow::instance().CheckOnlineGhost);
@@ -135,7 +135,7 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetworkOnceTheWindowIsDr
     delete MainWindow::existing();
 
     network.connected = true;
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     // The network is asked for after the first frame, not before.
     EXPECT_FALSE(MainWindow::instance().CheckOnlineGhost);
     drawFirstFrame();
@@ -153,7 +153,7 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetworkOnceTheWindowIsDr
 TEST_F(StartupTest, TheThemeFollowsTheAppearanceAtStartAndOnChange)
 {
     appearance.dark = true;
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     EXPECT_EQ(ThemeTextColor, QColor(0xC3, 0xC3, 0xC3));
     EXPECT_EQ(ListBackgroundColor, QColor(0x11, 0x11, 0x11));
     // The application's Open event ran the theme after the window's opening.
@@ -162,28 +162,28 @@ TEST_F(StartupTest, TheThemeFollowsTheAppearanceAtStartAndOnChange)
     // The desktop switches to light: its palette change re-applies the theme.
     appearance.dark = false;
     QEvent change(QEvent::ApplicationPaletteChange);
-    EXPECT_FALSE(HandleApplicationEvent(&change));
+    EXPECT_FALSE(handleApplicationEvent(&change));
     EXPECT_EQ(ThemeTextColor, QColor(0, 0, 0));
     EXPECT_EQ(IconHelp.get(), ImageAssets::help_32().get());
     // Values copied when the window opened keep that appearance.
     EXPECT_EQ(MainWindow::instance().TitleLabel->palette().color(QPalette::WindowText), QColor(0xC3, 0xC3, 0xC3));
     // Quitting is never refused by the application.
     QEvent quit(QEvent::Quit);
-    EXPECT_FALSE(HandleApplicationEvent(&quit));
+    EXPECT_FALSE(handleApplicationEvent(&quit));
 }
 
 TEST_F(StartupTest, AnExceptionFromAnEventIsCaughtRecordedAndEndsTheProgram)
 {
     Failing failing;
     QEvent event(QEvent::User);
-    EXPECT_FALSE(NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event));
+    EXPECT_FALSE(notifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event));
     EXPECT_TRUE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(programEnds, 1);
 }
 
 TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
 {
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     {
         QFile file(path);
@@ -192,7 +192,7 @@ TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
     }
     Failing failing;
     QEvent event(QEvent::User);
-    NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event);
+    notifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event);
     ASSERT_TRUE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_FALSE(MainWindow::instance().Event_CancelClose(true));
     QFile file(path);
@@ -202,7 +202,7 @@ TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
 
 TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
 {
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     ASSERT_FALSE(QFileInfo::exists(path));
     settingsGuards().SettingsWereReset = true;
@@ -211,7 +211,7 @@ TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
 
     delete MainWindow::existing();
     settingsGuards().SettingsWereReset = false;
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     EXPECT_TRUE(MainWindow::instance().close());
     EXPECT_TRUE(QFileInfo(path).size() > 0);
     EXPECT_TRUE(messages.isEmpty());
@@ -229,7 +229,7 @@ TEST_F(StartupTest, TheStartRemovesATemporaryLeftByAKilledSave)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("half");
     }
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/kestrova5.ini.Ab3dE9")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/mine.prf.x0Y1z2")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mine.prf")));
@@ -240,7 +240,7 @@ TEST_F(StartupTest, AnOrdinaryEventPassesThroughTheGuard)
 {
     QObject plain;
     QEvent event(QEvent::User);
-    NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &plain, &event);
+    notifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &plain, &event);
     EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(programEnds, 0);
 }
@@ -256,11 +256,11 @@ TEST_F(StartupTest, AStartAndCloseWithNothingDoneLeaveTheSettingsFileByteIdentic
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         delete MainWindow::existing();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         prefs() = Preferences{};
         resetWindowPlacesForTesting();
-        RunApplicationOpen(startup);
+        runApplicationOpen(startup);
         ASSERT_TRUE(MainWindow::instance().close());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

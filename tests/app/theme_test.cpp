@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         IA::clearCacheForTesting();
-        ResetThemeForTesting();
+        resetThemeForTesting();
         setAppearanceSourceForTesting(&appearance);
     }
     void TearDown() override
@@ -40,7 +40,7 @@ protected:
         setAppearanceSourceForTesting(nullptr);
         IA::setLoaderForTesting(nullptr);
         IA::clearCacheForTesting();
-        ResetThemeForTesting();
+        resetThemeForTesting();
     }
     FixedAppearance appearance;
 };
@@ -104,11 +104,11 @@ TEST_F(ThemeTest, ColoursOfBothAppearances)
 
 TEST_F(ThemeTest, TheMainWindowsOpeningOutlinesIconButtonsDarkerInTheDark)
 {
-    SetThemeValues(true, ThemeWriter::MainWindowOpen);
+    setThemeValues(true, ThemeWriter::MainWindowOpen);
     EXPECT_EQ(IconButtonBorderColor, QColor(0x70, 0x70, 0x70));
-    SetThemeValues(false, ThemeWriter::MainWindowOpen);
+    setThemeValues(false, ThemeWriter::MainWindowOpen);
     EXPECT_EQ(IconButtonBorderColor, QColor(0xC0, 0xC0, 0xC0));
-    SetThemeValues(true, ThemeWriter::ApplyTheme);
+    setThemeValues(true, ThemeWriter::ApplyTheme);
     EXPECT_EQ(IconButtonBorderColor, QColor(0x80, 0x80, 0x80));
 }
 

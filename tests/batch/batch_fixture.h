@@ -39,8 +39,8 @@ inline BatchItemPtr makeItem(int video = 1, int audio = 1, int filters = 0, int 
 // Starts every test from the module's first values.
 class BatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitialiseModuleState(); }
-    void TearDown() override { InitialiseModuleState(); }
+    void SetUp() override { initialiseModuleState(); }
+    void TearDown() override { initialiseModuleState(); }
 };
 
 } // namespace kestrova::test

@@ -88,10 +88,10 @@ TEST_F(OutputReservations, LeavingTheQueueRemovalAndTheProgramsEnd)
         BatchItems.append(item);
     }
 
-    TakeOffQueue(*queued);
+    takeOffQueue(*queued);
     EXPECT_EQ(queued->status, StatusIdle);
     EXPECT_FALSE(QFile::exists(queued->outputFile->path()));
-    RemoveBatchItem(1);
+    removeBatchItem(1);
     EXPECT_EQ(BatchItems.count(), 2);
     EXPECT_FALSE(QFile::exists(removed->outputFile->path()));
     EXPECT_TRUE(QFile::exists(other->outputFile->path()));

@@ -30,7 +30,7 @@ TEST_F(PasteSettings, RecordCountsFollowTheRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "audio " << c.srcAudio << "->" << c.dstAudio << " filters " << c.srcFilters
                                         << "->" << c.dstFilters);
-        InitialiseModuleState();
+        initialiseModuleState();
         auto src = makeItem(1, c.srcAudio, c.srcFilters, c.srcSubs);
         auto dst = makeItem(1, c.dstAudio, c.dstFilters, c.dstSubs);
         BatchItems.append(src);
@@ -197,7 +197,7 @@ TEST_F(PasteSettings, TheTargetCarriesWhatTheSourceCarriesOnItsOwnStreams)
         target->VideoStreams = QLatin1String(c.video);
         target->AudioStreams = QLatin1String(c.audio);
         BatchItems.append(target);
-        PasteItemSettings(*mp4, *target);
+        pasteItemSettings(*mp4, *target);
         EXPECT_EQ(target->EncodeContainer, QStringLiteral("MP4"));
         ASSERT_EQ(!target->EncodeVideoStreamsObjects.empty(), c.wantVideo);
         if (c.wantVideo) {
@@ -273,6 +273,6 @@ TEST_F(PasteSettings, PassThruVideoNeverKeepsVideoFilters)
     auto vf = std::make_shared<FilterObject>();
     vf->filterKind = QStringLiteral("Video");
     encoded->EncodeFilterObjects.push_back(vf);
-    EXPECT_EQ(RemoveVideoFiltersFromPassThruItem(*encoded), 0);
+    EXPECT_EQ(removeVideoFiltersFromPassThruItem(*encoded), 0);
     EXPECT_EQ(encoded->EncodeFilterObjects.size(), 1u);
 }

@@ -19,7 +19,7 @@ TEST(PictureTurn, QuarterTurnsOfTheRotationTexts)
     for (const auto& [text, turn] : cases) {
         BatchItem item;
         item.VideoRotateMetadata = QLatin1String(text);
-        EXPECT_EQ(SourceQuarterTurn(item), turn) << text;
+        EXPECT_EQ(sourceQuarterTurn(item), turn) << text;
     }
 }
 
@@ -30,21 +30,21 @@ TEST(PictureTurn, SidesAndAspectsOfATurnedPicture)
     item.VideoSARDAR = QStringLiteral("SAR 64:45 DAR 16:9");
     item.VideoRotateMetadata = QStringLiteral(" 90");
     item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
-    EXPECT_EQ(DisplayedVideoResolution(item), QStringLiteral("1080X1920"));
-    EXPECT_EQ(OutputPictureResolution(item), QStringLiteral("1080X1920"));
-    EXPECT_EQ(OutputPictureSarDar(item), QStringLiteral("SAR 45:64 DAR 9:16"));
+    EXPECT_EQ(displayedVideoResolution(item), QStringLiteral("1080X1920"));
+    EXPECT_EQ(outputPictureResolution(item), QStringLiteral("1080X1920"));
+    EXPECT_EQ(outputPictureSarDar(item), QStringLiteral("SAR 45:64 DAR 9:16"));
 
     // "Disable Metadata Rotating": the output keeps the stored picture.
     item.general()->EncodeOption_MetadataRotate = true;
-    EXPECT_EQ(DisplayedVideoResolution(item), QStringLiteral("1080X1920"));
-    EXPECT_EQ(OutputPictureResolution(item), QStringLiteral("1920X1080"));
-    EXPECT_EQ(OutputPictureSarDar(item), QStringLiteral("SAR 64:45 DAR 16:9"));
+    EXPECT_EQ(displayedVideoResolution(item), QStringLiteral("1080X1920"));
+    EXPECT_EQ(outputPictureResolution(item), QStringLiteral("1920X1080"));
+    EXPECT_EQ(outputPictureSarDar(item), QStringLiteral("SAR 64:45 DAR 16:9"));
 
     // Half a turn keeps the sides; texts without two sides stay as they are.
-    EXPECT_EQ(TurnedResolution(QStringLiteral("1920x1080"), 180), QStringLiteral("1920x1080"));
-    EXPECT_EQ(TurnedResolution(QStringLiteral("1920"), 90), QStringLiteral("1920"));
-    EXPECT_EQ(TurnedResolution(QStringLiteral("x1080"), 270), QStringLiteral("x1080"));
-    EXPECT_EQ(TurnedSarDar(QStringLiteral("N/A"), 90), QStringLiteral("N/A"));
+    EXPECT_EQ(turnedResolution(QStringLiteral("1920x1080"), 180), QStringLiteral("1920x1080"));
+    EXPECT_EQ(turnedResolution(QStringLiteral("1920"), 90), QStringLiteral("1920"));
+    EXPECT_EQ(turnedResolution(QStringLiteral("x1080"), 270), QStringLiteral("x1080"));
+    EXPECT_EQ(turnedSarDar(QStringLiteral("N/A"), 90), QStringLiteral("N/A"));
 }
 
 } // namespace

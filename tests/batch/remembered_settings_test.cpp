@@ -123,9 +123,9 @@ TEST_F(RememberedSettings, RemovingTheSourceItemDropsTheSnapshot)
     BatchItems.append(kept);
     BatchItems.append(source);
     RememberItemSettings(source);
-    RemoveBatchItem(0);
+    removeBatchItem(0);
     ASSERT_NE(rememberedSettings().SettingsHolder, nullptr) << "another item went";
-    RemoveBatchItem(BatchItems.indexOf(source));
+    removeBatchItem(BatchItems.indexOf(source));
     EXPECT_EQ(rememberedSettings().SettingsHolder, nullptr);
     auto fresh = makeItem();
     fresh->EncodeContainer = QStringLiteral("MOV");

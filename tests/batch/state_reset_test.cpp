@@ -36,7 +36,7 @@ TEST_F(ModuleState, BatchPredicates)
         {{{StatusIdle, true}, {StatusQueued, false}}, true, true, true},
     };
     for (const Case& c : cases) {
-        InitialiseModuleState();
+        initialiseModuleState();
         for (const auto& [status, converting] : c.items) {
             auto item = makeItem();
             item->status = status;

@@ -66,7 +66,7 @@ TEST_F(ToolSettingsTest, AJobKeepsTheLentSettingsUntilItEndsOrLeavesTheQueue)
         // A start that is refused keeps nothing on the item.
         EXPECT_FALSE(tool.lendForJob([](BatchItem&) { return false; }));
         EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
-        EXPECT_FALSE(HoldsLentSettings(*item));
+        EXPECT_FALSE(holdsLentSettings(*item));
 
         EXPECT_TRUE(tool.lendForJob([&](BatchItem&) {
             item->status = StatusQueued;
@@ -74,17 +74,17 @@ TEST_F(ToolSettingsTest, AJobKeepsTheLentSettingsUntilItEndsOrLeavesTheQueue)
         }));
         EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
         EXPECT_EQ(item->outputFile->name(), QStringLiteral("merged.mov"));
-        EXPECT_TRUE(HoldsLentSettings(*item));
+        EXPECT_TRUE(holdsLentSettings(*item));
         EXPECT_EQ(tool.settings(), nullptr) << "the copy is the job's now";
         if (queued)
-            TakeOffQueue(*item);
+            takeOffQueue(*item);
         else
-            ReturnLentSettings(*item);
-        EXPECT_FALSE(HoldsLentSettings(*item));
+            returnLentSettings(*item);
+        EXPECT_FALSE(holdsLentSettings(*item));
         EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
         EXPECT_EQ(item->outputFile->name(), QStringLiteral("own.mp4"));
         // Once back, a second return changes nothing.
-        ReturnLentSettings(*item);
+        returnLentSettings(*item);
         EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
     }
 }

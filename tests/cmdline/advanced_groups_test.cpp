@@ -53,8 +53,8 @@ const auto nothing = [](BatchItem&, AdvancedObject&) {};
 TEST_F(AdvancedGroupsTest, InputSideOptions)
 {
     const Case cases[] = {
-        {"a new record writes no decoder option", AppendDecoderOptions, "H264", nothing, "", ""},
-        {"a full selection, with the names ffmpeg 5.1 knows", AppendDecoderOptions, "H264",
+        {"a new record writes no decoder option", appendDecoderOptions, "H264", nothing, "", ""},
+        {"a full selection, with the names ffmpeg 5.1 knows", appendDecoderOptions, "H264",
          [](BatchItem& i, AdvancedObject& a) {
              i.video()->fps = QStringLiteral("25");
              a.EncodeOption_HWDecodingDXVA2 = a.EncodeOption_DecodeSeekToAny = a.EncodeOption_DecodeForceDecodeFPS =
@@ -72,7 +72,7 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
          " -hwaccel_output_format dxva2 -seek2any 1 -r 25 -err_detect careful -ec guess_mvs -skip_loop_filter all"
          " -skip_idct nokey -skip_frame noref -request_channel_layout 6c -enable_drefs 1 -use_absolute_path 1"
          "  -itsscale 1.5"},
-        {"the most aggressive level, four channels, the source's rate", AppendDecoderOptions, "H264",
+        {"the most aggressive level, four channels, the source's rate", appendDecoderOptions, "H264",
          [](BatchItem& i, AdvancedObject& a) {
              i.video()->fps = QStringLiteral("Original");
              i.VideoFPS = QStringLiteral("29.97");
@@ -81,26 +81,26 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
              a.EncodeOption_DecodeRequestAudioChannels = 5;
          },
          "", " -r 29.97 -err_detect aggressive -request_channel_layout 4c"},
-        {"external references only for QuickTime-family sources; the scale is one value", AppendDecoderOptions, "H264",
+        {"external references only for QuickTime-family sources; the scale is one value", appendDecoderOptions, "H264",
          [](BatchItem& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.mkv"));
              a.EncodeOption_DecodeExternalTracks = a.EncodeOption_DecodeAbsolutePath = true;
              a.EncodeOption_InputTSScale = QStringLiteral(" 2 ");
          },
          "", "  -itsscale 2"},
-        {"both audio and both video bitstream filters", AppendBitstreamFilters, "H264",
+        {"both audio and both video bitstream filters", appendBitstreamFilters, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_AACADTSBitstream = a.EncodeOption_EAC3CoreBitstream = true;
              a.EncodeOption_imxdumpBitstream = a.EncodeOptionMpeg4_unpack_bframesBitstream = true;
          },
          " -bsf:a aac_adtstoasc,eac3_core -bsf:v imxdump,mpeg4_unpack_bframes"},
-        {"a transport stream source always gets generated timestamps", AppendDemuxerFlags, "H264",
+        {"a transport stream source always gets generated timestamps", appendDemuxerFlags, "H264",
          [](BatchItem& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.TS"));
              a.EncodeOption_DecodeGenPTS = true;
          },
          "", " -fflags +genpts"},
-        {"flags in their order; +keepside is no flag of ffmpeg 5.1", AppendDemuxerFlags, "H264",
+        {"flags in their order; +keepside is no flag of ffmpeg 5.1", appendDemuxerFlags, "H264",
          [](BatchItem& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.m2ts"));
              a.EncodeOption_DecodeIgnidx = a.EncodeOption_DecodeIgnoreDTS = a.EncodeOption_Decodediscardcorrupt = true;
@@ -119,9 +119,9 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
 TEST_F(AdvancedGroupsTest, EncoderFamilies)
 {
     const Case cases[] = {
-        {"no hardware flag: nothing", AppendHardwareEncoderOptions, "H264",
+        {"no hardware flag: nothing", appendHardwareEncoderOptions, "H264",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_QSVPreset = 0; }, ""},
-        {"Quick Sync preset, H.264 profile, queue depth", AppendHardwareEncoderOptions, "H264",
+        {"Quick Sync preset, H.264 profile, queue depth", appendHardwareEncoderOptions, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingQuickIntel = true;
              a.EncodeOption_QSVPreset = 0;
@@ -129,7 +129,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
              a.EncodeOption_HWAsyncDepth = 9;
          },
          " -preset 7 -profile 77 -async_depth 10"},
-        {"NVENC tier, preset, tune and an H.265 profile", AppendHardwareEncoderOptions, "H265",
+        {"NVENC tier, preset, tune and an H.265 profile", appendHardwareEncoderOptions, "H265",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingNVEnc = true;
              a.EncodeOption_HWTier = 1;
@@ -138,7 +138,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
              a.EncodeOption_NVENCProfile = 5;
          },
          " -tier high -preset 12 -tune 1 -profile 1"},
-        {"all three families in their order", AppendHardwareEncoderOptions, "H264",
+        {"all three families in their order", appendHardwareEncoderOptions, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingQuickIntel = a.EncodeOption_HWEncodingNVEnc = a.EncodeOption_HWEncodingAMF = true;
              a.EncodeOption_QSVPreset = 0;
@@ -146,7 +146,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
              a.EncodeOption_HWAMFUsage = 3;
          },
          " -preset 7 -preset 5 -profile high -usage 3"},
-        {"ProRes: bits per macroblock as the rows read, the vendor as one value", AppendProfessionalCodecOptions,
+        {"ProRes: bits per macroblock as the rows read, the vendor as one value", appendProfessionalCodecOptions,
          "PRORES",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ProresProfile = 4;
@@ -157,13 +157,13 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
              a.EncodeOption_ProressAlphaBits = 3;
          },
          " -profile:v 3 -quant_mat default -mbs_per_slice 8 -bits_per_mb 1028 -vendor \"ab -y x\" -alpha_bits 16"},
-        {"DNxHR's first row is a profile", AppendProfessionalCodecOptions, "DNXHR", nothing, " -profile:v dnxhr_lb"},
-        {"HAP from a new record, CineForm's last quality", AppendProfessionalCodecOptions, "HAP", nothing,
+        {"DNxHR's first row is a profile", appendProfessionalCodecOptions, "DNXHR", nothing, " -profile:v dnxhr_lb"},
+        {"HAP from a new record, CineForm's last quality", appendProfessionalCodecOptions, "HAP", nothing,
          " -format hap"},
-        {"CineForm film scan 3+", AppendProfessionalCodecOptions, "Cineform HD",
+        {"CineForm film scan 3+", appendProfessionalCodecOptions, "Cineform HD",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_CineformQuality = 6; }, " -quality film3+"},
-        {"GIF from a new record", AppendGifOptions, "GIF", nothing, " -gifflags  -offsetting-transdiff"},
-        {"GIF flags, palette graph, loops and delay (in hundredths)", AppendGifOptions, "GIF",
+        {"GIF from a new record", appendGifOptions, "GIF", nothing, " -gifflags  -offsetting-transdiff"},
+        {"GIF flags, palette graph, loops and delay (in hundredths)", appendGifOptions, "GIF",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_GIFpictureOffsetting = a.EncodeOption_GIFtransparencyDetection = a.EncodeOption_GIFAlpha =
                  true;
@@ -172,17 +172,17 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          },
          " -gifflags  +offsetting+transdiff -filter_complex \"[0:v] split [a][b];[a] palettegen [p];[b][p] paletteuse\""
          " -loop 3 -final_delay 20"},
-        {"GIF counts that are no numbers write nothing", AppendGifOptions, "GIF",
+        {"GIF counts that are no numbers write nothing", appendGifOptions, "GIF",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_GIFLoops = QStringLiteral("3 -y /tmp/x");
              a.EncodeOption_GIFLoopDelay = QStringLiteral("2 -y");
          },
          " -gifflags  -offsetting-transdiff"},
-        {"GIF: no loop", AppendGifOptions, "GIF",
+        {"GIF: no loop", appendGifOptions, "GIF",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_GIFLoops = QStringLiteral("No loop"); },
          " -gifflags  -offsetting-transdiff -loop -1"},
-        {"VP8 from a new record", AppendVpxOptions, "VP8", nothing, " -auto-alt-ref 0 -arnr_strength 0"},
-        {"VP9 with both boxes switched on, sliders kept plus one", AppendVpxOptions, "VP9",
+        {"VP8 from a new record", appendVpxOptions, "VP8", nothing, " -auto-alt-ref 0 -arnr_strength 0"},
+        {"VP9 with both boxes switched on, sliders kept plus one", appendVpxOptions, "VP9",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingQuickIntel = true;
              a.EncodeOption_QSVProfile = 10;
@@ -196,16 +196,16 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          " -profile 1 -profile 2 -max-intra-rate 300 -undershoot-pct 0 -auto-alt-ref 0 -vp8flags "
          "+error_resilient+altref"
          " -lag-in-frames 25"},
-        {"FFV1 from a new record", AppendFfv1AndThreading, "FFV1", nothing, " -coder 0 -context 0 -level 1"},
-        {"thread type and slices for any codec", AppendFfv1AndThreading, "H264",
+        {"FFV1 from a new record", appendFfv1AndThreading, "FFV1", nothing, " -coder 0 -context 0 -level 1"},
+        {"thread type and slices for any codec", appendFfv1AndThreading, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ThreadType = 2;
              a.EncodeOption_ThreadSlides = QStringLiteral("4 slices");
          },
          " -thread_type frame -slices 4"},
-        {"SVT-AV1 from a new record", AppendAv1Options, "AV1", nothing,
+        {"SVT-AV1 from a new record", appendAv1Options, "AV1", nothing,
          " -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"},
-        {"AOM-AV1 with Quick Sync", AppendAv1Options, "AV1",
+        {"AOM-AV1 with Quick Sync", appendAv1Options, "AV1",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_AV1Encoder = 0;
              a.EncodeOption_HWEncodingQuickIntel = true;
@@ -223,7 +223,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
 {
     const Case cases[] = {
         {"block sizes, the motion search that is always written, the curve of a new record held to x265's 0.5 to 1",
-         AppendX265BlockEntries, "H265",
+         appendX265BlockEntries, "H265",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265CUSize = 2;
              a.EncodeOption_265MinCUSize = 4;
@@ -234,7 +234,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
              a.EncodeOption_265MotionPartitions = a.EncodeOption_265pmode = true;
          },
          "|ctu=32:min-cu-size=8:me=dia:qcomp=0.5:aq-mode=1:aq-strength=1.2:scenecut=0:max-merge=5:rect=1:pmode=1"},
-        {"the automatic B-frame row writes no count; a lookahead must be a number", AppendX265ReferenceEntries, "H265",
+        {"the automatic B-frame row writes no count; a lookahead must be a number", appendX265ReferenceEntries, "H265",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265maxref = 2;
              a.EncodeOption_BFrames = 1;
@@ -243,7 +243,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
              a.EncodeOption_265LimitRefs = 3;
          },
          ""},
-        {"references, weights, B-frames, lookahead, limits", AppendX265ReferenceEntries, "H265",
+        {"references, weights, B-frames, lookahead, limits", appendX265ReferenceEntries, "H265",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265maxref = 0;
              a.EncodeOption_265noweightp = a.EncodeOption_265noweightb = a.EncodeOption_ClosedGOP = true;
@@ -253,7 +253,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
              a.EncodeOption_265psyrd = 150;
          },
          "|ref=1:no-weightp=1:weightb=1:bframes=4:no-open-gop=1:rc-lookahead=40:max-tu-size=8:limit-refs=0:psy-rd=1.5"},
-        {"deblocking, rdoq and the automatic keyframe interval", AppendX265LastEntries, "H265",
+        {"deblocking, rdoq and the automatic keyframe interval", appendX265LastEntries, "H265",
          [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_265DeblocktC = 4;
              a.EncodeOption_265DeblockBeta = 8;
@@ -263,7 +263,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
              i.video()->fps = QStringLiteral("29.97");
          },
          "|deblock=-2,2:rdoq-level=2:min-keyint=30:keyint=300"},
-        {"a manual interval; a size that is no number writes none", AppendX265LastEntries, "H265",
+        {"a manual interval; a size that is no number writes none", appendX265LastEntries, "H265",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_265DeblocktC = a.EncodeOption_265DeblockBeta = 6;
              a.EncodeOption_265rdoqlevel = 1;
@@ -271,7 +271,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
              a.EncodeOption_GOPSize = QStringLiteral("250 -y");
          },
          "|no-rdoq-level=1:min-keyint=10"},
-        {"mastering display in its units, rounded, without quotes; light levels", AppendX265HdrEntries, "H265",
+        {"mastering display in its units, rounded, without quotes; light levels", appendX265HdrEntries, "H265",
          [](BatchItem&, AdvancedObject& a) {
              setExampleMasteringDisplay(a);
              a.EncodeOption_265UHDBD = a.EncodeOption_265MaxCLL = true;
@@ -298,17 +298,17 @@ TEST_F(AdvancedGroupsTest, X265Entries)
 TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
 {
     const Case cases[] = {
-        {"field order and DCT", AppendFieldOrderAndDct, "H265",
+        {"field order and DCT", appendFieldOrderAndDct, "H265",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_FieldDominance = 2;
              a.EncodeOption_DCTalgorithm = 4;
          },
          " -top 0 -dct faan"},
-        {"a new record writes trellis off", AppendCoderMotionAndComparison, "MPEG4", nothing, " -trellis 0"},
-        {"VP9 writes no trellis", AppendCoderMotionAndComparison, "VP9", nothing, ""},
-        {"nor DNxHR, whose encoder crashes with it", AppendCoderMotionAndComparison, "DNxHR",
+        {"a new record writes trellis off", appendCoderMotionAndComparison, "MPEG4", nothing, " -trellis 0"},
+        {"VP9 writes no trellis", appendCoderMotionAndComparison, "VP9", nothing, ""},
+        {"nor DNxHR, whose encoder crashes with it", appendCoderMotionAndComparison, "DNxHR",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_Trellis = 1; }, ""},
-        {"hardware: only the comparison functions", AppendCoderMotionAndComparison, "H264",
+        {"hardware: only the comparison functions", appendCoderMotionAndComparison, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingNVEnc = true;
              a.EncodeOption_CoderType = 3;
@@ -316,7 +316,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              a.EncodeOption_ILDCTcmp = 10;
          },
          " -cmp satd -subcmp satd -precmp satd -mbcmp satd -ildctcmp chroma"},
-        {"a target standard keeps its own motion search", AppendCoderMotionAndComparison, "MPEG2VIDEO",
+        {"a target standard keeps its own motion search", appendCoderMotionAndComparison, "MPEG2VIDEO",
          [](BatchItem& i, AdvancedObject& a) {
              i.general()->EncodeOption_TargetType = QStringLiteral("PAL-DVD");
              a.EncodeOption_MotionEstimation = 8;
@@ -324,7 +324,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              a.EncodeOption_CoderType = 1;
          },
          " -coder 0 -trellis 2"},
-        {"colour tags in their order", AppendColourTags, "H264",
+        {"colour tags in their order", appendColourTags, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ColorPrimaries = 7;
              a.EncodeOption_ColorTransfert = 14;
@@ -332,7 +332,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              a.EncodeOption_ColorRange = 1;
          },
          " -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020_ncl -color_range mpeg"},
-        {"the HDR preset keeps an HLG transfer; the last matrix rows", AppendColourTags, "H265",
+        {"the HDR preset keeps an HLG transfer; the last matrix rows", appendColourTags, "H265",
          [](BatchItem& i, AdvancedObject& a) {
              i.EncodePresetName = QStringLiteral("H265 Main Profile 10bit HDR [.mov]");
              i.VideoTransferCharacteristics = QStringLiteral("arib-std-b67 (HLG)");
@@ -340,17 +340,17 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              a.EncodeOption_ColorSpace = 8;
          },
          " -colorspace smpte2085"},
-        {"matrix rows 9 and 10", AppendColourTags, "H264",
+        {"matrix rows 9 and 10", appendColourTags, "H264",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 10; }, " -colorspace fcc"},
-        {"a new record: quantiser squish and I-frame factor, whose skip values are not its zeros", AppendQuantiserCurve,
+        {"a new record: quantiser squish and I-frame factor, whose skip values are not its zeros", appendQuantiserCurve,
          "MPEG4", nothing, " -qsquish 0 -i_qfactor 0"},
-        {"an x264 profile skips the group", AppendQuantiserCurve, "MPEG4",
+        {"an x264 profile skips the group", appendQuantiserCurve, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_264Profile = 1;
              a.EncodeOption_MotionQuality = 7;
          },
          ""},
-        {"curve values", AppendQuantiserCurve, "MPEG4",
+        {"curve values", appendQuantiserCurve, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_KeepQuantizerBetween = 0.5;
              a.EncodeOption_MotionQuality = 7;
@@ -359,21 +359,21 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              a.EncodeOption_PIQOffset = -50;
          },
          " -subq 7 -me_range 16 -i_qfactor 0.7 -i_qoffset -0.5"},
-        {"B-frames, strategy and references", AppendBFramesAndReferences, "MPEG4",
+        {"B-frames, strategy and references", appendBFramesAndReferences, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_BFrames = 4;
              a.EncodeOption_Strategy = 2;
              a.EncodeOption_Refs = 2;
          },
          " -bf 2 -b_strategy 1 -refs 1"},
-        {"the automatic B-frame row and reference row 3 write nothing", AppendBFramesAndReferences, "MPEG4",
+        {"the automatic B-frame row and reference row 3 write nothing", appendBFramesAndReferences, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_BFrames = 1;
              a.EncodeOption_Refs = 4;
          },
          ""},
         {"every -flags switch asks for its feature; moved switches go where ffmpeg 5.1 keeps them",
-         AppendCodecFlagLists, "MPEG4",
+         appendCodecFlagLists, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_4Vector = a.EncodeOption_PelMotion = a.EncodeOption_Loop = a.EncodeOption_Globalheader =
                  true;
@@ -382,43 +382,43 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              a.EncodeOption_RateCBP = a.EncodeOption_RateQP = a.EncodeOption_ClosedGOP = true;
          },
          " -flags +mv4+qpel+loop+global_header+ildct+bitexact+aic+ilme+cgop -umv 1 -mpv_flags +cbp_rd+qp_rd"},
-        {"-flags2 and -mpv_flags switches", AppendCodecFlagLists, "MPEG4",
+        {"-flags2 and -mpv_flags switches", appendCodecFlagLists, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_AllowSpeedTricks = a.EncodeOption_Skipbitstream = a.EncodeOption_PlaceGlobalHeaders = true;
              a.EncodeOption_OptimalMB = a.EncodeOption_EnforceGOP = a.EncodeOption_AlwaysTryMB = true;
              a.EncodeOption_NAQ = true;
          },
          " -flags2 +fast+noout+local_header -mpv_flags +strict_gop+mv0+naq+skip_rd"},
-        {"DNxHD: interlaced DCT only, but the coding tools and DC precision", AppendCodecFlagLists, "DNxHD",
+        {"DNxHD: interlaced DCT only, but the coding tools and DC precision", appendCodecFlagLists, "DNxHD",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_ILDCT = a.EncodeOption_4Vector = a.EncodeOption_NAQ = true;
              a.EncodeOption_DataPart = a.EncodeOption_IntraVLC = true;
              a.EncodeOption_IntraDCprecision = 10;
          },
          " -flags +ildct -data_partitioning 1 -intra_vlc 1 -dc 10"},
-        {"the MPEG video encoders code 8 DC bits", AppendCodecFlagLists, "MPEG4",
+        {"the MPEG video encoders code 8 DC bits", appendCodecFlagLists, "MPEG4",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 10; }, " -dc 8"},
-        {"MPEG-2 codes 8 to 11 DC bits", AppendCodecFlagLists, "MPEG2VIDEO",
+        {"MPEG-2 codes 8 to 11 DC bits", appendCodecFlagLists, "MPEG2VIDEO",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 16; }, " -dc 11"},
-        {"MPEG-2 takes 1 to 3 as bits above 8", AppendCodecFlagLists, "MPEG2VIDEO",
+        {"MPEG-2 takes 1 to 3 as bits above 8", appendCodecFlagLists, "MPEG2VIDEO",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 2; }, " -dc 2"},
-        {"H.265 gets no flag list", AppendCodecFlagLists, "H265",
+        {"H.265 gets no flag list", appendCodecFlagLists, "H265",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, ""},
-        {"a new record's scaler", AppendScalerFlags, "H264", nothing, " -sws_flags fast_bilinear"},
-        {"scaler and dither", AppendScalerFlags, "H264",
+        {"a new record's scaler", appendScalerFlags, "H264", nothing, " -sws_flags fast_bilinear"},
+        {"scaler and dither", appendScalerFlags, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_Scaler = 9;
              a.EncodeOption_ScalerDither = 2;
          },
          " -sws_flags lanczos -sws_dither ed"},
-        {"prediction and decision; the motion blur equation writes nothing", AppendPredictionAndDecision, "H264",
+        {"prediction and decision; the motion blur equation writes nothing", appendPredictionAndDecision, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_PredictionMethode = 3;
              a.EncodeOption_MBD = 2;
              a.EncodeOption_LightMotionBlur = true;
          },
          " -pred median -mbd rd"},
-        {"scene change and the automatic GOP", AppendSceneChangeAndGop, "H264",
+        {"scene change and the automatic GOP", appendSceneChangeAndGop, "H264",
          [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = 40;
              a.EncodeOption_GOPAutoSet = true;
@@ -426,7 +426,7 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              i.video()->fps = QStringLiteral("50");
          },
          " -sc_threshold 40 -keyint_min 50 -g 500"},
-        {"the source's rate when none is chosen", AppendSceneChangeAndGop, "MPEG4",
+        {"the source's rate when none is chosen", appendSceneChangeAndGop, "MPEG4",
          [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = -1;
              a.EncodeOption_GOPAutoSet = true;
@@ -435,13 +435,13 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              i.video()->fps = QStringLiteral("Original");
          },
          " -keyint_min 5 -g 12"},
-        {"a manual GOP must be a number", AppendSceneChangeAndGop, "MPEG4",
+        {"a manual GOP must be a number", appendSceneChangeAndGop, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = -1;
              a.EncodeOption_GOPSize = QStringLiteral("12 -y /tmp/x");
          },
          ""},
-        {"a manual GOP", AppendSceneChangeAndGop, "MPEG4",
+        {"a manual GOP", appendSceneChangeAndGop, "MPEG4",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SCThreshold = -1;
              a.EncodeOption_KeyintMin = 3;
@@ -459,11 +459,11 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
 {
     const auto ts = [](BatchItem& i) { i.EncodeContainer = QStringLiteral("MPEG TS"); };
     const Case cases[] = {
-        {"not a transport stream", AppendMpegTsMuxerOptions, "H264",
+        {"not a transport stream", appendMpegTsMuxerOptions, "H264",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_MpegTSm2tsMode = true; }, ""},
-        {"a transport stream from a new record", AppendMpegTsMuxerOptions, "H264",
+        {"a transport stream from a new record", appendMpegTsMuxerOptions, "H264",
          [&](BatchItem& i, AdvancedObject&) { ts(i); }, " -f mpegts"},
-        {"every option; PIDs and numbers as decimal numbers", AppendMpegTsMuxerOptions, "H264",
+        {"every option; PIDs and numbers as decimal numbers", appendMpegTsMuxerOptions, "H264",
          [&](BatchItem& i, AdvancedObject& a) {
              ts(i);
              a.EncodeOption_MpegTSm2tsMode = a.EncodeOption_MpegTSReemitPATPMT = a.EncodeOption_MpegTSLATM = true;
@@ -476,7 +476,7 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          },
          " -f mpegts -mpegts_m2ts_mode 1 -mpegts_flags resend_headers+latm -mpegts_copyts 1 -mpegts_pmt_start_pid 4096"
          " -mpegts_start_pid 256 -pes_payload_size 2930 -muxrate 3500k"},
-        {"texts that are no plain numbers, and one-character texts, write nothing", AppendMpegTsMuxerOptions, "H264",
+        {"texts that are no plain numbers, and one-character texts, write nothing", appendMpegTsMuxerOptions, "H264",
          [&](BatchItem& i, AdvancedObject& a) {
              ts(i);
              a.EncodeOption_SegmentsUse = true;
@@ -485,7 +485,7 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
              a.EncodeOption_MpegTSMuxrate = QStringLiteral("35 -y x");
          },
          ""},
-        {"switches and timestamps in their order", AppendSwitchesAndTimestamps, "H264",
+        {"switches and timestamps in their order", appendSwitchesAndTimestamps, "H264",
          [](BatchItem& i, AdvancedObject& a) {
              a.EncodeOption_MPEG2SeqDispExt = 2;
              a.EncodeOption_DNXHDNitrisCompatibility = a.EncodeOption_CopyTimestamp = a.EncodeOption_StartAtZero = true;
@@ -499,7 +499,7 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          },
          " -seq_disp_ext 1 -nitris_compat 1  -copyts  -start_at_zero  -copytb 0  -copyinkf  -avoid_negative_ts 1"
          " -map_metadata 0:s:12 -timecode \"09:57:00;00\\\" -y x\"  -video_track_timescale 90000"},
-        {"start at zero alone, the GOP time code, a scale with blanks around it", AppendSwitchesAndTimestamps, "H264",
+        {"start at zero alone, the GOP time code, a scale with blanks around it", appendSwitchesAndTimestamps, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_StartAtZero = true;
              a.EncodeOption_WriteTimeCode = a.EncodeOption_WriteGOPTimeCode = true;
@@ -507,15 +507,15 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
              a.EncodeOption_VideoTrackTimescale = QStringLiteral(" 9 ");
          },
          " -gop_timecode \"10:00:00:00\"  -video_track_timescale 9"},
-        {"segmenting from a new record", AppendSegmenting, "H264",
+        {"segmenting from a new record", appendSegmenting, "H264",
          [](BatchItem&, AdvancedObject& a) { a.EncodeOption_SegmentsUse = true; }, "  -f segment -segment_time 5"},
-        {"a segment length that is no time writes none", AppendSegmenting, "H264",
+        {"a segment length that is no time writes none", appendSegmenting, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SegmentsUse = true;
              a.EncodeOption_SegmentTime = QStringLiteral("2 -y x");
          },
          "  -f segment"},
-        {"cut times, list file in a folder with a blank, list flags", AppendSegmenting, "H264",
+        {"cut times, list file in a folder with a blank, list flags", appendSegmenting, "H264",
          [](BatchItem&, AdvancedObject& a) {
              a.EncodeOption_SegmentsUse = a.EncodeOption_SegmentResetTS = a.EncodeOption_SegmentBreakNonKeyframes =
                  true;

@@ -176,7 +176,7 @@ TEST_F(AssemblerTest, APassSettingOutsideTheRowsIsRefusedAndTheLinesStay)
     EXPECT_THROW(BuildFFmpegCommandLine(item), CommandLineBuildError);
     EXPECT_EQ(item->plan.encodeLine, QStringLiteral("previous"));
     EXPECT_FALSE(item->outputFile) << "nothing is reserved for a refused build";
-    EXPECT_FALSE(CommandLineBuildRunning());
+    EXPECT_FALSE(commandLineBuildRunning());
 }
 
 TEST_F(AssemblerTest, TrimmedLineSeeksAndLasts)
@@ -208,10 +208,10 @@ TEST_F(AssemblerTest, ConcatMergeOfTwoItemsRuns)
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeConcatMerge)));
     EXPECT_EQ(first->plan.encodeLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -auto_convert 1 -safe 0 -f concat -i ")
-                  + quoteArg(ConcatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
+                  + quoteArg(concatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
                   + quoteArg(out(QStringLiteral("Bob's clip.mov"))));
     QString error;
-    ASSERT_TRUE(WriteConcatListFile(&error)) << error.toStdString();
+    ASSERT_TRUE(writeConcatListFile(&error)) << error.toStdString();
     QString log;
     ASSERT_EQ(runLine(first->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     const QJsonObject description = probe(first->outputFile->path());
@@ -224,9 +224,9 @@ TEST_F(AssemblerTest, ConcatListRefusesALineBreakInAName)
     itemFor(QStringLiteral("one.mov"));
     itemFor(QStringLiteral("two\nlines.mov"));
     QString error;
-    EXPECT_TRUE(ConcatListText(&error).isEmpty());
+    EXPECT_TRUE(concatListText(&error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("line break")));
-    EXPECT_FALSE(WriteConcatListFile(&error));
+    EXPECT_FALSE(writeConcatListFile(&error));
 }
 
 TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)

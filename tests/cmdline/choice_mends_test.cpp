@@ -30,33 +30,33 @@ QString helpOf(const char* encoder)
 TEST(EncoderFacts, AreReadFromTheHelpOfThisFfmpeg)
 {
     SKIP_WITHOUT_FFMPEG();
-    const std::optional<EncoderFacts> prores = ParseEncoderHelp(helpOf("prores_ks"));
+    const std::optional<EncoderFacts> prores = parseEncoderHelp(helpOf("prores_ks"));
     ASSERT_TRUE(prores);
     EXPECT_EQ(prores->pixelFormats, (QStringList{"yuv422p10le", "yuv444p10le", "yuva444p10le"}));
     ASSERT_NE(prores->valuesOf(QStringLiteral("-profile")), nullptr);
     EXPECT_TRUE(prores->valuesOf(QStringLiteral("-profile"))->contains(QStringLiteral("4444")));
-    const std::optional<EncoderFacts> aac = ParseEncoderHelp(helpOf("aac"));
+    const std::optional<EncoderFacts> aac = parseEncoderHelp(helpOf("aac"));
     ASSERT_TRUE(aac);
     EXPECT_TRUE(aac->sampleRates.contains(48000));
     ASSERT_NE(aac->valuesOf(QStringLiteral("-aac_coder")), nullptr);
     EXPECT_EQ(*aac->valuesOf(QStringLiteral("-aac_coder")), (QStringList{"anmr", "twoloop", "fast"}));
-    const std::optional<EncoderFacts> x264 = ParseEncoderHelp(helpOf("libx264"));
+    const std::optional<EncoderFacts> x264 = parseEncoderHelp(helpOf("libx264"));
     ASSERT_TRUE(x264);
     EXPECT_FALSE(x264->valuesOf(QStringLiteral("-me_method"))->contains(QStringLiteral("full")));
-    EXPECT_FALSE(ParseEncoderHelp(helpOf("nosuchencoder")));
+    EXPECT_FALSE(parseEncoderHelp(helpOf("nosuchencoder")));
 
     // The executable in use, read once: what the checks then hold to.
     resetProgramState();
-    ForgetEncoderFacts();
+    forgetEncoderFacts();
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-    EXPECT_FALSE(ExecutableHasEncoder(QStringLiteral("libx264")));
-    ReadEncoderFactsNow(EncodersToRead());
-    EXPECT_EQ(ExecutableHasEncoder(QStringLiteral("libx264")), true);
-    EXPECT_EQ(ExecutableHasEncoder(QStringLiteral("libfaac")), false);
-    ASSERT_NE(FactsOfEncoder(QStringLiteral("libx265")), nullptr);
-    EXPECT_EQ(EncoderPixelFormatsOfThisFFmpeg(QStringLiteral("libx265")),
-              FactsOfEncoder(QStringLiteral("libx265"))->pixelFormats);
-    ForgetEncoderFacts();
+    EXPECT_FALSE(executableHasEncoder(QStringLiteral("libx264")));
+    readEncoderFactsNow(encodersToRead());
+    EXPECT_EQ(executableHasEncoder(QStringLiteral("libx264")), true);
+    EXPECT_EQ(executableHasEncoder(QStringLiteral("libfaac")), false);
+    ASSERT_NE(factsOfEncoder(QStringLiteral("libx265")), nullptr);
+    EXPECT_EQ(encoderPixelFormatsOfThisFFmpeg(QStringLiteral("libx265")),
+              factsOfEncoder(QStringLiteral("libx265"))->pixelFormats);
+    forgetEncoderFacts();
     resetProgramState();
 }
 
@@ -82,7 +82,7 @@ protected:
     static std::vector<bool> taken(const BatchItemPtr& i, ChoiceField field, const QList<QVariant>& values)
     {
         std::vector<bool> out;
-        for (const RowVerdict& v : ChoiceRowVerdicts(*i, field, values))
+        for (const RowVerdict& v : choiceRowVerdicts(*i, field, values))
             out.push_back(v.taken);
         return out;
     }
@@ -160,7 +160,7 @@ TEST_F(ChoiceMends, AStoredValueIsWrittenAsItsMendAndKept)
         const auto advanced = i->advanced();
         const AdvancedObject before = *advanced;
         const QString format = video->PixelFormat;
-        EXPECT_FALSE(EncoderChoiceProblems(*i).empty());
+        EXPECT_FALSE(encoderChoiceProblems(*i).empty());
         ASSERT_EQ(build(i), QString());
         const QString& line = i->plan.encodeLine;
         EXPECT_TRUE(line.contains(QLatin1String(c.written))) << line.toStdString();
@@ -183,7 +183,7 @@ TEST_F(ChoiceMends, TheMendedLineWritesWhatTheRowSays)
     const BatchItemPtr i = item();
     i->video()->codec = QStringLiteral("Prores");
     ASSERT_EQ(i->video()->PixelFormat.toLower(), QStringLiteral("yuv420p"));
-    const std::vector<ChoiceProblem> problems = EncoderChoiceProblems(*i);
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].note(), QStringLiteral("yuv422p10le: ProRes does not take YUV420p"));
     ASSERT_EQ(build(i), QString());
@@ -200,14 +200,14 @@ TEST_F(ChoiceMends, RowsTheEncoderDoesNotTakeAreNotTaken)
     i->video()->codec = QStringLiteral("H264");
     const ChoiceField coder{ChoiceRecord::Advanced, "EncodeOption_CoderType"};
     EXPECT_EQ(taken(i, coder, rows(7)), (std::vector<bool>{true, true, true, true, false, false, false}));
-    const std::vector<RowVerdict> verdicts = ChoiceRowVerdicts(*i, coder, rows(7));
+    const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*i, coder, rows(7));
     EXPECT_EQ(verdicts[4].reason, QStringLiteral("libx264 does not take the entropy coder \"Raw\""));
 
     const ChoiceField format{ChoiceRecord::Video, "PixelFormat"};
     const QList<QVariant> formats{QStringLiteral("YUV410p"), QStringLiteral("YUV420p"), QStringLiteral("YUV420p10le"),
                                   QStringLiteral("YUV444p12le"), QStringLiteral("NV12")};
     EXPECT_EQ(taken(i, format, formats), (std::vector<bool>{false, true, true, false, true}));
-    EXPECT_EQ(ChoiceRowVerdicts(*i, format, formats)[0].reason, QStringLiteral("libx264 does not take YUV410p"));
+    EXPECT_EQ(choiceRowVerdicts(*i, format, formats)[0].reason, QStringLiteral("libx264 does not take YUV410p"));
 
     // The profiles under a 10-bit format: High 10 and above; the format
     // rows stay open under any profile (choosing one moves the profile).

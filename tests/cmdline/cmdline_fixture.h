@@ -48,7 +48,7 @@ inline const QString kAudioLine = QStringLiteral(
 // variables at their first values.
 inline void resetProgramState()
 {
-    InitialiseModuleState();
+    initialiseModuleState();
     batchScheduler().reset();
     BatchItems.clear();
     prefs() = Preferences{};
@@ -60,7 +60,7 @@ inline void resetProgramState()
 inline BatchItemPtr makeItem(const QString& sourcePath, const QString& destination,
                              const QString& resolution = QStringLiteral("160X120"))
 {
-    BatchItemPtr item = MakeBuiltinMovPresetItem();
+    BatchItemPtr item = makeBuiltinMovPresetItem();
     item->sourcePath = makeFile(sourcePath);
     item->destinationPath = makeFile(destination);
     item->VideoStreams = kVideoLine;

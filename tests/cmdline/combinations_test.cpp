@@ -487,7 +487,7 @@ TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
         item->video()->resolutionY = box.section(QLatin1Char('x'), 1, 1);
         item->video()->DoNotScaleUpResolution = true;
         const QString size = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
-        EXPECT_EQ(PlannedVideoSizeText(*item), size);
+        EXPECT_EQ(plannedVideoSizeText(*item), size);
         ASSERT_TRUE(startAndRun(item));
         const QJsonObject video = videoStreamOf(item->outputFile->path());
         EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), c.width);
@@ -661,11 +661,11 @@ TEST(SourceTime, TimecodesMoveOnByTheSeek)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        EXPECT_EQ(ShiftedTimecode(QLatin1String(c.start), c.rate, c.seconds), QLatin1String(c.shifted));
+        EXPECT_EQ(shiftedTimecode(QLatin1String(c.start), c.rate, c.seconds), QLatin1String(c.shifted));
     }
-    EXPECT_EQ(SeekPieceSeconds(QStringLiteral(" -ss 00:00:01.48")), 1.48);
-    EXPECT_EQ(SeekPieceSeconds(QStringLiteral(" -ss 90")), 90);
-    EXPECT_EQ(SeekPieceSeconds(QString()), 0);
+    EXPECT_EQ(seekPieceSeconds(QStringLiteral(" -ss 00:00:01.48")), 1.48);
+    EXPECT_EQ(seekPieceSeconds(QStringLiteral(" -ss 90")), 90);
+    EXPECT_EQ(seekPieceSeconds(QString()), 0);
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TEST_F(PieceTest, AdvancedGroups)
          " -profile:v high -preset medium -tune film -level 41 -aq-strength 1.5 -deblock 0:2 -weightb 1 -8x8dct 1"
          " -fast-pskip 1 -psy-rd 0.5:0 -rc-lookahead 60 -x264-params interlaced=1:force-cfr=1:chroma_qp_offset=-2"
          " -trellis 1 -qmin 1 -qmax 69"},
-        {"a new item's record writes the neutral line", [](BatchItem& i) { *i.advanced() = *NewAdvancedObject(); },
+        {"a new item's record writes the neutral line", [](BatchItem& i) { *i.advanced() = *newAdvancedObject(); },
          false, true, " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
         {"deblock numbers at the ends of the range are written held there, not wrapped",
          [](BatchItem& i) {

@@ -42,7 +42,7 @@ TEST(EncoderTables, PixelFormatsAreTheInstalledFfmpegs)
         const QStringList listed = listedFormats(encoder);
         if (listed.isEmpty())
             continue; // this ffmpeg lacks it
-        const QStringList* table = EncoderPixelFormats(encoder);
+        const QStringList* table = encoderPixelFormats(encoder);
         ASSERT_NE(table, nullptr) << name;
         EXPECT_EQ(*table, listed) << name;
         ++compared;
@@ -67,7 +67,7 @@ TEST(EncoderTables, CodecNamesGoToTheirEncoders)
         AdvancedObject a;
         a.EncodeOption_AV1Encoder = c.av1Encoder;
         a.EncodeOption_ProresEncoder = c.proresEncoder;
-        EXPECT_EQ(VideoEncoderName(video, a), QLatin1String(c.encoder)) << c.codec;
+        EXPECT_EQ(videoEncoderName(video, a), QLatin1String(c.encoder)) << c.codec;
     }
 }
 

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         setCmdlineHost(nullptr);
     }
     void TearDown() override
@@ -58,7 +58,7 @@ protected:
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         ImportFilesToBatch({makeFile(source)});
-        if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000)) {
+        if (!runEventsUntil([] { return !importIsRunning(); }, 60000)) {
             ADD_FAILURE() << "the import did not end";
             return nullptr;
         }

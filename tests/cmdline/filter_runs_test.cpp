@@ -542,9 +542,9 @@ TEST_F(FilterRun, StoredTextsAddNoFilterOfTheirOwn)
     stored->EncodeFilterObjects = {filterRecord(QStringLiteral("Set PTS"), [&](FilterObject& f) {
         f.SetPTSValue = QLatin1String("PTS,metadata=mode=print:file=") + pwned;
     })};
-    const QString preset = BuildPresetText(*stored);
+    const QString preset = buildPresetText(*stored);
     const BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"), {});
-    ApplyPresetText(preset, *item);
+    applyPresetText(preset, *item);
     ASSERT_EQ(item->EncodeFilterObjects.size(), 1u);
     ASSERT_EQ(item->EncodeFilterObjects[0]->SetPTSValue, QLatin1String("PTS,metadata=mode=print:file=") + pwned);
     ASSERT_TRUE(build(item));
@@ -594,10 +594,10 @@ TEST_F(FilterRun, FontsComeFromFontconfig)
     };
     for (const auto& [name, file] : fonts) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(FontFileForName(QLatin1String(name)).endsWith(QLatin1String(file)))
-            << FontFileForName(QLatin1String(name)).toStdString();
+        EXPECT_TRUE(fontFileForName(QLatin1String(name)).endsWith(QLatin1String(file)))
+            << fontFileForName(QLatin1String(name)).toStdString();
     }
-    EXPECT_EQ(FontNameToFontFile(QStringLiteral("Arial")), engine::escapeFilterValue(FontFileForName(QString())));
+    EXPECT_EQ(FontNameToFontFile(QStringLiteral("Arial")), engine::escapeFilterValue(fontFileForName(QString())));
 
     SKIP_WITHOUT_FFMPEG();
     const BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"),

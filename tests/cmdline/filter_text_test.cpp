@@ -441,7 +441,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
                                    [](BatchItem& item) { item.video()->fps = QStringLiteral("29.97fps NTSC"); });
     // The chain keeps the source-time places until the build knows its
     // seek; without one they take the texts as typed.
-    EXPECT_EQ(SourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
+    EXPECT_EQ(sourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
               QLatin1String("drawtext=fontsize=20:fontfile=") + arial
                   + QLatin1String(": text=frame %{n} %{pict_type} %{pts \\\\: hms}: r=29.97 :x=main_w-20-text_w: "
                                   "y=main_h-30: fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,drawtext=fontsize=20:"
@@ -463,7 +463,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
         f.DrawTextBoxColor = Color::fromRgb(1, 2, 3);
         f.DrawTextBoxBorderW = 3;
     })});
-    EXPECT_EQ(SourceTimeApplied(optionValue(drawn, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
+    EXPECT_EQ(sourceTimeApplied(optionValue(drawn, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
               QLatin1String("drawtext=fontfile=") + arial
                   + QLatin1String(":fontsize=40:fontcolor=0xFF0500@0.5:text='%{pts}':x=w-t*w/2.5:y=main_h-30:shadowx=0:"
                                   "shadowy=0:shadowcolor=000000@0.5:box=1:boxcolor=010203@0.5:borderw=3"));

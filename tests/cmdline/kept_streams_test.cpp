@@ -95,7 +95,7 @@ TEST(KeptStreams, WhatTheOutputLeavesOut)
         SCOPED_TRACE(c.name);
         const auto item = rip();
         c.change(*item);
-        EXPECT_EQ(NotKeptText(*item), c.text);
+        EXPECT_EQ(notKeptText(*item), c.text);
     }
 }
 
@@ -108,32 +108,32 @@ TEST(KeptStreams, AnAudioOnlyOutputKeepsACoverWhereItsContainerHoldsOne)
     song->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     for (const char* extension : {".mp3", ".M4A", ".flac"}) {
         song->EncodeFileExtension = QLatin1String(extension);
-        EXPECT_TRUE(KeepsCoverPicture(*song)) << extension;
-        EXPECT_EQ(NotKeptText(*song), QString()) << extension;
+        EXPECT_TRUE(keepsCoverPicture(*song)) << extension;
+        EXPECT_EQ(notKeptText(*song), QString()) << extension;
     }
     for (const char* extension : {".wav", ".ogg", ".opus", ".ac3", ".aac", ".wma", ".mka", ".caf"}) {
         song->EncodeFileExtension = QLatin1String(extension);
-        EXPECT_FALSE(KeepsCoverPicture(*song)) << extension;
-        EXPECT_EQ(NotKeptText(*song), QStringLiteral("Not kept: 1 cover picture")) << extension;
+        EXPECT_FALSE(keepsCoverPicture(*song)) << extension;
+        EXPECT_EQ(notKeptText(*song), QStringLiteral("Not kept: 1 cover picture")) << extension;
     }
     // A moving picture is no cover, and an output with video keeps its own.
     song->EncodeFileExtension = QStringLiteral(".mp3");
     song->VideoStreams = QStringLiteral("Stream #0:1: Video: h264, yuv420p, 64x64\r\n");
-    EXPECT_FALSE(KeepsCoverPicture(*song));
+    EXPECT_FALSE(keepsCoverPicture(*song));
     song->VideoStreams = QStringLiteral("Stream #0:1: Video: mjpeg, 64x64 (attached pic)\r\n");
     song->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
-    EXPECT_FALSE(KeepsCoverPicture(*song));
+    EXPECT_FALSE(keepsCoverPicture(*song));
 }
 
 TEST(KeptStreams, AnInterlacedSourceEncodedAsItStands)
 {
     auto item = rip();
-    EXPECT_EQ(InterlacedSourceText(*item), QString()) << "progressive";
+    EXPECT_EQ(interlacedSourceText(*item), QString()) << "progressive";
     for (const char* order : {"top first", "bottom first", "top coded first (swapped)"}) {
         item->VideoStreams = QStringLiteral("Stream #0:0[0x100]: Video: mpeg2video (Main), yuv420p(tv, %1), "
                                             "1920x1080 [SAR 1:1 DAR 16:9], 25 fps\r\n")
                                  .arg(QLatin1String(order));
-        EXPECT_EQ(InterlacedSourceText(*item), QStringLiteral("Interlaced source, no deinterlace filter")) << order;
+        EXPECT_EQ(interlacedSourceText(*item), QStringLiteral("Interlaced source, no deinterlace filter")) << order;
     }
     struct Case {
         const char* name;
@@ -155,7 +155,7 @@ TEST(KeptStreams, AnInterlacedSourceEncodedAsItStands)
         copy->EncodeVideoStreamsObjects = {std::make_shared<VideoObject>(*item->video())};
         copy->EncodeAdvancedObject = {std::make_shared<AdvancedObject>()};
         c.change(*copy);
-        EXPECT_EQ(InterlacedSourceText(*copy), QString()) << c.name;
+        EXPECT_EQ(interlacedSourceText(*copy), QString()) << c.name;
     }
 }
 

@@ -25,7 +25,7 @@ using ItemSetUp = std::function<void(BatchItem&)>;
 // The chapter list file the Chapters page writes for an item.
 void writeChapterFile(const BatchItem& item)
 {
-    const QString path = ChapterMetadataFilePath(item);
+    const QString path = chapterMetadataFilePath(item);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -425,7 +425,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
     EXPECT_TRUE(BuildChaptersInput(*m_item).isEmpty()); // no list written for the item
     writeChapterFile(*m_item);
     EXPECT_EQ(platform::splitCommandLine(BuildChaptersInput(*m_item)),
-              (QStringList{"-i", ChapterMetadataFilePath(*m_item)}));
+              (QStringList{"-i", chapterMetadataFilePath(*m_item)}));
     m_item->EncodeChaptersObjects[0]->ChaptersNotCopyChapters = true;
     EXPECT_TRUE(BuildChaptersInput(*m_item).isEmpty());
 }

@@ -171,7 +171,7 @@ TEST_F(OutputNamingTest, PreferenceCases)
         const QString expected = QString::fromLatin1(c.expected).replace(QLatin1String("DATE"), date);
         // The name the window shows is the one the build makes, and showing
         // it makes no file or folder.
-        const File proposed = ProposedOutputFile(*m_item);
+        const File proposed = proposedOutputFile(*m_item);
         ASSERT_NE(proposed, nullptr);
         EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(proposed->path()), expected);
         if (QByteArray(c.name) == "sub folder") {

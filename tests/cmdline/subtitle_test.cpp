@@ -285,7 +285,7 @@ TEST_F(SubtitleTest, FontconfigFile)
     QFile file(engine::fontconfigFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(bytes, FontconfigFileText().toUtf8());
+    EXPECT_EQ(bytes, fontconfigFileText().toUtf8());
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 63); // 62 lines, each ended
     EXPECT_EQ(lines.at(3), QByteArray("    <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\r"));

@@ -160,9 +160,9 @@ TEST(WindowWait, SingleTopmostBox)
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->windowTitle().isEmpty());
-    EXPECT_EQ(w->MessageLabel()->text(), QStringLiteral("Please Wait.  Importing and analyzing .."));
-    EXPECT_EQ(w->MessageLabel()->geometry(), QRect(5, 12, 370, 25));
-    EXPECT_EQ(w->MessageLabel()->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(w->messageLabel()->text(), QStringLiteral("Please Wait.  Importing and analyzing .."));
+    EXPECT_EQ(w->messageLabel()->geometry(), QRect(5, 12, 370, 25));
+    EXPECT_EQ(w->messageLabel()->alignment(), Qt::AlignCenter);
 
     WindowWait::closeIfOpen();
     EXPECT_EQ(WindowWait::existing(), nullptr);

@@ -56,8 +56,8 @@ QColor pixel(const QImage& image, int x, int y)
 // test asks for the dark ones.
 class HudSlider : public ::testing::Test {
 protected:
-    void SetUp() override { SetThemeValues(false); }
-    void TearDown() override { ResetThemeForTesting(); }
+    void SetUp() override { setThemeValues(false); }
+    void TearDown() override { resetThemeForTesting(); }
 };
 class HudSliderCenter : public HudSlider {};
 
@@ -254,7 +254,7 @@ TEST_F(HudSlider, Colours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << " dark " << c.dark);
-        SetThemeValues(c.dark);
+        setThemeValues(c.dark);
         auto s = makeSlider<SliderHUD>(0, 100, 50, 245);
         s->setEnabled(c.enabled);
         const QImage image = render(s.get());

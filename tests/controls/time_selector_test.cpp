@@ -181,9 +181,9 @@ TEST_F(TimeSelectorTest, FocusKeysAndArrows)
 
     s->Minutes()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return s->SelectedBox == 2; }));
-    EXPECT_EQ(s->Minutes()->palette().color(QPalette::Text), TimeSelector::SelectedFieldColor);
-    EXPECT_EQ(s->Hours()->palette().color(QPalette::Text), TimeSelector::UnselectedFieldColor);
-    EXPECT_EQ(s->Frames()->palette().color(QPalette::Text), TimeSelector::UnselectedFieldColor);
+    EXPECT_EQ(s->Minutes()->palette().color(QPalette::Text), TimeSelector::selectedFieldColor);
+    EXPECT_EQ(s->Hours()->palette().color(QPalette::Text), TimeSelector::unselectedFieldColor);
+    EXPECT_EQ(s->Frames()->palette().color(QPalette::Text), TimeSelector::unselectedFieldColor);
     EXPECT_EQ(s->Hours()->text(), QStringLiteral("01")); // focus rewrites the fields
 
     typeKey(s->Minutes(), Qt::Key_5, QStringLiteral("5")); // typing changes nothing
@@ -218,8 +218,8 @@ TEST_F(TimeSelectorTest, Form)
         QRect geometry;
     };
     const Child children[] = {
-        {selector.Hours(), QRect(0, 0, 32, 32)},           {selector.HoursColon(), QRect(29, -5, 8, 38)},
-        {selector.Minutes(), QRect(35, 0, 32, 32)},        {selector.MinutesColon(), QRect(64, -5, 8, 38)},
+        {selector.Hours(), QRect(0, 0, 32, 32)},           {selector.hoursColon(), QRect(29, -5, 8, 38)},
+        {selector.Minutes(), QRect(35, 0, 32, 32)},        {selector.minutesColon(), QRect(64, -5, 8, 38)},
         {selector.Seconds(), QRect(69, 0, 32, 32)},        {selector.Frames(), QRect(100, 4, 28, 28)},
         {selector.UpDownArrows1(), QRect(133, 4, 13, 23)},
     };
@@ -228,5 +228,5 @@ TEST_F(TimeSelectorTest, Form)
     EXPECT_TRUE(selector.Hours()->isReadOnly());
     EXPECT_EQ(selector.Hours()->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(selector.Frames()->palette().color(QPalette::Text), QColor(0, 0, 0xFF));
-    EXPECT_EQ(selector.HoursColon()->text(), QStringLiteral(":"));
+    EXPECT_EQ(selector.hoursColon()->text(), QStringLiteral(":"));
 }

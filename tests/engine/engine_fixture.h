@@ -47,7 +47,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         prefs() = Preferences{};
         setEngineHost(&host);
@@ -63,7 +63,7 @@ protected:
         platform::setNotificationServiceForTesting(nullptr);
         platform::setPowerServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         prefs() = Preferences{};
     }

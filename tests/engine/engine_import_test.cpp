@@ -129,7 +129,7 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
     const double progressBefore = job->Encoding_Progress;
     watch.start();
     ImportFilesToBatch(files);
-    ASSERT_TRUE(runUntil([] { return !ImportIsRunning(); }, 120000));
+    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }, 120000));
     watch.stop();
     // A quick import can end between two of ffmpeg's progress lines (one
     // each half second): the encode has gone on once the next one comes.

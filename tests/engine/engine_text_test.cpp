@@ -205,7 +205,7 @@ TEST(EngineText, ErrorCheckIsBlindToTheRunsOwnTexts)
         {"Conversion failed!", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FFmpegErrorChecking(WithoutOutsideTexts(c.log, outside)), c.error) << c.log.toStdString();
-    for (const QString& text : FFmpegErrorTexts())
+        EXPECT_EQ(FFmpegErrorChecking(withoutOutsideTexts(c.log, outside)), c.error) << c.log.toStdString();
+    for (const QString& text : ffmpegErrorTexts())
         EXPECT_TRUE(FFmpegErrorChecking(text)) << text.toStdString();
 }

@@ -27,16 +27,16 @@ TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
     const JudgeCase cases[] = {
         {"real build without libvorbis", real, {}, true, false, true},
         {"name only in capitals", QStringLiteral("FFMPEG VERSION 9 --ENABLE-LIBVORBIS"), {}, false, true, false},
-        {"another program", QStringLiteral("GNU coreutils 9.1 --enable-libxvid"), NotAnFFmpegFileText(), false, false,
+        {"another program", QStringLiteral("GNU coreutils 9.1 --enable-libxvid"), notAnFFmpegFileText(), false, false,
          false},
         {"old option names", QStringLiteral("ffmpeg version 0.5 --enable-mp3lame --enable-libvorbis"),
-         FFmpegTooOldText(), false, false, false},
-        {"old x264 option", QStringLiteral("ffmpeg --enable-x264"), FFmpegTooOldText(), false, false, false},
+         ffmpegTooOldText(), false, false, false},
+        {"old x264 option", QStringLiteral("ffmpeg --enable-x264"), ffmpegTooOldText(), false, false, false},
         {"blocked by policy", QStringLiteral("This program is blocked by group policy. --enable-libxvid"),
-         NoPermissionToRunText(), false, false, false},
+         noPermissionToRunText(), false, false, false},
         {"no such file after the flags", QStringLiteral("ffmpeg: No such file --enable-libxvid"),
-         NoOptionalFFmpegText(), false, false, true},
-        {"empty output", QString(), NotAnFFmpegFileText(), false, false, false},
+         noOptionalFFmpegText(), false, false, true},
+        {"empty output", QString(), notAnFFmpegFileText(), false, false, false},
         {"a build with the AVS encoder",
          QStringLiteral("ffmpeg version 4.4 --enable-gpl --enable-libxavs"),
          {},
@@ -47,20 +47,20 @@ TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
     };
     for (const JudgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const CheckJudgement j = JudgeCheckOutput(c.output);
+        const CheckJudgement j = judgeCheckOutput(c.output);
         EXPECT_EQ(j.text, c.expectedText.isEmpty() ? c.output : c.expectedText);
         EXPECT_EQ(j.hasLibvidstab, c.vidstab);
         EXPECT_EQ(j.hasLibvorbis, c.vorbis);
         EXPECT_EQ(j.hasLibxvid, c.xvid);
         EXPECT_EQ(j.hasLibxavs, c.xavs);
     }
-    EXPECT_EQ(NoPermissionToRunText(),
+    EXPECT_EQ(noPermissionToRunText(),
               QStringLiteral("The ffmpeg executable does not have permissions to run.\r\n\r\n"
                              "For more information, contact your system administrator."));
     // No message passes as a version text.
     for (const QString& message :
-         {NoPermissionToRunText(), NotAnFFmpegFileText(), FFmpegTooOldText(), NoOptionalFFmpegText()})
-        EXPECT_FALSE(IsFFmpegVersionText(message)) << message.toStdString();
+         {noPermissionToRunText(), notAnFFmpegFileText(), ffmpegTooOldText(), noOptionalFFmpegText()})
+        EXPECT_FALSE(isFFmpegVersionText(message)) << message.toStdString();
 }
 
 TEST(CheckJudgement, FilterListNamesAreWholeWords)
@@ -68,11 +68,11 @@ TEST(CheckJudgement, FilterListNamesAreWholeWords)
     const QString list = QStringLiteral(
         "Filters:\n  T.. = Timeline support\n ------\n ... mcdeint           V->V       Apply motion compensating "
         "deinterlacing.\n T.C yadif             V->V       Deinterlace the input image.\n");
-    EXPECT_TRUE(FilterListHas(list, QStringLiteral("mcdeint")));
-    EXPECT_TRUE(FilterListHas(list, QStringLiteral("yadif")));
-    EXPECT_FALSE(FilterListHas(list, QStringLiteral("mcdein")));
-    EXPECT_FALSE(FilterListHas(list, QStringLiteral("deinterlacing.")));
-    EXPECT_FALSE(FilterListHas(QString(), QStringLiteral("mcdeint")));
+    EXPECT_TRUE(filterListHas(list, QStringLiteral("mcdeint")));
+    EXPECT_TRUE(filterListHas(list, QStringLiteral("yadif")));
+    EXPECT_FALSE(filterListHas(list, QStringLiteral("mcdein")));
+    EXPECT_FALSE(filterListHas(list, QStringLiteral("deinterlacing.")));
+    EXPECT_FALSE(filterListHas(QString(), QStringLiteral("mcdeint")));
 }
 
 TEST_F(FFmpegTest, NoExecutableRunsNothingAndKeepsTheFlags)
@@ -112,7 +112,7 @@ TEST_F(FFmpegTest, AHangingProgramIsStoppedAndJudgedByItsOutput)
     platform::FakeRunnerFactory fakes(script);
     ffmpegCapabilities().CurrentFFmpegExecutable =
         makeFile(writeFile(path(QStringLiteral("slow")), "#!/bin/sh\n", true));
-    EXPECT_EQ(CheckFFmpegExecutable(false), NotAnFFmpegFileText());
+    EXPECT_EQ(CheckFFmpegExecutable(false), notAnFFmpegFileText());
     ASSERT_EQ(fakes.createdCount(), 1);
     EXPECT_EQ(fakes.log(0)->killCalls, 1);
 }
@@ -123,7 +123,7 @@ TEST_F(FFmpegTest, DebianFFmpegPassesWithItsThreeLibraries)
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(systemFFmpeg());
     const QString version = CheckFFmpegExecutable(false);
     EXPECT_TRUE(version.startsWith(QStringLiteral("ffmpeg version "))) << version.left(80).toStdString();
-    EXPECT_TRUE(IsFFmpegVersionText(version));
+    EXPECT_TRUE(isFFmpegVersionText(version));
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvidstab);
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis);
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibxvid);
@@ -143,13 +143,13 @@ TEST_F(FFmpegTest, ProgramsThatAreNoFFmpegAreRefused)
         QString expected;
     } cases[] = {
         {"a script that prints nothing", writeFile(path(QStringLiteral("silent")), "#!/bin/sh\nexit 0\n", true),
-         NotAnFFmpegFileText()},
+         notAnFFmpegFileText()},
         {"a text file without the right to run", writeFile(path(QStringLiteral("notes.txt")), "ffmpeg notes\n", false),
-         NoPermissionToRunText()},
+         noPermissionToRunText()},
         {"a runnable text file", writeFile(path(QStringLiteral("ffmpeg-notes")), "just text\n", true),
-         NotAnFFmpegFileText()},
-        {"a missing file named ffmpeg", path(QStringLiteral("ffmpeg")), NotAnFFmpegFileText()},
-        {"a folder", dir.path(), NotAnFFmpegFileText()},
+         notAnFFmpegFileText()},
+        {"a missing file named ffmpeg", path(QStringLiteral("ffmpeg")), notAnFFmpegFileText()},
+        {"a folder", dir.path(), notAnFFmpegFileText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,9 +182,9 @@ TEST_F(FFmpegTest, ChecksumsOfAKnownText)
                              "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"));
     EXPECT_EQ(GetFileChecksum(QStringLiteral("MD5"), file), QStringLiteral("\n900150983cd24fb0d6963f7d28e17f72"));
     // No row chosen: the default algorithm.
-    EXPECT_EQ(GetFileChecksum(ChecksumAlgorithmForRow(-1), file), GetFileChecksum(QStringLiteral("SHA1"), file));
-    EXPECT_EQ(ChecksumAlgorithmForRow(1), QStringLiteral("SHA256"));
-    EXPECT_EQ(ChecksumAlgorithmForRow(4), QString());
+    EXPECT_EQ(GetFileChecksum(checksumAlgorithmForRow(-1), file), GetFileChecksum(QStringLiteral("SHA1"), file));
+    EXPECT_EQ(checksumAlgorithmForRow(1), QStringLiteral("SHA256"));
+    EXPECT_EQ(checksumAlgorithmForRow(4), QString());
 }
 
 TEST_F(FFmpegTest, ChecksumFailures)

@@ -65,18 +65,18 @@ TEST(DiagnosisVerdicts, TestEncodesAreJudgedByWhatReallyHappened)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(JudgeDiagnosisRun(c.run), c.expected);
+        EXPECT_EQ(judgeDiagnosisRun(c.run), c.expected);
     }
 }
 
 TEST(DiagnosisVerdicts, RowsLineUpTheirVerdicts)
 {
     EXPECT_EQ(
-        DiagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::Supported).indexOf(QStringLiteral("Supported")),
+        diagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::Supported).indexOf(QStringLiteral("Supported")),
         46);
-    EXPECT_EQ(DiagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::NotSupported).indexOf(QStringLiteral("Not")),
+    EXPECT_EQ(diagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::NotSupported).indexOf(QStringLiteral("Not")),
               46);
-    EXPECT_EQ(DiagnosisRow(QStringLiteral("H264 AVC 10bit"), DiagnosisVerdict::CouldNotTest),
+    EXPECT_EQ(diagnosisRow(QStringLiteral("H264 AVC 10bit"), DiagnosisVerdict::CouldNotTest),
               QStringLiteral("H264 AVC 10bit").leftJustified(49) + QStringLiteral("Could not test\r\n"));
 }
 
@@ -102,7 +102,7 @@ TEST(DiagnosisVerdicts, CodecListFactsCountEncodersNotWordsInDescriptions)
 TEST_F(FFmpegTest, DiagnosisOfAMissingExecutableRunsNothing)
 {
     platform::FakeRunnerFactory fakes;
-    EXPECT_FALSE(RunFFmpegDiagnosis(path(QStringLiteral("gone")), QString()).has_value());
+    EXPECT_FALSE(runFFmpegDiagnosis(path(QStringLiteral("gone")), QString()).has_value());
     EXPECT_EQ(fakes.createdCount(), 0);
 }
 
@@ -111,7 +111,7 @@ TEST_F(FFmpegTest, TestEncodesGoToTheNullDevice)
     const QString exe = writeFile(path(QStringLiteral("ffmpeg")), "#!/bin/sh\n", true);
     platform::FakeScript nothing;
     platform::FakeRunnerFactory fakes(nothing);
-    const std::optional<QString> report = RunFFmpegDiagnosis(exe, path(QStringLiteral("no-picture.png")));
+    const std::optional<QString> report = runFFmpegDiagnosis(exe, path(QStringLiteral("no-picture.png")));
     ASSERT_TRUE(report.has_value());
     ASSERT_GE(fakes.createdCount(), 8);
     for (int i = 1; i < fakes.createdCount(); ++i) {
@@ -131,7 +131,7 @@ TEST_F(FFmpegTest, TestEncodesGoToTheNullDevice)
 TEST_F(FFmpegTest, DiagnosisOfDebianFFmpegOnThisMachine)
 {
     REQUIRE_FFMPEG();
-    const std::optional<QString> report = RunFFmpegDiagnosis(systemFFmpeg(), path(QStringLiteral("no-picture.png")));
+    const std::optional<QString> report = runFFmpegDiagnosis(systemFFmpeg(), path(QStringLiteral("no-picture.png")));
     ASSERT_TRUE(report.has_value());
     const QStringList lines = platform::splitLines(*report);
     ASSERT_EQ(lines.size(), 2 + 33);

@@ -34,12 +34,12 @@ TEST_F(FFmpegTest, RegisteringDebianFFmpegMakesItTheOneInUseAndEmptiesTheBatch)
     CountingHost host;
     setFFmpegHost(&host);
     fillBatch(3);
-    const RegistrationResult r = RegisterFFmpegExecutable(systemFFmpeg(), QStringLiteral("ffmpeg"));
+    const RegistrationResult r = registerFFmpegExecutable(systemFFmpeg(), QStringLiteral("ffmpeg"));
     ASSERT_TRUE(r.registered);
     EXPECT_TRUE(r.checkText.startsWith(QStringLiteral("ffmpeg version")));
-    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
-    EXPECT_EQ(FFmpegExecutableList()[0].path, systemFFmpeg());
-    EXPECT_EQ(SelectedExecutableRow(), 0);
+    ASSERT_EQ(ffmpegExecutableList().size(), 1u);
+    EXPECT_EQ(ffmpegExecutableList()[0].path, systemFFmpeg());
+    EXPECT_EQ(selectedExecutableRow(), 0);
     ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), systemFFmpeg());
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvidstab && ffmpegCapabilities().FFmpegHasLibvorbis
@@ -53,15 +53,15 @@ TEST_F(FFmpegTest, TheChoiceSurvivesARestart)
 {
     REQUIRE_FFMPEG();
     const QString copy = writeFile(path(QStringLiteral("other")), "#!/bin/sh\necho 'ffmpeg version 9'\n", true);
-    ASSERT_TRUE(RegisterFFmpegExecutable(copy, QStringLiteral("other")).registered);
-    ASSERT_TRUE(RegisterFFmpegExecutable(systemFFmpeg(), QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(copy, QStringLiteral("other")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(systemFFmpeg(), QStringLiteral("ffmpeg")).registered);
     SavePreferences();
-    InitialiseModuleState();
+    initialiseModuleState();
     prefs() = Preferences{};
     LoadPreferences();
-    ASSERT_EQ(FFmpegExecutableList().size(), 2u);
-    EXPECT_EQ(FFmpegExecutableList()[0].path, copy);
-    EXPECT_EQ(SelectedExecutableRow(), 1);
+    ASSERT_EQ(ffmpegExecutableList().size(), 2u);
+    EXPECT_EQ(ffmpegExecutableList()[0].path, copy);
+    EXPECT_EQ(selectedExecutableRow(), 1);
     ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), systemFFmpeg());
 }
@@ -71,7 +71,7 @@ TEST_F(FFmpegTest, FilesThatAreNoFFmpegAreNotRegistered)
     CountingHost host;
     setFFmpegHost(&host);
     const QString inUse = writeFile(path(QStringLiteral("good")), "#!/bin/sh\necho 'ffmpeg version 5.1'\n", true);
-    ASSERT_TRUE(RegisterFFmpegExecutable(inUse, QStringLiteral("good")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(inUse, QStringLiteral("good")).registered);
     fillBatch(2);
     ffmpegCapabilities().FFmpegHasLibvorbis = true;
     struct Case {
@@ -79,17 +79,17 @@ TEST_F(FFmpegTest, FilesThatAreNoFFmpegAreNotRegistered)
         QString file;
         QString message;
     } cases[] = {
-        {"silent script", writeFile(path(QStringLiteral("silent")), "#!/bin/sh\n", true), NotAnFFmpegFileText()},
-        {"text file", writeFile(path(QStringLiteral("readme.txt")), "hello\n", false), NoPermissionToRunText()},
+        {"silent script", writeFile(path(QStringLiteral("silent")), "#!/bin/sh\n", true), notAnFFmpegFileText()},
+        {"text file", writeFile(path(QStringLiteral("readme.txt")), "hello\n", false), noPermissionToRunText()},
         {"names ffmpeg but is not it", writeFile(path(QStringLiteral("liar")), "#!/bin/sh\necho ffmpeg\n", true),
          QStringLiteral("ffmpeg\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RegistrationResult r = RegisterFFmpegExecutable(c.file, QStringLiteral("x"));
+        const RegistrationResult r = registerFFmpegExecutable(c.file, QStringLiteral("x"));
         EXPECT_FALSE(r.registered);
         EXPECT_EQ(r.checkText, c.message);
-        ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+        ASSERT_EQ(ffmpegExecutableList().size(), 1u);
         EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), inUse);
         EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis);
         EXPECT_EQ(BatchItems.count(), 2);
@@ -101,16 +101,16 @@ TEST_F(FFmpegTest, NothingChangesTheExecutableWhileAnImportHoldsTheLock)
 {
     const QString first = writeFile(path(QStringLiteral("a")), "#!/bin/sh\necho 'ffmpeg version 1'\n", true);
     const QString second = writeFile(path(QStringLiteral("b")), "#!/bin/sh\necho 'ffmpeg version 2'\n", true);
-    ASSERT_TRUE(RegisterFFmpegExecutable(first, QStringLiteral("a")).registered);
-    ASSERT_TRUE(RegisterFFmpegExecutable(second, QStringLiteral("b")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(first, QStringLiteral("a")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(second, QStringLiteral("b")).registered);
     {
         ExecutableChangeLock lock;
-        EXPECT_TRUE(RegisterFFmpegExecutable(first, QStringLiteral("a")).refusedWhileImporting);
+        EXPECT_TRUE(registerFFmpegExecutable(first, QStringLiteral("a")).refusedWhileImporting);
         EXPECT_FALSE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
-        SelectExecutableRow(1);
-        EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::FromManager, QStringLiteral("SHA1")).removed);
+        selectExecutableRow(1);
+        EXPECT_FALSE(removeSelectedFFmpegExecutable(ExecutableRemoval::FromManager, QStringLiteral("SHA1")).removed);
         EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), second);
-        EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+        EXPECT_EQ(ffmpegExecutableList().size(), 2u);
     }
     EXPECT_TRUE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), first);
@@ -119,7 +119,7 @@ TEST_F(FFmpegTest, NothingChangesTheExecutableWhileAnImportHoldsTheLock)
 TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPressed)
 {
     const QString exe = writeFile(path(QStringLiteral("fake-ffmpeg")), "#!/bin/sh\n", true);
-    FFmpegExecutableList().push_back({QStringLiteral("fake-ffmpeg"), exe, true});
+    ffmpegExecutableList().push_back({QStringLiteral("fake-ffmpeg"), exe, true});
     platform::FakeScript codecs;
     codecs.chunks = {QByteArray("ffmpeg version 5 --enable-libxvid\n DEV.LS h264  H.264 (encoders: libx264 )\n")};
     platform::FakeRunnerFactory fakes(codecs);
@@ -138,7 +138,7 @@ TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPr
     EXPECT_EQ(fakes.createdCount(), 1);
     EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibxvid);
 
-    ClearExecutableInfoCache();
+    clearExecutableInfoCache();
     const std::optional<QString> md5 = LoadFFmpegInfo(0, QStringLiteral("MD5"));
     EXPECT_TRUE(md5->startsWith(QStringLiteral("HASH MD5\n")));
     EXPECT_EQ(fakes.createdCount(), 2);
@@ -150,42 +150,42 @@ TEST_F(FFmpegTest, AnEmptyListShowsNothingAndChangesNothing)
     ffmpegCapabilities().CurrentFFmpegExecutable = before;
     EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("SHA256")), QString());
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable, before);
-    EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA256")).removed);
+    EXPECT_FALSE(removeSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA256")).removed);
 }
 
 TEST_F(FFmpegTest, RemovingDeletesOnlyCopiesInTheUserFolder)
 {
     const QString outside =
         writeFile(path(QStringLiteral("ffmpeg-outside")), "#!/bin/sh\necho 'ffmpeg version 1'\n", true);
-    const std::optional<QString> copy = CopyExecutableToUserFolder(outside);
+    const std::optional<QString> copy = copyExecutableToUserFolder(outside);
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(*copy, platform::userDataFolder() + QStringLiteral("/ffmpeg-outside"));
     EXPECT_TRUE(QFileInfo(*copy).isExecutable());
-    ASSERT_TRUE(RegisterFFmpegExecutable(outside, QStringLiteral("outside")).registered);
-    ASSERT_TRUE(RegisterFFmpegExecutable(*copy, QStringLiteral("copy")).registered);
-    EXPECT_TRUE(IsInUserFolder(*copy));
-    EXPECT_FALSE(IsInUserFolder(outside));
+    ASSERT_TRUE(registerFFmpegExecutable(outside, QStringLiteral("outside")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(*copy, QStringLiteral("copy")).registered);
+    EXPECT_TRUE(isInUserFolder(*copy));
+    EXPECT_FALSE(isInUserFolder(outside));
 
     // The copy: deleted with its row. The row in use falls back to row 0, none selected.
-    SelectExecutableRow(1);
-    RemovalResult r = RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
+    selectExecutableRow(1);
+    RemovalResult r = removeSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
     EXPECT_TRUE(r.removed);
     EXPECT_TRUE(r.fileDeleted);
     EXPECT_FALSE(QFileInfo::exists(*copy));
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), outside);
-    EXPECT_EQ(SelectedExecutableRow(), -1);
+    EXPECT_EQ(selectedExecutableRow(), -1);
     EXPECT_TRUE(r.infoText.startsWith(QStringLiteral("HASH SHA1\n")));
 
     // No row selected: nothing is removed.
-    EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1")).removed);
+    EXPECT_FALSE(removeSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1")).removed);
 
     // A file elsewhere is only taken off the list.
-    SelectExecutableRow(0);
-    r = RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
+    selectExecutableRow(0);
+    r = removeSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
     EXPECT_TRUE(r.removed);
     EXPECT_FALSE(r.fileDeleted);
     EXPECT_TRUE(QFileInfo::exists(outside));
-    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_TRUE(ffmpegExecutableList().empty());
     EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
     EXPECT_EQ(r.infoText, QString());
 }
@@ -197,8 +197,8 @@ TEST_F(FFmpegTest, ALinkInTheUserFolderIsRemovedWithoutItsTarget)
     const QString link = platform::userDataFolder() + QStringLiteral("/linked-ffmpeg");
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(target, link));
-    ASSERT_TRUE(RegisterFFmpegExecutable(link, QStringLiteral("linked")).registered);
-    const RemovalResult r = RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
+    ASSERT_TRUE(registerFFmpegExecutable(link, QStringLiteral("linked")).registered);
+    const RemovalResult r = removeSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
     EXPECT_TRUE(r.fileDeleted);
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target));
@@ -207,49 +207,49 @@ TEST_F(FFmpegTest, ALinkInTheUserFolderIsRemovedWithoutItsTarget)
 TEST_F(FFmpegTest, CopyReplacesAnOlderCopyOfTheSameName)
 {
     const QString v1 = writeFile(path(QStringLiteral("ffmpeg-same")), "#!/bin/sh\necho 1\n", true);
-    ASSERT_TRUE(CopyExecutableToUserFolder(v1).has_value());
+    ASSERT_TRUE(copyExecutableToUserFolder(v1).has_value());
     writeFile(v1, "#!/bin/sh\necho 2\n", true);
-    const std::optional<QString> copy = CopyExecutableToUserFolder(v1);
+    const std::optional<QString> copy = copyExecutableToUserFolder(v1);
     ASSERT_TRUE(copy.has_value());
     QFile f(*copy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("#!/bin/sh\necho 2\n"));
     EXPECT_FALSE(QFileInfo::exists(*copy + QStringLiteral(".partial")));
-    EXPECT_FALSE(CopyExecutableToUserFolder(path(QStringLiteral("missing"))).has_value());
+    EXPECT_FALSE(copyExecutableToUserFolder(path(QStringLiteral("missing"))).has_value());
 }
 
 TEST_F(FFmpegTest, PackageBuildsOfThisSystem)
 {
     REQUIRE_FFMPEG();
     fillBatch(1);
-    const PackageBuildResult missing = AddPackageBuild(PackageBuild::Local, path(QStringLiteral("none")));
+    const PackageBuildResult missing = addPackageBuild(PackageBuild::Local, path(QStringLiteral("none")));
     EXPECT_FALSE(missing.added);
     EXPECT_EQ(missing.message, QStringLiteral("No Local FFmpeg version found."));
 
     const QString script = writeFile(path(QStringLiteral("ffmpeg")), "#!/bin/sh\necho hello\n", true);
-    const PackageBuildResult rejected = AddPackageBuild(PackageBuild::Local, script);
+    const PackageBuildResult rejected = addPackageBuild(PackageBuild::Local, script);
     EXPECT_FALSE(rejected.added);
     EXPECT_EQ(rejected.message, QStringLiteral("This does not seems to be a FFmpeg file."));
-    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_TRUE(ffmpegExecutableList().empty());
     EXPECT_EQ(BatchItems.count(), 1);
 
-    if (!QFileInfo::exists(DistributionFFmpegPath())) {
+    if (!QFileInfo::exists(distributionFFmpegPath())) {
         GTEST_SKIP() << "no distribution ffmpeg";
     }
     const PackageBuildResult debian =
-        AddPackageBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
+        addPackageBuild(PackageBuild::Distribution, packageBuildPath(PackageBuild::Distribution));
     EXPECT_TRUE(debian.added);
     EXPECT_EQ(debian.message, QStringLiteral("Successfully added a Debian build FFmpeg file."));
-    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
-    EXPECT_EQ(FFmpegExecutableList()[0].name, QStringLiteral("ffmpeg"));
-    EXPECT_EQ(FFmpegExecutableList()[0].path, QStringLiteral("/usr/bin/ffmpeg"));
+    ASSERT_EQ(ffmpegExecutableList().size(), 1u);
+    EXPECT_EQ(ffmpegExecutableList()[0].name, QStringLiteral("ffmpeg"));
+    EXPECT_EQ(ffmpegExecutableList()[0].path, QStringLiteral("/usr/bin/ffmpeg"));
     EXPECT_TRUE(BatchItems.isEmpty());
     // Used where it is: nothing was copied into the per-user folder.
     EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/ffmpeg")));
     // The same build twice is listed once, and chosen again.
-    FFmpegExecutableList().push_back({QStringLiteral("other"), path(QStringLiteral("other")), true});
-    SelectExecutableRow(1);
-    EXPECT_TRUE(AddPackageBuild(PackageBuild::Distribution, DistributionFFmpegPath()).added);
-    EXPECT_EQ(FFmpegExecutableList().size(), 2u);
-    EXPECT_EQ(SelectedExecutableRow(), 0);
+    ffmpegExecutableList().push_back({QStringLiteral("other"), path(QStringLiteral("other")), true});
+    selectExecutableRow(1);
+    EXPECT_TRUE(addPackageBuild(PackageBuild::Distribution, distributionFFmpegPath()).added);
+    EXPECT_EQ(ffmpegExecutableList().size(), 2u);
+    EXPECT_EQ(selectedExecutableRow(), 0);
 }

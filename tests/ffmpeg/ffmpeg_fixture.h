@@ -47,9 +47,9 @@ class FFmpegTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitialiseModuleState();
+        initialiseModuleState();
         prefs() = Preferences{};
-        ClearExecutableInfoCache();
+        clearExecutableInfoCache();
         ASSERT_TRUE(dir.isValid());
         // The program's start-up creates the per-user folder.
         ASSERT_TRUE(platform::ensureUserDataFolder());
@@ -57,9 +57,9 @@ protected:
     void TearDown() override
     {
         setFFmpegHost(nullptr);
-        InitialiseModuleState();
+        initialiseModuleState();
         prefs() = Preferences{};
-        ClearExecutableInfoCache();
+        clearExecutableInfoCache();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 

@@ -80,12 +80,12 @@ TEST(ChapterMetadata, TimeConversions)
 TEST(ChapterMetadata, WrittenText)
 {
     EXPECT_EQ(
-        ChapterMetadataText({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.050"),
+        chapterMetadataText({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.050"),
                               QStringLiteral("1/10000")}}),
         QStringLiteral(";FFMETADATA1\r\n[CHAPTER]\r\nTIMEBASE=1/10000\r\nSTART=2\r\nEND=502\r\ntitle=Intro\r\n\r\n"));
-    EXPECT_EQ(ChapterMetadataText({}), QStringLiteral(";FFMETADATA1\r\n\r\n"));
+    EXPECT_EQ(chapterMetadataText({}), QStringLiteral(";FFMETADATA1\r\n\r\n"));
     // ffmpeg's special characters are escaped in titles.
-    EXPECT_TRUE(ChapterMetadataText({{QStringLiteral("C:\\dir\\x=1; #2"), QString(), QString(), QStringLiteral("1/1")}})
+    EXPECT_TRUE(chapterMetadataText({{QStringLiteral("C:\\dir\\x=1; #2"), QString(), QString(), QStringLiteral("1/1")}})
                     .contains(QStringLiteral("\r\ntitle=C:\\\\dir\\\\x\\=1\\; \\#2\r\n")));
 }
 
@@ -99,8 +99,8 @@ TEST(ChapterMetadata, ReadText)
     const ChapterRow intro{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.050"),
                            QStringLiteral("1/10000")};
     const Case cases[] = {
-        {"what the writer wrote", ChapterMetadataText({intro}), {intro}},
-        {"an empty list", ChapterMetadataText({}), {}},
+        {"what the writer wrote", chapterMetadataText({intro}), {intro}},
+        {"an empty list", chapterMetadataText({}), {}},
         {"ffmpeg's export with LF: global tags and tags after a title are no chapters",
          QStringLiteral(
              ";FFMETADATA1\ntitle=Whole\\=file [CHAPTER] START\\=99\nencoder=Lavf\n[CHAPTER]\nTIMEBASE=1/1000\n"
@@ -134,12 +134,12 @@ TEST(ChapterMetadata, ReadText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReadChapterMetadata(c.text), c.rows);
+        EXPECT_EQ(readChapterMetadata(c.text), c.rows);
     }
     // Milliseconds are lost in whole seconds.
     const std::vector<ChapterRow> seconds{
         {QStringLiteral("t"), QStringLiteral("00:01:30.500"), QStringLiteral("00:01:31.000"), QStringLiteral("1/1")}};
-    EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(seconds)).front().start, QStringLiteral("00:01:30.000"));
+    EXPECT_EQ(readChapterMetadata(chapterMetadataText(seconds)).front().start, QStringLiteral("00:01:30.000"));
 }
 
 // A chapter read from a file and written again keeps its place through any
@@ -172,16 +172,16 @@ TEST(ChapterMetadata, ASaveAndReloadKeepsEachTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.base) + " START=" + std::to_string(c.start));
         std::vector<ChapterRow> rows =
-            ReadChapterMetadata(QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=%1\nSTART=%2\nEND=%3\ntitle=t\n")
+            readChapterMetadata(QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=%1\nSTART=%2\nEND=%3\ntitle=t\n")
                                     .arg(QLatin1String(c.base))
                                     .arg(c.start)
                                     .arg(c.start + 100));
         ASSERT_EQ(rows.size(), 1u);
         const std::vector<ChapterRow> read = rows;
         for (int save = 0; save < 3; ++save) {
-            const QString text = ChapterMetadataText(rows);
+            const QString text = chapterMetadataText(rows);
             EXPECT_EQ(startCount(text), c.written) << "save " << save;
-            rows = ReadChapterMetadata(text);
+            rows = readChapterMetadata(text);
             EXPECT_EQ(rows, read) << "save " << save;
         }
     }
@@ -191,12 +191,12 @@ TEST(ChapterMetadata, FileRoundTrip)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/clip_7_chaptermetadata.txt"));
-    EXPECT_TRUE(ReadChapterMetadataFile(path).empty());
+    EXPECT_TRUE(readChapterMetadataFile(path).empty());
     const std::vector<ChapterRow> rows{{QStringLiteral("Größe \"1\""), QStringLiteral("00:00:01.000"),
                                         QStringLiteral("00:00:02.000"), QStringLiteral("1/1000")}};
-    ASSERT_TRUE(WriteChapterMetadataFile(path, rows));
-    EXPECT_EQ(ReadChapterMetadataFile(path), rows);
-    EXPECT_FALSE(WriteChapterMetadataFile(QString(), rows));
+    ASSERT_TRUE(writeChapterMetadataFile(path, rows));
+    EXPECT_EQ(readChapterMetadataFile(path), rows);
+    EXPECT_FALSE(writeChapterMetadataFile(QString(), rows));
 
     // A write that fails at its flush (a full disk) keeps the list saved
     // before and says why.
@@ -204,7 +204,7 @@ TEST(ChapterMetadata, FileRoundTrip)
     platform::setSaveFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("No space left on device")); });
     QString reason;
-    EXPECT_FALSE(WriteChapterMetadataFile(path, {}, &reason));
+    EXPECT_FALSE(writeChapterMetadataFile(path, {}, &reason));
     platform::setSaveFaultForTesting({});
     EXPECT_EQ(reason, QStringLiteral("No space left on device"));
     EXPECT_EQ(test::fileBytes(path), before);
@@ -235,10 +235,10 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
     for (const char* section : bad) {
         SCOPED_TRACE(section);
         const std::vector<ChapterRow> read =
-            ReadChapterMetadata(QStringLiteral(";FFMETADATA1\n") + good1 + QLatin1String(section) + good2);
+            readChapterMetadata(QStringLiteral(";FFMETADATA1\n") + good1 + QLatin1String(section) + good2);
         EXPECT_EQ(read, kept);
         // What is kept is written back as it was read.
-        EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(read)), kept);
+        EXPECT_EQ(readChapterMetadata(chapterMetadataText(read)), kept);
     }
     EXPECT_EQ(ChapterTimeToText(std::numeric_limits<qint64>::max(), QStringLiteral("1/1")), QString());
 
@@ -248,7 +248,7 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
                                         {QStringLiteral("typed"), QStringLiteral("-00:00:01.000"),
                                          QStringLiteral("00:00:02.000"), QStringLiteral("1/1000")},
                                         kept[1]};
-    EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(typed)), kept);
+    EXPECT_EQ(readChapterMetadata(chapterMetadataText(typed)), kept);
 }
 
 // Every count a file may give, in bases coarser and finer than milliseconds
@@ -270,21 +270,21 @@ TEST(ChapterMetadata, EveryCountSettlesAtItsFirstWriting)
             const QString file = QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=%1\nSTART=%2\nEND=%2\ntitle=t\n")
                                      .arg(QLatin1String(base))
                                      .arg(count);
-            const std::vector<ChapterRow> read = ReadChapterMetadata(file);
+            const std::vector<ChapterRow> read = readChapterMetadata(file);
             if (read.empty())
                 continue; // milliseconds past what an qint64 holds
-            const std::vector<ChapterRow> settled = ReadChapterMetadata(ChapterMetadataText(read));
+            const std::vector<ChapterRow> settled = readChapterMetadata(chapterMetadataText(read));
             ASSERT_EQ(settled, read) << base << " START=" << count;
-            ASSERT_EQ(ReadChapterMetadata(ChapterMetadataText(settled)), settled) << base << " START=" << count;
+            ASSERT_EQ(readChapterMetadata(chapterMetadataText(settled)), settled) << base << " START=" << count;
         }
     }
     // The counts the fuzzer found: kept, and written back as they were read
     // where a millisecond gives them exactly.
-    const std::vector<ChapterRow> wholeSeconds = ReadChapterMetadata(
+    const std::vector<ChapterRow> wholeSeconds = readChapterMetadata(
         QStringLiteral("[CHAPTER]\nTIMEBASE=1/1\nSTART=2003764205206896\nEND=2003764205206896\ntitle=t\n"));
     ASSERT_EQ(wholeSeconds.size(), 1u);
-    EXPECT_TRUE(ChapterMetadataText(wholeSeconds).contains(QStringLiteral("\r\nSTART=2003764205206896\r\n")));
-    EXPECT_EQ(ReadChapterMetadata(
+    EXPECT_TRUE(chapterMetadataText(wholeSeconds).contains(QStringLiteral("\r\nSTART=2003764205206896\r\n")));
+    EXPECT_EQ(readChapterMetadata(
                   QStringLiteral("[CHAPTER]\nTIMEBASE=1250.\nSTART=124999999999998752\nEND=124999999999998752\n"
                                  "title=t\n"))
                   .size(),

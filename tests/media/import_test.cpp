@@ -124,7 +124,7 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     EXPECT_EQ(host.waitClosed, 1);
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis); // the import refreshed the flags
-    EXPECT_FALSE(ImportIsRunning());
+    EXPECT_FALSE(importIsRunning());
 }
 
 TEST_F(ImportTest, ColourFactsComeFromMediaInfo)
@@ -177,7 +177,7 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     // The output is turned by ffmpeg; the import does not switch that off.
     EXPECT_FALSE(phone->general()->EncodeOption_MetadataRotate);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0], RotationNoticeText(QStringLiteral("phone.mp4"), phone->VideoRotateMetadata));
+    EXPECT_EQ(host.messages[0], rotationNoticeText(QStringLiteral("phone.mp4"), phone->VideoRotateMetadata));
     EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("phone.mp4 has Metadata to rotate the movie at ")));
 
     const BatchItemPtr movie = BatchItems.at(2);
@@ -228,7 +228,7 @@ TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
     EXPECT_EQ(host.messages[0],
               QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\n"
                              "This is not a media file or the file may be damaged."));
-    EXPECT_EQ(host.messages[1], WrongFileNameMessage(QStringLiteral("gone: No such file or directory.mkv")));
+    EXPECT_EQ(host.messages[1], wrongFileNameMessage(QStringLiteral("gone: No such file or directory.mkv")));
     EXPECT_TRUE(host.messages[1].contains(QStringLiteral("\"gone: No such file or directory.mkv\"")));
     EXPECT_TRUE(host.progress.isEmpty());
     EXPECT_TRUE(RuleCalls::calls.isEmpty());
@@ -271,9 +271,9 @@ TEST_F(ImportTest, PipesDevicesAndSocketsAreRefusedWithoutAProbe)
     importFiles({fifo, device, socketPath, clip});
     std::cout << "the import of three refused files and a clip took " << clock.elapsed() << " ms\n";
     EXPECT_EQ(host.messages,
-              (QStringList{NotARegularFileMessage(QStringLiteral("camera.mp4"), QStringLiteral("a named pipe (FIFO)")),
-                           NotARegularFileMessage(QStringLiteral("null"), QStringLiteral("a character device")),
-                           NotARegularFileMessage(QStringLiteral("stream.mkv"), QStringLiteral("a socket"))}));
+              (QStringList{notARegularFileMessage(QStringLiteral("camera.mp4"), QStringLiteral("a named pipe (FIFO)")),
+                           notARegularFileMessage(QStringLiteral("null"), QStringLiteral("a character device")),
+                           notARegularFileMessage(QStringLiteral("stream.mkv"), QStringLiteral("a socket"))}));
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(lastItem()->sourcePath->path(), clip);
     QFile log(runs);
@@ -287,8 +287,8 @@ TEST_F(ImportTest, PipesDevicesAndSocketsAreRefusedWithoutAProbe)
     host.messages.clear();
     importFiles({fifo}, true);
     EXPECT_TRUE(host.messages.isEmpty());
-    EXPECT_EQ(TakeWatchFolderRefusal(fifo),
-              NotARegularFileMessage(QStringLiteral("camera.mp4"), QStringLiteral("a named pipe (FIFO)")));
+    EXPECT_EQ(takeWatchFolderRefusal(fifo),
+              notARegularFileMessage(QStringLiteral("camera.mp4"), QStringLiteral("a named pipe (FIFO)")));
 }
 
 // A probe that does not end in its time is given up, with a message
@@ -311,7 +311,7 @@ TEST_F(ImportTest, AProbeThatHangsIsGivenUpAndTheNextFileComesIn)
     setProbeTimeoutForTesting(10000);
     const auto restore = qScopeGuard([] { setProbeTimeoutForTesting(0); });
     importFiles({stale, clip});
-    EXPECT_EQ(host.messages, QStringList{ProbeTimedOutMessage(QStringLiteral("stale.mkv"))});
+    EXPECT_EQ(host.messages, QStringList{probeTimedOutMessage(QStringLiteral("stale.mkv"))});
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(lastItem()->sourcePath->path(), clip);
 }
@@ -407,7 +407,7 @@ TEST_F(ImportTest, EveryNewItemsAdvancedRecordStartsNeutral)
         items.push_back(lastItem());
     }
     ASSERT_FALSE(items.empty());
-    const auto neutral = NewAdvancedObject();
+    const auto neutral = newAdvancedObject();
     EXPECT_EQ(neutral->EncodeOption_Qmin, 1);
     EXPECT_EQ(neutral->EncodeOption_Qmax, 69);
     for (const BatchItemPtr& item : items) {
@@ -471,7 +471,7 @@ TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
     EXPECT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 9/10")});
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0], PresetsFoundMessage());
+    EXPECT_EQ(host.messages[0], presetsFoundMessage());
     // It names the folder the copies are in, as this system writes it.
     EXPECT_TRUE(host.messages[0].contains(QDir::toNativeSeparators(platform::userDataFolder())));
     EXPECT_FALSE(host.messages[0].contains(QStringLiteral("AppData")));
@@ -528,7 +528,7 @@ TEST_F(ImportTest, APresetThatCannotBeReadKeepsTheOneOfItsName)
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), broken));
     const QString kept = platform::userDataFolder() + QStringLiteral("/mine.prf");
     writeText(kept, "<key>kept</key>");
-    EXPECT_FALSE(TakePresetFile(makeFile(broken)));
+    EXPECT_FALSE(takePresetFile(makeFile(broken)));
     QFile old(kept);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("<key>kept</key>"));
@@ -563,7 +563,7 @@ TEST_F(ImportTest, PresetsThatFailToCopyAreNamedWithTheirReason)
     EXPECT_EQ(BatchItems.count(), 1);
     ASSERT_EQ(host.messages.size(), 1) << host.messages.join(QLatin1Char('|')).toStdString();
     const QString message = host.messages[0];
-    EXPECT_NE(message, PresetsFoundMessage());
+    EXPECT_NE(message, presetsFoundMessage());
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(full) + QStringLiteral(": ") + QDir::toNativeSeparators(kept)
                                  + QStringLiteral(" could not be written (No space "
                                                   "left on device)")))
@@ -659,7 +659,7 @@ TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)
     EXPECT_EQ(host.shownRows, QList<qint64>{1});
 
     // An empty batch: nothing after the wait window.
-    InitialiseModuleState();
+    initialiseModuleState();
     useNoPreset();
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
     RuleCalls::calls.clear();
@@ -739,9 +739,9 @@ TEST_F(ImportTest, AnImportStartedFromADialogWaitsForTheRunningOne)
         std::vector<File> filesToImport;
         filesToImport.push_back(makeFile(dropped));
         ImportFilesToBatch(filesToImport);
-        EXPECT_TRUE(ImportIsRunning());
+        EXPECT_TRUE(importIsRunning());
         // The executable cannot change under the import.
-        EXPECT_TRUE(RegisterFFmpegExecutable(other, QStringLiteral("other")).refusedWhileImporting);
+        EXPECT_TRUE(registerFFmpegExecutable(other, QStringLiteral("other")).refusedWhileImporting);
     };
     importFiles({a, b});
     ASSERT_EQ(BatchItems.count(), 3);
@@ -750,7 +750,7 @@ TEST_F(ImportTest, AnImportStartedFromADialogWaitsForTheRunningOne)
     EXPECT_EQ(BatchItems.at(2)->sourcePath->name(), QStringLiteral("dropped.mp4"));
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable, inUse);
     EXPECT_EQ(host.waitClosed, 2);
-    EXPECT_FALSE(ImportIsRunning());
+    EXPECT_FALSE(importIsRunning());
 }
 
 TEST_F(ImportTest, StartEncodingAfterAddingStartsEveryIdleItem)
@@ -798,8 +798,8 @@ TEST_F(ImportTest, SubtitleFilesBesideTheSource)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InitialiseModuleState();
-        ApplyStartupChoices();
+        initialiseModuleState();
+        applyStartupChoices();
         useNoPreset();
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegTool());
         host.subtitleDescriptions.clear();
@@ -826,15 +826,15 @@ TEST_F(ImportTest, SubtitleFilesBesideTheSource)
             EXPECT_EQ(prefs().PrefSubsAutoAdding, SubsAutoAddingIgnore);
         }
     }
-    EXPECT_EQ(SubtitlesWizardDescription(),
+    EXPECT_EQ(subtitlesWizardDescription(),
               QStringLiteral("Associated subtitle file found.\r\n"
                              "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
 
     // The .srt wins over the .ass; other names are not taken.
     writeText(path(QStringLiteral("film.srt")), "1\n");
-    EXPECT_EQ(FindAssociatedSubtitleFile(makeFile(film))->name(), QStringLiteral("film.srt"));
+    EXPECT_EQ(findAssociatedSubtitleFile(makeFile(film))->name(), QStringLiteral("film.srt"));
     writeText(path(QStringLiteral("clip.en.srt")), "1\n");
-    EXPECT_FALSE(FindAssociatedSubtitleFile(makeFile(path(QStringLiteral("clip.mkv")))));
+    EXPECT_FALSE(findAssociatedSubtitleFile(makeFile(path(QStringLiteral("clip.mkv")))));
 }
 
 TEST_F(ImportTest, SubtitleRecordsFromRememberedSettingsAreReplaced)
@@ -848,7 +848,7 @@ TEST_F(ImportTest, SubtitleRecordsFromRememberedSettingsAreReplaced)
     }
     writeText(path(QStringLiteral("film.srt")), "1\n");
     prefs().PrefSubsAutoAdding = SubsAutoAddingSoft;
-    HandleAssociatedSubtitle(item);
+    handleAssociatedSubtitle(item);
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 2u);
     EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Embedded"));
     EXPECT_EQ(item->EncodeSubtitleObjects[1]->Type, QStringLiteral("Soft"));
@@ -864,12 +864,12 @@ TEST_F(ImportTest, ChapterMetadataFileOfAnEarlierItemStays)
     ASSERT_TRUE(makeMp4(clip));
     importFiles({clip});
     ASSERT_EQ(BatchItems.count(), 1);
-    const QString first = ChapterMetadataFilePath(*BatchItems.at(0));
+    const QString first = chapterMetadataFilePath(*BatchItems.at(0));
     writeText(first, ";FFMETADATA1\n");
     importFiles({clip});
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_TRUE(QFileInfo::exists(first));
-    EXPECT_NE(ChapterMetadataFilePath(*BatchItems.at(1)), first);
+    EXPECT_NE(chapterMetadataFilePath(*BatchItems.at(1)), first);
 }
 
 TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)
@@ -993,11 +993,11 @@ std::vector<GrabSource> grabSources()
 // The frame the grab alone makes at `seek` seconds (null when none).
 Picture grabApart(const QString& tool, const QString& source, qint64 seek)
 {
-    const std::unique_ptr<QTemporaryFile> frame = NewThumbnailWorkFile(platform::userDataFolder());
+    const std::unique_ptr<QTemporaryFile> frame = newThumbnailWorkFile(platform::userDataFolder());
     if (!frame)
         return {};
-    platform::runToEnd(tool, ThumbnailArguments(seek, source, frame->fileName()), ffmpeg::ThumbnailTimeoutMs);
-    return ReadThumbnailFile(frame->fileName());
+    platform::runToEnd(tool, thumbnailArguments(seek, source, frame->fileName()), ffmpeg::ThumbnailTimeoutMs);
+    return readThumbnailFile(frame->fileName());
 }
 
 } // namespace
@@ -1027,17 +1027,17 @@ TEST_F(ImportTest, TheProbesRunGivesTheProbesReportAndTheGrabsFrame)
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());
         const QStringList probeArgs = ProbeArguments(source);
-        const ProbeOutcome alone = RunProbe(tool, probeArgs, source);
+        const ProbeOutcome alone = runProbe(tool, probeArgs, source);
         const ProbeFacts facts = ReadProbeFacts(alone.text, QFileInfo(source).size());
         const qint64 duration = timeTextWholeSeconds(facts.duration);
-        const qint64 place = ThumbnailSeekPosition(duration);
+        const qint64 place = thumbnailSeekPosition(duration);
         for (const qint64 seek : {place, qint64(0), qint64(2), qint64(6)}) {
             SCOPED_TRACE(seek);
-            const std::unique_ptr<QTemporaryFile> frame = NewThumbnailWorkFile(work);
+            const std::unique_ptr<QTemporaryFile> frame = newThumbnailWorkFile(work);
             ASSERT_TRUE(frame);
             const platform::RunResult run = platform::runToEnd(
-                tool, ProbeAndThumbnailArguments(probeArgs, seek, source, frame->fileName()), ffmpeg::ProbeTimeoutMs);
-            const std::optional<ProbeOutcome> both = ReadProbeOfGrabRun(run.output, source);
+                tool, probeAndThumbnailArguments(probeArgs, seek, source, frame->fileName()), ffmpeg::ProbeTimeoutMs);
+            const std::optional<ProbeOutcome> both = readProbeOfGrabRun(run.output, source);
             if (source == broken) {
                 // No report: the import runs the probe alone.
                 EXPECT_FALSE(both);
@@ -1051,7 +1051,7 @@ TEST_F(ImportTest, TheProbesRunGivesTheProbesReportAndTheGrabsFrame)
                       QStringLiteral("At least one output file must be specified"));
             EXPECT_EQ(factsText(ReadProbeFacts(both->text, QFileInfo(source).size())), factsText(facts));
 
-            const Picture grabbed = ReadThumbnailFile(frame->fileName());
+            const Picture grabbed = readThumbnailFile(frame->fileName());
             const Picture apart = grabApart(tool, source, seek);
             EXPECT_EQ(grabbed.isNull(), apart.isNull());
             EXPECT_TRUE(grabbed == apart);
@@ -1093,7 +1093,7 @@ TEST_F(ImportTest, ItemsAreTheSameWhateverTheImportGuessedOfThem)
 
     for (const int workers : {1, 0}) {
         SCOPED_TRACE(workers);
-        InitialiseModuleState();
+        initialiseModuleState();
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(tool);
         useNoPreset();
         host.messages.clear();
@@ -1102,7 +1102,7 @@ TEST_F(ImportTest, ItemsAreTheSameWhateverTheImportGuessedOfThem)
         setImportParallelismForTesting(0);
 
         ASSERT_EQ(BatchItems.count(), 8) << host.messages.join(QLatin1Char('|')).toStdString();
-        ASSERT_EQ(host.messages, QStringList{NotAMediaFileMessage(QStringLiteral("broken.mp4"))});
+        ASSERT_EQ(host.messages, QStringList{notAMediaFileMessage(QStringLiteral("broken.mp4"))});
         qint64 row = 0;
         for (const QString& file : files) {
             if (file == broken)
@@ -1111,15 +1111,15 @@ TEST_F(ImportTest, ItemsAreTheSameWhateverTheImportGuessedOfThem)
             const BatchItemPtr item = BatchItems.at(row);
             ASSERT_EQ(item->sourcePath->path(), file);
             const ProbeFacts facts =
-                ReadProbeFacts(RunProbe(tool, ProbeArguments(file), file).text, QFileInfo(file).size());
+                ReadProbeFacts(runProbe(tool, ProbeArguments(file), file).text, QFileInfo(file).size());
             EXPECT_EQ(item->PlayTime, facts.duration);
             EXPECT_EQ(item->VideoResolution, facts.resolution.toUpper());
             EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), facts.videoLine.isEmpty() ? 0u : 1u);
             EXPECT_EQ(item->EncodeAudioStreamsObjects.size(),
                       size_t(facts.audioStreamList.count(QStringLiteral("\r\n"))));
-            const Picture apart = grabApart(tool, file, ThumbnailSeekPosition(timeTextWholeSeconds(facts.duration)));
+            const Picture apart = grabApart(tool, file, thumbnailSeekPosition(timeTextWholeSeconds(facts.duration)));
             EXPECT_EQ(!apart.isNull(), framed[size_t(row)]);
-            EXPECT_TRUE(item->screenshot == (apart.isNull() ? AboutIconPicture() : apart));
+            EXPECT_TRUE(item->screenshot == (apart.isNull() ? aboutIconPicture() : apart));
             ++row;
         }
         EXPECT_TRUE(thumbnailFilesLeft().isEmpty()) << thumbnailFilesLeft().join(QLatin1Char(' ')).toStdString();

@@ -98,8 +98,8 @@ class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitialiseModuleState();
-        ApplyStartupChoices();
+        initialiseModuleState();
+        applyStartupChoices();
         prefs() = Preferences{};
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(platform::ensureUserDataFolder());
@@ -124,7 +124,7 @@ protected:
     {
         setImportHost(nullptr);
         setRulesHost(nullptr);
-        InitialiseModuleState();
+        initialiseModuleState();
         prefs() = Preferences{};
     }
 
@@ -143,7 +143,7 @@ protected:
         request.fromWatchFolder = fromWatchFolder;
         request.choice = NewItemChoice::current();
         ImportFilesToBatch(std::move(request));
-        ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 120000));
+        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
     }
 
     BatchItemPtr lastItem() const { return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex()); }

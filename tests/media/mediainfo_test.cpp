@@ -50,7 +50,7 @@ QStringList usualReport()
 
 TEST(MediaInfoReport, TheUsualReport)
 {
-    const MediaInfoFacts f = ParseMediaInfoReport(usualReport());
+    const MediaInfoFacts f = parseMediaInfoReport(usualReport());
     EXPECT_EQ(f.fileSizeText, QStringLiteral("1.23 GiB"));
     EXPECT_EQ(f.durationText, QStringLiteral("1 h 23 min"));
     EXPECT_EQ(f.videoFormat, QStringLiteral("H264"));
@@ -66,10 +66,10 @@ TEST(MediaInfoReport, TheUsualReport)
     EXPECT_EQ(f.audioChannels, QStringLiteral("2channels"));
     EXPECT_EQ(f.audioSamplingRate, QStringLiteral("48.0kHz"));
 
-    InitialiseModuleState();
+    initialiseModuleState();
     outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
     BatchItem item;
-    FillItemFromMediaInfo(item, f, makeFile(QStringLiteral("/m.mp4")), {});
+    fillItemFromMediaInfo(item, f, makeFile(QStringLiteral("/m.mp4")), {});
     EXPECT_EQ(item.VideoBitrate, QStringLiteral("5 000 KB/S"));
     EXPECT_EQ(item.VideoResolution, QStringLiteral("1920X1080"));
     EXPECT_EQ(item.VideoPixelFormat, QStringLiteral("YUV420"));
@@ -80,24 +80,24 @@ TEST(MediaInfoReport, TheUsualReport)
     EXPECT_EQ(item.AudioDisplayInfo, QStringLiteral("AAC LC 48.0KHZ 2CHANNELS 192KB/S"));
     EXPECT_EQ(item.EncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(item.AudioChannelCount, 1);
-    InitialiseModuleState();
+    initialiseModuleState();
 }
 
 TEST(MediaInfoReport, SectionsAndWholeKeys)
 {
     // No video section.
-    const MediaInfoFacts audioOnly = ParseMediaInfoReport(
+    const MediaInfoFacts audioOnly = parseMediaInfoReport(
         {QStringLiteral("General"), line("Duration", "3 s"), QStringLiteral("Audio #1  "), line("Format", "FLAC"),
          QStringLiteral("Audio #2"), line("Format", "Opus"), QStringLiteral("Text"), line("Format", "UTF-8")});
     EXPECT_TRUE(audioOnly.videoFrameRate.isEmpty());
     EXPECT_EQ(audioOnly.audioFormat, QStringLiteral("UTF-8")); // the audio section stays open to the end
     BatchItem item;
-    FillItemFromMediaInfo(item, audioOnly, makeFile(QStringLiteral("/a.flac")), {});
+    fillItemFromMediaInfo(item, audioOnly, makeFile(QStringLiteral("/a.flac")), {});
     EXPECT_EQ(item.VideoResolution, QStringLiteral("X"));
     EXPECT_EQ(item.VideoDisplayInfo, QStringLiteral("  X   "));
 
     // Keys are whole names; a closed video section is the general part again.
-    const MediaInfoFacts f = ParseMediaInfoReport(
+    const MediaInfoFacts f = parseMediaInfoReport(
         {QStringLiteral("Video"), line("Frame rate mode", "Constant"), line("Bit rate mode", "Variable"),
          line("Format", "HEVC"), line("Chroma subsampling", "4:2:0"), line("Duration", "9 s"), line("Format", "AVC")});
     EXPECT_TRUE(f.videoFrameRate.isEmpty());
@@ -108,7 +108,7 @@ TEST(MediaInfoReport, SectionsAndWholeKeys)
 
 TEST(MediaInfoReport, ColourFactsOfTheVideoSection)
 {
-    const ColourFacts c = ReadColourFacts(usualReport());
+    const ColourFacts c = readColourFacts(usualReport());
     EXPECT_EQ(c.range, QStringLiteral("Limited"));
     EXPECT_EQ(c.primaries, QStringLiteral("BT.709")); // the audio line after "Audio" is not read
     EXPECT_EQ(c.transfer, QStringLiteral("BT.709"));
@@ -116,11 +116,11 @@ TEST(MediaInfoReport, ColourFactsOfTheVideoSection)
 
     // A tag of the general part that borrows a key sets nothing; two video
     // sections: the later value wins.
-    const ColourFacts two = ReadColourFacts({QStringLiteral("General"), line("Color primaries", "forged"),
+    const ColourFacts two = readColourFacts({QStringLiteral("General"), line("Color primaries", "forged"),
                                              QStringLiteral("Video #1"), line("Color primaries", "BT.601 NTSC"),
                                              QStringLiteral("Video #2"), line("Color primaries", "BT.709")});
     EXPECT_EQ(two.primaries, QStringLiteral("BT.709"));
-    EXPECT_TRUE(ReadColourFacts({}).range.isEmpty());
+    EXPECT_TRUE(readColourFacts({}).range.isEmpty());
 }
 
 TEST_F(ImportTest, MediaInfoOnARealClipAndWithoutTheTool)
@@ -130,7 +130,7 @@ TEST_F(ImportTest, MediaInfoOnARealClipAndWithoutTheTool)
     const QString clip = path(QStringLiteral("Žluťoučký $x.mp4"));
     ASSERT_TRUE(makeMp4(clip));
     const QStringList lines = GetMediaInfoLines(clip);
-    const MediaInfoFacts f = ParseMediaInfoReport(lines);
+    const MediaInfoFacts f = parseMediaInfoReport(lines);
     EXPECT_EQ(f.videoFormat, QStringLiteral("H264"));
     EXPECT_EQ(f.videoWidth, QStringLiteral("320"));
     EXPECT_EQ(f.audioFormat, QStringLiteral("AAC LC"));
@@ -138,7 +138,7 @@ TEST_F(ImportTest, MediaInfoOnARealClipAndWithoutTheTool)
     // No tool on the PATH: no report, no item.
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", dir.path().toUtf8());
-    EXPECT_TRUE(MediaInfoToolPath().isEmpty());
+    EXPECT_TRUE(mediaInfoToolPath().isEmpty());
     EXPECT_TRUE(GetMediaInfoLines(clip).isEmpty());
     EXPECT_TRUE(AddFileWithMediaInfo(clip, false));
     qputenv("PATH", savedPath);

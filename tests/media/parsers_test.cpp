@@ -92,11 +92,11 @@ TEST(ProbeParsers, EachFactFromItsLine)
         {"chapter", &TrimChapterLine, QStringLiteral("    Chapter #0:0: start 0.000000, end 45.000000  "),
          QStringLiteral("Chapter #0:0: start 0.000000, end 45.000000")},
         {"no chapter", &TrimChapterLine, QStringLiteral("Stream #0:0"), QStringLiteral("No Chapters")},
-        {"codec tag fourcc", &CutCodecTag, QStringLiteral("h264 (High) (avc1 / 0x31637661)"),
+        {"codec tag fourcc", &cutCodecTag, QStringLiteral("h264 (High) (avc1 / 0x31637661)"),
          QStringLiteral("h264 (High) (avc1)")},
-        {"codec tag brackets", &CutCodecTag, QStringLiteral("pcm_s16le ([1][0][0][0] / 0x0001)"),
+        {"codec tag brackets", &cutCodecTag, QStringLiteral("pcm_s16le ([1][0][0][0] / 0x0001)"),
          QStringLiteral("pcm_s16le")},
-        {"codec without tag", &CutCodecTag, QStringLiteral("flac"), QStringLiteral("flac")},
+        {"codec without tag", &cutCodecTag, QStringLiteral("flac"), QStringLiteral("flac")},
     };
     for (const ParserCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,12 +122,12 @@ TEST(Thumbnail, SeekPositionsKeepInsideTheSource)
         {59, 29}, {60, 10}, {120, 10}, {121, 120}, {320, 120}, {321, 320}, {7200, 320},
     };
     for (const auto& [duration, seek] : cases)
-        EXPECT_EQ(ThumbnailSeekPosition(duration), seek) << duration;
+        EXPECT_EQ(thumbnailSeekPosition(duration), seek) << duration;
 }
 
 TEST(BitrateEstimate, QualityLevelsAndCodecFamilies)
 {
-    InitialiseModuleState();
+    initialiseModuleState();
     auto item = std::make_shared<BatchItem>();
     item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
     BatchItems.append(item);
@@ -154,5 +154,5 @@ TEST(BitrateEstimate, QualityLevelsAndCodecFamilies)
         EXPECT_NEAR(EstimateVideoBitrate(QLatin1String(c.size), QLatin1String(c.rate), c.level, *item), c.expected,
                     1e-9);
     }
-    InitialiseModuleState();
+    initialiseModuleState();
 }

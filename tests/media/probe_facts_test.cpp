@@ -85,12 +85,12 @@ TEST(ProbeFacts, AFullReport)
 
 TEST(ProbeFacts, AFullReportAsANewItem)
 {
-    InitialiseModuleState();
+    initialiseModuleState();
     const ProbeFacts f = ReadProbeFacts(report(fullReport), 1536);
     BatchItem item;
     NewItemChoice choice{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"),
                          QStringLiteral("MOV Container [.mov]"), PresetSource::BuiltInPreset};
-    FillNewItem(item, f, makeFile(QStringLiteral("/tmp/clip.mp4")), {}, {}, choice);
+    fillNewItem(item, f, makeFile(QStringLiteral("/tmp/clip.mp4")), {}, {}, choice);
     EXPECT_EQ(item.VideoCodec, QStringLiteral("H264 (HIGH) (AVC1)"));
     EXPECT_EQ(item.VideoPixelFormat, QStringLiteral(" YUV420P(TV, BT709, PROGRESSIVE)"));
     EXPECT_EQ(item.VideoResolution, QStringLiteral("1920X1080"));
@@ -224,7 +224,7 @@ TEST(ProbeFacts, LineEndsAndTheLastLine)
     const ProbeFacts empty = ReadProbeFacts(QString(), 0);
     EXPECT_FALSE(empty.accepted());
     EXPECT_EQ(
-        NotAMediaFileMessage(QStringLiteral("bad.mkv")),
+        notAMediaFileMessage(QStringLiteral("bad.mkv")),
         QStringLiteral(
             "FFmpeg could not read the file \"bad.mkv\".\r\n\r\nThis is not a media file or the file may be damaged."));
 }
@@ -255,13 +255,13 @@ TEST(ProbeFacts, SeveralStreams)
 
 TEST(ProbeFacts, AnAudioOnlySourceAsANewItem)
 {
-    InitialiseModuleState();
+    initialiseModuleState();
     const ProbeFacts f = ReadProbeFacts(
         inputReport(
             {QStringLiteral("  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s")}),
         1);
     BatchItem item;
-    FillNewItem(item, f, makeFile(QStringLiteral("/tmp/a.wav")), {}, {}, {});
+    fillNewItem(item, f, makeFile(QStringLiteral("/tmp/a.wav")), {}, {}, {});
     EXPECT_TRUE(item.VideoStreams.isEmpty());
     EXPECT_EQ(item.VideoDisplayInfo, QStringLiteral("     "));
     EXPECT_EQ(item.AudioChannelCount, 1);
@@ -271,7 +271,7 @@ TEST(ProbeFacts, AnAudioOnlySourceAsANewItem)
 
     const ProbeFacts silent =
         ReadProbeFacts(inputReport({QStringLiteral("  Stream #0:0: Video: h264, yuv420p, 64x64, 25 fps, 25 tbr")}), 1);
-    FillNewItem(item, silent, makeFile(QStringLiteral("/tmp/v.mp4")), {}, {}, {});
+    fillNewItem(item, silent, makeFile(QStringLiteral("/tmp/v.mp4")), {}, {}, {});
     EXPECT_EQ(item.AudioChannelCount, 0);
     EXPECT_FALSE(item.AudioDisplayInfo.contains(QStringLiteral("Additional")));
 }

@@ -8,7 +8,7 @@ using namespace kestrova;
 TEST(WizardAnswers, FirstValuesAfterInitialise)
 {
     wizardAnswers() = {true, true, true, true, 2};
-    InitialiseModuleState();
+    initialiseModuleState();
     EXPECT_FALSE(wizardAnswers().WizardSubtitlesSoft || wizardAnswers().WizardSubtitlesHard);
     EXPECT_FALSE(wizardAnswers().WizardAudioPassthru || wizardAnswers().WizardVideoPassthru);
     EXPECT_EQ(wizardAnswers().WizardPassthruState, 0);

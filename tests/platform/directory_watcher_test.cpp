@@ -219,7 +219,7 @@ TEST_F(WatcherTest, AStampIsReadFromTheOpenFileAndOnlyForARegularFile)
 {
     const QString file = path(QStringLiteral("clip.mp4"));
     touch(file, QByteArray(100, 'x'));
-    const auto first = platform::ReadFileStamp(file);
+    const auto first = platform::readFileStamp(file);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size, 100);
     EXPECT_EQ(first->modified / 1000000, QFileInfo(file).lastModified().toMSecsSinceEpoch());
@@ -229,17 +229,17 @@ TEST_F(WatcherTest, AStampIsReadFromTheOpenFileAndOnlyForARegularFile)
     QThread::msleep(20);
     writer.write(QByteArray(50, 'y'));
     writer.flush();
-    const auto grown = platform::ReadFileStamp(file);
+    const auto grown = platform::readFileStamp(file);
     ASSERT_TRUE(grown);
     EXPECT_EQ(grown->size, 150);
     EXPECT_GT(grown->modified, first->modified);
 
-    EXPECT_FALSE(platform::ReadFileStamp(path(QStringLiteral("missing.mp4"))));
-    EXPECT_FALSE(platform::ReadFileStamp(dir.path()));
+    EXPECT_FALSE(platform::readFileStamp(path(QStringLiteral("missing.mp4"))));
+    EXPECT_FALSE(platform::readFileStamp(dir.path()));
     // A named pipe is no file, and reading its stamp does not wait for a writer.
     const QString pipe = path(QStringLiteral("pipe.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    EXPECT_FALSE(platform::ReadFileStamp(pipe));
+    EXPECT_FALSE(platform::readFileStamp(pipe));
 }
 
 TEST_F(WatcherTest, AFileHeldOpenForWritingIsSeenUntilItIsClosed)

@@ -8,7 +8,7 @@ using namespace kestrova;
 TEST(FFmpegCapabilities, FirstValuesAfterInitialise)
 {
     ffmpegCapabilities() = {makeFile(QStringLiteral("/usr/bin/ffmpeg")), true, true, true, true, true};
-    InitialiseModuleState();
+    initialiseModuleState();
     EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibvidstab);
     EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibxavs || ffmpegCapabilities().FFmpegHasMcdeint);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable, nullptr);

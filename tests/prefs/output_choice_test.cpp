@@ -11,10 +11,10 @@ TEST(OutputChoices, StartupChoicesAfterInitialise)
 {
     outputChoices().CurrentEncodePreset = QStringLiteral("left over");
     outputChoices().WatchFolderEncodeLoadMethode = 0;
-    InitialiseModuleState();
+    initialiseModuleState();
     EXPECT_TRUE(outputChoices().CurrentEncodePreset.isEmpty());
 
-    ApplyStartupChoices();
+    applyStartupChoices();
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));

@@ -128,7 +128,7 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
     EXPECT_EQ(prefs().PrefAnalyzeduration, QStringLiteral("100"));
     EXPECT_EQ(prefs().PrefPrefixText, QStringLiteral("<video codec>"));
     EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("<video codec>"));
-    EXPECT_EQ(PrefSubsCharsetEncodingText(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(prefSubsCharsetEncodingText(), QStringLiteral("UTF-8"));
     EXPECT_TRUE(prefs().FFmpegExecutables.empty());
     EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
 
@@ -631,7 +631,7 @@ TEST_F(SettingsTest, ResetDeletesTheFileAndStopsLaterSaves)
 {
     SavePreferences();
     makeFileAt(userFolder() + QStringLiteral("/keep.prf"));
-    ResetSettingsFile();
+    resetSettingsFile();
     EXPECT_TRUE(settingsGuards().SettingsWereReset);
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/keep.prf")));

@@ -52,12 +52,12 @@ protected:
     // The state of a program that has just started, before the reader runs.
     void startFresh(bool vlcFound = true, int processors = 8)
     {
-        InitialiseModuleState();
+        initialiseModuleState();
         prefs() = Preferences{};
         resetWindowPlacesForTesting();
         setMainScreenSizeForTesting(QSize(1920, 1080));
         setMachineRowsForTesting(processors, vlcFound);
-        ApplyStartupChoices();
+        applyStartupChoices();
         workingFolders().OutputPath = makeFile(defaultOutputFolderPath());
         prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     }

@@ -8,7 +8,7 @@ using namespace kestrova;
 TEST(SettingsGuards, FirstValuesAfterInitialise)
 {
     settingsGuards() = {true, true, true, true};
-    InitialiseModuleState();
+    initialiseModuleState();
     EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_FALSE(settingsGuards().SettingsWereReset);

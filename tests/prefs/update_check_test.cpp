@@ -35,16 +35,16 @@ TEST(UpdateAnswer, VersionsCompareAsOneNumberEach)
         {"1234567890123456789012345.0.0", std::numeric_limits<qint64>::max(), true},
         {"5.1234567890123456789012345.99999999999999999999", std::numeric_limits<qint64>::max(), true},
     };
-    EXPECT_EQ(OwnVersionNumber(), 530);
-    EXPECT_EQ(OwnVersionText(), QStringLiteral("5.3.0"));
+    EXPECT_EQ(ownVersionNumber(), 530);
+    EXPECT_EQ(ownVersionText(), QStringLiteral("5.3.0"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         const UpdateAnswer answer =
-            ReadVersionFile(200, QStringLiteral("<version>%1</>").arg(QLatin1String(c.version)));
+            readVersionFile(200, QStringLiteral("<version>%1</>").arg(QLatin1String(c.version)));
         ASSERT_TRUE(answer.read);
         EXPECT_EQ(answer.version, QLatin1String(c.version));
         EXPECT_EQ(answer.number, c.number);
-        EXPECT_EQ(IsNewerThanOwn(answer), c.newer);
+        EXPECT_EQ(isNewerThanOwn(answer), c.newer);
     }
 }
 
@@ -73,7 +73,7 @@ TEST(UpdateAnswer, OnlyASuccessfulAnswerWithBothMarkersIsAVersionFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const UpdateAnswer answer = ReadVersionFile(c.status, QString::fromUtf8(c.body));
+        const UpdateAnswer answer = readVersionFile(c.status, QString::fromUtf8(c.body));
         EXPECT_EQ(answer.read, c.read);
         EXPECT_EQ(answer.reason.isEmpty(), c.read);
         if (c.read) {

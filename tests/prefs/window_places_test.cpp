@@ -8,7 +8,7 @@ using namespace kestrova;
 TEST(WindowPlaces, FirstValuesAfterInitialise)
 {
     windowPlaces() = {1, 2, 3, 4, 5, 6, 7, 8};
-    InitialiseModuleState();
+    initialiseModuleState();
     EXPECT_EQ(windowPlaces().AdvancedWindowTop, 50);
     EXPECT_EQ(windowPlaces().FiltersWindowTop, 50);
     EXPECT_EQ(windowPlaces().SettingsWindowTop, 0);

@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         PresetTest::SetUp();
-        ResetCurrentChoiceToDefault(); // as at start-up
+        resetCurrentChoiceToDefault(); // as at start-up
     }
 
     // A clip as the import of a file leaves it, before its preset is loaded.
@@ -98,10 +98,10 @@ TEST(BuiltinPreset, ShippedFilesAreWhatThePresetWriterWrites)
     const QString regenerated = QDir::tempPath() + QStringLiteral("/kestrova-builtin-presets");
     QStringList differing;
     QStringList expectedNames;
-    for (const BuiltinPreset& preset : BuiltinPresets()) {
-        const QString name = BuiltinPresetFileName(preset);
+    for (const BuiltinPreset& preset : builtinPresets()) {
+        const QString name = builtinPresetFileName(preset);
         expectedNames << name;
-        const QByteArray expected = (BuiltinPresetText(preset) + QLatin1Char('\n')).toUtf8();
+        const QByteArray expected = (builtinPresetText(preset) + QLatin1Char('\n')).toUtf8();
         if (readBytes(kShippedFolder + QLatin1Char('/') + name) != expected) {
             differing << name;
             QDir().mkpath(regenerated);
@@ -138,21 +138,21 @@ TEST(BuiltinPreset, EveryShippedPresetIsWholeWithOrWithoutTheKeysAddedLater)
     }
     ASSERT_FALSE(added.isEmpty());
     const QRegularExpression later(QStringLiteral("<key>(%1)[0-9]+( [^<]*)?</key><false/>\r").arg(added.join(u'|')));
-    for (const BuiltinPreset& preset : BuiltinPresets()) {
-        const QString name = BuiltinPresetFileName(preset);
+    for (const BuiltinPreset& preset : builtinPresets()) {
+        const QString name = builtinPresetFileName(preset);
         SCOPED_TRACE(name.toStdString());
         const QString text = QString::fromUtf8(readBytes(platform::programPresetsFolder() + QLatin1Char('/') + name));
         ASSERT_FALSE(text.isEmpty());
-        EXPECT_EQ(PresetWholeRefusal(text, name, true), std::nullopt);
+        EXPECT_EQ(presetWholeRefusal(text, name, true), std::nullopt);
         QString older = text;
         older.remove(later);
-        EXPECT_EQ(PresetWholeRefusal(older, name, true), std::nullopt);
+        EXPECT_EQ(presetWholeRefusal(older, name, true), std::nullopt);
     }
 }
 
 TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
 {
-    const std::vector<BuiltinPreset>& rows = BuiltinPresets();
+    const std::vector<BuiltinPreset>& rows = builtinPresets();
     ASSERT_EQ(rows.size(), 93u);
     QStringList lowered;
     QStringList offered;
@@ -165,8 +165,8 @@ TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
         if (p.wizard)
             wizard << p.entry;
         ++perFormat[p.variant == BuiltinPresetVariant::AudioOnly ? QStringLiteral("audio only") : p.format];
-        EXPECT_EQ(FindBuiltinPreset(p.entry.toUpper()), &p) << p.entry.toStdString();
-        const BatchItemPtr item = MakeBuiltinPresetItem(p);
+        EXPECT_EQ(findBuiltinPreset(p.entry.toUpper()), &p) << p.entry.toStdString();
+        const BatchItemPtr item = makeBuiltinPresetItem(p);
         EXPECT_EQ(item->EncodeContainer, p.format) << p.entry.toStdString();
         EXPECT_EQ(item->EncodePresetName, p.presetName) << p.entry.toStdString();
         EXPECT_EQ(item->EncodeVideoStreamsObjects.empty(), p.variant == BuiltinPresetVariant::AudioOnly)
@@ -178,7 +178,7 @@ TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
     EXPECT_EQ(lowered.size(), 93);
 
     QStringList menuEntries;
-    const std::vector<BuiltinPresetSubmenu>& menu = BuiltinPresetMenu();
+    const std::vector<BuiltinPresetSubmenu>& menu = builtinPresetMenu();
     ASSERT_EQ(menu.size(), 4u);
     const std::pair<const char*, int> shapes[] = {
         {"Containers/Format    ", 18}, {"Common Presets", 29}, {"Devices", 30}, {"Audio Only", 9}};
@@ -199,9 +199,9 @@ TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
         {"MPEG", 1}, {"MPEG TS", 1}, {"MPEG PS", 1}, {"AVCHD", 1},     {"VOB", 1}, {"MXF", 1},       {"WEBM", 1},
         {"GXF", 1},  {"FLV", 1},     {"OGG", 1},     {"3GP", 1},       {"GIF", 1}, {"audio only", 9}};
     EXPECT_EQ(perFormat, expectedCounts);
-    EXPECT_EQ(FindBuiltinPreset(QStringLiteral("matroska container [.MKV]"))->presetName,
+    EXPECT_EQ(findBuiltinPreset(QStringLiteral("matroska container [.MKV]"))->presetName,
               QStringLiteral("Matroska Container [.mkv]"));
-    EXPECT_EQ(FindBuiltinPreset(QStringLiteral("MP4 Container [.mp4] ")), nullptr) << "blanks count";
+    EXPECT_EQ(findBuiltinPreset(QStringLiteral("MP4 Container [.mp4] ")), nullptr) << "blanks count";
 }
 
 TEST_F(BuiltinPresetTest, LoadsIntoAnImportedH264AacClipWithNeutralAdvancedValues)
@@ -233,13 +233,13 @@ TEST_F(BuiltinPresetTest, LoadsIntoAnImportedH264AacClipWithNeutralAdvancedValue
     EXPECT_EQ(item->advanced()->EncodeOption_264Partitions, QStringLiteral("Default"));
     // Every carried advanced value is the neutral one.
     AdvancedObject neutral;
-    SetNeutralAdvancedValues(neutral);
+    setNeutralAdvancedValues(neutral);
     EXPECT_EQ(differingFields(neutral, *item->advanced(), advancedFieldsWithoutKey()), QStringList());
 }
 
 TEST_F(BuiltinPresetTest, ACopyWithH265ChosenKeepsTheNeutralValues)
 {
-    QString text = BuiltinMovPresetText();
+    QString text = builtinMovPresetText();
     ASSERT_TRUE(text.contains(QStringLiteral("<key>VideoCodec0 H264</key>")));
     text.replace(QStringLiteral("<key>VideoCodec0 H264</key>"), QStringLiteral("<key>VideoCodec0 H265</key>"));
     const QString name = presetName(QStringLiteral("MOV H265"));
@@ -270,7 +270,7 @@ TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheProgramsOwnSettingsAn
     first->EncodePresetLoadMethode = 0;
     select(first);
     ASSERT_FALSE(LoadPreset(gone, 0, false)); // as the import does
-    ApplyPresetFallback(*first, gone, 0, QString());
+    applyPresetFallback(*first, gone, 0, QString());
     EXPECT_EQ(first->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".mov"));
     EXPECT_EQ(first->EncodePresetName, QString::fromLatin1(BuiltinMovPresetName));
@@ -282,14 +282,14 @@ TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheProgramsOwnSettingsAn
     // A second item: no second message.
     auto second = importedClip();
     select(second);
-    ApplyPresetFallback(*second, gone, 0, QString());
+    applyPresetFallback(*second, gone, 0, QString());
     EXPECT_EQ(messages, QStringList{missingPresetFallbackMessage(gone, 0)});
 
     // A built-in preset whose file is gone: the program's own copy of it.
     messages.clear();
     auto gif = importedClip();
     select(gif);
-    ApplyPresetFallback(*gif, QStringLiteral("Animated GIF [.gif]"), 1, QString());
+    applyPresetFallback(*gif, QStringLiteral("Animated GIF [.gif]"), 1, QString());
     EXPECT_EQ(gif->EncodeContainer, QStringLiteral("GIF"));
     EXPECT_EQ(gif->EncodeFileExtension, QStringLiteral(".gif"));
     EXPECT_EQ(gif->EncodePresetName, QStringLiteral("Animated GIF [.gif]"));
@@ -300,7 +300,7 @@ TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheProgramsOwnSettingsAn
     messages.clear();
     auto refused = importedClip();
     select(refused);
-    ApplyPresetFallback(*refused, QStringLiteral("shared"), 0, QStringLiteral("The preset was refused."));
+    applyPresetFallback(*refused, QStringLiteral("shared"), 0, QStringLiteral("The preset was refused."));
     EXPECT_EQ(refused->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(messages, QStringList{defaultPresetFallbackMessage(QStringLiteral("The preset was refused."))});
 }

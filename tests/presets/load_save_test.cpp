@@ -92,7 +92,7 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
               (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], MissingPresetMessage(missing, 1));
+    EXPECT_EQ(messages[0], missingPresetMessage(missing, 1));
     EXPECT_TRUE(messages[0].contains(QLatin1Char('"') + missing + QLatin1Char('"'))) << messages[0].toStdString();
     // Unless the caller tells it its own way.
     EXPECT_FALSE(LoadPreset(missing, 1, false));
@@ -324,7 +324,7 @@ TEST_F(LoadSaveTest, APresetIsCheckedWholeBeforeAnythingOfItIsApplied)
     auto f = std::make_shared<FilterObject>();
     f->filterType = QStringLiteral("Scale");
     source->EncodeFilterObjects.push_back(f);
-    const QByteArray good = (BuildPresetText(*source) + QLatin1Char('\n')).toUtf8();
+    const QByteArray good = (buildPresetText(*source) + QLatin1Char('\n')).toUtf8();
     const QByteArray mp4 = readBytes(platform::programPresetsFolder() + QStringLiteral("/MP4 Container [.mp4].prf"));
     ASSERT_FALSE(mp4.isEmpty());
 

@@ -82,7 +82,7 @@ TEST_F(PresetTest, SavedFileMatchesTheGoldenFileByteForByte)
 
 TEST(PresetFormat, FileHasHeaderSectionsInOrderAndFooter)
 {
-    const QString text = BuildPresetText(*smallItem());
+    const QString text = buildPresetText(*smallItem());
     EXPECT_TRUE(text.startsWith(QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist version=\"1.0\"><dict>\r\r<key>EncodePreset ")));
@@ -143,7 +143,7 @@ TEST(PresetFormat, FileHasHeaderSectionsInOrderAndFooter)
 TEST(PresetFormat, OptionalSectionsFollowTheirRecords)
 {
     auto item = importedItem(0, 0, 0);
-    const QString text = BuildPresetText(*item);
+    const QString text = buildPresetText(*item);
     EXPECT_TRUE(
         text.contains(QStringLiteral("<key>MetadataCount 0</key><false/>\r<key>AllwaySetEncodeandTagDate 0"
                                      "</key><false/>\r<key>encodeTrimming 0</key><false/>\r<key>AdvancedCoderType ")));
@@ -151,7 +151,7 @@ TEST(PresetFormat, OptionalSectionsFollowTheirRecords)
                                              "<key>AudioStreamsCount -1</key><false/>\r"
                                              "<key>FilterStreamsCount 0</key><false/>\r</dict>")));
     // Two writes of an unchanged item give the same text.
-    EXPECT_EQ(text, BuildPresetText(*item));
+    EXPECT_EQ(text, buildPresetText(*item));
 }
 
 TEST(PresetFormat, NumbersReadAsTheWritersWriteThem)

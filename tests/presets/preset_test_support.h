@@ -99,7 +99,7 @@ inline QString wholePresetText(const std::vector<std::pair<QString, QString>>& e
     item->video()->codec = QStringLiteral("H264");
     for (const auto& record : item->EncodeAudioStreamsObjects)
         record->codec = QStringLiteral("AAC");
-    QString text = BuildPresetText(*item);
+    QString text = buildPresetText(*item);
     for (const auto& [key, value] : entries) {
         const QString open = QStringLiteral("<key>") + key + QLatin1Char(' ');
         const qsizetype at = text.indexOf(open);
@@ -124,7 +124,7 @@ protected:
         ASSERT_TRUE(m_home->isValid());
         ASSERT_TRUE(platform::userDataFolder().startsWith(m_home->path()));
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        InitialiseModuleState();
+        initialiseModuleState();
         m_tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
         setPresetsHost(&presetsHost);
         presets::forgetOptionsAnswers();
@@ -134,7 +134,7 @@ protected:
     {
         setPresetsHost(nullptr);
         presets::forgetOptionsAnswers();
-        InitialiseModuleState();
+        initialiseModuleState();
         m_home.reset();
     }
 

@@ -37,11 +37,11 @@ void runCases(const std::vector<ReaderCase>& cases)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InitialiseModuleState();
+        initialiseModuleState();
         auto item = importedItem(1, 1, 0);
         if (c.prepare)
             c.prepare(*item);
-        ApplyPresetText(c.text, *item);
+        applyPresetText(c.text, *item);
         c.check(*item);
     }
 }
@@ -124,13 +124,13 @@ TEST(PresetReaderRules, CrLfFilesReadLikeCrFiles)
     source->video()->codec = QStringLiteral("H265");
     source->advanced()->EncodeOption_264Partitions = QStringLiteral("All");
     source->advanced()->EncodeOption_GOPSize = QStringLiteral("250");
-    const QString cr = BuildPresetText(*source);
+    const QString cr = buildPresetText(*source);
     QString crlf = cr;
     crlf.replace(QChar(13), QStringLiteral("\r\n"));
     auto a = importedItem(1, 1, 1);
     auto b = importedItem(1, 1, 1);
-    ApplyPresetText(cr, *a);
-    ApplyPresetText(crlf, *b);
+    applyPresetText(cr, *a);
+    applyPresetText(crlf, *b);
     EXPECT_EQ(a->EncodePreset, QStringLiteral("line ends"));
     EXPECT_EQ(differingFields(*a->advanced(), *b->advanced(), {}), QStringList());
     EXPECT_EQ(differingFields(*a->video(), *b->video(), {}), QStringList());
@@ -228,7 +228,7 @@ TEST(PresetReaderRules, AdvancedKeys)
              EXPECT_EQ(i.advanced()->EncodeOption_AudioAACEncoderMethod, 2);
              EXPECT_EQ(i.advanced()->EncodeOption_AudioAACEncoder, 0);
              EXPECT_EQ(i.advanced()->EncodeOption_ScalerDither, 1);
-             EXPECT_EQ(i.advanced()->EncodeOption_Scaler, NewAdvancedObject()->EncodeOption_Scaler);
+             EXPECT_EQ(i.advanced()->EncodeOption_Scaler, newAdvancedObject()->EncodeOption_Scaler);
          }},
     });
 }

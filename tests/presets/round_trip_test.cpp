@@ -214,7 +214,7 @@ TEST_F(PresetRoundTrip, NormalisedValuesComeBackInTheirFixedForms)
     a.EncodeOption_Chromaoffset = -4;
 
     auto fresh = importedItem(1, 1);
-    ApplyPresetText(BuildPresetText(*source), *fresh);
+    applyPresetText(buildPresetText(*source), *fresh);
 
     EXPECT_EQ(fresh->video()->resolution, QStringLiteral("Original"));
     EXPECT_EQ(fresh->video()->fps, QStringLiteral("Original"));
@@ -247,12 +247,12 @@ TEST_F(PresetRoundTrip, KeysAnOlderPresetLacksKeepTheRecordsValues)
     loudness->LoudNormI = 120;
     source->EncodeFilterObjects.push_back(loudness);
     BatchItems.append(source);
-    const QString text = BuildPresetText(*source);
+    const QString text = buildPresetText(*source);
     ASSERT_TRUE(text.contains(QStringLiteral("<key>LoudNormMode0 1</key>"))) << "kept by the preset";
 
     auto fresh = importedItem(1, 1, 0);
     select(fresh);
-    ApplyPresetText(text, *fresh);
+    applyPresetText(text, *fresh);
     ASSERT_EQ(fresh->EncodeFilterObjects.size(), 1u);
     EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormMode, 1);
     EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormI, 120);
@@ -260,7 +260,7 @@ TEST_F(PresetRoundTrip, KeysAnOlderPresetLacksKeepTheRecordsValues)
     QString older = text;
     older.remove(QRegularExpression(QStringLiteral("<key>LoudNorm[^<]*</key><false/>\r")));
     ASSERT_FALSE(older.contains(QStringLiteral("LoudNorm")));
-    ApplyPresetText(older, *fresh);
+    applyPresetText(older, *fresh);
     ASSERT_EQ(fresh->EncodeFilterObjects.size(), 1u);
     EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormMode, FilterObject().LoudNormMode);
     EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormI, 160);

@@ -72,7 +72,7 @@ TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartOrNotTheContainersIs
                 EXPECT_TRUE(messages[0].contains(QStringLiteral("is no extension the container ")))
                     << messages[0].toStdString();
             else
-                EXPECT_EQ(messages[0], PresetExtensionRefusedMessage(name, QString::fromUtf8(c.extension)));
+                EXPECT_EQ(messages[0], presetExtensionRefusedMessage(name, QString::fromUtf8(c.extension)));
         }
     }
 }
@@ -92,7 +92,7 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
     // "No": the rest of the preset loads, without the options.
     answerYes = false;
     ASSERT_TRUE(LoadPreset(name, 0));
-    EXPECT_EQ(questions, QStringList{PresetOptionsQuestion(decode, encode)});
+    EXPECT_EQ(questions, QStringList{presetOptionsQuestion(decode, encode)});
     EXPECT_TRUE(questions.value(0).contains(decode) && questions.value(0).contains(encode))
         << "the exact option texts are shown";
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
@@ -110,7 +110,7 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
     answerYes = true;
     ASSERT_TRUE(LoadPreset(name, 0));
     EXPECT_EQ(questions.size(), 2);
-    EXPECT_EQ(questions.value(1), PresetOptionsQuestion(QString(), encode));
+    EXPECT_EQ(questions.value(1), presetOptionsQuestion(QString(), encode));
     EXPECT_EQ(item->general()->EncodeOption_CustomEncodeoptions, encode);
 
     // A preset without options of its own asks nothing.

@@ -97,7 +97,7 @@ TEST(CompactPicture, TheDecodedCacheStaysWithinItsLimitAndForgetsWhatIsGone)
 {
     const QImage base = pattern(240, 180, QImage::Format_RGB32);
     const int fit = int(CompactPictureCacheBytes / base.sizeInBytes());
-    const int before = CompactPictureCacheCount();
+    const int before = compactPictureCacheCount();
     {
         std::vector<CompactPicture> pictures;
         for (int i = 0; i < fit + 40; ++i) {
@@ -107,13 +107,13 @@ TEST(CompactPicture, TheDecodedCacheStaysWithinItsLimitAndForgetsWhatIsGone)
         }
         for (const CompactPicture& picture : pictures)
             ASSERT_FALSE(picture.image().isNull());
-        EXPECT_LE(CompactPictureCacheCount(), fit);
-        EXPECT_GE(CompactPictureCacheCount(), fit - 1);
+        EXPECT_LE(compactPictureCacheCount(), fit);
+        EXPECT_GE(compactPictureCacheCount(), fit - 1);
         // The most recent stays, the oldest was dropped and decodes again
         // with the same pixels.
         QImage first = base;
         first.setPixel(0, 0, qRgb(0, 0, 7));
         EXPECT_TRUE(samePixels(pictures.front().image(), first));
     }
-    EXPECT_LE(CompactPictureCacheCount(), before);
+    EXPECT_LE(compactPictureCacheCount(), before);
 }

@@ -73,7 +73,7 @@ TEST_F(DispatcherTest, ContainerRulesThenTheSummaryAndTheNineLoaders)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.container);
-        InitialiseModuleState();
+        initialiseModuleState();
         ruleRecorder().clear();
         BatchItemPtr item = selectNew(c.video, c.audio);
         if (item->video())
@@ -99,14 +99,14 @@ TEST_F(DispatcherTest, AudioOnlyFormatsReloadTwiceAndNeedAnAudioStream)
     EXPECT_EQ(callsAndReloads(), expected);
 
     // Without an audio stream: no rules, one reload.
-    InitialiseModuleState();
+    initialiseModuleState();
     ruleRecorder().clear();
     selectNew(1, 0);
     ApplyContainerRules(QStringLiteral("FLAC"), true);
     EXPECT_EQ(callsAndReloads(), QStringList{QStringLiteral("ApplyContainerRules(FLAC, true)")} + reload);
 
     // "OGG" without a video stream is the audio-only format.
-    InitialiseModuleState();
+    initialiseModuleState();
     ruleRecorder().clear();
     selectNew(0, 1);
     ApplyContainerRules(QStringLiteral("ogg"), false);
@@ -118,7 +118,7 @@ TEST_F(DispatcherTest, AudioOnlyFormatsReloadTwiceAndNeedAnAudioStream)
     // The format dispatcher: whole names, any letter case; unknown names
     // only reload.
     for (const char* name : {"mp3", "MP3 ", "MOV", ""}) {
-        InitialiseModuleState();
+        initialiseModuleState();
         ruleRecorder().clear();
         selectNew(0, 1);
         ApplyAudioOnlyFormatRules(QLatin1String(name));
@@ -160,7 +160,7 @@ TEST_F(DispatcherTest, TheCodecListRunsTheRulesOfEveryContainerItsNameHolds)
     };
     for (const Case& c : cases) {
         ruleRecorder().clear();
-        ApplyVideoCodecRules(QLatin1String(c.container), QStringLiteral("H264"));
+        applyVideoCodecRules(QLatin1String(c.container), QStringLiteral("H264"));
         EXPECT_EQ(calls(), c.rules) << c.container;
     }
 }
@@ -230,7 +230,7 @@ TEST_F(DispatcherTest, ContainerAudioRulesRenewOnlyTheAudioWindow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.container);
-        InitialiseModuleState();
+        initialiseModuleState();
         ruleRecorder().clear();
         BatchItemPtr item = selectNew(c.video, 1);
         if (item->video())

@@ -80,7 +80,7 @@ TEST_F(RuleFrameTest, AudioRulesForAnItemWithoutAudioFitTheListsUnderTheFlag)
         EXPECT_FALSE(LoadingSettings) << "set False, not put back";
     }
     // With audio the flag stays as the caller has it.
-    InitialiseModuleState();
+    initialiseModuleState();
     selectNew(1, 1);
     LoadingSettings = true;
     ApplyMP4AudioRules(QStringLiteral("nothing known"));
@@ -173,7 +173,7 @@ TEST_F(RuleFrameTest, AFailedStepEndsTheRuleAndTheDispatcher)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " audio " + std::to_string(c.audio));
-        InitialiseModuleState();
+        initialiseModuleState();
         selectNew(1, c.audio);
         FailingHost host(c.control);
         setRulesHost(&host);

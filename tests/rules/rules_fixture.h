@@ -16,7 +16,7 @@ class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitialiseModuleState();
+        initialiseModuleState();
         setRulesHost(nullptr);
         ruleRecorder().clear();
     }
@@ -24,7 +24,7 @@ protected:
     {
         setRulesHost(nullptr);
         ruleRecorder().clear();
-        InitialiseModuleState();
+        initialiseModuleState();
     }
 
     // Adds an item and selects it.

@@ -28,17 +28,17 @@ namespace {
 
 TEST(DVDOptions, ChaptersVideoOptionAndNames)
 {
-    const QStringList five = dvd::ChapterArguments(QStringLiteral("1"));
+    const QStringList five = dvd::chapterArguments(QStringLiteral("1"));
     ASSERT_EQ(five.size(), 2);
     EXPECT_EQ(five[0], QStringLiteral("-c"));
     EXPECT_EQ(five[1].split(QLatin1Char(',')).size(), 217);
     EXPECT_TRUE(five[1].startsWith(QLatin1String("0,0:05:00,0:10:00")));
-    const QStringList ten = dvd::ChapterArguments(QStringLiteral("2"));
+    const QStringList ten = dvd::chapterArguments(QStringLiteral("2"));
     ASSERT_EQ(ten.size(), 2);
     EXPECT_EQ(ten[1].split(QLatin1Char(',')).size(), 109);
     EXPECT_TRUE(ten[1].endsWith(QLatin1String("17:50:00,18:00:00")));
-    EXPECT_EQ(dvd::ChapterArguments(QStringLiteral("3")), (QStringList{QStringLiteral("-c"), QStringLiteral("0")}));
-    EXPECT_TRUE(dvd::ChapterArguments(QString()).isEmpty());
+    EXPECT_EQ(dvd::chapterArguments(QStringLiteral("3")), (QStringList{QStringLiteral("-c"), QStringLiteral("0")}));
+    EXPECT_TRUE(dvd::chapterArguments(QString()).isEmpty());
 
     struct Row {
         int format, aspect, chapters;
@@ -47,9 +47,9 @@ TEST(DVDOptions, ChaptersVideoOptionAndNames)
     };
     for (const Row& r : {Row{0, 0, 0, "pal+16:9", ""}, Row{1, 1, 1, "ntsc+4:3", "1"}, Row{2, 2, 2, "ntsc", "2"},
                          Row{0, 3, 3, "pal+16:9", "3"}}) {
-        EXPECT_EQ(dvd::VideoOption(dvd::VideoStandard(r.format), dvd::AspectSetting(r.aspect)),
+        EXPECT_EQ(dvd::videoOption(dvd::videoStandard(r.format), dvd::aspectSetting(r.aspect)),
                   QLatin1String(r.option));
-        EXPECT_EQ(dvd::ChaptersSetting(r.chapters), QLatin1String(r.chapterSetting));
+        EXPECT_EQ(dvd::chaptersSetting(r.chapters), QLatin1String(r.chapterSetting));
     }
     EXPECT_EQ(dvd::SuggestedName(QStringLiteral("movie.final.mkv")), QStringLiteral("movie.final-DVD"));
     EXPECT_EQ(dvd::SuggestedName(QStringLiteral("clip")), QStringLiteral("clip"));
@@ -77,7 +77,7 @@ TEST(DVDOptions, ProgressOfAVobEncode)
         SCOPED_TRACE(c.chunk);
         double progress = 0;
         QString size = QStringLiteral("old");
-        EXPECT_EQ(dvd::ReadProgress(QLatin1String(c.chunk), c.max, c.baseline, &progress, &size), c.changes);
+        EXPECT_EQ(dvd::readProgress(QLatin1String(c.chunk), c.max, c.baseline, &progress, &size), c.changes);
         EXPECT_DOUBLE_EQ(progress, c.progress);
         EXPECT_EQ(size, QLatin1String(c.size));
     }

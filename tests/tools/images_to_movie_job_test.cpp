@@ -40,14 +40,14 @@ TEST(ImagesToMovieSequence, NamesGiveNumbersWidthAndPattern)
           Case{"/s/title.png", "/s/title2.png", "0", "2", 1, "/s/title%01d.png"},
           Case{"/50%/x%1.png", "/50%/x%9.png", "1", "9", 1, "/50%%/x%%%01d.png"}}) {
         SCOPED_TRACE(c.first);
-        const itm::Sequence s = itm::ReadSequence(makeFile(QLatin1String(c.first)), makeFile(QLatin1String(c.last)));
+        const itm::Sequence s = itm::readSequence(makeFile(QLatin1String(c.first)), makeFile(QLatin1String(c.last)));
         EXPECT_EQ(s.start, QLatin1String(c.start));
         EXPECT_EQ(s.end, QLatin1String(c.end));
         EXPECT_EQ(s.counterWidth, c.width);
         EXPECT_EQ(s.pattern, QLatin1String(c.pattern));
     }
-    EXPECT_EQ(itm::FrameCount(QStringLiteral("frame=   12 fps=0.0 q=-0.0 size=")), 12);
-    EXPECT_EQ(itm::FrameCount(QStringLiteral("size=  12kB")), -1);
+    EXPECT_EQ(itm::frameCount(QStringLiteral("frame=   12 fps=0.0 q=-0.0 size=")), 12);
+    EXPECT_EQ(itm::frameCount(QStringLiteral("size=  12kB")), -1);
     EXPECT_EQ(itm::SuggestedName(QStringLiteral("a.b.c.png")), QStringLiteral("a.b.c-movie"));
     EXPECT_EQ(itm::SuggestedName(QStringLiteral("frame0001")), QStringLiteral("frame0001"));
 }
@@ -69,7 +69,7 @@ protected:
             return false;
         // The movie takes the first item's settings.
         useContainerPreset(0, QStringLiteral("MP4"), QStringLiteral("MP4 Container [.mp4]"));
-        const itm::Sequence s = itm::ReadSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
+        const itm::Sequence s = itm::readSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
         ImagesToMovie.startText = s.start;
         ImagesToMovie.endText = s.end;
         ImagesToMovie.inputPattern = s.pattern;
@@ -81,7 +81,7 @@ protected:
     {
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(dir.filePath(name) + first->EncodeFileExtension);
-        EXPECT_EQ(StartImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Queued);
+        EXPECT_EQ(startImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Queued);
         EXPECT_TRUE(runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000));
         const QJsonObject description = probe(first->outputFile->path());
         for (const auto& s : description.value(QStringLiteral("streams")).toArray()) {
@@ -130,7 +130,7 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     ImagesToMovie.loop = true;
     ImagesToMovie.lengthText = QStringLiteral("Disabled");
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("endless.mov")));
-    EXPECT_EQ(StartImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
+    EXPECT_EQ(startImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);

@@ -65,8 +65,8 @@ TEST_P(MergeScanTest, ComparesTheBatchFilesAndPresetsTheMode)
     }
     batchListView().SelectedBatchIndex = 0;
     const std::vector<std::shared_ptr<AudioObject>> firstAudio = BatchItems.at(0)->EncodeAudioStreamsObjects;
-    const std::shared_ptr<BatchItem> mergeSettings = CopyOfItemSettings(*BatchItems.at(0));
-    const merge::ScanResult r = merge::ScanBatch(*mergeSettings);
+    const std::shared_ptr<BatchItem> mergeSettings = copyOfItemSettings(*BatchItems.at(0));
+    const merge::ScanResult r = merge::scanBatch(*mergeSettings);
     EXPECT_EQ(r.resolution, QLatin1String(c.resolution));
     EXPECT_EQ(r.fps, QLatin1String(c.fps));
     EXPECT_EQ(r.videoCodec, QLatin1String(c.videoCodec));
@@ -147,14 +147,14 @@ TEST(MergeNames, SourceFormatsAndSuggestedNames)
           Row{"mkv", "MKV", "Matroska Container [.mkv]", nullptr}, Row{"ASF", "ASF", "ASF Container [.asf]", ".asf"},
           Row{"wmv", "ASF", "ASF Container [.asf]", ".wmv"}, Row{"dvr-ms", "ASF", "ASF Container [.asf]", ".dvr-ms"}}) {
         SCOPED_TRACE(row.extension);
-        const merge::SourceFormat* found = merge::SourceFormatFor(QLatin1String(row.extension));
+        const merge::SourceFormat* found = merge::sourceFormatFor(QLatin1String(row.extension));
         ASSERT_TRUE(found);
         EXPECT_STREQ(found->container, row.container);
         EXPECT_STREQ(found->preset, row.preset);
         EXPECT_EQ(QLatin1String(found->fileExtension), QLatin1String(row.fileExtension));
     }
-    EXPECT_FALSE(merge::SourceFormatFor(QStringLiteral("mts")));
-    EXPECT_FALSE(merge::SourceFormatFor(QStringLiteral("ogv")));
+    EXPECT_FALSE(merge::sourceFormatFor(QStringLiteral("mts")));
+    EXPECT_FALSE(merge::sourceFormatFor(QStringLiteral("ogv")));
 
     EXPECT_EQ(merge::SuggestedName(QStringLiteral("holiday.final.mp4")), QStringLiteral("holiday.final-merged"));
     EXPECT_EQ(merge::SuggestedName(QStringLiteral("notes")), QStringLiteral("notes"));
@@ -189,9 +189,9 @@ protected:
         const BatchItemPtr first = BatchItems.at(0);
         ToolSettings settings;
         settings.take(first);
-        settings.lend([](BatchItem&) { merge::ApplySourceFormat(); });
+        settings.lend([](BatchItem&) { merge::applySourceFormat(); });
         merge::ScanResult found;
-        settings.lend([&](BatchItem& lent) { found = merge::ScanBatch(lent); });
+        settings.lend([&](BatchItem& lent) { found = merge::scanBatch(lent); });
         if (scan)
             *scan = found;
         mergeExtension = settings.settings()->EncodeFileExtension;
@@ -207,7 +207,7 @@ protected:
         const auto job = batchScheduler().start(first);
         EXPECT_TRUE(job->Merging);
         const bool ended = runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000);
-        EXPECT_FALSE(HoldsLentSettings(*first)) << "the first item has its own settings back";
+        EXPECT_FALSE(holdsLentSettings(*first)) << "the first item has its own settings back";
         return ended;
     }
 
@@ -272,7 +272,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         EXPECT_EQ(host.messages,
                   QStringList{QStringLiteral("The batch files were merged into %1.")
                                   .arg(QDir::toNativeSeparators(output + QStringLiteral(".mp4")))});
-        EXPECT_FALSE(QFileInfo::exists(ConcatListFilePath()));
+        EXPECT_FALSE(QFileInfo::exists(concatListFilePath()));
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(MergeJobTest, ANewlineInANameIsRefusedAndTheFirstSourceIsNeverOverwritten
 {
     ASSERT_TRUE(importClip(QStringLiteral("first.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("two\nlines.mp4")));
-    const QString list = ConcatListFilePath();
+    const QString list = concatListFilePath();
     QFile::remove(list);
     EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("joined")), false));
     ASSERT_EQ(messages.size(), 1);
@@ -395,8 +395,8 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
     QString error;
-    ASSERT_TRUE(WriteConcatListFile(&error));
-    QFile list(ConcatListFilePath());
+    ASSERT_TRUE(writeConcatListFile(&error));
+    QFile list(concatListFilePath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QByteArray before = list.readAll();
     list.close();

@@ -41,7 +41,7 @@ TEST(MovieToImagesOptions, TheChoicesGiveTheOptions)
          }) {
         mti::Choices choices;
         choices.formatRow = c.format;
-        choices.formatText = mti::FormatRows().value(c.format);
+        choices.formatText = mti::formatRows().value(c.format);
         choices.resolutionRow = c.resolution;
         choices.width = QLatin1String(c.width);
         choices.height = QLatin1String(c.height);
@@ -84,7 +84,7 @@ protected:
     QStringList extract(const BatchItemPtr& item, const mti::Choices& choices)
     {
         QString error;
-        EXPECT_TRUE(StartMovieToImages(item, choices, &error)) << error.toStdString();
+        EXPECT_TRUE(startMovieToImages(item, choices, &error)) << error.toStdString();
         EXPECT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
         report = item->MTIEngine ? item->MTIEngine->report() : QString();
         QStringList images = QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
@@ -100,7 +100,7 @@ mti::Choices choicesFor(int format, int frames = 0, const QString& count = {}, i
 {
     mti::Choices c;
     c.formatRow = format;
-    c.formatText = mti::FormatRows().value(format);
+    c.formatText = mti::formatRows().value(format);
     c.framesRow = frames;
     c.count = count;
     c.resolutionRow = resolution;
@@ -138,7 +138,7 @@ TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
     const BatchItemPtr tga = importClip(QStringLiteral("tga.mp4"), 1);
     ASSERT_TRUE(tga);
     QString error;
-    ASSERT_TRUE(StartMovieToImages(tga, choicesFor(10, 1, QStringLiteral("1")), &error));
+    ASSERT_TRUE(startMovieToImages(tga, choicesFor(10, 1, QStringLiteral("1")), &error));
     ASSERT_TRUE(runEventsUntil([&] { return !tga->IsConverting; }, 60000));
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("out/tga-00001.tga"))).size(), 57644);
     QFile::remove(dir.filePath(QStringLiteral("out/tga-00001.tga")));
@@ -151,7 +151,7 @@ TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
         EXPECT_EQ(images.size(), 2) << item->EncodeTerminalOutput.toStdString();
     }
     const BatchItemPtr& last = BatchItems.at(BatchItems.lastIndex());
-    EXPECT_EQ(mti::ImageOutputFile(last->sourcePath, *last)->name(), QStringLiteral("a.b.mp4.mov"));
+    EXPECT_EQ(mti::imageOutputFile(last->sourcePath, *last)->name(), QStringLiteral("a.b.mp4.mov"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
 }
@@ -162,13 +162,13 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
     ASSERT_TRUE(item);
     // A size ffmpeg refuses.
     QString error;
-    ASSERT_TRUE(StartMovieToImages(item, choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
+    ASSERT_TRUE(startMovieToImages(item, choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
     ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
     ASSERT_EQ(host.errorLogs.size(), 1);
     EXPECT_EQ(item->status, StatusIdle);
 
     bool stopped = false;
-    ASSERT_TRUE(StartMovieToImages(item, choicesFor(0), &error));
+    ASSERT_TRUE(startMovieToImages(item, choicesFor(0), &error));
     QObject::connect(item->MTIEngine.get(), &MovieToImagesMainEngine::finished,
                      [&](bool ok, bool wasStopped) { stopped = wasStopped && !ok; });
     item->MTIEngine->requestStop();

@@ -96,7 +96,7 @@ TEST_F(PreviewJobTest, VlcPlaysTheClipUntilStopped)
     prefs().PrefPreviewPlayer = 1;
     batchScheduler().setRunningJobsForTesting(1); // another item encodes meanwhile
     QString error;
-    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
+    ASSERT_TRUE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
     ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
     const QString clip = item->outputPreviewFile->path();
     EXPECT_EQ(playerArguments(),
@@ -117,7 +117,7 @@ TEST_F(PreviewJobTest, TheFirstPlayerRowPlaysAConvertedClip)
     ASSERT_TRUE(item);
     PreviewSettings.muteAudio = false;
     QString error;
-    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
+    ASSERT_TRUE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
     ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
     const QString converted = playerArguments().constLast();
     const QStringList codecs = codecNames(probe(converted));
@@ -137,19 +137,19 @@ TEST_F(PreviewJobTest, AStopDuringTheEncodeOrAMissingPlayerPlaysNothing)
     const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(item);
     QString error;
-    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error));
+    ASSERT_TRUE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error));
     item->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
     EXPECT_TRUE(players.asked.isEmpty());
 
     players.path.clear();
-    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error));
+    ASSERT_TRUE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error));
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QLatin1String("not found"))) << host.messages[0].toStdString();
 
     item->IsConverting = true;
-    EXPECT_FALSE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error));
+    EXPECT_FALSE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error));
     EXPECT_TRUE(error.contains(QLatin1String("being converted")));
     item->IsConverting = false;
 }

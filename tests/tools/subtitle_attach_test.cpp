@@ -58,15 +58,15 @@ TEST(SubtitlesMenuRules, RefusalsInTheirOrder)
     };
     for (const Case& c : cases) {
         const BatchItem item = itemWith(c.types, c.video);
-        EXPECT_EQ(SoftSubtitleMenuRefusals(item), c.soft);
-        EXPECT_EQ(HardSubtitleMenuRefusals(item), c.hard);
+        EXPECT_EQ(softSubtitleMenuRefusals(item), c.soft);
+        EXPECT_EQ(hardSubtitleMenuRefusals(item), c.hard);
     }
 }
 
 TEST(SubtitlesMenuRules, NewRecords)
 {
     BatchItem item = itemWith({"Soft", "Soft"});
-    SubtitleObject& soft = AddMenuSoftSubtitle(item, QStringLiteral("UTF-8"));
+    SubtitleObject& soft = addMenuSoftSubtitle(item, QStringLiteral("UTF-8"));
     ASSERT_EQ(item.EncodeSubtitleObjects.size(), 3u);
     EXPECT_EQ(&soft, item.EncodeSubtitleObjects.back().get());
     EXPECT_EQ(soft.Type, QStringLiteral("Soft"));
@@ -74,7 +74,7 @@ TEST(SubtitlesMenuRules, NewRecords)
     EXPECT_TRUE(soft.CharsetEncoding.isEmpty());
 
     BatchItem bare;
-    SubtitleObject& hard = AddMenuHardSubtitle(bare);
+    SubtitleObject& hard = addMenuHardSubtitle(bare);
     EXPECT_EQ(hard.Type, QStringLiteral("Hard"));
     EXPECT_TRUE(hard.HardburningUseExternalFile);
     EXPECT_EQ(hard.CharsetEncoding, QStringLiteral("Auto"));
@@ -96,38 +96,38 @@ TEST(DroppedSubtitleRules, KindByTheLastFourCharacters)
         {"x.srt.mkv", DroppedSubtitleKind::None},     {"", DroppedSubtitleKind::None},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DroppedSubtitleKindOf(QLatin1String(c.name)), c.kind) << c.name;
+        EXPECT_EQ(droppedSubtitleKindOf(QLatin1String(c.name)), c.kind) << c.name;
 
-    EXPECT_EQ(DroppedSubtitleQuestion(QStringLiteral("clip.mp4"), DroppedSubtitleKind::Burnable),
+    EXPECT_EQ(droppedSubtitleQuestion(QStringLiteral("clip.mp4"), DroppedSubtitleKind::Burnable),
               QStringLiteral("Subtitles file dropped on clip.mp4\r\n"
                              "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
-    EXPECT_EQ(DroppedSubtitleQuestion(QStringLiteral("clip.mp4"), DroppedSubtitleKind::SoftOnly),
+    EXPECT_EQ(droppedSubtitleQuestion(QStringLiteral("clip.mp4"), DroppedSubtitleKind::SoftOnly),
               QStringLiteral("Subtitles file dropped on clip.mp4\r\nDo you want to use this as Soft Subtitles?"));
 }
 
 TEST(DroppedSubtitleRules, HardAndSoftRefusalsAndRecords)
 {
     const QString mix = QStringLiteral("You cannot mix soft and hard subtitles.");
-    EXPECT_EQ(DroppedHardSubtitleRefusals(itemWith({"Soft", "Hard"})), QStringList{M3});
-    EXPECT_EQ(DroppedHardSubtitleRefusals(itemWith({"Soft"})),
+    EXPECT_EQ(droppedHardSubtitleRefusals(itemWith({"Soft", "Hard"})), QStringList{M3});
+    EXPECT_EQ(droppedHardSubtitleRefusals(itemWith({"Soft"})),
               QStringList{QStringLiteral("There is already a soft subtitle.\r\n\r\n") + mix});
-    EXPECT_TRUE(DroppedHardSubtitleRefusals(itemWith({"Other"})).isEmpty());
+    EXPECT_TRUE(droppedHardSubtitleRefusals(itemWith({"Other"})).isEmpty());
 
     const QString vob = QStringLiteral("FFmpeg does not support adding text based soft subtitles for VOB containers."
                                        "\r\n\r\nPlease use hardburn subtitles instead.");
     BatchItem dvd = itemWith({"Hard"});
     dvd.EncodeContainer = QStringLiteral("VOB");
     for (const char* name : {"a.srt", "a.ass", "a.idx", "a.mks"})
-        EXPECT_EQ(DroppedSoftSubtitleRefusals(dvd, makeFile(QLatin1String(name))), QStringList{vob}) << name;
+        EXPECT_EQ(droppedSoftSubtitleRefusals(dvd, makeFile(QLatin1String(name))), QStringList{vob}) << name;
     // ".sub" passes the VOB rule and meets the hard record.
-    EXPECT_EQ(DroppedSoftSubtitleRefusals(dvd, makeFile(QStringLiteral("a.SUB"))),
+    EXPECT_EQ(droppedSoftSubtitleRefusals(dvd, makeFile(QStringLiteral("a.SUB"))),
               QStringList{QStringLiteral("There is already a hardburning subtitle.\r\n\r\n") + mix});
     BatchItem mkv = itemWith({"Soft", "Soft"});
     mkv.EncodeContainer = QStringLiteral("MKV");
-    EXPECT_TRUE(DroppedSoftSubtitleRefusals(mkv, makeFile(QStringLiteral("a.ass"))).isEmpty());
+    EXPECT_TRUE(droppedSoftSubtitleRefusals(mkv, makeFile(QStringLiteral("a.ass"))).isEmpty());
 
     const File file = makeFile(QStringLiteral("/x/film.srt"));
-    SubtitleObject& soft = AttachDroppedSoftSubtitle(mkv, file, QStringLiteral("UTF-16"));
+    SubtitleObject& soft = attachDroppedSoftSubtitle(mkv, file, QStringLiteral("UTF-16"));
     EXPECT_EQ(mkv.EncodeSubtitleObjects.size(), 3u);
     EXPECT_EQ(soft.Type, QStringLiteral("Soft"));
     EXPECT_EQ(soft.ExternalSoftSubtitleFile, file);
@@ -138,7 +138,7 @@ TEST(DroppedSubtitleRules, HardAndSoftRefusalsAndRecords)
     EXPECT_TRUE(soft.CharsetEncoding.isEmpty());
 
     BatchItem bare;
-    SubtitleObject& hard = AttachDroppedHardSubtitle(bare, file, QStringLiteral("UTF-8"));
+    SubtitleObject& hard = attachDroppedHardSubtitle(bare, file, QStringLiteral("UTF-8"));
     EXPECT_EQ(hard.Type, QStringLiteral("Hard"));
     EXPECT_EQ(hard.ExternalHardburningSubtitleFile, file);
     EXPECT_EQ(hard.CharsetEncoding, QStringLiteral("UTF-8"));

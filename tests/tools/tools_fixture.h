@@ -37,7 +37,7 @@ class ToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         prefs() = Preferences{};
         ASSERT_TRUE(dir.isValid());
@@ -75,7 +75,7 @@ protected:
         for (const QString& path : paths)
             filesToImport.push_back(makeFile(path));
         ImportFilesToBatch(filesToImport);
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        runEventsUntil([] { return !importIsRunning(); }, 60000);
         std::vector<BatchItemPtr> made;
         for (qint64 i = before; i < BatchItems.count(); ++i)
             made.push_back(BatchItems.at(i));

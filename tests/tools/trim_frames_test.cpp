@@ -14,28 +14,28 @@ using namespace kestrova::test;
 
 TEST(SliderArithmetic, PointsAndTimes)
 {
-    EXPECT_DOUBLE_EQ(PointOfSeconds(25, 100, 797), 199.25);
-    EXPECT_DOUBLE_EQ(PointOfSeconds(75, 100, 797), 597.75);
-    EXPECT_DOUBLE_EQ(PointOfSeconds(300, 600, 591), 295.5);
-    EXPECT_EQ(WholeSecondsOf(SecondsOfPoint(295.5, 591, 600)), 300);
-    EXPECT_EQ(WholeSecondsOf(SecondsOfPoint(100, 591, 600)), 101); // 101.52
-    EXPECT_EQ(WholeSecondsOf(599.9), 599);
+    EXPECT_DOUBLE_EQ(pointOfSeconds(25, 100, 797), 199.25);
+    EXPECT_DOUBLE_EQ(pointOfSeconds(75, 100, 797), 597.75);
+    EXPECT_DOUBLE_EQ(pointOfSeconds(300, 600, 591), 295.5);
+    EXPECT_EQ(wholeSecondsOf(secondsOfPoint(295.5, 591, 600)), 300);
+    EXPECT_EQ(wholeSecondsOf(secondsOfPoint(100, 591, 600)), 101); // 101.52
+    EXPECT_EQ(wholeSecondsOf(599.9), 599);
 
     // A time taken to its point and back stays the same whole second.
     for (const auto& [total, width] : {std::pair{100.0, qint64(797)}, {600.0, 591}, {3723.0, 797}, {90.0, 591}}) {
         for (qint64 s = 0; s <= qint64(total); ++s)
-            ASSERT_EQ(WholeSecondsOf(SecondsOfPoint(PointOfSeconds(double(s), total, width), width, total)), s)
+            ASSERT_EQ(wholeSecondsOf(secondsOfPoint(pointOfSeconds(double(s), total, width), width, total)), s)
                 << s << " of " << total;
     }
     // No track or no duration is no range.
-    EXPECT_EQ(PointOfSeconds(5, 0, 797), 0);
-    EXPECT_EQ(SecondsOfPoint(5, 0, 100), 0);
+    EXPECT_EQ(pointOfSeconds(5, 0, 797), 0);
+    EXPECT_EQ(secondsOfPoint(5, 0, 100), 0);
 
-    EXPECT_DOUBLE_EQ(PlayTimeSeconds(QStringLiteral("00:01:40.52")), 100.52);
-    EXPECT_DOUBLE_EQ(PlayTimeSeconds(QStringLiteral("01:02:03")), 3723);
-    EXPECT_EQ(StripStep(QStringLiteral("00:01:35.48")), 9);
-    EXPECT_EQ(StripStep(QStringLiteral("00:00:09.99")), 0);
-    EXPECT_EQ(StripStep(QStringLiteral("01:00:00.00")), 360);
+    EXPECT_DOUBLE_EQ(playTimeSeconds(QStringLiteral("00:01:40.52")), 100.52);
+    EXPECT_DOUBLE_EQ(playTimeSeconds(QStringLiteral("01:02:03")), 3723);
+    EXPECT_EQ(stripStep(QStringLiteral("00:01:35.48")), 9);
+    EXPECT_EQ(stripStep(QStringLiteral("00:00:09.99")), 0);
+    EXPECT_EQ(stripStep(QStringLiteral("01:00:00.00")), 360);
 }
 
 TEST(SliderArithmetic, FrameLimitOfARate)
@@ -47,7 +47,7 @@ TEST(SliderArithmetic, FrameLimitOfARate)
     const Case cases[] = {{"29.97", 29}, {"25", 24}, {"25 FPS", 24}, {"23.976", 23},
                           {"59.94", 59}, {"60", 59}, {"", -1},       {"N/A", -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(MaxFramesForRate(QLatin1String(c.fps)), c.max) << c.fps;
+        EXPECT_EQ(maxFramesForRate(QLatin1String(c.fps)), c.max) << c.fps;
 }
 
 TEST(TrimFrames, SeeksOfTheEndFrames)
@@ -64,29 +64,29 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
         EXPECT_EQ(FrameFraction(QLatin1String(f.frame), QLatin1String(f.fps)), QLatin1String(f.fraction))
             << f.frame << " at " << f.fps;
 
-    EXPECT_EQ(TrimStartSeek(QStringLiteral("00:01:23"), QStringLiteral("12"), QStringLiteral("25")),
+    EXPECT_EQ(trimStartSeek(QStringLiteral("00:01:23"), QStringLiteral("12"), QStringLiteral("25")),
               QStringLiteral("00:01:23.48"));
     // The seek is made from the numbers of the text, whatever else it holds.
-    EXPECT_EQ(TrimStartSeek(QStringLiteral("-y -i x"), QStringLiteral("0"), QStringLiteral("25")),
+    EXPECT_EQ(trimStartSeek(QStringLiteral("-y -i x"), QStringLiteral("0"), QStringLiteral("25")),
               QStringLiteral("00:00:00.00"));
-    EXPECT_EQ(TrimEndSeek(QStringLiteral("00:01:00"), QStringLiteral("00:00:30"), QStringLiteral("00"),
+    EXPECT_EQ(trimEndSeek(QStringLiteral("00:01:00"), QStringLiteral("00:00:30"), QStringLiteral("00"),
                           QStringLiteral("25"), QStringLiteral("00:05:00.00")),
               QStringLiteral("90.00"));
     // At the very end of a source a grab writes nothing: one frame before it.
-    EXPECT_EQ(TrimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:01:40"), QStringLiteral("00"),
+    EXPECT_EQ(trimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:01:40"), QStringLiteral("00"),
                           QStringLiteral("25"), QStringLiteral("00:01:40.00")),
               QStringLiteral("99.960"));
-    EXPECT_EQ(TrimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:01:40"), QStringLiteral("00"),
+    EXPECT_EQ(trimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:01:40"), QStringLiteral("00"),
                           QStringLiteral("25"), QStringLiteral("00:01:40.52")),
               QStringLiteral("100.00"));
 
-    EXPECT_EQ(TrimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
+    EXPECT_EQ(trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
               QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf", "scale=iw*sar:ih,scale=-2:430",
                            "-vframes", "1", "-f", "image2", "-an", "-y", "/t.bmp"}));
-    EXPECT_EQ(StripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
+    EXPECT_EQ(stripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
               QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "scale=120:80", "-vframes", "1", "-f", "image2", "-an",
                            "-y", "/f.bmp"}));
-    EXPECT_EQ(PreviewThumbnailArguments(QStringLiteral("00:00:05"), QStringLiteral("/s.mp4"), QStringLiteral("/p.bmp")),
+    EXPECT_EQ(previewThumbnailArguments(QStringLiteral("00:00:05"), QStringLiteral("/s.mp4"), QStringLiteral("/p.bmp")),
               QStringList({"-ss", "00:00:05", "-i", "/s.mp4", "-s", "100x60", "-r", "1", "-an", "-vframes", "1", "-f",
                            "image2", "-y", "/p.bmp"}));
 }
@@ -107,7 +107,7 @@ TEST_F(ToolsTest, TrimFramesFillTheCanvasHeight)
         const QString source = dir.filePath(QStringLiteral("src.mkv"));
         ASSERT_EQ(runTool(ffmpeg(), QStringList(s.make) << QStringLiteral("-y") << source), 0);
         const QString target = dir.filePath(QStringLiteral("frame.bmp"));
-        const auto r = platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("00:00:00.48"), source, target),
+        const auto r = platform::runToEnd(ffmpeg(), trimFrameArguments(QStringLiteral("00:00:00.48"), source, target),
                                           patientMs(30000));
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(QImage(target).size(), s.frame);
@@ -121,11 +121,11 @@ TEST_F(ToolsTest, AGrabAtTheEndOfAWholeSecondSourceNeedsTheFrameBefore)
     ASSERT_EQ(runTool(ffmpeg(), videoSource(2) << QStringLiteral("-y") << source), 0);
     const QString target = dir.filePath(QStringLiteral("end.bmp"));
     const auto atEnd =
-        platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("2.00"), source, target), patientMs(30000));
+        platform::runToEnd(ffmpeg(), trimFrameArguments(QStringLiteral("2.00"), source, target), patientMs(30000));
     EXPECT_EQ(atEnd.exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(target));
-    const QString seek = TrimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:00:02"), QStringLiteral("00"),
+    const QString seek = trimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:00:02"), QStringLiteral("00"),
                                      QStringLiteral("25"), QStringLiteral("00:00:02.00"));
-    platform::runToEnd(ffmpeg(), TrimFrameArguments(seek, source, target), patientMs(30000));
+    platform::runToEnd(ffmpeg(), trimFrameArguments(seek, source, target), patientMs(30000));
     EXPECT_EQ(QImage(target).height(), 430);
 }

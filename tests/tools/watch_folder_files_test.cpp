@@ -17,15 +17,15 @@ TEST_F(WatchFoldersTest, PendingFilesAndFoldersAreWrittenAsTheirExactFields)
         {QStringLiteral("Added"), QStringLiteral("/p1"), QStringLiteral("0"), QStringLiteral("MP4 Container [.mp4]")},
         {QStringLiteral("Removed"), QStringLiteral("/p2"), QStringLiteral("-1"), QString()},
     };
-    EXPECT_EQ(PendingFilesText(rows), QByteArray("Added+++/p1+++0+++\rRemoved+++/p2+++-1+++\r\r\n"));
-    EXPECT_EQ(PendingFilesText({}), QByteArray("\r\n"));
-    EXPECT_EQ(WatchFoldersText({{QStringLiteral("/a"), QStringLiteral("MP4 Container [.mp4]")},
+    EXPECT_EQ(pendingFilesText(rows), QByteArray("Added+++/p1+++0+++\rRemoved+++/p2+++-1+++\r\r\n"));
+    EXPECT_EQ(pendingFilesText({}), QByteArray("\r\n"));
+    EXPECT_EQ(watchFoldersText({{QStringLiteral("/a"), QStringLiteral("MP4 Container [.mp4]")},
                                 {QStringLiteral("/b"), QStringLiteral("Night")}}),
               QByteArray("/a+++MP4 Container [.mp4]+++/b+++Night+++\r\n"));
-    EXPECT_EQ(WatchFoldersText({}), QByteArray("\r\n"));
+    EXPECT_EQ(watchFoldersText({}), QByteArray("\r\n"));
 
     // Back again: every status, path and size exactly, no preset.
-    const std::vector<PendingFile> read = ReadPendingFilesText(PendingFilesText(rows));
+    const std::vector<PendingFile> read = readPendingFilesText(pendingFilesText(rows));
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[1].status, QStringLiteral("Removed"));
     EXPECT_EQ(read[1].path, QStringLiteral("/p2"));
@@ -45,10 +45,10 @@ TEST_F(WatchFoldersTest, PendingFilesAndFoldersAreWrittenAsTheirExactFields)
         {"", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReadPendingFilesText(c.text).size(), c.rows) << c.text.toStdString();
-    EXPECT_EQ(ReadPendingFilesText("Added+++/p1+++0+++\rRemoved+++/p2+++")[1].size, QString());
-    EXPECT_EQ(ReadWatchFoldersText("/a+++MP4+++/b").size(), 1u);
-    EXPECT_EQ(ReadWatchFoldersText("/a+++MP4+++/b+++Night+++").size(), 2u);
+        EXPECT_EQ(readPendingFilesText(c.text).size(), c.rows) << c.text.toStdString();
+    EXPECT_EQ(readPendingFilesText("Added+++/p1+++0+++\rRemoved+++/p2+++")[1].size, QString());
+    EXPECT_EQ(readWatchFoldersText("/a+++MP4+++/b").size(), 1u);
+    EXPECT_EQ(readWatchFoldersText("/a+++MP4+++/b+++Night+++").size(), 2u);
 }
 
 // A file sent keeps its last-write time and how its job ended in its size
@@ -69,13 +69,13 @@ TEST_F(WatchFoldersTest, ASentFileKeepsItsTimeAndItsJobsEndInItsSizeField)
     rows[1].job = PendingJob::Ended;
     rows[2].job = PendingJob::Open;
     rows[3].job = PendingJob::FailedOutside;
-    EXPECT_EQ(PendingFilesText(rows),
+    EXPECT_EQ(pendingFilesText(rows),
               QByteArray("Sent to Kestrova+++/encoded+++1000 t=1700000000123456789 j=encoded+++\r"
                          "Sent to Kestrova+++/ended+++1000 t=1700000000123456790 j=ended+++\r"
                          "Uploaded+++/open+++1000 t=1700000000123456791+++\r"
                          "Uploaded+++/failed outside+++1000 t=1700000000123456792+++\r"
                          "Added+++/added+++1000 t=1700000000123456793+++\r\r\n"));
-    const std::vector<PendingFile> read = ReadPendingFilesText(PendingFilesText(rows));
+    const std::vector<PendingFile> read = readPendingFilesText(pendingFilesText(rows));
     ASSERT_EQ(read.size(), 5u);
     for (size_t i = 0; i < read.size(); ++i) {
         EXPECT_EQ(read[i].size, QStringLiteral("1000"));
@@ -90,7 +90,7 @@ TEST_F(WatchFoldersTest, ASentFileKeepsItsTimeAndItsJobsEndInItsSizeField)
     for (const char* field : {"1000", "-1", "1000 t=", "1000 x=1", "1000  t=5", "abc t=5", "1000 t=5 j=lost"}) {
         SCOPED_TRACE(field);
         const std::vector<PendingFile> old =
-            ReadPendingFilesText(QByteArray("Sent to Kestrova+++/p+++") + field + "+++\r\r\n");
+            readPendingFilesText(QByteArray("Sent to Kestrova+++/p+++") + field + "+++\r\r\n");
         ASSERT_EQ(old.size(), 1u);
         EXPECT_EQ(old[0].size, QString::fromLatin1(field));
         EXPECT_FALSE(old[0].modified);
@@ -127,7 +127,7 @@ TEST_F(WatchFoldersTest, StoredFoldersThatAreGoneRepeatedOrNestedAreWatchedOnce)
     const QString w = folder(QStringLiteral("w"));
     const QString inner = folder(QStringLiteral("w/in"));
     const QString other = folder(QStringLiteral("other"));
-    write(WatchFilePath(WatchFoldersFileName),
+    write(watchFilePath(WatchFoldersFileName),
           (w + QStringLiteral("+++MP4 Container [.mp4]+++") + dir.filePath(QStringLiteral("gone"))
            + QStringLiteral("+++X+++") + inner + QStringLiteral("+++Night+++") + w
            + QStringLiteral("+++MOV Container [.mov]+++") + other + QStringLiteral("+++DV PAL [.dv]+++\r\n"))
@@ -175,11 +175,11 @@ TEST_F(WatchFoldersTest, RestoredRowsTakeTheirFoldersPresetOrWait)
     ASSERT_TRUE(controller->addFolder(in));
     write(in + QStringLiteral("/kept.mp4"), "kept");
     write(elsewhere + QStringLiteral("/lost.mp4"), "lost");
-    write(WatchFilePath(WatchDataFileName),
+    write(watchFilePath(WatchDataFileName),
           (QStringLiteral("Uploaded+++") + in + QStringLiteral("/kept.mp4+++4+++\rAdded+++") + elsewhere
            + QStringLiteral("/lost.mp4+++4+++\r\r\n"))
               .toUtf8());
-    write(WatchFilePath(WatchLogFileName), "earlier log\n");
+    write(watchFilePath(WatchLogFileName), "earlier log\n");
     controller->WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
     ASSERT_TRUE(controller->setEnabled(true));
     EXPECT_EQ(controller->log(), QStringLiteral("earlier log\n"));
@@ -211,11 +211,11 @@ TEST_F(WatchFoldersTest, ClearLogEmptiesTheLogAndDeletesBothFilesButKeepsTheRows
     write(in + QStringLiteral("/a.mp4"), "aaaa");
     scanFolders();
     controller->saveWatchFolder();
-    ASSERT_TRUE(QFile::exists(WatchFilePath(WatchDataFileName)));
+    ASSERT_TRUE(QFile::exists(watchFilePath(WatchDataFileName)));
     controller->clearLog();
     EXPECT_EQ(controller->log(), QString());
-    EXPECT_FALSE(QFile::exists(WatchFilePath(WatchDataFileName)));
-    EXPECT_FALSE(QFile::exists(WatchFilePath(WatchLogFileName)));
+    EXPECT_FALSE(QFile::exists(watchFilePath(WatchDataFileName)));
+    EXPECT_FALSE(QFile::exists(watchFilePath(WatchLogFileName)));
     EXPECT_EQ(controller->pendingFiles().size(), 1u);
     controller->clearLog(); // nothing left to delete
     EXPECT_TRUE(messages.isEmpty());
@@ -230,7 +230,7 @@ TEST_F(WatchFoldersTest, AFileThatCannotBeWrittenIsReportedOnceAndWatchingGoesOn
 {
     const QString in = watchedFolder();
     // A folder where the pending list would go.
-    ASSERT_TRUE(QDir().mkpath(WatchFilePath(WatchDataFileName)));
+    ASSERT_TRUE(QDir().mkpath(watchFilePath(WatchDataFileName)));
     for (const char* name : {"a.mp4", "b.mp4"})
         write(in + QLatin1Char('/') + QLatin1String(name), "data");
     scanFolders();
@@ -239,17 +239,17 @@ TEST_F(WatchFoldersTest, AFileThatCannotBeWrittenIsReportedOnceAndWatchingGoesOn
     EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova"}));
     EXPECT_EQ(imports.size(), 2u);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The watch folder file ") + WatchFilePath(WatchDataFileName)
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The watch folder file ") + watchFilePath(WatchDataFileName)
                                        + QStringLiteral(" could not be written.")));
     EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Single);
     // The engine's entries too: saved, failing, not reported again.
     controller->appendJobLog(QStringLiteral("job\n\n"));
     EXPECT_EQ(messages.size(), 1);
     // Readable again: a later failure is news.
-    ASSERT_TRUE(QDir(WatchFilePath(WatchDataFileName)).removeRecursively());
+    ASSERT_TRUE(QDir(watchFilePath(WatchDataFileName)).removeRecursively());
     controller->saveWatchFolder();
-    ASSERT_TRUE(QFile::remove(WatchFilePath(WatchDataFileName)));
-    ASSERT_TRUE(QDir().mkpath(WatchFilePath(WatchDataFileName)));
+    ASSERT_TRUE(QFile::remove(watchFilePath(WatchDataFileName)));
+    ASSERT_TRUE(QDir().mkpath(watchFilePath(WatchDataFileName)));
     controller->saveWatchFolder();
     EXPECT_EQ(messages.size(), 2);
 }
@@ -287,7 +287,7 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
         messages.clear();
         EXPECT_GE(all.size(), 2) << all.join(QLatin1Char('|')).toStdString();
         for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName}) {
-            const QString path = WatchFilePath(name);
+            const QString path = watchFilePath(name);
             const qsizetype named =
                 all.filter(QStringLiteral("The watch folder file ") + path + QStringLiteral(" could not be written."))
                     .size();
@@ -332,10 +332,10 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
 // other such fields are kept out.
 TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
 {
-    const QByteArray text = WatchFoldersText(
+    const QByteArray text = watchFoldersText(
         {{QStringLiteral("/x/C++"), QStringLiteral("++preset")}, {QStringLiteral("/y/+"), QStringLiteral("Night")}});
     EXPECT_EQ(text, QByteArray("/x/C++/+++++preset+++/y/+/+++Night+++\r\n"));
-    const std::vector<StoredWatchFolder> read = ReadWatchFoldersText(text);
+    const std::vector<StoredWatchFolder> read = readWatchFoldersText(text);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].path, QStringLiteral("/x/C++"));
     EXPECT_EQ(read[0].preset, QStringLiteral("++preset"));
@@ -360,8 +360,8 @@ TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
     } cases[] = {{"C++", true, false}, {"+lead", false, false}, {"a++b", false, false}, {"a+++b", true, true},
                  {"a\nb", true, true}, {"plain", false, false}, {"+", true, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(BreaksWatchField(QLatin1String(c.text)), c.breaksField) << c.text;
-        EXPECT_EQ(BreaksWatchFolderPath(QLatin1String(c.text)), c.breaksFolder) << c.text;
+        EXPECT_EQ(breaksWatchField(QLatin1String(c.text)), c.breaksField) << c.text;
+        EXPECT_EQ(breaksWatchFolderPath(QLatin1String(c.text)), c.breaksFolder) << c.text;
     }
 
     // Through the list: added, saved, read by a new controller.

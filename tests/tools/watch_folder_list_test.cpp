@@ -168,7 +168,7 @@ TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
 
 TEST_F(WatchFoldersTest, TheExtensionIsAnyPieceOfTheListLetterCaseIgnored)
 {
-    EXPECT_EQ(WatchedExtensionText().size(), 770);
+    EXPECT_EQ(watchedExtensionText().size(), 770);
     struct Case {
         const char* name;
         bool listed;
@@ -180,7 +180,7 @@ TEST_F(WatchFoldersTest, TheExtensionIsAnyPieceOfTheListLetterCaseIgnored)
         {"dot.", false},      {"clip.mp4.part", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HasWatchedExtension(QLatin1String(c.name)), c.listed) << c.name;
+        EXPECT_EQ(hasWatchedExtension(QLatin1String(c.name)), c.listed) << c.name;
 }
 
 TEST_F(WatchFoldersTest, NamesTheFilesCannotHoldAreLeftOutAndNotedOnce)

@@ -316,23 +316,23 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
 
 TEST_F(WatchFoldersTest, TheTableHoldsTheNinetyRowsEachWithItsBuiltinPresetFile)
 {
-    const std::vector<WatchFolderPresetRow>& rows = WatchFolderPresetRows();
+    const std::vector<WatchFolderPresetRow>& rows = watchFolderPresetRows();
     EXPECT_EQ(rows.size(), 90u);
     QStringList menuRows;
-    for (const WatchPresetSubmenu& submenu : WatchFolderPresetMenu())
+    for (const WatchPresetSubmenu& submenu : watchFolderPresetMenu())
         menuRows << submenu.entries;
     EXPECT_EQ(menuRows.size(), 84);
-    EXPECT_EQ(WatchFolderPresetMenu()[0].title, QStringLiteral("Containers/Format    "));
-    EXPECT_EQ(WatchFolderPresetMenu()[1].entries.size(), 27);
-    EXPECT_EQ(WatchFolderPresetMenu()[2].entries.size(), 30);
-    EXPECT_EQ(WatchFolderPresetMenu()[3].entries.size(), 9);
+    EXPECT_EQ(watchFolderPresetMenu()[0].title, QStringLiteral("Containers/Format    "));
+    EXPECT_EQ(watchFolderPresetMenu()[1].entries.size(), 27);
+    EXPECT_EQ(watchFolderPresetMenu()[2].entries.size(), 30);
+    EXPECT_EQ(watchFolderPresetMenu()[3].entries.size(), 9);
     const QDir presets(platform::programPresetsFolder());
     const QStringList files = presets.entryList({QStringLiteral("*.prf")}, QDir::Files);
     QStringList notOffered;
     for (const WatchFolderPresetRow& row : rows) {
         const QString text = QLatin1String(row.text);
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(FindWatchFolderPreset(text.toUpper()), &row) << "found with any letter case";
+        EXPECT_EQ(findWatchFolderPreset(text.toUpper()), &row) << "found with any letter case";
         // Its built-in preset and file, whose name may differ in letter case
         // from the row. Two rows have none among the built-in presets: a
         // folder set to them gets the container and the import's notice
@@ -341,7 +341,7 @@ TEST_F(WatchFoldersTest, TheTableHoldsTheNinetyRowsEachWithItsBuiltinPresetFile)
             return file.compare(text + QStringLiteral(".prf"), Qt::CaseInsensitive) == 0;
         });
         if (text != QLatin1String("iPhone6Plus [.mp4]") && text != QLatin1String("H265 Main Profile 12bit [.mp4]")) {
-            EXPECT_TRUE(FindBuiltinPreset(text)) << "a row of the built-in presets";
+            EXPECT_TRUE(findBuiltinPreset(text)) << "a row of the built-in presets";
             EXPECT_TRUE(hasFile);
         }
         if (!menuRows.contains(text))
@@ -484,12 +484,12 @@ TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItI
     // Handed over: sent once its import (which runs on its processes'
     // signals) has ended.
     EXPECT_EQ(statuses(), QStringList{"Uploaded"});
-    EXPECT_TRUE(ImportIsRunning());
+    EXPECT_TRUE(importIsRunning());
     tick();
     EXPECT_TRUE(controller->pendingFiles()[0].importing) << "not offered twice";
     EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding")), 1);
     ASSERT_TRUE(runEventsUntil([&] { return statuses() == QStringList{"Sent to Kestrova"}; }, 60000));
-    EXPECT_FALSE(ImportIsRunning());
+    EXPECT_FALSE(importIsRunning());
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     EXPECT_EQ(item->PlayTime, QStringLiteral("00:00:04.02"));

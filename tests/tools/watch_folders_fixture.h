@@ -46,8 +46,8 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         // A test may have left a folder in a file's place.
         for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName}) {
-            QDir(WatchFilePath(name)).removeRecursively();
-            QFile::remove(WatchFilePath(name));
+            QDir(watchFilePath(name)).removeRecursively();
+            QFile::remove(watchFilePath(name));
         }
         WatchFoldersLoaded = false;
         makeController();
@@ -60,7 +60,7 @@ protected:
         setPrefsHost(nullptr);
         WatchFoldersLoaded = false;
         BatchItems.clear();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         ToolsTest::TearDown();
     }
@@ -78,7 +78,7 @@ protected:
             watchers.push_back(watcher.get());
             return watcher;
         };
-        s.importRunning = [this] { return importBusy || (realImport && ImportIsRunning()); };
+        s.importRunning = [this] { return importBusy || (realImport && importIsRunning()); };
         // Without the real import no item is made: each file's item is
         // taken to wait in the queue unless the test says otherwise.
         s.watchedItemState = [this, program = s.watchedItemState](const QString& path) {
@@ -138,7 +138,7 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static QByteArray watchFile(const char* name) { return fileBytes(WatchFilePath(name)); }
+    static QByteArray watchFile(const char* name) { return fileBytes(watchFilePath(name)); }
     // "watchData.dat" without the files' last-write times (" t=...").
     static QByteArray watchData()
     {

@@ -19,7 +19,7 @@ protected:
     {
         std::optional<LengthReading> reading;
         const std::unique_ptr<QObject> run =
-            StartLengthCheck(path, [&](const LengthReading& answer) { reading = answer; });
+            startLengthCheck(path, [&](const LengthReading& answer) { reading = answer; });
         EXPECT_TRUE(run);
         EXPECT_FALSE(reading) << "never inside the call";
         runEventsUntil([&] { return reading.has_value(); }, 60000);
@@ -97,7 +97,7 @@ TEST_F(WatchLengthCheckTest, HalvesOfRealFilesReadCutShortAndWholeOnesWhole)
     EXPECT_FALSE(notMedia->cutShort);
 
     ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
-    EXPECT_FALSE(StartLengthCheck(fake, [](const LengthReading&) {})) << "no ffmpeg: nothing started";
+    EXPECT_FALSE(startLengthCheck(fake, [](const LengthReading&) {})) << "no ffmpeg: nothing started";
 }
 
 // What ffmpeg prints, read: its own message of a cut packet counts, the
@@ -132,7 +132,7 @@ TEST(WatchLengthReading, OnlyFfmpegsOwnMessagesTellACut)
         run.started = true;
         run.exitCode = 0;
         run.output = c.output;
-        const LengthReading reading = ReadLengthCheck(run, path);
+        const LengthReading reading = readLengthCheck(run, path);
         EXPECT_EQ(reading.cutShort, c.cutShort) << c.output.toStdString();
         EXPECT_EQ(reading.why, QLatin1String(c.why)) << c.output.toStdString();
     }
@@ -140,7 +140,7 @@ TEST(WatchLengthReading, OnlyFfmpegsOwnMessagesTellACut)
     timedOut.started = true;
     timedOut.timedOut = true;
     timedOut.output = QStringLiteral("[mpegts @ 0x55] PES packet size mismatch\n") + report;
-    EXPECT_FALSE(ReadLengthCheck(timedOut, path).cutShort) << "a run cut off tells nothing";
+    EXPECT_FALSE(readLengthCheck(timedOut, path).cutShort) << "a run cut off tells nothing";
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST(PassthruTable, DecidesByContainerAndCodecs)
     for (const PassthruCase& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.video + " " + c.audio);
         const PassthruCheck check =
-            CheckPassthru(QLatin1String(c.container), QLatin1String(c.video), QLatin1String(c.audio));
+            checkPassthru(QLatin1String(c.container), QLatin1String(c.video), QLatin1String(c.audio));
         EXPECT_EQ(check.videoPossible, c.videoPossible);
         EXPECT_EQ(check.audioPossible, c.audioPossible);
         EXPECT_EQ(check.defaultVideo, QLatin1String(c.defaultVideo));
@@ -98,7 +98,7 @@ TEST_F(ToolsTest, PassthruTableAgreesWithFFmpegsCopy)
                                      QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-y"), copy})
             == 0;
         const PassthruCheck check =
-            CheckPassthru(QLatin1String(c.container), c.video ? QLatin1String(c.codecName) : QLatin1String(""),
+            checkPassthru(QLatin1String(c.container), c.video ? QLatin1String(c.codecName) : QLatin1String(""),
                           c.video ? QLatin1String("") : QLatin1String(c.codecName));
         EXPECT_EQ(c.video ? check.videoPossible : check.audioPossible, copied);
     }
@@ -106,7 +106,7 @@ TEST_F(ToolsTest, PassthruTableAgreesWithFFmpegsCopy)
 
 TEST(PassthruAnswer, WritesPassThruOrTheFallback)
 {
-    const PassthruCheck mp4 = CheckPassthru(QStringLiteral("MP4"), QStringLiteral("H264"), QStringLiteral("AAC"));
+    const PassthruCheck mp4 = checkPassthru(QStringLiteral("MP4"), QStringLiteral("H264"), QStringLiteral("AAC"));
     struct Case {
         bool video, audio;
         const char* videoBefore;
@@ -130,15 +130,15 @@ TEST(PassthruAnswer, WritesPassThruOrTheFallback)
         item.video()->codec = QLatin1String(c.videoBefore);
         item.EncodeAudioStreamsObjects[0]->codec = QLatin1String(c.audioBefore);
         item.AudioStreams = c.sourceHasAudio ? QStringLiteral("Stream #0:1: Audio: aac") : QString();
-        ApplyPassthruAnswer(item, 0, c.video, c.audio, mp4);
+        applyPassthruAnswer(item, 0, c.video, c.audio, mp4);
         EXPECT_EQ(item.video()->codec, QLatin1String(c.videoAfter));
         EXPECT_EQ(item.EncodeAudioStreamsObjects[0]->codec, QLatin1String(c.audioAfter));
     }
 
     // No records: nothing to write, no error.
     BatchItem empty;
-    ApplyPassthruAnswer(empty, 0, true, true, mp4);
-    FallBackFromPassthru(empty, 0, mp4);
+    applyPassthruAnswer(empty, 0, true, true, mp4);
+    fallBackFromPassthru(empty, 0, mp4);
 
     // Nothing possible: "PassThru" falls back at once; a container no row
     // names has no fallback and keeps it.
@@ -147,9 +147,9 @@ TEST(PassthruAnswer, WritesPassThruOrTheFallback)
     item.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     item.video()->codec = QStringLiteral("passthru");
     item.EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PassThru");
-    FallBackFromPassthru(item, 0, CheckPassthru(QStringLiteral("OGG"), QStringLiteral("THEORA"), QString()));
+    fallBackFromPassthru(item, 0, checkPassthru(QStringLiteral("OGG"), QStringLiteral("THEORA"), QString()));
     EXPECT_EQ(item.video()->codec, QStringLiteral("passthru"));
-    FallBackFromPassthru(item, 0, CheckPassthru(QStringLiteral("AVI"), QStringLiteral("VP9"), QStringLiteral("OPUS")));
+    fallBackFromPassthru(item, 0, checkPassthru(QStringLiteral("AVI"), QStringLiteral("VP9"), QStringLiteral("OPUS")));
     EXPECT_EQ(item.video()->codec, QStringLiteral("MSMPEG4"));
     EXPECT_EQ(item.EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AC3"));
 }
@@ -191,7 +191,7 @@ TEST(SoftSubtitleCompatibility, ByContainerAndCodecToken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.stream.toStdString());
-        EXPECT_EQ(SubtitleStreamFitsContainer(QLatin1String(c.container), c.stream), c.fits);
+        EXPECT_EQ(subtitleStreamFitsContainer(QLatin1String(c.container), c.stream), c.fits);
     }
 }
 
@@ -206,7 +206,7 @@ TEST_F(ToolsTest, WebmRefusesTextSubtitles)
          << QStringLiteral("ass") << QStringLiteral("-y") << dir.filePath(QStringLiteral("out.webm"));
     QString output;
     EXPECT_NE(runTool(ffmpeg(), args, &output), 0);
-    EXPECT_FALSE(SubtitleStreamFitsContainer(QStringLiteral("WEBM"), QStringLiteral("Stream #0:1: Subtitle: ass")));
+    EXPECT_FALSE(subtitleStreamFitsContainer(QStringLiteral("WEBM"), QStringLiteral("Stream #0:1: Subtitle: ass")));
 }
 
 TEST(WizardSubtitle, ReplacesTheSoftAndHardRecords)
@@ -219,7 +219,7 @@ TEST(WizardSubtitle, ReplacesTheSoftAndHardRecords)
     BatchItem item;
     item.EncodeSubtitleObjects = {record("Hard"), record("Soft"), record("Other"), record("soft")};
     bool videoPassthru = true;
-    AddWizardSubtitle(item, 2, true, false, QStringLiteral("UTF-8"), videoPassthru);
+    addWizardSubtitle(item, 2, true, false, QStringLiteral("UTF-8"), videoPassthru);
     ASSERT_EQ(item.EncodeSubtitleObjects.size(), 2u);
     EXPECT_EQ(item.EncodeSubtitleObjects[0]->Type, QStringLiteral("Other"));
     const SubtitleObject& soft = *item.EncodeSubtitleObjects[1];
@@ -232,7 +232,7 @@ TEST(WizardSubtitle, ReplacesTheSoftAndHardRecords)
     EXPECT_EQ(soft.StreamHardBurnStreamID, 0);
     EXPECT_TRUE(videoPassthru);
 
-    AddWizardSubtitle(item, 1, false, true, QStringLiteral("UTF-16"), videoPassthru);
+    addWizardSubtitle(item, 1, false, true, QStringLiteral("UTF-16"), videoPassthru);
     ASSERT_EQ(item.EncodeSubtitleObjects.size(), 2u);
     const SubtitleObject& hard = *item.EncodeSubtitleObjects[1];
     EXPECT_EQ(hard.Type, QStringLiteral("Hard"));
@@ -245,24 +245,24 @@ TEST(WizardSubtitle, ReplacesTheSoftAndHardRecords)
 
     // "None", or no answer: nothing changes.
     videoPassthru = true;
-    AddWizardSubtitle(item, 0, true, false, QStringLiteral("UTF-8"), videoPassthru);
-    AddWizardSubtitle(item, 3, false, false, QStringLiteral("UTF-8"), videoPassthru);
-    AddWizardSubtitle(item, -1, false, true, QStringLiteral("UTF-8"), videoPassthru);
+    addWizardSubtitle(item, 0, true, false, QStringLiteral("UTF-8"), videoPassthru);
+    addWizardSubtitle(item, 3, false, false, QStringLiteral("UTF-8"), videoPassthru);
+    addWizardSubtitle(item, -1, false, true, QStringLiteral("UTF-8"), videoPassthru);
     EXPECT_EQ(item.EncodeSubtitleObjects.size(), 2u);
     EXPECT_TRUE(videoPassthru);
 }
 
 TEST(WizardPlacement, LowerEdgeAtTheMiddleCentredOverTheList)
 {
-    EXPECT_EQ(WizardPlacement(100, 50, 800, 600, 714, 239), QPoint(43, 211));
-    EXPECT_EQ(WizardPlacement(0, 0, 0, 5, 26, 10), QPoint(-10, -10)); // -10.5 goes toward zero
+    EXPECT_EQ(wizardPlacement(100, 50, 800, 600, 714, 239), QPoint(43, 211));
+    EXPECT_EQ(wizardPlacement(0, 0, 0, 5, 26, 10), QPoint(-10, -10)); // -10.5 goes toward zero
 }
 
 TEST(SubtitleStreamRows, OneRowPerClosedLine)
 {
-    EXPECT_EQ(SubtitleStreamRows(QStringLiteral("  Stream #0:2: Subtitle: subrip\r\n\tStream #0:3: Subtitle: ass\r\n"
+    EXPECT_EQ(subtitleStreamRows(QStringLiteral("  Stream #0:2: Subtitle: subrip\r\n\tStream #0:3: Subtitle: ass\r\n"
                                                 "\r\nlate")),
               QStringList({QStringLiteral("Stream #0:2: Subtitle: subrip"),
                            QStringLiteral("Stream #0:3: Subtitle: ass"), QString()}));
-    EXPECT_TRUE(SubtitleStreamRows(QString()).isEmpty());
+    EXPECT_TRUE(subtitleStreamRows(QString()).isEmpty());
 }

@@ -4,5 +4,5 @@
 int main(int argc, char** argv)
 {
     kestrova::MainWindowStartup window;
-    return kestrova::RunProgram(argc, argv, window);
+    return kestrova::runProgram(argc, argv, window);
 }

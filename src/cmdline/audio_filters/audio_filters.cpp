@@ -51,7 +51,7 @@ const FilterKindEntry<AudioFilterKindStep> kinds[] = {
 
 } // namespace
 
-AudioFilterKindStep AudioFilterKindFor(const QString& filterType)
+AudioFilterKindStep audioFilterKindFor(const QString& filterType)
 {
     return filterKindStep(kinds, filterType);
 }
@@ -62,7 +62,7 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // The list is read afresh on every pass.
     for (size_t i = 0; i < context.item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(context.item.EncodeFilterObjects[i], "null filter record");
-        if (const AudioFilterKindStep step = AudioFilterKindFor(filter.filterType))
+        if (const AudioFilterKindStep step = audioFilterKindFor(filter.filterType))
             step(context, filter);
     }
     if (!context.filterComplex.isEmpty())

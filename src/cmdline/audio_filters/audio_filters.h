@@ -30,6 +30,6 @@ using AudioFilterKindStep = void (*)(AudioFilterContext& context, const FilterOb
 
 // The step of an audio filter kind by its display name (letter case
 // ignored); nullptr for other names.
-AudioFilterKindStep AudioFilterKindFor(const QString& filterType);
+AudioFilterKindStep audioFilterKindFor(const QString& filterType);
 
 } // namespace kestrova

@@ -41,7 +41,7 @@ void fade(AudioFilterContext& c, const FilterObject& f)
         c.append(QLatin1String("afade=in:st=0:d=") + numText(f.AudioFadeIn));
     if (f.AudioFadeOut > 0) {
         // A fade longer than the output starts at its beginning.
-        const double start = std::max(0.0, OutputSecondsForFades(c.item) - f.AudioFadeOut);
+        const double start = std::max(0.0, outputSecondsForFades(c.item) - f.AudioFadeOut);
         c.append(QLatin1String("afade=out:st=") + numText(start) + QLatin1String(":d=") + numText(f.AudioFadeOut));
     }
 }

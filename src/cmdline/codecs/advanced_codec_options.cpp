@@ -26,13 +26,13 @@ void appendNumber(QString& piece, const char* option, qint64 value)
 
 } // namespace
 
-QString GifPaletteGraphOption()
+QString gifPaletteGraphOption()
 {
     return QLatin1String(" -filter_complex ")
         + platform::quoteArg(QLatin1String("[0:v] ") + QLatin1String(GifPaletteFilters));
 }
 
-void AppendHardwareEncoderOptions(AdvancedContext& c)
+void appendHardwareEncoderOptions(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
@@ -79,7 +79,7 @@ void AppendHardwareEncoderOptions(AdvancedContext& c)
     }
 }
 
-void AppendProfessionalCodecOptions(AdvancedContext& c)
+void appendProfessionalCodecOptions(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
@@ -123,7 +123,7 @@ void AppendProfessionalCodecOptions(AdvancedContext& c)
                             " -quality film3", " -quality film3+"}));
 }
 
-void AppendGifOptions(AdvancedContext& c)
+void appendGifOptions(AdvancedContext& c)
 {
     if (!codecIs(c, "GIF"))
         return;
@@ -133,7 +133,7 @@ void AppendGifOptions(AdvancedContext& c)
         + (a.EncodeOption_GIFpictureOffsetting ? QLatin1String(" +offsetting") : QLatin1String(" -offsetting"))
         + (a.EncodeOption_GIFtransparencyDetection ? QLatin1String("+transdiff") : QLatin1String("-transdiff"));
     if (a.EncodeOption_GIFAlpha)
-        p += GifPaletteGraphOption();
+        p += gifPaletteGraphOption();
 
     // Counts and delays must be numbers: any other text writes nothing.
     qint64 loops = 0;
@@ -151,7 +151,7 @@ void AppendGifOptions(AdvancedContext& c)
         p += QLatin1String(" -final_delay ") + numText(std::clamp(std::round(delay / 10.0), 1.0, 65535.0));
 }
 
-void AppendVpxOptions(AdvancedContext& c)
+void appendVpxOptions(AdvancedContext& c)
 {
     if (!codecIs(c, "VP8") && !codecIs(c, "VP9"))
         return;
@@ -200,7 +200,7 @@ void AppendVpxOptions(AdvancedContext& c)
         p += QLatin1String(" -metadata:s:v:0 alpha_mode='1'");
 }
 
-void AppendFfv1AndThreading(AdvancedContext& c)
+void appendFfv1AndThreading(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
@@ -215,7 +215,7 @@ void AppendFfv1AndThreading(AdvancedContext& c)
         appendNumber(p, " -slices ", slices);
 }
 
-void AppendAv1Options(AdvancedContext& c)
+void appendAv1Options(AdvancedContext& c)
 {
     if (!contains(c.video.codec, QStringLiteral("AV1")))
         return;

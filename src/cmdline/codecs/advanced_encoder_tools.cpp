@@ -42,14 +42,14 @@ private:
 
 } // namespace
 
-void AppendFieldOrderAndDct(AdvancedContext& c)
+void appendFieldOrderAndDct(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     append(c.piece, row(a.EncodeOption_FieldDominance, {" -top 1", " -top 0"}));
     append(c.piece, row(a.EncodeOption_DCTalgorithm, {" -dct auto", " -dct fastint", " -dct int", " -dct faan"}));
 }
 
-void AppendCoderMotionAndComparison(AdvancedContext& c)
+void appendCoderMotionAndComparison(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
@@ -82,7 +82,7 @@ void AppendCoderMotionAndComparison(AdvancedContext& c)
             p += QLatin1String(option) + QLatin1String(functions[value - 1]);
 }
 
-void AppendColourTags(AdvancedContext& c)
+void appendColourTags(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
@@ -112,7 +112,7 @@ void AppendColourTags(AdvancedContext& c)
     append(p, row(a.EncodeOption_ColorRange, {" -color_range mpeg", " -color_range jpeg"}));
 }
 
-void AppendQuantiserCurve(AdvancedContext& c)
+void appendQuantiserCurve(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     if (a.EncodeOption_264Profile > 0)
@@ -134,7 +134,7 @@ void AppendQuantiserCurve(AdvancedContext& c)
         p += QLatin1String(" -i_qoffset ") + numText(offset);
 }
 
-void AppendBFramesAndReferences(AdvancedContext& c)
+void appendBFramesAndReferences(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
@@ -151,7 +151,7 @@ void AppendBFramesAndReferences(AdvancedContext& c)
         p += QLatin1String(" -refs ") + intText(bounded(a.EncodeOption_Refs) - 1);
 }
 
-void AppendCodecFlagLists(AdvancedContext& c)
+void appendCodecFlagLists(AdvancedContext& c)
 {
     if (codecIs(c, "H265"))
         return;
@@ -212,10 +212,10 @@ void AppendCodecFlagLists(AdvancedContext& c)
     // encoder's bits (the checks note it).
     const qint64 dc = a.EncodeOption_IntraDCprecision;
     if (dc >= 1)
-        p += QLatin1String(" -dc ") + intText(WrittenIntraDcPrecision(VideoEncoderName(c.video, c.advanced), dc));
+        p += QLatin1String(" -dc ") + intText(writtenIntraDcPrecision(videoEncoderName(c.video, c.advanced), dc));
 }
 
-void AppendScalerFlags(AdvancedContext& c)
+void appendScalerFlags(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     append(c.piece,
@@ -228,7 +228,7 @@ void AppendScalerFlags(AdvancedContext& c)
     append(c.piece, row(a.EncodeOption_ScalerDither, {" -sws_dither bayer", " -sws_dither ed"}));
 }
 
-void AppendPredictionAndDecision(AdvancedContext& c)
+void appendPredictionAndDecision(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     append(c.piece, row(a.EncodeOption_PredictionMethode, {" -pred left", " -pred plane", " -pred median"}));
@@ -238,7 +238,7 @@ void AppendPredictionAndDecision(AdvancedContext& c)
     // writes nothing.
 }
 
-void AppendSceneChangeAndGop(AdvancedContext& c)
+void appendSceneChangeAndGop(AdvancedContext& c)
 {
     if (codecIs(c, "DNxHR") || codecIs(c, "DNxHD") || codecIs(c, "H265"))
         return;

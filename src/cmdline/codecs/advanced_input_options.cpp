@@ -32,7 +32,7 @@ bool quickTimeFamilySource(const BatchItem& item)
 
 } // namespace
 
-void AppendDecoderOptions(AdvancedContext& c)
+void appendDecoderOptions(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& in = c.build.InputOptionsPiece;
@@ -83,7 +83,7 @@ void AppendDecoderOptions(AdvancedContext& c)
                                           "Input TS Scale"));
 }
 
-void AppendBitstreamFilters(AdvancedContext& c)
+void appendBitstreamFilters(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QStringList audio;
@@ -102,7 +102,7 @@ void AppendBitstreamFilters(AdvancedContext& c)
         c.piece += QLatin1String(" -bsf:v ") + video.join(QLatin1Char(','));
 }
 
-void AppendDemuxerFlags(AdvancedContext& c)
+void appendDemuxerFlags(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString flags;

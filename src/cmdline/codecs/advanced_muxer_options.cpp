@@ -41,7 +41,7 @@ QString firstDataStreamIndex(const QString& dataStreams)
 
 } // namespace
 
-void AppendMpegTsMuxerOptions(AdvancedContext& c)
+void appendMpegTsMuxerOptions(AdvancedContext& c)
 {
     const QString& container = c.item.EncodeContainer;
     if (!contains(container, QStringLiteral("AVCHD")) && !contains(container, QStringLiteral("MPEG TS")))
@@ -70,7 +70,7 @@ void AppendMpegTsMuxerOptions(AdvancedContext& c)
     appendTypedNumber(p, " -muxrate ", a.EncodeOption_MpegTSMuxrate, "k");
 }
 
-void AppendSwitchesAndTimestamps(AdvancedContext& c)
+void appendSwitchesAndTimestamps(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
@@ -101,7 +101,7 @@ void AppendSwitchesAndTimestamps(AdvancedContext& c)
                                           "-video_track_timescale", "Video Track Timescale"));
 }
 
-void AppendSegmenting(AdvancedContext& c)
+void appendSegmenting(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     if (!a.EncodeOption_SegmentsUse)

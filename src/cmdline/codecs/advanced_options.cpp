@@ -37,35 +37,35 @@ QString BuildAdvancedOptions(CommandLineBuild& build)
         return QString();
     AdvancedContext c{build, item, requireObject(item.advanced(), "no advanced record"), video, QString(), {}};
 
-    AppendDecoderOptions(c);
-    AppendBitstreamFilters(c);
-    AppendDemuxerFlags(c);
-    AppendHardwareEncoderOptions(c);
-    AppendProfessionalCodecOptions(c);
-    AppendX264Options(c);
-    AppendX265Options(c);
-    AppendFieldOrderAndDct(c);
-    AppendCoderMotionAndComparison(c);
-    AppendColourTags(c);
-    AppendGifOptions(c);
-    AppendVpxOptions(c);
-    AppendQuantiserCurve(c);
-    AppendBFramesAndReferences(c);
-    AppendCodecFlagLists(c);
-    AppendScalerFlags(c);
-    AppendPredictionAndDecision(c);
-    AppendSceneChangeAndGop(c);
-    AppendQuantiserLimits(c);
-    AppendMpegTsMuxerOptions(c);
-    AppendSwitchesAndTimestamps(c);
-    AppendSegmenting(c);
-    AppendFfv1AndThreading(c);
-    AppendAv1Options(c);
-    AppendThreadCount(c);
+    appendDecoderOptions(c);
+    appendBitstreamFilters(c);
+    appendDemuxerFlags(c);
+    appendHardwareEncoderOptions(c);
+    appendProfessionalCodecOptions(c);
+    appendX264Options(c);
+    appendX265Options(c);
+    appendFieldOrderAndDct(c);
+    appendCoderMotionAndComparison(c);
+    appendColourTags(c);
+    appendGifOptions(c);
+    appendVpxOptions(c);
+    appendQuantiserCurve(c);
+    appendBFramesAndReferences(c);
+    appendCodecFlagLists(c);
+    appendScalerFlags(c);
+    appendPredictionAndDecision(c);
+    appendSceneChangeAndGop(c);
+    appendQuantiserLimits(c);
+    appendMpegTsMuxerOptions(c);
+    appendSwitchesAndTimestamps(c);
+    appendSegmenting(c);
+    appendFfv1AndThreading(c);
+    appendAv1Options(c);
+    appendThreadCount(c);
     return c.piece;
 }
 
-void AppendX264Options(AdvancedContext& c)
+void appendX264Options(AdvancedContext& c)
 {
     if (!sameText(c.video.codec, QStringLiteral("H264")))
         return;
@@ -155,7 +155,7 @@ void AppendX264Options(AdvancedContext& c)
         p += QLatin1String(" -x264-params ") + list.join(QLatin1Char(':'));
 }
 
-void AppendX265Options(AdvancedContext& c)
+void appendX265Options(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     if (!sameText(c.video.codec, QStringLiteral("H265")) || hardwareEncoder(a))
@@ -200,10 +200,10 @@ void AppendX265Options(AdvancedContext& c)
         c.x265Params << QStringLiteral("dhdr10-info=")
                 + escapeOptionValue(a.EncodeOption_265ToneMappingFile->nativePath());
 
-    AppendX265BlockEntries(c);
-    AppendX265ReferenceEntries(c);
-    AppendX265LastEntries(c);
-    AppendX265HdrEntries(c);
+    appendX265BlockEntries(c);
+    appendX265ReferenceEntries(c);
+    appendX265LastEntries(c);
+    appendX265HdrEntries(c);
     // Lossless coding is always the last entry.
     if (a.EncodeOption_265lossless)
         c.x265Params << QStringLiteral("lossless=1");
@@ -211,14 +211,14 @@ void AppendX265Options(AdvancedContext& c)
         c.piece += QLatin1String(" -x265-params ") + argText(c.x265Params.join(QLatin1Char(':')));
 }
 
-void AppendQuantiserLimits(AdvancedContext& c)
+void appendQuantiserLimits(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     const bool vob = sameText(c.item.EncodeContainer, QStringLiteral("VOB"));
     const QString& codec = c.video.codec;
     if (!sameText(codec, QStringLiteral("DNxHD")) && !sameText(codec, QStringLiteral("DNxHR"))
         && !sameText(codec, QStringLiteral("FFV1")) && !vob) {
-        const QuantiserLimits limits = WrittenQuantiserLimits(a, advanced::encoderRanges(c));
+        const QuantiserLimits limits = writtenQuantiserLimits(a, advanced::encoderRanges(c));
         c.piece +=
             QLatin1String(" -qmin ") + intText(limits.minimum) + QLatin1String(" -qmax ") + intText(limits.maximum);
         if (c.build.VideoQualityMode) {
@@ -240,7 +240,7 @@ void AppendQuantiserLimits(AdvancedContext& c)
         c.piece.clear();
 }
 
-void AppendThreadCount(AdvancedContext& c)
+void appendThreadCount(AdvancedContext& c)
 {
     const QString& codec = c.video.codec;
     if (contains(codec, QStringLiteral("WMV")) || contains(codec, QStringLiteral("MJPEG"))

@@ -19,7 +19,7 @@ QString BuildAdvancedOptions(CommandLineBuild& build);
 // item has video filters as well, the assembler puts those at the head of
 // this graph.
 inline constexpr const char* GifPaletteFilters = "split [a][b];[a] palettegen [p];[b][p] paletteuse";
-QString GifPaletteGraphOption();
+QString gifPaletteGraphOption();
 
 // What the option groups share during one build of the advanced piece.
 struct AdvancedContext {
@@ -32,34 +32,34 @@ struct AdvancedContext {
 };
 
 // The groups, in the order BuildAdvancedOptions runs them.
-void AppendDecoderOptions(AdvancedContext& c); // to InputOptionsPiece
-void AppendBitstreamFilters(AdvancedContext& c);
-void AppendDemuxerFlags(AdvancedContext& c); // to InputOptionsPiece
-void AppendHardwareEncoderOptions(AdvancedContext& c);
-void AppendProfessionalCodecOptions(AdvancedContext& c); // ProRes, DNxHR, HAP, CineForm
-void AppendX264Options(AdvancedContext& c);
-void AppendX265Options(AdvancedContext& c);
-void AppendX265BlockEntries(AdvancedContext& c);     // block size, motion search, quantiser
-void AppendX265ReferenceEntries(AdvancedContext& c); // references, frame types, mode decision
-void AppendX265LastEntries(AdvancedContext& c);      // loop filter, keyframe interval
-void AppendX265HdrEntries(AdvancedContext& c);       // HDR, mastering display, light level
-void AppendFieldOrderAndDct(AdvancedContext& c);
-void AppendCoderMotionAndComparison(AdvancedContext& c);
-void AppendColourTags(AdvancedContext& c);
-void AppendGifOptions(AdvancedContext& c);
-void AppendVpxOptions(AdvancedContext& c);
-void AppendQuantiserCurve(AdvancedContext& c);
-void AppendBFramesAndReferences(AdvancedContext& c);
-void AppendCodecFlagLists(AdvancedContext& c);
-void AppendScalerFlags(AdvancedContext& c);
-void AppendPredictionAndDecision(AdvancedContext& c);
-void AppendSceneChangeAndGop(AdvancedContext& c);
-void AppendQuantiserLimits(AdvancedContext& c); // ends with the passthru reset
-void AppendMpegTsMuxerOptions(AdvancedContext& c);
-void AppendSwitchesAndTimestamps(AdvancedContext& c);
-void AppendSegmenting(AdvancedContext& c);
-void AppendFfv1AndThreading(AdvancedContext& c);
-void AppendAv1Options(AdvancedContext& c);
-void AppendThreadCount(AdvancedContext& c);
+void appendDecoderOptions(AdvancedContext& c); // to InputOptionsPiece
+void appendBitstreamFilters(AdvancedContext& c);
+void appendDemuxerFlags(AdvancedContext& c); // to InputOptionsPiece
+void appendHardwareEncoderOptions(AdvancedContext& c);
+void appendProfessionalCodecOptions(AdvancedContext& c); // ProRes, DNxHR, HAP, CineForm
+void appendX264Options(AdvancedContext& c);
+void appendX265Options(AdvancedContext& c);
+void appendX265BlockEntries(AdvancedContext& c);     // block size, motion search, quantiser
+void appendX265ReferenceEntries(AdvancedContext& c); // references, frame types, mode decision
+void appendX265LastEntries(AdvancedContext& c);      // loop filter, keyframe interval
+void appendX265HdrEntries(AdvancedContext& c);       // HDR, mastering display, light level
+void appendFieldOrderAndDct(AdvancedContext& c);
+void appendCoderMotionAndComparison(AdvancedContext& c);
+void appendColourTags(AdvancedContext& c);
+void appendGifOptions(AdvancedContext& c);
+void appendVpxOptions(AdvancedContext& c);
+void appendQuantiserCurve(AdvancedContext& c);
+void appendBFramesAndReferences(AdvancedContext& c);
+void appendCodecFlagLists(AdvancedContext& c);
+void appendScalerFlags(AdvancedContext& c);
+void appendPredictionAndDecision(AdvancedContext& c);
+void appendSceneChangeAndGop(AdvancedContext& c);
+void appendQuantiserLimits(AdvancedContext& c); // ends with the passthru reset
+void appendMpegTsMuxerOptions(AdvancedContext& c);
+void appendSwitchesAndTimestamps(AdvancedContext& c);
+void appendSegmenting(AdvancedContext& c);
+void appendFfv1AndThreading(AdvancedContext& c);
+void appendAv1Options(AdvancedContext& c);
+void appendThreadCount(AdvancedContext& c);
 
 } // namespace kestrova

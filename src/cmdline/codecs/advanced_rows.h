@@ -44,7 +44,7 @@ inline bool codecIs(const AdvancedContext& c, const char* name)
 // The ranges of the encoder the item's video goes to.
 inline const EncoderRanges& encoderRanges(const AdvancedContext& c)
 {
-    return RangesOfEncoder(VideoEncoderName(c.video, c.advanced));
+    return rangesOfEncoder(videoEncoderName(c.video, c.advanced));
 }
 
 inline bool hardwareEncoder(const AdvancedObject& a)

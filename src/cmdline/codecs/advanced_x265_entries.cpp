@@ -55,7 +55,7 @@ QString displayUnits(double value, double factor)
 
 } // namespace
 
-void AppendX265BlockEntries(AdvancedContext& c)
+void appendX265BlockEntries(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     Entries e(c);
@@ -89,7 +89,7 @@ void AppendX265BlockEntries(AdvancedContext& c)
     e.flag(a.EncodeOption_265pmode, "pmode=1");
 }
 
-void AppendX265ReferenceEntries(AdvancedContext& c)
+void appendX265ReferenceEntries(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     Entries e(c);
@@ -147,7 +147,7 @@ void AppendX265ReferenceEntries(AdvancedContext& c)
         e.number("psy-rd=", double(a.EncodeOption_265psyrd) / 100.0);
 }
 
-void AppendX265LastEntries(AdvancedContext& c)
+void appendX265LastEntries(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     Entries e(c);
@@ -188,7 +188,7 @@ void AppendX265LastEntries(AdvancedContext& c)
     }
 }
 
-void AppendX265HdrEntries(AdvancedContext& c)
+void appendX265HdrEntries(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     Entries e(c);

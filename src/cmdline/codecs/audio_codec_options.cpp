@@ -106,8 +106,8 @@ public:
                 bitrateAndRate(context);
                 channels(context);
             }
-            AppendAudioStreamTags(context);
-            AppendAudioEncoderTuning(context);
+            appendAudioStreamTags(context);
+            appendAudioEncoderTuning(context);
             externalInput(record);
             if (i + 1 < records.size())
                 m_status += QLatin1String("\r\n");
@@ -187,7 +187,7 @@ private:
             if (name.startsWith(QLatin1String("aac"))) {
                 switch (a.EncodeOption_AudioAACEncoderMethod) {
                 case 1:
-                    RefuseAudioRow(context, QStringLiteral("FFmpeg AAC encoder method"),
+                    refuseAudioRow(context, QStringLiteral("FFmpeg AAC encoder method"),
                                    QStringLiteral("the FAAC-inspired method is not in this ffmpeg's AAC encoder."));
                 case 2:
                     name += QLatin1String(" -aac_coder anmr");
@@ -262,7 +262,7 @@ private:
     {
         const QString name = c.encoderName.toLower();
         // A stored name that the table does not know stays one token.
-        return AudioStreamOption(c, " -c:a ", " -c:a:") + (fromTable || isNameToken(name) ? name : argText(name));
+        return audioStreamOption(c, " -c:a ", " -c:a:") + (fromTable || isNameToken(name) ? name : argText(name));
     }
 
     // The source's bitrate as one that MPEG-1 Layer II allows (the nearest;
@@ -286,7 +286,7 @@ private:
     // something else.
     void checkRow(const AudioRecordContext& c, AudioList list, const QString& row) const
     {
-        if (AudioCodecTakesRow(c.record.codec, list, row, libopus()))
+        if (audioCodecTakesRow(c.record.codec, list, row, libopus()))
             return;
         const char* field = list == AudioList::SampleRate ? "Sample rate"
             : list == AudioList::Bitrate                  ? "Bitrate"
@@ -294,7 +294,7 @@ private:
         throw CommandLineBuildError(QStringLiteral("%1 \"%2\" (audio settings): %3 takes %4. Audio stream %5 cannot "
                                                    "be encoded so. Choose another row.")
                                         .arg(QLatin1String(field), row, c.record.codec,
-                                             AudioCodecLimitText(c.record.codec, list, libopus()),
+                                             audioCodecLimitText(c.record.codec, list, libopus()),
                                              intText(c.recordIndex + 1)));
     }
 
@@ -307,15 +307,15 @@ private:
             return bitrate;
         const AudioObject& r = c.record;
         const int channels =
-            AudioLayoutChannels(sameText(r.channels, QStringLiteral("Original")) ? m_item.AudioChannels : r.channels);
+            audioLayoutChannels(sameText(r.channels, QStringLiteral("Original")) ? m_item.AudioChannels : r.channels);
         const double chosenRate = number(r.sampelrate);
         const int rate = chosenRate > 0
             ? int(chosenRate)
-            : AudioCodecNearestRate(r.codec, int(number(m_item.AudioSampleRate)), libopus());
+            : audioCodecNearestRate(r.codec, int(number(m_item.AudioSampleRate)), libopus());
         const double kbps = number(bitrate);
-        if (kbps <= 0 || kbps > 1.0e6 || AudioCodecTakesBitrate(r.codec, int(kbps), channels, rate))
+        if (kbps <= 0 || kbps > 1.0e6 || audioCodecTakesBitrate(r.codec, int(kbps), channels, rate))
             return bitrate;
-        return intText(AudioCodecNearestBitrate(r.codec, int(kbps), channels, rate));
+        return intText(audioCodecNearestBitrate(r.codec, int(kbps), channels, rate));
     }
 
     void bitrateAndRate(AudioRecordContext& c)
@@ -352,7 +352,7 @@ private:
                     if (bitrate.isEmpty())
                         bitrate = QStringLiteral("128");
                     bitrate = heldToChannelWindow(c, bitrate);
-                    c.piece += AudioStreamOption(c, " -ab ", " -b:a:") + bitrate + QLatin1Char('k');
+                    c.piece += audioStreamOption(c, " -ab ", " -b:a:") + bitrate + QLatin1Char('k');
                 }
                 m_status += QLatin1String("  ") + bitrate + QLatin1String("kbs");
             }
@@ -360,11 +360,11 @@ private:
 
         const double rate = number(r.sampelrate);
         if (rate != 0) {
-            c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + numText(rate);
+            c.piece += audioStreamOption(c, " -ar ", " -ar:a:") + numText(rate);
             m_status += QLatin1String("  ") + numText(rate) + (c.single ? QLatin1String("Hz") : QLatin1String(" HZ"));
         } else if (!sameText(r.sampelrate, QStringLiteral("Original"))) {
             if (number(m_item.AudioSampleRate) < 11025) {
-                c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + QLatin1String("11025");
+                c.piece += audioStreamOption(c, " -ar ", " -ar:a:") + QLatin1String("11025");
                 m_status += QLatin1String("  11025Hz");
             } else {
                 m_status += QLatin1String("  ") + m_item.AudioSampleRate;
@@ -373,9 +373,9 @@ private:
             // The source's rate where the codec takes it, else the nearest
             // one it takes (some encoders take no other and say so only at
             // their start).
-            const int nearest = AudioCodecNearestRate(r.codec, source, libopus());
+            const int nearest = audioCodecNearestRate(r.codec, source, libopus());
             if (nearest != source)
-                c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + intText(nearest);
+                c.piece += audioStreamOption(c, " -ar ", " -ar:a:") + intText(nearest);
         }
     }
 
@@ -402,14 +402,14 @@ private:
             // A layout the table does not know writes no option rather than
             // one without a value.
             if (!value.isEmpty())
-                c.piece += AudioStreamOption(c, " -ac ", " -ac:a:") + value;
+                c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + value;
             m_status += QLatin1String("  ") + r.channels;
             return;
         }
         if (sameText(r.codec, QStringLiteral("AAC"))) {
             if (sameText(m_item.AudioChannels, QStringLiteral("7"))
                 || sameText(m_item.AudioChannels, QStringLiteral("7.1")))
-                c.piece += AudioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
+                c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
             m_status += QLatin1String("   5.1");
         } else {
             m_status += QLatin1String("  ") + m_item.AudioChannels;
@@ -470,14 +470,14 @@ QString GetSourceAudioStreamBitrate(const BatchItem& item, qint64 streamIndex)
     return QString();
 }
 
-QString AudioStreamOption(const AudioRecordContext& c, const char* plain, const char* indexedPrefix)
+QString audioStreamOption(const AudioRecordContext& c, const char* plain, const char* indexedPrefix)
 {
     if (c.single || c.record.EncodeAudioSaveSeperate)
         return QLatin1String(plain);
     return QLatin1String(indexedPrefix) + intText(c.mainIndex) + QLatin1Char(' ');
 }
 
-QString AudioRecordSourceLine(const AudioRecordContext& c)
+QString audioRecordSourceLine(const AudioRecordContext& c)
 {
     const QString& lines = c.record.ExternalFile ? c.record.ExternalaudioStreams : c.item.AudioStreams;
     const qint64 stream = c.record.streamID;

@@ -39,23 +39,23 @@ struct AudioRecordContext {
 // and for a record saved to a file of its own (its stream is the only one
 // there), otherwise the indexed prefix, the record's number among the main
 // output's audio streams and a blank (" -c:a:" gives " -c:a:1 ").
-QString AudioStreamOption(const AudioRecordContext& context, const char* plain, const char* indexedPrefix);
+QString audioStreamOption(const AudioRecordContext& context, const char* plain, const char* indexedPrefix);
 
 // The probe line of the stream that the record takes: from its external
 // file when it has one, else from the source; empty when there is none.
-QString AudioRecordSourceLine(const AudioRecordContext& context);
+QString audioRecordSourceLine(const AudioRecordContext& context);
 
 // Language, title, disposition and, for a copy, the bitstream filter of one
 // record. Built by the stream-tag step of the audio options.
-void AppendAudioStreamTags(AudioRecordContext& context);
+void appendAudioStreamTags(AudioRecordContext& context);
 
 // The encoder profiles and tuning of one record from the advanced options,
 // each only for the encoders that have it. CommandLineBuildError for a
 // profile row that the record's encoder does not write.
-void AppendAudioEncoderTuning(AudioRecordContext& context);
+void appendAudioEncoderTuning(AudioRecordContext& context);
 
 // Refuses the build for a row of an audio field of the advanced settings
 // (CommandLineBuildError naming the field, the reason and the record).
-[[noreturn]] void RefuseAudioRow(const AudioRecordContext& context, const QString& field, const QString& reason);
+[[noreturn]] void refuseAudioRow(const AudioRecordContext& context, const QString& field, const QString& reason);
 
 } // namespace kestrova

@@ -43,8 +43,8 @@ void appendBitstreamFilter(AudioRecordContext& c)
     // MP4 keeps AAC without its ADTS headers; the filter only takes AAC, so
     // it goes to this record's own stream, and only when that stream is AAC.
     if (contains(c.item.EncodeContainer, QStringLiteral("MP4"))
-        && contains(AudioRecordSourceLine(c), QStringLiteral("aac")))
-        c.piece += AudioStreamOption(c, " -bsf:a ", " -bsf:a:") + QLatin1String("aac_adtstoasc");
+        && contains(audioRecordSourceLine(c), QStringLiteral("aac")))
+        c.piece += audioStreamOption(c, " -bsf:a ", " -bsf:a:") + QLatin1String("aac_adtstoasc");
 }
 
 void appendLanguage(AudioRecordContext& c)
@@ -128,11 +128,11 @@ void appendAacProfile(AudioRecordContext& c, const AdvancedObject& a, const QStr
     const bool native = encoder == QLatin1String("aac");
     const bool fraunhofer = encoder == QLatin1String("libfdk_aac");
     if ((native && !profile.native) || (fraunhofer && !profile.fraunhofer))
-        RefuseAudioRow(c, QStringLiteral("AAC Profile"),
+        refuseAudioRow(c, QStringLiteral("AAC Profile"),
                        QStringLiteral("the %1 profile is not written by the %2 encoder%3.")
                            .arg(QLatin1String(profile.caption), encoder,
                                 profile.fraunhofer ? QStringLiteral(" (only by libfdk_aac)") : QString()));
-    c.piece += AudioStreamOption(c, " -profile:a ", " -profile:a:") + QLatin1String(profile.profile);
+    c.piece += audioStreamOption(c, " -profile:a ", " -profile:a:") + QLatin1String(profile.profile);
     if (native && row == 4)
         c.needsStrict = true;
     // Only the Fraunhofer encoder has the afterburner.
@@ -142,14 +142,14 @@ void appendAacProfile(AudioRecordContext& c, const AdvancedObject& a, const QStr
 
 } // namespace
 
-void RefuseAudioRow(const AudioRecordContext& c, const QString& field, const QString& reason)
+void refuseAudioRow(const AudioRecordContext& c, const QString& field, const QString& reason)
 {
     throw CommandLineBuildError(QStringLiteral("%1 (advanced settings, Audio Options): %2 Audio stream %3 (%4) "
                                                "cannot be encoded so. Choose another row.")
                                     .arg(field, reason, intText(c.recordIndex + 1), c.record.codec));
 }
 
-void AppendAudioStreamTags(AudioRecordContext& c)
+void appendAudioStreamTags(AudioRecordContext& c)
 {
     if (isCopy(c)) {
         appendBitstreamFilter(c);
@@ -162,7 +162,7 @@ void AppendAudioStreamTags(AudioRecordContext& c)
     appendDisposition(c);
 }
 
-void AppendAudioEncoderTuning(AudioRecordContext& c)
+void appendAudioEncoderTuning(AudioRecordContext& c)
 {
     if (isCopy(c)) {
         if (contains(c.item.AudioStreams, QStringLiteral("truehd"))
@@ -179,7 +179,7 @@ void AppendAudioEncoderTuning(AudioRecordContext& c)
     if (isAacEncoder(encoder))
         appendAacProfile(c, a, encoder);
     if (encoder == QLatin1String("dca") && a.EncodeOption_AudioDTSProfile >= 1 && a.EncodeOption_AudioDTSProfile <= 4)
-        RefuseAudioRow(c, QStringLiteral("DTS Profile"),
+        refuseAudioRow(c, QStringLiteral("DTS Profile"),
                        QStringLiteral("the DTS encoder (dca) writes the core stream only, without a profile."));
 
     if (encoder == QLatin1String("aac")) {

@@ -127,13 +127,13 @@ QString problemKey(const ChoiceProblem& p)
 
 } // namespace
 
-std::optional<QVariant> ChoiceFieldValue(const BatchItem& item, const ChoiceField& field)
+std::optional<QVariant> choiceFieldValue(const BatchItem& item, const ChoiceField& field)
 {
     return withRecord(item, field, std::optional<QVariant>(),
                       [&](const auto& record) { return fieldValue(record, field.name); });
 }
 
-bool SetChoiceField(BatchItem& item, const ChoiceField& field, const QVariant& value)
+bool setChoiceField(BatchItem& item, const ChoiceField& field, const QVariant& value)
 {
     return withRecord(item, field, false, [&](const auto& record) {
         return setFieldValue(const_cast<std::decay_t<decltype(record)>&>(record), field.name, value);
@@ -151,12 +151,12 @@ MendedChoices::MendedChoices(BatchItem& item)
     // encoder can need another profile): a few rounds settle them.
     for (int round = 0; round < 4; ++round) {
         bool changed = false;
-        for (ChoiceProblem& problem : EncoderChoiceProblems(item)) {
+        for (ChoiceProblem& problem : encoderChoiceProblems(item)) {
             if (!problem.field || !problem.mend)
                 continue;
             const ChoiceField& field = *problem.field;
             copyRecordOf(item, field.record, field.audioIndex, copied);
-            if (ChoiceFieldValue(item, field) == problem.mend || !SetChoiceField(item, field, *problem.mend))
+            if (choiceFieldValue(item, field) == problem.mend || !setChoiceField(item, field, *problem.mend))
                 continue;
             m_mended.push_back(std::move(problem));
             changed = true;
@@ -174,23 +174,23 @@ MendedChoices::~MendedChoices()
     m_item.EncodeAudioStreamsObjects = std::move(m_audio);
 }
 
-std::vector<RowVerdict> ChoiceRowVerdicts(const BatchItem& item, const ChoiceField& field,
+std::vector<RowVerdict> choiceRowVerdicts(const BatchItem& item, const ChoiceField& field,
                                           const QList<QVariant>& values, bool fieldOnly)
 {
     std::vector<RowVerdict> verdicts(size_t(values.size()));
     if (!field.name)
         return verdicts;
     QSet<QString> own;
-    for (const ChoiceProblem& p : EncoderChoiceProblems(item))
+    for (const ChoiceProblem& p : encoderChoiceProblems(item))
         if (!p.field)
             own.insert(problemKey(p));
     BatchItem trial = item;
     QSet<QString> copied;
     copyRecordOf(trial, field.record, field.audioIndex, copied);
     for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!SetChoiceField(trial, field, values.at(i)))
+        if (!setChoiceField(trial, field, values.at(i)))
             continue;
-        for (const ChoiceProblem& p : EncoderChoiceProblems(trial)) {
+        for (const ChoiceProblem& p : encoderChoiceProblems(trial)) {
             const bool ofField = p.field && *p.field == field;
             const bool brought = !fieldOnly && !p.field && !own.contains(problemKey(p));
             if (ofField || brought) {
@@ -207,7 +207,7 @@ void setChoiceMendsForTesting(bool on)
     mendsOn = on;
 }
 
-bool ChoiceMendsOn()
+bool choiceMendsOn()
 {
     return mendsOn;
 }

@@ -15,8 +15,8 @@ namespace kestrova {
 
 // A choice's field of an item, read and written by its name; nothing, and
 // false, for a field the item has no record for.
-std::optional<QVariant> ChoiceFieldValue(const BatchItem& item, const ChoiceField& field);
-bool SetChoiceField(BatchItem& item, const ChoiceField& field, const QVariant& value);
+std::optional<QVariant> choiceFieldValue(const BatchItem& item, const ChoiceField& field);
+bool setChoiceField(BatchItem& item, const ChoiceField& field, const QVariant& value);
 
 // While it lives, the item's video, advanced, general and audio records
 // are copies with every problem that has a mend mended, as the builder
@@ -53,13 +53,13 @@ struct RowVerdict {
 // when it brings a problem of the field, or a problem of no field that the
 // item's own values do not have (with `fieldOnly`, only a problem of the
 // field: a codec row is not the one to refuse for a setting of the codec).
-std::vector<RowVerdict> ChoiceRowVerdicts(const BatchItem& item, const ChoiceField& field,
+std::vector<RowVerdict> choiceRowVerdicts(const BatchItem& item, const ChoiceField& field,
                                           const QList<QVariant>& values, bool fieldOnly = false);
 
 // The tests: with false, the builder writes the stored values as they are,
 // neither mended nor checked, so that a test can show what a row not taken
 // would do.
 void setChoiceMendsForTesting(bool on);
-bool ChoiceMendsOn();
+bool choiceMendsOn();
 
 } // namespace kestrova

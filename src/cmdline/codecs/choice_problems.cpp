@@ -236,7 +236,7 @@ int leadingNumber(const QString& row)
 
 int channelsOfRow(const QString& row)
 {
-    return qMax(0, AudioLayoutChannels(row));
+    return qMax(0, audioLayoutChannels(row));
 }
 
 template <class Rows>
@@ -254,7 +254,7 @@ QString nearestAudioRow(const QString& codec, AudioList list, const QString& val
 {
     QStringList rows;
     if (list == AudioList::SampleRate) {
-        const int rate = AudioCodecNearestRate(codec, leadingNumber(value), libopus);
+        const int rate = audioCodecNearestRate(codec, leadingNumber(value), libopus);
         return QString::number(rate) + QLatin1String("Hz");
     }
     if (list == AudioList::Bitrate) {
@@ -273,7 +273,7 @@ QString nearestAudioRow(const QString& codec, AudioList list, const QString& val
     int bestDistance = std::numeric_limits<int>::max();
     for (const QString& row : rows) {
         const int n = measure(row);
-        if (n <= 0 || !AudioCodecTakesRow(codec, list, row, libopus))
+        if (n <= 0 || !audioCodecTakesRow(codec, list, row, libopus))
             continue;
         if (std::abs(n - wanted) < bestDistance) {
             bestDistance = std::abs(n - wanted);
@@ -333,7 +333,7 @@ void checkAacRows(const AdvancedObject& a, qint64 record, const QString& codec, 
     const qint64 method = a.EncodeOption_AudioAACEncoderMethod;
     static const char* const methods[] = {"twoloop", "faac", "anmr", "fast"};
     if (encoder == QLatin1String("aac") && method >= 1 && method <= 3) {
-        const EncoderFacts* facts = FactsOfEncoder(QStringLiteral("aac"));
+        const EncoderFacts* facts = factsOfEncoder(QStringLiteral("aac"));
         const QStringList* coders = facts ? facts->valuesOf(QStringLiteral("-aac_coder")) : nullptr;
         const bool taken = coders ? coders->contains(QLatin1String(methods[method])) : method != 1;
         if (!taken) {
@@ -351,7 +351,7 @@ void checkAacRows(const AdvancedObject& a, qint64 record, const QString& codec, 
 
 } // namespace
 
-ChoiceProblem ProblemOfLabel(const BatchItem& item, const char* label, const QString& refused, const QString& message)
+ChoiceProblem problemOfLabel(const BatchItem& item, const char* label, const QString& refused, const QString& message)
 {
     ChoiceProblem problem{std::nullopt, refused, message, std::nullopt, {}};
     const auto video = item.video();
@@ -369,7 +369,7 @@ ChoiceProblem ProblemOfLabel(const BatchItem& item, const char* label, const QSt
     return problem;
 }
 
-QString NearestPixelFormat(const QString& format, const QStringList& formats)
+QString nearestPixelFormat(const QString& format, const QStringList& formats)
 {
     const PixelShape from = shapeOfFormat(format);
     QString best;
@@ -384,7 +384,7 @@ QString NearestPixelFormat(const QString& format, const QStringList& formats)
     return best;
 }
 
-QString EncoderDisplayName(const QString& codec, const QString& encoder)
+QString encoderDisplayName(const QString& codec, const QString& encoder)
 {
     static const std::pair<const char*, const char*> names[] = {
         {"Prores", "ProRes"},
@@ -398,7 +398,7 @@ QString EncoderDisplayName(const QString& codec, const QString& encoder)
     return encoder;
 }
 
-void CollectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+void collectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto advanced = item.advanced();
     const bool anyAac = std::any_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
@@ -406,7 +406,7 @@ void CollectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem
     if (advanced && anyAac) {
         // The AAC encoders of other builds of ffmpeg.
         const QString encoder = aacEncoder(*advanced);
-        if (encoder != QLatin1String("aac") && ExecutableHasEncoder(encoder) == false) {
+        if (encoder != QLatin1String("aac") && executableHasEncoder(encoder) == false) {
             const QString reason = QStringLiteral("this ffmpeg has no %1 encoder").arg(encoder);
             problems.push_back({ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioAACEncoder"}, reason,
                                 QStringLiteral("AAC encoder (advanced settings, Audio Options): %1.").arg(reason),
@@ -432,9 +432,9 @@ void CollectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem
             {AudioList::Channels, "channels", "Channels", record->channels},
         };
         for (const ListField& l : lists) {
-            if (AudioCodecTakesRow(codec, l.list, l.value, libopus))
+            if (audioCodecTakesRow(codec, l.list, l.value, libopus))
                 continue;
-            const QString takes = QStringLiteral("%1 takes %2").arg(codec, AudioCodecLimitText(codec, l.list, libopus));
+            const QString takes = QStringLiteral("%1 takes %2").arg(codec, audioCodecLimitText(codec, l.list, libopus));
             const QString mended = nearestAudioRow(codec, l.list, l.value, libopus);
             ChoiceProblem problem{ChoiceField{ChoiceRecord::Audio, l.field, int(i)}, takes,
                                   QStringLiteral("%1 \"%2\" (audio settings): %3. Audio stream %4 cannot be encoded "
@@ -473,7 +473,7 @@ QString videoStreamCodec(const BatchItem& item)
     if (isPassThru(video->codec))
         return item.VideoCodec.section(QLatin1Char(' '), 0, 0).toLower();
     const auto advanced = item.advanced();
-    QString encoder = advanced ? VideoEncoderName(*video, *advanced) : QString();
+    QString encoder = advanced ? videoEncoderName(*video, *advanced) : QString();
     if (encoder == QLatin1String("libxvid"))
         return QStringLiteral("mpeg4");
     return encoder;
@@ -559,7 +559,7 @@ void checkFlvPcmRates(const BatchItem& item, std::vector<ChoiceProblem>& problem
 
 } // namespace
 
-void CollectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     checkBitstreamFilters(item, problems);
     checkFlvPcmRates(item, problems);

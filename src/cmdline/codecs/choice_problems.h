@@ -12,21 +12,21 @@ namespace kestrova {
 // The problem of a check that names its setting by label ("x265 Min CU
 // size"): with the field and the mend of the label's row in the mend
 // table, or without either for a label the table does not hold.
-ChoiceProblem ProblemOfLabel(const BatchItem& item, const char* label, const QString& refused, const QString& message);
+ChoiceProblem problemOfLabel(const BatchItem& item, const char* label, const QString& refused, const QString& message);
 
 // Of `formats` (ffmpeg's names), the one nearest to `format`: the same kind
 // of pixels (YUV, RGB, grey), then the chroma and depth kept or raised the
 // least, the alpha plane kept; ties go to the encoder's earlier format.
-QString NearestPixelFormat(const QString& format, const QStringList& formats);
+QString nearestPixelFormat(const QString& format, const QStringList& formats);
 
 // The name a row's note gives the encoder of a video codec row ("ProRes",
 // "libx264").
-QString EncoderDisplayName(const QString& codec, const QString& encoder);
+QString encoderDisplayName(const QString& codec, const QString& encoder);
 
 // The audio encoders' problems: profiles, coder methods and encoders this
 // ffmpeg lacks, sample rates, bitrates and channels a codec does not take.
-void CollectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
+void collectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 // The codecs a container cannot carry.
-void CollectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
+void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 
 } // namespace kestrova

@@ -45,7 +45,7 @@ void refuse(const QString& encoder, const QString& choice, const char* field, co
         message += QLatin1String(": ") + QLatin1String(reason);
     if (collected)
         collected->push_back(
-            ProblemOfLabel(*checkedItem, field, refused, message + QLatin1String(". Choose another setting.")));
+            problemOfLabel(*checkedItem, field, refused, message + QLatin1String(". Choose another setting.")));
 }
 
 // A choice of one field: what is refused, the refusal, and what the
@@ -171,7 +171,7 @@ QSize outputSize(const BatchItem& item, const VideoObject& video)
     int height = video.resolutionY.toInt();
     if (width <= 0 || height <= 0) {
         const QStringList source =
-            OutputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+            outputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
         width = source.value(0).toInt();
         height = source.value(1).toInt();
     }
@@ -475,7 +475,7 @@ void collectVideoChoices(const BatchItem& item)
     if (!video || !advanced || isPassThru(video->codec))
         return;
     const AdvancedObject& a = *advanced;
-    const QString encoder = VideoEncoderName(*video, a);
+    const QString encoder = videoEncoderName(*video, a);
     if (isOneOf(encoder, {"libx264", "libx264rgb"}))
         checkX264(encoder, a);
     if (encoder == QLatin1String("libx264"))
@@ -507,18 +507,18 @@ void collectVideoChoices(const BatchItem& item)
         refuse(encoder, QStringLiteral("the alpha mode without a pixel format with alpha (YUVA420p)"), "Alpha mode");
     if (encoder == QLatin1String("libx265"))
         checkX265(encoder, item, *video, a);
-    if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
+    if (rangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
         checkMpegVideo(encoder, a);
     // The MPEG encoders code a few intra DC precisions: another is written
     // as the nearest they take.
     const qint64 dc = a.EncodeOption_IntraDCprecision;
-    if (const qint64 written = WrittenIntraDcPrecision(encoder, dc); dc >= 1 && written != dc)
+    if (const qint64 written = writtenIntraDcPrecision(encoder, dc); dc >= 1 && written != dc)
         problem(
             {ChoiceRecord::Advanced, "EncodeOption_IntraDCprecision"},
             QStringLiteral("%1 does not take an intra DC precision of %2: it codes %3 bits")
                 .arg(encoder)
                 .arg(dc)
-                .arg(RangesOfEncoder(encoder).intraDcBits.high == 11 ? QStringLiteral("8 to 11") : QStringLiteral("8")),
+                .arg(rangesOfEncoder(encoder).intraDcBits.high == 11 ? QStringLiteral("8 to 11") : QStringLiteral("8")),
             QStringLiteral("The %1 encoder does not take an intra DC precision of %2 (Intra DC precision in the "
                            "advanced settings). Choose another precision.")
                 .arg(encoder)
@@ -561,12 +561,12 @@ void collectVideoChoices(const BatchItem& item)
     // word by one it does: the builder writes the nearest it takes (for
     // DNxHR, the one of its profile, as mended above).
     if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha && !profileFormat) {
-        const QStringList formats = EncoderPixelFormatsOfThisFFmpeg(encoder);
+        const QStringList formats = encoderPixelFormatsOfThisFFmpeg(encoder);
         if (!formats.isEmpty() && !formats.contains(video->PixelFormat.toLower())) {
-            const QString nearest = NearestPixelFormat(video->PixelFormat, formats);
+            const QString nearest = nearestPixelFormat(video->PixelFormat, formats);
             problem({ChoiceRecord::Video, "PixelFormat"},
                     QStringLiteral("%1 does not take %2")
-                        .arg(EncoderDisplayName(video->codec, encoder), video->PixelFormat),
+                        .arg(encoderDisplayName(video->codec, encoder), video->PixelFormat),
                     QStringLiteral("The %1 encoder does not take the pixel format %2 (Pixel format in the video "
                                    "settings); it takes %3. Choose one of them.")
                         .arg(encoder, video->PixelFormat, formats.join(QStringLiteral(", "))),
@@ -604,22 +604,22 @@ void collectVideoChoices(const BatchItem& item)
 
 } // namespace
 
-std::vector<ChoiceProblem> EncoderChoiceProblems(const BatchItem& item)
+std::vector<ChoiceProblem> encoderChoiceProblems(const BatchItem& item)
 {
     std::vector<ChoiceProblem> problems;
     const auto previous = std::exchange(collected, &problems);
     const auto previousItem = std::exchange(checkedItem, &item);
     collectVideoChoices(item);
-    CollectAudioChoiceProblems(item, problems);
-    CollectStreamChoiceProblems(item, problems);
+    collectAudioChoiceProblems(item, problems);
+    collectStreamChoiceProblems(item, problems);
     collected = previous;
     checkedItem = previousItem;
     return problems;
 }
 
-void CheckEncoderChoices(const BatchItem& item)
+void checkEncoderChoices(const BatchItem& item)
 {
-    for (const ChoiceProblem& p : EncoderChoiceProblems(item))
+    for (const ChoiceProblem& p : encoderChoiceProblems(item))
         if (!p.mend)
             throw CommandLineBuildError(p.message);
 }

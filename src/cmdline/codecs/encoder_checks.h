@@ -43,11 +43,11 @@ struct ChoiceProblem {
 
 // Every choice of the item (its video encoder's, its audio encoders', its
 // container's) that this ffmpeg's encoders or the container do not take.
-std::vector<ChoiceProblem> EncoderChoiceProblems(const BatchItem& item);
+std::vector<ChoiceProblem> encoderChoiceProblems(const BatchItem& item);
 
 // Refuses (CommandLineBuildError naming the setting) an item with a choice
 // that nothing mends: a stream copy the container cannot hold, a bitrate
 // two-pass MJPEG does not reach, a check without a mend.
-void CheckEncoderChoices(const BatchItem& item);
+void checkEncoderChoices(const BatchItem& item);
 
 } // namespace kestrova

@@ -82,7 +82,7 @@ const std::map<QString, EncoderRanges>& table()
 
 } // namespace
 
-QString VideoEncoderName(const VideoObject& video, const AdvancedObject& a)
+QString videoEncoderName(const VideoObject& video, const AdvancedObject& a)
 {
     const QString& codec = video.codec;
     const bool nvenc = a.EncodeOption_HWEncodingNVEnc;
@@ -140,7 +140,7 @@ QString VideoEncoderName(const VideoObject& video, const AdvancedObject& a)
     return codec.toLower();
 }
 
-const QStringList* EncoderPixelFormats(const QString& encoder)
+const QStringList* encoderPixelFormats(const QString& encoder)
 {
     // ffmpeg 5.1's lists (ffmpeg -h encoder=NAME), which a test holds
     // against the installed executable.
@@ -220,15 +220,15 @@ const QStringList* EncoderPixelFormats(const QString& encoder)
     return it == formats.end() ? nullptr : &it->second;
 }
 
-QStringList EncoderPixelFormatsOfThisFFmpeg(const QString& encoder)
+QStringList encoderPixelFormatsOfThisFFmpeg(const QString& encoder)
 {
-    if (const EncoderFacts* facts = FactsOfEncoder(encoder); facts && !facts->pixelFormats.isEmpty())
+    if (const EncoderFacts* facts = factsOfEncoder(encoder); facts && !facts->pixelFormats.isEmpty())
         return facts->pixelFormats;
-    const QStringList* formats = EncoderPixelFormats(encoder);
+    const QStringList* formats = encoderPixelFormats(encoder);
     return formats ? *formats : QStringList();
 }
 
-QStringList EncodersToRead()
+QStringList encodersToRead()
 {
     QStringList names;
     for (const char* name :
@@ -243,21 +243,21 @@ QStringList EncodersToRead()
     return names;
 }
 
-const EncoderRanges& RangesOfEncoder(const QString& encoder)
+const EncoderRanges& rangesOfEncoder(const QString& encoder)
 {
     static const EncoderRanges wide;
     const auto it = table().find(encoder);
     return it == table().end() ? wide : it->second;
 }
 
-QuantiserLimits WrittenQuantiserLimits(const AdvancedObject& a, const EncoderRanges& ranges)
+QuantiserLimits writtenQuantiserLimits(const AdvancedObject& a, const EncoderRanges& ranges)
 {
     const qint64 maximum = ranges.quantiser.clamp(a.EncodeOption_Qmax);
     const qint64 minimum = std::min(ranges.quantiser.clamp(a.EncodeOption_Qmin), maximum);
     return {minimum, maximum};
 }
 
-QString EncoderFrameRate(const QString& encoder, const QString& rate)
+QString encoderFrameRate(const QString& encoder, const QString& rate)
 {
     if (encoder != QLatin1String("mpeg1video") && encoder != QLatin1String("mpeg2video"))
         return rate;
@@ -276,9 +276,9 @@ QString EncoderFrameRate(const QString& encoder, const QString& rate)
     return std::abs(nearest->second - value) < 0.01 ? rate : QLatin1String(nearest->first);
 }
 
-qint64 WrittenIntraDcPrecision(const QString& encoder, qint64 stored)
+qint64 writtenIntraDcPrecision(const QString& encoder, qint64 stored)
 {
-    const ValueRange& bits = RangesOfEncoder(encoder).intraDcBits;
+    const ValueRange& bits = rangesOfEncoder(encoder).intraDcBits;
     const bool aboveEight = stored >= 1 && stored <= 3 && bits.high == 11;
     return aboveEight ? stored : bits.clamp(stored);
 }

@@ -36,33 +36,33 @@ struct EncoderRanges {
 
 // The software encoder the first video record goes to ("libvpx-vp9",
 // "mpeg4", ...); a hardware encoder's own name; empty for a copy.
-QString VideoEncoderName(const VideoObject& video, const AdvancedObject& advanced);
+QString videoEncoderName(const VideoObject& video, const AdvancedObject& advanced);
 
 // The pixel formats an encoder takes, by its ffmpeg name (lower case);
 // nullptr for an encoder the table does not know (its choice is not held).
-const QStringList* EncoderPixelFormats(const QString& encoder);
+const QStringList* encoderPixelFormats(const QString& encoder);
 
 // The pixel formats the encoder takes as the ffmpeg in use states them once
 // read, else the table above; empty for an encoder neither knows.
-QStringList EncoderPixelFormatsOfThisFFmpeg(const QString& encoder);
+QStringList encoderPixelFormatsOfThisFFmpeg(const QString& encoder);
 
 // The encoders whose facts the checks read from the ffmpeg in use: the
 // video encoders of the table and the audio encoders of the audio rows.
-QStringList EncodersToRead();
+QStringList encodersToRead();
 
 // The ranges of an encoder by its ffmpeg name; wide ranges for an encoder
 // that reads none of these numbers.
-const EncoderRanges& RangesOfEncoder(const QString& encoder);
+const EncoderRanges& rangesOfEncoder(const QString& encoder);
 
 // The intra DC precision (-dc) written for a stored precision of 1 or more:
 // held to the bits the encoder codes; MPEG-2 also takes 1 to 3 as that
 // many bits above 8.
-qint64 WrittenIntraDcPrecision(const QString& encoder, qint64 stored);
+qint64 writtenIntraDcPrecision(const QString& encoder, qint64 stored);
 
 // The frame rate the encoder codes for `rate` (a number, or a ratio such as
 // "30000/1001"): the MPEG-1 and MPEG-2 encoders code a few standard rates
 // only, and ffmpeg gives them the nearest; `rate` itself for the others.
-QString EncoderFrameRate(const QString& encoder, const QString& rate);
+QString encoderFrameRate(const QString& encoder, const QString& rate);
 
 // The -qmin and -qmax the builder writes: each held to the encoder's range,
 // the minimum never above the maximum.
@@ -70,6 +70,6 @@ struct QuantiserLimits {
     qint64 minimum;
     qint64 maximum;
 };
-QuantiserLimits WrittenQuantiserLimits(const AdvancedObject& advanced, const EncoderRanges& ranges);
+QuantiserLimits writtenQuantiserLimits(const AdvancedObject& advanced, const EncoderRanges& ranges);
 
 } // namespace kestrova

@@ -57,7 +57,7 @@ struct Size {
 // turned by the source's rotation (a phone's upright picture is 1080x1920).
 Size sourceSize(const BatchItem& item)
 {
-    const QString resolution = OutputPictureResolution(item);
+    const QString resolution = outputPictureResolution(item);
     const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
     if (x < 0)
         return {number(resolution), 0};
@@ -114,7 +114,7 @@ QString resolutionTextForEstimate(const VideoObject& video, const BatchItem& ite
     if (!sameText(video.resolution, QStringLiteral("Original"))
         && !sameText(video.resolution, QStringLiteral("Ignore")))
         return video.resolutionX + QLatin1Char('x') + video.resolutionY;
-    return OutputPictureResolution(item);
+    return outputPictureResolution(item);
 }
 
 QString fpsTextForEstimate(const VideoObject& video, const BatchItem& item)
@@ -149,7 +149,7 @@ bool anamorphicSource(const BatchItem& item)
 {
     static const QRegularExpression sar(QStringLiteral("SAR\\s+(\\d+):(\\d+)"),
                                         QRegularExpression::CaseInsensitiveOption);
-    const auto match = sar.match(OutputPictureSarDar(item));
+    const auto match = sar.match(outputPictureSarDar(item));
     if (!match.hasMatch())
         return false;
     const qint64 num = match.captured(1).toLongLong();
@@ -177,7 +177,7 @@ double ratioValue(const QString& ratio)
 // else the ratio of its sides; 0 when neither is known.
 double sourceDisplayAspect(const BatchItem& item)
 {
-    const double dar = ratioValue(GetDARFromStreamInfo(OutputPictureSarDar(item)));
+    const double dar = ratioValue(GetDARFromStreamInfo(outputPictureSarDar(item)));
     if (dar > 0)
         return dar;
     const Size source = sourceSize(item);
@@ -410,7 +410,7 @@ private:
         if (m_video.CBRMode) {
             if (bitrate.isEmpty())
                 return;
-            if (VideoEncoderName(m_video, advanced()) == QLatin1String("libsvtav1")) {
+            if (videoEncoderName(m_video, advanced()) == QLatin1String("libsvtav1")) {
                 // SVT-AV1 keeps a constant rate in its own rate control, which
                 // its low-delay structure alone has; a maximum rate equal to
                 // the bitrate it refuses.
@@ -484,7 +484,7 @@ private:
         }
     }
 
-    const EncoderRanges& ranges() const { return RangesOfEncoder(VideoEncoderName(m_video, advanced())); }
+    const EncoderRanges& ranges() const { return rangesOfEncoder(videoEncoderName(m_video, advanced())); }
 
     // The constant quality held to the encoder's scale (and, for the
     // encoders that ask it, between the quantiser limits written).
@@ -493,7 +493,7 @@ private:
         const EncoderRanges& r = ranges();
         qint64 crf = r.crf.clamp(m_video.CRF);
         if (r.crfWithinQuantisers) {
-            const QuantiserLimits limits = WrittenQuantiserLimits(advanced(), r);
+            const QuantiserLimits limits = writtenQuantiserLimits(advanced(), r);
             crf = std::clamp(crf, limits.minimum, limits.maximum);
         }
         return crf;
@@ -539,7 +539,7 @@ private:
         const double perSecond = match.captured(1).toDouble() * (match.captured(2).isEmpty() ? 1 : 1000);
         if (perSecond < 100)
             return {};
-        if (perSecond > 65535 && sameText(VideoEncoderName(m_video, advanced()), QStringLiteral("mpeg4")))
+        if (perSecond > 65535 && sameText(videoEncoderName(m_video, advanced()), QStringLiteral("mpeg4")))
             return QStringLiteral(" -enc_time_base 1/60000");
         return QStringLiteral(" -enc_time_base -1");
     }
@@ -582,7 +582,7 @@ private:
                 else if (v > 29.95 && v < 30)
                     rate = QStringLiteral("30000/1001");
                 // The encoder's own rate where it codes only some.
-                if (const QString taken = EncoderFrameRate(VideoEncoderName(m_video, advanced()), rate);
+                if (const QString taken = encoderFrameRate(videoEncoderName(m_video, advanced()), rate);
                     taken != rate) {
                     rate = taken;
                     v = std::round(number(rate.section(QLatin1Char('/'), 0, 0))
@@ -606,7 +606,7 @@ private:
     // rate.
     bool keepsFrameTimes() const
     {
-        return !OutputNeedsConstantFrameRate(m_item)
+        return !outputNeedsConstantFrameRate(m_item)
             && !sameText(m_build.request.mode, QLatin1String(ModeComplexFilterMerge))
             && !sameText(m_build.request.mode, QLatin1String(ModeDASH));
     }
@@ -629,7 +629,7 @@ private:
         m_build.VideoSizePart = QLatin1String(" -s ") + text;
         m_item.StatusVideoText += QLatin1String("  ") + text;
         if (const auto dv = dvFrame(m_first, m_item); dv && dv->padded)
-            m_build.PictureFitFilter = FitIntoFrameFilter(qint64(size.width), qint64(size.height), dv->ratio);
+            m_build.PictureFitFilter = fitIntoFrameFilter(qint64(size.width), qint64(size.height), dv->ratio);
     }
 
     // The ratio "Auto" writes: the size the first record gives the picture,
@@ -637,7 +637,7 @@ private:
     QString autoRatio() const
     {
         if (anamorphicSource(m_item)) {
-            QString dar = GetDARFromStreamInfo(OutputPictureSarDar(m_item));
+            QString dar = GetDARFromStreamInfo(outputPictureSarDar(m_item));
             if (isRatio(dar))
                 return dar;
         }
@@ -664,7 +664,7 @@ private:
             ratio = autoRatio();
             keepText = true;
         } else if (choice == 1) {
-            ratio = GetDARFromStreamInfo(OutputPictureSarDar(m_item));
+            ratio = GetDARFromStreamInfo(outputPictureSarDar(m_item));
             if (!isRatio(ratio)) {
                 const Size source = sourceSize(m_item);
                 ratio = sizeRatio(source.width, source.height);
@@ -726,7 +726,7 @@ private:
 
 } // namespace
 
-bool OutputNeedsConstantFrameRate(const BatchItem& item)
+bool outputNeedsConstantFrameRate(const BatchItem& item)
 {
     const auto video = item.video();
     if (!video)
@@ -753,7 +753,7 @@ qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 
     return video > 5 ? video : 5;
 }
 
-QString PlannedVideoSizeText(const BatchItem& item)
+QString plannedVideoSizeText(const BatchItem& item)
 {
     const auto video = item.video();
     if (!video || (!sameText(video->resolution, QStringLiteral("Custom")) && !(number(video->resolutionX) > 0)))
@@ -764,7 +764,7 @@ QString PlannedVideoSizeText(const BatchItem& item)
     return numText(size->width) + QLatin1Char('x') + numText(size->height);
 }
 
-QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio)
+QString fitIntoFrameFilter(qint64 width, qint64 height, double ratio)
 {
     if (width <= 0 || height <= 0 || !(ratio > 0))
         return {};
@@ -781,12 +781,12 @@ QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio)
         + QLatin1String(":max=1000,pad=") + w + QLatin1Char(':') + h + QLatin1String(":(ow-iw)/2:(oh-ih)/2");
 }
 
-QString MergePartFitFilter(const CommandLineBuild& build, const BatchItem& part)
+QString mergePartFitFilter(const CommandLineBuild& build, const BatchItem& part)
 {
     static const QRegularExpression written(QStringLiteral("(\\d+)x(\\d+)"));
     auto match = written.match(build.VideoSizePart);
     if (!match.hasMatch())
-        match = written.match(OutputPictureResolution(build.item).toLower());
+        match = written.match(outputPictureResolution(build.item).toLower());
     if (!match.hasMatch())
         return {};
     const qint64 width = match.captured(1).toLongLong();
@@ -800,10 +800,10 @@ QString MergePartFitFilter(const CommandLineBuild& build, const BatchItem& part)
     const double shape = sourceDisplayAspect(part);
     if (shape > 0 && std::fabs(shape / ratio - 1) <= 0.01)
         return {};
-    return FitIntoFrameFilter(width, height, ratio);
+    return fitIntoFrameFilter(width, height, ratio);
 }
 
-QString DvFrameText(const BatchItem& item)
+QString dvFrameText(const BatchItem& item)
 {
     const auto video = item.video();
     if (!video || item.EncodeVideoStreamsObjects.empty())
@@ -828,7 +828,7 @@ QString BuildVideoCodecOptions(CommandLineBuild& build)
     item.StatusVideoText.clear();
     // An audio-only output keeps the source's cover where its container can
     // hold one; the stream mapping maps it.
-    if (KeepsCoverPicture(item))
+    if (keepsCoverPicture(item))
         return QStringLiteral(" -c:v copy -disposition:v:0 attached_pic");
     if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty())
         return QStringLiteral(" -vn");

@@ -16,7 +16,7 @@ QString BuildVideoCodecOptions(CommandLineBuild& build);
 // encoder or its format): there "Original" writes the source's rate as
 // " -r"; elsewhere the frames keep their own times (" -vsync vfr", the
 // encoder counting in the source's ticks: " -enc_time_base -1").
-bool OutputNeedsConstantFrameRate(const BatchItem& item);
+bool outputNeedsConstantFrameRate(const BatchItem& item);
 
 // The video bitrate in kbit/s that fills the item's target size over the
 // play time, at least 5.
@@ -30,24 +30,24 @@ QString GetDARFromStreamInfo(const QString& info);
 // frame of width x height pixels shown at the display aspect `ratio`: scaled
 // to fill the frame's width or height, the rest of it black, its pixels of
 // the frame's shape. Empty when a side or the ratio is not positive.
-QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio);
+QString fitIntoFrameFilter(qint64 width, qint64 height, double ratio);
 
 // The fit above for a part of a merge whose picture is not of the merged
 // frame's shape (a landscape clip after a phone's portrait one): the frame
 // the build's video piece writes (its " -s" and " -aspect", else the first
 // item's picture). Empty for a part of the frame's shape, and when no size
 // is known.
-QString MergePartFitFilter(const CommandLineBuild& build, const BatchItem& part);
+QString mergePartFitFilter(const CommandLineBuild& build, const BatchItem& part);
 
 // For a DV output, the frame its pictures take, for the row: "16:9" (a
 // wide source, whatever 4:3 the preset holds), "4:3", and " padded" after
 // it for a source of neither shape, fitted into the frame; empty for any
 // other output.
-QString DvFrameText(const BatchItem& item);
+QString dvFrameText(const BatchItem& item);
 
 // "WxH" that the item's first video record writes (the box of a preset
 // made to fit the source under "Do not scale up"); empty when the record
 // names no size of its own.
-QString PlannedVideoSizeText(const BatchItem& item);
+QString plannedVideoSizeText(const BatchItem& item);
 
 } // namespace kestrova

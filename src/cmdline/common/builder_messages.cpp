@@ -4,7 +4,7 @@
 
 namespace kestrova {
 
-void ShowBuilderMessage(const QString& text)
+void showBuilderMessage(const QString& text)
 {
     cmdlineHost().showBuildMessage(text);
 }

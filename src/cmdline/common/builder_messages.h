@@ -9,6 +9,6 @@
 
 namespace kestrova {
 
-void ShowBuilderMessage(const QString& text);
+void showBuilderMessage(const QString& text);
 
 } // namespace kestrova

@@ -9,14 +9,14 @@
 
 namespace kestrova {
 
-QString ConcatListFilePath()
+QString concatListFilePath()
 {
     return platform::userDataFolder() + QStringLiteral("/concatfile.txt");
 }
 
-bool UsesChapterMetadataFile(const BatchItem& item, const ChaptersObject& chapters)
+bool usesChapterMetadataFile(const BatchItem& item, const ChaptersObject& chapters)
 {
-    return chapters.ChaptersCreateChapterMarkers && QFileInfo(ChapterMetadataFilePath(item)).isFile();
+    return chapters.ChaptersCreateChapterMarkers && QFileInfo(chapterMetadataFilePath(item)).isFile();
 }
 
 } // namespace kestrova

@@ -13,7 +13,7 @@ namespace kestrova {
 
 // The concat list of the stream-copy merge, "concatfile.txt" in the
 // per-user folder.
-QString ConcatListFilePath();
+QString concatListFilePath();
 
 // Whether the item's chapter metadata file gives the output its chapters:
 // the markers are asked for and the file is there. Without the file (an item
@@ -21,6 +21,6 @@ QString ConcatListFilePath();
 // batch list loaded again, or one that took the chapter settings of another)
 // the output keeps the source's chapters, which is what the page would have
 // shown, rather than the run failing on a missing input.
-bool UsesChapterMetadataFile(const BatchItem& item, const ChaptersObject& chapters);
+bool usesChapterMetadataFile(const BatchItem& item, const ChaptersObject& chapters);
 
 } // namespace kestrova

@@ -74,7 +74,7 @@ QString match(const FontRow& row)
 
 } // namespace
 
-QString FontFileForName(const QString& fontName)
+QString fontFileForName(const QString& fontName)
 {
     static QMutex lock;
     static QHash<const FontRow*, QString> found;
@@ -90,7 +90,7 @@ QString FontFileForName(const QString& fontName)
 
 QString FontNameToFontFile(const QString& fontName)
 {
-    const QString path = FontFileForName(fontName);
+    const QString path = fontFileForName(fontName);
     return path.isEmpty() ? QString() : filtertext::graphValue(path);
 }
 

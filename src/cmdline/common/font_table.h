@@ -15,6 +15,6 @@ namespace kestrova {
 QString FontNameToFontFile(const QString& fontName);
 
 // The same file as a plain path.
-QString FontFileForName(const QString& fontName);
+QString fontFileForName(const QString& fontName);
 
 } // namespace kestrova

@@ -8,7 +8,7 @@
 
 namespace kestrova {
 
-QString FontconfigFileText()
+QString fontconfigFileText()
 {
     static const char* const lines[] = {
         "<?xml version=\"1.0\"?>",
@@ -84,7 +84,7 @@ bool WriteFontconfigFile(QString* error)
 {
     const QString path = engine::fontconfigFilePath();
     const std::optional<QString> reason = QDir().mkpath(QFileInfo(path).absolutePath())
-        ? platform::saveFile(path, FontconfigFileText().toUtf8())
+        ? platform::saveFile(path, fontconfigFileText().toUtf8())
         : std::optional<QString>(QStringLiteral("its folder could not be made"));
     if (reason && error)
         *error = QStringLiteral("The fontconfig file \"%1\" for burned-in subtitles could not be written (%2).")

@@ -9,7 +9,7 @@
 namespace kestrova {
 
 // The whole file: 62 lines, each ended by CR LF.
-QString FontconfigFileText();
+QString fontconfigFileText();
 
 // Writes it at engine::fontconfigFilePath(), replacing the file there in one
 // step. False with the reason in *error when it could not be written.

@@ -65,7 +65,7 @@ bool isDeinterlacer(const QString& filterType)
 
 } // namespace
 
-QString CoverPictureLine(const BatchItem& item)
+QString coverPictureLine(const BatchItem& item)
 {
     QString first = firstLine(item.VideoStreams);
     if (isCoverLine(first))
@@ -77,11 +77,11 @@ QString CoverPictureLine(const BatchItem& item)
     return {};
 }
 
-bool KeepsCoverPicture(const BatchItem& item)
+bool keepsCoverPicture(const BatchItem& item)
 {
     if (!item.EncodeVideoStreamsObjects.empty() || item.EncodeAudioStreamsObjects.empty())
         return false;
-    if (CoverPictureLine(item).isEmpty())
+    if (coverPictureLine(item).isEmpty())
         return false;
     static const char* const holding[] = {".mp3", ".m4a", ".flac"};
     for (const char* extension : holding) {
@@ -91,7 +91,7 @@ bool KeepsCoverPicture(const BatchItem& item)
     return false;
 }
 
-QString NotKeptText(const BatchItem& item)
+QString notKeptText(const BatchItem& item)
 {
     const auto general = item.general();
     const bool allStreams = general && general->EncodeOption_AllwayAllStream;
@@ -114,7 +114,7 @@ QString NotKeptText(const BatchItem& item)
     qsizetype videoLeft = 0;
     qsizetype coversLeft = 0;
     const bool noVideo = item.EncodeVideoStreamsObjects.empty();
-    const QString keptCover = KeepsCoverPicture(item) ? CoverPictureLine(item).trimmed() : QString();
+    const QString keptCover = keepsCoverPicture(item) ? coverPictureLine(item).trimmed() : QString();
     for (qsizetype i = 0; i < videoLines.size(); ++i) {
         const bool kept =
             noVideo ? videoLines.at(i).trimmed() == keptCover && !keptCover.isEmpty() : (allStreams || i == 0);
@@ -175,7 +175,7 @@ QString NotKeptText(const BatchItem& item)
     return QStringLiteral("Not kept: ") + parts.join(QStringLiteral(", "));
 }
 
-QString InterlacedSourceText(const BatchItem& item)
+QString interlacedSourceText(const BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty())
         return {};

@@ -17,22 +17,22 @@ namespace kestrova {
 // video stream when that is one (an MP3's or an M4A's), else the first
 // cover among its other streams (a film's MP4 with a cover beside the
 // picture); empty when it has none.
-QString CoverPictureLine(const BatchItem& item);
+QString coverPictureLine(const BatchItem& item);
 
 // True when the source holds a cover picture and the item writes audio
 // only into a container that keeps a cover (MP3, M4A, FLAC): the line then
 // copies the picture as the output's cover instead of leaving it out.
-bool KeepsCoverPicture(const BatchItem& item);
+bool keepsCoverPicture(const BatchItem& item);
 
 // The source's streams the output leaves out, for the row: "Not kept: 1
 // audio, 2 subtitle tracks, 1 attachment" (video, cover pictures, audio,
 // subtitle tracks, data streams and attachments, those with none left
 // out); empty when the output keeps every stream.
-QString NotKeptText(const BatchItem& item);
+QString notKeptText(const BatchItem& item);
 
 // "Interlaced source, no deinterlace filter" when the source's video is
 // interlaced (ffmpeg reports a field order) and the item encodes it without
 // a deinterlacer and without interlaced encoding; empty otherwise.
-QString InterlacedSourceText(const BatchItem& item);
+QString interlacedSourceText(const BatchItem& item);
 
 } // namespace kestrova

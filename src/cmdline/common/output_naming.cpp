@@ -209,7 +209,7 @@ OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, boo
         plan.candidate = requireObject(item.outputFile->parent(), "no output folder").child(plan.base + ext);
     }
 
-    if (OutputFolderSameAsSource(item)) {
+    if (outputFolderSameAsSource(item)) {
         const File sourceFolder = requireObject(item.sourcePath, "no source file").parent();
         const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, create) : sourceFolder;
         plan.candidate = requireObject(folder, "no source folder").child(plan.base + ext);
@@ -281,12 +281,12 @@ File MakeOutputFile(const File& nameSource, BatchItem& item)
 
 OutputFilePlan PlanOutputFile(const BatchItem& item)
 {
-    if (!item.sourcePath || (!item.outputFile && !item.destinationPath && !OutputFolderSameAsSource(item)))
+    if (!item.sourcePath || (!item.outputFile && !item.destinationPath && !outputFolderSameAsSource(item)))
         return {};
     return planOutputFile(*item.sourcePath, item, false);
 }
 
-File FreeOutputFile(const OutputFilePlan& plan, const BatchItem& item)
+File freeOutputFile(const OutputFilePlan& plan, const BatchItem& item)
 {
     if (!plan.candidate)
         return nullptr;
@@ -300,9 +300,9 @@ File FreeOutputFile(const OutputFilePlan& plan, const BatchItem& item)
     return picked ? picked : plan.candidate;
 }
 
-File ProposedOutputFile(const BatchItem& item)
+File proposedOutputFile(const BatchItem& item)
 {
-    return FreeOutputFile(PlanOutputFile(item), item);
+    return freeOutputFile(PlanOutputFile(item), item);
 }
 
 File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix)
@@ -318,12 +318,12 @@ File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QSt
         base = stripSourceExtension(item.outputFile->nameWithoutExtension() + suffix, source);
         folder = item.outputFile->parent();
     }
-    if (OutputFolderSameAsSource(item))
+    if (outputFolderSameAsSource(item))
         folder = requireObject(item.sourcePath, "no source file").parent();
     return requireObject(folder, "no output folder").child(nameField(base) + ext);
 }
 
-void CheckOutputStreams(const BatchItem& item)
+void checkOutputStreams(const BatchItem& item)
 {
     const auto& audio = item.EncodeAudioStreamsObjects;
     if (!audio.empty() && sameText(item.EncodeFileExtension, QStringLiteral(".yuv")))

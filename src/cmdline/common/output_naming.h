@@ -42,11 +42,11 @@ OutputFilePlan PlanOutputFile(const BatchItem& item);
 // The file a build of the plan would take ("Always overwrite files", the
 // numbered neighbours), looked up on disk without creating or reserving
 // anything; the candidate itself when no name is free.
-File FreeOutputFile(const OutputFilePlan& plan, const BatchItem& item);
+File freeOutputFile(const OutputFilePlan& plan, const BatchItem& item);
 // Both: the output file the item's next encode writes, as the window shows
 // it. The rows and the name dialogs name an output through this, and the
 // build through MakeOutputFile, by the same rules.
-File ProposedOutputFile(const BatchItem& item);
+File proposedOutputFile(const BatchItem& item);
 
 // The base name with the suffix and prefix fields of the preferences added
 // where the item's memo (Suffix, Prefix) differs from the current choice;
@@ -63,7 +63,7 @@ File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& ba
 // CommandLineBuildError for stream choices that ffmpeg takes without a
 // complaint but writes into a file that players do not read: audio in a
 // raw ".yuv" file, PCM audio in an MPEG transport stream or AVCHD file.
-void CheckOutputStreams(const BatchItem& item);
+void checkOutputStreams(const BatchItem& item);
 
 // A file beside the item's main output named after it with the suffix
 // appended directly and the item's extension. Nothing is created.

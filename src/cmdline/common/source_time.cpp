@@ -33,13 +33,13 @@ QString escapedTimecode(QString start)
 
 } // namespace
 
-QString SourceTimecodeToken(CommandLineBuild& build, const QString& start, double rate)
+QString sourceTimecodeToken(CommandLineBuild& build, const QString& start, double rate)
 {
     build.SourceTimecodes.push_back({start, rate});
     return timecodeTokenText(build.SourceTimecodes.size() - 1);
 }
 
-double SeekPieceSeconds(const QString& seekPiece)
+double seekPieceSeconds(const QString& seekPiece)
 {
     const QString text = seekPiece.trimmed();
     if (!text.startsWith(QLatin1String("-ss")))
@@ -48,7 +48,7 @@ double SeekPieceSeconds(const QString& seekPiece)
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
-QString ShiftedTimecode(const QString& start, double rate, double seconds)
+QString shiftedTimecode(const QString& start, double rate, double seconds)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d+):(\\d+):(\\d+)([:;.])(\\d+)$"));
     const auto match = form.match(start.trimmed());
@@ -79,7 +79,7 @@ QString ShiftedTimecode(const QString& start, double rate, double seconds)
         + QLatin1Char(':') + twoDigits(frame / fps % 60) + separator + twoDigits(frame % fps);
 }
 
-QString SourceTimeApplied(QString text, double seconds, const std::vector<SourceTimecode>& timecodes)
+QString sourceTimeApplied(QString text, double seconds, const std::vector<SourceTimecode>& timecodes)
 {
     const QString offset = seconds > 0 ? numText(RoundToDecimals(seconds, 1000)) : QString();
     text.replace(QString::fromUtf16(PtsOffsetToken), offset.isEmpty() ? QString() : QLatin1String(" \\\\: ") + offset);
@@ -87,11 +87,11 @@ QString SourceTimeApplied(QString text, double seconds, const std::vector<Source
                  offset.isEmpty() ? QString() : QLatin1String("\\:flt\\:") + offset);
     for (size_t n = 0; n < timecodes.size(); ++n)
         text.replace(timecodeTokenText(n),
-                     escapedTimecode(ShiftedTimecode(timecodes[n].start, timecodes[n].rate, seconds)));
+                     escapedTimecode(shiftedTimecode(timecodes[n].start, timecodes[n].rate, seconds)));
     return text;
 }
 
-QString SourceTimeSubtitleFilter(const QString& filter, double seconds)
+QString sourceTimeSubtitleFilter(const QString& filter, double seconds)
 {
     if (!(seconds > 0) || filter.isEmpty())
         return filter;

@@ -4,7 +4,7 @@
 // the time expansions of Draw Text and the burned timecode. A seek before
 // the input (the trim, a chapter, the preview) restarts the timestamps at
 // 0, so these filters would show output time. They leave a token where the
-// seek belongs; once the build knows its seek, SourceTimeApplied() puts it
+// seek belongs; once the build knows its seek, sourceTimeApplied() puts it
 // in their place (nothing when there is no seek, or when -copyts keeps the
 // source's timestamps).
 
@@ -23,17 +23,17 @@ inline constexpr char16_t QuotedPtsOffsetToken[] = u"***quotedptsoffset***";
 // place) that moves on by the seek: the start "HH:MM:SS:FF" (";" before
 // the frames for drop-frame counting) at `rate` frames a second. The start
 // joins the build's SourceTimecodes.
-QString SourceTimecodeToken(CommandLineBuild& build, const QString& start, double rate);
+QString sourceTimecodeToken(CommandLineBuild& build, const QString& start, double rate);
 
 // The seconds of an input seek piece (" -ss 00:00:01.48"); 0 without one.
-double SeekPieceSeconds(const QString& seekPiece);
+double seekPieceSeconds(const QString& seekPiece);
 // "HH:MM:SS:FF" `seconds` later at `rate`; drop-frame counting at 29.97
 // when the frames follow a ";".
-QString ShiftedTimecode(const QString& start, double rate, double seconds);
+QString shiftedTimecode(const QString& start, double rate, double seconds);
 // The text with every token replaced for a seek of `seconds`, the timecode
 // tokens from `timecodes` (the build's SourceTimecodes).
-QString SourceTimeApplied(QString text, double seconds, const std::vector<SourceTimecode>& timecodes);
+QString sourceTimeApplied(QString text, double seconds, const std::vector<SourceTimecode>& timecodes);
 // A subtitles filter element that reads its cues at source time.
-QString SourceTimeSubtitleFilter(const QString& filter, double seconds);
+QString sourceTimeSubtitleFilter(const QString& filter, double seconds);
 
 } // namespace kestrova

@@ -13,7 +13,7 @@ namespace kestrova {
 
 using namespace cmdtext;
 
-TimeCut TimeCutFor(const FilterObject& filter, const BatchItem& item)
+TimeCut timeCutFor(const FilterObject& filter, const BatchItem& item)
 {
     TimeCut cut;
     const QString start =
@@ -39,7 +39,7 @@ TimeCut TimeCutFor(const FilterObject& filter, const BatchItem& item)
     return cut;
 }
 
-double OutputSecondsForFades(const BatchItem& item)
+double outputSecondsForFades(const BatchItem& item)
 {
     double start = timeTextSeconds(item.EncodeTrimmingStart);
     double length = timeTextSeconds(item.EncodeTrimmingLength);
@@ -47,7 +47,7 @@ double OutputSecondsForFades(const BatchItem& item)
         const FilterObject& filter = requireObject(record, "null filter record");
         if (!sameText(filter.filterType, QStringLiteral("Time Cutter")))
             continue;
-        const TimeCut cut = TimeCutFor(filter, item);
+        const TimeCut cut = timeCutFor(filter, item);
         if (!cut.seekText.isEmpty())
             start = number(cut.seekText);
         if (cut.cutsEnd)
@@ -61,7 +61,7 @@ double OutputSecondsForFades(const BatchItem& item)
 
 qint64 AveragingFramesMost(const BatchItem& item)
 {
-    const double frames = OutputSecondsForFades(item) * number(item.VideoFPS);
+    const double frames = outputSecondsForFades(item) * number(item.VideoFPS);
     if (!(frames > 0))
         return 0;
     // An odd number: ffmpeg makes an even one the next odd one.

@@ -20,13 +20,13 @@ struct TimeCut {
 
 // The cut of one Time Cutter record of the item. CommandLineBuildError
 // when a cut is not a number of seconds or leaves nothing of the source.
-TimeCut TimeCutFor(const FilterObject& filter, const BatchItem& item);
+TimeCut timeCutFor(const FilterObject& filter, const BatchItem& item);
 
 // The output's length in seconds, with their fraction, as the fade-outs
 // reckon it: the trimmed length when there is one (no longer than what is
 // left after the start), otherwise the play time less the trimmed start,
 // with every Time Cutter record of the item applied first.
-double OutputSecondsForFades(const BatchItem& item);
+double outputSecondsForFades(const BatchItem& item);
 
 // The most frames the averaging denoiser may average over in the item's
 // output: twice the frames it has (its length as the fades reckon it, at

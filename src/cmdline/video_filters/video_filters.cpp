@@ -79,7 +79,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     }
     if (keepAspect)
         return;
-    if (!OutputPictureResolution(item).contains(QLatin1Char('x'), Qt::CaseInsensitive))
+    if (!outputPictureResolution(item).contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
     appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
 }
@@ -95,14 +95,14 @@ bool VideoFilterContext::evenSizes() const
 // rotation).
 qint64 VideoFilterContext::sourceWidth() const
 {
-    const QString resolution = OutputPictureResolution(item);
+    const QString resolution = outputPictureResolution(item);
     const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
     return x < 0 ? 0 : qint64(number(resolution.left(x)));
 }
 
 qint64 VideoFilterContext::sourceHeight() const
 {
-    const QString resolution = OutputPictureResolution(item);
+    const QString resolution = outputPictureResolution(item);
     const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
     return x < 0 ? 0 : qint64(number(resolution.mid(x + 1)));
 }
@@ -269,7 +269,7 @@ const FilterKindEntry<VideoFilterKindStep> kinds[] = {
 
 } // namespace
 
-VideoFilterKindStep VideoFilterKindFor(const QString& filterType)
+VideoFilterKindStep videoFilterKindFor(const QString& filterType)
 {
     return filterKindStep(kinds, filterType);
 }
@@ -283,7 +283,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
         context.position = qint64(i);
         context.kind = filter.filterType;
-        if (const VideoFilterKindStep step = VideoFilterKindFor(filter.filterType))
+        if (const VideoFilterKindStep step = videoFilterKindFor(filter.filterType))
             step(context, filter);
     }
     // The picture as the filters leave it goes into the output's frame.

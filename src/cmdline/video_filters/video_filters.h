@@ -71,6 +71,6 @@ using VideoFilterKindStep = void (*)(VideoFilterContext& context, const FilterOb
 
 // The step of a filter kind by its display name (letter case ignored);
 // nullptr for a name that is not a video filter kind.
-VideoFilterKindStep VideoFilterKindFor(const QString& filterType);
+VideoFilterKindStep videoFilterKindFor(const QString& filterType);
 
 } // namespace kestrova

@@ -93,7 +93,7 @@ void fade(VideoFilterContext& c, const FilterObject& f)
     if (f.FadeIn > 0)
         c.append(QLatin1String("fade=in:0:") + intText(std::llround(fps * f.FadeIn)) + alpha);
     if (f.FadeOut > 0) {
-        const double seconds = OutputSecondsForFades(c.item);
+        const double seconds = outputSecondsForFades(c.item);
         // fade darkens its frames from the start frame on and blacks out
         // the frame after them: that is the output's last frame (the
         // output has a frame at each 1/fps before its end). A fade longer

@@ -119,7 +119,7 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
     }
     // The first frame shows the source's timecode at the seek.
     c.append(head + QLatin1String(": timecode='")
-             + SourceTimecodeToken(c.build, start, rateValues[f.RenderTimecodeType]) + rate + position + tail);
+             + sourceTimecodeToken(c.build, start, rateValues[f.RenderTimecodeType]) + rate + position + tail);
 }
 
 void drawText(VideoFilterContext& c, const FilterObject& f)

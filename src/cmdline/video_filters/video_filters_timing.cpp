@@ -25,7 +25,7 @@ void setPts(VideoFilterContext& c, const FilterObject& f)
 
 void timeCutter(VideoFilterContext& c, const FilterObject& f)
 {
-    const TimeCut cut = TimeCutFor(f, c.item);
+    const TimeCut cut = timeCutFor(f, c.item);
     c.build.SeekPiece.clear();
     if (!cut.seekText.isEmpty()) {
         c.build.SeekPiece = QLatin1String(" -ss ") + cut.seekText;

@@ -106,7 +106,7 @@ void setDesignTextColour(QWidget* label, const QColor& colour, bool link)
 {
     QPalette palette = label->palette();
     const QColor dark = QApplication::palette().color(link ? QPalette::Link : QPalette::WindowText);
-    palette.setColor(QPalette::WindowText, IsDarkAppearance() ? dark : colour);
+    palette.setColor(QPalette::WindowText, isDarkAppearance() ? dark : colour);
     label->setPalette(palette);
 }
 

@@ -2,7 +2,7 @@
 
 namespace kestrova {
 
-MediaInfoRow SplitMediaInfoLine(const QString& line)
+MediaInfoRow splitMediaInfoLine(const QString& line)
 {
     MediaInfoRow row;
     const qsizetype join = line.indexOf(QStringLiteral(" :"));

@@ -16,6 +16,6 @@ struct MediaInfoRow {
     bool operator==(const MediaInfoRow&) const = default;
 };
 
-MediaInfoRow SplitMediaInfoLine(const QString& line);
+MediaInfoRow splitMediaInfoLine(const QString& line);
 
 } // namespace kestrova

@@ -43,14 +43,14 @@ void placeStaggered(WindowMediaInfo* window)
 
 // ffmpeg's report of the file (what the import reads), one line a row: the
 // text before its first ": " and the rest, under a heading row.
-QList<MediaInfoRow> FFmpegReportRows(const QString& path)
+QList<MediaInfoRow> ffmpegReportRows(const QString& path)
 {
     QList<MediaInfoRow> rows;
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || path.isEmpty())
         return rows;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const ProbeOutcome probe =
-        RunProbe(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ProbeArguments(absolute), absolute);
+        runProbe(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ProbeArguments(absolute), absolute);
     rows << MediaInfoRow{QStringLiteral("FFmpeg report"), QString()};
     for (const QString& line : probe.text.split(QLatin1Char('\n'))) {
         const QString text = line.trimmed();
@@ -94,7 +94,7 @@ WindowMediaInfo::WindowMediaInfo(QWidget* owner)
     dtListBox1->setWordWrap(false);
     aux::place(*m_anchors, dtListBox1, 0, 0, 794, 458, E::Left | E::Top | E::Right | E::Bottom);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 WindowMediaInfo* WindowMediaInfo::create()
@@ -124,8 +124,8 @@ void ShowMediaInfo(const QString& path, bool full)
 {
     // The report comes from the tool's own output: no log file is left
     // anywhere, and none from an earlier run can stand in for this one.
-    const QString tool = MediaInfoToolPath();
-    const std::optional<QStringList> lines = tool.isEmpty() ? std::nullopt : RunMediaInfo(tool, path, full);
+    const QString tool = mediaInfoToolPath();
+    const std::optional<QStringList> lines = tool.isEmpty() ? std::nullopt : runMediaInfo(tool, path, full);
 
     WindowMediaInfo* window = WindowMediaInfo::create();
     window->setWindowTitle(path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
@@ -135,14 +135,14 @@ void ShowMediaInfo(const QString& path, bool full)
         window->addRow(QStringLiteral("MediaInfo is not installed"),
                        QStringLiteral("Install the \"mediainfo\" package (for example: sudo apt install mediainfo) "
                                       "for its full report."));
-        for (const MediaInfoRow& row : FFmpegReportRows(path))
+        for (const MediaInfoRow& row : ffmpegReportRows(path))
             window->addRow(row.name, row.value);
         return;
     }
     if (!lines)
         return;
     for (const QString& line : *lines) {
-        const MediaInfoRow row = SplitMediaInfoLine(line);
+        const MediaInfoRow row = splitMediaInfoLine(line);
         window->addRow(row.name, row.value);
     }
 }

@@ -83,14 +83,14 @@ void forEachBlock(const LaidOutText& text, Visit visit)
 
 } // namespace
 
-QList<int> PrintBlocks(const QString& text, const QFont& font)
+QList<int> printBlocks(const QString& text, const QFont& font)
 {
     QList<int> blocks;
     forEachBlock(layOut(text, font), [&](size_t first, size_t end) { blocks << int(end - first); });
     return blocks;
 }
 
-int PrintTextOn(QPagedPaintDevice& device, const QString& text, const QFont& font)
+int printTextOn(QPagedPaintDevice& device, const QString& text, const QFont& font)
 {
     const LaidOutText laidOut = layOut(text, font);
     QPainter painter;

@@ -15,10 +15,10 @@ inline constexpr double PrintLineWidthPoints = 540;
 inline constexpr double PrintBlockHeightPoints = 720;
 
 // The number of lines of each block (page) of `text`.
-QList<int> PrintBlocks(const QString& text, const QFont& font);
+QList<int> printBlocks(const QString& text, const QFont& font);
 
 // Prints `text` on `device` (a printer) and returns the pages printed; 0
 // when the device could not be painted on.
-int PrintTextOn(QPagedPaintDevice& device, const QString& text, const QFont& font);
+int printTextOn(QPagedPaintDevice& device, const QString& text, const QFont& font);
 
 } // namespace kestrova::aux

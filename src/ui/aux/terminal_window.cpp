@@ -123,7 +123,7 @@ TerminalWindow::TerminalWindow(const BatchItemPtr& item)
     connect(PrintButton, &QPushButton::clicked, this, &TerminalWindow::PrintButton_Action);
     connect(ClearButton, &QPushButton::clicked, this, &TerminalWindow::ClearButton_Action);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 TerminalWindow::~TerminalWindow() = default;
@@ -203,7 +203,7 @@ void TerminalWindow::PrintButton_Action()
 
 int TerminalWindow::PrintText(QPrinter& printer)
 {
-    return aux::PrintTextOn(printer, m_text, TerminalScreen->font());
+    return aux::printTextOn(printer, m_text, TerminalScreen->font());
 }
 
 void TerminalWindow::ClearButton_Action()

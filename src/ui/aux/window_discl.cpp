@@ -22,7 +22,7 @@ WindowDiscl::WindowDiscl()
     aux::place(*anchors, TextArea1, 0, 0, DesignWidth, DesignHeight, E::Left | E::Top | E::Right | E::Bottom);
     TextArea1->setPlainText(agreementText());
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 WindowDiscl& WindowDiscl::instance()

@@ -42,7 +42,7 @@ WindowFFMPGLineEdit::WindowFFMPGLineEdit()
     connect(RestoreButton, &QPushButton::clicked, this, &WindowFFMPGLineEdit::RestoreButton_Action);
     connect(UseButton, &QPushButton::clicked, this, &WindowFFMPGLineEdit::UseButton_Action);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 WindowFFMPGLineEdit::~WindowFFMPGLineEdit() = default;

@@ -35,7 +35,7 @@ WindowFFmpegLog::WindowFFmpegLog(QWidget* owner)
     aux::setTabChain({ffmpegErrorTxt, OKButton});
     connect(OKButton, &QPushButton::clicked, this, &WindowFFmpegLog::OKButton_Action);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 QString WindowFFmpegLog::shownText(const QString& log)

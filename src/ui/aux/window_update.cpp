@@ -49,7 +49,7 @@ WindowUpdate::WindowUpdate(QWidget* owner)
     UploadLabel2->setGeometry(20, 34, 527, 21);
     connect(DownloadSiteButton, &QPushButton::clicked, this, &WindowUpdate::DownloadSiteButton_Action);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 WindowUpdate& WindowUpdate::instance()
@@ -66,8 +66,8 @@ WindowUpdate& WindowUpdate::instance()
 void WindowUpdate::DownloadSiteButton_Action()
 {
     const QString address = prefs().DownloadPageAddress;
-    if (IsSecureAddress(address))
-        OpenWebPage(address);
+    if (isSecureAddress(address))
+        openWebPage(address);
     close();
 }
 
@@ -83,29 +83,29 @@ void WindowUpdate::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-bool RequestVersionFile(HttpSocket& socket, bool silent)
+bool requestVersionFile(HttpSocket& socket, bool silent)
 {
     const QString address = prefs().UpdateVersionFileAddress;
-    if (!IsSecureAddress(address) || !socket.get(QUrl(address))) {
-        ReportUpdateFailure(QStringLiteral("The address of the version file is not an https address: ") + address,
+    if (!isSecureAddress(address) || !socket.get(QUrl(address))) {
+        reportUpdateFailure(QStringLiteral("The address of the version file is not an https address: ") + address,
                             silent);
         return false;
     }
     return true;
 }
 
-void ReportUpdateAnswer(const UpdateAnswer& answer, bool silent)
+void reportUpdateAnswer(const UpdateAnswer& answer, bool silent)
 {
     if (!answer.read) {
-        ReportUpdateFailure(answer.reason, silent);
+        reportUpdateFailure(answer.reason, silent);
         return;
     }
-    if (IsNewerThanOwn(answer)) {
+    if (isNewerThanOwn(answer)) {
         WindowUpdate& window = WindowUpdate::instance();
         window.DownloadSiteButton->setVisible(true);
         window.UploadLabel1->setText(QStringLiteral("A new version of Kestrova is available!"));
         window.UploadLabel2->setText(QStringLiteral("Kestrova ") + answer.version
-                                     + QStringLiteral(" is now available -- you have version ") + OwnVersionText());
+                                     + QStringLiteral(" is now available -- you have version ") + ownVersionText());
         return;
     }
     if (silent)
@@ -113,11 +113,11 @@ void ReportUpdateAnswer(const UpdateAnswer& answer, bool silent)
     WindowUpdate& window = WindowUpdate::instance();
     window.DownloadSiteButton->setVisible(false);
     window.UploadLabel1->setText(QStringLiteral("You're up-to-date!"));
-    window.UploadLabel2->setText(QStringLiteral("Kestrova ") + OwnVersionText()
+    window.UploadLabel2->setText(QStringLiteral("Kestrova ") + ownVersionText()
                                  + QStringLiteral(" is currently the newest version available."));
 }
 
-void ReportUpdateFailure(const QString& reason, bool silent)
+void reportUpdateFailure(const QString& reason, bool silent)
 {
     if (silent)
         return;

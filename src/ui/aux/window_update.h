@@ -44,15 +44,15 @@ private:
 // Sends the update check's request for the version file on `socket`. An
 // address that is not https is not requested; the check then fails (told
 // only when the user asked for it). `silent`: the check at start-up.
-bool RequestVersionFile(HttpSocket& socket, bool silent);
+bool requestVersionFile(HttpSocket& socket, bool silent);
 
 // The answer of a check: a newer version is announced in both modes; else
 // the check the user asked for says the program is up to date, the silent
 // one shows nothing. An answer that is no version file is a failed check.
-void ReportUpdateAnswer(const UpdateAnswer& answer, bool silent);
+void reportUpdateAnswer(const UpdateAnswer& answer, bool silent);
 
 // A failed check: "The update check failed.", an empty line and the
 // reason, only when the user asked for the check.
-void ReportUpdateFailure(const QString& reason, bool silent);
+void reportUpdateFailure(const QString& reason, bool silent);
 
 } // namespace kestrova

@@ -81,14 +81,14 @@ void WindowAddFFmpeg::SelectFFmpeg()
 void WindowAddFFmpeg::prepareFor(const QString& path)
 {
     addFFmpegPath = QFileInfo(path).absoluteFilePath();
-    const QString algorithm = ChosenChecksumAlgorithm();
+    const QString algorithm = chosenChecksumAlgorithm();
     LabelChecksum->setText(QDir::toNativeSeparators(addFFmpegPath) + QStringLiteral("\r\n\r\n") + algorithm
                            + QStringLiteral(" Checksum: ") + GetFileChecksum(algorithm, makeFile(addFFmpegPath)));
 }
 
 bool WindowAddFFmpeg::registerFile(const QString& file)
 {
-    const RegistrationResult result = RegisterFFmpegExecutable(file, QFileInfo(addFFmpegPath).fileName());
+    const RegistrationResult result = registerFFmpegExecutable(file, QFileInfo(addFFmpegPath).fileName());
     if (result.refusedWhileImporting)
         return false;
     if (!result.registered) {
@@ -104,12 +104,12 @@ void WindowAddFFmpeg::UseAndCopyButton_Action()
     if (addFFmpegPath.isEmpty())
         return;
     // A file that is no ffmpeg is not copied either.
-    const CheckJudgement check = CheckExecutableFile(addFFmpegPath, false);
-    if (!IsFFmpegVersionText(check.text)) {
+    const CheckJudgement check = checkExecutableFile(addFFmpegPath, false);
+    if (!isFFmpegVersionText(check.text)) {
         ShowMessage(check.text, QString(), this);
         return;
     }
-    const QString target = UserFolderCopyPath(addFFmpegPath);
+    const QString target = userFolderCopyPath(addFFmpegPath);
     const bool same = QFileInfo(target).canonicalFilePath() == QFileInfo(addFFmpegPath).canonicalFilePath();
     if (QFileInfo::exists(target) && !same) {
         const int answer = AskQuestion(this, QFileInfo(addFFmpegPath).fileName() + QStringLiteral(" already exists"),
@@ -118,9 +118,9 @@ void WindowAddFFmpeg::UseAndCopyButton_Action()
         if (answer != 0)
             return;
     }
-    const std::optional<QString> copy = CopyExecutableToUserFolder(addFFmpegPath);
+    const std::optional<QString> copy = copyExecutableToUserFolder(addFFmpegPath);
     if (!copy) {
-        ShowMessage(NotAnFFmpegFileText(), QString(), this);
+        ShowMessage(notAnFFmpegFileText(), QString(), this);
         return;
     }
     registerFile(*copy);
@@ -140,7 +140,7 @@ void WindowAddFFmpeg::CancelButton_Action()
 
 void WindowAddFFmpeg::showEvent(QShowEvent* event)
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
     QDialog::showEvent(event);

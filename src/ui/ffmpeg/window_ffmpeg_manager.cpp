@@ -118,8 +118,8 @@ WindowFFmpegManager::WindowFFmpegManager()
     PopupMenuSHA->setGeometry(773, 676, 151, 20);
     PopupMenuSHA->addRows(
         {QStringLiteral("SHA1"), QStringLiteral("SHA256"), QStringLiteral("SHA512"), QStringLiteral("MD5")});
-    PopupMenuSHA->setSelectedRowIndex(int(ChosenChecksumRow()));
-    connect(PopupMenuSHA, &PopupMenu::changed, this, [this] { ChooseChecksumRow(PopupMenuSHA->selectedRowIndex()); });
+    PopupMenuSHA->setSelectedRowIndex(int(chosenChecksumRow()));
+    connect(PopupMenuSHA, &PopupMenu::changed, this, [this] { chooseChecksumRow(PopupMenuSHA->selectedRowIndex()); });
     PopupMenuSHA->installEventFilter(this);
 
     setTabOrder(FFmpegVersionList, FFmpegInfoScreen);
@@ -145,7 +145,7 @@ void WindowFFmpegManager::reloadRows()
 {
     const QSignalBlocker block(FFmpegVersionList);
     FFmpegVersionList->clear();
-    for (const FFmpegExecutableEntry& entry : FFmpegExecutableList()) {
+    for (const FFmpegExecutableEntry& entry : ffmpegExecutableList()) {
         // A file that is gone stays listed, greyed and marked, until removed.
         auto* item =
             new QTreeWidgetItem({entry.missing ? entry.name + QStringLiteral(" (missing)") : entry.name, entry.path});
@@ -155,7 +155,7 @@ void WindowFFmpegManager::reloadRows()
         }
         FFmpegVersionList->addTopLevelItem(item);
     }
-    selectRowSilently(SelectedExecutableRow());
+    selectRowSilently(selectedExecutableRow());
 }
 
 void WindowFFmpegManager::selectRowSilently(qint64 row)
@@ -178,7 +178,7 @@ void WindowFFmpegManager::setInfo(const QString& text)
 
 QString WindowFFmpegManager::selectedAlgorithm() const
 {
-    return ChosenChecksumAlgorithm();
+    return chosenChecksumAlgorithm();
 }
 
 void WindowFFmpegManager::loadFFmpegInfo(qint64 row)
@@ -192,9 +192,9 @@ void WindowFFmpegManager::FFmpegVersionList_CellClick(int row)
 {
     if (row < 0)
         return;
-    if (!ExecutableChangeAllowed())
+    if (!executableChangeAllowed())
         return;
-    const auto& list = FFmpegExecutableList();
+    const auto& list = ffmpegExecutableList();
     if (row < qint64(list.size()) && list[size_t(row)].missing) {
         // Selected in the list only, so that it can be removed; the one in
         // use stays.
@@ -203,7 +203,7 @@ void WindowFFmpegManager::FFmpegVersionList_CellClick(int row)
                     .arg(list[size_t(row)].path));
         return;
     }
-    SelectExecutableRow(row);
+    selectExecutableRow(row);
     selectRowSilently(row);
     loadFFmpegInfo(row);
 }
@@ -232,15 +232,15 @@ void WindowFFmpegManager::AddButton_Action()
 
 void WindowFFmpegManager::RemoveButton_Action()
 {
-    if (!ExecutableChangeAllowed())
+    if (!executableChangeAllowed())
         return;
-    if (FFmpegExecutableList().size() == 1) {
+    if (ffmpegExecutableList().size() == 1) {
         const int answer = AskQuestion(this, QStringLiteral("Are you sure you want to delete the last FFmpeg file?"),
                                        QStringLiteral("After doing so, you cannot process files."),
                                        {QStringLiteral("Remove FFmpeg File"), QStringLiteral("Cancel")}, 0, 1);
         if (answer != 0)
             return;
-        EmptyBatchForExecutableChange();
+        emptyBatchForExecutableChange();
     }
     const int answer = AskQuestion(
         this, QStringLiteral("Remove FFmpeg."), QString(),
@@ -251,8 +251,8 @@ void WindowFFmpegManager::RemoveButton_Action()
     // The row the list shows selected: the one in use, or a missing file's.
     QTreeWidgetItem* current = FFmpegVersionList->currentItem();
     const qint64 row =
-        current && current->isSelected() ? FFmpegVersionList->indexOfTopLevelItem(current) : SelectedExecutableRow();
-    const RemovalResult result = RemoveFFmpegExecutable(
+        current && current->isSelected() ? FFmpegVersionList->indexOfTopLevelItem(current) : selectedExecutableRow();
+    const RemovalResult result = removeFFmpegExecutable(
         row, answer == 2 ? ExecutableRemoval::DeleteFile : ExecutableRemoval::FromManager, selectedAlgorithm());
     if (!result.removed)
         return;
@@ -264,7 +264,7 @@ void WindowFFmpegManager::DiagnosticButton_Action()
 {
     if (FFmpegVersionList->topLevelItemCount() == 0 || m_diagnosisRunning)
         return;
-    setInfo(DiagnosisWaitText());
+    setInfo(diagnosisWaitText());
     // Without an executable in use there is nothing to test; the wait text
     // says so no more than the missing file case does.
     if (!ffmpegCapabilities().CurrentFFmpegExecutable
@@ -273,7 +273,7 @@ void WindowFFmpegManager::DiagnosticButton_Action()
     m_diagnosisRunning = true;
     DiagnosticButton->setEnabled(false);
     const QString executable = ffmpegCapabilities().CurrentFFmpegExecutable->path();
-    const QString picture = DiagnosisTestPicture();
+    const QString picture = diagnosisTestPicture();
     // The report is handed from the worker to the window under a lock.
     struct Report {
         std::mutex lock;
@@ -283,7 +283,7 @@ void WindowFFmpegManager::DiagnosticButton_Action()
     // The test encodes run one after the other on a thread of their own, so
     // that the windows stay responsive; only the report comes back.
     QThread* worker = QThread::create([executable, picture, result] {
-        std::optional<QString> text = RunFFmpegDiagnosis(executable, picture);
+        std::optional<QString> text = runFFmpegDiagnosis(executable, picture);
         const std::lock_guard<std::mutex> guard(result->lock);
         result->text = std::move(text);
     });
@@ -305,7 +305,7 @@ void WindowFFmpegManager::DiagnosticButton_Action()
 
 void WindowFFmpegManager::PopupMenuSHA_MouseDown()
 {
-    ClearExecutableInfoCache();
+    clearExecutableInfoCache();
 }
 
 bool WindowFFmpegManager::eventFilter(QObject* watched, QEvent* event)
@@ -343,7 +343,7 @@ void WindowFFmpegManager::resizeEvent(QResizeEvent* event)
 
 void WindowFFmpegManager::showEvent(QShowEvent* event)
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     QWidget::showEvent(event);
 }
 

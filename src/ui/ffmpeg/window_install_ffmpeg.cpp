@@ -149,12 +149,12 @@ WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::
     AddExecutableButton->setDefault(true);
     AddExecutableButton->setAutoDefault(true);
     CancelButton = makeButton(QStringLiteral("Cancel"), AddGroupBox, 39 - g2.x(), 555 - g2.y(), 429, 35);
-    DistributionBuildButton = makeButton(PackageBuildTextsFor(PackageBuild::Distribution).caption, AddGroupBox,
+    DistributionBuildButton = makeButton(packageBuildTextsFor(PackageBuild::Distribution).caption, AddGroupBox,
                                          39 - g2.x(), 440 - g2.y(), 429, 35);
     PathBuildButton =
-        makeButton(PackageBuildTextsFor(PackageBuild::OnPath).caption, AddGroupBox, 39 - g2.x(), 479 - g2.y(), 429, 35);
+        makeButton(packageBuildTextsFor(PackageBuild::OnPath).caption, AddGroupBox, 39 - g2.x(), 479 - g2.y(), 429, 35);
     LocalBuildButton =
-        makeButton(PackageBuildTextsFor(PackageBuild::Local).caption, AddGroupBox, 39 - g2.x(), 517 - g2.y(), 429, 35);
+        makeButton(packageBuildTextsFor(PackageBuild::Local).caption, AddGroupBox, 39 - g2.x(), 517 - g2.y(), 429, 35);
     // Each "?" lies over the right end of its button, 6 points below its top.
     DistributionHelpButton = makeButton(QStringLiteral("?"), DistributionBuildButton, 425 - 39, 6, 28, 22);
     PathHelpButton = makeButton(QStringLiteral("?"), PathBuildButton, 425 - 39, 6, 28, 22);
@@ -164,13 +164,13 @@ WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::
     const QList<PushButton*> pageButtons = {GitHubBuildsButton, StaticBuildsButton, FFmpegDownloadsButton,
                                             VideoHelpButton,    BuildScriptButton,  CompileGuideButton};
     for (int i = 0; i < pageButtons.size(); ++i)
-        connect(pageButtons[i], &QPushButton::clicked, this, [address = pages[i]] { OpenWebPage(address); });
+        connect(pageButtons[i], &QPushButton::clicked, this, [address = pages[i]] { openWebPage(address); });
     connect(DistributionHelpButton, &QPushButton::clicked, this,
-            [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::Distribution).helpUrl); });
+            [] { openWebPage(packageBuildTextsFor(PackageBuild::Distribution).helpUrl); });
     connect(PathHelpButton, &QPushButton::clicked, this,
-            [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::OnPath).helpUrl); });
+            [] { openWebPage(packageBuildTextsFor(PackageBuild::OnPath).helpUrl); });
     connect(LocalHelpButton, &QPushButton::clicked, this,
-            [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::Local).helpUrl); });
+            [] { openWebPage(packageBuildTextsFor(PackageBuild::Local).helpUrl); });
     connect(AddExecutableButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::AddExecutableButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::CancelButton_Action);
     connect(DistributionBuildButton, &QPushButton::clicked, this, &WindowInstallFFmpeg::DistributionBuildButton_Action);
@@ -193,26 +193,26 @@ void WindowInstallFFmpeg::CancelButton_Action()
 void WindowInstallFFmpeg::addBuild(PackageBuild build, const QString& path)
 {
     try {
-        const PackageBuildResult result = AddPackageBuild(build, path);
+        const PackageBuildResult result = addPackageBuild(build, path);
         ShowMessage(result.message);
     } catch (const std::exception&) {
-        ShowMessage(PackageBuildTextsFor(build).notFound);
+        ShowMessage(packageBuildTextsFor(build).notFound);
     }
 }
 
 void WindowInstallFFmpeg::DistributionBuildButton_Action()
 {
-    addBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
+    addBuild(PackageBuild::Distribution, packageBuildPath(PackageBuild::Distribution));
 }
 
 void WindowInstallFFmpeg::PathBuildButton_Action()
 {
-    addBuild(PackageBuild::OnPath, PackageBuildPath(PackageBuild::OnPath));
+    addBuild(PackageBuild::OnPath, packageBuildPath(PackageBuild::OnPath));
 }
 
 void WindowInstallFFmpeg::LocalBuildButton_Action()
 {
-    const QStringList chosen = ChooseFiles(this, LocalBuildStartFolder(), LocalBuildChooserTitle(),
+    const QStringList chosen = ChooseFiles(this, localBuildStartFolder(), localBuildChooserTitle(),
                                            QString::fromLatin1(ExecutableFileTypeName), false);
     if (chosen.isEmpty() || !QFileInfo(chosen.first()).isFile())
         return;
@@ -230,7 +230,7 @@ void WindowInstallFFmpeg::keyPressEvent(QKeyEvent* event)
 
 void WindowInstallFFmpeg::showEvent(QShowEvent* event)
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);

@@ -53,13 +53,13 @@ bool refused(const FilterEntry& entry, const BatchItem& item)
     case FilterCheck::VideoCopy:
         // ffmpeg refuses filters on a stream it copies.
         if (const auto video = item.video(); video && isPassThru(video->codec)) {
-            ShowMessage(VideoPassthruMessage());
+            ShowMessage(videoPassthruMessage());
             return true;
         }
         return false;
     case FilterCheck::AudioCopy:
         if (anyAudioPassedThrough(item)) {
-            ShowMessage(AudioPassthruMessage());
+            ShowMessage(audioPassthruMessage());
             return true;
         }
         return false;
@@ -76,7 +76,7 @@ void appendStabilisationUnsharp(BatchItem& item)
     FilterObject& f = appendRecord(item);
     f.filterKind = QStringLiteral("Video");
     f.filterType = QStringLiteral("(Un)Sharpen");
-    SetUnsharpValues(f, 5, 80, 3, 40);
+    setUnsharpValues(f, 5, 80, 3, 40);
 }
 
 // The editor of the chain's last record, found as the last filter row of
@@ -100,19 +100,19 @@ void openLastFilterEditor()
 
 } // namespace
 
-QString NoLibvidstabMessage()
+QString noLibvidstabMessage()
 {
     return QStringLiteral("The installed ffmpeg is not compiled with libvidstab\n\n"
                           "libvidstab is needed for the Video Stabilization video filter.\n"
                           "Please install an ffmpeg with libvidstab enabled.");
 }
 
-QString UnsharpOfferMessage()
+QString unsharpOfferMessage()
 {
     return QStringLiteral("The use of the (un)sharp filter is recommended.");
 }
 
-QString UnsharpOfferExplanation()
+QString unsharpOfferExplanation()
 {
     return QStringLiteral("The video stabilization filter can introduce soft blurness.\n"
                           "The use of the (un)sharp filter can help reducing this.");
@@ -132,9 +132,9 @@ bool IsSettingAlreadyAdded(const QString& name, bool showMessage)
     return false;
 }
 
-bool AddFilterEntry(const QString& menuText)
+bool addFilterEntry(const QString& menuText)
 {
-    const FilterEntry* entry = FindFilterEntry(menuText);
+    const FilterEntry* entry = findFilterEntry(menuText);
     if (!entry || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
@@ -142,7 +142,7 @@ bool AddFilterEntry(const QString& menuText)
     if (refused(*entry, it))
         return false;
     if (entry->effect == FilterEntryEffect::Stabilisation && !ffmpegCapabilities().FFmpegHasLibvidstab) {
-        ShowMessage(NoLibvidstabMessage());
+        ShowMessage(noLibvidstabMessage());
         return false;
     }
     if (entry->duplicateCheck && IsSettingAlreadyAdded(QLatin1String(entry->duplicateCheck), true))
@@ -162,7 +162,7 @@ bool AddFilterEntry(const QString& menuText)
             video->PixelFormat = QStringLiteral("YUV420P");
         break;
     case FilterEntryEffect::Stabilisation: {
-        const int answer = AskQuestion(mainWindowHost().window(), UnsharpOfferMessage(), UnsharpOfferExplanation(),
+        const int answer = AskQuestion(mainWindowHost().window(), unsharpOfferMessage(), unsharpOfferExplanation(),
                                        {QStringLiteral("Add (Un)sharp filter"), QStringLiteral("Do not add")}, 0, 1);
         if (answer == 0)
             appendStabilisationUnsharp(it);
@@ -194,9 +194,9 @@ QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
     menu->addSeparator();
     QMenu* audioMenu = menu->addMenu(QStringLiteral("Add Audio Filter"));
     std::vector<std::pair<const char*, QMenu*>> categories;
-    for (const char* category : FilterCategories())
+    for (const char* category : filterCategories())
         categories.emplace_back(category, videoMenu->addMenu(QLatin1String(category)));
-    for (const FilterEntry& entry : FilterEntries()) {
+    for (const FilterEntry& entry : filterEntries()) {
         QMenu* parent = entry.audio ? audioMenu : videoMenu;
         if (entry.category) {
             for (const auto& [name, submenu] : categories) {
@@ -204,11 +204,11 @@ QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
                     parent = submenu;
             }
         }
-        QAction* action = parent->addAction(MenuEntryText(QLatin1String(entry.menuText)));
+        QAction* action = parent->addAction(menuEntryText(QLatin1String(entry.menuText)));
         action->setData(QLatin1String(entry.menuText));
-        action->setEnabled(!FilterEntryUnavailable(entry));
+        action->setEnabled(!filterEntryUnavailable(entry));
     }
-    QObject::connect(menu, &QMenu::triggered, menu, [](QAction* action) { AddFilterEntry(action->data().toString()); });
+    QObject::connect(menu, &QMenu::triggered, menu, [](QAction* action) { addFilterEntry(action->data().toString()); });
     menu->popup(mainWindowHost().topIconsToGlobal(QPoint(int(x) - 5, 2)));
     return menu;
 }

@@ -22,7 +22,7 @@ QMenu* ShowAddFilterMenu(qint64 x, qint64 y);
 // record at the end of the chain with the entry's defaults, the settings
 // summary rebuilt and, with PrefOpenOptionWindow, the new filter's editor
 // opened. True when a record was added.
-bool AddFilterEntry(const QString& menuText);
+bool addFilterEntry(const QString& menuText);
 
 // True when the settings summary already holds the setting `name`: a row
 // whose caption is a blank and the name (a filter's whole filterType,
@@ -32,8 +32,8 @@ bool AddFilterEntry(const QString& menuText);
 bool IsSettingAlreadyAdded(const QString& name, bool showMessage);
 
 // The messages of the stabilisation entry.
-QString NoLibvidstabMessage();
-QString UnsharpOfferMessage();
-QString UnsharpOfferExplanation();
+QString noLibvidstabMessage();
+QString unsharpOfferMessage();
+QString unsharpOfferExplanation();
 
 } // namespace kestrova

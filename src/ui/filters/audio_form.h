@@ -65,6 +65,6 @@ struct AudioControlRow {
 };
 
 // Every control of the window, in creation order.
-std::span<const AudioControlRow> AudioFormRows();
+std::span<const AudioControlRow> audioFormRows();
 
 } // namespace kestrova

@@ -81,7 +81,7 @@ std::vector<FilterEntry> makeEntries()
                   f.SmartblurChromaStrength = 100;
                   f.SmartblurChromaThreshold = 200;
               }),
-        video(Blur, "(Un)Sharpen", [](F& f, I) { SetUnsharpValues(f, 5, 60, 5, 60); }),
+        video(Blur, "(Un)Sharpen", [](F& f, I) { setUnsharpValues(f, 5, 60, 5, 60); }),
 
         // Color Adjustments
         video(
@@ -286,7 +286,7 @@ std::vector<FilterEntry> makeEntries()
         video(Frames, "Framestep", [](F& f, I) { f.FramestepStep = QStringLiteral("1"); }),
         video(Frames, "Frame Rate (by Interpolating)",
               [](F& f, I item) {
-                  f.FramerateFPS = StartingFrameRate(item);
+                  f.FramerateFPS = startingFrameRate(item);
                   f.FramerateInterpStart = 15;
                   f.FramerateInterpEnd = 240;
                   f.FramerateScene = 7;
@@ -294,7 +294,7 @@ std::vector<FilterEntry> makeEntries()
               }),
         video(Frames, "Frame Rate Motion Interpolation",
               [](F& f, I item) {
-                  f.minterpolateFPS = StartingFrameRate(item);
+                  f.minterpolateFPS = startingFrameRate(item);
                   f.minterpolatembsize = 3;
                   f.minterpolatesearchparam = 4;
                   f.minterpolatemimode = 2;
@@ -394,35 +394,35 @@ std::vector<FilterEntry> makeEntries()
 
 } // namespace
 
-const std::vector<FilterEntry>& FilterEntries()
+const std::vector<FilterEntry>& filterEntries()
 {
     static const std::vector<FilterEntry> entries = makeEntries();
     return entries;
 }
 
-const std::vector<const char*>& FilterCategories()
+const std::vector<const char*>& filterCategories()
 {
     static const std::vector<const char*> categories = {Blur, Colour,  Deinterlace, Denoise, Draw,
                                                         Edit, Effects, Frames,      Scale,   ThreeD};
     return categories;
 }
 
-const FilterEntry* FindFilterEntry(const QString& text)
+const FilterEntry* findFilterEntry(const QString& text)
 {
-    for (const FilterEntry& entry : FilterEntries()) {
+    for (const FilterEntry& entry : filterEntries()) {
         if (text == QLatin1String(entry.menuText))
             return &entry;
     }
     return nullptr;
 }
 
-bool FilterEntryUnavailable(const FilterEntry& entry)
+bool filterEntryUnavailable(const FilterEntry& entry)
 {
     return QLatin1String(entry.filterType) == QLatin1String("Motion-compensation Deinterlacing")
         && !ffmpegCapabilities().FFmpegHasMcdeint;
 }
 
-void SetUnsharpValues(FilterObject& f, qint64 lumaSize, qint64 lumaAmount, qint64 chromaSize, qint64 chromaAmount)
+void setUnsharpValues(FilterObject& f, qint64 lumaSize, qint64 lumaAmount, qint64 chromaSize, qint64 chromaAmount)
 {
     f.Unsharpenlumamsizex = lumaSize;
     f.Unsharpenlumamsizey = lumaSize;
@@ -432,7 +432,7 @@ void SetUnsharpValues(FilterObject& f, qint64 lumaSize, qint64 lumaAmount, qint6
     f.UnsharpenChromaAmount = chromaAmount;
 }
 
-QString StartingFrameRate(const BatchItem& item)
+QString startingFrameRate(const BatchItem& item)
 {
     // The rate texts begin with their number ("25fps PAL", "29.97fps NTSC").
     double rate = 0;

@@ -44,23 +44,23 @@ struct FilterEntry {
 
 // The 86 entries: the ten categories of "Add Video Filter" with their
 // entries, its five direct entries, then the sixteen audio entries.
-const std::vector<FilterEntry>& FilterEntries();
+const std::vector<FilterEntry>& filterEntries();
 
 // The categories of "Add Video Filter", in menu order.
-const std::vector<const char*>& FilterCategories();
+const std::vector<const char*>& filterCategories();
 
 // The entry whose menu text is `text`; null when none.
-const FilterEntry* FindFilterEntry(const QString& text);
+const FilterEntry* findFilterEntry(const QString& text);
 
 // True when the filter of an entry is missing from the ffmpeg in use
 // (ffmpegCapabilities().FFmpegHasMcdeint for "Motion-compensation Deinterlacing").
-bool FilterEntryUnavailable(const FilterEntry& entry);
+bool filterEntryUnavailable(const FilterEntry& entry);
 
 // The matrix sizes and amounts of an (Un)Sharpen record, for luma and chroma.
-void SetUnsharpValues(FilterObject& filter, qint64 lumaSize, qint64 lumaAmount, qint64 chromaSize, qint64 chromaAmount);
+void setUnsharpValues(FilterObject& filter, qint64 lumaSize, qint64 lumaAmount, qint64 chromaSize, qint64 chromaAmount);
 
 // The frame rate a new frame-rate filter starts at: the number the output
 // video stream's rate begins with ("25fps PAL" is 25), else the source's.
-QString StartingFrameRate(const BatchItem& item);
+QString startingFrameRate(const BatchItem& item);
 
 } // namespace kestrova

@@ -163,7 +163,7 @@ struct FilterPageTable {
 };
 
 // Every page's table, in page order.
-std::span<const FilterPageTable> FilterFormPages();
+std::span<const FilterPageTable> filterFormPages();
 
 // The name of a control kind's main event ("Change", "Action", ...; a combo
 // box's is "Change" or "TextChanged"), "" for a kind without one.

@@ -554,12 +554,12 @@ void loadMergeStreams(WindowAudioFilters& window, const BatchItem& item, const F
 
 } // namespace
 
-std::span<const FilterLoaderRow> FilterLoaderRows()
+std::span<const FilterLoaderRow> filterLoaderRows()
 {
     return kRows;
 }
 
-std::span<const FilterLoaderRow> AudioFilterLoaderRows()
+std::span<const FilterLoaderRow> audioFilterLoaderRows()
 {
     static const std::vector<FilterLoaderRow> audio = [] {
         std::vector<FilterLoaderRow> rows;
@@ -604,7 +604,7 @@ bool LoadFilterSettings(qint64 itemIndex, qint64 filterIndex)
     // A shown audio filter window now showing another entry's page would
     // store its next change into this entry: it hides.
     if (audio.isVisible()) {
-        const FilterRoute* route = FilterRouteFor(entry.filterType);
+        const FilterRoute* route = filterRouteFor(entry.filterType);
         if (!route || !route->audio || route->page != audio.PagePanel1->selectedPanelIndex())
             audio.hide();
     }

@@ -55,8 +55,8 @@ struct FilterLoaderRow {
 };
 
 // Every row of both filter windows, in the order the rows are loaded.
-std::span<const FilterLoaderRow> FilterLoaderRows();
+std::span<const FilterLoaderRow> filterLoaderRows();
 // The audio rows of that table, in the same order.
-std::span<const FilterLoaderRow> AudioFilterLoaderRows();
+std::span<const FilterLoaderRow> audioFilterLoaderRows();
 
 } // namespace kestrova

@@ -124,12 +124,12 @@ bool routeApplies(const FilterRoute& route, const QString& label)
 
 } // namespace
 
-const std::vector<FilterRoute>& FilterRoutes()
+const std::vector<FilterRoute>& filterRoutes()
 {
     return kFilterRoutes;
 }
 
-const FilterRoute* FilterRouteFor(const QString& caption)
+const FilterRoute* filterRouteFor(const QString& caption)
 {
     // Every entry the caption holds turns the window to its page: the last
     // one, a longer name placed after the shorter one it holds, decides.
@@ -143,7 +143,7 @@ const FilterRoute* FilterRouteFor(const QString& caption)
 
 bool ShowFilterSettingsPage(const QString& caption)
 {
-    const FilterRoute* found = FilterRouteFor(caption);
+    const FilterRoute* found = filterRouteFor(caption);
     if (!found) {
         // A name of no filter: the video filter window as it stands.
         if (!WindowFilters::instance().isVisible())
@@ -163,17 +163,17 @@ bool ShowFilterSettingsPage(const QString& caption)
     return true;
 }
 
-QString NoVideoStreamMessage()
+QString noVideoStreamMessage()
 {
     return QStringLiteral("There is no Video stream.\n\nVideo filters can only be applied to Video streams.");
 }
 
-QString VideoPassthruMessage()
+QString videoPassthruMessage()
 {
     return QStringLiteral("Video Passthru is enabled.\n\nVideo filters do not work when video passthru is enabled.");
 }
 
-QString AudioPassthruMessage()
+QString audioPassthruMessage()
 {
     return QStringLiteral("Audio Passthru is enabled.\n\nAudio filters do not work when audio passthru is enabled.");
 }
@@ -181,11 +181,11 @@ QString AudioPassthruMessage()
 bool IsVideoFilterBlocked(const BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty()) {
-        ShowMessage(NoVideoStreamMessage());
+        ShowMessage(noVideoStreamMessage());
         return true;
     }
     if (isPassThru(requireObject(item.EncodeVideoStreamsObjects.front(), "null video record").codec)) {
-        ShowMessage(VideoPassthruMessage());
+        ShowMessage(videoPassthruMessage());
         return true;
     }
     return false;

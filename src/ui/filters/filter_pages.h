@@ -21,12 +21,12 @@ struct FilterRoute {
     int page;
     int height;
 };
-const std::vector<FilterRoute>& FilterRoutes();
+const std::vector<FilterRoute>& filterRoutes();
 
 // The entry that opens the filter named in a caption or filterType (the
 // last one that applies, as ShowFilterSettingsPage tries them); null for a
 // name of no filter.
-const FilterRoute* FilterRouteFor(const QString& caption);
+const FilterRoute* filterRouteFor(const QString& caption);
 
 // Shows the editor of the filter row whose caption is `caption` (a blank
 // and the record's filterType): its window sized 480 wide and as high as
@@ -38,9 +38,9 @@ bool ShowFilterSettingsPage(const QString& caption);
 
 // The messages of the video check, each two lines with an empty one
 // between.
-QString NoVideoStreamMessage();
-QString VideoPassthruMessage();
-QString AudioPassthruMessage();
+QString noVideoStreamMessage();
+QString videoPassthruMessage();
+QString audioPassthruMessage();
 
 // True, after showing why, when the item cannot take a video filter: it has
 // no video stream, or its video is passed through.

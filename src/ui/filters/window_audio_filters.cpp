@@ -71,7 +71,7 @@ std::shared_ptr<FilterObject> entryAtIndexes()
 
 } // namespace
 
-std::span<const AudioControlRow> AudioFormRows()
+std::span<const AudioControlRow> audioFormRows()
 {
     return kRows;
 }
@@ -202,7 +202,7 @@ std::shared_ptr<FilterObject> WindowAudioFilters::currentEntry() const
         return nullptr;
     // An entry whose page is not the one shown is not this page's to edit
     // (the indexes moved on while the window showed an older entry).
-    const FilterRoute* route = FilterRouteFor(entry->filterType);
+    const FilterRoute* route = filterRouteFor(entry->filterType);
     if (!route || !route->audio || route->page != PagePanel1->selectedPanelIndex())
         return nullptr;
     return entry;
@@ -438,7 +438,7 @@ bool WindowAudioFilters::Event_KeyDown(int key)
 
 void WindowAudioFilters::Event_Open()
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 void WindowAudioFilters::keyPressEvent(QKeyEvent* event)

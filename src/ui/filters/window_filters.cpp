@@ -83,7 +83,7 @@ QFont rowFont(unsigned flags)
 
 } // namespace
 
-std::span<const FilterPageTable> FilterFormPages()
+std::span<const FilterPageTable> filterFormPages()
 {
     return pageTables().pages;
 }
@@ -115,7 +115,7 @@ QWidget* WindowFilters::control(const FilterControlRow& row) const
 
 void WindowFilters::createControls()
 {
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         QWidget* page = PagePanelFilters->page(table.page);
         std::vector<QWidget*> made;
         std::vector<int> tabs;
@@ -140,7 +140,7 @@ void WindowFilters::createControls()
 
 void WindowFilters::connectControls()
 {
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         for (const FilterControlRow& row : table.rows) {
             const FilterControlRow* r = &row;
             const auto changed = [this, r] { controlChanged(*r); };
@@ -177,7 +177,7 @@ bool WindowFilters::eventFilter(QObject* watched, QEvent* event)
         QObject* owner = qobject_cast<QLineEdit*>(watched) && qobject_cast<ComboBox*>(watched->parent())
             ? watched->parent()
             : watched;
-        for (const FilterPageTable& table : FilterFormPages()) {
+        for (const FilterPageTable& table : filterFormPages()) {
             for (const FilterControlRow& row : table.rows) {
                 if (control(row) != owner)
                     continue;
@@ -362,7 +362,7 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
 
 void WindowFilters::showRecord(const FilterObject& record)
 {
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         for (bool first : {true, false}) {
             for (const FilterControlRow& row : table.rows) {
                 if (bool(row.flags & LoadFirst) != first)
@@ -380,7 +380,7 @@ bool WindowFilters::loadControl(std::string_view control, const FilterObject& re
 {
     static const std::unordered_map<std::string_view, const FilterControlRow*> byName = [] {
         std::unordered_map<std::string_view, const FilterControlRow*> rows;
-        for (const FilterPageTable& table : FilterFormPages()) {
+        for (const FilterPageTable& table : filterFormPages()) {
             for (const FilterControlRow& row : table.rows) {
                 if (row.store.isSet() && !std::holds_alternative<QString MetadataObject::*>(row.store.field)
                     && !std::holds_alternative<bool MetadataObject::*>(row.store.field))
@@ -442,7 +442,7 @@ bool WindowFilters::Event_KeyDown(int key)
 void WindowFilters::Event_Opening()
 {
     setVisible(false);
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 void WindowFilters::keyPressEvent(QKeyEvent* event)

@@ -28,7 +28,7 @@ crop::PreviewChoices choicesOf(const WindowFilters& w)
 // its rotation as it decodes them.
 crop::SourceFrame displayedFrame(const BatchItem& item)
 {
-    return crop::sourceFrame(DisplayedVideoResolution(item), TurnedSarDar(item.VideoSARDAR, SourceQuarterTurn(item)));
+    return crop::sourceFrame(displayedVideoResolution(item), turnedSarDar(item.VideoSARDAR, sourceQuarterTurn(item)));
 }
 
 } // namespace

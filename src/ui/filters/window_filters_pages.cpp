@@ -18,7 +18,7 @@ void WindowFilters::fillScaleFields()
         // "Original": the source's size as probed (turned by its rotation, as
         // the filters get its pictures), texts as they stand.
         const BatchItemPtr item = selectedItem();
-        std::tie(width, height) = splitSize(item ? OutputPictureResolution(*item) : QString());
+        std::tie(width, height) = splitSize(item ? outputPictureResolution(*item) : QString());
     } else if (row > 1) {
         // "1920x1080 (HD1080)": the size is in the row's text.
         const auto [before, after] = splitSize(Convert_FilterScalePreset->rowText(row));

@@ -253,11 +253,11 @@ void MainWindow::actionRemoveAll()
     if (answer != 0)
         return;
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
-        RemoveBatchItem(i);
+        removeBatchItem(i);
     RefreshBatchList();
     BatchListBox->invalidateAll();
     if (BatchListBox->rowCount() == 0) {
-        ShowEmptyBatch();
+        showEmptyBatch();
         BuildSettingsList();
         UpdateFileCountLabel();
     }
@@ -279,7 +279,7 @@ void MainWindow::actionStartOrStop()
             if (item->IsConverting)
                 item->status = StatusStopRequested;
             else
-                TakeOffQueue(*item);
+                takeOffQueue(*item);
             break;
         case StatusEncoding:
             if (item->Engine && !item->Engine->hasEnded())

@@ -97,7 +97,7 @@ int firstSelectedRow(const OwnerDrawList& list)
 
 } // namespace
 
-void ResetBatchListViewState()
+void resetBatchListViewState()
 {
     HoverBatchRow = 0;
     StatusButtonHighlighted = false;
@@ -108,7 +108,7 @@ void ResetBatchListViewState()
     g_copySource.reset();
 }
 
-QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition)
+QAction* popupListMenu(QMenu& menu, const QPoint& screenPosition)
 {
     return dialogs().popupMenu(menu, screenPosition);
 }
@@ -122,7 +122,7 @@ qint64 CopiedSettingsIndex()
     return source ? BatchItems.indexOf(source) : -1;
 }
 
-void SetCopiedSettingsIndex(qint64 row)
+void setCopiedSettingsIndex(qint64 row)
 {
     g_copySource.reset();
     if (BatchItems.isValidIndex(row))
@@ -141,7 +141,7 @@ void PasteBatchSettings(qint64 index)
     if (isBusy(*target))
         return;
     try {
-        PasteItemSettings(*source, *target);
+        pasteItemSettings(*source, *target);
     } catch (const std::exception&) {
         // A source without its general or advanced record pastes nothing.
         return;
@@ -171,7 +171,7 @@ void MainWindow::BatchListBox_Open()
 bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column)
 {
     // A row drawn from its kept picture has its background in it.
-    if (RowPaintedFromPicture(g, *BatchListBox, row, column))
+    if (rowPaintedFromPicture(g, *BatchListBox, row, column))
         return true;
     const int W = BatchListBox->width();
     const QRegion& area = BatchListBox->paintingCellArea();
@@ -180,7 +180,7 @@ bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int colu
         // A row paints its frame first, opaque: the background is drawn only
         // where the frame leaves it.
         const QRegion left = area
-            - BatchRowOpaqueFrame(W, batchListView().BatchRowHeight == 180, BatchListBox->isSelected(row),
+            - batchRowOpaqueFrame(W, batchListView().BatchRowHeight == 180, BatchListBox->isSelected(row),
                                   bool(ffmpegCapabilities().CurrentFFmpegExecutable));
         fillShown(g, QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor, left);
         return true;
@@ -318,7 +318,7 @@ bool MainWindow::overSourceNotice(qint64 row, int x, int y) const
 {
     if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
         return false;
-    return RowSourceNoticeArea(*BatchItems.at(row), int(row), BatchListBox->width(), int(InfoButtonPosX))
+    return rowSourceNoticeArea(*BatchItems.at(row), int(row), BatchListBox->width(), int(InfoButtonPosX))
         .contains(x, y);
 }
 
@@ -354,9 +354,9 @@ void chooseOutputFile(MainWindow& window, BatchItem& item, qint64 row)
     try {
         File start = item.outputFile;
         if (!start)
-            start = ProposedOutputFile(item);
+            start = proposedOutputFile(item);
         QString folder;
-        if (OutputFolderSameAsSource(item)) {
+        if (outputFolderSameAsSource(item)) {
             if (item.sourcePath && item.sourcePath->parent())
                 folder = item.sourcePath->parent()->path();
         } else if (item.outputFile && item.outputFile->parent()) {
@@ -419,7 +419,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     // be kept.
     if (ClickedRow != -1 && overSourceNotice(row, x, y)) {
         batchListView().SelectedBatchIndex = row;
-        OpenGeneralOptions();
+        openGeneralOptions();
         return false;
     }
 
@@ -492,7 +492,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         batchListView().SelectedBatchIndex = row;
         switch (it.status) {
         case StatusQueued:
-            TakeOffQueue(it);
+            takeOffQueue(it);
             BatchListBox->invalidateCell(row);
             UpdateFileCountLabel();
             break;
@@ -538,8 +538,8 @@ bool MainWindow::BatchListBox_KeyDown(const QString& key)
         if (selected == 0)
             return false;
         if (selected == 1) {
-            SetCopiedSettingsIndex(-1);
-            SetCopiedSettingsIndex(first);
+            setCopiedSettingsIndex(-1);
+            setCopiedSettingsIndex(first);
             return true;
         }
         ShowMessage(QStringLiteral("You cannot copy settings from multiple files\n\nPlease only select one file to "
@@ -629,13 +629,13 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
                                                                    : nullptr;
 
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    QAction* chosen = PopupListMenu(menu, QPoint(origin.x() + 30 + x, origin.y() + y));
+    QAction* chosen = popupListMenu(menu, QPoint(origin.x() + 30 + x, origin.y() + y));
     if (!chosen)
         return false;
     if (chosen == remove) {
         RemoveBatchFile();
     } else if (chosen == copy) {
-        SetCopiedSettingsIndex(batchListView().SelectedBatchIndex);
+        setCopiedSettingsIndex(batchListView().SelectedBatchIndex);
     } else if (chosen == paste) {
         if (BatchListBox->selectedCount() > 0 && CopiedSettingsIndex() != -1) {
             PasteBatchSettings(batchListView().SelectedBatchIndex);
@@ -675,7 +675,7 @@ void MainWindow::BatchListBox_DropObject(const QMimeData* data, int action)
     Q_UNUSED(action);
     if (!data)
         return;
-    const std::vector<File> files = DroppedLocalFiles(data);
+    const std::vector<File> files = droppedLocalFiles(data);
     if (files.empty())
         return;
     // The drop's own event ends first (the dragging program lets go of the
@@ -706,7 +706,7 @@ void MainWindow::RemoveBatchFile()
             continue;
         if (row > lastConverting) {
             if (BatchItems.isValidIndex(row)) {
-                RemoveBatchItem(row);
+                removeBatchItem(row);
                 removed = true;
             }
         } else {
@@ -724,7 +724,7 @@ void MainWindow::RemoveBatchFile()
             fitSettingsListsTo(BatchItems.at(batchListView().SelectedBatchIndex));
         }
         if (BatchListBox->rowCount() == 0)
-            ShowEmptyBatch();
+            showEmptyBatch();
         BuildSettingsList();
         CanvasLeftPane->invalidate();
     }

@@ -41,7 +41,7 @@ extern qint64 BatchMouseDownY;
 
 // Puts the pointer state, the press position and the copy source back to
 // their start values (no row, no flag, nothing copied).
-void ResetBatchListViewState();
+void resetBatchListViewState();
 
 // The copy source of "Copy Settings" / Ctrl+C, held by its handle: its
 // current row, or -1 when nothing was copied or the item has left the
@@ -49,7 +49,7 @@ void ResetBatchListViewState();
 qint64 CopiedSettingsIndex();
 // Makes the item of a row the copy source (-1 or a row outside the batch:
 // nothing copied).
-void SetCopiedSettingsIndex(qint64 row);
+void setCopiedSettingsIndex(qint64 row);
 
 // Gives the item at index the settings of the copy source and marks its
 // row for repainting. Does nothing without a valid copy source, for an
@@ -61,7 +61,7 @@ void PasteBatchSettingsToAll();
 
 // The plan of the item's codec options that the row's summary shows
 // (CodecLinePlan); none when the start refuses the item's choices.
-std::optional<LinePlan> RowCodecPlan(const BatchItem& item);
+std::optional<LinePlan> rowCodecPlan(const BatchItem& item);
 // The summary lines of the large row's target column (the item has at
 // least one record of that kind): the records' texts where the lines write
 // them, what the lines write where it is another value (a quality held to
@@ -71,9 +71,9 @@ QString AudioSummaryText(const BatchItem& item);
 QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan);
 // A bit rate as those lines show it: a number in kbit/s, bare or with its
 // unit in any spelling, as "128 kb/s"; any other text as it stands.
-QString BitRateText(const QString& rate);
+QString bitRateText(const QString& rate);
 // A line of the source's facts with every rate in it as "69 kb/s".
-QString BitRatesAsRead(const QString& text);
+QString bitRatesAsRead(const QString& text);
 QString VideoSummaryText(const BatchItem& item);
 QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan);
 
@@ -83,37 +83,37 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
 // look-up on disk (up to 101 names) is kept for the item until the place
 // the name is looked for, "Always overwrite files", or that folder's content
 // change.
-QString RowOutputName(const BatchItemPtr& item, qint64 row);
+QString rowOutputName(const BatchItemPtr& item, qint64 row);
 // Forgets every kept name.
-void ForgetRowOutputNames();
+void forgetRowOutputNames();
 
 // What an idle row tells of its source beyond the output's settings: the
 // streams the output leaves out and an interlaced source encoded as it
 // stands (cmdline/common/kept_streams.h), joined; empty when nothing.
-QString RowSourceNotice(const BatchItem& item);
+QString rowSourceNotice(const BatchItem& item);
 // Where row `row` of a list W wide (its cell G wide) shows that notice, in
 // the row's coordinates: right-aligned on its header strip, where a failed
 // row shows its reason; empty when the row shows none. A click there opens
 // the item's general options, where all streams can be kept.
-QRect RowSourceNoticeArea(const BatchItem& item, int row, int W, int G);
+QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G);
 
 // The progress the rows show: a value that is not a number (infinite, or
 // NaN) counts as 99.
-double ShownProgress(double progress);
+double shownProgress(double progress);
 
 // What of a busy row changes while its job runs, in the row's coordinates
 // for a list W wide: the header strip (the progress band, and the figures
 // of a compact row) and the job's figures of a large row.
-QRect RowProgressArea(int W);
-QRect JobFiguresArea(int W);
+QRect rowProgressArea(int W);
+QRect jobFiguresArea(int W);
 // The lines of a large row's job figures, each as far as its texts reach,
 // within JobFiguresArea: the stage, the sizes, the clock with the frame
 // rate, and the percent.
 enum class JobFigureLine { Stage, Size, Clock, Percent };
-QRect JobFigureLineArea(int W, JobFigureLine line);
+QRect jobFigureLineArea(int W, JobFigureLine line);
 // The text a large row shows on a line of its job figures (the percent
 // without its sign).
-QString JobFigureLineText(const BatchItem& item, JobFigureLine line);
+QString jobFigureLineText(const BatchItem& item, JobFigureLine line);
 // The part of a line's area (JobFigureLineArea) that changes when its text
 // `before` becomes `now`: the ink of the characters that changed, old and
 // new, for each run of them, with some room; on to the row's end from a
@@ -121,28 +121,28 @@ QString JobFigureLineText(const BatchItem& item, JobFigureLine line);
 // its first character changed or where its glyphs are not known (a line
 // not drawn yet, the stage, a list laid out from right to left); empty when
 // nothing changed. `list` is the widget the row is painted on.
-QRegion JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list);
+QRegion jobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list);
 
 // Whether the batch list draws the cell painted now from the row's kept
 // picture, its background included (a paint of the whole row, or of all
 // that the list's edge leaves of it, into the window or an image, at whole
 // device pixels); then the cell's background is left to it.
-bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column);
+bool rowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column);
 // The part of a batch row that its frame covers with opaque fills (its
 // body and header strip) on every paint of the row, in the row's own
 // coordinates: the cell's background there is drawn over at once. Empty
 // when the frame's colours let the background show.
-QRect BatchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg);
+QRect batchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg);
 // For the tests: rows drawn without kept pictures (false), or with them
 // again (true); either way the kept pictures are let go.
-void SetRowPicturesForTesting(bool on);
+void setRowPicturesForTesting(bool on);
 // For the tests and the memory figures: how many rows keep a picture.
-int KeptRowPictures();
+int keptRowPictures();
 
 // The menus and dialogs the two lists open (the batch list's context menu and
 // output-file dialog, the settings list's codec menu). Unset members use the
 // real ones; tests set their own.
 
-QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition);
+QAction* popupListMenu(QMenu& menu, const QPoint& screenPosition);
 
 } // namespace kestrova

@@ -369,7 +369,7 @@ bool showsFailure(const BatchItem& item)
 // The source notice as the header strip shows it within `room` pixels.
 QString shownSourceNotice(const BatchItem& item, qreal room)
 {
-    return QFontMetricsF(rowFont(12)).elidedText(RowSourceNotice(item), Qt::ElideRight, room + 1);
+    return QFontMetricsF(rowFont(12)).elidedText(rowSourceNotice(item), Qt::ElideRight, room + 1);
 }
 
 // The fill of a failed item's "Retry" button, in the shades of the green
@@ -398,7 +398,7 @@ qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, q
 {
     const qreal titleWidth = W - 138;
     if (!showsFailure(item)) {
-        const QRect notice = RowSourceNoticeArea(item, row, W, int(G));
+        const QRect notice = rowSourceNoticeArea(item, row, W, int(G));
         if (notice.isEmpty())
             return titleWidth;
         p.setSize(12);
@@ -427,7 +427,7 @@ QRectF headerStrip(int W)
 // The band along the header strip of a busy row.
 void paintProgressBand(RowPainter& p, int W, double progress)
 {
-    const double shown = ShownProgress(progress);
+    const double shown = shownProgress(progress);
     double band = double(W - 10) * shown / 100.0;
     if (band > 0) {
         band = qMin(band, double(W - 10));
@@ -684,9 +684,9 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     if (!p.wants(QRectF(margin - 30, 65, W - margin + 30, 78)))
         return;
     p.picture(IconAddVideo22, margin - 26, 70);
-    p.condensed(margin, 85, BitRatesAsRead(item.VideoDisplayInfo), W - 485);
+    p.condensed(margin, 85, bitRatesAsRead(item.VideoDisplayInfo), W - 485);
     p.picture(IconAddAudio22, margin - 26, 96);
-    p.condensed(margin, 111, BitRatesAsRead(item.AudioDisplayInfo), W - 485);
+    p.condensed(margin, 111, bitRatesAsRead(item.AudioDisplayInfo), W - 485);
     p.picture(IconAddSubs22, margin - 27, 123);
     p.condensed(margin, 137, item.SubtitlesStreamsLanguages, W - 485);
 }
@@ -699,7 +699,7 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item
     p.setSize(12);
     p.setColour(ThemeTextColor);
     // What a build of the item writes: the lines show it.
-    const std::optional<LinePlan> plan = RowCodecPlan(item);
+    const std::optional<LinePlan> plan = rowCodecPlan(item);
     if (!item.EncodeAudioStreamsObjects.empty() && (!plan || plan->written.audio)) {
         p.picture(IconAddAudio22, W - 317, 101);
         p.condensed(W - 289, 116, AudioSummaryText(item, plan), 284);
@@ -741,20 +741,20 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item
 void PaintJobFigures(RowPainter& p, MainWindow& window, BatchItem& item, int W)
 {
     p.setSize(13);
-    if (!item.IsConverting || !p.wants(JobFiguresArea(W)))
+    if (!item.IsConverting || !p.wants(jobFiguresArea(W)))
         return;
     // A line is drawn only where this paint can show it: the progress
     // repaint asks for the lines whose text changed.
     if (item.status != StatusStopRequested) {
         p.setColour(ThemeTextColor);
-        if (p.wants(JobFigureLineArea(W, JobFigureLine::Size)))
+        if (p.wants(jobFigureLineArea(W, JobFigureLine::Size)))
             p.figure(W - 300, 96, item.EncodedFileSize);
-        if (p.wants(JobFigureLineArea(W, JobFigureLine::Clock)))
-            p.figure(W - 300, 120, JobFigureLineText(item, JobFigureLine::Clock));
+        if (p.wants(jobFigureLineArea(W, JobFigureLine::Clock)))
+            p.figure(W - 300, 120, jobFigureLineText(item, JobFigureLine::Clock));
         if (!std::isfinite(item.Encoding_Progress))
             item.Encoding_Progress = 99;
-        window.procentText = JobFigureLineText(item, JobFigureLine::Percent);
-        if (p.wants(JobFigureLineArea(W, JobFigureLine::Percent))) {
+        window.procentText = jobFigureLineText(item, JobFigureLine::Percent);
+        if (p.wants(jobFigureLineArea(W, JobFigureLine::Percent))) {
             p.setColour(ThemeTextColor);
             p.setSize(38);
             p.figure(W - 100, 116, window.procentText);
@@ -765,7 +765,7 @@ void PaintJobFigures(RowPainter& p, MainWindow& window, BatchItem& item, int W)
     }
     p.setSize(12);
     p.setColour(ThemeTextColor);
-    if (p.wants(JobFigureLineArea(W, JobFigureLine::Stage)))
+    if (p.wants(jobFigureLineArea(W, JobFigureLine::Stage)))
         p.text(W - 313, 70, item.StatusText);
 }
 
@@ -840,21 +840,21 @@ QHash<const BatchItem*, NameEntry>& nameCache()
 
 // ---------------------------------------------------------------------------
 
-QString RowSourceNotice(const BatchItem& item)
+QString rowSourceNotice(const BatchItem& item)
 {
     QStringList notices;
-    for (const QString& notice : {NotKeptText(item), InterlacedSourceText(item)}) {
+    for (const QString& notice : {notKeptText(item), interlacedSourceText(item)}) {
         if (!notice.isEmpty())
             notices << notice;
     }
     return notices.join(QStringLiteral("; "));
 }
 
-QRect RowSourceNoticeArea(const BatchItem& item, int row, int W, int G)
+QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G)
 {
     if (isBusy(item) || showsFailure(item) || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return {};
-    const QString notice = RowSourceNotice(item);
+    const QString notice = rowSourceNotice(item);
     if (notice.isEmpty())
         return {};
     // Right-aligned where a failure's reason stands.
@@ -866,7 +866,7 @@ QRect RowSourceNoticeArea(const BatchItem& item, int row, int W, int G)
     return QRectF(right - width, 4, width, 16).toAlignedRect();
 }
 
-QRect BatchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg)
+QRect batchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg)
 {
     const FrameLook look = frameLook(W, large, selected, ffmpeg);
     if (look.body.alpha() != 255 || look.strip.alpha() != 255)
@@ -881,17 +881,17 @@ QRect BatchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg)
                  QPoint(int(std::floor(both.right())) - 1, int(std::floor(both.bottom())) - 1));
 }
 
-QRect BatchRowStatusButton(int G, bool largeRow)
+QRect batchRowStatusButton(int G, bool largeRow)
 {
     return QRect(G - 104, largeRow ? 139 : 33, 90, 28);
 }
 
-QRect RowProgressArea(int W)
+QRect rowProgressArea(int W)
 {
     return headerStrip(W).toAlignedRect();
 }
 
-QRect JobFiguresArea(int W)
+QRect jobFiguresArea(int W)
 {
     return QRect(W - 320, 55, 320, 72);
 }
@@ -928,7 +928,7 @@ FigurePlace figurePlace(int W, JobFigureLine line)
 
 } // namespace
 
-QString JobFigureLineText(const BatchItem& item, JobFigureLine line)
+QString jobFigureLineText(const BatchItem& item, JobFigureLine line)
 {
     switch (line) {
     case JobFigureLine::Stage:
@@ -938,12 +938,12 @@ QString JobFigureLineText(const BatchItem& item, JobFigureLine line)
     case JobFigureLine::Clock:
         return item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS;
     case JobFigureLine::Percent:
-        return QString::number(std::round(ShownProgress(item.Encoding_Progress)), 'f', 0);
+        return QString::number(std::round(shownProgress(item.Encoding_Progress)), 'f', 0);
     }
     return {};
 }
 
-QRect JobFigureLineArea(int W, JobFigureLine line)
+QRect jobFigureLineArea(int W, JobFigureLine line)
 {
     const FigurePlace place = figurePlace(W, line);
     // The fonts' whole-pixel ascent and descent, by size: asked for by every
@@ -960,12 +960,12 @@ QRect JobFigureLineArea(int W, JobFigureLine line)
     }
     const int top = place.baseline - found->second.ascent - 2;
     const int bottom = place.baseline + found->second.descent + 2;
-    return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(JobFiguresArea(W));
+    return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(jobFiguresArea(W));
 }
 
-QRegion JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list)
+QRegion jobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list)
 {
-    const QRect whole = JobFigureLineArea(W, line);
+    const QRect whole = jobFigureLineArea(W, line);
     if (line == JobFigureLine::Stage || list.layoutDirection() != Qt::LeftToRight || before.size() != now.size())
         return whole;
     qsizetype from = 0;
@@ -1015,7 +1015,7 @@ QRegion JobFigureChangeArea(int W, JobFigureLine line, const QString& before, co
     return changed;
 }
 
-double ShownProgress(double progress)
+double shownProgress(double progress)
 {
     return std::isfinite(progress) ? progress : 99.0;
 }
@@ -1053,7 +1053,7 @@ private:
 
 } // namespace
 
-QString BitRateText(const QString& rate)
+QString bitRateText(const QString& rate)
 {
     // "128", "128k", "128kbit/s", "128 kb/s", "128 KB/S": all read "128 kb/s".
     static MadeTexts<64> made;
@@ -1065,7 +1065,7 @@ QString BitRateText(const QString& rate)
     });
 }
 
-QString BitRatesAsRead(const QString& text)
+QString bitRatesAsRead(const QString& text)
 {
     // The facts are kept as the import wrote them ("69KB/S"); only the
     // row reads them as rates are written.
@@ -1160,10 +1160,10 @@ int pcmSampleBits(const QString& codec)
 
 } // namespace
 
-std::optional<LinePlan> RowCodecPlan(const BatchItem& item)
+std::optional<LinePlan> rowCodecPlan(const BatchItem& item)
 {
     try {
-        return CodecLinePlan(item);
+        return codecLinePlan(item);
     } catch (const std::exception&) {
         // A choice the start refuses: the row shows the records.
         return std::nullopt;
@@ -1172,7 +1172,7 @@ std::optional<LinePlan> RowCodecPlan(const BatchItem& item)
 
 QString AudioSummaryText(const BatchItem& item)
 {
-    return AudioSummaryText(item, RowCodecPlan(item));
+    return AudioSummaryText(item, rowCodecPlan(item));
 }
 
 QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan)
@@ -1186,7 +1186,7 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         text = a.codec + QStringLiteral(" ");
         QString channels = isOriginal(a.channels) ? item.AudioChannels : a.channels;
         const int writtenChannels = written.audioChannels.toInt();
-        if (writtenChannels > 0 && AudioLayoutChannels(channels) != writtenChannels)
+        if (writtenChannels > 0 && audioLayoutChannels(channels) != writtenChannels)
             channels = layoutOfChannels(writtenChannels);
         text += channels;
         text += QStringLiteral(" ");
@@ -1206,12 +1206,12 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         }
         // PCM's rate is its samples': no bitrate is written.
         const int bits = pcmSampleBits(a.codec);
-        const int count = writtenChannels > 0 ? writtenChannels : AudioLayoutChannels(channels);
+        const int count = writtenChannels > 0 ? writtenChannels : audioLayoutChannels(channels);
         if (plan && bits > 0 && count > 0 && rateNumber(rate) > 0)
             bitrate = numberText(rateNumber(rate) * count * bits / 1000);
         else if (writtenOtherwise(bitrate, written.audioBitrate))
             bitrate = written.audioBitrate;
-        text += BitRateText(bitrate);
+        text += bitRateText(bitrate);
     }
     const size_t count = item.EncodeAudioStreamsObjects.size();
     if (count >= 2)
@@ -1221,7 +1221,7 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
 
 QString VideoSummaryText(const BatchItem& item)
 {
-    return VideoSummaryText(item, RowCodecPlan(item));
+    return VideoSummaryText(item, rowCodecPlan(item));
 }
 
 QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan)
@@ -1236,13 +1236,13 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     } else {
         // The size the line writes ("Do not scale up" fits the preset's box
         // to the source), the record's text when it writes none.
-        const QString planned = isOriginal(v.resolution) ? QString() : PlannedVideoSizeText(item);
+        const QString planned = isOriginal(v.resolution) ? QString() : plannedVideoSizeText(item);
         // The source's size as the output shows it: turned by its rotation.
-        text += isOriginal(v.resolution) ? OutputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
+        text += isOriginal(v.resolution) ? outputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
     }
     // DV's frame holds a 4:3 or a 16:9 picture: the row says which, and that
     // a source of neither shape is padded into it.
-    if (const QString dv = DvFrameText(item); !dv.isEmpty())
+    if (const QString dv = dvFrameText(item); !dv.isEmpty())
         text += QStringLiteral(" ") + dv;
     text += QStringLiteral(" ");
     QString fps = withoutFirstBlank(isOriginal(v.fps) ? item.VideoFPS : v.fps);
@@ -1251,7 +1251,7 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     text += fps;
     // "Original" keeps every frame's time, except in an output of one
     // constant rate: the row says so.
-    const bool constant = plan ? !written.videoRate.isEmpty() : OutputNeedsConstantFrameRate(item);
+    const bool constant = plan ? !written.videoRate.isEmpty() : outputNeedsConstantFrameRate(item);
     if (isOriginal(v.fps) && !fps.isEmpty() && constant)
         text += QStringLiteral(" (constant)");
     // A codec the line gives a bitrate (H.264 RGB, Xvid, ProRes ...) shows
@@ -1265,7 +1265,7 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     } else {
         const QString bitrate =
             writtenOtherwise(v.bitrateManual, written.videoBitrate) ? written.videoBitrate : v.bitrateManual;
-        text += QStringLiteral(" ") + BitRateText(bitrate);
+        text += QStringLiteral(" ") + bitRateText(bitrate);
     }
     return text;
 }
@@ -1351,7 +1351,7 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
 
     QString name;
     try {
-        if (const File proposal = FreeOutputFile(plan, *item))
+        if (const File proposal = freeOutputFile(plan, *item))
             name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
     } catch (const std::exception&) {
     }
@@ -1369,13 +1369,13 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
 
 } // namespace
 
-QString RowOutputName(const BatchItemPtr& item, qint64 row)
+QString rowOutputName(const BatchItemPtr& item, qint64 row)
 {
     Q_UNUSED(row);
     return outputName(item, 0);
 }
 
-void ForgetRowOutputNames()
+void forgetRowOutputNames()
 {
     nameCache().clear();
 }
@@ -1603,7 +1603,7 @@ void paintRowFromPicture(QPainter& g, MainWindow& window, const BatchItemPtr& it
 
 } // namespace
 
-bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column)
+bool rowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column)
 {
     if (!rowPictures().on || column != 0 || row < 0 || row >= list.rowCount() || !BatchItems.isValidIndex(row)
         || !BatchItems.at(row) || ListBackgroundColor.alpha() != 255)
@@ -1626,13 +1626,13 @@ bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row
     return pictureFormat(g, cell) != QImage::Format_Invalid;
 }
 
-void SetRowPicturesForTesting(bool on)
+void setRowPicturesForTesting(bool on)
 {
     rowPictures().on = on;
     rowPictures().rows.clear();
 }
 
-int KeptRowPictures()
+int keptRowPictures()
 {
     return int(rowPictures().rows.size());
 }
@@ -1656,7 +1656,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
 
     // A paint must never end the program: an item whose data cannot be
     // drawn keeps what was drawn of it.
-    const bool fromPicture = RowPaintedFromPicture(g, *BatchListBox, row, column);
+    const bool fromPicture = rowPaintedFromPicture(g, *BatchListBox, row, column);
     try {
         const BatchItemPtr item = BatchItems.at(row);
         if (!item)
@@ -1673,7 +1673,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         // The button Return and Space press while the list has the focus,
         // over the row (and so never in its kept picture).
         if (look.ffmpeg && BatchListBox->hasFocus() && row == batchKeyRow())
-            PaintKeyFocusMark(g, BatchRowStatusButton(int(G), look.large));
+            paintKeyFocusMark(g, batchRowStatusButton(int(G), look.large));
     } catch (const std::exception&) {
         if (fromPicture) {
             // The background was left to the picture: the row is drawn as

@@ -60,7 +60,7 @@ namespace {
 // The width of a busy row's progress band, in the whole pixels it moves by.
 int bandPixels(const BatchItem& item, int W)
 {
-    const double progress = ShownProgress(item.Encoding_Progress);
+    const double progress = shownProgress(item.Encoding_Progress);
     return int(std::clamp(double(W - 10) * progress / 100.0, 0.0, double(std::max(0, W - 10))));
 }
 
@@ -80,7 +80,7 @@ JobFigureTexts shownFigures(const BatchItem& item, bool large)
     }
     JobFigureTexts texts;
     for (size_t line = 0; line < texts.size(); ++line)
-        texts[line] = JobFigureLineText(item, figureLines[line]);
+        texts[line] = jobFigureLineText(item, figureLines[line]);
     return texts;
 }
 
@@ -90,7 +90,7 @@ QRect bandChange(int from, int to, int W)
 {
     const int left = std::min(from, to) - 1;
     const int right = std::max(from, to) + 3;
-    return QRect(left, 1, right - left, 20).intersected(RowProgressArea(W));
+    return QRect(left, 1, right - left, 20).intersected(rowProgressArea(W));
 }
 
 } // namespace
@@ -129,13 +129,13 @@ void MainWindow::ProgressUpdateTimer_Action()
             if (!large) {
                 // The compact row shows its figures on the header strip.
                 if (before->second.figures != now.figures)
-                    changed += RowProgressArea(W);
+                    changed += rowProgressArea(W);
             } else {
                 // The large row: of the lines whose text changed, where
                 // their characters changed.
                 for (size_t line = 0; line < now.figures.size(); ++line) {
                     if (before->second.figures[line] != now.figures[line])
-                        changed += JobFigureChangeArea(W, figureLines[line], before->second.figures[line],
+                        changed += jobFigureChangeArea(W, figureLines[line], before->second.figures[line],
                                                        now.figures[line], *BatchListBox->viewport());
                 }
             }

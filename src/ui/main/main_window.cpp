@@ -152,7 +152,7 @@ MainWindow::MainWindow() : QWidget(nullptr)
     g_instance = this;
 
     // The outside work the window starts.
-    updateCheckStarter = [this] { RequestVersionFile(*DataSocket, CheckOnlineGhost); };
+    updateCheckStarter = [this] { requestVersionFile(*DataSocket, CheckOnlineGhost); };
     filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
     // The option search runs half a second after the last key release.
     m_searchDelay = new QTimer(this);
@@ -579,7 +579,7 @@ void MainWindow::quitWhenJobsHaveStopped()
 {
     if (m_quitting || m_quitWatch)
         return;
-    StopEveryJob(StopCause::ProgramEnd);
+    stopEveryJob(StopCause::ProgramEnd);
     // Whatever holds the quit up then (a message waiting for its answer, a
     // window that does not close), the event loops end.
     QTimer::singleShot(kEndDeadlineMs, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });

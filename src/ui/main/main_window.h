@@ -170,7 +170,7 @@ public:
     void ChangeMainPanel(qint64 page);
     // The window of an empty batch: the drop page, no row clicked or
     // selected, the right pane hidden.
-    void ShowEmptyBatch();
+    void showEmptyBatch();
     // The advanced settings window's height for the page it shows.
     qint64 advancedSettingsHeight();
     void showNotification(const File& file);

@@ -309,11 +309,11 @@ void MainWindow::Event_Open()
         dropExtensions += QString::fromLatin1(part);
     hide();
 
-    const bool dark = IsDarkAppearance();
+    const bool dark = isDarkAppearance();
     QPalette background = palette();
     background.setColor(QPalette::Window, dark ? QColor(0x11, 0x11, 0x11) : QColor(0xFF, 0xFF, 0xFF));
     setPalette(background);
-    SetThemeValues(dark, ThemeWriter::MainWindowOpen);
+    setThemeValues(dark, ThemeWriter::MainWindowOpen);
     startupMark("main window's theme");
 
     // The left pane starts narrow; the start-up opens it as the settings
@@ -363,7 +363,7 @@ void MainWindow::Event_Close()
     QCoreApplication::exit(0);
 }
 
-void MainWindow::ShowEmptyBatch()
+void MainWindow::showEmptyBatch()
 {
     ChangeMainPanel(DropMediaPage);
     ClickedRow = -1;
@@ -378,7 +378,7 @@ void MainWindow::Event_DropObject(const QMimeData* data, int action)
     Q_UNUSED(action);
     if (!data || !data->hasUrls())
         return;
-    const std::vector<File> files = DroppedLocalFiles(data);
+    const std::vector<File> files = droppedLocalFiles(data);
     if (files.empty())
         return;
     // The drop is handed on once the drag has ended, outside its event.
@@ -515,23 +515,23 @@ void MainWindow::SubtitleLabel_Open()
 void MainWindow::DataSocket_PageReceived(const QString&, int httpStatus, const QString& content)
 {
     // The mode is the one in force when the answer arrives.
-    ReportUpdateAnswer(ReadVersionFile(httpStatus, content), CheckOnlineGhost);
+    reportUpdateAnswer(readVersionFile(httpStatus, content), CheckOnlineGhost);
 }
 
 void MainWindow::DataSocket_Error(int, const QString& reason)
 {
-    ReportUpdateFailure(reason, CheckOnlineGhost);
+    reportUpdateFailure(reason, CheckOnlineGhost);
 }
 
 void MainWindow::checkForUpdateOnRequest()
 {
-    if (!platform::NetworkIsConnected()) {
+    if (!platform::networkIsConnected()) {
         ShowMessage(QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access."),
                     QString(), this);
         return;
     }
     CheckOnlineGhost = false;
-    RequestVersionFile(*DataSocket, false);
+    requestVersionFile(*DataSocket, false);
 }
 
 void MainWindow::HelpButton_Paint(QPainter& g, const QRect&)
@@ -550,8 +550,8 @@ bool MainWindow::HelpButton_MouseDown(int, int)
             &MainWindow::checkForUpdateOnRequest);
     connect(menu->addAction(QStringLiteral("Visit Kestrova website")), &QAction::triggered, this, [] {
         const QString address = prefs().WebSiteAddress;
-        if (IsSecureAddress(address))
-            OpenWebPage(address);
+        if (isSecureAddress(address))
+            openWebPage(address);
     });
     connect(menu->addAction(QStringLiteral("About Kestrova")), &QAction::triggered, this,
             [] { WindowAbout::instance().showOverOwner(); });
@@ -615,7 +615,7 @@ void MainWindow::WatchFolderButton_MouseExit()
 void MainWindow::WatchFolderButton_Open()
 {
     RightToolBarWatchFolder =
-        IsDarkAppearance() ? ImageAssets::watchFolderIconx1white() : ImageAssets::watchFolderIconx1();
+        isDarkAppearance() ? ImageAssets::watchFolderIconx1white() : ImageAssets::watchFolderIconx1();
 }
 
 void MainWindow::FFmpegInfoButton_Paint(QPainter& g, const QRect&)
@@ -866,7 +866,7 @@ void MainWindow::NoSelectionCanvas_Paint(QPainter& g, const QRect&)
 {
     const qreal w = NoSelectionCanvas->width();
     const qreal h = NoSelectionCanvas->height();
-    if (IsDarkAppearance())
+    if (isDarkAppearance())
         g.setOpacity(opacityOf(30));
     if (PictureRef picture = ImageAssets::EditBatchx1())
         picture->draw(g, QRectF(56, h / 2 - 146, 330, 152), QRectF(0, 0, 240, 110));
@@ -880,7 +880,7 @@ void MainWindow::NoSelectionCanvas_Paint(QPainter& g, const QRect&)
 
 const QImage& MainWindow::composedAnimationFrame(const QColor& background)
 {
-    const bool dark = IsDarkAppearance();
+    const bool dark = isDarkAppearance();
     if (animComposed.empty() || animComposedBackground != background.rgba() || animComposedDark != dark) {
         animComposed.clear();
         for (const QImage& frame : animationFrames()) {
@@ -920,7 +920,7 @@ void MainWindow::CanvasAnimation_Paint(QPainter& g, const QRect& area)
         return;
     }
     g.fillRect(area, background);
-    if (IsDarkAppearance())
+    if (isDarkAppearance())
         g.setOpacity(opacityOf(70));
     g.drawImage(animationFrameOrigin(), animationFrames()[size_t(animbloc)]);
 }

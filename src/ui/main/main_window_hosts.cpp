@@ -486,8 +486,8 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setPresetsHost(&m_hosts->presets);
     setMainWindowHost(&m_hosts->mainWindow);
     setToolsHost(&m_hosts->tools);
-    setRulesHost(&SettingsWindowsRulesHost());
-    droppedSubtitleHandler() = OfferDroppedSubtitle;
+    setRulesHost(&settingsWindowsRulesHost());
+    droppedSubtitleHandler() = offerDroppedSubtitle;
     // A registration shows the manager; once made, it follows them itself.
     m_hosts->registrations = QObject::connect(&executableRegistrations(), &ExecutableRegistrations::registered,
                                               [](const QString& checkText) {

@@ -123,7 +123,7 @@ bool MainWindow::pressBatchRowButton()
     StatusButtonHighlighted = true;
     HoverBatchRow = row;
     ClickedRow = row;
-    const QRect button = BatchRowStatusButton(int(InfoButtonPosX), batchListView().BatchRowHeight == 180);
+    const QRect button = batchRowStatusButton(int(InfoButtonPosX), batchListView().BatchRowHeight == 180);
     runGivingKeysToNewWindow([&] { BatchListBox_CellClick(row, 0, button.center().x(), button.center().y()); });
     for (size_t i = 0; i < flags.size(); ++i)
         *flags[i] = before[i];
@@ -143,14 +143,14 @@ bool MainWindow::pressSettingsRowButton()
     mouseOverEditButton = true;
     mouseOverAdvancedButton = false;
     mouseOverCodecButton = false;
-    const QRect button = SettingsRowEditButton(SettingsListbox->cellText(row, 2));
+    const QRect button = settingsRowEditButton(SettingsListbox->cellText(row, 2));
     runGivingKeysToNewWindow([&] { SettingsListbox_CellClick(row, 0, button.center().x(), button.center().y()); });
     std::tie(mouserow2, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton) = before;
     SettingsListbox->invalidateAll();
     return true;
 }
 
-void PaintKeyFocusMark(QPainter& g, const QRect& button)
+void paintKeyFocusMark(QPainter& g, const QRect& button)
 {
     // Just outside the button, but never above the row's top (a stream
     // row's Edit button stands on it).

@@ -86,7 +86,7 @@ void openWindowOfRow(const QString& row)
 void MainWindow::initialiseSearchDataBase()
 {
     optionSearch().SearchDataBase.clear();
-    for (const QString& row : OptionSearchRows())
+    for (const QString& row : optionSearchRows())
         optionSearch().SearchDataBase.append(row);
 }
 

@@ -8,7 +8,7 @@
 
 namespace kestrova {
 
-const QStringList& OptionSearchRows()
+const QStringList& optionSearchRows()
 {
     static const QStringList rows = {
         // 1-13

@@ -6,6 +6,6 @@
 
 namespace kestrova {
 
-const QStringList& OptionSearchRows();
+const QStringList& optionSearchRows();
 
 } // namespace kestrova

@@ -89,10 +89,10 @@ void fillShown(QPainter& g, const QRectF& r, const QColor& colour, const QRegion
 // The buttons the keyboard presses in the two lists, in the row's own
 // coordinates: a batch row's status button (Start, Stop, Retry) for the
 // cell width G, and a settings row's Edit button for the row's kind tag.
-QRect BatchRowStatusButton(int G, bool largeRow);
-QRect SettingsRowEditButton(const QString& tag);
+QRect batchRowStatusButton(int G, bool largeRow);
+QRect settingsRowEditButton(const QString& tag);
 // The focus mark around such a button while its list has the focus: a
 // frame of two pixels in the accent colour just outside it.
-void PaintKeyFocusMark(QPainter& g, const QRect& button);
+void paintKeyFocusMark(QPainter& g, const QRect& button);
 
 } // namespace kestrova

@@ -127,7 +127,7 @@ void OpenSubtitleEditor(qint64 subtitleIndex, const QString& title, bool hard)
     showIfHidden(settings);
 }
 
-void OpenGeneralOptions()
+void openGeneralOptions()
 {
     LoadGeneralOptions(batchListView().SelectedBatchIndex);
     WindowSettings& settings = WindowSettings::instance();
@@ -323,7 +323,7 @@ bool MainWindow::SettingsListbox_CellBackgroundPaint(QPainter& g, int, int)
 // ---------------------------------------------------------------------------
 // Painting
 
-QRect SettingsRowEditButton(const QString& tag)
+QRect settingsRowEditButton(const QString& tag)
 {
     // A stream row has a second line of buttons: its Edit button stands on
     // the first.
@@ -426,7 +426,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
            mouseOverEditButton && hoveredRow);
     // The button Return and Space press while the list has the focus.
     if (SettingsListbox->hasFocus() && row == settingsKeyRow())
-        PaintKeyFocusMark(g, SettingsRowEditButton(tag));
+        paintKeyFocusMark(g, settingsRowEditButton(tag));
     if (!secondLine)
         return false;
     button(QRectF(170, 24, 58, 20), QStringLiteral("Advanced"), QPointF(174, 38),
@@ -510,7 +510,7 @@ void codecQuickPick(MainWindow& window, int row)
 {
     const QPoint at(window.x() + window.SettingsListbox->mapTo(&window, QPoint(0, 0)).x() + 40, QCursor::pos().y() - 8);
     const auto pick = [&](PopupMenuAdv& popup) -> int {
-        RefreshChoicesNow();
+        refreshChoicesNow();
         QMenu menu;
         menu.setToolTipsVisible(true);
         for (int i = 0; i < popup.rowCount(); ++i) {
@@ -519,7 +519,7 @@ void codecQuickPick(MainWindow& window, int row)
             action->setEnabled(rowAvailable(popup, i));
             action->setToolTip(rowUnavailableReason(popup, i));
         }
-        QAction* chosen = PopupListMenu(menu, at);
+        QAction* chosen = popupListMenu(menu, at);
         return chosen && chosen->isEnabled() ? chosen->data().toInt() : -1;
     };
     const QString tag = window.SettingsListbox->cellText(row, 2);
@@ -617,7 +617,7 @@ bool openTrimming(BatchItem& item)
     slide.LeftOrRight = 0;
     slide.setTimers();
     trimming.previewTrim();
-    trimming.maxFPS = BatchItems.isEmpty() ? 99 : MaxFramesForRate(item.VideoFPS);
+    trimming.maxFPS = BatchItems.isEmpty() ? 99 : maxFramesForRate(item.VideoFPS);
     trimming.show();
     if (item.sliderImages.isNull())
         trimming.buildSliderImages();
@@ -676,7 +676,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     const QString label = SettingsListbox->cellText(row, 1);
     switch (kind.unicode()) {
     case 'G':
-        OpenGeneralOptions();
+        openGeneralOptions();
         break;
     case 'D':
         LoadAdvancedSettings(batchListView().SelectedBatchIndex);
@@ -694,7 +694,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     case 'C': {
         if (!ffmpegCapabilities().CurrentFFmpegExecutable)
             return true;
-        const QString file = ChapterMetadataFilePath(it);
+        const QString file = chapterMetadataFilePath(it);
         if (!QFileInfo::exists(file))
             exportChapters(it, file);
         WindowSettings& settings = WindowSettings::instance();

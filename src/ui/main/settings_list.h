@@ -30,7 +30,7 @@ void OpenSubtitleEditor(qint64 subtitleIndex, const QString& title, bool hard);
 // Opens the selected item's general options (the general settings window
 // at 520 x 615, page 1, with "Always encode all available streams"), shown
 // when hidden.
-void OpenGeneralOptions();
+void openGeneralOptions();
 
 // Rebuilds the batch list's rows, one per item of BatchItems, then
 // UpdateFileCountLabel.

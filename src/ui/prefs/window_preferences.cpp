@@ -311,9 +311,9 @@ void WindowPreferences::createPageControls()
     QWidget* latest = PagePanel1->page(LatestVersionPage);
     QWidget* presets = PagePanel1->page(PresetManagerPage);
 
-    PrefSuffixText = comboBox(convert, PrefPrefixTextRows(), 360, 293, 150, 20);
+    PrefSuffixText = comboBox(convert, prefPrefixTextRows(), 360, 293, 150, 20);
     PrefSuffix = checkBox(convert, QStringLiteral("Suffix"), false, 279, 294, 69, 20);
-    PrefPrefixText = comboBox(convert, PrefPrefixTextRows(), 100, 293, 150, 20);
+    PrefPrefixText = comboBox(convert, prefPrefixTextRows(), 100, 293, 150, 20);
     PrefPrefix = checkBox(convert, QStringLiteral("Prefix"), false, 20, 294, 68, 20);
     PrefKeepDate = checkBox(convert, QStringLiteral("Keep Original Creation/Modified Date from source file"), false, 20,
                             262, 375, 20);
@@ -452,7 +452,7 @@ void WindowPreferences::Event_Open()
 {
     // The light appearance has a white window; the dark one keeps the
     // desktop's own background.
-    if (IsDarkAppearance()) {
+    if (isDarkAppearance()) {
         setAutoFillBackground(false);
         setPalette(QPalette());
     } else {
@@ -480,7 +480,7 @@ void WindowPreferences::PrefPreviewPlayer_Open()
 
 void WindowPreferences::ResetSettingsButton_Action()
 {
-    ResetSettingsFile();
+    resetSettingsFile();
     showNotice(false, QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
     mainWindowHost().requestQuit();
 }

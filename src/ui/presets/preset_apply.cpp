@@ -35,7 +35,7 @@ void closeIfShown()
 
 bool isSubmenuTitle(const QString& text)
 {
-    for (const BuiltinPresetSubmenu& submenu : BuiltinPresetMenu()) {
+    for (const BuiltinPresetSubmenu& submenu : builtinPresetMenu()) {
         if (sameText(submenu.title, text))
             return true;
     }
@@ -50,7 +50,7 @@ bool applyBuiltin(const BuiltinPreset& preset, BatchItem& item, PresetApplySteps
     // video record.
     if (preset.variant != BuiltinPresetVariant::AudioOnly && item.EncodeVideoStreamsObjects.empty())
         item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
-    const QString file = BuiltinPresetFileName(preset);
+    const QString file = builtinPresetFileName(preset);
     bool loaded = false;
     switch (preset.variant) {
     case BuiltinPresetVariant::RulesFirst:
@@ -151,7 +151,7 @@ void recordChoice(BatchItem& item, const QString& text, const QStringList& userP
     for (qint64* n : numbers)
         *n = -1;
     item.EncodePresetMenuCheckedNumber = -1;
-    const std::vector<BuiltinPresetSubmenu>& menu = BuiltinPresetMenu();
+    const std::vector<BuiltinPresetSubmenu>& menu = builtinPresetMenu();
     const QStringList* walked[] = {&menu.at(0).entries, &menu.at(1).entries, &userPresetNames};
     for (int list = 0; list < 3; ++list) {
         for (qsizetype i = 0; i < walked[list]->size(); ++i) {
@@ -196,7 +196,7 @@ void PresetApplySteps::buildSettingsList()
     mainWindowHost().rebuildSettingsList();
 }
 
-QString PresetForOneFileMessage(const QString& presetName, const QString& fileName)
+QString presetForOneFileMessage(const QString& presetName, const QString& fileName)
 {
     return QStringLiteral("Several files are selected. The preset \"%1\" was given to %2 only, the file whose "
                           "settings are shown on the right.\n\nTo give the same settings to the other files, copy "
@@ -204,23 +204,23 @@ QString PresetForOneFileMessage(const QString& presetName, const QString& fileNa
         .arg(presetName, fileName);
 }
 
-QString BuiltinPresetUnreadableMessage(const QString& presetName)
+QString builtinPresetUnreadableMessage(const QString& presetName)
 {
     return QStringLiteral("The built-in preset ") + presetName + QStringLiteral(" could not be read.");
 }
 
-bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps,
+bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps,
                        bool choiceForNewItems)
 {
     if (isSubmenuTitle(choice.text))
         return false;
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     BatchItem& it = requireObject(item, "no item");
-    const BuiltinPreset* builtin = FindBuiltinPreset(choice.text);
+    const BuiltinPreset* builtin = findBuiltinPreset(choice.text);
     // A built-in file that cannot be read would leave the item named after a
     // preset it does not hold.
-    if (builtin && !steps.builtinPresetReadable(BuiltinPresetFileName(*builtin))) {
-        ShowMessage(BuiltinPresetUnreadableMessage(builtin->presetName));
+    if (builtin && !steps.builtinPresetReadable(builtinPresetFileName(*builtin))) {
+        ShowMessage(builtinPresetUnreadableMessage(builtin->presetName));
         return false;
     }
     const QString shownBefore = it.EncodePreset;

@@ -39,7 +39,7 @@ public:
 
 // The message shown, with nothing changed, when a built-in preset's file
 // cannot be read.
-QString BuiltinPresetUnreadableMessage(const QString& presetName);
+QString builtinPresetUnreadableMessage(const QString& presetName);
 
 // Applies the choice to the item at batchListView().SelectedBatchIndex (which must exist).
 // A submenu title changes nothing. A built-in entry whose file cannot be read
@@ -55,11 +55,11 @@ QString BuiltinPresetUnreadableMessage(const QString& presetName);
 // items (and the item's EncodePresetLoadMethode its source), unless
 // `choiceForNewItems` is false (a tool's own format, applied to the tool's
 // settings lent to the item). Returns whether the preset was applied.
-bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps,
+bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps,
                        bool choiceForNewItems = true);
 
 // The message shown when a preset was chosen while several rows of the
 // batch list were selected: it went to the one file the right pane shows.
-QString PresetForOneFileMessage(const QString& presetName, const QString& fileName);
+QString presetForOneFileMessage(const QString& presetName, const QString& fileName);
 
 } // namespace kestrova

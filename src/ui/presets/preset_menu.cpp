@@ -39,13 +39,13 @@ PresetChoice choiceOf(const QAction* action)
 // A built-in entry whose encoder the ffmpeg in use lacks.
 bool encoderMissing(const QString& entry)
 {
-    const BuiltinPreset* preset = FindBuiltinPreset(entry);
-    return preset && !MissingVideoEncoder(preset->content.video.codec).isEmpty();
+    const BuiltinPreset* preset = findBuiltinPreset(entry);
+    return preset && !missingVideoEncoder(preset->content.video.codec).isEmpty();
 }
 
 void addEntry(QMenu& submenu, const PresetChoice& choice)
 {
-    QAction* action = submenu.addAction(MenuEntryText(choice.text));
+    QAction* action = submenu.addAction(menuEntryText(choice.text));
     action->setData(choiceKey(choice));
 }
 
@@ -58,7 +58,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
     QWidget* window = mainWindowHost().window();
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const std::vector<BuiltinPresetSubmenu>& builtin = BuiltinPresetMenu();
+    const std::vector<BuiltinPresetSubmenu>& builtin = builtinPresetMenu();
     for (size_t i = 0; i < builtin.size(); ++i) {
         QMenu* submenu = menu->addMenu(builtin[i].title);
         for (const QString& entry : builtin[i].entries) {
@@ -72,7 +72,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
 
     // The user presets, read afresh: a first preset, or one saved over
     // another, shows at once.
-    const std::vector<UserPresetEntry> users = ListUserPresets();
+    const std::vector<UserPresetEntry> users = listUserPresets();
     userPresetMenu().UserPresetNames.clear();
     QMenu* userMenu = menu->addMenu(QString::fromLatin1(UserPresetsTitle));
     for (const UserPresetEntry& user : users) {
@@ -92,7 +92,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
             if (!holder || selectedItem() != holder)
                 return;
             PresetApplySteps steps;
-            tool->lend([&](BatchItem&) { ApplyPresetChoice(choice, shown, steps, false); });
+            tool->lend([&](BatchItem&) { applyPresetChoice(choice, shown, steps, false); });
             ShowOwnSettingsAgain();
             return;
         }
@@ -100,7 +100,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
         const QItemSelectionModel* selection = mainWindowHost().batchListSelection();
         const bool severalSelected = selection && selection->selectedIndexes().size() > 1;
         PresetApplySteps steps;
-        if (!ApplyPresetChoice(choice, shown, steps) || !severalSelected || !BatchItems.contains(target))
+        if (!applyPresetChoice(choice, shown, steps) || !severalSelected || !BatchItems.contains(target))
             return;
         // A preset goes to one file: that file's row becomes the selection,
         // scrolled into view, and the user is told which file it was.
@@ -108,7 +108,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
         mainWindowHost().selectBatchRow(row);
         mainWindowHost().repaintBatchList();
         mainWindowHost().repaintPresetSelector();
-        ShowMessage(PresetForOneFileMessage(target->EncodePresetName,
+        ShowMessage(presetForOneFileMessage(target->EncodePresetName,
                                             QStringLiteral("#%1 ").arg(row + 1)
                                                 + (target->sourcePath ? target->sourcePath->name() : QString())));
     });

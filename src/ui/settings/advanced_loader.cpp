@@ -191,7 +191,7 @@ void fillEmptyText(const LoadStep& step, AdvancedObject& record)
 
 } // namespace
 
-std::span<const AdvancedLoadStep> AdvancedLoadSteps()
+std::span<const AdvancedLoadStep> advancedLoadSteps()
 {
     static const std::vector<AdvancedLoadStep> steps = [] {
         std::vector<AdvancedLoadStep> list;
@@ -218,7 +218,7 @@ bool LoadAdvancedSettings(qint64 itemIndex)
     // 8 bits for the MPEG encoders, MPEG-2 also 9 to 11 (and 1 to 3 for
     // them); a stored other value shows as the one written.
     const auto video = item->video();
-    const qint64 dcBits = video ? RangesOfEncoder(VideoEncoderName(*video, *record)).intraDcBits.high : 16;
+    const qint64 dcBits = video ? rangesOfEncoder(videoEncoderName(*video, *record)).intraDcBits.high : 16;
     window.Convert_AdvancedIntraDCprecision->setStep(dcBits == 8 ? 8 : 1);
     window.Convert_AdvancedIntraDCprecision->setRange(0, dcBits);
     for (const LoadStep& step : kSteps) {

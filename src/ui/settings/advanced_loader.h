@@ -13,6 +13,6 @@ struct AdvancedLoadStep {
     int place;
     QString control;
 };
-std::span<const AdvancedLoadStep> AdvancedLoadSteps();
+std::span<const AdvancedLoadStep> advancedLoadSteps();
 
 } // namespace kestrova

@@ -105,7 +105,7 @@ QStringList WindowAudioSettings::shownRows(QWidget* list) const
     const BatchItemPtr item = m_audio.item();
     const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
     const QString codec = Convert_AudioCodec->selectedText();
-    QStringList rows = AudioRowsForCodec(codec, kind, offer->second, libopus);
+    QStringList rows = audioRowsForCodec(codec, kind, offer->second, libopus);
     if (kind != AudioList::Bitrate)
         return rows;
     rows.removeIf([&](const QString& row) { return !bitrateFitsChannels(row); });
@@ -134,12 +134,12 @@ bool WindowAudioSettings::bitrateFitsChannels(const QString& bitrate) const
     const QString codec = Convert_AudioCodec->selectedText();
     const QString channelRow = Convert_AudioChannels->selectedText();
     const int channels =
-        AudioLayoutChannels(original(channelRow) ? (item ? item->AudioChannels : QString()) : channelRow);
+        audioLayoutChannels(original(channelRow) ? (item ? item->AudioChannels : QString()) : channelRow);
     const QString rateRow = Convert_AudioSampleRate->selectedText();
     const int rate = original(rateRow)
-        ? (item ? AudioCodecNearestRate(codec, leadingNumber(item->AudioSampleRate), libopus) : 0)
+        ? (item ? audioCodecNearestRate(codec, leadingNumber(item->AudioSampleRate), libopus) : 0)
         : leadingNumber(rateRow);
-    return AudioCodecTakesBitrate(codec, kbps, channels, rate);
+    return audioCodecTakesBitrate(codec, kbps, channels, rate);
 }
 
 void WindowAudioSettings::showRowsForCodec()
@@ -175,7 +175,7 @@ void WindowAudioSettings::showRowsForCodec()
     }
     const BatchItemPtr item = m_audio.item();
     const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
-    if (!AudioCodecTakesRow(Convert_AudioCodec->selectedText(), AudioList::Bitrate, Convert_AudioBitrate->text(),
+    if (!audioCodecTakesRow(Convert_AudioCodec->selectedText(), AudioList::Bitrate, Convert_AudioBitrate->text(),
                             libopus)
         || !bitrateFitsChannels(Convert_AudioBitrate->text()))
         Convert_AudioBitrate->setSelectedRowIndex(0);

@@ -16,7 +16,7 @@
 
 namespace kestrova {
 
-QStringList AudioStreamRows(const QString& probeText)
+QStringList audioStreamRows(const QString& probeText)
 {
     // The import's own reading of the report: a title holding "Audio:" or
     // a second line that reads like a stream line is no stream.
@@ -68,7 +68,7 @@ void WindowAudioSettings::AddExternalFileButton_Action()
     record->AudioExternalFileFFmpegOutput = ProbeMediaFile(file);
 
     Convert_AudioStream->deleteAllRows();
-    const QStringList rows = AudioStreamRows(record->AudioExternalFileFFmpegOutput);
+    const QStringList rows = audioStreamRows(record->AudioExternalFileFFmpegOutput);
     if (rows.isEmpty()) {
         ShowMessage(QStringLiteral("The selected file has no audio streams!"), QString(), this);
         record->ExternalFile.reset();

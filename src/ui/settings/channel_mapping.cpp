@@ -54,7 +54,7 @@ bool holds(const QString& text, const char* searched)
 
 } // namespace
 
-ChannelRows ChannelMappingRows(const QString& streamText)
+ChannelRows channelMappingRows(const QString& streamText)
 {
     for (const Layout& layout : kLayouts) {
         if (holds(streamText, layout.searched) || holds(streamText, layout.alsoSearched)) {
@@ -83,7 +83,7 @@ ChannelRows ChannelMappingRows(const QString& streamText)
 void FillChannelMappingPopup(const QString& streamText)
 {
     WindowAudioSettings& window = WindowAudioSettings::instance();
-    const ChannelRows channels = ChannelMappingRows(streamText);
+    const ChannelRows channels = channelMappingRows(streamText);
     window.Convert_AudioMapChannelMapping->addRows(channels.rows);
     window.Convert_AudioMapChannelMapping->setSelectedRowIndex(0);
     // A stream the user picks gives its layout to the item; a load shows

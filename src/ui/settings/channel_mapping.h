@@ -20,7 +20,7 @@ struct ChannelRows {
 // holds (letter case ignored); without one, a channel count written as
 // "n channels," gives "Default" and "Channel 1" to "Channel n"; else the
 // single row "Default".
-ChannelRows ChannelMappingRows(const QString& streamText);
+ChannelRows channelMappingRows(const QString& streamText);
 
 // Appends the rows to the audio window's channel popup (its callers empty
 // it first), selects row 0 and, unless a loader shows the item, gives the

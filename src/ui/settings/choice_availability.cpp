@@ -234,7 +234,7 @@ QList<QVariant> rowValues(const Binding& b)
 
 void showAvailability(const Binding& b)
 {
-    const std::vector<RowVerdict> verdicts = ChoiceRowVerdicts(*b.item, b.field, rowValues(b), b.ownProblemsOnly);
+    const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*b.item, b.field, rowValues(b), b.ownProblemsOnly);
     if (b.check) {
         // A box that the item cannot take ticked: greyed while clear (a
         // ticked one stays open to clear it).
@@ -260,7 +260,7 @@ void showAvailability(const Binding& b)
 void refreshItem(const BatchItemPtr& item, const std::vector<Binding>& bindings)
 {
     State& s = state();
-    std::vector<ChoiceProblem> problems = EncoderChoiceProblems(*item);
+    std::vector<ChoiceProblem> problems = encoderChoiceProblems(*item);
     const auto keysOf = [](const std::vector<ChoiceProblem>& list) {
         QSet<QString> keys;
         for (const ChoiceProblem& p : list)
@@ -290,13 +290,13 @@ void refreshItem(const BatchItemPtr& item, const std::vector<Binding>& bindings)
                 setNote(*shown, noteOf(*shown, p));
                 s.movedNotes[shown->control()] = true;
             } else if (!shown) {
-                SetChoiceField(*item, *p.field, *p.mend);
+                setChoiceField(*item, *p.field, *p.mend);
             }
             moved = true;
         }
         if (!moved)
             break;
-        problems = EncoderChoiceProblems(*item);
+        problems = encoderChoiceProblems(*item);
         s.stored.intersect(keysOf(problems) + s.stored);
     }
     for (const Binding& b : bindings) {
@@ -339,7 +339,7 @@ void showSliderRanges()
     if (WindowVideoSettings* w = WindowVideoSettings::existing(); w && w->targetItem()) {
         const BatchItemPtr item = w->targetItem();
         if (item->video() && item->advanced()) {
-            const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
+            const EncoderRanges& r = rangesOfEncoder(videoEncoderName(*item->video(), *item->advanced()));
             setSliderRange(w->VideoCRF, -1, std::min<qint64>(64, r.crf.high));
             setSliderRange(w->VideoQVideo, -1, std::min<qint64>(100, r.quality.high));
         }
@@ -347,7 +347,7 @@ void showSliderRanges()
     if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
         const BatchItemPtr item = w->targetItem();
         if (item->video() && item->advanced()) {
-            const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
+            const EncoderRanges& r = rangesOfEncoder(videoEncoderName(*item->video(), *item->advanced()));
             const qint64 low = std::max<qint64>(1, r.quantiser.low);
             const qint64 high = std::min<qint64>(69, r.quantiser.high);
             setSliderRange(w->Convert_AdvancedQmin, low, high);
@@ -358,13 +358,13 @@ void showSliderRanges()
 
 } // namespace
 
-void RefreshChoicesNow()
+void refreshChoicesNow()
 {
     State& s = state();
     if (s.refreshing)
         return;
     if (LoadingSettings) {
-        ScheduleChoiceRefresh();
+        scheduleChoiceRefresh();
         return;
     }
     const FlagScope refreshing(s.refreshing);
@@ -374,7 +374,7 @@ void RefreshChoicesNow()
     // it is in.
     if (std::any_of(bindings.begin(), bindings.end(),
                     [](const Binding& b) { return b.control() && b.control()->window()->isVisible(); }))
-        RequestEncoderFacts(EncodersToRead(), [] { ScheduleChoiceRefresh(); });
+        requestEncoderFacts(encodersToRead(), [] { scheduleChoiceRefresh(); });
     std::vector<BatchItemPtr> items;
     for (const Binding& b : bindings)
         if (std::find(items.begin(), items.end(), b.item) == items.end())
@@ -384,7 +384,7 @@ void RefreshChoicesNow()
     showSliderRanges();
 }
 
-void ScheduleChoiceRefresh()
+void scheduleChoiceRefresh()
 {
     State& s = state();
     if (s.scheduled)
@@ -392,11 +392,11 @@ void ScheduleChoiceRefresh()
     s.scheduled = true;
     QTimer::singleShot(0, [] {
         state().scheduled = false;
-        RefreshChoicesNow();
+        refreshChoicesNow();
     });
 }
 
-std::vector<ShownChoice> ShownChoices()
+std::vector<ShownChoice> shownChoices()
 {
     std::vector<ShownChoice> shown;
     for (const Binding& b : currentBindings())
@@ -404,14 +404,14 @@ std::vector<ShownChoice> ShownChoices()
     return shown;
 }
 
-void WatchChoicesOf(QWidget* window)
+void watchChoicesOf(QWidget* window)
 {
     for (auto* popup : window->findChildren<PopupMenu*>())
-        QObject::connect(popup, &PopupMenu::changed, window, [] { ScheduleChoiceRefresh(); });
+        QObject::connect(popup, &PopupMenu::changed, window, [] { scheduleChoiceRefresh(); });
     for (auto* combo : window->findChildren<ComboBox*>())
-        QObject::connect(combo, &ComboBox::changed, window, [] { ScheduleChoiceRefresh(); });
+        QObject::connect(combo, &ComboBox::changed, window, [] { scheduleChoiceRefresh(); });
     for (auto* box : window->findChildren<CheckBox*>())
-        QObject::connect(box, &CheckBox::changed, window, [] { ScheduleChoiceRefresh(); });
+        QObject::connect(box, &CheckBox::changed, window, [] { scheduleChoiceRefresh(); });
 }
 
 } // namespace kestrova

@@ -19,12 +19,12 @@
 
 namespace kestrova {
 
-void ScheduleChoiceRefresh();
+void scheduleChoiceRefresh();
 // The refresh at once (the tests; a refresh asked for meanwhile still runs).
-void RefreshChoicesNow();
+void refreshChoicesNow();
 // Asks for a refresh at every change of `window`'s popups, combo boxes and
 // check boxes.
-void WatchChoicesOf(QWidget* window);
+void watchChoicesOf(QWidget* window);
 
 // The lists and check boxes of the windows that show a choice the checks
 // judge, with the field each stores into, for the windows as they stand.
@@ -35,6 +35,6 @@ struct ShownChoice {
     ChoiceField field;
     BatchItemPtr item;
 };
-std::vector<ShownChoice> ShownChoices();
+std::vector<ShownChoice> shownChoices();
 
 } // namespace kestrova

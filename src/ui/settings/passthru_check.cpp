@@ -28,12 +28,12 @@ void tell(const QString& message, const QString& explanation)
 
 } // namespace
 
-void HoldPassthruMessages()
+void holdPassthruMessages()
 {
     ++g_holds;
 }
 
-void ReleasePassthruMessages()
+void releasePassthruMessages()
 {
     if (g_holds == 0 || --g_holds > 0)
         return;

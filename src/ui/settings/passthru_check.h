@@ -20,8 +20,8 @@ bool CheckPassthruConflicts(const BatchItem& item, const QString& kind);
 // end: a message box in the middle of the rule's steps would run the event
 // loop between them. Holds nest; the last release shows what was held, in
 // order.
-void HoldPassthruMessages();
-void ReleasePassthruMessages();
+void holdPassthruMessages();
+void releasePassthruMessages();
 // The same for the item at batchListView().SelectedBatchIndex (OutOfBoundsException when
 // none is selected).
 bool CheckPassthruConflicts(const QString& kind);

@@ -72,7 +72,7 @@ std::span<const char* const> SubtitleLanguages()
 {
     return kSubtitleLanguages;
 }
-std::span<const char* const> AudioLanguages()
+std::span<const char* const> audioLanguages()
 {
     // The subtitle list with three codes of the audio window's own.
     static const std::vector<const char*> rows = [] {
@@ -88,7 +88,7 @@ std::span<const char* const> AudioLanguages()
     }();
     return rows;
 }
-std::span<const char* const> CharacterSets()
+std::span<const char* const> characterSets()
 {
     return kCharacterSets;
 }

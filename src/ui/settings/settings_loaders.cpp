@@ -185,7 +185,7 @@ bool LoadAudioSettings(qint64 itemIndex, qint64 streamIndex)
         w.Convert_AudioBitrate->setText(a.bitrate);
         w.Convert_AudioStream->deleteAllRows();
         w.Convert_AudioMapChannelMapping->deleteAllRows();
-        w.Convert_AudioStream->addRows(a.ExternalFile ? AudioStreamRows(a.AudioExternalFileFFmpegOutput)
+        w.Convert_AudioStream->addRows(a.ExternalFile ? audioStreamRows(a.AudioExternalFileFFmpegOutput)
                                                       : endedLines(item->AudioStreams));
         w.Convert_AudioStream->setSelectedRowIndex(int(a.streamID));
         FillChannelMappingPopup(w.Convert_AudioStream->selectedText());
@@ -288,7 +288,7 @@ bool LoadChapterMetadataFile(qint64 itemIndex)
         w.Convert_ChapterSelector->deleteAllRows();
         w.Convert_ChapterSelector->addRows(endedLines(item->ChaptersStreams));
         w.Convert_ChaptersEncodeSelectedChapter->setEnabled(w.Convert_ChapterSelector->rowCount() > 0);
-        w.showChapterRows(ReadChapterMetadataFile(ChapterMetadataFilePath(*item)));
+        w.showChapterRows(readChapterMetadataFile(chapterMetadataFilePath(*item)));
         const ChaptersObject& c = requireObject(item->EncodeChaptersObjects.front(), "null chapters record");
         w.Convert_ChapterSelector->setSelectedRowIndex(int(c.ChaptersSelected));
         w.Convert_ChaptersEncodeSelectedChapter->setValue(c.ChaptersEncodeSelectedChapter);

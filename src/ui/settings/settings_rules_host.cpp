@@ -44,7 +44,7 @@ QWidget* windowOf(RuleWindow window)
 
 } // namespace
 
-QWidget* SettingsRuleControl(const RuleControl& control)
+QWidget* settingsRuleControl(const RuleControl& control)
 {
     QWidget* window = windowOf(control.window);
     return window ? window->findChild<QWidget*>(QString::fromLatin1(control.name)) : nullptr;
@@ -58,7 +58,7 @@ public:
     {
         if (!item || !BatchItems.contains(item))
             return false;
-        AimSettingsWindowsAt(item, audioStreamIndex);
+        aimSettingsWindowsAt(item, audioStreamIndex);
         return true;
     }
 
@@ -127,8 +127,8 @@ public:
         return QString();
     }
 
-    void ruleCalled(const QString&, const QStringList&) override { HoldPassthruMessages(); }
-    void ruleEnded() override { ReleasePassthruMessages(); }
+    void ruleCalled(const QString&, const QStringList&) override { holdPassthruMessages(); }
+    void ruleEnded() override { releasePassthruMessages(); }
 
     bool reload(ReloadStep step, qint64 itemIndex) override
     {
@@ -170,7 +170,7 @@ public:
     }
 
 private:
-    static QWidget* find(const RuleControl& control) { return SettingsRuleControl(control); }
+    static QWidget* find(const RuleControl& control) { return settingsRuleControl(control); }
 
     // Runs `act` on the control when it is of kind A or B; whether it could.
     template <class A, class B, class Act>
@@ -191,13 +191,13 @@ private:
 
 } // namespace
 
-RulesHost& SettingsWindowsRulesHost()
+RulesHost& settingsWindowsRulesHost()
 {
     static WindowsHost host;
     return host;
 }
 
-void AimSettingsWindowsAt(const BatchItemPtr& item, qint64 audioStreamIndex)
+void aimSettingsWindowsAt(const BatchItemPtr& item, qint64 audioStreamIndex)
 {
     WindowSettings& settings = WindowSettings::instance();
     settings.setTarget(item);

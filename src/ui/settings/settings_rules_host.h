@@ -11,15 +11,15 @@ class QWidget;
 
 namespace kestrova {
 
-RulesHost& SettingsWindowsRulesHost();
+RulesHost& settingsWindowsRulesHost();
 
 // The control a rule step names: looked up in its window, or in the panel of
 // the advanced window that holds it. Null when there is none.
-QWidget* SettingsRuleControl(const RuleControl& control);
+QWidget* settingsRuleControl(const RuleControl& control);
 
 // Points every settings window at `item`: the general window (and its
 // subtitle editingSelection().SelectedSubtitleIndex), the video window, the audio window (at
 // stream audioStreamIndex), the advanced window and the Metadata page.
-void AimSettingsWindowsAt(const BatchItemPtr& item, qint64 audioStreamIndex);
+void aimSettingsWindowsAt(const BatchItemPtr& item, qint64 audioStreamIndex);
 
 } // namespace kestrova

@@ -48,7 +48,7 @@ void WindowVideoSettings::Convert_VideoCodec_Change()
     editingSelection().SelectedAudioStreamIndex = 0;
     WindowAudioSettings::instance().setTarget(item, 0);
     // The rules of every container the item's container name holds.
-    ApplyVideoCodecRules(item->EncodeContainer, codec);
+    applyVideoCodecRules(item->EncodeContainer, codec);
     record->codec = codec;
     if (sameText(record->codec, QStringLiteral("XVID")))
         WindowSettings::instance().setFourccOf(item, QStringLiteral("XVID"));

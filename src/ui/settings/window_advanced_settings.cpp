@@ -113,7 +113,7 @@ void WindowAdvancedSettings::buildForm()
     connectLeftPane();
     connectDashButtons();
     connectTable();
-    WatchChoicesOf(this);
+    watchChoicesOf(this);
 }
 
 bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const AdvancedObject& record)
@@ -211,7 +211,7 @@ void WindowAdvancedSettings::connectLeftPane()
 
 void WindowAdvancedSettings::paintLeftButton(int number, QPainter& g)
 {
-    const bool dark = IsDarkAppearance();
+    const bool dark = isDarkAppearance();
     if (const PictureRef icon = (dark ? kDarkIcons : kLightIcons)[number - 1]())
         icon->draw(g, QPointF(13, 14));
     const bool* const flags[] = {&active1, &active2, &active3, &active4, &active5, &active6, &active7, &active8};
@@ -257,7 +257,7 @@ void WindowAdvancedSettings::LeftCanvasButton_MouseUp(int number)
 
 void WindowAdvancedSettings::Event_Opening()
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     advancedSelection().AdvancedSelectedGroup = 1;
 }
 

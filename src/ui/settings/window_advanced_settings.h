@@ -77,7 +77,7 @@ public:
     void setTarget(const BatchItemPtr& item)
     {
         m_item.set(item);
-        ScheduleChoiceRefresh();
+        scheduleChoiceRefresh();
     }
     BatchItemPtr targetItem() const
     {

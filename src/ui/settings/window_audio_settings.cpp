@@ -29,7 +29,7 @@ const FormControl<WindowAudioSettings> kForm[] = {
     {CTRL(Convert_AudioCodec), .page = -1, .place = {177, 184, 200, 20}, .handler = &WindowAudioSettings::Convert_AudioCodec_Change},
     {CTRL(Convert_AudioExternalFileDisplay), .page = -1, .place = {177, 10, 287, 25}, .flags = AlignCentre | ReadOnly},
     {CTRL(Convert_Audioitoffset), .page = -1, .place = {177, 44, 100, 25}, .flags = AlignCentre, .handler = &WindowAudioSettings::Convert_Audioitoffset_TextChange},
-    {CTRL(Convert_AudioLanguage), .page = -1, .place = {177, 324, 200, 22}, .rows = settings_lists::AudioLanguages(), .selected = 0, .handler = &WindowAudioSettings::Convert_AudioLanguage_Change},
+    {CTRL(Convert_AudioLanguage), .page = -1, .place = {177, 324, 200, 22}, .rows = settings_lists::audioLanguages(), .selected = 0, .handler = &WindowAudioSettings::Convert_AudioLanguage_Change},
     {CTRL(Convert_AudioMapChannelMapping), .page = -1, .place = {177, 128, 290, 20}, .handler = &WindowAudioSettings::Convert_AudioMapChannelMapping_Change},
     {CTRL(Convert_AudioMetaDataName), .page = -1, .place = {177, 358, 319, 25}, .flags = AlignCentre, .handler = &WindowAudioSettings::Convert_AudioMetaDataName_TextChange},
     {CTRL(Convert_AudioNormalisation), .page = -1, .place = {177, 512, 230, 20}, .text = "Perform Audio Peak Normalisation", .handler = &WindowAudioSettings::Convert_AudioNormalisation_Action},
@@ -76,7 +76,7 @@ WindowAudioSettings::WindowAudioSettings() : SettingsWindow(520, 580)
     Convert_AudioBitrate->lineEdit()->installEventFilter(this);
 
     connectForm<WindowAudioSettings>(*this, kForm);
-    WatchChoicesOf(this);
+    watchChoicesOf(this);
     Event_Open();
 }
 
@@ -86,7 +86,7 @@ void WindowAudioSettings::setTarget(const BatchItemPtr& item, qint64 streamIndex
     if (item && streamIndex >= 0 && streamIndex < qint64(item->EncodeAudioStreamsObjects.size()))
         record = item->EncodeAudioStreamsObjects[size_t(streamIndex)];
     m_audio.set(item, record);
-    ScheduleChoiceRefresh();
+    scheduleChoiceRefresh();
 }
 
 bool WindowAudioSettings::eventFilter(QObject* watched, QEvent* event)

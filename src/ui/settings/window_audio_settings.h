@@ -114,6 +114,6 @@ private:
 // audio stream line ("Stream #..." at the start of the trimmed line, of
 // kind Audio), in order. Titles and comments of the file cannot pose as
 // streams.
-QStringList AudioStreamRows(const QString& probeText);
+QStringList audioStreamRows(const QString& probeText);
 
 } // namespace kestrova

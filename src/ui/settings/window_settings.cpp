@@ -103,7 +103,7 @@ const FormControl<WindowSettings> kForm[] = {
     {CTRL(Separator12), .page = 3, .place = {20, 77, 479, 18}},
     {CTRL(Separator13), .page = 4, .place = {20, 117, 480, 18}},
     {CTRL(Convert_HardburningScaler), .page = 4, .place = {186, 201, 201, 20}, .text = "Scale dvd and dvb subtitles", .handler = &WindowSettings::Convert_HardburningScaler_Action, .tab = 12},
-    {CTRL(Convert_SubtitleExternalCharsetEncoding), .page = 3, .place = {186, 244, 200, 20}, .rows = settings_lists::CharacterSets(), .handler = &WindowSettings::Convert_SubtitleExternalCharsetEncoding_Change, .tab = 15},
+    {CTRL(Convert_SubtitleExternalCharsetEncoding), .page = 3, .place = {186, 244, 200, 20}, .rows = settings_lists::characterSets(), .handler = &WindowSettings::Convert_SubtitleExternalCharsetEncoding_Change, .tab = 15},
     {CTRL(SoftCharsetLabel), .page = 3, .place = {47, 245, 124, 20}, .text = "Charset Encoding", .flags = AlignRight},
     {CTRL(Convert_SetEncodeandTagedDate), .page = 1, .place = {210, 303, 200, 20}, .rows = kDateTags, .handler = &WindowSettings::Convert_SetEncodeandTagedDate_Change, .tab = 38},
     {CTRL(FileSizeText12), .page = 1, .place = {18, 305, 180, 18}, .text = "Set Encode and Tagged Date", .flags = AlignRight},
@@ -178,14 +178,14 @@ WindowSettings::WindowSettings() : SettingsWindow(520, 740)
         field->installEventFilter(this);
 
     connectForm<WindowSettings>(*this, kForm);
-    WatchChoicesOf(this);
+    watchChoicesOf(this);
     Event_Open();
 }
 
 void WindowSettings::setTarget(const BatchItemPtr& item)
 {
     m_item.set(item);
-    ScheduleChoiceRefresh();
+    scheduleChoiceRefresh();
 }
 
 void WindowSettings::setSubtitleTarget(const BatchItemPtr& item, const std::shared_ptr<SubtitleObject>& subtitle)
@@ -252,9 +252,9 @@ bool WindowSettings::Event_CancelClose(bool appQuitting)
         // goes on (it may come from a job starting), so the notice does not
         // wait.
         if (const BatchItemPtr item = m_item.item()) {
-            const QString path = ChapterMetadataFilePath(*item);
+            const QString path = chapterMetadataFilePath(*item);
             QString reason;
-            if (!WriteChapterMetadataFile(path, chapterRows(), &reason))
+            if (!writeChapterMetadataFile(path, chapterRows(), &reason))
                 dialogs().passingMessage(this, QApplication::applicationDisplayName(),
                                          QStringLiteral("The chapter list could not be saved."),
                                          QStringLiteral("The file \"%1\" could not be written (%2), so the item "

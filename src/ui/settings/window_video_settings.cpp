@@ -131,7 +131,7 @@ WindowVideoSettings::WindowVideoSettings() : SettingsWindow(520, 741)
         watched->installEventFilter(this);
 
     connectForm<WindowVideoSettings>(*this, kForm);
-    WatchChoicesOf(this);
+    watchChoicesOf(this);
     Event_Open();
 }
 
@@ -139,7 +139,7 @@ void WindowVideoSettings::setTarget(const BatchItemPtr& item)
 {
     m_video.set(item,
                 item && !item->EncodeVideoStreamsObjects.empty() ? item->EncodeVideoStreamsObjects.back() : nullptr);
-    ScheduleChoiceRefresh();
+    scheduleChoiceRefresh();
 }
 
 bool WindowVideoSettings::eventFilter(QObject* watched, QEvent* event)

@@ -57,8 +57,8 @@ merge::ScanResult scanBatchInto(ToolSettings& settings, const BatchJobPages& pag
 {
     merge::ScanResult found;
     const BatchItemPtr item = settings.item();
-    if (BatchItem* own = settings.settings(); own && item && !settings.lending() && !HoldsLentSettings(*item))
-        found = merge::ScanBatch(*own);
+    if (BatchItem* own = settings.settings(); own && item && !settings.lending() && !holdsLentSettings(*item))
+        found = merge::scanBatch(*own);
     pages.filesValue->setText(found.files);
     pages.videoCodecValue->setText(found.videoCodec);
     pages.resolutionValue->setText(found.resolution);

@@ -71,7 +71,7 @@ struct BatchJobPages {
 // Stop); a window that wants another order sets it.
 BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& layout);
 
-// The scan of the batch for the tool's own settings (merge::ScanBatch),
+// The scan of the batch for the tool's own settings (merge::scanBatch),
 // shown on page 0; nothing is scanned, and the page shows nothing, without
 // them.
 merge::ScanResult scanBatchInto(ToolSettings& settings, const BatchJobPages& pages);

@@ -70,21 +70,21 @@ void attachAnswer(const BatchItemPtr& item, const File& subtitle)
 {
     if (!BatchItems.contains(item))
         return;
-    const QString charset = PrefSubsCharsetEncodingText();
+    const QString charset = prefSubsCharsetEncodingText();
     if (wizardAnswers().WizardSubtitlesHard) {
-        const QStringList refusals = DroppedHardSubtitleRefusals(*item);
+        const QStringList refusals = droppedHardSubtitleRefusals(*item);
         if (!refusals.isEmpty()) {
             showMessage(refusals.first());
             return;
         }
-        AttachDroppedHardSubtitle(*item, subtitle, charset);
+        attachDroppedHardSubtitle(*item, subtitle, charset);
     } else if (wizardAnswers().WizardSubtitlesSoft) {
-        const QStringList refusals = DroppedSoftSubtitleRefusals(*item, subtitle);
+        const QStringList refusals = droppedSoftSubtitleRefusals(*item, subtitle);
         if (!refusals.isEmpty()) {
             showMessage(refusals.first());
             return;
         }
-        AttachDroppedSoftSubtitle(*item, subtitle, charset);
+        attachDroppedSoftSubtitle(*item, subtitle, charset);
     } else {
         return;
     }
@@ -125,7 +125,7 @@ std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting()
     return observer;
 }
 
-std::vector<File> DroppedLocalFiles(const QMimeData* data)
+std::vector<File> droppedLocalFiles(const QMimeData* data)
 {
     std::vector<File> files;
     if (!data || !data->hasUrls())
@@ -140,12 +140,12 @@ std::vector<File> DroppedLocalFiles(const QMimeData* data)
     return files;
 }
 
-QString NoExtensionMessage(const QString& name)
+QString noExtensionMessage(const QString& name)
 {
     return name + QStringLiteral(" has no extention.\r\n\r\nSkipping File.");
 }
 
-DroppedWalk WalkDroppedFiles(const std::vector<File>& files)
+DroppedWalk walkDroppedFiles(const std::vector<File>& files)
 {
     DroppedWalk walk;
     for (const File& file : files) {
@@ -173,16 +173,16 @@ void AddDroppedFiles(const std::vector<File>& files)
     if (files.empty())
         return;
     const File& first = files.front();
-    if (first && DroppedSubtitleKindOf(first->name()) != DroppedSubtitleKind::None
+    if (first && droppedSubtitleKindOf(first->name()) != DroppedSubtitleKind::None
         && BatchItems.isValidIndex(batchListView().DragOverRow)) {
         if (droppedSubtitleHandler())
             droppedSubtitleHandler()(first, batchListView().DragOverRow);
         return;
     }
 
-    const DroppedWalk walk = WalkDroppedFiles(files);
+    const DroppedWalk walk = walkDroppedFiles(files);
     for (const QString& name : walk.withoutExtension)
-        showMessage(NoExtensionMessage(name));
+        showMessage(noExtensionMessage(name));
     QWidget* window = mainWindowHost().window();
     if (walk.droppedFileTaken)
         mainWindowHost().showFileCountText(QStringLiteral("Importing.."));
@@ -205,17 +205,17 @@ void AddDroppedFiles(const std::vector<File>& files)
     });
 }
 
-void OfferDroppedSubtitle(const File& subtitle, qint64 row)
+void offerDroppedSubtitle(const File& subtitle, qint64 row)
 {
     if (!subtitle || !BatchItems.isValidIndex(row))
         return;
     const BatchItemPtr item = BatchItems.at(row);
-    const DroppedSubtitleKind kind = DroppedSubtitleKindOf(subtitle->name());
+    const DroppedSubtitleKind kind = droppedSubtitleKindOf(subtitle->name());
     wizardAnswers().WizardSubtitlesHard = false;
     wizardAnswers().WizardSubtitlesSoft = false;
     WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
     wizard.LabelDescription->setText(
-        DroppedSubtitleQuestion(item->sourcePath ? item->sourcePath->name() : QString(), kind));
+        droppedSubtitleQuestion(item->sourcePath ? item->sourcePath->name() : QString(), kind));
     wizard.PushButtonAudioPassthru->setEnabled(kind == DroppedSubtitleKind::Burnable);
     wizard.placeOverMainWindow();
     wizard.ask([item, subtitle] { attachAnswer(item, subtitle); });

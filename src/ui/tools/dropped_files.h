@@ -24,7 +24,7 @@ void AddDroppedFiles(const std::vector<File>& files);
 
 // The local files and folders of a drag, in its order; none when its first
 // item is no local file (text or a picture dragged from another program).
-std::vector<File> DroppedLocalFiles(const QMimeData* data);
+std::vector<File> droppedLocalFiles(const QMimeData* data);
 
 // What the walk of a drop takes, in import order: a dropped file when "." +
 // its extension occurs in droppedFileTypes().DropExtensions (so "mp" passes for "mp4"), a file
@@ -37,10 +37,10 @@ struct DroppedWalk {
     QStringList withoutExtension;  // names of dropped files without extension
     bool droppedFileTaken = false; // a file of the drop itself was taken
 };
-DroppedWalk WalkDroppedFiles(const std::vector<File>& files);
+DroppedWalk walkDroppedFiles(const std::vector<File>& files);
 
 // The message for a dropped file without extension.
-QString NoExtensionMessage(const QString& name);
+QString noExtensionMessage(const QString& name);
 
 // Sees every list handed to AddDroppedFiles (tests).
 std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting();
@@ -53,7 +53,7 @@ std::function<void(const File& subtitle, qint64 row)>& droppedSubtitleHandler();
 // `row` and, on "Hardburn" or "Soft Subtitles", attaches it to that item.
 // The wizard is modal but does not wait: the answer goes to the item's
 // handle, whatever happens to its row meanwhile.
-void OfferDroppedSubtitle(const File& subtitle, qint64 row);
+void offerDroppedSubtitle(const File& subtitle, qint64 row);
 
 // The import run after a drop (ImportFilesToBatch) with the files taken;
 // tests replace it.

@@ -38,7 +38,7 @@ void setSliderCursor(bool overHandle)
 
 ClockTime SecondstoTime(double seconds)
 {
-    return ClockTime(std::max<qint64>(0, WholeSecondsOf(seconds)));
+    return ClockTime(std::max<qint64>(0, wholeSecondsOf(seconds)));
 }
 
 double TimeToSeconds(ClockTime time)
@@ -51,7 +51,7 @@ QString TimeText(ClockTime time)
     return SecondsToHMS(double(time.totalSeconds()));
 }
 
-void RewriteTimeBoxes(TimeSelector& field)
+void rewriteTimeBoxes(TimeSelector& field)
 {
     const ClockTime time = field.curDate();
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };

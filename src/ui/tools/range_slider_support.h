@@ -51,6 +51,6 @@ QString TimeText(ClockTime time);
 
 // Writes a time field's boxes as two-digit numbers from its time: seconds,
 // minutes, then hours.
-void RewriteTimeBoxes(TimeSelector& field);
+void rewriteTimeBoxes(TimeSelector& field);
 
 } // namespace kestrova

@@ -44,7 +44,7 @@ bool refused(const QStringList& refusals)
 
 } // namespace
 
-QPoint SubtitlesMenuPoint(qint64 x)
+QPoint subtitlesMenuPoint(qint64 x)
 {
     // Below the bar's top edge, 10 to the left of the pointer.
     if (!mainWindowHost().window())
@@ -66,24 +66,24 @@ void ShowSubtitlesMenu(qint64 x, qint64 y)
     menu->addAction(QStringLiteral("Soft Subtitles"));
     menu->addSeparator();
     QObject::connect(menu, &QMenu::triggered, window, [item](QAction* action) {
-        ApplySubtitlesMenuChoice(item, action->text());
+        applySubtitlesMenuChoice(item, action->text());
         mainWindowHost().repaintBatchList();
     });
-    menu->popup(SubtitlesMenuPoint(x));
+    menu->popup(subtitlesMenuPoint(x));
 }
 
-void ApplySubtitlesMenuChoice(const BatchItemPtr& item, const QString& row)
+void applySubtitlesMenuChoice(const BatchItemPtr& item, const QString& row)
 {
     if (!item || !BatchItems.contains(item))
         return;
     if (sameText(row, QStringLiteral("Soft Subtitles"))) {
-        if (refused(SoftSubtitleMenuRefusals(*item)))
+        if (refused(softSubtitleMenuRefusals(*item)))
             return;
-        AddMenuSoftSubtitle(*item, PrefSubsCharsetEncodingText());
+        addMenuSoftSubtitle(*item, prefSubsCharsetEncodingText());
     } else if (sameText(row, QStringLiteral("Hard Subtitles"))) {
-        if (refused(HardSubtitleMenuRefusals(*item)))
+        if (refused(hardSubtitleMenuRefusals(*item)))
             return;
-        AddMenuHardSubtitle(*item);
+        addMenuHardSubtitle(*item);
     } else {
         return;
     }

@@ -14,11 +14,11 @@ namespace kestrova {
 void ShowSubtitlesMenu(qint64 x, qint64 y);
 
 // Where the menu opens, in screen pixels.
-QPoint SubtitlesMenuPoint(qint64 x);
+QPoint subtitlesMenuPoint(qint64 x);
 
 // A chosen row of the menu for the item: the rules' refusals as messages,
 // or a new record, the summary rebuilt, and (with "Show Edit window when
 // adding ...") the new record opened in the general settings window.
-void ApplySubtitlesMenuChoice(const BatchItemPtr& item, const QString& row);
+void applySubtitlesMenuChoice(const BatchItemPtr& item, const QString& row);
 
 } // namespace kestrova

@@ -62,7 +62,7 @@ public:
         : m_item(std::move(item)), m_strip(StripWidth, StripHeight, QImage::Format_ARGB32)
     {
         m_strip.fill(Qt::transparent);
-        m_step = StripStep(m_item->PlayTime);
+        m_step = stripStep(m_item->PlayTime);
         m_frameFile = engine::newWorkFile(QStringLiteral("strip"), QStringLiteral(".bmp"));
         builds().push_back(this);
     }
@@ -100,7 +100,7 @@ public:
         watchdog->start(kFrameGrabTimeoutMs);
         const QString source = m_item->sourcePath ? m_item->sourcePath->path() : QString();
         m_runner->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(),
-                        StripFrameArguments(m_frame * m_step, source, m_frameFile));
+                        stripFrameArguments(m_frame * m_step, source, m_frameFile));
     }
 
 private:
@@ -162,8 +162,8 @@ void TimeSlide::placeHandles()
     totalPlayTimeSeconds = double(timeTextWholeSeconds(m_item->PlayTime));
     const double start = TimeToSeconds(TextFieldStartTime->curDate());
     const double stop = TimeToSeconds(TextFieldStopTime->curDate());
-    startPunt = PointOfSeconds(start, totalPlayTimeSeconds, breedte);
-    stopPunt = PointOfSeconds(stop, totalPlayTimeSeconds, breedte);
+    startPunt = pointOfSeconds(start, totalPlayTimeSeconds, breedte);
+    stopPunt = pointOfSeconds(stop, totalPlayTimeSeconds, breedte);
     showLength(stop - start);
 }
 
@@ -221,12 +221,12 @@ bool TimeSlide::updateTimers()
 {
     if (!m_item)
         return false;
-    const double start = SecondsOfPoint(startPunt, breedte, totalPlayTimeSeconds);
-    const double stop = SecondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds);
+    const double start = secondsOfPoint(startPunt, breedte, totalPlayTimeSeconds);
+    const double stop = secondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds);
     TextFieldStartTime->setCurDate(SecondstoTime(start));
     TextFieldStopTime->setCurDate(SecondstoTime(stop));
-    RewriteTimeBoxes(*TextFieldStartTime);
-    RewriteTimeBoxes(*TextFieldStopTime);
+    rewriteTimeBoxes(*TextFieldStartTime);
+    rewriteTimeBoxes(*TextFieldStopTime);
     showLength(stop - start);
     storeRange();
     WindowTrimming& window = WindowTrimming::instance();
@@ -275,13 +275,13 @@ void WindowTrimming::previewTrim()
     const QString target = frameFile(end);
     if (target.isEmpty())
         return;
-    const QString seek = end ? TrimEndSeek(item->EncodeTrimmingStart, item->EncodeTrimmingLength,
+    const QString seek = end ? trimEndSeek(item->EncodeTrimmingStart, item->EncodeTrimmingLength,
                                            item->EncodeTrimmingStopFrame, item->VideoFPS, item->PlayTime)
-                             : TrimStartSeek(item->EncodeTrimmingStart, item->EncodeTrimmingStartFrame, item->VideoFPS);
+                             : trimStartSeek(item->EncodeTrimmingStart, item->EncodeTrimmingStartFrame, item->VideoFPS);
     // No frame of another grab may stand in for this one.
     QFile::remove(target);
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), TrimFrameArguments(seek, source, target),
+    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), trimFrameArguments(seek, source, target),
                        kFrameGrabTimeoutMs);
     beeld = QImage(target);
     PreviewBeeld->repaint();

@@ -59,7 +59,7 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     connect(m_check, &IntegrityCheck::output, this, [this](const QString& chunk) { TextAreaLog->appendText(chunk); });
     connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
     connect(CheckButton, &PushButton::clicked, this, &WindowCheckIntegrity::CheckButton_Action);
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         setItem(BatchItems.at(batchListView().SelectedBatchIndex));
 }
@@ -107,13 +107,13 @@ void WindowCheckIntegrity::CheckButton_Action()
     PopupMenuLogType->setEnabled(false);
     CheckButton->setText(QStringLiteral("Stop Checking"));
     m_check->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(), source->path(),
-                   integrity::LevelWord(PopupMenuLogType->selectedRowIndex()));
+                   integrity::levelWord(PopupMenuLogType->selectedRowIndex()));
 }
 
 void WindowCheckIntegrity::checkEnded(bool stopped)
 {
     TextAreaLog->appendText(QStringLiteral("\n\n\n")
-                            + integrity::Summary(m_checkedFile, integrity::ErrorCount(TextAreaLog->text()), stopped));
+                            + integrity::Summary(m_checkedFile, integrity::errorCount(TextAreaLog->text()), stopped));
     ProgressBar1->hide();
     ProgressBar1->setEnabled(false);
     PopupMenuLogType->setEnabled(true);

@@ -62,7 +62,7 @@ WindowExtractSubtitles::WindowExtractSubtitles()
     ExtractToFormat = new PopupMenu(this);
     ExtractToFormat->setObjectName(QStringLiteral("ExtractToFormat"));
     ExtractToFormat->setGeometry(167, 66, 148, 20);
-    ExtractToFormat->addRows(SubtitleExtractFormatRows());
+    ExtractToFormat->addRows(subtitleExtractFormatRows());
     ExtractToFormat->setSelectedRowIndex(0);
     ExtractButton = makeButton(this, "ExtractButton", QStringLiteral("Extract Subtitles"), QRect(356, 118, 122, 26));
     StreamLabel = makeLabel(this, "StreamLabel", QStringLiteral("Subtitles Stream"), QRect(11, 28, 144, 20));
@@ -87,7 +87,7 @@ WindowExtractSubtitles::~WindowExtractSubtitles() = default;
 
 void WindowExtractSubtitles::Event_Open()
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     preselectFormat(subtitleExtraction().ExtractSubtitlesFormat);
 }
 
@@ -101,7 +101,7 @@ void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
     // The extraction reads this item, wherever the selection moves.
     window.m_item = handle;
     window.ListSubtitlesStreams->deleteAllRows();
-    window.ListSubtitlesStreams->addRows(SubtitleStreamRows(item.SubtitlesStreams));
+    window.ListSubtitlesStreams->addRows(subtitleStreamRows(item.SubtitlesStreams));
     if (item.VideoStreams.contains(QLatin1String("Closed Captions"), Qt::CaseInsensitive))
         window.ListSubtitlesStreams->addRow(QLatin1String(ClosedCaptionsRow));
     if (window.ListSubtitlesStreams->rowCount() == 0) {
@@ -161,7 +161,7 @@ void WindowExtractSubtitles::outputChosen(const BatchItemPtr& item, const QStrin
         windUp();
         return;
     }
-    const QString output = chosenPath + QLatin1Char('.') + ExtractFormatExtension(ExtractToFormat->selectedRowIndex());
+    const QString output = chosenPath + QLatin1Char('.') + extractFormatExtension(ExtractToFormat->selectedRowIndex());
     if (!QFileInfo::exists(output)) {
         run(item, output);
         return;
@@ -185,8 +185,8 @@ void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
     const int format = ExtractToFormat->selectedRowIndex();
     const QStringList arguments = captions
-        ? CaptionExtractionArguments(source, format, output)
-        : StreamExtractionArguments(source, ListSubtitlesStreams->selectedText(), format, output);
+        ? captionExtractionArguments(source, format, output)
+        : streamExtractionArguments(source, ListSubtitlesStreams->selectedText(), format, output);
     if (arguments.isEmpty() || !ffmpegCapabilities().CurrentFFmpegExecutable) {
         runEnded(-1, false, output, captions);
         return;
@@ -206,9 +206,9 @@ void WindowExtractSubtitles::runEnded(int exitCode, bool crashed, const QString&
         // The runner is the sender: it goes once its signal has returned.
         m_runner.release()->deleteLater();
     }
-    if (!ExtractionSucceeded(exitCode, crashed, output)) {
+    if (!extractionSucceeded(exitCode, crashed, output)) {
         QFile::remove(output);
-        ShowMessage(captions ? CaptionExtractionFailedText() : StreamExtractionFailedText(), QString(), this);
+        ShowMessage(captions ? captionExtractionFailedText() : streamExtractionFailedText(), QString(), this);
     }
     windUp();
 }

@@ -39,7 +39,7 @@ WindowMovieToImages::WindowMovieToImages() : SingleWindow(Qt::Dialog | Qt::Custo
         label(this, "imageResolutionLabel", QStringLiteral("Image Resolution"), {27, 49, 174, 20}, Qt::AlignRight);
     imageFramesLabel = label(this, "imageFramesLabel", QStringLiteral("Time Frame"), {42, 81, 159, 20}, Qt::AlignRight);
     imageFormat = placed(new PopupMenu(this), "imageFormat", {213, 16, 134, 20});
-    imageFormat->addRows(mti::FormatRows());
+    imageFormat->addRows(mti::formatRows());
     imageFormat->setSelectedRowIndex(0);
     imageResolution = placed(new PopupMenu(this), "imageResolution", {213, 47, 134, 20});
     imageResolution->addRows({QStringLiteral("Original"), QStringLiteral("240x160"), QStringLiteral("320x240"),
@@ -76,7 +76,7 @@ WindowMovieToImages::WindowMovieToImages() : SingleWindow(Qt::Dialog | Qt::Custo
     for (TextField* field : {imagesWidth, imagesHeight, imagesFramesSecs})
         field->installEventFilter(this);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 bool WindowMovieToImages::eventFilter(QObject* watched, QEvent* event)
@@ -157,7 +157,7 @@ void WindowMovieToImages::imageStartButton_Action()
     if (!item || !BatchItems.contains(item))
         return;
     QString error;
-    if (!StartMovieToImages(item, choices(), &error)) {
+    if (!startMovieToImages(item, choices(), &error)) {
         ShowMessage(QStringLiteral("The images could not be made."), error, this);
         return;
     }
@@ -246,7 +246,7 @@ WindowImagesToMovie::WindowImagesToMovie() : SingleWindow(Qt::Dialog | Qt::Custo
     connect(imageStartButton, &PushButton::clicked, this, &WindowImagesToMovie::imageStartButton_Action);
     connect(imageStartButton1, &PushButton::clicked, this, &WindowImagesToMovie::imageStartButton1_Action);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 void WindowImagesToMovie::initialise()
@@ -256,7 +256,7 @@ void WindowImagesToMovie::initialise()
     if (BatchItems.count() < 2)
         return;
     m_settings.take(BatchItems.at(0));
-    const itm::Sequence sequence = itm::ReadSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
+    const itm::Sequence sequence = itm::readSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
     m_sequence = sequence;
     ImageSourceStart->setText(sequence.start);
     ImageSourceEnd->setText(sequence.end);
@@ -282,7 +282,7 @@ void WindowImagesToMovie::imageStartButton_Action()
         return;
     const std::optional<QString> chosen =
         dialogs().saveFileName(this,
-                               {toolfiles::SaveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()),
+                               {toolfiles::saveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()),
                                 QStringLiteral("Images to Movie")});
     if (!chosen || chosen->isEmpty() || BatchItems.count() < 2 || BatchItems.at(0) != first)
         return;
@@ -290,7 +290,7 @@ void WindowImagesToMovie::imageStartButton_Action()
         m_settings.take(first);
     // The movie's name and rate are its own settings', never the item's.
     BatchItem& settings = *m_settings.settings();
-    settings.outputFile = makeFile(toolfiles::WithExtension(*chosen, settings.EncodeFileExtension));
+    settings.outputFile = makeFile(toolfiles::withExtension(*chosen, settings.EncodeFileExtension));
     settings.Suffix.clear();
     settings.Prefix.clear();
     if (const auto video = settings.video())
@@ -314,7 +314,7 @@ void WindowImagesToMovie::imageStartButton_Action()
     s.inputPattern = InputFileForImagesToMovie;
     StartOutcome outcome = StartOutcome::Refused;
     m_settings.lendForJob([&](BatchItem&) {
-        outcome = StartImagesToMovie(first, s);
+        outcome = startImagesToMovie(first, s);
         return outcome == StartOutcome::Queued;
     });
     if (outcome == StartOutcome::Cancelled) {

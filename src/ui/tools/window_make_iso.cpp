@@ -129,7 +129,7 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     connect(StopButton, &PushButton::clicked, this, &WindowMakeISO::StopButton_Action);
     connect(StartButton, &PushButton::clicked, this, &WindowMakeISO::StartButton_Action);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 void WindowMakeISO::setStartControlsVisible(bool visible)
@@ -165,15 +165,15 @@ void WindowMakeISO::NextButton_Action()
 void WindowMakeISO::setUpFor(const BatchItemPtr& first)
 {
     m_settings.take(first);
-    m_settings.lend([&first](BatchItem&) { dvd::ApplyVOBFormat(first); });
+    m_settings.lend([&first](BatchItem&) { dvd::applyVOBFormat(first); });
     PagePanel1->setSelectedPanelIndex(0);
     const merge::ScanResult found = scanBatchFiles();
     // The row's handler gives the DVD's settings the format, also for a
     // rate that names none, where the row stays the one the window shows.
-    VideoDVDPALNTSC->setSelectedRowIndex(dvd::FormatRowForRate(found.fps, VideoDVDPALNTSC->selectedRowIndex()));
+    VideoDVDPALNTSC->setSelectedRowIndex(dvd::formatRowForRate(found.fps, VideoDVDPALNTSC->selectedRowIndex()));
     setStartControlsVisible(true);
     if (BatchItem* settings = m_settings.settings())
-        dvd::GiveDVDFrame(*settings, {VideoDVDBorders->selectedRowIndex(), VideoDVDSARForce->selectedRowIndex()});
+        dvd::giveDVDFrame(*settings, {VideoDVDBorders->selectedRowIndex(), VideoDVDSARForce->selectedRowIndex()});
     ShowOwnSettingsAgain();
 }
 
@@ -208,11 +208,11 @@ void WindowMakeISO::StartButton_Action()
         return;
     const std::optional<QString> chosen =
         dialogs().saveFileName(this,
-                               {toolfiles::SaveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()),
+                               {toolfiles::saveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()),
                                 QStringLiteral("Create DVD ISO File")});
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;
-    const QString iso = toolfiles::WithExtension(*chosen, QStringLiteral(".iso"));
+    const QString iso = toolfiles::withExtension(*chosen, QStringLiteral(".iso"));
     // The image replaces no file unasked.
     const QString replace = QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(iso));
     if (QFileInfo::exists(iso)

@@ -122,7 +122,7 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     connect(MergingSameFormatAsSource, &CheckBox::changed, this, &WindowMerge::MergingSameFormatAsSource_Action);
     connect(chooseFormatButton, &PushButton::clicked, this, &WindowMerge::chooseFormatClicked);
 
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 void WindowMerge::takeSettingsOf(const BatchItemPtr& first)
@@ -134,7 +134,7 @@ bool WindowMerge::checkContainerSettings()
 {
     if (!MergingSameFormatAsSource->value() || !m_settings.item())
         return true;
-    m_settings.lend([](BatchItem&) { merge::ApplySourceFormat(); });
+    m_settings.lend([](BatchItem&) { merge::applySourceFormat(); });
     ShowOwnSettingsAgain();
     return true;
 }
@@ -184,7 +184,7 @@ void WindowMerge::startClicked()
     const File source = first->sourcePath;
     if (!source)
         return;
-    const QString folder = toolfiles::SaveDialogFolder(*first);
+    const QString folder = toolfiles::saveDialogFolder(*first);
     const std::optional<QString> chosen =
         dialogs().saveFileName(this, {folder, merge::SuggestedName(source->name()), QStringLiteral("Merging")});
     // The dialog let other events run: the batch may have changed.
@@ -197,7 +197,7 @@ void WindowMerge::startClicked()
     if (mode != 0 && mode != 1)
         return;
     BatchItem& settings = *m_settings.settings();
-    settings.outputFile = makeFile(toolfiles::WithExtension(*chosen, settings.EncodeFileExtension));
+    settings.outputFile = makeFile(toolfiles::withExtension(*chosen, settings.EncodeFileExtension));
     MergeModeSettings mergeMode;
     mergeMode.copySubtitles = MergingCopySubtitles->value();
     mergeMode.copyAllStreams = MergingCopyAllStreams->value();
@@ -233,7 +233,7 @@ void WindowMerge::stopClicked()
         item->Engine->requestStop();
     } else if (item->status == StatusQueued) {
         // Not started yet: it leaves the queue, and the window goes.
-        TakeOffQueue(*item);
+        takeOffQueue(*item);
         Cancel_Action();
     }
 }

@@ -116,7 +116,7 @@ WindowWizard::~WindowWizard()
 
 void WindowWizard::Event_Open()
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     wizardAnswers().WizardSubtitlesHard = false;
     wizardAnswers().WizardSubtitlesSoft = true;
 }
@@ -141,7 +141,7 @@ bool WindowWizard::initialise(const BatchItemPtr& item, bool run)
     static_cast<ThumbnailCanvas*>(PictureCanvas)->setItem(item);
     PopupMenuSelectSubtitleStream->deleteAllRows();
     PopupMenuSelectSubtitleStream->addRow(QStringLiteral("None"));
-    PopupMenuSelectSubtitleStream->addRows(SubtitleStreamRows(item->SubtitlesStreams));
+    PopupMenuSelectSubtitleStream->addRows(subtitleStreamRows(item->SubtitlesStreams));
     PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
     checkPassThru(item, 0, run);
     return false;
@@ -153,15 +153,15 @@ bool WindowWizard::checkPassThru(BatchItemPtr item, qint64 audioIndex, bool run)
         return false;
     if (item->EncodePresetLoadMethode == 0)
         return false;
-    PassthruCheck check = CheckPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
+    PassthruCheck check = checkPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
     // A phone's clip copied into a format without a display matrix would
     // play on its side.
-    if (!VideoCopyKeepsOrientation(*item))
+    if (!videoCopyKeepsOrientation(*item))
         check.videoPossible = false;
     for (RadioButton* answer : {RadioButtonVideoPassthru, RadioButtonAudioPassthru, RadioButtonAudioVideoPassthru})
         answer->setEnabled(false);
     if (!check.anyPossible()) {
-        FallBackFromPassthru(*item, audioIndex, check);
+        fallBackFromPassthru(*item, audioIndex, check);
         return false;
     }
     // The widest choice the container allows, selected.
@@ -188,9 +188,9 @@ bool WindowWizard::checkPassThru(BatchItemPtr item, qint64 audioIndex, bool run)
 
     if (wasSkipped)
         return true;
-    AddWizardSubtitle(*item, stream, wizardAnswers().WizardSubtitlesSoft, wizardAnswers().WizardSubtitlesHard,
-                      PrefSubsCharsetEncodingText(), wizardAnswers().WizardVideoPassthru);
-    ApplyPassthruAnswer(*item, audioIndex, wizardAnswers().WizardVideoPassthru, wizardAnswers().WizardAudioPassthru,
+    addWizardSubtitle(*item, stream, wizardAnswers().WizardSubtitlesSoft, wizardAnswers().WizardSubtitlesHard,
+                      prefSubsCharsetEncodingText(), wizardAnswers().WizardVideoPassthru);
+    applyPassthruAnswer(*item, audioIndex, wizardAnswers().WizardVideoPassthru, wizardAnswers().WizardAudioPassthru,
                         check);
     return true;
 }
@@ -199,7 +199,7 @@ void WindowWizard::showModally(const BatchItemPtr& item)
 {
     if (const QWidget* main = mainWindowHost().window()) {
         const QRect frame = main->geometry();
-        move(WizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(),
+        move(wizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(),
                              height()));
     }
     setWindowTitle(QStringLiteral("Wizard for ") + (item->sourcePath ? item->sourcePath->name() : QString()));
@@ -216,7 +216,7 @@ bool WindowWizard::checkSubtitlesCompatibility(const BatchItemPtr& item, const Q
 {
     if (!item)
         return false;
-    const bool fits = SubtitleStreamFitsContainer(item->EncodeContainer, rowText);
+    const bool fits = subtitleStreamFitsContainer(item->EncodeContainer, rowText);
     if (PopupMenuSelectSubtitleStream->selectedRowIndex() < 1) {
         RadioButtonSubSoft->setEnabled(false);
         RadioButtonSubHard->setEnabled(false);

@@ -185,17 +185,17 @@ void TimeSlidePreview::Initialise(const QString& playTime)
 
 void TimeSlidePreview::updateSlider()
 {
-    startPunt = PointOfSeconds(TimeToSeconds(TextFieldStartTime->curDate()), totalPlayTimeSeconds, breedte);
-    stopPunt = PointOfSeconds(TimeToSeconds(TextFieldStopTime->curDate()), totalPlayTimeSeconds, breedte);
+    startPunt = pointOfSeconds(TimeToSeconds(TextFieldStartTime->curDate()), totalPlayTimeSeconds, breedte);
+    stopPunt = pointOfSeconds(TimeToSeconds(TextFieldStopTime->curDate()), totalPlayTimeSeconds, breedte);
     SliderCanvas->invalidate();
     WindowPreview::instance().PreviewUpdate();
 }
 
 void TimeSlidePreview::updateTimers()
 {
-    TextFieldStartTime->setCurDate(SecondstoTime(SecondsOfPoint(startPunt, breedte, totalPlayTimeSeconds)));
-    RewriteTimeBoxes(*TextFieldStartTime);
-    TextFieldStopTime->setCurDate(SecondstoTime(SecondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds)));
+    TextFieldStartTime->setCurDate(SecondstoTime(secondsOfPoint(startPunt, breedte, totalPlayTimeSeconds)));
+    rewriteTimeBoxes(*TextFieldStartTime);
+    TextFieldStopTime->setCurDate(SecondstoTime(secondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds)));
     WindowPreview::instance().PreviewUpdate();
 }
 
@@ -235,7 +235,7 @@ WindowPreview::WindowPreview()
         toolwindow::placed(new QPushButton(QStringLiteral("Preview"), this), "PreviewButton", {510, 118, 80, 26});
     connect(PreviewButton, &QPushButton::clicked, this, &WindowPreview::PreviewButton_Action);
     connect(StopButton, &QPushButton::clicked, this, &WindowPreview::StopButton_Action);
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 void WindowPreview::showPreviewButton(bool preview)
@@ -303,7 +303,7 @@ void WindowPreview::PreviewUpdate()
     const QString file = m_thumbnailFile;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
         ffmpegCapabilities().CurrentFFmpegExecutable->path(),
-        PreviewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source, file),
+        previewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source, file),
         kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
             if (result.exitCode == 0) {
                 const QImage frame(file);
@@ -330,7 +330,7 @@ bool StartPreview(const BatchItemPtr& item, QString* error)
     settings.startSecond = start.second();
     settings.lengthText = slider.TextFieldLength->text();
     settings.muteAudio = window.CheckBoxMuteAudio->isChecked();
-    return StartPreviewJob(item, settings, error);
+    return startPreviewJob(item, settings, error);
 }
 
 } // namespace kestrova

@@ -65,7 +65,7 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
     connect(CheckBox1, &CheckBox::changed, this, &WindowSubtitlesWizard::CheckBox1_Action);
 
     // Event_Open: the light appearance has a white window.
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 WindowSubtitlesWizard::~WindowSubtitlesWizard()
@@ -79,7 +79,7 @@ void WindowSubtitlesWizard::placeOverMainWindow()
     if (!main)
         return;
     const QRect frame = main->geometry();
-    move(WizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(), height()));
+    move(wizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(), height()));
 }
 
 void WindowSubtitlesWizard::runModal()

@@ -190,7 +190,7 @@ WindowTrimming::~WindowTrimming()
 
 void WindowTrimming::Event_Opening()
 {
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
 }
 
 void WindowTrimming::PreviewBeeld_Paint(QPainter& g)

@@ -56,7 +56,7 @@ WatchPresetPick pickOf(const QAction* action)
 
 void addPick(QMenu& menu, const WatchPresetPick& pick)
 {
-    menu.addAction(MenuEntryText(pick.text))->setData(pickData(pick));
+    menu.addAction(menuEntryText(pick.text))->setData(pickData(pick));
 }
 
 // The user presets of the folders' menu: none while the per-user folder holds
@@ -67,7 +67,7 @@ std::vector<UserPresetEntry> menuUserPresets()
     if (!folder.exists()
         || folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size() < 2)
         return {};
-    return ListUserPresets();
+    return listUserPresets();
 }
 
 QFont textFont(int pixelSize)
@@ -191,7 +191,7 @@ void WindowWatchFolderNew::showLog()
 void WindowWatchFolderNew::Event_Open()
 {
     // The light appearance has a white window; the dark one the desktop's.
-    ApplySecondaryWindowBackground(this);
+    applySecondaryWindowBackground(this);
     m_controller->open();
 }
 
@@ -304,9 +304,9 @@ QMenu* WindowWatchFolderNew::selectPreset(int row)
         return nullptr;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const std::vector<WatchPresetSubmenu>& builtin = WatchFolderPresetMenu();
+    const std::vector<WatchPresetSubmenu>& builtin = watchFolderPresetMenu();
     for (size_t i = 0; i < builtin.size(); ++i) {
-        QMenu* submenu = menu->addMenu(MenuEntryText(builtin[i].title));
+        QMenu* submenu = menu->addMenu(menuEntryText(builtin[i].title));
         submenu->menuAction()->setData(pickData({builtin[i].title, QString(), true}));
         for (const QString& entry : builtin[i].entries)
             addPick(*submenu, {entry, QString(), false});

@@ -159,7 +159,7 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     }
     BatchItems.append(item);
 
-    const bool offered = AudioCodecTakesRow(audio.codec, r.list, r.row, true);
+    const bool offered = audioCodecTakesRow(audio.codec, r.list, r.row, true);
     QString refusal;
     try {
         BuildFFmpegCommandLine(item);
@@ -182,7 +182,7 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QLatin1String(place.probed));
     if (!offered) {
         const QString rate = stream.value(QStringLiteral("sample_rate")).toString() + QStringLiteral("Hz");
-        EXPECT_TRUE(AudioCodecTakesRow(audio.codec, AudioList::SampleRate, rate, true)) << line.toStdString();
+        EXPECT_TRUE(audioCodecTakesRow(audio.codec, AudioList::SampleRate, rate, true)) << line.toStdString();
         return;
     }
     if (r.list == AudioList::SampleRate) {

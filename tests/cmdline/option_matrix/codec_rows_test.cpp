@@ -270,7 +270,7 @@ TEST_F(CodecRows, RowsThatCannotWorkAreRefusedWithTheReason)
     });
     // A stored RGB (a preset made for another encoder) is written as the
     // first row and the row says why; the window greys it for SVT-AV1.
-    const std::vector<ChoiceProblem> svtProblems = EncoderChoiceProblems(*svt);
+    const std::vector<ChoiceProblem> svtProblems = encoderChoiceProblems(*svt);
     ASSERT_EQ(svtProblems.size(), 1u);
     EXPECT_TRUE(svtProblems[0].refused.contains(QStringLiteral("the identity matrix needs 4:4:4 pictures")))
         << svtProblems[0].refused.toStdString();
@@ -351,7 +351,7 @@ TEST_F(CodecRows, VorbisBitratesFollowTheChannels)
             BatchItems.append(ogg);
             const int kbps = QString::fromLatin1(bitrate).section(QLatin1Char('k'), 0, 0).toInt();
             const bool fits = kbps >= channels.lowest && kbps <= channels.highest;
-            EXPECT_EQ(AudioCodecTakesBitrate(QStringLiteral("OGG"), kbps, channels.count, 48000), fits);
+            EXPECT_EQ(audioCodecTakesBitrate(QStringLiteral("OGG"), kbps, channels.count, 48000), fits);
             ASSERT_TRUE(buildAndRun(ogg));
             const int written = std::clamp(kbps, channels.lowest, channels.highest);
             EXPECT_TRUE(ogg->plan.encodeLine.contains(QStringLiteral(" -ab %1k").arg(written)))

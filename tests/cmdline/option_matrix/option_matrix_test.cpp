@@ -658,7 +658,7 @@ TEST_P(RefusedChoice, IsMendedOrStartNamesTheSetting)
     item->EncodeAudioStreamsObjects.clear();
     r.setUp(*item, *item->advanced());
     BatchItems.append(item);
-    ASSERT_FALSE(EncoderChoiceProblems(*item).empty());
+    ASSERT_FALSE(encoderChoiceProblems(*item).empty());
     const AdvancedObject stored = *item->advanced();
     const QString storedFormat = item->video()->PixelFormat;
     QString message;

@@ -157,7 +157,7 @@ TEST_P(OptionSweep, RowEncodesAndDecodes)
     AdvancedObject& a = *item->advanced();
     if (c.av1Encoder >= 0)
         a.EncodeOption_AV1Encoder = c.av1Encoder;
-    const QString encoder = VideoEncoderName(*item->video(), a);
+    const QString encoder = videoEncoderName(*item->video(), a);
     if (!ffmpegHasEncoder(encoder)) {
         GTEST_SKIP() << "no encoder " << encoder.toStdString();
     }

@@ -142,7 +142,7 @@ protected:
         // The passthru wizard that some presets open waits for a person's
         // answer; these runs are about the presets' own codecs.
         prefs().PrefShowPassthruWizard = false;
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         // The passthru wizard would wait for a person.
         prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
@@ -168,7 +168,7 @@ protected:
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         ImportFilesToBatch({makeFile(source)});
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        runEventsUntil([] { return !importIsRunning(); }, 60000);
         return BatchItems.count() == 1 ? BatchItems.at(0) : nullptr;
     }
 
@@ -204,12 +204,12 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
 {
     SKIP_WITHOUT_FFMPEG();
     const RunCase& c = GetParam();
-    const BuiltinPreset* preset = FindBuiltinPreset(QLatin1String(c.entry));
+    const BuiltinPreset* preset = findBuiltinPreset(QLatin1String(c.entry));
     ASSERT_NE(preset, nullptr);
     // The file under its exact name (letter case counts on this system).
-    const QString file = platform::programPresetsFolder() + QLatin1Char('/') + BuiltinPresetFileName(*preset);
+    const QString file = platform::programPresetsFolder() + QLatin1Char('/') + builtinPresetFileName(*preset);
     ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
-    ASSERT_TRUE(QDir(platform::programPresetsFolder()).entryList(QDir::Files).contains(BuiltinPresetFileName(*preset)));
+    ASSERT_TRUE(QDir(platform::programPresetsFolder()).entryList(QDir::Files).contains(builtinPresetFileName(*preset)));
 
     const BatchItemPtr item = importClip();
     ASSERT_NE(item, nullptr);
@@ -218,7 +218,7 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
     }
     batchListView().SelectedBatchIndex = 0;
     PresetApplySteps steps;
-    ApplyPresetChoice({QLatin1String(c.entry), QString()}, {}, steps);
+    applyPresetChoice({QLatin1String(c.entry), QString()}, {}, steps);
     EXPECT_EQ(item->EncodePresetName, QLatin1String(c.entry));
     EXPECT_EQ(item->EncodeContainer, preset->format);
 
@@ -253,7 +253,7 @@ TEST(BuiltinRunTable, CoversEveryRow)
     for (const RunCase& c : cases)
         covered << QLatin1String(c.entry);
     QStringList rows;
-    for (const BuiltinPreset& p : BuiltinPresets())
+    for (const BuiltinPreset& p : builtinPresets())
         rows << p.entry;
     covered.sort();
     rows.sort();

@@ -170,7 +170,7 @@ TEST_F(PhoneSources, ARotationTagThatFFmpegDoesNotApplyTurnsNothing)
     for (const char* preset : {"MATROSKA Container [.mkv]", "MP4 Container [.mp4]"}) {
         SCOPED_TRACE(preset);
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
         m_importHost.messages.clear();
         const BatchItemPtr item = importWithPreset(source, preset);
@@ -230,7 +230,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
         // The scale filter's empty sides are the source's.
         {"scale filter at the source's size",
          [](BatchItem& item) {
-             ASSERT_TRUE(AddFilterEntry(QStringLiteral("Scale")));
+             ASSERT_TRUE(addFilterEntry(QStringLiteral("Scale")));
              FilterObject& f = *item.EncodeFilterObjects.back();
              f.ScaleWidth = 0;
              f.ScaleHeight = 0;
@@ -246,7 +246,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
         prefs().PrefOpenOptionWindow = false;
         const BatchItemPtr item = importWithPreset(source, "MATROSKA Container [.mkv]");
@@ -288,7 +288,7 @@ TEST_F(PhoneSources, DvKeepsThePicturesShape)
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(QLatin1String(c.preset)).arg(c.width).arg(c.height).toStdString());
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
         const QString source = m_dir.filePath(QStringLiteral("clip %1x%2.mp4").arg(c.width).arg(c.height));
         ASSERT_EQ(runTool(ffmpegPath(),
@@ -448,7 +448,7 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
          {std::pair{"MPEG Container [.mpg]", "25"}, std::pair{"AVI Container [.avi]", ""}}) {
         SCOPED_TRACE(preset);
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
         const BatchItemPtr item = importWithPreset(source, preset);
         ASSERT_NE(item, nullptr);

@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         // The passthru wizard some presets open would wait for a person.
         prefs().PrefShowPassthruWizard = false;
         setImportHost(&m_importHost);
@@ -50,11 +50,11 @@ protected:
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         ImportFilesToBatch({makeFile(source)});
-        if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000) || BatchItems.count() != 1)
+        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
             return nullptr;
         batchListView().SelectedBatchIndex = 0;
         PresetApplySteps steps;
-        ApplyPresetChoice({QLatin1String(preset), QString()}, {}, steps);
+        applyPresetChoice({QLatin1String(preset), QString()}, {}, steps);
         const BatchItemPtr item = BatchItems.at(0);
         return item->EncodePresetName == QLatin1String(preset) ? item : nullptr;
     }

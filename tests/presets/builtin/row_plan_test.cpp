@@ -143,7 +143,7 @@ TEST_P(RowPlan, TheRowSaysWhatThePlanHoldsAndTheJobRunsIt)
         c.setUp(*item);
 
     // What the row shows before Start, from the plan of the item's codecs.
-    const std::optional<LinePlan> shown = RowCodecPlan(*item);
+    const std::optional<LinePlan> shown = rowCodecPlan(*item);
     ASSERT_TRUE(shown.has_value());
     const QString videoLine = VideoSummaryText(*item, shown);
     EXPECT_TRUE(videoLine.contains(QLatin1String(c.videoText))) << videoLine.toStdString();
@@ -352,7 +352,7 @@ TEST_F(RowPlan, APresetLeavesTheAudioListOfItsVideoCodec)
 {
     SKIP_WITHOUT_FFMPEG();
     // The windows answer the rules, as the main window has them.
-    setRulesHost(&SettingsWindowsRulesHost());
+    setRulesHost(&settingsWindowsRulesHost());
     const BatchItemPtr item = importWithPreset(clip(Clip::Sound), "FLV Container [.flv]");
     ASSERT_NE(item, nullptr);
     const QString videoCodec = item->video()->codec;

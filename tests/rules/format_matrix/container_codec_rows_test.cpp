@@ -68,7 +68,7 @@ TEST_P(ContainerCodecRows, AreGreyedAndAStoredOneIsWrittenAsTheNearest)
     const qsizetype mendRow = rows.indexOf(QLatin1String(p.mend));
     ASSERT_GE(row, 0) << rows.join(',').toStdString();
     ASSERT_GE(mendRow, 0) << rows.join(',').toStdString();
-    const std::vector<RowVerdict> verdicts = ChoiceRowVerdicts(*item, field, values(rows), true);
+    const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*item, field, values(rows), true);
     ASSERT_EQ(verdicts.size(), size_t(rows.size()));
     EXPECT_FALSE(verdicts[size_t(row)].taken);
     const QString reason =
@@ -78,8 +78,8 @@ TEST_P(ContainerCodecRows, AreGreyedAndAStoredOneIsWrittenAsTheNearest)
     EXPECT_TRUE(verdicts[0].taken); // PassThru
 
     // Stored as a preset stores it: the note tells what is written.
-    SetChoiceField(*item, field, QString::fromLatin1(p.codec));
-    const std::vector<ChoiceProblem> problems = EncoderChoiceProblems(*item);
+    setChoiceField(*item, field, QString::fromLatin1(p.codec));
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*item);
     const auto problem = std::find_if(problems.begin(), problems.end(),
                                       [&](const ChoiceProblem& q) { return q.field && *q.field == field; });
     ASSERT_NE(problem, problems.end());
@@ -91,7 +91,7 @@ TEST_P(ContainerCodecRows, AreGreyedAndAStoredOneIsWrittenAsTheNearest)
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
     EXPECT_EQ(streamCodecs(item->outputFile->path(), p.audio ? "audio" : "video"), QStringList{QLatin1String(p.probed)})
         << line.toStdString();
-    EXPECT_EQ(ChoiceFieldValue(*item, field), QVariant(QString::fromLatin1(p.codec)));
+    EXPECT_EQ(choiceFieldValue(*item, field), QVariant(QString::fromLatin1(p.codec)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ContainerCodecRows, ::testing::ValuesIn(pairs),
@@ -117,11 +117,11 @@ TEST_F(MatrixTest, FlvPcmIsWrittenAtARateFlvMarks)
     QList<QVariant> codecValues;
     for (const QString& c : codecs)
         codecValues << QVariant(c);
-    EXPECT_TRUE(ChoiceRowVerdicts(*item, {ChoiceRecord::Audio, "codec", 0}, codecValues, true)[size_t(pcm)].taken);
+    EXPECT_TRUE(choiceRowVerdicts(*item, {ChoiceRecord::Audio, "codec", 0}, codecValues, true)[size_t(pcm)].taken);
     const QList<QVariant> rates{QStringLiteral("Original"), QStringLiteral("22050Hz"), QStringLiteral("44100Hz"),
                                 QStringLiteral("48000Hz")};
     const std::vector<RowVerdict> verdicts =
-        ChoiceRowVerdicts(*item, {ChoiceRecord::Audio, "sampelrate", 0}, rates, true);
+        choiceRowVerdicts(*item, {ChoiceRecord::Audio, "sampelrate", 0}, rates, true);
     std::vector<bool> taken;
     for (const RowVerdict& v : verdicts)
         taken.push_back(v.taken);

@@ -173,7 +173,7 @@ TEST_P(ErrorNamesPerCodec, NamesLikeErrorsEncode)
     SKIP_WITHOUT_FFMPEG();
     const QString& codec = GetParam();
     const std::vector<QString> codecs = offeredCodecNames();
-    const QStringList texts = engine::FFmpegErrorTexts();
+    const QStringList texts = engine::ffmpegErrorTexts();
     ASSERT_GT(texts.size(), 30);
     const size_t position = size_t(std::find(codecs.begin(), codecs.end(), codec) - codecs.begin());
     QStringList mine;

@@ -63,7 +63,7 @@ public:
         if (LoadingSettings || !m_item || !m_item->video())
             return;
         editingSelection().SelectedAudioStreamIndex = 0;
-        ApplyVideoCodecRules(m_item->EncodeContainer, codec);
+        applyVideoCodecRules(m_item->EncodeContainer, codec);
         m_item->video()->codec = codec;
         if (sameText(codec, QStringLiteral("XVID")))
             setText(ctl::VideoFOURCC, QStringLiteral("XVID"));
@@ -273,7 +273,7 @@ private:
         const QString codec =
             codecs.selected >= 0 && codecs.selected < codecs.rows.size() ? codecs.rows.at(codecs.selected) : QString();
         const bool libopus = m_item && m_item->advanced() && m_item->advanced()->EncodeOption_AudioOpusEncoder == 1;
-        return AudioCodecTakesRow(codec, list, row, libopus);
+        return audioCodecTakesRow(codec, list, row, libopus);
     }
 
     void audioChanged(const RuleControl& c, const Control& k, bool store)

@@ -109,10 +109,10 @@ protected:
     MainWindow& windowWithFFmpeg()
     {
         MainWindow& window = MainWindow::instance();
-        ApplyStartupChoices();
+        applyStartupChoices();
         if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
             EXPECT_TRUE(
-                RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+                registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
         }
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
         workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
@@ -134,7 +134,7 @@ protected:
         }
         const qsizetype before = BatchItems.count();
         ImportFilesToBatch({makeFile(source)});
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        runEventsUntil([] { return !importIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1) {
             ADD_FAILURE() << "the import gave " << BatchItems.count() - before << " items";
             return nullptr;

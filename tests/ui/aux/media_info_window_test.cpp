@@ -67,7 +67,7 @@ TEST(MediaInfoReport, EachLineSplitsAtItsFirstBlankColonKeepingTheColon)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(SplitMediaInfoLine(QString::fromUtf8(c.line)),
+        EXPECT_EQ(splitMediaInfoLine(QString::fromUtf8(c.line)),
                   (MediaInfoRow{QString::fromUtf8(c.name), QString::fromUtf8(c.value)}));
     }
 }

@@ -185,7 +185,7 @@ TEST_F(TerminalWindowTest, ALongTextPrintsOnSeveralPagesAndACancelledDialogPrint
     const BatchItemPtr item = addItem();
     auto window = shownWindow(item);
     window->setText(lines(0, 150));
-    const QList<int> blocks = aux::PrintBlocks(window->text(), window->TerminalScreen->font());
+    const QList<int> blocks = aux::printBlocks(window->text(), window->TerminalScreen->font());
     ASSERT_GE(blocks.size(), 3);
     int printedLines = 0;
     for (int count : blocks)

@@ -180,7 +180,7 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         newer.read = true;
         newer.version = QStringLiteral("5.3.1");
         newer.number = 531;
-        ReportUpdateAnswer(newer, false);
+        reportUpdateAnswer(newer, false);
         WindowUpdate* update = WindowUpdate::existing();
         ASSERT_NE(update, nullptr);
         EXPECT_EQ(update->size(), QSize(584, 114));
@@ -191,11 +191,11 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         UpdateAnswer same = newer;
         same.version = QStringLiteral("5.3.0");
         same.number = 530;
-        ReportUpdateAnswer(same, false);
+        reportUpdateAnswer(same, false);
         EXPECT_EQ(WindowUpdate::existing(), update);
         look(update, QStringLiteral("update-up-to-date"), QPoint(100, 90));
         delete update;
-        ReportUpdateAnswer(same, true);
+        reportUpdateAnswer(same, true);
         EXPECT_EQ(WindowUpdate::existing(), nullptr) << "the silent check shows nothing";
 
         // About (no background of its own: the window's colour in both) and

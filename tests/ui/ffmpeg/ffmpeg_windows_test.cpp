@@ -49,9 +49,9 @@ class FFmpegWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitialiseModuleState();
+        initialiseModuleState();
         prefs() = Preferences{};
-        ClearExecutableInfoCache();
+        clearExecutableInfoCache();
         ASSERT_TRUE(platform::ensureUserDataFolder());
         setDialogsForTesting(&dialogs);
         platform::setWebBrowserForTesting(&browser);
@@ -62,7 +62,7 @@ protected:
         setDialogsForTesting(nullptr);
         platform::setWebBrowserForTesting(nullptr);
         WindowFFmpegManager::instance().hide();
-        InitialiseModuleState();
+        initialiseModuleState();
         prefs() = Preferences{};
     }
     QString path(const QString& n) const { return dir.filePath(n); }
@@ -89,8 +89,8 @@ TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
     EXPECT_EQ(m.PopupMenuSHA->selectedText(), QStringLiteral("SHA256"));
     const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
     const QString b = script(path(QStringLiteral("b")), "echo 'ffmpeg version B'\n");
-    FFmpegExecutableList().push_back({QStringLiteral("a"), a, false});
-    FFmpegExecutableList().push_back({QStringLiteral("b"), b, true});
+    ffmpegExecutableList().push_back({QStringLiteral("a"), a, false});
+    ffmpegExecutableList().push_back({QStringLiteral("b"), b, true});
     m.reloadRows();
     ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 2);
     EXPECT_EQ(m.FFmpegVersionList->topLevelItem(1)->text(1), b);
@@ -98,7 +98,7 @@ TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
 
     m.FFmpegVersionList_CellClick(0);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a);
-    EXPECT_EQ(SelectedExecutableRow(), 0);
+    EXPECT_EQ(selectedExecutableRow(), 0);
     EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("HASH SHA256\n")));
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("ffmpeg version A")));
 
@@ -107,7 +107,7 @@ TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
     m.showForHeaderButton();
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a);
-    EXPECT_EQ(SelectedExecutableRow(), 1);
+    EXPECT_EQ(selectedExecutableRow(), 1);
 
     // Closing only hides it.
     m.close();
@@ -119,7 +119,7 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
 {
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
     const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
-    FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
+    ffmpegExecutableList().push_back({QStringLiteral("a"), a, true});
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(a);
     m.reloadRows();
     BatchItems.append(std::make_shared<BatchItem>());
@@ -135,11 +135,11 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(questions[1], QStringLiteral("Remove FFmpeg."));
     EXPECT_TRUE(BatchItems.isEmpty());
-    EXPECT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(ffmpegExecutableList().size(), 1u);
 
     answers = {0, 2}; // remove, "Remove FFmpeg file" (not in the per-user folder: kept on disk)
     m.RemoveButton_Action();
-    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_TRUE(ffmpegExecutableList().empty());
     EXPECT_EQ(m.FFmpegVersionList->topLevelItemCount(), 0);
     EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
     EXPECT_EQ(m.FFmpegInfoScreen->text(), QString());
@@ -153,8 +153,8 @@ TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
     const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
     const QString gone = path(QStringLiteral("gone"));
-    FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
-    FFmpegExecutableList().push_back({QStringLiteral("old"), gone, false, true});
+    ffmpegExecutableList().push_back({QStringLiteral("a"), a, true});
+    ffmpegExecutableList().push_back({QStringLiteral("old"), gone, false, true});
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(a);
     m.reloadRows();
     ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 2);
@@ -162,15 +162,15 @@ TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
 
     m.FFmpegVersionList_CellClick(1);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a) << "a missing file is not taken in use";
-    EXPECT_EQ(SelectedExecutableRow(), 0);
+    EXPECT_EQ(selectedExecutableRow(), 0);
     EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(1)->isSelected());
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(gone));
 
     answers = {0}; // "Remove from FFmpeg Manager"
     m.RemoveButton_Action();
-    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
-    EXPECT_EQ(FFmpegExecutableList()[0].path, a);
-    EXPECT_EQ(SelectedExecutableRow(), 0);
+    ASSERT_EQ(ffmpegExecutableList().size(), 1u);
+    EXPECT_EQ(ffmpegExecutableList()[0].path, a);
+    EXPECT_EQ(selectedExecutableRow(), 0);
     ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a);
 }
@@ -179,7 +179,7 @@ TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
 {
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
     const QString exe = script(path(QStringLiteral("ffmpeg")), "exit 0\n");
-    FFmpegExecutableList().push_back({QStringLiteral("ffmpeg"), exe, true});
+    ffmpegExecutableList().push_back({QStringLiteral("ffmpeg"), exe, true});
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(exe);
     m.reloadRows();
     platform::FakeRunnerFactory fakes;
@@ -187,7 +187,7 @@ TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
     const QMetaObject::Connection done =
         QObject::connect(&m, &WindowFFmpegManager::diagnosisFinished, [&] { finished = true; });
     m.DiagnosticButton_Action();
-    EXPECT_EQ(m.FFmpegInfoScreen->text(), DiagnosisWaitText());
+    EXPECT_EQ(m.FFmpegInfoScreen->text(), diagnosisWaitText());
     EXPECT_FALSE(m.DiagnosticButton->isEnabled());
     kestrova::test::runEventsUntil([&] { return finished; }, 30000);
     QObject::disconnect(done);
@@ -216,15 +216,15 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     // A script that prints nothing is refused, the list stays empty.
     add.prepareFor(script(path(QStringLiteral("silent")), ""));
     add.UseButton_Action();
-    EXPECT_EQ(messages, QStringList{NotAnFFmpegFileText()});
-    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_EQ(messages, QStringList{notAnFFmpegFileText()});
+    EXPECT_TRUE(ffmpegExecutableList().empty());
 
     // Debian's ffmpeg, in place.
     add.prepareFor(ffmpeg);
     EXPECT_TRUE(add.LabelChecksum->text().startsWith(ffmpeg + QStringLiteral("\r\n\r\nSHA256 Checksum: \n")));
     add.UseButton_Action();
-    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
-    EXPECT_EQ(FFmpegExecutableList()[0].path, ffmpeg);
+    ASSERT_EQ(ffmpegExecutableList().size(), 1u);
+    EXPECT_EQ(ffmpegExecutableList()[0].path, ffmpeg);
     EXPECT_TRUE(WindowFFmpegManager::instance().isVisible());
     EXPECT_TRUE(WindowFFmpegManager::instance().FFmpegInfoScreen->text().startsWith(QStringLiteral("ffmpeg version")));
 
@@ -233,14 +233,14 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     add.prepareFor(build);
     add.UseAndCopyButton_Action();
     const QString copy = platform::userDataFolder() + QStringLiteral("/ffmpeg-static");
-    ASSERT_EQ(FFmpegExecutableList().size(), 2u);
-    EXPECT_EQ(FFmpegExecutableList()[1].path, copy);
+    ASSERT_EQ(ffmpegExecutableList().size(), 2u);
+    EXPECT_EQ(ffmpegExecutableList()[1].path, copy);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), copy);
     answers = {1};
     add.prepareFor(build);
     add.UseAndCopyButton_Action();
     EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
-    EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+    EXPECT_EQ(ffmpegExecutableList().size(), 2u);
 }
 
 // The user's path from the open manager: "Add FFmpeg" opens the install
@@ -292,13 +292,13 @@ TEST_F(FFmpegWindows, RegisteringThroughTheAddWindowRefreshesTheOpenManagerAndCl
 TEST_F(FFmpegWindows, TheChecksumChoiceIsKeptWithTheOtherFFmpegChoices)
 {
     WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(3);
-    EXPECT_EQ(ChosenChecksumAlgorithm(), QStringLiteral("MD5"));
+    EXPECT_EQ(chosenChecksumAlgorithm(), QStringLiteral("MD5"));
     WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
     const QString file = script(path(QStringLiteral("f")), "");
     add.prepareFor(file);
     EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("MD5 Checksum: ")))
         << add.LabelChecksum->text().toStdString();
-    ChooseChecksumRow(1);
+    chooseChecksumRow(1);
     add.prepareFor(file);
     EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("SHA256 Checksum: ")));
     WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(1);
@@ -329,20 +329,20 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     chosen.clear();
     window.LocalBuildButton_Action();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(chooserTitles.last(), LocalBuildChooserTitle());
+    EXPECT_EQ(chooserTitles.last(), localBuildChooserTitle());
     chosen = {script(path(QStringLiteral("ffmpeg")), "echo nope\n")};
     window.LocalBuildButton_Action();
-    EXPECT_EQ(messages, QStringList{NotAnFFmpegBuildText()});
-    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_EQ(messages, QStringList{notAnFFmpegBuildText()});
+    EXPECT_TRUE(ffmpegExecutableList().empty());
 
-    if (!QFileInfo::exists(DistributionFFmpegPath())) {
+    if (!QFileInfo::exists(distributionFFmpegPath())) {
         GTEST_SKIP() << "no distribution ffmpeg";
     }
     messages.clear();
     window.show();
     window.DistributionBuildButton_Action();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Successfully added a Debian build FFmpeg file.")});
-    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
-    EXPECT_EQ(FFmpegExecutableList()[0].path, DistributionFFmpegPath());
+    ASSERT_EQ(ffmpegExecutableList().size(), 1u);
+    EXPECT_EQ(ffmpegExecutableList()[0].path, distributionFFmpegPath());
     EXPECT_FALSE(window.isVisible());
 }

@@ -388,14 +388,14 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         {"Set Audio PTS", "Set Audio PTS", "Audio", {"aSetPTSValue=0.25*PTS [Time lapse x4]"}},
     };
     ASSERT_EQ(std::size(cases), 86u);
-    ASSERT_EQ(FilterEntries().size(), 86u);
+    ASSERT_EQ(filterEntries().size(), 86u);
     QStringList seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         seen << QLatin1String(c.entry);
         item = videoItem();
         answer = 1; // "Do not add"
-        ASSERT_TRUE(AddFilterEntry(QLatin1String(c.entry)));
+        ASSERT_TRUE(addFilterEntry(QLatin1String(c.entry)));
         ASSERT_EQ(item->EncodeFilterObjects.size(), 1u);
         const FilterObject& f = *item->EncodeFilterObjects[0];
         EXPECT_EQ(f.filterType, QLatin1String(c.type));
@@ -405,7 +405,7 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         EXPECT_EQ(changedFields(f), expected);
     }
     QStringList entries;
-    for (const FilterEntry& e : FilterEntries())
+    for (const FilterEntry& e : filterEntries())
         entries << QLatin1String(e.menuText);
     EXPECT_EQ(seen, entries);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
@@ -417,12 +417,12 @@ TEST_F(AddFilterTest, ChecksRefuseWithTheirMessage)
     BatchItemPtr audioOnly = addItem();
     audioOnly->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     select(audioOnly);
-    EXPECT_FALSE(AddFilterEntry(QStringLiteral("Deblock")));
+    EXPECT_FALSE(addFilterEntry(QStringLiteral("Deblock")));
     EXPECT_EQ(messages,
               QStringList{"There is no Video stream.\n\nVideo filters can only be applied to Video streams."});
     EXPECT_TRUE(audioOnly->EncodeFilterObjects.empty());
     for (const char* entry : {"Gradfun", "Set DAR", "Time Cutter", "Adapt Temp Averaging Denoiser", "Adjust Volume"})
-        EXPECT_TRUE(AddFilterEntry(QLatin1String(entry))) << entry;
+        EXPECT_TRUE(addFilterEntry(QLatin1String(entry))) << entry;
     EXPECT_EQ(audioOnly->EncodeFilterObjects.size(), 5u);
     EXPECT_EQ(messages.size(), 1);
 
@@ -430,20 +430,20 @@ TEST_F(AddFilterTest, ChecksRefuseWithTheirMessage)
     // hold it are other filters.
     select(item);
     messages.clear();
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Deblock")));
-    EXPECT_FALSE(AddFilterEntry(QStringLiteral("Deblock")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Deblock")));
+    EXPECT_FALSE(addFilterEntry(QStringLiteral("Deblock")));
     EXPECT_EQ(messages, QStringList{"Deblock is already added."});
     for (const char* entry : {"Zscale", "Scale", "MPDecimate", "Decimate", "Dynamic Normalizer", "Normalize"})
-        EXPECT_TRUE(AddFilterEntry(QLatin1String(entry))) << entry;
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Vague Denoiser")));
-    EXPECT_FALSE(AddFilterEntry(QStringLiteral("Vague Denoiser")));
+        EXPECT_TRUE(addFilterEntry(QLatin1String(entry))) << entry;
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Vague Denoiser")));
+    EXPECT_FALSE(addFilterEntry(QStringLiteral("Vague Denoiser")));
     EXPECT_EQ(messages.last(), QStringLiteral("Vaguedenoiser is already added."));
     EXPECT_EQ(types(),
               (QStringList{"Deblock", "Zscale", "Scale", "MPDecimate", "Decimate", "Dynamic Normalizer", "Normalize",
                            "Vaguedenoiser"}));
     // Entries without the check are added again.
-    EXPECT_TRUE(AddFilterEntry(QStringLiteral("Draw Text")));
-    EXPECT_TRUE(AddFilterEntry(QStringLiteral("Draw Text")));
+    EXPECT_TRUE(addFilterEntry(QStringLiteral("Draw Text")));
+    EXPECT_TRUE(addFilterEntry(QStringLiteral("Draw Text")));
 
     // Passed-through video refuses the entries without the video check too,
     // passed-through audio the audio entries.
@@ -453,22 +453,22 @@ TEST_F(AddFilterTest, ChecksRefuseWithTheirMessage)
     copied->EncodeAudioStreamsObjects.back()->codec = QStringLiteral("PassThru");
     messages.clear();
     for (const char* entry : {"Gradfun", "Pixel Format", "Set SAR", "Video Reverse", "Yadif"})
-        EXPECT_FALSE(AddFilterEntry(QLatin1String(entry))) << entry;
+        EXPECT_FALSE(addFilterEntry(QLatin1String(entry))) << entry;
     EXPECT_EQ(
         messages.value(0),
         QStringLiteral("Video Passthru is enabled.\n\nVideo filters do not work when video passthru is enabled."));
     EXPECT_EQ(messages.size(), 5);
-    EXPECT_FALSE(AddFilterEntry(QStringLiteral("Adjust Volume")));
+    EXPECT_FALSE(addFilterEntry(QStringLiteral("Adjust Volume")));
     EXPECT_EQ(
         messages.last(),
         QStringLiteral("Audio Passthru is enabled.\n\nAudio filters do not work when audio passthru is enabled."));
-    EXPECT_TRUE(AddFilterEntry(QStringLiteral("Time Cutter"))) << "cuts time off a copied stream too";
+    EXPECT_TRUE(addFilterEntry(QStringLiteral("Time Cutter"))) << "cuts time off a copied stream too";
     EXPECT_EQ(copied->EncodeFilterObjects.size(), 1u);
 }
 
 TEST_F(AddFilterTest, AStreamRowIsFoundByItsNameAndBlank)
 {
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Video Reverse")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Video Reverse")));
     BatchItemPtr noVideo = addItem();
     noVideo->EncodeFilterObjects = item->EncodeFilterObjects;
     select(noVideo);
@@ -494,8 +494,8 @@ TEST_F(AddFilterTest, FrameRatesPixelFormatsAndCropping)
         item = videoItem();
         item->video()->fps = QLatin1String(r.fps);
         item->VideoFPS = QLatin1String(r.source);
-        ASSERT_TRUE(AddFilterEntry(QStringLiteral("Frame Rate (by Interpolating)")));
-        ASSERT_TRUE(AddFilterEntry(QStringLiteral("Frame Rate Motion Interpolation")));
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Frame Rate (by Interpolating)")));
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Frame Rate Motion Interpolation")));
         EXPECT_EQ(item->EncodeFilterObjects[0]->FramerateFPS, QLatin1String(r.stored));
         EXPECT_EQ(item->EncodeFilterObjects[1]->minterpolateFPS, QLatin1String(r.stored));
     }
@@ -504,15 +504,15 @@ TEST_F(AddFilterTest, FrameRatesPixelFormatsAndCropping)
     for (const char* entry : {"Color Balance", "Color Curves", "Color Histogram EQ", "Edge Detect"}) {
         SCOPED_TRACE(entry);
         item = videoItem();
-        ASSERT_TRUE(AddFilterEntry(QLatin1String(entry)));
+        ASSERT_TRUE(addFilterEntry(QLatin1String(entry)));
         EXPECT_EQ(item->video()->PixelFormat, QStringLiteral("YUV420P"));
         item = videoItem();
         item->video()->PixelFormat = QStringLiteral("YUV411p");
-        ASSERT_TRUE(AddFilterEntry(QLatin1String(entry)));
+        ASSERT_TRUE(addFilterEntry(QLatin1String(entry)));
         EXPECT_EQ(item->video()->PixelFormat, QStringLiteral("YUV411p"));
         // A refused entry changes nothing.
         item->video()->PixelFormat = QStringLiteral("Default");
-        EXPECT_FALSE(AddFilterEntry(QLatin1String(entry)));
+        EXPECT_FALSE(addFilterEntry(QLatin1String(entry)));
         EXPECT_EQ(item->video()->PixelFormat, QStringLiteral("Default"));
     }
 
@@ -521,7 +521,7 @@ TEST_F(AddFilterTest, FrameRatesPixelFormatsAndCropping)
         item = videoItem();
         item->EncodeTrimming = trimmed;
         item->advanced()->EncodeOption_CopyTimestamp = true;
-        ASSERT_TRUE(AddFilterEntry(QStringLiteral("Cropping")));
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Cropping")));
         EXPECT_EQ(item->advanced()->EncodeOption_CopyTimestamp, !trimmed);
     }
 }
@@ -529,8 +529,8 @@ TEST_F(AddFilterTest, FrameRatesPixelFormatsAndCropping)
 TEST_F(AddFilterTest, StabilisationNeedsLibvidstabAndOffersAnUnsharpFilter)
 {
     ffmpegCapabilities().FFmpegHasLibvidstab = false;
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Deblock")));
-    EXPECT_FALSE(AddFilterEntry(QStringLiteral("Video Stabilization")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Deblock")));
+    EXPECT_FALSE(addFilterEntry(QStringLiteral("Video Stabilization")));
     EXPECT_EQ(messages,
               QStringList{"The installed ffmpeg is not compiled with libvidstab\n\n"
                           "libvidstab is needed for the Video Stabilization video filter.\n"
@@ -540,21 +540,21 @@ TEST_F(AddFilterTest, StabilisationNeedsLibvidstabAndOffersAnUnsharpFilter)
 
     ffmpegCapabilities().FFmpegHasLibvidstab = true;
     answer = 1; // "Do not add"
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Video Stabilization")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Video Stabilization")));
     EXPECT_EQ(questions, QStringList{"The use of the (un)sharp filter is recommended."});
     EXPECT_EQ(questionButtons, (QStringList{"Add (Un)sharp filter", "Do not add"}));
     EXPECT_EQ(types(), (QStringList{"Deblock", "Video Stabilization"}));
 
     item = videoItem();
     answer = 0; // "Add (Un)sharp filter"
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Video Stabilization")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Video Stabilization")));
     EXPECT_EQ(types(), (QStringList{"Video Stabilization", "(Un)Sharpen"}));
     const FilterObject& unsharp = *item->EncodeFilterObjects[1];
     EXPECT_EQ(unsharp.filterKind, QStringLiteral("Video"));
     EXPECT_EQ(changedFields(unsharp),
               (QStringList{"UnsharpenChromaAmount=40", "UnsharpenChromamsizex=3", "UnsharpenChromamsizey=3",
                            "UnsharpenLumaAmount=80", "Unsharpenlumamsizex=5", "Unsharpenlumamsizey=5"}));
-    EXPECT_FALSE(AddFilterEntry(QStringLiteral("Video Stabilization")));
+    EXPECT_FALSE(addFilterEntry(QStringLiteral("Video Stabilization")));
     EXPECT_EQ(messages.last(), QStringLiteral("Video Stabilization is already added."));
 }
 
@@ -563,10 +563,10 @@ TEST_F(AddFilterTest, TheEditorOpensOnTheLastRecord)
     prefs().PrefOpenOptionWindow = true;
     // Eleven records, and audio rows in the summary.
     for (int i = 0; i < 11; ++i)
-        ASSERT_TRUE(AddFilterEntry(QStringLiteral("Overlay")));
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Overlay")));
     item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     answer = 0;
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Video Stabilization")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Video Stabilization")));
     EXPECT_EQ(filterSelection().CurrentFilterIndex, 12) << "the (Un)Sharpen record after the stabilisation";
     ASSERT_NE(WindowFilters::existing(), nullptr);
     EXPECT_TRUE(WindowFilters::existing()->isVisible());
@@ -575,9 +575,9 @@ TEST_F(AddFilterTest, TheEditorOpensOnTheLastRecord)
 
     BatchItemPtr other = videoItem();
     for (int i = 0; i < 11; ++i)
-        ASSERT_TRUE(AddFilterEntry(QStringLiteral("Draw Text")));
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Draw Text")));
     other->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Earwax")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Earwax")));
     EXPECT_EQ(filterSelection().CurrentFilterIndex, 11);
     ASSERT_NE(WindowAudioFilters::existing(), nullptr);
     EXPECT_TRUE(WindowAudioFilters::existing()->isVisible());
@@ -586,7 +586,7 @@ TEST_F(AddFilterTest, TheEditorOpensOnTheLastRecord)
     // With the preference off nothing opens and the index stays.
     prefs().PrefOpenOptionWindow = false;
     WindowFilters::existing()->hide();
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Yadif")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Yadif")));
     EXPECT_EQ(filterSelection().CurrentFilterIndex, 11);
     EXPECT_FALSE(WindowFilters::existing()->isVisible());
 }

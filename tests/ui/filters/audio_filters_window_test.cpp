@@ -63,7 +63,7 @@ QStringList differences(const Fields& before, const Fields& after)
 // The name of an audio filter whose entry opens `page`.
 QString filterOfPage(int page)
 {
-    for (const FilterRoute& route : FilterRoutes()) {
+    for (const FilterRoute& route : filterRoutes()) {
         if (route.audio && route.page == page)
             return QString::fromLatin1(route.name);
     }
@@ -73,7 +73,7 @@ QString filterOfPage(int page)
 // The page a loader row's control lies on.
 int pageOf(const FilterLoaderRow& row)
 {
-    for (const AudioControlRow& c : AudioFormRows()) {
+    for (const AudioControlRow& c : audioFormRows()) {
         if (QLatin1String(c.name) == QLatin1String(row.control))
             return c.page;
     }
@@ -219,7 +219,7 @@ TEST_F(AudioFiltersWindow, EveryPageFitsItsRoutedSizeAndReads)
         delete WindowAudioFilters::existing();
         WindowAudioFilters& window = WindowAudioFilters::instance();
         std::map<int, int> heights;
-        for (const FilterRoute& route : FilterRoutes()) {
+        for (const FilterRoute& route : filterRoutes()) {
             if (route.audio)
                 heights[route.page] = route.height;
         }
@@ -231,7 +231,7 @@ TEST_F(AudioFiltersWindow, EveryPageFitsItsRoutedSizeAndReads)
             const QImage shot = window.grab().toImage();
             ASSERT_EQ(shot.height(), height);
             const QRect inside = window.rect();
-            for (const AudioControlRow& row : AudioFormRows()) {
+            for (const AudioControlRow& row : audioFormRows()) {
                 if (row.page != page)
                     continue;
                 QWidget* control = window.findChild<QWidget*>(QString::fromLatin1(row.name));
@@ -264,7 +264,7 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
     selectAudioStream(kSideLine); // six source channels in the position popups
     WindowAudioFilters& window = WindowAudioFilters::instance();
 
-    const auto rows = AudioFilterLoaderRows();
+    const auto rows = audioFilterLoaderRows();
     int n = 0;
     std::map<const FilterLoaderRow*, QString> shown;
     for (const FilterLoaderRow& row : rows) {
@@ -496,7 +496,7 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
     EXPECT_EQ(entry->bs2bProfile, 1);
     CommandLineBuild build(item);
     AudioFilterContext context{build, *item, {}, {}};
-    AudioFilterKindFor(entry->filterType)(context, *entry);
+    audioFilterKindFor(entry->filterType)(context, *entry);
     EXPECT_EQ(context.chain, QStringLiteral("bs2b=profile=cmoy"));
     EXPECT_EQ(runAudioFilter(context.chain, dir.filePath(QStringLiteral("cmoy.wav"))), 0);
 
@@ -540,7 +540,7 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
         EXPECT_EQ((*record).*end.field, end.stored);
         CommandLineBuild build(item);
         AudioFilterContext c{build, *item, {}, {}};
-        AudioFilterKindFor(record->filterType)(c, *record);
+        audioFilterKindFor(record->filterType)(c, *record);
         QString log;
         EXPECT_EQ(runAudioFilter(c.chain, dir.filePath(QStringLiteral("end.wav")), QStringLiteral("stereo"), &log), 0)
             << c.chain.toStdString() << "\n"
@@ -572,7 +572,7 @@ TEST_F(AudioFiltersWindow, ChannelMapListsTheChosenStreamsChannels)
         EXPECT_EQ(other, 0);
     CommandLineBuild build(item);
     AudioFilterContext context{build, *item, {}, {}};
-    AudioFilterKindFor(entry->filterType)(context, *entry);
+    audioFilterKindFor(entry->filterType)(context, *entry);
     EXPECT_EQ(context.chain, QStringLiteral("channelmap=0|1:stereo"));
     const QString out = dir.filePath(QStringLiteral("mapped.flac"));
     EXPECT_EQ(runAudioFilter(context.chain, out, QStringLiteral("5.1(side)")), 0);

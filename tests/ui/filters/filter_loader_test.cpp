@@ -91,7 +91,7 @@ using FilterLoaderTest = SettingsFixture;
 TEST_F(FilterLoaderTest, EveryStoringVideoControlHasOneRowOfItsKind)
 {
     std::map<std::string, const FilterControlRow*> storing;
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         for (const FilterControlRow& row : table.rows) {
             if (row.store.isSet() && !storesIntoMetadata(row.store))
                 storing.emplace(row.name, &row);
@@ -99,12 +99,12 @@ TEST_F(FilterLoaderTest, EveryStoringVideoControlHasOneRowOfItsKind)
     }
     std::map<std::string, int> seen;
     size_t audio = 0;
-    for (const FilterLoaderRow& row : FilterLoaderRows()) {
+    for (const FilterLoaderRow& row : filterLoaderRows()) {
         SCOPED_TRACE(row.control);
         EXPECT_EQ(++seen[row.control], 1);
         if (row.window == FilterWindowKind::Audio) {
-            ASSERT_LT(audio, AudioFilterLoaderRows().size());
-            EXPECT_STREQ(AudioFilterLoaderRows()[audio++].control, row.control);
+            ASSERT_LT(audio, audioFilterLoaderRows().size());
+            EXPECT_STREQ(audioFilterLoaderRows()[audio++].control, row.control);
             continue;
         }
         const auto line = storing.find(row.control);
@@ -114,12 +114,12 @@ TEST_F(FilterLoaderTest, EveryStoringVideoControlHasOneRowOfItsKind)
         EXPECT_EQ(row.offset, line->second->store.conversion == Stored::SliderLess100 ? 100 : 0);
         storing.erase(line);
     }
-    EXPECT_EQ(audio, AudioFilterLoaderRows().size());
+    EXPECT_EQ(audio, audioFilterLoaderRows().size());
     for (const auto& [name, line] : storing)
         ADD_FAILURE() << name << " has no loader row";
     // Rows whose controls fill others come before those others.
     const auto at = [&](const char* name) {
-        const auto rows = FilterLoaderRows();
+        const auto rows = filterLoaderRows();
         return std::find_if(rows.begin(), rows.end(),
                             [&](const FilterLoaderRow& r) { return r.control == std::string_view(name); })
             - rows.begin();
@@ -145,7 +145,7 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
 
     std::map<std::string, QString> shown;
     int n = 0;
-    for (const FilterLoaderRow& row : FilterLoaderRows()) {
+    for (const FilterLoaderRow& row : filterLoaderRows()) {
         if (row.window != FilterWindowKind::Video)
             continue;
         ++n;
@@ -222,7 +222,7 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
     ASSERT_TRUE(LoadFilterSettings(BatchItems.indexOf(item), 0));
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(fieldsOf(*entry), before);
-    for (const FilterLoaderRow& row : FilterLoaderRows()) {
+    for (const FilterLoaderRow& row : filterLoaderRows()) {
         if (row.window == FilterWindowKind::Video) {
             EXPECT_EQ(showing(window.findChild<QWidget*>(QString::fromLatin1(row.control))), shown[row.control])
                 << row.control;
@@ -232,7 +232,7 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
     // A second load sets every control again, to the same values.
     ASSERT_TRUE(LoadFilterSettings(BatchItems.indexOf(item), 0));
     EXPECT_EQ(fieldsOf(*entry), before);
-    for (const FilterLoaderRow& row : FilterLoaderRows()) {
+    for (const FilterLoaderRow& row : filterLoaderRows()) {
         if (row.window == FilterWindowKind::Video) {
             EXPECT_EQ(showing(window.findChild<QWidget*>(QString::fromLatin1(row.control))), shown[row.control])
                 << row.control;

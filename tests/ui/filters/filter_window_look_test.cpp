@@ -19,19 +19,19 @@ TEST_P(FilterWindowLookTest, EveryPageFitsItsWindowAndItsLabelsRead)
 {
     WindowFilters& w = WindowFilters::instance();
     std::map<int, int> heights; // page -> the height its route gives
-    for (const FilterRoute& route : FilterRoutes()) {
+    for (const FilterRoute& route : filterRoutes()) {
         if (!route.audio)
             heights.emplace(route.page, route.height);
     }
     EXPECT_EQ(heights.at(83), 200);
     EXPECT_EQ(heights.at(84), 380);
 
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         if (!heights.count(table.page))
             continue; // the metadata page, opened by the summary list
         SCOPED_TRACE("page " + std::to_string(table.page));
         const int height = heights.at(table.page);
-        ASSERT_TRUE(ShowFilterSettingsPage(QStringLiteral(" ") + QString::fromLatin1(FilterRoutes()[0].name)));
+        ASSERT_TRUE(ShowFilterSettingsPage(QStringLiteral(" ") + QString::fromLatin1(filterRoutes()[0].name)));
         w.PagePanelFilters->setSelectedPanelIndex(table.page);
         resizeWindow(w, 480, height);
         QCoreApplication::processEvents();

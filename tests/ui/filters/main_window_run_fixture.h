@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         // The passthru wizard would wait for a person.
         prefs().PrefShowPassthruWizard = false;
         fakeDialogs.answer = 0;
@@ -63,7 +63,7 @@ protected:
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         ImportFilesToBatch({makeFile(source)});
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        runEventsUntil([] { return !importIsRunning(); }, 60000);
         if (BatchItems.count() != 1)
             return nullptr;
         batchListView().SelectedBatchIndex = 0;

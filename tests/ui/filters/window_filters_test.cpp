@@ -126,7 +126,7 @@ TEST_F(FilterWindowTest, TheFirstUseMakesOneHiddenWindowOfEveryControl)
     // Every control of the tables, found by its name, of its kind.
     std::map<ControlKind, int> kinds;
     QSet<QString> names;
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         for (const FilterControlRow& row : table.rows) {
             ++kinds[row.kind];
             names << QString::fromLatin1(row.name);
@@ -187,7 +187,7 @@ TEST_F(FilterWindowTest, EveryControlStoresWithTheFlagDownOnly)
     it->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
     WindowFilters& w = window();
     int checked = 0;
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         for (const FilterControlRow& row : table.rows) {
             if (!row.store.isSet() || !row.hooked())
                 continue;
@@ -557,7 +557,7 @@ TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
     };
     // The summary list's test holds the table itself; here every route
     // goes through the router directly.
-    for (const FilterRoute& r : FilterRoutes()) {
+    for (const FilterRoute& r : filterRoutes()) {
         const QString caption = QStringLiteral(" ") + QString::fromLatin1(r.name);
         SCOPED_TRACE(r.name);
         reset();
@@ -608,7 +608,7 @@ TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
 TEST_F(FilterWindowTest, FocusVisitsEachPagesControlsInTheirOrder)
 {
     WindowFilters& w = window();
-    for (const FilterPageTable& table : FilterFormPages()) {
+    for (const FilterPageTable& table : filterFormPages()) {
         SCOPED_TRACE("page " + std::to_string(table.page));
         // The controls that take focus from the keyboard, in table order.
         QList<QWidget*> expected;

@@ -402,7 +402,7 @@ protected:
         return calls;
     }
     BatchItemPtr item;
-    RecordingRulesHost recorder{&SettingsWindowsRulesHost()};
+    RecordingRulesHost recorder{&settingsWindowsRulesHost()};
 };
 
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)

@@ -40,7 +40,7 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     const QString clip = folder.filePath(QStringLiteral("run.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
     ImportFilesToBatch({makeFile(clip)});
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     showList();
@@ -135,7 +135,7 @@ TEST_F(BatchListClickTest, TheStartButtonStartsItsOwnItemWhereverTheSelectionMov
         ASSERT_TRUE(makeTestClip(clips.back()));
     }
     ImportFilesToBatch({makeFile(clips[0]), makeFile(clips[1])});
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 2);
     const BatchItemPtr first = BatchItems.at(0);
     const BatchItemPtr second = BatchItems.at(1);
@@ -163,7 +163,7 @@ TEST_F(BatchListClickTest, AnImportPlacesTheHiddenFilterWindow)
     windowPlaces().FiltersWindowTop = 123;
     windowPlaces().FiltersWindowLeft = 45;
     ImportFilesToBatch({makeFile(clip)});
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     WindowFilters* filters = WindowFilters::existing();
     ASSERT_NE(filters, nullptr);
     EXPECT_FALSE(filters->isVisible());

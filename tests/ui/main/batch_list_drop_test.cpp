@@ -156,7 +156,7 @@ TEST_F(BatchListDropTest, DroppedFoldersAreWalkedInPlaceAndExtensionsChecked)
     const QString bare = file(QStringLiteral("noext"));
 
     const DroppedWalk walk =
-        WalkDroppedFiles({makeFile(lone), makeFile(folder.filePath(QStringLiteral("dir"))), makeFile(bare)});
+        walkDroppedFiles({makeFile(lone), makeFile(folder.filePath(QStringLiteral("dir"))), makeFile(bare)});
     QStringList names;
     for (const File& f : walk.taken)
         names << f->name();

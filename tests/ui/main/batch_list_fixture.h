@@ -133,28 +133,28 @@ protected:
     void SetUp() override
     {
         delete MainWindow::existing();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
-        ApplyStartupChoices();
+        applyStartupChoices();
         prefs() = Preferences{};
         prefs().PrefAfterFinished = AfterFinishedDoNothing;
         // The add-file wizard would wait for an answer on every import.
         prefs().PrefShowPassthruWizard = false;
-        ResetThemeForTesting();
-        ResetFileTypesForTesting();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
         BuildLutFileTypes();
         BuildMediaFileTypes();
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
         fakeDialogs = FakeDialogs{};
         setDialogsForTesting(&fakeDialogs);
-        ResetBatchListViewState();
-        ForgetRowOutputNames();
+        resetBatchListViewState();
+        forgetRowOutputNames();
         ASSERT_TRUE(folder.isValid());
         workingFolders().OutputPath = makeFile(folder.path());
         hideToolWindows();
         window = &MainWindow::instance();
-        SetThemeValues(true);
+        setThemeValues(true);
         const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
         ffmpegCapabilities().CurrentFFmpegExecutable =
             makeFile(ffmpeg.isEmpty() ? QStringLiteral("/usr/bin/ffmpeg") : ffmpeg);
@@ -167,8 +167,8 @@ protected:
         window = nullptr;
         setAppearanceSourceForTesting(nullptr);
         setDialogsForTesting(nullptr);
-        ResetBatchListViewState();
-        InitialiseModuleState();
+        resetBatchListViewState();
+        initialiseModuleState();
         batchScheduler().reset();
     }
 

@@ -67,7 +67,7 @@ TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOw
         filesToImport.push_back(makeFile(copy));
     }
     ImportFilesToBatch(filesToImport);
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 5);
     std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     showList();

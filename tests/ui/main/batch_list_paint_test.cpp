@@ -97,7 +97,7 @@ TEST_F(BatchListPaintTest, AnImportedClipShowsItsRowInTheDarkAppearance)
     const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("transpose=1")}));
     ImportFilesToBatch({makeFile(clip)});
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     ASSERT_EQ(list().rowCount(), 1);
     list().clearSelection();
@@ -363,20 +363,20 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
         EXPECT_EQ(VideoSummaryText(it), c.video);
     }
     // The source's facts as the import keeps them, as the row reads them.
-    EXPECT_EQ(BitRatesAsRead(QStringLiteral("AAC (LC) (MP4A) 44100HZ MONO 69KB/S(DEFAULT)")),
+    EXPECT_EQ(bitRatesAsRead(QStringLiteral("AAC (LC) (MP4A) 44100HZ MONO 69KB/S(DEFAULT)")),
               QStringLiteral("AAC (LC) (MP4A) 44100HZ MONO 69 kb/s(DEFAULT)"));
-    EXPECT_EQ(BitRatesAsRead(QStringLiteral("H264 320X240 1250 KB/S 25FPS")),
+    EXPECT_EQ(bitRatesAsRead(QStringLiteral("H264 320X240 1250 KB/S 25FPS")),
               QStringLiteral("H264 320X240 1250 kb/s 25FPS"));
-    EXPECT_EQ(BitRateText(QStringLiteral("N/A")), QStringLiteral("N/A"));
+    EXPECT_EQ(bitRateText(QStringLiteral("N/A")), QStringLiteral("N/A"));
     // The rows keep what they read: many more texts than are kept, each
     // read twice, and none ever reads as another one.
     QStringList misread;
     for (int round = 0; round < 2; ++round) {
         for (int k = 0; k < 400; ++k) {
             const QString n = QString::number(k);
-            if (BitRatesAsRead(QStringLiteral("H264 ") + n + QStringLiteral("KB/S"))
+            if (bitRatesAsRead(QStringLiteral("H264 ") + n + QStringLiteral("KB/S"))
                     != QStringLiteral("H264 ") + n + QStringLiteral(" kb/s")
-                || BitRateText(n + QStringLiteral("k")) != n + QStringLiteral(" kb/s"))
+                || bitRateText(n + QStringLiteral("k")) != n + QStringLiteral(" kb/s"))
                 misread << n;
         }
     }
@@ -403,7 +403,7 @@ TEST_F(BatchListPaintTest, TheOutputNameIsKeptUntilTheFolderChanges)
 {
     addItems(1);
     const BatchItemPtr item = BatchItems.at(0);
-    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0.mov"));
+    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("item0.mov"));
     rowTexts(0);
     EXPECT_EQ(window->destinationText, QStringLiteral("item0.mov"));
 
@@ -411,17 +411,17 @@ TEST_F(BatchListPaintTest, TheOutputNameIsKeptUntilTheFolderChanges)
     QFile taken(folder.filePath(QStringLiteral("item0.mov")));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0-0.mov")) << "numbered as the job numbers it";
+    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("item0-0.mov")) << "numbered as the job numbers it";
     // The item's extension changes.
     item->EncodeFileExtension = QStringLiteral(".mkv");
-    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0.mkv"));
+    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("item0.mkv"));
     // A chosen output file is shown by its name.
     item->outputFile = makeFile(folder.filePath(QStringLiteral("chosen.name.mp4")));
-    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("chosen.name.mkv"));
+    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("chosen.name.mkv"));
     // An item without a destination shows no name and paints all the same.
     item->outputFile.reset();
     item->destinationPath.reset();
-    EXPECT_EQ(RowOutputName(item, 0), QString());
+    EXPECT_EQ(rowOutputName(item, 0), QString());
     paintRow(0);
 }
 
@@ -587,8 +587,8 @@ TEST_F(BatchListPaintTest, EveryRepaintNamesTheOutputsAsTheFolderHoldsThemThen)
             EXPECT_EQ(shownRow(row), paintRow(row).convertToFormat(QImage::Format_RGB32));
         }
     }
-    EXPECT_EQ(RowOutputName(BatchItems.at(0), 0), QStringLiteral("item0-1.mov"));
-    EXPECT_EQ(RowOutputName(BatchItems.at(1), 1), QStringLiteral("item1-0.mov"));
+    EXPECT_EQ(rowOutputName(BatchItems.at(0), 0), QStringLiteral("item0-1.mov"));
+    EXPECT_EQ(rowOutputName(BatchItems.at(1), 1), QStringLiteral("item1-0.mov"));
 }
 
 // While jobs run, the progress repaint asks only for the parts of the
@@ -642,7 +642,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         window->ProgressUpdateTimer_Action();
         letPaintsHappen();
         const QRect figures =
-            (height == 180 ? JobFigureLineArea(W(), JobFigureLine::Clock) : RowProgressArea(W())).translated(0, top);
+            (height == 180 ? jobFigureLineArea(W(), JobFigureLine::Clock) : rowProgressArea(W())).translated(0, top);
         ASSERT_EQ(painted.regions.size(), 1u);
         if (height == 180) {
             EXPECT_TRUE(figures.contains(painted.regions[0].boundingRect()));
@@ -706,7 +706,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
                 c.change();
                 window->ProgressUpdateTimer_Action();
                 letPaintsHappen();
-                const QRegion line = QRegion(JobFigureLineArea(W(), c.line).translated(0, top)) & row;
+                const QRegion line = QRegion(jobFigureLineArea(W(), c.line).translated(0, top)) & row;
                 // The percent also moves the band: only its line counts.
                 ASSERT_EQ(painted.regions.size(), 1u);
                 const QRegion asked = painted.regions[0] & line;
@@ -725,14 +725,14 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
             // Two places apart changed (the elapsed and the remaining
             // seconds): each of them, not what stands between them.
             painted.regions.clear();
-            const QString clockBefore = JobFigureLineText(item, JobFigureLine::Clock);
+            const QString clockBefore = jobFigureLineText(item, JobFigureLine::Clock);
             item.EncodeElapsedTime = QStringLiteral("01:03");
             item.EncodeRemainingTime = QStringLiteral("-999:59:58");
-            ASSERT_EQ(clockBefore.size(), JobFigureLineText(item, JobFigureLine::Clock).size());
+            ASSERT_EQ(clockBefore.size(), jobFigureLineText(item, JobFigureLine::Clock).size());
             window->ProgressUpdateTimer_Action();
             letPaintsHappen();
             ASSERT_EQ(painted.regions.size(), 1u);
-            const QRect clockLine = JobFigureLineArea(W(), JobFigureLine::Clock).translated(0, top);
+            const QRect clockLine = jobFigureLineArea(W(), JobFigureLine::Clock).translated(0, top);
             const QFontMetricsF metrics(paintFont(QStringLiteral("Segoe UI"), 13));
             const auto charAt = [&](int index) {
                 return QPoint(int(W() - 300 + metrics.horizontalAdvance(clockBefore.left(index)) + 2),
@@ -752,7 +752,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         window->ProgressUpdateTimer_Action();
         letPaintsHappen();
         ASSERT_EQ(painted.regions.size(), 1u);
-        const QRect strip = RowProgressArea(W()).translated(0, top);
+        const QRect strip = rowProgressArea(W()).translated(0, top);
         const QRegion bandPart = painted.regions[0] & strip;
         EXPECT_FALSE(bandPart.isEmpty());
         const int bandFrom = int((W() - 10) * 0.10), bandTo = int((W() - 10) * 0.204);
@@ -761,7 +761,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         EXPECT_LT(bandPart.boundingRect().width(), bandTo - bandFrom + 8);
         if (height == 180) {
             // The percent moved too.
-            EXPECT_TRUE(painted.regions[0].contains(JobFigureLineArea(W(), JobFigureLine::Percent).translated(0, top)));
+            EXPECT_TRUE(painted.regions[0].contains(jobFigureLineArea(W(), JobFigureLine::Percent).translated(0, top)));
         }
         EXPECT_NE(paintRow(1), wholeBefore);
         EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
@@ -886,9 +886,9 @@ TEST_F(BatchListPaintTest, KeptRowPicturesShowEveryChangeOfTheirRows)
             .convertToFormat(QImage::Format_RGB32);
     };
     const auto drawnAsTheRowsAre = [&] {
-        SetRowPicturesForTesting(false);
+        setRowPicturesForTesting(false);
         const QImage image = shown();
-        SetRowPicturesForTesting(true);
+        setRowPicturesForTesting(true);
         return image;
     };
     struct Change {
@@ -944,14 +944,14 @@ TEST_F(BatchListPaintTest, KeptRowPicturesShowEveryChangeOfTheirRows)
              HoverBatchRow = -1;
              TerminalButtonHighlighted = false;
          }},
-        {"the light appearance", [&] { SetThemeValues(false); }},
+        {"the light appearance", [&] { setThemeValues(false); }},
         {"no FFmpeg", [&] { ffmpegCapabilities().CurrentFFmpegExecutable = File(); }},
         {"a narrower window", [&] { window->resize(window->width() - 37, window->height()); }},
     };
     for (const int height : {180, 68}) {
         SCOPED_TRACE(height);
         BatchItems.clear();
-        SetThemeValues(true);
+        setThemeValues(true);
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
         batchListView().BatchRowHeight = height;
         list().setDefaultRowHeight(height);
@@ -959,13 +959,13 @@ TEST_F(BatchListPaintTest, KeptRowPicturesShowEveryChangeOfTheirRows)
         showList();
         letPaintsHappen();
         shown();
-        ASSERT_GT(KeptRowPictures(), 0);
+        ASSERT_GT(keptRowPictures(), 0);
         for (const Change& change : changes) {
             SCOPED_TRACE(change.name);
             change.make();
             QCoreApplication::processEvents();
             const QImage fromPictures = shown();
-            EXPECT_GT(KeptRowPictures(), 0);
+            EXPECT_GT(keptRowPictures(), 0);
             EXPECT_EQ(fromPictures, drawnAsTheRowsAre());
             // The pictures of this state, for the next change.
             shown();

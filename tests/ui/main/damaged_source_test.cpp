@@ -78,14 +78,14 @@ protected:
         fakeDialogs.chosenFiles = files;
         clickLeftPane(20);
         fakeDialogs.chosenFiles.clear();
-        if (!runUntil([] { return !ImportIsRunning(); }) || BatchItems.count() != files.size()) {
+        if (!runUntil([] { return !importIsRunning(); }) || BatchItems.count() != files.size()) {
             ADD_FAILURE() << "the import gave " << BatchItems.count() << " items";
             return {};
         }
         for (int row = 0; row < int(presets.size()); ++row) {
             batchListView().SelectedBatchIndex = row;
             PresetApplySteps steps;
-            ApplyPresetChoice({QLatin1String(presets[size_t(row)]), QString()}, {}, steps);
+            applyPresetChoice({QLatin1String(presets[size_t(row)]), QString()}, {}, steps);
         }
         const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
         clickLeftPane(120);

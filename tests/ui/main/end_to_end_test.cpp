@@ -187,10 +187,10 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     }
 
     window = &MainWindow::instance();
-    ApplyStartupChoices(); // the built-in "MOV" choice for new items
+    applyStartupChoices(); // the built-in "MOV" choice for new items
     window->show();
     window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with captions
-    ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
     ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
     workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefMaxBatchThreads = 1; // two jobs at once
@@ -204,7 +204,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     ASSERT_FALSE(fakeDialogs.chooserMultiple.isEmpty());
     EXPECT_TRUE(fakeDialogs.chooserMultiple.back());
     // The import runs on while the window goes on.
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 3);
     EXPECT_EQ(window->BatchListBox->rowCount(), 3);
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);

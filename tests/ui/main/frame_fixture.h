@@ -117,15 +117,15 @@ protected:
         deleteWindow<WindowVideoSettings>();
         deleteWindow<WindowAudioSettings>();
         deleteWindow<WindowAdvancedSettings>();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         prefs() = Preferences{};
         // The add-file wizard would wait for an answer on every import.
         prefs().PrefShowPassthruWizard = false;
         // Every test starts without a settings file.
         QFile::remove(settingsFilePath());
-        ResetThemeForTesting();
-        ResetFileTypesForTesting();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
         BuildLutFileTypes();
         BuildMediaFileTypes();
         BuildExecutableFileType();

@@ -43,7 +43,7 @@ using FrameStartup = FrameTest;
 
 TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
 {
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
     EXPECT_TRUE(window.isVisible());
     // The settings file (none yet) sizes the window to the screen: the
@@ -76,7 +76,7 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
 // order.
 TEST_F(FrameStartup, TheSearchFieldMadeAfterTheFirstFrameLiesAndTabsAsDesigned)
 {
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
     EXPECT_FALSE(window.SearchField1);
     window.resize(1240, 700);
@@ -114,7 +114,7 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         SCOPED_TRACE(look.dark ? "dark" : "light");
         resetAll();
         appearance.dark = look.dark;
-        RunApplicationOpen(startup);
+        runApplicationOpen(startup);
         MainWindow& window = MainWindow::instance();
         runPendingEvents();
         const QImage shot = window.grab().toImage();
@@ -181,7 +181,7 @@ TEST_F(FrameStartup, TheFirstFrameAfterPaintingAheadIsTheWindowsWholePaint)
         appearance.dark = dark;
         PaintsBeforeShowing ahead;
         qApp->installEventFilter(&ahead);
-        RunApplicationOpen(startup);
+        runApplicationOpen(startup);
         MainWindow& window = MainWindow::instance();
         runPendingEvents();
         qApp->removeEventFilter(&ahead);
@@ -211,7 +211,7 @@ TEST_F(FrameStartup, TheEmptyPageDrawnBesideTheShowIsThePageTheWindowPaints)
             work.open();
             std::thread serving([&work] { work.serve(); });
             const std::size_t before = work.workRun();
-            RunApplicationOpen(startup);
+            runApplicationOpen(startup);
             MainWindow& window = MainWindow::instance();
             runPendingEvents();
             // The first frame closes the queue.
@@ -265,13 +265,13 @@ TEST_F(FrameStartup, TheLeftPaneOpensAtAFirstStartAndComesBackAsItWasLeft)
     };
     const auto restart = [this] {
         delete MainWindow::existing();
-        InitialiseModuleState();
+        initialiseModuleState();
         prefs() = Preferences{};
-        RunApplicationOpen(startup);
+        runApplicationOpen(startup);
         return &MainWindow::instance();
     };
 
-    RunApplicationOpen(startup);
+    runApplicationOpen(startup);
     MainWindow* window = &MainWindow::instance();
     EXPECT_EQ(window->CanvasLeftPane->width(), 130);
     EXPECT_EQ(placeOf(window->PagePanel1).left(), 130);

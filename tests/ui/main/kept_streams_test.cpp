@@ -40,7 +40,7 @@ protected:
         for (const QString& path : paths)
             files.push_back(makeFile(path));
         ImportFilesToBatch(files);
-        ASSERT_TRUE(runUntil([] { return !ImportIsRunning(); }));
+        ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
         ASSERT_EQ(BatchItems.count(), paths.size());
     }
 
@@ -48,7 +48,7 @@ protected:
     {
         batchListView().SelectedBatchIndex = row;
         PresetApplySteps steps;
-        ApplyPresetChoice({QLatin1String(entry), QString()}, {}, steps);
+        applyPresetChoice({QLatin1String(entry), QString()}, {}, steps);
     }
 
     // The source notice the row draws, empty when it draws none.
@@ -129,7 +129,7 @@ TEST_F(KeptStreamsTest, TheRowTellsWhatARipLosesAndOneClickKeepsItAll)
 
     // A click on the notice: the general options of this item.
     showList();
-    const QRect area = RowSourceNoticeArea(*item, 0, list().width(), int(window->InfoButtonPosX));
+    const QRect area = rowSourceNoticeArea(*item, 0, list().width(), int(window->InfoButtonPosX));
     ASSERT_FALSE(area.isEmpty());
     const QPoint at = area.center() + QPoint(0, list().rowTop(0));
     mouse(list().viewport(), QEvent::MouseMove, at, Qt::NoButton);
@@ -244,7 +244,7 @@ TEST_F(KeptStreamsTest, AnInterlacedSourceWithoutADeinterlacerIsTold)
     EXPECT_EQ(noticeOf(0), QStringLiteral("Interlaced source, no deinterlace filter"));
 
     batchListView().SelectedBatchIndex = 0;
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Yadif")));
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Yadif")));
     EXPECT_EQ(noticeOf(0), QString());
 }
 

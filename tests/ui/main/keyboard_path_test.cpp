@@ -101,11 +101,11 @@ TEST_F(KeyboardPathTest, AddOpenChangeAndStartWithKeysOnly)
     ASSERT_TRUE(makeTestClip(clip, 1.0));
 
     MainWindow& window = MainWindow::instance();
-    ApplyStartupChoices();
-    ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+    applyStartupChoices();
+    ASSERT_TRUE(registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
     workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefAfterFinished = 0;
-    window.ShowEmptyBatch();
+    window.showEmptyBatch();
     shownWindow();
 
     // The empty window: the keys start at "Add Files", and Return presses it.
@@ -115,7 +115,7 @@ TEST_F(KeyboardPathTest, AddOpenChangeAndStartWithKeysOnly)
     key(Qt::Key_Return);
     fakeDialogs.chosenFiles.clear();
     ASSERT_EQ(fakeDialogs.chooserMultiple.size(), 1);
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     // The import's wait window has come and gone: the window manager gives
     // the main window the focus back.
@@ -211,7 +211,7 @@ TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
     }
     const ScopedHome home;
     MainWindow& window = shownWindow();
-    ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
     const auto hasFocus = [](QWidget* w) {
         return runEventsUntil(
             [w] {
@@ -269,7 +269,7 @@ TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
     });
     poll.start();
     ImportFilesToBatch({makeFile(clip)});
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     poll.stop();
     EXPECT_TRUE(asked) << "the wizard had the focus";
     EXPECT_FALSE(WindowWizard::existing() && WindowWizard::existing()->isVisible());

@@ -45,10 +45,10 @@ protected:
     void SetUp() override
     {
         delete MainWindow::existing();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
-        ResetThemeForTesting();
-        ResetFileTypesForTesting();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
         BuildLutFileTypes();
         BuildMediaFileTypes();
         BuildExecutableFileType();
@@ -60,7 +60,7 @@ protected:
         delete MainWindow::existing();
         setAppearanceSourceForTesting(nullptr);
         setDialogsForTesting(nullptr);
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
     }
 

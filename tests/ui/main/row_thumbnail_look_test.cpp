@@ -107,7 +107,7 @@ TEST_F(RowThumbnailLook, LargeAndCompactRowsDrawTheThumbnailAsBefore)
         BatchItems.at(i)->sourcePath = makeFile(QStringLiteral("/look/item%1.mkv").arg(i));
         BatchItems.at(i)->destinationPath = workingFolders().OutputPath;
     }
-    ForgetRowOutputNames();
+    forgetRowOutputNames();
     // A landscape frame's picture is 240 wide, a portrait one 80 high.
     BatchItems.at(0)->screenshot = patternPicture(240, 180);
     BatchItems.at(1)->screenshot = patternPicture(45, 80);

@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        StopEveryJob();
+        stopEveryJob();
         runEventsUntil(
             [] {
                 return std::none_of(BatchItems.begin(), BatchItems.end(),
@@ -116,7 +116,7 @@ TEST_F(SchedulerTest, OnePassStartsAsManyJobsAsAllowedAndTheWindowFollows)
     EXPECT_FALSE(BatchItems.at(5)->Engine);
 
     // Once nothing is active, the next pass switches the repaints off.
-    StopEveryJob();
+    stopEveryJob();
     ASSERT_TRUE(runEventsUntil([&] { return jobs() == 0; }, 10000));
     ASSERT_TRUE(runEventsUntil([&] { return progressAndAnimationOff(); }, 3000));
     EXPECT_EQ(batchScheduler().runningJobs(), 0);

@@ -229,7 +229,7 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
             advanced.show();
         });
     }
-    for (const FilterRoute& route : FilterRoutes()) {
+    for (const FilterRoute& route : filterRoutes()) {
         QWidget& target = route.audio ? static_cast<QWidget&>(WindowAudioFilters::instance())
                                       : static_cast<QWidget&>(WindowFilters::instance());
         expectFits(target, QString::fromLatin1(route.name),

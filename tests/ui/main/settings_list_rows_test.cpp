@@ -320,7 +320,7 @@ TEST_F(SettingsListTest, TheRemoveCrossTakesTheSettingOff)
     item->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
     item->EncodeTrimmingStart = QStringLiteral("00:00:01");
     BuildSettingsList();
-    const QString chapters = ChapterMetadataFilePath(*item);
+    const QString chapters = chapterMetadataFilePath(*item);
     QDir().mkpath(QFileInfo(chapters).absolutePath());
     QFile file(chapters);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -429,7 +429,7 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
         {"Deflicker", false, 77, 100},
     };
     ASSERT_EQ(std::size(routes), 86u);
-    ASSERT_EQ(FilterRoutes().size(), 86u);
+    ASSERT_EQ(filterRoutes().size(), 86u);
 
     WindowFilters& video = WindowFilters::instance();
     WindowAudioFilters& audio = WindowAudioFilters::instance();
@@ -748,7 +748,7 @@ TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
     BatchItemPtr item = makeItem(QStringLiteral("with chapters.mkv"));
     item->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
     select(item);
-    const QString file = ChapterMetadataFilePath(*item);
+    const QString file = chapterMetadataFilePath(*item);
     QFile::remove(file);
     clickEdit(rowOf(QStringLiteral("C0")));
     ASSERT_TRUE(QFileInfo::exists(file));

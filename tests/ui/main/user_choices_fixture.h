@@ -50,9 +50,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
         window = &MainWindow::instance();
-        ApplyStartupChoices();
+        applyStartupChoices();
         window->show();
-        ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+        ASSERT_TRUE(registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
         workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         prefs().PrefAfterFinished = 0;
         prefs().PrefMaxBatchThreads = 1;
@@ -61,7 +61,7 @@ protected:
     {
         platform::setSaveFaultForTesting({});
         if (window)
-            runEventsUntil([] { return !ImportIsRunning() && !anyBusy(); }, 20000);
+            runEventsUntil([] { return !importIsRunning() && !anyBusy(); }, 20000);
         FrameTest::TearDown();
         home.reset();
     }
@@ -87,7 +87,7 @@ protected:
         fakeDialogs.chosenFiles = paths;
         clickWidgetAt(window->CanvasLeftPane, QPointF(20, 20));
         fakeDialogs.chosenFiles.clear();
-        ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
         runPendingEvents();
     }
     void clickEntry(int y) { clickWidgetAt(window->CanvasLeftPane, QPointF(20, y)); }
@@ -183,7 +183,7 @@ protected:
         return changed;
     }
     // Every setting of an item, as a preset of it would hold it.
-    static QString settingsOf(const BatchItemPtr& item) { return BuildPresetText(*item); }
+    static QString settingsOf(const BatchItemPtr& item) { return buildPresetText(*item); }
     // The entries of `now` that `before` does not hold as they stand. The
     // advanced window, loaded, writes its shown defaults into empty GIF loop
     // texts: those count as the same.

@@ -58,7 +58,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     watched.choice = NewItemChoice{QStringLiteral("MKV"), QStringLiteral("MATROSKA Container [.mkv]"),
                                    QStringLiteral("Matroska Container [.mkv]"), PresetSource::BuiltInPreset};
     ImportFilesToBatch(std::move(watched));
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning() && !anyBusy(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning() && !anyBusy(); }, 60000));
     const QString MKV = QStringLiteral("Matroska Container [.mkv]|MKV|.mkv|H264|AAC");
     EXPECT_EQ(rows(), (QStringList{MOV, MP4, MKV}));
     EXPECT_TRUE(BatchItems.at(2)->IsConverted) << BatchItems.at(2)->EncodeTerminalOutput.right(600).toStdString();
@@ -125,7 +125,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     // A shared preset that is refused (its extension leads out of the
     // folder): one message, the row keeps its settings and its name.
     const QString shared = platform::userDataFolder() + QStringLiteral("/shared.prf");
-    QString text = BuildPresetText(*BatchItems.at(0));
+    QString text = buildPresetText(*BatchItems.at(0));
     text.replace(QStringLiteral("<key>FileExtension .mp3</key>"), QStringLiteral("<key>FileExtension /../x</key>"));
     {
         QFile file(shared);
@@ -136,7 +136,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     const QString rowBefore = settingsOf(BatchItems.at(0));
     pickPreset(QStringLiteral("User Presets"), QStringLiteral("shared"));
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_EQ(messages[0], PresetExtensionRefusedMessage(QStringLiteral("shared"), QStringLiteral("/../x")));
+    EXPECT_EQ(messages[0], presetExtensionRefusedMessage(QStringLiteral("shared"), QStringLiteral("/../x")));
     messages.clear();
     EXPECT_EQ(differingEntries(settingsOf(BatchItems.at(0)), rowBefore), QStringList());
     EXPECT_EQ(rows(), (QStringList{MP3, MP3, MP3}));
@@ -145,7 +145,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     // Loudness normalisation in two passes through the filter windows, kept
     // by a saved preset; a save that fails names no preset.
     prefs().PrefOpenOptionWindow = true;
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Loudness Normalization"))) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Loudness Normalization"))) << messages.join(u'|').toStdString();
     auto* mode = WindowAudioFilters::instance().findChild<PopupMenu*>(QStringLiteral("Convert_FilterLoudNormMode"));
     ASSERT_NE(mode, nullptr);
     mode->setSelectedRowIndex(1); // "Dual Pass"
@@ -220,10 +220,10 @@ TEST_F(UserChoicesTest, TheRowNamesTheFileTheJobWrites)
     QStringList shown;
     for (int row = 0; row < 2; ++row) {
         window->BatchListBox->grab();
-        shown << RowOutputName(BatchItems.at(row), row);
+        shown << rowOutputName(BatchItems.at(row), row);
     }
     EXPECT_EQ(shown, (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4")}));
-    const QString first = ProposedOutputFile(*BatchItems.at(0))->path();
+    const QString first = proposedOutputFile(*BatchItems.at(0))->path();
     EXPECT_EQ(first, dir.filePath(QStringLiteral("out/batch/clip.mp4")));
 
     // The first job writes where its row said, and the second, whose name
@@ -258,7 +258,7 @@ TEST_F(UserChoicesTest, APresetChosenWithSeveralRowsSelectedGoesToOneFileAndSays
     pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
     EXPECT_EQ(rows(), (QStringList{MP4, MOV, MOV}));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], PresetForOneFileMessage(QStringLiteral("MP4 Container [.mp4]"), QStringLiteral("#1 a.mp4")));
+    EXPECT_EQ(messages[0], presetForOneFileMessage(QStringLiteral("MP4 Container [.mp4]"), QStringLiteral("#1 a.mp4")));
     EXPECT_EQ(window->BatchListBox->selectedCount(), 1);
     EXPECT_TRUE(window->BatchListBox->isSelected(0));
 

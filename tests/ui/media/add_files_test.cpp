@@ -53,8 +53,8 @@ bool startWithFFmpeg()
     const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return false;
-    InitialiseModuleState();
-    ApplyStartupChoices();
+    initialiseModuleState();
+    applyStartupChoices();
     prefs() = Preferences{};
     outputChoices().CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
     outputChoices().CurrentEncodeLoadMethode = 0;
@@ -87,12 +87,12 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     main.show();
 
     AddBatchFiles(&main); // cancelled
-    EXPECT_FALSE(ImportIsRunning());
+    EXPECT_FALSE(importIsRunning());
     EXPECT_TRUE(BatchItems.isEmpty());
 
     answer = {b, a};
     AddBatchFiles(&main);
-    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);
@@ -104,7 +104,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     AddBatchFiles(&main);
     EXPECT_EQ(starts.last(), dir.path());
     // The files chosen again come in before the folder goes.
-    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !importIsRunning(); }, 60000));
 
     for (qsizetype i = 0; i < dialogs.chooserTitles.size(); ++i) {
         EXPECT_TRUE(dialogs.chooserTitles[i].isEmpty());
@@ -113,7 +113,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     }
     setDialogsForTesting(nullptr);
     setImportHost(nullptr);
-    InitialiseModuleState();
+    initialiseModuleState();
 }
 
 // A pipe, a device and a socket chosen in Add Files are answered at once,
@@ -142,16 +142,16 @@ TEST(AddFiles, PipesDevicesAndSocketsAreRefusedAtOnce)
     clock.start();
     AddBatchFiles(&main);
     // A probe of the pipe would wait for its time-out (30 s).
-    EXPECT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 20000));
+    EXPECT_TRUE(kestrova::test::runEventsUntil([] { return !importIsRunning(); }, 20000));
     std::cout << "the three files were answered in " << clock.elapsed() << " ms\n";
     EXPECT_EQ(
         host.messages,
-        (QStringList{NotARegularFileMessage(QStringLiteral("recording.mkv"), QStringLiteral("a named pipe (FIFO)")),
-                     NotARegularFileMessage(QStringLiteral("zero"), QStringLiteral("a character device")),
-                     NotARegularFileMessage(QStringLiteral("live.ts"), QStringLiteral("a socket"))}));
+        (QStringList{notARegularFileMessage(QStringLiteral("recording.mkv"), QStringLiteral("a named pipe (FIFO)")),
+                     notARegularFileMessage(QStringLiteral("zero"), QStringLiteral("a character device")),
+                     notARegularFileMessage(QStringLiteral("live.ts"), QStringLiteral("a socket"))}));
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(WindowWait::existing(), nullptr);
     setDialogsForTesting(nullptr);
     setImportHost(nullptr);
-    InitialiseModuleState();
+    initialiseModuleState();
 }

@@ -222,10 +222,10 @@ TEST_F(PreferencesWindowTest, HidingThumbnailsSetsTheBatchListMargin)
     margins.clear();
     click(w.PrefHideVideoThumbnail);
     EXPECT_EQ(margins, std::vector<qint64>{32});
-    EXPECT_EQ(BatchListLeftMargin(), 32);
+    EXPECT_EQ(batchListLeftMargin(), 32);
     click(w.PrefHideVideoThumbnail);
     EXPECT_EQ(margins, (std::vector<qint64>{32, 158}));
-    EXPECT_EQ(BatchListLeftMargin(), 158);
+    EXPECT_EQ(batchListLeftMargin(), 158);
 }
 
 TEST_F(PreferencesWindowTest, ClosingHidesAndKeepsPageAndValues)

@@ -29,7 +29,7 @@ TEST(PresetManagerPage, ListsTheSavedUserPreset)
     test::ScopedHome home;
     ASSERT_TRUE(home.isValid());
     ASSERT_TRUE(platform::userDataFolder().startsWith(home.path()));
-    InitialiseModuleState();
+    initialiseModuleState();
     ASSERT_TRUE(platform::ensureUserDataFolder());
     const QString name = QStringLiteral("listed-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     auto item = std::make_shared<BatchItem>();
@@ -51,7 +51,7 @@ TEST(PresetManagerPage, ListsTheSavedUserPreset)
     EXPECT_TRUE(rows.contains(name + QStringLiteral(".prf"))) << rows.join(u',').toStdString();
 
     WindowPreferences::destroyInstanceForTesting();
-    InitialiseModuleState();
+    initialiseModuleState();
 }
 
 } // namespace

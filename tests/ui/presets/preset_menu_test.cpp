@@ -137,7 +137,7 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
     EXPECT_EQ(
         top,
         (QStringList{"Containers/Format    ", "-", "Common Presets", "Devices", "Audio Only", "-", "User Presets"}));
-    const std::vector<BuiltinPresetSubmenu>& builtin = BuiltinPresetMenu();
+    const std::vector<BuiltinPresetSubmenu>& builtin = builtinPresetMenu();
     for (const BuiltinPresetSubmenu& sub : builtin)
         EXPECT_EQ(entryKeys(submenuOf(menu, sub.title)), sub.entries) << sub.title.toStdString();
     EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("Containers/Format    "))).size(), 18);
@@ -389,7 +389,7 @@ protected:
     }
     void apply(const QString& text, const QStringList& users = {}, const QString& file = {})
     {
-        ApplyPresetChoice({text, file}, users, steps);
+        applyPresetChoice({text, file}, users, steps);
     }
 
     RecordingRulesHost rules;
@@ -470,7 +470,7 @@ TEST_F(PresetApplyTest, AUserPresetIsLoadedAroundTheRulesOfItsContainer)
     EXPECT_EQ(item->EncodePreset, shown);
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("mine"));
     EXPECT_EQ(item->EncodePresetSubCheckedNumber3, 0);
-    EXPECT_EQ(messages, QStringList{MissingPresetMessage(QStringLiteral("gone"), 0)});
+    EXPECT_EQ(messages, QStringList{missingPresetMessage(QStringLiteral("gone"), 0)});
 
     // A submenu title in any letter case changes nothing.
     rules.clear();
@@ -497,7 +497,7 @@ TEST_F(PresetApplyTest, AnUnreadableBuiltInFileChangesNothing)
     item->EncodePresetName = QStringLiteral("MKV Container");
     item->EncodePresetSubCheckedNumber1 = 2;
     apply(QStringLiteral("YouTube [.mp4]"));
-    EXPECT_EQ(messages, QStringList{BuiltinPresetUnreadableMessage(QStringLiteral("YouTube [.mp4]"))});
+    EXPECT_EQ(messages, QStringList{builtinPresetUnreadableMessage(QStringLiteral("YouTube [.mp4]"))});
     EXPECT_EQ(messages.value(0), QStringLiteral("The built-in preset YouTube [.mp4] could not be read."));
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(item->EncodePreset, QStringLiteral("MKV Container"));
@@ -511,12 +511,12 @@ TEST_F(PresetApplyTest, OpenEditorsAreClosedAndStayClosed)
     WindowVideoSettings::instance().show();
     WindowSettings::instance();
     ASSERT_FALSE(WindowSettings::instance().isVisible());
-    ApplyPresetChoice({QStringLiteral("MP4 Container [.mp4]"), QString()}, {}, *std::make_unique<PresetApplySteps>());
+    applyPresetChoice({QStringLiteral("MP4 Container [.mp4]"), QString()}, {}, *std::make_unique<PresetApplySteps>());
     EXPECT_FALSE(WindowVideoSettings::instance().isVisible());
     EXPECT_FALSE(WindowSettings::instance().isVisible());
     EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     // An item with a video record gets no second one.
-    ApplyPresetChoice({QStringLiteral("MOV Container [.mov]"), QString()}, {}, *std::make_unique<PresetApplySteps>());
+    applyPresetChoice({QStringLiteral("MOV Container [.mov]"), QString()}, {}, *std::make_unique<PresetApplySteps>());
     EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
 }
 

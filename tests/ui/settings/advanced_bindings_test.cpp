@@ -436,7 +436,7 @@ TEST_F(AdvancedWindowTest, EveryControlStoresIntoItsFieldAndNoOther)
 {
     for (const Binding& b : kBindings) {
         SCOPED_TRACE(b.control);
-        item = MakeBuiltinMovPresetItem();
+        item = makeBuiltinMovPresetItem();
         // An item without audio can take the OP-Atom box.
         item->EncodeAudioStreamsObjects.clear();
         BatchItems.clear();
@@ -550,8 +550,8 @@ TEST_F(AdvancedWindowTest, NothingIsStoredWhileLoadingOrForAnItemThatHasLeft)
                       Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, box->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    NotifyGuarded(qApp, box, &press);
-    NotifyGuarded(qApp, box, &release);
+    notifyGuarded(qApp, box, &press);
+    notifyGuarded(qApp, box, &release);
     EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(changedFields(untouched, snapshot(advanced())), QStringList());
     QFile::remove(settingsFilePath());

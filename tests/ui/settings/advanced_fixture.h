@@ -69,13 +69,13 @@ protected:
     {
         delete WindowAdvancedSettings::existing();
         delete WindowVideoSettings::existing();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         BatchItems.clear();
         setAppearanceSourceForTesting(&appearance);
         answer = 0;
         setDialogsForTesting(&fakeDialogs);
-        item = MakeBuiltinMovPresetItem();
+        item = makeBuiltinMovPresetItem();
         BatchItems.append(item);
         batchListView().SelectedBatchIndex = 0;
     }

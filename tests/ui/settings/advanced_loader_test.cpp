@@ -74,7 +74,7 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
     // The steps name every control that shows a field, each once.
     WindowAdvancedSettings& w = loaded();
     QSet<QString> loadedOnce;
-    for (const AdvancedLoadStep& step : AdvancedLoadSteps()) {
+    for (const AdvancedLoadStep& step : advancedLoadSteps()) {
         const QString key = QString::number(step.place) + QLatin1Char('.') + step.control;
         EXPECT_FALSE(loadedOnce.contains(key)) << key.toStdString();
         loadedOnce.insert(key);
@@ -180,7 +180,7 @@ TEST_F(AdvancedWindowTest, TheLoadKeepsTheEffectsOfTheHandlersThatRunWithinIt)
 
     // A second item without a hardware encoder brings "no hardware" back;
     // the group of the first stays as its handler left it.
-    BatchItemPtr second = MakeBuiltinMovPresetItem();
+    BatchItemPtr second = makeBuiltinMovPresetItem();
     BatchItems.append(second);
     ASSERT_TRUE(LoadAdvancedSettings(1));
     EXPECT_TRUE(w.VideoNoHW->value());

@@ -181,7 +181,7 @@ TEST_F(AdvancedWindowTest, PagesInBothAppearances)
             QApplication::setPalette(darkDesktopPalette());
         }
         appearance.dark = dark;
-        SetThemeValues(dark);
+        setThemeValues(dark);
         WindowAdvancedSettings& w = loaded();
         w.show();
         for (const Page& page : pages) {
@@ -208,5 +208,5 @@ TEST_F(AdvancedWindowTest, PagesInBothAppearances)
         w.hide();
     }
     QApplication::setPalette(desktop);
-    SetThemeValues(false);
+    setThemeValues(false);
 }

@@ -318,7 +318,7 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
 TEST_F(AdvancedWindowTest, FormatRulesReachTheWindowsAndPanelsControls)
 {
     loaded();
-    RulesHost& host = SettingsWindowsRulesHost();
+    RulesHost& host = settingsWindowsRulesHost();
     ASSERT_TRUE(host.setTarget(item, 0));
     struct Case {
         RuleControl control;

@@ -229,7 +229,7 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
     for (const Case& c :
          {Case{"WEBM Container [.webm]", "VP9", "OPUS", "Default"}, Case{"MP4 Container [.mp4]", "H264", "AAC", "1"}}) {
         SCOPED_TRACE(c.preset);
-        const BuiltinPreset* preset = FindBuiltinPreset(QLatin1String(c.preset));
+        const BuiltinPreset* preset = findBuiltinPreset(QLatin1String(c.preset));
         ASSERT_NE(preset, nullptr);
         item->status = StatusIdle;
         item->EncodeContainer = preset->format;
@@ -274,7 +274,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
     const auto restoreHost = qScopeGuard([] { setCmdlineHost(nullptr); });
     QStringList& startMessages = cmdline.messages;
     // An MP4 item (the source's facts as makeItem gives them).
-    const BuiltinPreset* mp4 = FindBuiltinPreset(QStringLiteral("MP4 Container [.mp4]"));
+    const BuiltinPreset* mp4 = findBuiltinPreset(QStringLiteral("MP4 Container [.mp4]"));
     ASSERT_NE(mp4, nullptr);
     item->EncodeContainer = mp4->format;
     item->EncodeFileExtension = mp4->content.extension;

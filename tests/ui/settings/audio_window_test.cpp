@@ -83,11 +83,11 @@ TEST_F(AudioWindowTest, ChannelRowsOfStreamDescriptions)
         EXPECT_EQ(w.Convert_AudioMapChannelMapping->selectedRowIndex(), 0);
         EXPECT_EQ(item()->AudioChannels, c.name ? QString::fromLatin1(c.name) : QStringLiteral("before"));
     }
-    EXPECT_EQ(ChannelMappingRows(QStringLiteral("x, 3 channels, s16")).rows,
+    EXPECT_EQ(channelMappingRows(QStringLiteral("x, 3 channels, s16")).rows,
               (QStringList{QStringLiteral("Default"), QStringLiteral("Channel 1"), QStringLiteral("Channel 2"),
                            QStringLiteral("Channel 3")}));
     EXPECT_EQ(
-        ChannelMappingRows(QStringLiteral("x, Stereo, fltp")).rows,
+        channelMappingRows(QStringLiteral("x, Stereo, fltp")).rows,
         (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
 }
 

@@ -60,7 +60,7 @@ protected:
     }
     static QString fileText(const BatchItemPtr& it)
     {
-        QFile file(ChapterMetadataFilePath(*it));
+        QFile file(chapterMetadataFilePath(*it));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 };
@@ -129,7 +129,7 @@ TEST_F(ChaptersPageTest, CloseWritesTheList)
 TEST_F(ChaptersPageTest, AListThatCannotBeWrittenIsTold)
 {
     BatchItemPtr it = chapteredItem();
-    ASSERT_TRUE(QDir().mkpath(ChapterMetadataFilePath(*it)));
+    ASSERT_TRUE(QDir().mkpath(chapterMetadataFilePath(*it)));
     WindowSettings& w = open(it);
     w.showChapterRows({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
                         QStringLiteral("1/1000")}});
@@ -137,8 +137,8 @@ TEST_F(ChaptersPageTest, AListThatCannotBeWrittenIsTold)
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(QStringLiteral("The chapter list could not be saved.\n\n")));
-    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(ChapterMetadataFilePath(*it))));
-    EXPECT_TRUE(QFileInfo(ChapterMetadataFilePath(*it)).isDir());
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(chapterMetadataFilePath(*it))));
+    EXPECT_TRUE(QFileInfo(chapterMetadataFilePath(*it)).isDir());
 }
 
 // Generated chapters, and "+" and "-" by hand.
@@ -209,7 +209,7 @@ TEST_F(ChaptersPageTest, LoadingKeepsTheRowsRead)
     BatchItemPtr it = chapteredItem();
     it->chapters()->ChaptersCreateChapterMarkers = true;
     it->PlayTime = QStringLiteral("00:05:00.00");
-    ASSERT_TRUE(WriteChapterMetadataFile(ChapterMetadataFilePath(*it),
+    ASSERT_TRUE(writeChapterMetadataFile(chapterMetadataFilePath(*it),
                                          {{QStringLiteral("Only"), QStringLiteral("00:00:00.000"),
                                            QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}}));
     WindowSettings& w = open(it);
@@ -261,7 +261,7 @@ TEST_F(ChaptersPageTest, ExportedChaptersAndItemsOfOneName)
         // The opener's first export of the source's chapters.
         ASSERT_EQ(runTool(ffmpegPath(),
                           {QStringLiteral("-i"), it->sourcePath->path(), QStringLiteral("-y"), QStringLiteral("-f"),
-                           QStringLiteral("ffmetadata"), ChapterMetadataFilePath(*it)}),
+                           QStringLiteral("ffmetadata"), chapterMetadataFilePath(*it)}),
                   0);
         WindowSettings& w = open(it);
         shown[n++] = rowsOf(w);
@@ -277,8 +277,8 @@ TEST_F(ChaptersPageTest, ExportedChaptersAndItemsOfOneName)
                   (QStringList{QStringLiteral("One|00:00:00.000|00:00:01.000"),
                                QStringLiteral("Two|00:00:01.000|00:00:02.000")}));
     }
-    EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*first)).front().title, QStringLiteral("first"));
-    EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*second)).front().title, QStringLiteral("second"));
+    EXPECT_EQ(readChapterMetadataFile(chapterMetadataFilePath(*first)).front().title, QStringLiteral("first"));
+    EXPECT_EQ(readChapterMetadataFile(chapterMetadataFilePath(*second)).front().title, QStringLiteral("second"));
 }
 
 // Markers asked for, but no list was ever written for the item (a batch
@@ -295,7 +295,7 @@ TEST_F(ChaptersPageTest, MarkersWithoutAWrittenListKeepTheSourceChapters)
     auto chapters = std::make_shared<ChaptersObject>();
     chapters->ChaptersCreateChapterMarkers = true;
     it->EncodeChaptersObjects.push_back(chapters);
-    ASSERT_FALSE(QFileInfo::exists(ChapterMetadataFilePath(*it)));
+    ASSERT_FALSE(QFileInfo::exists(chapterMetadataFilePath(*it)));
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
     EXPECT_FALSE(it->plan.encodeLine.contains(QStringLiteral("chaptermetadata")));
     EXPECT_FALSE(it->plan.encodeLine.contains(QStringLiteral("-map_chapters")));

@@ -28,7 +28,7 @@ protected:
         const qint64 index = batchListView().SelectedBatchIndex;
         LoadVideoSettings(index);
         LoadAdvancedSettings(index);
-        RefreshChoicesNow();
+        refreshChoicesNow();
     }
     static WindowVideoSettings& video() { return WindowVideoSettings::instance(); }
     static WindowAdvancedSettings& advanced() { return WindowAdvancedSettings::instance(); }
@@ -116,12 +116,12 @@ TEST_F(ChoiceRowsTest, AChoiceThatMakesAnotherInvalidMovesItAndSaysSo)
     load();
     PopupMenu* profile = advanced().X264Panel->Videox264Profile;
     profile->setSelectedRowIndex(1); // Baseline
-    RefreshChoicesNow();
+    refreshChoicesNow();
     ASSERT_EQ(i->advanced()->EncodeOption_264Profile, 1);
     // A 10-bit format: x264 codes it in High 10.
     PopupMenu* formats = video().Convert_VideoPixFormat;
     formats->setSelectedRowIndex(rowOf(formats, "YUV420p10le"));
-    RefreshChoicesNow();
+    refreshChoicesNow();
     EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUV420p10le"));
     EXPECT_EQ(i->advanced()->EncodeOption_264Profile, 4);
     EXPECT_EQ(profile->selectedText(), QStringLiteral("High10"));
@@ -130,7 +130,7 @@ TEST_F(ChoiceRowsTest, AChoiceThatMakesAnotherInvalidMovesItAndSaysSo)
     // Baseline to High are greyed under it; the note stays until the profile changes.
     EXPECT_FALSE(rowAvailable(*profile, 1));
     EXPECT_TRUE(rowAvailable(*profile, 5));
-    RefreshChoicesNow();
+    refreshChoicesNow();
     EXPECT_FALSE(profile->note().isEmpty());
     profile->setSelectedRowIndex(5);
     EXPECT_TRUE(profile->note().isEmpty());
@@ -141,7 +141,7 @@ TEST_F(ChoiceRowsTest, AChoiceThatMakesAnotherInvalidMovesItAndSaysSo)
     i->video()->PixelFormat = QStringLiteral("YUV422p10le");
     load();
     advanced().VideoProresProfile->setSelectedRowIndex(5);
-    RefreshChoicesNow();
+    refreshChoicesNow();
     EXPECT_EQ(i->advanced()->EncodeOption_ProresEncoder, 1);
     EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUV444p10le"));
     EXPECT_TRUE(formats->note().startsWith(QStringLiteral("yuv444p10le: prores_ks does not take the 4444 profile")))
@@ -166,7 +166,7 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
     }
     load();
     LoadAudioSettings(batchListView().SelectedBatchIndex, 0);
-    RefreshChoicesNow();
+    refreshChoicesNow();
     WindowAudioSettings& audio = WindowAudioSettings::instance();
     PopupMenu* codecs = audio.Convert_AudioCodec;
     QStringList rows;
@@ -181,7 +181,7 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
     EXPECT_EQ(codecs->note(), QStringLiteral("ALAC: MOV does not carry FLAC"));
     EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("FLAC"));
     codecs->setSelectedRowIndex(1);
-    RefreshChoicesNow();
+    refreshChoicesNow();
     EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("ALAC"));
     EXPECT_TRUE(codecs->note().isEmpty());
 
@@ -198,12 +198,12 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
     }
     load();
     LoadAudioSettings(batchListView().SelectedBatchIndex, 0);
-    RefreshChoicesNow();
+    refreshChoicesNow();
     EXPECT_EQ(unavailable(codecs),
               (QStringList{"AC3 | FLV does not carry AC3", "EAC3 | FLV does not carry EAC3",
                            "PCM_S24LE | FLV does not carry PCM_S24LE", "DTS | FLV does not carry DTS"}));
     codecs->setSelectedRowIndex(rowOf(codecs, "PCM_S16LE"));
-    RefreshChoicesNow();
+    refreshChoicesNow();
     PopupMenu* rates = audio.Convert_AudioSampleRate;
     EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->sampelrate, QStringLiteral("44100Hz"));
     EXPECT_EQ(rates->selectedText(), QStringLiteral("44100Hz"));

@@ -169,7 +169,7 @@ TEST_F(FormatRulesWindows, EveryControlARuleSetsIsThereWithItsKind)
         const std::string key = std::to_string(int(kind)) + control.name + std::to_string(int(control.window));
         if (!checked.insert(key).second)
             continue;
-        QWidget* w = SettingsRuleControl(control);
+        QWidget* w = settingsRuleControl(control);
         ASSERT_NE(w, nullptr) << control.name;
         EXPECT_TRUE(fits(kind, w)) << control.name << " of kind " << w->metaObject()->className() << " for step "
                                    << int(kind);
@@ -205,7 +205,7 @@ TEST_F(FormatRulesWindows, AStoredPcmCodecKeepsThroughTheMovRules)
         return i;
     };
 
-    Watch watch(&SettingsWindowsRulesHost());
+    Watch watch(&settingsWindowsRulesHost());
     setRulesHost(&watch);
     const BatchItemPtr i = run();
     EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("PCM_S24LE"));
@@ -399,7 +399,7 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresWhatTheWindowsStore)
             const QStringList byModel = storedSettings(modelled);
 
             resetAll();
-            setRulesHost(&SettingsWindowsRulesHost());
+            setRulesHost(&settingsWindowsRulesHost());
             BatchItemPtr shown = addItemOf(container);
             LoadingSettings = false;
             ApplyContainerRules(container, false);
@@ -424,7 +424,7 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
             continue;
         const QString container = ruleText(c.name);
         resetAll();
-        setRulesHost(&SettingsWindowsRulesHost());
+        setRulesHost(&settingsWindowsRulesHost());
         addItemOf(container);
         LoadingSettings = false;
         ApplyContainerRules(container, false);
@@ -441,7 +441,7 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
             const QStringList byModel = storedSettings(modelled);
 
             resetAll();
-            setRulesHost(&SettingsWindowsRulesHost());
+            setRulesHost(&settingsWindowsRulesHost());
             BatchItemPtr shown = addItemOf(container);
             LoadingSettings = false;
             ApplyContainerRules(container, false);
@@ -462,7 +462,7 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
 // picking a codec back brings the container's rows back.
 TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
 {
-    setRulesHost(&SettingsWindowsRulesHost());
+    setRulesHost(&settingsWindowsRulesHost());
     BatchItemPtr item = addItemOf(QStringLiteral("MKV"));
     LoadingSettings = false;
     ApplyContainerRules(QStringLiteral("MKV"), false);
@@ -510,7 +510,7 @@ TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
 // new channels do not take gives way to "Original".
 TEST_F(FormatRulesWindows, TheVorbisBitratesFollowTheChannels)
 {
-    setRulesHost(&SettingsWindowsRulesHost());
+    setRulesHost(&settingsWindowsRulesHost());
     BatchItemPtr item = addItemOf(QStringLiteral("WEBM"));
     item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac (LC), 48000 Hz, stereo, fltp, 128 kb/s\r\n");
     item->AudioChannels = QStringLiteral("STEREO");

@@ -60,7 +60,7 @@ protected:
             QApplication::setPalette(darkDesktopPalette());
         }
         appearance.dark = dark;
-        SetThemeValues(dark);
+        setThemeValues(dark);
     }
     void TearDown() override
     {

@@ -85,10 +85,10 @@ protected:
         deleteWindow<WindowAdvancedSettings>();
         deleteWindow<WindowFilters>();
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         rules.clear();
-        ResetThemeForTesting();
-        ResetFileTypesForTesting();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
         BuildLutFileTypes();
         BuildMediaFileTypes();
         BuildExecutableFileType();
@@ -129,7 +129,7 @@ protected:
         const qint64 before = BatchItems.count();
         ImportFilesToBatch(filesToImport);
         // The import runs on its processes' signals.
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        runEventsUntil([] { return !importIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1)
             return nullptr;
         batchListView().SelectedBatchIndex = BatchItems.lastIndex();
@@ -162,7 +162,7 @@ protected:
     QString outputOf(const BatchItemPtr& item) const { return item->outputFile ? item->outputFile->path() : QString(); }
 
     // The windows answer the format rules; the calls are noted.
-    RecordingRulesHost rules{&SettingsWindowsRulesHost()};
+    RecordingRulesHost rules{&settingsWindowsRulesHost()};
     FixedAppearance appearance;
     // The messages, waiting or not, as "message\n\nexplanation" (or the
     // message alone), each waiting one followed by onMessage; the last file

@@ -76,7 +76,7 @@ TEST_F(CheckIntegrityTest, AGoodFileADamagedOneAndTheArguments)
     EXPECT_TRUE(log.contains(QLatin1String("moov atom not found"))) << log.toStdString();
     EXPECT_TRUE(log.startsWith(QStringLiteral("File: ") + damaged + QLatin1Char('\n'))) << log.toStdString();
     // ffmpeg reports the missing index and the unreadable input.
-    const int errors = integrity::ErrorCount(log);
+    const int errors = integrity::errorCount(log);
     EXPECT_GE(errors, 2) << log.toStdString();
     EXPECT_TRUE(log.endsWith(QStringLiteral("\n\n\nFinished checking %1. %2 errors found.").arg(damaged).arg(errors)))
         << log.toStdString();

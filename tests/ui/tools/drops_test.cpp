@@ -89,7 +89,7 @@ TEST_F(DropsTest, ASubtitleFileOnARowIsAskedAboutAndBurnedIn)
     EXPECT_TRUE(wizard.PushButtonAudioPassthru->isEnabled());
     EXPECT_TRUE(wizard.isModal());
     EXPECT_EQ(wizard.pos(),
-              WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
+              wizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
                               window->BatchListBox->width(), 676, 180));
     wizard.PushButtonAudioPassthru->click();
     ASSERT_EQ(clip->EncodeSubtitleObjects.size(), 1u);

@@ -55,9 +55,9 @@ TEST_F(SubtitlesMenuTest, OpensLeftOfTheClickAndAddsAHardRecordWithItsEditor)
         rows << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(rows, QStringList({"Hard Subtitles", "Soft Subtitles", "-"}));
     const QPoint bar = window->mapToGlobal(window->CanvasTopIcons->mapTo(window, QPoint(0, 0)));
-    EXPECT_EQ(SubtitlesMenuPoint(30), bar + QPoint(20, 2));
+    EXPECT_EQ(subtitlesMenuPoint(30), bar + QPoint(20, 2));
     // (The bar lies at the window's right: the screen may push the menu left.)
-    EXPECT_EQ(menu->pos().y(), SubtitlesMenuPoint(30).y());
+    EXPECT_EQ(menu->pos().y(), subtitlesMenuPoint(30).y());
     menu->close(); // dismissed: nothing changes
     EXPECT_TRUE(item->EncodeSubtitleObjects.empty());
 

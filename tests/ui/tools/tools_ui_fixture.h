@@ -89,7 +89,7 @@ protected:
         setDialogsForTesting(nullptr);
         setAppearanceSourceForTesting(nullptr);
         BatchItems.clear();
-        InitialiseModuleState();
+        initialiseModuleState();
         batchScheduler().reset();
         ToolsTest::TearDown();
     }
@@ -157,12 +157,12 @@ protected:
     {
         ToolsUiTest::SetUp();
         delete MainWindow::existing();
-        ApplyStartupChoices();
-        ResetThemeForTesting();
-        ResetFileTypesForTesting();
+        applyStartupChoices();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
         BuildMediaFileTypes();
         window = &MainWindow::instance();
-        SetThemeValues(false);
+        setThemeValues(false);
         if (ffmpegCapabilities().CurrentFFmpegExecutable.get() == nullptr)
             ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     }

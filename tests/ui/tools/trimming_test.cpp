@@ -54,7 +54,7 @@ protected:
             != 0)
             return nullptr;
         ImportFilesToBatch({makeFile(path)});
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        runEventsUntil([] { return !importIsRunning(); }, 60000);
         return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
     }
 
@@ -146,8 +146,8 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
         const char* length;
     };
     for (const Range& range : {Range{10.9, 20.0, "00:00:09"}, Range{10.2, 20.9, "00:00:11"}}) {
-        slide().startPunt = PointOfSeconds(range.start, 100, 797);
-        slide().stopPunt = PointOfSeconds(range.stop, 100, 797);
+        slide().startPunt = pointOfSeconds(range.start, 100, 797);
+        slide().stopPunt = pointOfSeconds(range.stop, 100, 797);
         slide().updateTimers();
         EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:10"));
         EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:00:20"));

@@ -99,7 +99,7 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
           "<key>EncodeContainer MKV</key><false/>\r");
     write(user, "Day.prf", "<key>EncodePresetName Day</key><false/>\r");
     addFolder(emptyFolder(QStringLiteral("in")));
-    const QByteArray saved = readAll(WatchFilePath(WatchFoldersFileName));
+    const QByteArray saved = readAll(watchFilePath(WatchFoldersFileName));
 
     QMenu* menu = watch().selectPreset(0);
     ASSERT_TRUE(menu);
@@ -120,7 +120,7 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     // Dismissed: nothing changes, nothing is written.
     closeMenus();
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(readAll(WatchFilePath(WatchFoldersFileName)), saved);
+    EXPECT_EQ(readAll(watchFilePath(WatchFoldersFileName)), saved);
 
     // "Night" is read from the file it was listed from.
     menu = watch().selectPreset(0);
@@ -129,7 +129,7 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("Night Look"));
     EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 0);
-    EXPECT_EQ(readAll(WatchFilePath(WatchFoldersFileName)),
+    EXPECT_EQ(readAll(watchFilePath(WatchFoldersFileName)),
               (dir.filePath(QStringLiteral("in")) + QStringLiteral("+++Night+++\r\n")).toUtf8());
     closeMenus();
 
@@ -279,7 +279,7 @@ protected:
     void settle()
     {
         tick();
-        runEventsUntil([] { return !ImportIsRunning() && !controller().checkingLength(); }, 60000);
+        runEventsUntil([] { return !importIsRunning() && !controller().checkingLength(); }, 60000);
     }
     // Ticks until every listed file has gone to the batch and every item is
     // encoded.
@@ -339,11 +339,11 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
     EXPECT_GT(encoded, sent) << log.toStdString();
     EXPECT_EQ(watch().TextAreaWatchFolder2->toPlainText(), log);
     // Done, known by its size and last-write time as well as its name.
-    EXPECT_EQ(QString::fromUtf8(readAll(WatchFilePath(WatchDataFileName))),
+    EXPECT_EQ(QString::fromUtf8(readAll(watchFilePath(WatchDataFileName))),
               QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")
                   + QString::number(QFileInfo(clip).size()) + QStringLiteral(" t=")
-                  + QString::number(platform::ReadFileStamp(clip)->modified) + QStringLiteral(" j=encoded+++\r\r\n"));
-    EXPECT_EQ(readAll(WatchFilePath(WatchLogFileName)), log.toUtf8());
+                  + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded+++\r\r\n"));
+    EXPECT_EQ(readAll(watchFilePath(WatchLogFileName)), log.toUtf8());
 }
 
 TEST_F(WatchEncodeTest, AMatroskaFolderGivesAnMkv)
@@ -428,7 +428,7 @@ TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferen
     // A clip the user added by hand waits, idle.
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("mine.mov"))));
     ImportFilesToBatch({makeFile(dir.filePath(QStringLiteral("mine.mov")))});
-    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr mine = BatchItems.at(0);
 
@@ -769,7 +769,7 @@ TEST_F(WatchEncodeTest, AnItemTheUserRemovedOrTookOffTheQueueIsNotEncodedAfterAR
         window->BatchListBox->setSelected(row, row == BatchItems.indexOf(b));
     window->RemoveBatchFile();
     ASSERT_EQ(BatchItems.indexOf(b), -1);
-    TakeOffQueue(*c);
+    takeOffQueue(*c);
     a->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return !a->IsConverting && a->status == StatusIdle; }, 60000));
     tick();
@@ -870,7 +870,7 @@ TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)
     EXPECT_EQ(log.count(QStringLiteral("Not a media file: fake.mp4")), 1) << log.toStdString();
     EXPECT_GT(log.indexOf(QStringLiteral("Not a media file: fake.mp4")),
               log.indexOf(QStringLiteral("fake.mp4\nSent to Kestrova")));
-    EXPECT_EQ(readAll(WatchFilePath(WatchLogFileName)), log.toUtf8());
+    EXPECT_EQ(readAll(watchFilePath(WatchLogFileName)), log.toUtf8());
 }
 
 } // namespace

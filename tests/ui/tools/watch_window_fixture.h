@@ -22,8 +22,8 @@ protected:
         MainWindowToolsTest::SetUp();
         // A test may have left a folder in a file's place.
         for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName}) {
-            QDir(WatchFilePath(name)).removeRecursively();
-            QFile::remove(WatchFilePath(name));
+            QDir(watchFilePath(name)).removeRecursively();
+            QFile::remove(watchFilePath(name));
         }
         WatchFoldersLoaded = false;
         WindowWatchFolderNew::setServicesForTesting([this] {

@@ -367,7 +367,7 @@ TEST_P(WindowLookTest, PreviewAndCheckIntegrity)
 
 TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
 {
-    SetThemeValues(appearance.dark);
+    setThemeValues(appearance.dark);
     WindowWatchFolderNew::setServicesForTesting([] {
         WatchFolderServices services = WatchFolderServices::program();
         services.makeWatcher = [] { return std::make_unique<platform::PollingDirectoryWatcher>(nullptr, false); };
@@ -375,7 +375,7 @@ TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
         return services;
     });
     for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName})
-        QFile::remove(WatchFilePath(name));
+        QFile::remove(watchFilePath(name));
     QDir(dir.path()).mkdir(QStringLiteral("watched"));
     writeText(QStringLiteral("not a folder"), QStringLiteral("x"));
     WindowWatchFolderNew& window = WindowWatchFolderNew::instance();

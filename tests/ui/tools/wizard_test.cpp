@@ -115,7 +115,7 @@ TEST_F(WizardTest, EnterEscapeAndClosingSkip)
     answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
         EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Wizard for clip.mp4"));
         EXPECT_EQ(wizard.pos(),
-                  WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
+                  wizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
                                   window->BatchListBox->width(), 714, 239));
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->value());
         checked = true;
@@ -168,7 +168,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
         wizard.ContinueButton->click();
     });
     ImportFilesToBatch({makeFile(clip)});
-    runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    runEventsUntil([] { return !importIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(title, QStringLiteral("Wizard for clip.mp4"));
     const BatchItemPtr item = BatchItems.at(0);
@@ -234,7 +234,7 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
     workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefShowPassthruWizard = false;
     ImportFilesToBatch({makeFile(source)});
-    runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    runEventsUntil([] { return !importIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     item->EncodeContainer = QStringLiteral("MKV");

@@ -31,7 +31,7 @@ namespace {
 std::vector<std::string> entryNames()
 {
     std::vector<std::string> names;
-    for (const FilterEntry& entry : FilterEntries())
+    for (const FilterEntry& entry : filterEntries())
         names.emplace_back(entry.menuText);
     return names;
 }
@@ -81,14 +81,14 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
     const Expectation* expected = expectationOf(GetParam());
     const BatchItemPtr item = importClip(expected ? expected->seconds : 2.0);
     ASSERT_NE(item, nullptr);
-    const FilterEntry* entry = FindFilterEntry(name);
+    const FilterEntry* entry = findFilterEntry(name);
     ASSERT_NE(entry, nullptr);
-    if (FilterEntryUnavailable(*entry)) {
+    if (filterEntryUnavailable(*entry)) {
         GTEST_SKIP() << "this ffmpeg has no such filter (its filter list lacks it), so the entry is disabled";
     }
 
     answer = 0; // the stabilisation's unsharp filter is taken
-    ASSERT_TRUE(AddFilterEntry(name)) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(addFilterEntry(name)) << messages.join(u'|').toStdString();
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << messages.join(u'|').toStdString();
     const QString line = item->plan.encodeLine;
     if (expected) {
@@ -141,10 +141,10 @@ TEST_F(ChainRuns, LoudnessNormalisationRunsWithEveryFilterAfterItTrimmedAndNot)
                 // remove buttons leave the item.
                 item->EncodeFilterObjects.clear();
                 mainWindowHost().rebuildSettingsList();
-                ASSERT_TRUE(AddFilterEntry(QStringLiteral("Loudness Normalization")))
+                ASSERT_TRUE(addFilterEntry(QStringLiteral("Loudness Normalization")))
                     << messages.join(u'|').toStdString();
                 item->EncodeFilterObjects.back()->LoudNormMode = mode;
-                ASSERT_TRUE(AddFilterEntry(QLatin1String(after))) << messages.join(u'|').toStdString();
+                ASSERT_TRUE(addFilterEntry(QLatin1String(after))) << messages.join(u'|').toStdString();
                 item->EncodeTrimming = trimmed;
                 item->EncodeTrimmingStart = QStringLiteral("00:00:01");
                 item->EncodeTrimmingStop = QStringLiteral("00:00:03");
@@ -183,7 +183,7 @@ TEST_F(ChainRuns, TheAveragingDenoiserOffersWhatItWrites)
     ASSERT_TRUE(makeFilterClip(source, 2.0)); // 50 frames
     const BatchItemPtr item = importSource(source);
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Adapt Temp Averaging Denoiser"))) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Adapt Temp Averaging Denoiser"))) << messages.join(u'|').toStdString();
     item->EncodeFilterObjects.back()->atadenoiseS = 129;
     ASSERT_TRUE(LoadFilterSettings(0, 0));
     SliderHUD* slider = WindowFilters::instance().Convert_FilteratadenoiseS;

@@ -151,7 +151,7 @@ protected:
     bool addEntries(const BatchItemPtr& item, const std::vector<Entry>& entries)
     {
         for (const auto& [name, setUp] : entries) {
-            if (!AddFilterEntry(QLatin1String(name)))
+            if (!addFilterEntry(QLatin1String(name)))
                 return false;
             if (setUp)
                 setUp(*item->EncodeFilterObjects.back());

@@ -69,13 +69,13 @@ std::vector<SweepCase> sweepCases()
 {
     std::vector<SweepCase> cases;
     std::set<std::string> names;
-    for (const FilterEntry& entry : FilterEntries()) {
+    for (const FilterEntry& entry : filterEntries()) {
         if (entry.audio)
             continue;
-        const FilterRoute* route = FilterRouteFor(QLatin1String(entry.filterType));
+        const FilterRoute* route = filterRouteFor(QLatin1String(entry.filterType));
         if (!route || route->audio)
             continue;
-        for (const FilterPageTable& table : FilterFormPages()) {
+        for (const FilterPageTable& table : filterFormPages()) {
             if (table.page != route->page)
                 continue;
             for (const FilterControlRow& row : table.rows) {
@@ -164,7 +164,7 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        ResetCurrentChoiceToDefault();
+        resetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
         prefs().PrefOpenOptionWindow = false;
         fakeDialogs.answer = 0;
@@ -225,9 +225,9 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(s_clipMade);
     const SweepCase& c = GetParam();
-    const FilterEntry* entry = FindFilterEntry(QLatin1String(c.entry));
+    const FilterEntry* entry = findFilterEntry(QLatin1String(c.entry));
     ASSERT_NE(entry, nullptr);
-    if (FilterEntryUnavailable(*entry)) {
+    if (filterEntryUnavailable(*entry)) {
         GTEST_SKIP() << "this ffmpeg has no such filter";
     }
 
@@ -244,7 +244,7 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     batchListView().SelectedBatchIndex = 0;
     window->ClickedRow = 0;
     mainWindowHost().rebuildSettingsList(); // the new item's list, as a selection shows it
-    ASSERT_TRUE(AddFilterEntry(QLatin1String(c.entry))) << fakeDialogs.messages.join(u'|').toStdString();
+    ASSERT_TRUE(addFilterEntry(QLatin1String(c.entry))) << fakeDialogs.messages.join(u'|').toStdString();
     // The entry's record (the stabilisation adds an (Un)Sharpen one after it).
     qint64 at = 0;
     while (at < qint64(item->EncodeFilterObjects.size())

@@ -173,7 +173,7 @@ protected:
         // As the program finds this ffmpeg: its encoders and what they take.
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         ffmpegCapabilities().FFmpegHasLibvorbis = true;
-        ReadEncoderFactsNow(EncodersToRead());
+        readEncoderFactsNow(encodersToRead());
         loadWindows();
         LoadingSettings = false;
         ApplyContainerRules(p.container, false);
@@ -182,7 +182,7 @@ protected:
         if (row < 0)
             return nullptr;
         codecs->setSelectedRowIndex(row);
-        RefreshChoicesNow();
+        refreshChoicesNow();
         return i;
     }
 
@@ -295,7 +295,7 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
         }
         GTEST_SKIP() << "greyed: " << rowUnavailableReason(*codecs, codecs->selectedRowIndex()).toStdString();
     }
-    std::vector<ShownChoice> shown = ShownChoices();
+    std::vector<ShownChoice> shown = shownChoices();
     ASSERT_FALSE(shown.empty());
     for (const ShownChoice& c : shown) {
         if (c.check) {
@@ -345,13 +345,13 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
         for (const QString& file : QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files))
             QFile::remove(dir.filePath(QStringLiteral("out/")) + file);
         loadWindows();
-        RefreshChoicesNow();
+        refreshChoicesNow();
     };
     const qsizetype lists = qsizetype(shown.size());
     for (qsizetype k = 0; k < lists; ++k) {
         // The windows are reloaded between rows: the controls are found again.
-        for (const int r : rowsToRun(ShownChoices().at(size_t(k)), fullMatrix())) {
-            const ShownChoice c = ShownChoices().at(size_t(k));
+        for (const int r : rowsToRun(shownChoices().at(size_t(k)), fullMatrix())) {
+            const ShownChoice c = shownChoices().at(size_t(k));
             const bool offered = c.check ? !greyedBox(c) : rowAvailable(*c.list, r);
             const QString row = c.check ? QStringLiteral("on") : c.list->itemText(r);
             SCOPED_TRACE(fieldName(c.field).toStdString() + " = " + row.toStdString());
@@ -364,7 +364,7 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
                     popup->setSelectedRowIndex(r);
                 else if (auto* combo = qobject_cast<ComboBox*>(c.list))
                     combo->setSelectedRowIndex(r);
-                RefreshChoicesNow();
+                refreshChoicesNow();
                 const QString refused = build(i);
                 if (!refused.isEmpty()) {
                     ++counts().refusedAtStart;
@@ -376,9 +376,9 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
             } else {
                 // Greyed: stored as a preset would store it, the line
                 // written as it stands.
-                const std::optional<QVariant> kind = ChoiceFieldValue(*i, c.field);
+                const std::optional<QVariant> kind = choiceFieldValue(*i, c.field);
                 ASSERT_TRUE(kind);
-                SetChoiceField(*i, c.field,
+                setChoiceField(*i, c.field,
                                c.check                                    ? QVariant::fromValue(bool(true))
                                    : kind->typeId() == QMetaType::QString ? QVariant(c.list->itemText(r))
                                                                           : QVariant::fromValue(qint64(r)));
