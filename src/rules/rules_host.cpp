@@ -34,9 +34,9 @@ QString ruleWindowName(RuleWindow window)
     case RuleWindow::X264Panel:
         return QStringLiteral("X264Panel");
     case RuleWindow::X265Panel:
-        return QStringLiteral("Containerx2651");
+        return QStringLiteral("X265Panel");
     case RuleWindow::AV1Panel:
-        return QStringLiteral("ContainerAV11");
+        return QStringLiteral("AV1Panel");
     }
     return {};
 }

@@ -32,11 +32,11 @@ enum class RuleWindow : std::uint8_t {
     Audio,     // WindowAudioSettings
     Advanced,  // WindowAdvancedSettings
     X264Panel, // WindowAdvancedSettings.X264Panel
-    X265Panel, // WindowAdvancedSettings.Containerx2651
-    AV1Panel,  // WindowAdvancedSettings.ContainerAV11
+    X265Panel, // WindowAdvancedSettings.X265Panel
+    AV1Panel,  // WindowAdvancedSettings.AV1Panel
 };
 
-// "WindowVideoSettings", "Containerx2651", ...
+// "WindowVideoSettings", "X265Panel", ...
 QString ruleWindowName(RuleWindow window);
 
 // One control: its window and its name there.

@@ -104,7 +104,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
     ASSERT_TRUE(workingFolders().AudioFilterFilesFolder);
     EXPECT_TRUE(workingFolders().AudioFilterFilesFolder->isFolder());
     // No ffmpeg is known: the install page.
-    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
+    EXPECT_EQ(window->PagePanelCentre->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -113,7 +113,7 @@ TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
 {
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     runApplicationOpen(startup);
-    EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
+    EXPECT_EQ(MainWindow::instance().PagePanelCentre->selectedPanelIndex(), MainWindow::DropMediaPage);
 }
 
 // The events of the window's first frame, and the steps that wait for it.

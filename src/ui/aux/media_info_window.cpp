@@ -75,24 +75,24 @@ WindowMediaInfo::WindowMediaInfo(QWidget* owner)
 
     m_anchors = new Anchors(this);
     using E = Anchors::Edge;
-    dtListBox1 = new QTableWidget(0, 2, m_content);
-    dtListBox1->setObjectName(QStringLiteral("dtListBox1"));
-    dtListBox1->setFont(aux::systemFont(14));
-    dtListBox1->horizontalHeader()->hide();
-    dtListBox1->verticalHeader()->hide();
+    MediaInfoTable = new QTableWidget(0, 2, m_content);
+    MediaInfoTable->setObjectName(QStringLiteral("MediaInfoTable"));
+    MediaInfoTable->setFont(aux::systemFont(14));
+    MediaInfoTable->horizontalHeader()->hide();
+    MediaInfoTable->verticalHeader()->hide();
     // The two columns share the width equally and cannot be resized.
-    dtListBox1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    dtListBox1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    dtListBox1->setSortingEnabled(false);
-    dtListBox1->setShowGrid(true);
-    dtListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dtListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    dtListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dtListBox1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dtListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dtListBox1->setDragDropMode(QAbstractItemView::NoDragDrop);
-    dtListBox1->setWordWrap(false);
-    aux::place(*m_anchors, dtListBox1, 0, 0, 794, 458, E::Left | E::Top | E::Right | E::Bottom);
+    MediaInfoTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    MediaInfoTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    MediaInfoTable->setSortingEnabled(false);
+    MediaInfoTable->setShowGrid(true);
+    MediaInfoTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MediaInfoTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MediaInfoTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    MediaInfoTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MediaInfoTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MediaInfoTable->setDragDropMode(QAbstractItemView::NoDragDrop);
+    MediaInfoTable->setWordWrap(false);
+    aux::place(*m_anchors, MediaInfoTable, 0, 0, 794, 458, E::Left | E::Top | E::Right | E::Bottom);
 
     applySecondaryWindowBackground(this);
 }
@@ -109,10 +109,10 @@ WindowMediaInfo* WindowMediaInfo::create()
 
 void WindowMediaInfo::addRow(const QString& name, const QString& value)
 {
-    const int row = dtListBox1->rowCount();
-    dtListBox1->insertRow(row);
-    dtListBox1->setItem(row, 0, new QTableWidgetItem(name));
-    dtListBox1->setItem(row, 1, new QTableWidgetItem(value));
+    const int row = MediaInfoTable->rowCount();
+    MediaInfoTable->insertRow(row);
+    MediaInfoTable->setItem(row, 0, new QTableWidgetItem(name));
+    MediaInfoTable->setItem(row, 1, new QTableWidgetItem(value));
 }
 
 void WindowMediaInfo::closeEvent(QCloseEvent* event)
@@ -129,7 +129,7 @@ void ShowMediaInfo(const QString& path, bool full)
 
     WindowMediaInfo* window = WindowMediaInfo::create();
     window->setWindowTitle(path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-    window->dtListBox1->setRowCount(0);
+    window->MediaInfoTable->setRowCount(0);
     if (tool.isEmpty()) {
         // Without the tool the window says so and shows ffmpeg's own report.
         window->addRow(QStringLiteral("MediaInfo is not installed"),

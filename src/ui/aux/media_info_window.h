@@ -23,7 +23,7 @@ public:
     static constexpr int DesignWidth = 794;
     static constexpr int DesignHeight = 458;
 
-    QTableWidget* dtListBox1 = nullptr;
+    QTableWidget* MediaInfoTable = nullptr;
     QWidget* content() const { return m_content; }
 
     // Adds a row at the end of the list.

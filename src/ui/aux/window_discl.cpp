@@ -17,10 +17,10 @@ WindowDiscl::WindowDiscl()
 
     auto* anchors = new Anchors(this);
     using E = Anchors::Edge;
-    TextArea1 = aux::makeTextArea(this, QStringLiteral("TextArea1"), true, 0, true);
-    TextArea1->document()->setUndoRedoEnabled(false);
-    aux::place(*anchors, TextArea1, 0, 0, DesignWidth, DesignHeight, E::Left | E::Top | E::Right | E::Bottom);
-    TextArea1->setPlainText(agreementText());
+    DisclaimerText = aux::makeTextArea(this, QStringLiteral("DisclaimerText"), true, 0, true);
+    DisclaimerText->document()->setUndoRedoEnabled(false);
+    aux::place(*anchors, DisclaimerText, 0, 0, DesignWidth, DesignHeight, E::Left | E::Top | E::Right | E::Bottom);
+    DisclaimerText->setPlainText(agreementText());
 
     applySecondaryWindowBackground(this);
 }

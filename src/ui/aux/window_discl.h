@@ -26,7 +26,7 @@ public:
     static constexpr int DesignWidth = 600;
     static constexpr int DesignHeight = 400;
 
-    QPlainTextEdit* TextArea1 = nullptr;
+    QPlainTextEdit* DisclaimerText = nullptr;
 
 private:
     WindowDiscl();

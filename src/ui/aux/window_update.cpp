@@ -43,10 +43,10 @@ WindowUpdate::WindowUpdate(QWidget* owner)
     DownloadSiteButton =
         aux::makeButton(this, QStringLiteral("DownloadSiteButton"), QStringLiteral("Go to Download Site"));
     DownloadSiteButton->setGeometry(371, 68, 193, 26);
-    UploadLabel1 = makeLabel(this, QStringLiteral("UploadLabel1"), true);
-    UploadLabel1->setGeometry(20, 8, 527, 21);
-    UploadLabel2 = makeLabel(this, QStringLiteral("UploadLabel2"), false);
-    UploadLabel2->setGeometry(20, 34, 527, 21);
+    UpdateHeadlineLabel = makeLabel(this, QStringLiteral("UpdateHeadlineLabel"), true);
+    UpdateHeadlineLabel->setGeometry(20, 8, 527, 21);
+    UpdateVersionLabel = makeLabel(this, QStringLiteral("UpdateVersionLabel"), false);
+    UpdateVersionLabel->setGeometry(20, 34, 527, 21);
     connect(DownloadSiteButton, &QPushButton::clicked, this, &WindowUpdate::DownloadSiteButton_Action);
 
     applySecondaryWindowBackground(this);
@@ -103,18 +103,19 @@ void reportUpdateAnswer(const UpdateAnswer& answer, bool silent)
     if (isNewerThanOwn(answer)) {
         WindowUpdate& window = WindowUpdate::instance();
         window.DownloadSiteButton->setVisible(true);
-        window.UploadLabel1->setText(QStringLiteral("A new version of Kestrova is available!"));
-        window.UploadLabel2->setText(QStringLiteral("Kestrova ") + answer.version
-                                     + QStringLiteral(" is now available -- you have version ") + ownVersionText());
+        window.UpdateHeadlineLabel->setText(QStringLiteral("A new version of Kestrova is available!"));
+        window.UpdateVersionLabel->setText(QStringLiteral("Kestrova ") + answer.version
+                                           + QStringLiteral(" is now available -- you have version ")
+                                           + ownVersionText());
         return;
     }
     if (silent)
         return;
     WindowUpdate& window = WindowUpdate::instance();
     window.DownloadSiteButton->setVisible(false);
-    window.UploadLabel1->setText(QStringLiteral("You're up-to-date!"));
-    window.UploadLabel2->setText(QStringLiteral("Kestrova ") + ownVersionText()
-                                 + QStringLiteral(" is currently the newest version available."));
+    window.UpdateHeadlineLabel->setText(QStringLiteral("You're up-to-date!"));
+    window.UpdateVersionLabel->setText(QStringLiteral("Kestrova ") + ownVersionText()
+                                       + QStringLiteral(" is currently the newest version available."));
 }
 
 void reportUpdateFailure(const QString& reason, bool silent)

@@ -29,8 +29,8 @@ public:
     static constexpr int DesignHeight = 114;
 
     QPushButton* DownloadSiteButton = nullptr; // "Go to Download Site"
-    QLabel* UploadLabel1 = nullptr;            // the headline
-    QLabel* UploadLabel2 = nullptr;            // the versions
+    QLabel* UpdateHeadlineLabel = nullptr;     // the headline
+    QLabel* UpdateVersionLabel = nullptr;      // the versions
 
     void DownloadSiteButton_Action();
 

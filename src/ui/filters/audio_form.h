@@ -8,7 +8,7 @@
 //        .maximum = 700, .store = to(&FilterObject::LoudNormI, Stored::SliderValue), .divisor = -10)
 //
 // declares the window's member and describes the control: its page of
-// PagePanel1, its page of the merge page's inner panel (-1 when none; the
+// PagePanelAudioFilters, its page of the merge page's inner panel (-1 when none; the
 // inner pages' places are given in window coordinates), kind, place, design
 // values and what its event does:
 //
@@ -40,7 +40,7 @@ using AudioStep = void (WindowAudioFilters::*)(const AudioControlRow& row);
 
 struct AudioControlRow {
     int page;
-    int subPage; // page of PagePanelAMerge, -1 when on PagePanel1 itself
+    int subPage; // page of PagePanelAMerge, -1 when on PagePanelAudioFilters itself
     ControlKind kind;
     const char* name;
     AudioMember member;

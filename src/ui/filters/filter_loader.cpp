@@ -54,8 +54,8 @@ const FilterLoaderRow kRows[] = {
     LV(Convert_FilterTelecineDecimate, TelecineDecimate, Check, 0),
     LV(Convert_FilterAutoPad169, PadAutoto196, Check, 0),
     LV(Convert_FilterAutoPad43, PadAutoto43, Check, 0),
-    LV(Convert_FilterCropForceKeepAspectRatio1, PadKeepAspectRatio, Check, 0),
-    LV(Convert_FilterCropRescale1, PadRescaleResolution, Check, 0),
+    LV(Convert_FilterPadKeepAspectRatio, PadKeepAspectRatio, Check, 0),
+    LV(Convert_FilterPadRescaleResolution, PadRescaleResolution, Check, 0),
     LV(Convert_FilterCustomPadding, PadCustom, Check, 0),
     LV(Convert_FilterPadTop, PadTop, NumberText, 0),
     LV(Convert_FilterPadBottom, PadBottom, NumberText, 0),
@@ -605,7 +605,7 @@ bool LoadFilterSettings(qint64 itemIndex, qint64 filterIndex)
     // store its next change into this entry: it hides.
     if (audio.isVisible()) {
         const FilterRoute* route = filterRouteFor(entry.filterType);
-        if (!route || !route->audio || route->page != audio.PagePanel1->selectedPanelIndex())
+        if (!route || !route->audio || route->page != audio.PagePanelAudioFilters->selectedPanelIndex())
             audio.hide();
     }
     return true;

@@ -155,7 +155,7 @@ bool ShowFilterSettingsPage(const QString& caption)
     resizeWindow(target, 480, found->height);
     target.setWindowTitle(caption);
     if (found->audio)
-        WindowAudioFilters::instance().PagePanel1->setSelectedPanelIndex(found->page);
+        WindowAudioFilters::instance().PagePanelAudioFilters->setSelectedPanelIndex(found->page);
     else
         WindowFilters::instance().PagePanelFilters->setSelectedPanelIndex(found->page);
     if (!target.isVisible())

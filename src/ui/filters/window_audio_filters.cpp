@@ -93,13 +93,13 @@ WindowAudioFilters::WindowAudioFilters()
     setMaximumSize(32000, 32000);
     resize(480, 394);
 
-    PagePanel1 = new PagePanel(PageCount, this);
-    PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    PagePanel1->setGeometry(0, 0, 480, 394);
-    PagePanel1->setFocusPolicy(Qt::NoFocus);
-    PagePanel1->setSelectedPanelIndex(0);
+    PagePanelAudioFilters = new PagePanel(PageCount, this);
+    PagePanelAudioFilters->setObjectName(QStringLiteral("PagePanelAudioFilters"));
+    PagePanelAudioFilters->setGeometry(0, 0, 480, 394);
+    PagePanelAudioFilters->setFocusPolicy(Qt::NoFocus);
+    PagePanelAudioFilters->setSelectedPanelIndex(0);
 
-    PagePanelAMerge = new PagePanel(2, PagePanel1->page(MergePage));
+    PagePanelAMerge = new PagePanel(2, PagePanelAudioFilters->page(MergePage));
     PagePanelAMerge->setObjectName(QStringLiteral("PagePanelAMerge"));
     PagePanelAMerge->setGeometry(QRect(kMergePanelAt, QSize(467, 326)));
     PagePanelAMerge->setFocusPolicy(Qt::NoFocus);
@@ -114,8 +114,8 @@ void WindowAudioFilters::resizeEvent(QResizeEvent* event)
 {
     SingleWindow::resizeEvent(event);
     // The page panel follows the window's size.
-    if (PagePanel1)
-        PagePanel1->setGeometry(rect());
+    if (PagePanelAudioFilters)
+        PagePanelAudioFilters->setGeometry(rect());
 }
 
 QWidget* WindowAudioFilters::control(const AudioControlRow& row) const
@@ -127,7 +127,7 @@ void WindowAudioFilters::createControls()
 {
     std::map<QWidget*, std::pair<std::vector<QWidget*>, std::vector<int>>> focusOrders;
     for (const AudioControlRow& row : kRows) {
-        QWidget* page = row.subPage < 0 ? PagePanel1->page(row.page) : PagePanelAMerge->page(row.subPage);
+        QWidget* page = row.subPage < 0 ? PagePanelAudioFilters->page(row.page) : PagePanelAMerge->page(row.subPage);
         QWidget* widget = makeMemberWidget(*this, row.member, page);
         widget->setObjectName(QString::fromLatin1(row.name));
         QRect box(row.box.left, row.box.top, row.box.width, row.box.height);
@@ -203,7 +203,7 @@ std::shared_ptr<FilterObject> WindowAudioFilters::currentEntry() const
     // An entry whose page is not the one shown is not this page's to edit
     // (the indexes moved on while the window showed an older entry).
     const FilterRoute* route = filterRouteFor(entry->filterType);
-    if (!route || !route->audio || route->page != PagePanel1->selectedPanelIndex())
+    if (!route || !route->audio || route->page != PagePanelAudioFilters->selectedPanelIndex())
         return nullptr;
     return entry;
 }

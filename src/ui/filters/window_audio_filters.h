@@ -1,6 +1,6 @@
 #pragma once
 
-// The audio filter window: one page of PagePanel1 per audio filter (16
+// The audio filter window: one page of PagePanelAudioFilters per audio filter (16
 // pages, 0 "Audio Tempo" to 15 "Dynamic Normalizer"). It edits, in place,
 // the filter entry filterSelection().CurrentFilterIndex of the selected item, looked up anew
 // at every change; a change is stored only while that entry exists and its
@@ -31,7 +31,7 @@ public:
     static constexpr int ChannelMapPage = 4;
     static constexpr int MergePage = 5;
 
-    PagePanel* PagePanel1 = nullptr;
+    PagePanel* PagePanelAudioFilters = nullptr;
     PagePanel* PagePanelAMerge = nullptr;
 
 #define AC(page, sub, Kind, Name, ...) Kind* Name = nullptr;

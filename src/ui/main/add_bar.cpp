@@ -219,7 +219,7 @@ void MainWindow::addTrimming()
     item.EncodeTrimmingStart.clear();
     item.EncodeTrimmingStop.clear();
     item.EncodeTrimmingLength.clear();
-    WindowTrimming::instance().TimeSlide1->Initialise(item.PlayTime);
+    WindowTrimming::instance().TrimTimeSlide->Initialise(item.PlayTime);
     BuildSettingsList();
 }
 

@@ -481,7 +481,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
             WindowPreview& preview = WindowPreview::instance();
             showInFront(preview);
             preview.previewBatchnumber = batchListView().SelectedBatchIndex;
-            preview.TimeSlidePreview1->Initialise(it.PlayTime);
+            preview.PreviewTimeSlide->Initialise(it.PlayTime);
             if (it.sliderImages.isNull())
                 WindowTrimming::instance().buildSliderImages();
         }

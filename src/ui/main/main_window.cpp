@@ -184,7 +184,7 @@ QStringList MainWindow::controlNames()
             QStringLiteral("TitleLabel"),          QStringLiteral("SubtitleLabel"),
             QStringLiteral("DataSocket"),          QStringLiteral("Updater"),
             QStringLiteral("HelpButton"),          QStringLiteral("WatchFolderButton"),
-            QStringLiteral("animationTimer"),      QStringLiteral("PagePanel1"),
+            QStringLiteral("animationTimer"),      QStringLiteral("PagePanelCentre"),
             QStringLiteral("BatchListBox"),        QStringLiteral("DropMediaCanvas"),
             QStringLiteral("InstallFFmpegCanvas"), QStringLiteral("CanvasLeftPaneSize"),
             QStringLiteral("CanvasListboxHeight"), QStringLiteral("filecountLabel"),
@@ -194,7 +194,7 @@ QStringList MainWindow::controlNames()
             QStringLiteral("InstallFFmpegButton"), QStringLiteral("FFmpegNeededLabel"),
             QStringLiteral("MediaInfoButton"),     QStringLiteral("CanvasPresetSelectorLeftPage"),
             QStringLiteral("EncodingPresetLabel"), QStringLiteral("CanvasSavePreset"),
-            QStringLiteral("SearchField1")};
+            QStringLiteral("OptionSearchField")};
 }
 
 void MainWindow::Layout()
@@ -295,15 +295,15 @@ void MainWindow::createPanesAndTimers()
     animationTimer = makeTimer(this, "animationTimer", 450);
     connect(animationTimer, &QTimer::timeout, this, &MainWindow::animationTimer_Action);
 
-    PagePanel1 = new PagePanel(3);
-    PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    place(PagePanel1, this, 130, 48, 870, 535, L | T | R | B);
-    PagePanel1->setSelectedPanelIndex(BatchListPage);
+    PagePanelCentre = new PagePanel(3);
+    PagePanelCentre->setObjectName(QStringLiteral("PagePanelCentre"));
+    place(PagePanelCentre, this, 130, 48, 870, 535, L | T | R | B);
+    PagePanelCentre->setSelectedPanelIndex(BatchListPage);
 
     BatchListBox = new OwnerDrawList(1, QStringLiteral("*"), 180);
     BatchListBox->setObjectName(QStringLiteral("BatchListBox"));
     BatchListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    place(BatchListBox, PagePanel1->page(BatchListPage), 130, 48, 614, 534, L | T | R | B);
+    place(BatchListBox, PagePanelCentre->page(BatchListPage), 130, 48, 614, 534, L | T | R | B);
     // Its rows, and the places of the rows below the last one, paint every
     // pixel of the list: nothing is painted under them first.
     BatchListBox->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -329,11 +329,11 @@ void MainWindow::createPanesAndTimers()
     BatchListBox->onOpen = [this] { BatchListBox_Open(); };
 
     DropMediaCanvas = makeCanvas("DropMediaCanvas");
-    place(DropMediaCanvas, PagePanel1->page(DropMediaPage), 130, 48, 870, 515, L | T | R | B);
+    place(DropMediaCanvas, PagePanelCentre->page(DropMediaPage), 130, 48, 870, 515, L | T | R | B);
     DropMediaCanvas->onPaint = [this](QPainter& g, const QRect& a) { DropMediaCanvas_Paint(g, a); };
 
     InstallFFmpegCanvas = makeCanvas("InstallFFmpegCanvas");
-    place(InstallFFmpegCanvas, PagePanel1->page(InstallFFmpegPage), 130, 48, 870, 515, L | T | R | B);
+    place(InstallFFmpegCanvas, PagePanelCentre->page(InstallFFmpegPage), 130, 48, 870, 515, L | T | R | B);
     InstallFFmpegCanvas->onPaint = [this](QPainter& g, const QRect& a) { InstallFFmpegCanvas_Paint(g, a); };
     InstallFFmpegCanvas->onMouseDown = [this](int x, int y) { return InstallFFmpegCanvas_MouseDown(x, y); };
     InstallFFmpegCanvas->onMouseMove = [this](int x, int y) { InstallFFmpegCanvas_MouseMove(x, y); };
@@ -465,23 +465,23 @@ void MainWindow::createEditorPane()
 
 void MainWindow::makeSearchField()
 {
-    if (SearchField1)
+    if (OptionSearchField)
         return;
     QWidget* editorPage = PagePanelRight->page(ItemEditorPage);
-    SearchField1 = new SearchField;
-    SearchField1->setObjectName(QStringLiteral("SearchField1"));
-    SearchField1->setPlaceholderText(QStringLiteral("Search FFmpeg Option"));
-    SearchField1->setMaximumRecentItems(5);
-    SearchField1->setParent(editorPage);
-    SearchField1->setGeometry(QRect(747, 48, 253, 24).translated(-m_editorPageAtDesign.topLeft()));
-    m_anchors->lockPlacedFor(SearchField1, T | R, m_editorPageAtDesign.size());
-    connect(SearchField1, &QLineEdit::textChanged, this, [this] { SearchField1_TextChanged(); });
-    connect(SearchField1, &SearchField::keyUp, this, &MainWindow::SearchField1_keyUp);
-    setTabOrder(SettingsListbox, SearchField1);
-    setTabOrder(SearchField1, InstallFFmpegButton);
+    OptionSearchField = new SearchField;
+    OptionSearchField->setObjectName(QStringLiteral("OptionSearchField"));
+    OptionSearchField->setPlaceholderText(QStringLiteral("Search FFmpeg Option"));
+    OptionSearchField->setMaximumRecentItems(5);
+    OptionSearchField->setParent(editorPage);
+    OptionSearchField->setGeometry(QRect(747, 48, 253, 24).translated(-m_editorPageAtDesign.topLeft()));
+    m_anchors->lockPlacedFor(OptionSearchField, T | R, m_editorPageAtDesign.size());
+    connect(OptionSearchField, &QLineEdit::textChanged, this, [this] { OptionSearchField_TextChanged(); });
+    connect(OptionSearchField, &SearchField::keyUp, this, &MainWindow::OptionSearchField_keyUp);
+    setTabOrder(SettingsListbox, OptionSearchField);
+    setTabOrder(OptionSearchField, InstallFFmpegButton);
     // Made before its page shows, it shows with the page.
     if (editorPage->isVisible())
-        SearchField1->show();
+        OptionSearchField->show();
 }
 
 void MainWindow::fitTitles()

@@ -70,7 +70,7 @@ public:
     static constexpr int kNarrowPaneCountRoom = 25;
     static constexpr int kDesignCountWidth = 126;
 
-    // Pages of PagePanel1.
+    // Pages of PagePanelCentre.
     enum MainPage { BatchListPage = 0, DropMediaPage = 1, InstallFFmpegPage = 2 };
     // Pages of PagePanelRight.
     enum RightPage { ItemEditorPage = 0, NoSelectionPage = 1, BusyPage = 2, NoFFmpegPage = 3 };
@@ -141,7 +141,7 @@ public:
     ModeTimer* Updater = nullptr;
     Canvas* HelpButton = nullptr;
     Canvas* WatchFolderButton = nullptr;
-    PagePanel* PagePanel1 = nullptr;
+    PagePanel* PagePanelCentre = nullptr;
     OwnerDrawList* BatchListBox = nullptr;
     Canvas* DropMediaCanvas = nullptr;
     Canvas* InstallFFmpegCanvas = nullptr;
@@ -160,13 +160,13 @@ public:
     Canvas* CanvasPresetSelectorLeftPage = nullptr;
     QLabel* EncodingPresetLabel = nullptr;
     Canvas* CanvasSavePreset = nullptr;
-    SearchField* SearchField1 = nullptr;
+    SearchField* OptionSearchField = nullptr;
 
     // The names of the controls, in creation order.
     static QStringList controlNames();
 
     // --- Own methods -------------------------------------------------------
-    // Selects a page of PagePanel1 when it does not show it already.
+    // Selects a page of PagePanelCentre when it does not show it already.
     void ChangeMainPanel(qint64 page);
     // The window of an empty batch: the drop page, no row clicked or
     // selected, the right pane hidden.
@@ -381,8 +381,8 @@ public:
     bool CanvasSavePreset_MouseDown(int x, int y);
     void CanvasSavePreset_MouseUp(int x, int y);
 
-    void SearchField1_TextChanged();
-    void SearchField1_keyUp(const QString& key);
+    void OptionSearchField_TextChanged();
+    void OptionSearchField_keyUp(const QString& key);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

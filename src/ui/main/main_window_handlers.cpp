@@ -394,10 +394,10 @@ void MainWindow::Event_DropObject(const QMimeData* data, int action)
 
 void MainWindow::ChangeMainPanel(qint64 page)
 {
-    if (PagePanel1->selectedPanelIndex() == page)
+    if (PagePanelCentre->selectedPanelIndex() == page)
         return;
-    PagePanel1->setSelectedPanelIndex(int(page));
-    PagePanel1->update();
+    PagePanelCentre->setSelectedPanelIndex(int(page));
+    PagePanelCentre->update();
 }
 
 qint64 MainWindow::advancedSettingsHeight()
@@ -664,7 +664,7 @@ const Canvas* MainWindow::emptyPageBeforeShow() const
 {
     if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
         return nullptr;
-    const int page = PagePanel1->selectedPanelIndex();
+    const int page = PagePanelCentre->selectedPanelIndex();
     return page == InstallFFmpegPage ? InstallFFmpegCanvas : page == DropMediaPage ? DropMediaCanvas : nullptr;
 }
 
@@ -779,19 +779,19 @@ void MainWindow::CanvasLeftPaneSize_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::leftPaneOpen() const
 {
-    return PagePanel1 && PagePanel1->geometry().left() >= 56;
+    return PagePanelCentre && PagePanelCentre->geometry().left() >= 56;
 }
 
 void MainWindow::setLeftPaneOpen(bool open)
 {
     if (open == leftPaneOpen())
         return;
-    const QRect centre = PagePanel1->geometry();
+    const QRect centre = PagePanelCentre->geometry();
     if (open) {
-        PagePanel1->setGeometry(130, centre.top(), centre.width() - 80, centre.height());
+        PagePanelCentre->setGeometry(130, centre.top(), centre.width() - 80, centre.height());
         CanvasLeftPane->resize(130, CanvasLeftPane->height());
     } else {
-        PagePanel1->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
+        PagePanelCentre->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
         CanvasLeftPane->resize(50, CanvasLeftPane->height());
     }
     // The narrow pane has no room for the counts: they run along the

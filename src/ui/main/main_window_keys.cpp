@@ -77,7 +77,7 @@ void MainWindow::setUpKeyboard()
     // buttons of the no-FFmpeg page, then the header's buttons.
     const std::array<QWidget*, 16> chain = {
         CanvasLeftPane,     BatchListBox,        InstallFFmpegCanvas, CanvasTopIcons,      CanvasPresetSelectorLeftPage,
-        CanvasSavePreset,   SettingsListbox,     SearchField1,        InstallFFmpegButton, MediaInfoButton,
+        CanvasSavePreset,   SettingsListbox,     OptionSearchField,   InstallFFmpegButton, MediaInfoButton,
         CanvasLeftPaneSize, CanvasListboxHeight, FFmpegInfoButton,    WatchFolderButton,   HelpButton,
         CanvasSettings};
     // The search field joins when it is made (makeSearchField()).

@@ -11,12 +11,12 @@ namespace kestrova {
 
 void MainWindowStartup::open()
 {
-    MainWindow::instanceForStartup().PagePanel1->setSelectedPanelIndex(MainWindow::DropMediaPage);
+    MainWindow::instanceForStartup().PagePanelCentre->setSelectedPanelIndex(MainWindow::DropMediaPage);
 }
 
 void MainWindowStartup::showInstallPage()
 {
-    MainWindow::instance().PagePanel1->setSelectedPanelIndex(MainWindow::InstallFFmpegPage);
+    MainWindow::instance().PagePanelCentre->setSelectedPanelIndex(MainWindow::InstallFFmpegPage);
 }
 
 void MainWindowStartup::armUpdateCheck()

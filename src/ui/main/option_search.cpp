@@ -58,7 +58,7 @@ void openWindowOfRow(const QString& row)
         showWindow(WindowAudioSettings::instance());
     if (has("[GENERAL OPTIONS]")) {
         WindowSettings& settings = WindowSettings::instance();
-        settings.PagePanel1->setSelectedPanelIndex(1);
+        settings.PagePanelSettings->setSelectedPanelIndex(1);
         resizeWindow(settings, 520, 620);
         settings.setWindowTitle(QStringLiteral("General"));
         showWindow(settings);
@@ -90,11 +90,11 @@ void MainWindow::initialiseSearchDataBase()
         optionSearch().SearchDataBase.append(row);
 }
 
-void MainWindow::SearchField1_TextChanged() {}
+void MainWindow::OptionSearchField_TextChanged() {}
 
-void MainWindow::SearchField1_keyUp(const QString& key)
+void MainWindow::OptionSearchField_keyUp(const QString& key)
 {
-    const bool blank = SearchField1->text().trimmed().isEmpty();
+    const bool blank = OptionSearchField->text().trimmed().isEmpty();
     if (blank || key == QString(QChar(27))) {
         m_searchDelay->stop();
         if (blank && m_searchMenu)
@@ -145,7 +145,7 @@ void MainWindow::SearchMenuContent()
     if (m_searchMenu)
         m_searchMenu->close();
     // The text as it stands, blanks included; a blank text lists nothing.
-    const QString text = SearchField1->text();
+    const QString text = OptionSearchField->text();
     if (text.trimmed().isEmpty())
         return;
     QStringList rows;
@@ -153,17 +153,17 @@ void MainWindow::SearchMenuContent()
         if (row.contains(text, Qt::CaseInsensitive))
             rows << row;
     }
-    auto* menu = new SearchResults(SearchField1);
+    auto* menu = new SearchResults(OptionSearchField);
     new CloseOnDialog(menu);
     m_searchMenu = menu;
     menu->setRows(rows);
     connect(menu, &SearchResults::chosen, this, [this](const QString& row) {
         openWindowOfRow(row);
-        SearchField1->setText(QString());
+        OptionSearchField->setText(QString());
     });
     // Just under the field, 4 pixels in from its left edge, down to the
     // foot of the screen at most.
-    menu->popUp(SearchField1->mapToGlobal(QPoint(4, 25)), availableAreaFor(*this));
+    menu->popUp(OptionSearchField->mapToGlobal(QPoint(4, 25)), availableAreaFor(*this));
 }
 
 } // namespace kestrova

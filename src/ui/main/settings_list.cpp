@@ -123,7 +123,7 @@ void OpenSubtitleEditor(qint64 subtitleIndex, const QString& title, bool hard)
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, hard ? 530 : 470);
     settings.setWindowTitle(title);
-    settings.PagePanel1->setSelectedPanelIndex(hard ? 4 : 3);
+    settings.PagePanelSettings->setSelectedPanelIndex(hard ? 4 : 3);
     showIfHidden(settings);
 }
 
@@ -133,7 +133,7 @@ void openGeneralOptions()
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, 615);
     settings.setWindowTitle(QStringLiteral("General Options"));
-    settings.PagePanel1->setSelectedPanelIndex(WindowSettings::GeneralPage);
+    settings.PagePanelSettings->setSelectedPanelIndex(WindowSettings::GeneralPage);
     showIfHidden(settings);
 }
 
@@ -610,7 +610,7 @@ bool openTrimming(BatchItem& item)
     }
     item.EncodeTrimming = true;
     WindowTrimming& trimming = WindowTrimming::instance();
-    TimeSlide& slide = *trimming.TimeSlide1;
+    TimeSlide& slide = *trimming.TrimTimeSlide;
     slide.totalPlayTimeSeconds = double(timeTextWholeSeconds(item.PlayTime));
     slide.TextFieldStartTime->setCurDate(clockOf(item.EncodeTrimmingStart));
     slide.TextFieldStopTime->setCurDate(clockOf(item.EncodeTrimmingStop));
@@ -700,7 +700,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         WindowSettings& settings = WindowSettings::instance();
         settings.Convert_ChapterListbox->deleteAllRows();
         LoadChapterMetadataFile(batchListView().SelectedBatchIndex);
-        settings.PagePanel1->setSelectedPanelIndex(2);
+        settings.PagePanelSettings->setSelectedPanelIndex(2);
         setWindowSize(settings, 520, 455);
         settings.setWindowTitle(QStringLiteral("Chapters"));
         showIfHidden(settings);

@@ -254,15 +254,15 @@ void WindowPreferences::CreateControls()
 
 void WindowPreferences::createPagePanel()
 {
-    PagePanel1 = new PagePanel(4, this);
-    PagePanel1->setGeometry(0, kPageTop, 550, 573);
-    PagePanel1->setSelectedPanelIndex(GeneralPage);
-    QWidget* general = PagePanel1->page(GeneralPage);
-    QWidget* convert = PagePanel1->page(ConvertPage);
+    PagePanelPreferences = new PagePanel(4, this);
+    PagePanelPreferences->setGeometry(0, kPageTop, 550, 573);
+    PagePanelPreferences->setSelectedPanelIndex(GeneralPage);
+    QWidget* general = PagePanelPreferences->page(GeneralPage);
+    QWidget* convert = PagePanelPreferences->page(ConvertPage);
 
     ResetSettingsButton = pushButton(general, QStringLiteral("Reset Settings"), 151, 434, 251, 24, kDefaultFontSize);
     PrefPreviewPlayer = popupMenu(general, {PrefPreviewPlayerRows().value(0)}, 0, 250, 379, 260, 22);
-    text111 = pageLabel(general, QStringLiteral("Preview Player"), 136, 381, 102, 21, 14);
+    PreviewPlayerLabel = pageLabel(general, QStringLiteral("Preview Player"), 136, 381, 102, 21, 14);
     PrefAnalyzeduration = textField(general, QStringLiteral("100"), 430, 329, 80, 22, kDefaultFontSize);
     digitsOnly(PrefAnalyzeduration, QStringLiteral("Default is 100"));
     AnalyzeDurationLabel = pageLabel(general, QStringLiteral("Analyze Duration"), 323, 329, 100, 20, kDefaultFontSize);
@@ -278,12 +278,12 @@ void WindowPreferences::createPagePanel()
         checkBox(general, QStringLiteral("Show Message when Metadata Rotation is detected"), true, 29, 178, 359, 20);
     PrefSCloseSettingsWindowWhenConverting =
         checkBox(general, QStringLiteral("Close Settings window when starting encoding"), true, 29, 148, 321, 20);
-    Separator1 = separator(general, 20, 121, 510, 21);
+    GeneralOptionsSeparator = separator(general, 20, 121, 510, 21);
     // The processor rows are added when the window opens.
     PrefCoreSelecting = popupMenu(general, PrefCoreSelectingRows().mid(0, 2), 0, 250, 86, 260, 22);
-    text112 = pageLabel(general, QStringLiteral("CPU Cores to use"), 119, 87, 119, 21, 14);
+    CPUCoresLabel = pageLabel(general, QStringLiteral("CPU Cores to use"), 119, 87, 119, 21, 14);
     PrefMaxBatchThreads = popupMenu(general, PrefMaxBatchThreadsRows(), 0, 250, 47, 260, 22);
-    text1 = pageLabel(general, QStringLiteral("Max. batch threads"), 107, 48, 131, 21, 14);
+    MaxBatchThreadsLabel = pageLabel(general, QStringLiteral("Max. batch threads"), 107, 48, 131, 21, 14);
 
     // Its longest row ("Ask to Add as Soft or Hard burning subtitles") shows
     // whole: the popup runs on to the page's right margin, its font a little
@@ -293,23 +293,23 @@ void WindowPreferences::createPagePanel()
     RelatedSubtitlesLabel = pageLabel(convert, QStringLiteral("Related Subtitle Files"), 100, 528, 138, 21, 14);
     PrefSubsCharsetEncoding = popupMenu(convert, PrefSubsCharsetEncodingRows(), 1, 250, 490, 260, 22);
     SubsCharsetLabel = pageLabel(convert, QStringLiteral("Default Subs Charset Encoding"), 30, 491, 208, 21, 14);
-    Separator5 = separator(convert, 11, 469, 527, 15);
+    SubtitleDefaultsSeparator = separator(convert, 11, 469, 527, 15);
     PrefShowNotification = checkBox(convert, QStringLiteral("Show Notification"), false, 250, 448, 145, 20);
     PrefSendtoTrash = checkBox(convert, QStringLiteral("Send Source File to the Trash"), false, 250, 423, 211, 20);
     PrefAfterFinished = popupMenu(convert, PrefAfterFinishedRows(), 1, 250, 389, 260, 22);
-    text11 = pageLabel(convert, QStringLiteral("When Finished"), 140, 390, 98, 21, 14);
-    Separator4 = separator(convert, 11, 369, 527, 15);
+    WhenFinishedLabel = pageLabel(convert, QStringLiteral("When Finished"), 140, 390, 98, 21, 14);
+    WhenFinishedSeparator = separator(convert, 11, 369, 527, 15);
     PrefEditCommandLine =
         checkBox(convert, QStringLiteral("Enable FFmpeg commandline editing"), false, 20, 341, 262, 20);
-    Separator3 = separator(convert, 11, 323, 527, 15);
+    CommandLineSeparator = separator(convert, 11, 323, 527, 15);
 }
 
 void WindowPreferences::createPageControls()
 {
-    QWidget* general = PagePanel1->page(GeneralPage);
-    QWidget* convert = PagePanel1->page(ConvertPage);
-    QWidget* latest = PagePanel1->page(LatestVersionPage);
-    QWidget* presets = PagePanel1->page(PresetManagerPage);
+    QWidget* general = PagePanelPreferences->page(GeneralPage);
+    QWidget* convert = PagePanelPreferences->page(ConvertPage);
+    QWidget* latest = PagePanelPreferences->page(LatestVersionPage);
+    QWidget* presets = PagePanelPreferences->page(PresetManagerPage);
 
     PrefSuffixText = comboBox(convert, prefPrefixTextRows(), 360, 293, 150, 20);
     PrefSuffix = checkBox(convert, QStringLiteral("Suffix"), false, 279, 294, 69, 20);
@@ -354,7 +354,7 @@ void WindowPreferences::createPageControls()
         return true;
     };
 
-    Separator2 = separator(general, 20, 355, 510, 21);
+    PreviewPlayerSeparator = separator(general, 20, 355, 510, 21);
     PrefOpenOptionWindow = checkBox(general, QStringLiteral("Show Edit window when adding Audio, Subtitle, Filter, .."),
                                     true, 29, 297, 389, 20);
     GeneralTab = tabLabel(this, QStringLiteral("General"), 10, 86);
@@ -573,7 +573,7 @@ bool WindowPreferences::GeneralTab_MouseDown(int, int)
 
 void WindowPreferences::GeneralTab_MouseUp(int, int)
 {
-    PagePanel1->setSelectedPanelIndex(GeneralPage);
+    PagePanelPreferences->setSelectedPanelIndex(GeneralPage);
 }
 
 bool WindowPreferences::ConvertTab_MouseDown(int, int)
@@ -583,7 +583,7 @@ bool WindowPreferences::ConvertTab_MouseDown(int, int)
 
 void WindowPreferences::ConvertTab_MouseUp(int, int)
 {
-    PagePanel1->setSelectedPanelIndex(ConvertPage);
+    PagePanelPreferences->setSelectedPanelIndex(ConvertPage);
 }
 
 bool WindowPreferences::PresetManagerTab_MouseDown(int, int)
@@ -594,7 +594,7 @@ bool WindowPreferences::PresetManagerTab_MouseDown(int, int)
 void WindowPreferences::PresetManagerTab_MouseUp(int, int)
 {
     LoadUserPresetsintoList();
-    PagePanel1->setSelectedPanelIndex(PresetManagerPage);
+    PagePanelPreferences->setSelectedPanelIndex(PresetManagerPage);
 }
 
 bool WindowPreferences::Event_CancelClose(bool appQuitting)

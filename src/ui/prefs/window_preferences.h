@@ -55,14 +55,14 @@ public:
 
     ~WindowPreferences() override;
 
-    // Pages of PagePanel1.
+    // Pages of PagePanelPreferences.
     enum Page { GeneralPage = 0, ConvertPage = 1, LatestVersionPage = 2, PresetManagerPage = 3 };
 
     // --- Controls, in creation order -------------------------------------
-    PagePanel* PagePanel1 = nullptr;
+    PagePanel* PagePanelPreferences = nullptr;
     PushButton* ResetSettingsButton = nullptr; // "Reset Settings"
     PopupMenu* PrefPreviewPlayer = nullptr;
-    Label* text111 = nullptr;
+    Label* PreviewPlayerLabel = nullptr;
     TextField* PrefAnalyzeduration = nullptr;
     Label* AnalyzeDurationLabel = nullptr;
     TextField* PrefProbeSize = nullptr;
@@ -72,23 +72,23 @@ public:
     CheckBox* PrefStartEncodingAfterAddingFiles = nullptr;
     CheckBox* PrefEditMessageMetadataRotate = nullptr;
     CheckBox* PrefSCloseSettingsWindowWhenConverting = nullptr;
-    QFrame* Separator1 = nullptr;
+    QFrame* GeneralOptionsSeparator = nullptr;
     PopupMenu* PrefCoreSelecting = nullptr;
-    Label* text112 = nullptr;
+    Label* CPUCoresLabel = nullptr;
     PopupMenu* PrefMaxBatchThreads = nullptr;
-    Label* text1 = nullptr;
+    Label* MaxBatchThreadsLabel = nullptr;
     PopupMenu* PrefSubsAutoAdding = nullptr;
     Label* RelatedSubtitlesLabel = nullptr;
     PopupMenu* PrefSubsCharsetEncoding = nullptr;
     Label* SubsCharsetLabel = nullptr;
-    QFrame* Separator5 = nullptr;
+    QFrame* SubtitleDefaultsSeparator = nullptr;
     CheckBox* PrefShowNotification = nullptr;
     CheckBox* PrefSendtoTrash = nullptr;
     PopupMenu* PrefAfterFinished = nullptr;
-    Label* text11 = nullptr;
-    QFrame* Separator4 = nullptr;
+    Label* WhenFinishedLabel = nullptr;
+    QFrame* WhenFinishedSeparator = nullptr;
     CheckBox* PrefEditCommandLine = nullptr;
-    QFrame* Separator3 = nullptr;
+    QFrame* CommandLineSeparator = nullptr;
     ComboBox* PrefSuffixText = nullptr;
     CheckBox* PrefSuffix = nullptr;
     ComboBox* PrefPrefixText = nullptr;
@@ -108,7 +108,7 @@ public:
     PushButton* RemovePresetButton = nullptr;      // "Remove Preset"
     PushButton* OpenPresetFolderButton = nullptr;  // "Open Preset Folder"
     ListBox* UserPresetList = nullptr;
-    QFrame* Separator2 = nullptr;
+    QFrame* PreviewPlayerSeparator = nullptr;
     CheckBox* PrefOpenOptionWindow = nullptr;
     TabLabel* GeneralTab = nullptr;       // "General"
     TabLabel* ConvertTab = nullptr;       // "Convert"

@@ -96,9 +96,9 @@ void WindowAdvancedSettings::Convert_AdvancedGOPAutoSet_Action()
 {
     const bool automatic = Convert_AdvancedGOPAutoSet->value();
     Convert_AdvancedGOPAutoMultiplier->setEnabled(automatic);
-    GroupText34->setEnabled(automatic);
+    AutoGOPMultiplierLabel->setEnabled(automatic);
     VideoGOPSize->setEnabled(!automatic);
-    GroupText33->setEnabled(!automatic);
+    GOPSizeLabel->setEnabled(!automatic);
     store(Convert_AdvancedGOPAutoSet);
 }
 

@@ -129,8 +129,8 @@ std::vector<Binding> currentBindings()
         const BatchItemPtr item = w->targetItem();
         bindTable(*w, WindowAdvancedSettings::controlTable(), item, out);
         bindTable(*w->X264Panel, Containerx264::controlTable(), item, out);
-        bindTable(*w->Containerx2651, Containerx265::controlTable(), item, out);
-        bindTable(*w->ContainerAV11, ContainerAV1::controlTable(), item, out);
+        bindTable(*w->X265Panel, Containerx265::controlTable(), item, out);
+        bindTable(*w->AV1Panel, ContainerAV1::controlTable(), item, out);
     }
     return out;
 }

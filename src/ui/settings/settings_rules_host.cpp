@@ -35,9 +35,9 @@ QWidget* windowOf(RuleWindow window)
     case RuleWindow::X264Panel:
         return WindowAdvancedSettings::instance().X264Panel;
     case RuleWindow::X265Panel:
-        return WindowAdvancedSettings::instance().Containerx2651;
+        return WindowAdvancedSettings::instance().X265Panel;
     case RuleWindow::AV1Panel:
-        return WindowAdvancedSettings::instance().ContainerAV11;
+        return WindowAdvancedSettings::instance().AV1Panel;
     }
     return nullptr;
 }

@@ -104,9 +104,9 @@ void WindowAdvancedSettings::buildForm()
         field->installEventFilter(this);
 
     // The three panels with their scroll bars.
-    for (auto [panel, bar, pageStep] : {std::tuple<OptionPanel*, ScrollBar*, int>{X264Panel, ScrollBar1, 500},
-                                        {Containerx2651, ScrollBar2, 1250},
-                                        {ContainerAV11, ScrollBar3, 600}}) {
+    for (auto [panel, bar, pageStep] : {std::tuple<OptionPanel*, ScrollBar*, int>{X264Panel, X264ScrollBar, 500},
+                                        {X265Panel, X265ScrollBar, 1250},
+                                        {AV1Panel, AV1ScrollBar, 600}}) {
         panel->setHost(this);
         panel->followScrollBar(bar, pageStep);
     }
@@ -122,9 +122,9 @@ bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const
     case Place::X264Panel:
         return X264Panel->loadControl(name, record);
     case Place::X265Panel:
-        return Containerx2651->loadControl(name, record);
+        return X265Panel->loadControl(name, record);
     case Place::AV1Panel:
-        return ContainerAV11->loadControl(name, record);
+        return AV1Panel->loadControl(name, record);
     case Place::Window:
         break;
     }
@@ -188,8 +188,9 @@ void WindowAdvancedSettings::AdvancedPageSelector_Change()
 
 void WindowAdvancedSettings::connectLeftPane()
 {
-    Canvas* const buttons[] = {LeftCanvasButton1, LeftCanvasButton2, LeftCanvasButton3, LeftCanvasButton4,
-                               LeftCanvasButton5, LeftCanvasButton6, LeftCanvasButton7, LeftCanvasButton8};
+    Canvas* const buttons[] = {VideoOptionsButton,      AudioOptionsButton,   ColorOptionsButton,
+                               HWEncodingOptionsButton, DashOptionsButton,    SegmentOptionsButton,
+                               BitstreamFiltersButton,  DecodingOptionsButton};
     bool* const flags[] = {&active1, &active2, &active3, &active4, &active5, &active6, &active7, &active8};
     for (int i = 0; i < 8; ++i) {
         Canvas* button = buttons[i];
@@ -225,8 +226,8 @@ void WindowAdvancedSettings::paintLeftButton(int number, QPainter& g)
 
 void WindowAdvancedSettings::InvalidateAll()
 {
-    for (Canvas* button : {LeftCanvasButton1, LeftCanvasButton2, LeftCanvasButton3, LeftCanvasButton4,
-                           LeftCanvasButton5, LeftCanvasButton6, LeftCanvasButton7, LeftCanvasButton8})
+    for (Canvas* button : {VideoOptionsButton, AudioOptionsButton, ColorOptionsButton, HWEncodingOptionsButton,
+                           DashOptionsButton, SegmentOptionsButton, BitstreamFiltersButton, DecodingOptionsButton})
         button->invalidate();
 }
 
@@ -245,7 +246,7 @@ void WindowAdvancedSettings::LeftCanvasButton_MouseUp(int number)
     for (const MenuEntry& entry : kVideoMenu)
         menu->addAction(QString::fromLatin1(entry.text))->setData(entry.row);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { selectPage(action->data().toInt()); });
-    const QPoint at = mapToGlobal(LeftCanvasButton1->geometry().topLeft() + QPoint(0, 10));
+    const QPoint at = mapToGlobal(VideoOptionsButton->geometry().topLeft() + QPoint(0, 10));
     advancedSelection().AdvancedSelectedGroup = 1;
     if (pageMenuHandler())
         pageMenuHandler()(*menu, at);

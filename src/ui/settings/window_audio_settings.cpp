@@ -51,10 +51,10 @@ const FormControl<WindowAudioSettings> kForm[] = {
     {CTRL(ChannelSpecifierLabel), .page = -1, .place = {20, 129, 145, 20}, .text = "Channel Specifier", .flags = AlignRight},
     {CTRL(TrackNameLabel), .page = -1, .place = {12, 359, 153, 22}, .text = "Track Name", .flags = AlignRight},
     {CTRL(AddExternalFileButton), .page = -1, .place = {12, 10, 158, 25}, .text = "Add External File", .handler = &WindowAudioSettings::AddExternalFileButton_Action},
-    {CTRL(Separator9), .page = -1, .place = {20, 71, 480, 18}},
-    {CTRL(Separator10), .page = -1, .place = {20, 158, 480, 18}},
-    {CTRL(Separator11), .page = -1, .place = {177, 448, 319, 18}},
-    {CTRL(VideoFieldOrderText1131), .page = -1, .place = {8, 47, 157, 18}, .text = "Time Offset (millisecs)", .flags = AlignRight},
+    {CTRL(AudioStreamSeparator), .page = -1, .place = {20, 71, 480, 18}},
+    {CTRL(AudioCodecSeparator), .page = -1, .place = {20, 158, 480, 18}},
+    {CTRL(GeneralSettingsSeparator), .page = -1, .place = {177, 448, 319, 18}},
+    {CTRL(AudioTimeOffsetLabel), .page = -1, .place = {8, 47, 157, 18}, .text = "Time Offset (millisecs)", .flags = AlignRight},
 };
 // clang-format on
 

@@ -39,7 +39,7 @@ public:
     Label* GeneralSettingsLabel = nullptr;
     Label* ChannelSpecifierLabel = nullptr;
     Label* TrackNameLabel = nullptr;
-    Label* VideoFieldOrderText1131 = nullptr;
+    Label* AudioTimeOffsetLabel = nullptr;
     PushButton* AddExternalFileButton = nullptr; // "Add External File"
     TextField* Convert_AudioExternalFileDisplay = nullptr;
     TextField* Convert_Audioitoffset = nullptr;
@@ -57,9 +57,9 @@ public:
     CheckBox* Convert_AudioNormalisation = nullptr;
     PopupMenu* Convert_AudioNormalisationTreshold = nullptr;
     CheckBox* Convert_AudioSplitChannels = nullptr;
-    Separator* Separator9 = nullptr;
-    Separator* Separator10 = nullptr;
-    Separator* Separator11 = nullptr;
+    Separator* AudioStreamSeparator = nullptr;
+    Separator* AudioCodecSeparator = nullptr;
+    Separator* GeneralSettingsSeparator = nullptr;
 
     void Convert_AudioBitrate_Change();
     void Convert_AudioBitrate_KeyUp();

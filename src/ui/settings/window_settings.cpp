@@ -87,40 +87,40 @@ const FormControl<WindowSettings> kForm[] = {
     {CTRL(VideoFileSize), .page = 1, .place = {211, 409, 69, 26}, .flags = AlignCentre, .handler = &WindowSettings::VideoFileSize_TextChange, .tab = 18},
     {CTRL(FileSizeText), .page = 1, .place = {68, 410, 130, 18}, .text = "Target Filesize (MB)", .flags = AlignRight},
     {CTRL(VideoTargetsType), .page = 1, .place = {210, 446, 200, 20}, .rows = kTargetTypes, .handler = &WindowSettings::VideoTargetsType_Change, .tab = 20},
-    {CTRL(FileSizeText1), .page = 1, .place = {91, 446, 107, 18}, .text = "Set Target Type", .flags = AlignRight},
+    {CTRL(TargetTypeLabel), .page = 1, .place = {91, 446, 107, 18}, .text = "Set Target Type", .flags = AlignRight},
     {CTRL(VideoUserDecodeOptions), .page = 1, .place = {211, 533, 285, 26}, .handler = &WindowSettings::VideoUserDecodeOptions_TextChange, .tab = 23},
     {CTRL(VideoUserencodeOptions), .page = 1, .place = {211, 570, 285, 26}, .handler = &WindowSettings::VideoUserencodeOptions_TextChange, .tab = 25},
-    {CTRL(FileSizeText11), .page = 1, .place = {41, 533, 158, 20}, .text = "Custom Decode options", .flags = AlignRight},
-    {CTRL(FileSizeText111), .page = 1, .place = {41, 571, 158, 18}, .text = "Custom Encode options", .flags = AlignRight},
+    {CTRL(CustomDecodeOptionsLabel), .page = 1, .place = {41, 533, 158, 20}, .text = "Custom Decode options", .flags = AlignRight},
+    {CTRL(CustomEncodeOptionsLabel), .page = 1, .place = {41, 571, 158, 18}, .text = "Custom Encode options", .flags = AlignRight},
     {CTRL(Convert_SubtitleCopyEmbendedSubtitleFile), .page = 3, .place = {30, 20, 228, 20}, .text = "Copy Embedded Subtitle stream", .handler = &WindowSettings::Convert_SubtitleCopyEmbendedSubtitleFile_Action, .tab = 12},
     {CTRL(Convert_SubtitleAddExternalSubtitleFile), .page = 3, .place = {30, 99, 184, 20}, .text = "Add External Subtile File", .flags = InitiallyOn, .handler = &WindowSettings::Convert_SubtitleAddExternalSubtitleFile_Action, .tab = 13},
     {CTRL(ContainerExtensionLabel), .page = 1, .place = {215, 13, 189, 18}, .text = "Container Extension", .flags = AlignRight},
     {CTRL(Convert_XPassEncodig), .page = 1, .place = {30, 12, 140, 20}, .rows = kPasses, .handler = &WindowSettings::Convert_XPassEncodig_Change, .tab = 32},
     {CTRL(HardburnCharsetLabel), .page = 4, .place = {51, 92, 121, 20}, .text = "Charset Encoding", .flags = AlignRight},
     {CTRL(HardburnStreamLabel), .page = 4, .place = {67, 167, 107, 20}, .text = "Subtitle Stream", .flags = AlignRight},
-    {CTRL(Separator1), .page = 1, .place = {20, 280, 480, 18}},
-    {CTRL(Separator2), .page = 1, .place = {20, 510, 480, 18}},
-    {CTRL(Separator12), .page = 3, .place = {20, 77, 479, 18}},
-    {CTRL(Separator13), .page = 4, .place = {20, 117, 480, 18}},
+    {CTRL(EncodeDateSeparator), .page = 1, .place = {20, 280, 480, 18}},
+    {CTRL(CustomOptionsSeparator), .page = 1, .place = {20, 510, 480, 18}},
+    {CTRL(ExternalSubtitleSeparator), .page = 3, .place = {20, 77, 479, 18}},
+    {CTRL(HardburnStreamSeparator), .page = 4, .place = {20, 117, 480, 18}},
     {CTRL(Convert_HardburningScaler), .page = 4, .place = {186, 201, 201, 20}, .text = "Scale dvd and dvb subtitles", .handler = &WindowSettings::Convert_HardburningScaler_Action, .tab = 12},
     {CTRL(Convert_SubtitleExternalCharsetEncoding), .page = 3, .place = {186, 244, 200, 20}, .rows = settings_lists::characterSets(), .handler = &WindowSettings::Convert_SubtitleExternalCharsetEncoding_Change, .tab = 15},
     {CTRL(SoftCharsetLabel), .page = 3, .place = {47, 245, 124, 20}, .text = "Charset Encoding", .flags = AlignRight},
     {CTRL(Convert_SetEncodeandTagedDate), .page = 1, .place = {210, 303, 200, 20}, .rows = kDateTags, .handler = &WindowSettings::Convert_SetEncodeandTagedDate_Change, .tab = 38},
-    {CTRL(FileSizeText12), .page = 1, .place = {18, 305, 180, 18}, .text = "Set Encode and Tagged Date", .flags = AlignRight},
+    {CTRL(EncodeDateLabel), .page = 1, .place = {18, 305, 180, 18}, .text = "Set Encode and Tagged Date", .flags = AlignRight},
     {CTRL(Convert_NotCopyChapters), .page = 2, .place = {20, 20, 277, 20}, .text = "Do not copy Chapters from Source File", .handler = &WindowSettings::Convert_NotCopyChapters_Action, .tab = 0},
     {CTRL(Convert_ChaptersEncodeSelectedChapter), .page = 2, .place = {20, 47, 219, 20}, .text = "Only Encode Selected Chapter", .handler = &WindowSettings::Convert_ChaptersEncodeSelectedChapter_Action, .tab = 1},
     {CTRL(EncodeChapterLabel), .page = 2, .place = {59, 76, 109, 20}, .text = "Encode Chapter", .flags = AlignRight},
     {CTRL(Convert_ChapterSelector), .page = 2, .place = {177, 76, 319, 20}, .handler = &WindowSettings::Convert_ChapterSelector_Change, .tab = 3},
-    {CTRL(Separator27), .page = 2, .place = {20, 102, 481, 18}},
+    {CTRL(ChapterMarkersSeparator), .page = 2, .place = {20, 102, 481, 18}},
     {CTRL(Convert_CreateChapterMarkers), .page = 2, .place = {20, 120, 178, 20}, .text = "Create Chapter Markers", .handler = &WindowSettings::Convert_CreateChapterMarkers_Action, .tab = 5},
     {CTRL(Convert_ChapterListbox), .page = 2, .place = {20, 148, 479, 237}, .fontSize = kDefaultFontSize, .value = 20, .columns = "20,*,100,100,100", .tab = 6},
     {CTRL(AddChapterLabel), .page = 2, .place = {177, 402, 145, 20}, .text = "Add Chapter", .flags = AlignRight},
-    {CTRL(Convert_ChapterSelector1), .page = 2, .place = {331, 400, 163, 20}, .rows = kChapterIntervals, .handler = &WindowSettings::Convert_ChapterSelector1_Change, .tab = 8},
-    {CTRL(BevelButton1), .page = 2, .place = {19, 386, 28, 28}, .text = "+", .fontSize = kDefaultFontSize, .handler = &WindowSettings::BevelButton1_Action, .tab = 9},
-    {CTRL(BevelButton2), .page = 2, .place = {46, 386, 28, 28}, .text = "-", .fontSize = kDefaultFontSize, .handler = &WindowSettings::BevelButton2_Action, .tab = 10},
+    {CTRL(ChapterIntervalSelector), .page = 2, .place = {331, 400, 163, 20}, .rows = kChapterIntervals, .handler = &WindowSettings::ChapterIntervalSelector_Change, .tab = 8},
+    {CTRL(AddChapterButton), .page = 2, .place = {19, 386, 28, 28}, .text = "+", .fontSize = kDefaultFontSize, .handler = &WindowSettings::AddChapterButton_Action, .tab = 9},
+    {CTRL(RemoveChapterButton), .page = 2, .place = {46, 386, 28, 28}, .text = "-", .fontSize = kDefaultFontSize, .handler = &WindowSettings::RemoveChapterButton_Action, .tab = 10},
     {CTRL(Convert_AddRTP), .page = 1, .place = {30, 137, 283, 20}, .text = "Add RTP hinting tracks to the output file", .tooltip = kTipRtp, .handler = &WindowSettings::Convert_AddRTP_Action, .tab = 1},
     {CTRL(Convert_SubtitleSetAsDefault), .page = 3, .place = {186, 368, 212, 20}, .text = "Set as default Subtitle Stream", .handler = &WindowSettings::Convert_SubtitleSetAsDefault_Action, .tab = 17},
-    {CTRL(Separator38), .page = 4, .place = {20, 225, 477, 18}},
+    {CTRL(HardburnStyleSeparator), .page = 4, .place = {20, 225, 477, 18}},
     {CTRL(Convert_HardburningForceStyle), .page = 4, .place = {30, 246, 332, 20}, .text = "Force Font Styling (Only for Text based subtitles)", .handler = &WindowSettings::Convert_HardburningForceStyle_Action, .tab = 14},
     {CTRL(Convert_HardburningFont), .page = 4, .place = {186, 276, 200, 20}, .rows = settings_lists::Fonts(), .handler = &WindowSettings::Convert_HardburningFont_Change, .tab = 16},
     {CTRL(Convert_HardburningFontSize), .page = 4, .place = {186, 310, 200, 20}, .rows = kFontSizes, .selected = 8, .handler = &WindowSettings::Convert_HardburningFontSize_Change, .tab = 17},
@@ -134,12 +134,12 @@ const FormControl<WindowSettings> kForm[] = {
     {CTRL(BackgroundColorLabel), .page = 4, .place = {51, 407, 121, 20}, .text = "Background Color", .flags = AlignRight},
     {CTRL(BackgroundTransparencyLabel), .page = 4, .place = {43, 440, 131, 20}, .text = "Background Transp.", .flags = AlignRight},
     {CTRL(Convert_SubtitleMetaDataName), .page = 3, .place = {186, 297, 311, 25}, .flags = AlignCentre, .handler = &WindowSettings::Convert_SubtitleMetaDataName_TextChange, .tab = 18},
-    {CTRL(Separator40), .page = 3, .place = {18, 273, 481, 18}},
+    {CTRL(SubtitleMetadataSeparator), .page = 3, .place = {18, 273, 481, 18}},
     {CTRL(SubtitleNameLabel), .page = 3, .place = {73, 299, 98, 20}, .text = "Subtitle Name", .flags = AlignRight},
     {CTRL(Convert_SubtitleSetAsForced), .page = 3, .place = {186, 397, 210, 20}, .text = "Set as Forced Subtitle Stream", .handler = &WindowSettings::Convert_SubtitleSetAsForced_Action, .tab = 21},
     {CTRL(Convert_HardburningAlignment), .page = 4, .place = {186, 478, 200, 20}, .rows = kPositions, .handler = &WindowSettings::Convert_HardburningAlignment_Change, .tab = 29},
     {CTRL(PositionLabel), .page = 4, .place = {110, 478, 64, 20}, .text = "Position", .flags = AlignRight},
-    {CTRL(FileSizeText13), .page = 1, .place = {41, 479, 158, 18}, .text = "Max Muxing Queue Size", .flags = AlignRight},
+    {CTRL(MaxMuxingQueueSizeLabel), .page = 1, .place = {41, 479, 158, 18}, .text = "Max Muxing Queue Size", .flags = AlignRight},
     {CTRL(VideoMaxMuxingQueueSize), .page = 1, .place = {211, 478, 69, 26}, .flags = AlignCentre, .handler = &WindowSettings::VideoMaxMuxingQueueSize_TextChange, .tab = 41},
     {CTRL(MajorBrandLabel), .page = 1, .place = {82, 373, 113, 18}, .text = "Set Major Brand", .flags = AlignRight},
     {CTRL(VideoBrand), .page = 1, .place = {211, 372, 69, 26}, .flags = AlignCentre, .handler = &WindowSettings::VideoBrand_TextChange, .tab = 43},
@@ -159,10 +159,10 @@ const FormControl<WindowSettings> kForm[] = {
 WindowSettings::WindowSettings() : SettingsWindow(520, 740)
 {
     setObjectName(QStringLiteral("WindowSettings"));
-    PagePanel1 = new PagePanel(5, this);
-    PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    PagePanel1->setGeometry(0, 0, 520, 740);
-    buildForm<WindowSettings>(*this, kForm, [this](int page) { return PagePanel1->page(page); });
+    PagePanelSettings = new PagePanel(5, this);
+    PagePanelSettings->setObjectName(QStringLiteral("PagePanelSettings"));
+    PagePanelSettings->setGeometry(0, 0, 520, 740);
+    buildForm<WindowSettings>(*this, kForm, [this](int page) { return PagePanelSettings->page(page); });
 
     Convert_SubtitleExternalFile->setFocusPolicy(Qt::ClickFocus);
     Convert_HardburningSubtitleExternalFile->setFocusPolicy(Qt::ClickFocus);
@@ -245,7 +245,7 @@ bool WindowSettings::Event_CancelClose(bool appQuitting)
     windowPlaces().SettingsWindowSavedTop = y();
     if (appQuitting)
         return false;
-    if (PagePanel1->selectedPanelIndex() == ChaptersPage) {
+    if (PagePanelSettings->selectedPanelIndex() == ChaptersPage) {
         // No target (no item, or one that has left the batch): nothing to write.
         // A list that cannot be written is told, so that no one encodes with
         // chapters other than those just edited without knowing it; the close

@@ -42,7 +42,7 @@ public:
     void setTargetTypeOf(const BatchItemPtr& item, int row);
     void setFourccOf(const BatchItemPtr& item, const QString& fourcc);
 
-    PagePanel* PagePanel1 = nullptr;
+    PagePanel* PagePanelSettings = nullptr;
 
     // General page
     PopupMenuAdv* Convert_XPassEncodig = nullptr;
@@ -56,8 +56,8 @@ public:
     CheckBox* Convert_AllwayAllStream = nullptr;
     CheckBox* Convert_CopyAllDataStreams = nullptr;
     CheckBox* Convert_FinishShortestStream = nullptr;
-    Separator* Separator1 = nullptr;
-    Label* FileSizeText12 = nullptr;
+    Separator* EncodeDateSeparator = nullptr;
+    Label* EncodeDateLabel = nullptr;
     PopupMenu* Convert_SetEncodeandTagedDate = nullptr;
     Label* FourccLabel = nullptr;
     TextField* VideoFOURCC = nullptr;
@@ -68,14 +68,14 @@ public:
     Label* FileSizeText = nullptr;
     TextField* VideoFileSize = nullptr;
     PopupMenu* VideoFileSizePresets = nullptr;
-    Label* FileSizeText1 = nullptr;
+    Label* TargetTypeLabel = nullptr;
     PopupMenuAdv* VideoTargetsType = nullptr;
-    Label* FileSizeText13 = nullptr;
+    Label* MaxMuxingQueueSizeLabel = nullptr;
     TextField* VideoMaxMuxingQueueSize = nullptr;
-    Separator* Separator2 = nullptr;
-    Label* FileSizeText11 = nullptr;
+    Separator* CustomOptionsSeparator = nullptr;
+    Label* CustomDecodeOptionsLabel = nullptr;
     TextField* VideoUserDecodeOptions = nullptr;
-    Label* FileSizeText111 = nullptr;
+    Label* CustomEncodeOptionsLabel = nullptr;
     TextField* VideoUserencodeOptions = nullptr;
 
     // Chapters page
@@ -83,19 +83,19 @@ public:
     CheckBox* Convert_ChaptersEncodeSelectedChapter = nullptr;
     Label* EncodeChapterLabel = nullptr;
     PopupMenu* Convert_ChapterSelector = nullptr;
-    Separator* Separator27 = nullptr;
+    Separator* ChapterMarkersSeparator = nullptr;
     CheckBox* Convert_CreateChapterMarkers = nullptr;
     ListBox* Convert_ChapterListbox = nullptr; // number, title, start, end, time base
-    PushButton* BevelButton1 = nullptr;
-    PushButton* BevelButton2 = nullptr;
+    PushButton* AddChapterButton = nullptr;
+    PushButton* RemoveChapterButton = nullptr;
     Label* AddChapterLabel = nullptr;
-    PopupMenu* Convert_ChapterSelector1 = nullptr;
+    PopupMenu* ChapterIntervalSelector = nullptr;
 
     // Soft subtitle page
     RadioButton* Convert_SubtitleCopyEmbendedSubtitleFile = nullptr;
     Label* CopySubtitleLabel = nullptr;
     PopupMenu* Convert_SubtitleStreams = nullptr;
-    Separator* Separator12 = nullptr;
+    Separator* ExternalSubtitleSeparator = nullptr;
     RadioButton* Convert_SubtitleAddExternalSubtitleFile = nullptr;
     PushButton* SetSoftSubtitleButton = nullptr;
     TextField* Convert_SubtitleExternalFile = nullptr;
@@ -104,7 +104,7 @@ public:
     CheckBox* Convert_SubtitleFixDuration = nullptr;
     Label* SoftCharsetLabel = nullptr;
     PopupMenuAdv* Convert_SubtitleExternalCharsetEncoding = nullptr;
-    Separator* Separator40 = nullptr;
+    Separator* SubtitleMetadataSeparator = nullptr;
     Label* SubtitleNameLabel = nullptr;
     TextField* Convert_SubtitleMetaDataName = nullptr;
     Label* SubtitleLanguageLabel = nullptr;
@@ -119,12 +119,12 @@ public:
     TextField* Convert_HardburningSubtitleExternalFile = nullptr;
     Label* HardburnCharsetLabel = nullptr;
     PopupMenuAdv* Convert_SubtitleCharsetEncoding = nullptr;
-    Separator* Separator13 = nullptr;
+    Separator* HardburnStreamSeparator = nullptr;
     RadioButton* Convert_HardburningUseEmbedded = nullptr;
     Label* HardburnStreamLabel = nullptr;
     PopupMenu* Convert_HardburningSubtitleStream = nullptr;
     CheckBox* Convert_HardburningScaler = nullptr;
-    Separator* Separator38 = nullptr;
+    Separator* HardburnStyleSeparator = nullptr;
     CheckBox* Convert_HardburningForceStyle = nullptr;
     Label* FontLabel = nullptr;
     PopupMenuAdv* Convert_HardburningFont = nullptr;
@@ -174,9 +174,9 @@ public:
     void Convert_ChaptersEncodeSelectedChapter_Action();
     void Convert_ChapterSelector_Change();
     void Convert_CreateChapterMarkers_Action();
-    void Convert_ChapterSelector1_Change();
-    void BevelButton1_Action();
-    void BevelButton2_Action();
+    void ChapterIntervalSelector_Change();
+    void AddChapterButton_Action();
+    void RemoveChapterButton_Action();
 
     // Soft subtitle page handlers
     void Convert_SubtitleStreams_Change();

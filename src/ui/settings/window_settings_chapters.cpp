@@ -136,17 +136,17 @@ void WindowSettings::Convert_CreateChapterMarkers_Action()
     // Markers without a list: the list is made at one-minute steps. Not
     // while a loader shows the box, which would replace the chapters just
     // read.
-    if (!LoadingSettings && Convert_ChapterSelector1->selectedRowIndex() == 0)
-        Convert_ChapterSelector1->setSelectedRowIndex(1);
+    if (!LoadingSettings && ChapterIntervalSelector->selectedRowIndex() == 0)
+        ChapterIntervalSelector->setSelectedRowIndex(1);
     storeField(chapters(), &ChaptersObject::ChaptersCreateChapterMarkers, Convert_CreateChapterMarkers->value());
 }
 
 // ---------------------------------------------------------------- editing the list
 
-void WindowSettings::Convert_ChapterSelector1_Change()
+void WindowSettings::ChapterIntervalSelector_Change()
 {
     static const qint64 intervals[] = {0, 60, 300, 600, 900, 1800};
-    const int row = Convert_ChapterSelector1->selectedRowIndex();
+    const int row = ChapterIntervalSelector->selectedRowIndex();
     if (row < 1 || row > 5)
         return;
     const qint64 interval = intervals[row];
@@ -167,7 +167,7 @@ void WindowSettings::Convert_ChapterSelector1_Change()
     tickChapterMarkers(true);
 }
 
-void WindowSettings::BevelButton1_Action()
+void WindowSettings::AddChapterButton_Action()
 {
     ListBox& list = *Convert_ChapterListbox;
     const int position = list.rowCount() + 1;
@@ -187,7 +187,7 @@ void WindowSettings::BevelButton1_Action()
     tickChapterMarkers(true);
 }
 
-void WindowSettings::BevelButton2_Action()
+void WindowSettings::RemoveChapterButton_Action()
 {
     ListBox& list = *Convert_ChapterListbox;
     for (int r = list.lastIndex(); r >= 0; --r) {

@@ -12,7 +12,7 @@ namespace kestrova::toolwindow {
 BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& layout)
 {
     BatchJobPages p;
-    p.panel = placed(new PagePanel(3, window), "PagePanel1", layout.panel, false);
+    p.panel = placed(new PagePanel(3, window), "PagePanelSteps", layout.panel, false);
     p.scan = p.panel->page(0);
     p.options = p.panel->page(1);
     p.progress = p.panel->page(2);

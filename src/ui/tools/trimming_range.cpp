@@ -122,13 +122,13 @@ private:
     {
         m_item->sliderImages = m_strip;
         if (WindowTrimming* trimming = WindowTrimming::existing();
-            trimming && trimming->isVisible() && trimming->TimeSlide1->item() == m_item) {
-            trimming->TimeSlide1->updateSlider();
-            trimming->TimeSlide1->update();
+            trimming && trimming->isVisible() && trimming->TrimTimeSlide->item() == m_item) {
+            trimming->TrimTimeSlide->updateSlider();
+            trimming->TrimTimeSlide->update();
         }
         if (WindowPreview* preview = WindowPreview::existing(); preview && preview->isVisible()) {
-            preview->TimeSlidePreview1->updateSlider();
-            preview->TimeSlidePreview1->repaint();
+            preview->PreviewTimeSlide->updateSlider();
+            preview->PreviewTimeSlide->repaint();
         }
         deleteLater();
     }
@@ -268,10 +268,10 @@ QString WindowTrimming::frameFile(bool end)
 
 void WindowTrimming::previewTrim()
 {
-    const BatchItemPtr& item = TimeSlide1->item();
+    const BatchItemPtr& item = TrimTimeSlide->item();
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item)
         return;
-    const bool end = TimeSlide1->LeftOrRight != 0;
+    const bool end = TrimTimeSlide->LeftOrRight != 0;
     const QString target = frameFile(end);
     if (target.isEmpty())
         return;

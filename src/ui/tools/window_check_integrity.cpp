@@ -40,10 +40,10 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     log.setColor(QPalette::Base, Qt::white);
     log.setColor(QPalette::Text, Qt::black);
     TextAreaLog->setPalette(log);
-    ProgressBar1 = placed(new QProgressBar(this), "ProgressBar1", {0, 377, 600, 25}, false);
-    ProgressBar1->setRange(0, 0);
-    ProgressBar1->hide();
-    ProgressBar1->setEnabled(false);
+    CheckProgressBar = placed(new QProgressBar(this), "CheckProgressBar", {0, 377, 600, 25}, false);
+    CheckProgressBar->setRange(0, 0);
+    CheckProgressBar->hide();
+    CheckProgressBar->setEnabled(false);
     setTabOrder(PopupMenuLogType, CheckButton);
     setTabOrder(CheckButton, TextAreaLog);
 
@@ -51,7 +51,7 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     m_anchors->lock(CheckButton, Anchors::Top | Anchors::Left);
     m_anchors->lock(PopupMenuLogType, Anchors::Top | Anchors::Right);
     m_anchors->lock(TextAreaLog, Anchors::Top | Anchors::Left | Anchors::Bottom | Anchors::Right);
-    m_anchors->lock(ProgressBar1, Anchors::Left | Anchors::Right | Anchors::Bottom);
+    m_anchors->lock(CheckProgressBar, Anchors::Left | Anchors::Right | Anchors::Bottom);
 
     m_check = new IntegrityCheck(this);
     // ffmpeg's output is added as it comes; the log is never rewritten
@@ -102,8 +102,8 @@ void WindowCheckIntegrity::CheckButton_Action()
         return;
     m_checkedFile = source->nativePath();
     TextAreaLog->setText(QStringLiteral("File: ") + m_checkedFile + QLatin1Char('\n'));
-    ProgressBar1->show();
-    ProgressBar1->setEnabled(true);
+    CheckProgressBar->show();
+    CheckProgressBar->setEnabled(true);
     PopupMenuLogType->setEnabled(false);
     CheckButton->setText(QStringLiteral("Stop Checking"));
     m_check->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(), source->path(),
@@ -114,8 +114,8 @@ void WindowCheckIntegrity::checkEnded(bool stopped)
 {
     TextAreaLog->appendText(QStringLiteral("\n\n\n")
                             + integrity::Summary(m_checkedFile, integrity::errorCount(TextAreaLog->text()), stopped));
-    ProgressBar1->hide();
-    ProgressBar1->setEnabled(false);
+    CheckProgressBar->hide();
+    CheckProgressBar->setEnabled(false);
     PopupMenuLogType->setEnabled(true);
     CheckButton->setEnabled(true);
     CheckButton->setText(QStringLiteral("Check Integrity"));

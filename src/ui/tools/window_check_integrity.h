@@ -26,7 +26,7 @@ public:
     PushButton* CheckButton = nullptr; // "Check Integrity", "Stop Checking" while a check runs
     PopupMenu* PopupMenuLogType = nullptr;
     TextArea* TextAreaLog = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    QProgressBar* CheckProgressBar = nullptr;
 
     // The item the next check reads; ignored while a check runs.
     void setItem(const BatchItemPtr& item);

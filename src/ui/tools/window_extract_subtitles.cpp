@@ -68,13 +68,13 @@ WindowExtractSubtitles::WindowExtractSubtitles()
     StreamLabel = makeLabel(this, "StreamLabel", QStringLiteral("Subtitles Stream"), QRect(11, 28, 144, 20));
     FormatLabel = makeLabel(this, "FormatLabel", QStringLiteral("Subtitle Format"), QRect(11, 67, 144, 20));
     CancelButton = makeButton(this, "CancelButton", QStringLiteral("Cancel"), QRect(253, 116, 91, 26));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(20, 118, 212, 22);
+    ExtractProgressBar = new QProgressBar(this);
+    ExtractProgressBar->setObjectName(QStringLiteral("ExtractProgressBar"));
+    ExtractProgressBar->setGeometry(20, 118, 212, 22);
     // No maximum: the bar shows that work goes on, not how far it is.
-    ProgressBar1->setRange(0, 0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
+    ExtractProgressBar->setRange(0, 0);
+    ExtractProgressBar->setTextVisible(false);
+    ExtractProgressBar->hide();
 
     connect(ListSubtitlesStreams, &PopupMenu::changed, this, &WindowExtractSubtitles::ListSubtitlesStreams_Change);
     connect(ExtractToFormat, &PopupMenu::changed, this, &WindowExtractSubtitles::ExtractToFormat_Change);
@@ -216,8 +216,8 @@ void WindowExtractSubtitles::runEnded(int exitCode, bool crashed, const QString&
 void WindowExtractSubtitles::setBusy(bool busy)
 {
     m_busy = busy;
-    ProgressBar1->setEnabled(busy);
-    ProgressBar1->setVisible(busy);
+    ExtractProgressBar->setEnabled(busy);
+    ExtractProgressBar->setVisible(busy);
     ExtractButton->setEnabled(!busy);
     CancelButton->setEnabled(!busy);
 }

@@ -37,7 +37,7 @@ public:
     Label* StreamLabel = nullptr;
     Label* FormatLabel = nullptr;
     PushButton* CancelButton = nullptr; // "Cancel"
-    QProgressBar* ProgressBar1 = nullptr;
+    QProgressBar* ExtractProgressBar = nullptr;
 
     // The left pane's "Extract Sub" for the selected item: its stream rows
     // (and the captions row), the first stream and the format row chosen, then

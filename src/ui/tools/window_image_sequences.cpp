@@ -52,7 +52,7 @@ WindowMovieToImages::WindowMovieToImages() : SingleWindow(Qt::Dialog | Qt::Custo
     imageFrames->setSelectedRowIndex(0);
     imageStartButton = placed(new PushButton(QStringLiteral("Extract"), this), "imageStartButton", {449, 126, 113, 26});
     imageStartButton->setDefault(true);
-    imageStartButton1 = placed(new PushButton(QStringLiteral("Close"), this), "imageStartButton1", {342, 126, 95, 26});
+    imageCloseButton = placed(new PushButton(QStringLiteral("Close"), this), "imageCloseButton", {342, 126, 95, 26});
     imagesWidth = placed(new TextField(this), "imagesWidth", {367, 47, 64, 25});
     imagesHeight = placed(new TextField(this), "imagesHeight", {443, 46, 60, 25});
     imagesFramesSecs = placed(new TextField(this), "imagesFramesSecs", {367, 80, 64, 25});
@@ -65,14 +65,14 @@ WindowMovieToImages::WindowMovieToImages() : SingleWindow(Qt::Dialog | Qt::Custo
     setTabOrder(imageFormat, imageResolution);
     setTabOrder(imageResolution, imageFrames);
     setTabOrder(imageFrames, imageStartButton);
-    setTabOrder(imageStartButton, imageStartButton1);
-    setTabOrder(imageStartButton1, imagesWidth);
+    setTabOrder(imageStartButton, imageCloseButton);
+    setTabOrder(imageCloseButton, imagesWidth);
     setTabOrder(imagesWidth, imagesHeight);
     setTabOrder(imagesHeight, imagesFramesSecs);
 
     connect(imageResolution, &PopupMenu::changed, this, &WindowMovieToImages::imageResolution_Change);
     connect(imageStartButton, &PushButton::clicked, this, &WindowMovieToImages::imageStartButton_Action);
-    connect(imageStartButton1, &PushButton::clicked, this, &WindowMovieToImages::imageStartButton1_Action);
+    connect(imageCloseButton, &PushButton::clicked, this, &WindowMovieToImages::imageCloseButton_Action);
     for (TextField* field : {imagesWidth, imagesHeight, imagesFramesSecs})
         field->installEventFilter(this);
 
@@ -133,7 +133,7 @@ mti::Choices WindowMovieToImages::choices() const
 void WindowMovieToImages::showRunning(bool running)
 {
     MovieToImagesProgressBar->setVisible(running);
-    imageStartButton1->setVisible(!running);
+    imageCloseButton->setVisible(!running);
     imageStartButton->setText(running ? QStringLiteral("Cancel") : QStringLiteral("Extract"));
 }
 
@@ -181,19 +181,19 @@ void WindowMovieToImages::imageStartButton_Action()
     showRunning(true);
 }
 
-void WindowMovieToImages::imageStartButton1_Action()
+void WindowMovieToImages::imageCloseButton_Action()
 {
     close();
 }
 
 void WindowMovieToImages::closeEvent(QCloseEvent* event)
 {
-    toolwindow::closeWhileButtonShows(event, imageStartButton1);
+    toolwindow::closeWhileButtonShows(event, imageCloseButton);
 }
 
 void WindowMovieToImages::keyPressEvent(QKeyEvent* event)
 {
-    if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
+    if (!toolwindow::dialogKey(this, event, imageCloseButton, imageStartButton))
         SingleWindow::keyPressEvent(event);
 }
 
@@ -206,7 +206,7 @@ WindowImagesToMovie::WindowImagesToMovie() : SingleWindow(Qt::Dialog | Qt::Custo
     const Qt::Alignment right = Qt::AlignRight;
     imageStartButton = placed(new PushButton(QStringLiteral("Create"), this), "imageStartButton", {449, 258, 113, 26});
     imageStartButton->setDefault(true);
-    imageStartButton1 = placed(new PushButton(QStringLiteral("Close"), this), "imageStartButton1", {342, 258, 95, 26});
+    imageCloseButton = placed(new PushButton(QStringLiteral("Close"), this), "imageCloseButton", {342, 258, 95, 26});
     ImagesToMovieProgressBar = placed(new QProgressBar(this), "ImagesToMovieProgressBar", {20, 259, 298, 22});
     ImagesToMovieProgressBar->setRange(0, 100);
     ImagesToMovieProgressBar->setValue(0);
@@ -244,7 +244,7 @@ WindowImagesToMovie::WindowImagesToMovie() : SingleWindow(Qt::Dialog | Qt::Custo
                                      "ImageSourceTransparancy", {211, 203, 254, 20});
 
     connect(imageStartButton, &PushButton::clicked, this, &WindowImagesToMovie::imageStartButton_Action);
-    connect(imageStartButton1, &PushButton::clicked, this, &WindowImagesToMovie::imageStartButton1_Action);
+    connect(imageCloseButton, &PushButton::clicked, this, &WindowImagesToMovie::imageCloseButton_Action);
 
     applySecondaryWindowBackground(this);
 }
@@ -330,13 +330,13 @@ void WindowImagesToMovie::imageStartButton_Action()
         return;
     ImagesToMovieProgressBar->setValue(0);
     ImagesToMovieProgressBar->show();
-    imageStartButton1->hide();
+    imageCloseButton->hide();
     connect(job.get(), &ImagesToMovieMainEngine::progress, this, [this](qint64 maximum, double value) {
         ImagesToMovieProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
         ImagesToMovieProgressBar->setValue(int(value));
     });
     connect(job.get(), &ImagesToMovieMainEngine::jobEnded, this, [this](bool failed) {
-        imageStartButton1->show();
+        imageCloseButton->show();
         // After an error the window stays, with the bar where it stopped.
         if (failed)
             return;
@@ -346,19 +346,19 @@ void WindowImagesToMovie::imageStartButton_Action()
     });
 }
 
-void WindowImagesToMovie::imageStartButton1_Action()
+void WindowImagesToMovie::imageCloseButton_Action()
 {
     close();
 }
 
 void WindowImagesToMovie::closeEvent(QCloseEvent* event)
 {
-    toolwindow::closeWhileButtonShows(event, imageStartButton1);
+    toolwindow::closeWhileButtonShows(event, imageCloseButton);
 }
 
 void WindowImagesToMovie::keyPressEvent(QKeyEvent* event)
 {
-    if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
+    if (!toolwindow::dialogKey(this, event, imageCloseButton, imageStartButton))
         SingleWindow::keyPressEvent(event);
 }
 

@@ -27,8 +27,8 @@ public:
     PopupMenu* imageFormat = nullptr;
     PopupMenu* imageResolution = nullptr;
     PopupMenu* imageFrames = nullptr;
-    PushButton* imageStartButton = nullptr;  // "Extract", "Cancel" while a job runs
-    PushButton* imageStartButton1 = nullptr; // "Close"
+    PushButton* imageStartButton = nullptr; // "Extract", "Cancel" while a job runs
+    PushButton* imageCloseButton = nullptr; // "Close"
     TextField* imagesWidth = nullptr;
     TextField* imagesHeight = nullptr;
     TextField* imagesFramesSecs = nullptr;
@@ -39,7 +39,7 @@ public:
     // Extract works on that item wherever the selection moves.
     void openFor(const BatchItemPtr& item, QWidget* parent);
     void imageStartButton_Action();
-    void imageStartButton1_Action();
+    void imageCloseButton_Action();
     // The three number fields: empty or below 1 becomes "1".
     void correctNumberField(TextField* field);
 
@@ -66,8 +66,8 @@ class WindowImagesToMovie : public SingleWindow<WindowImagesToMovie> {
     friend class SingleWindow<WindowImagesToMovie>;
 
 public:
-    PushButton* imageStartButton = nullptr;  // "Create"
-    PushButton* imageStartButton1 = nullptr; // "Close"
+    PushButton* imageStartButton = nullptr; // "Create"
+    PushButton* imageCloseButton = nullptr; // "Close"
     QProgressBar* ImagesToMovieProgressBar = nullptr;
     ComboBox* ImageSourceCounterFormat = nullptr;
     Label* CountFormatLabel = nullptr;
@@ -100,8 +100,8 @@ public:
     qint64 StartNumber = 0;
     qint64 EndNumber = 0;
 
-    void imageStartButton_Action();  // Create
-    void imageStartButton1_Action(); // Close
+    void imageStartButton_Action(); // Create
+    void imageCloseButton_Action(); // Close
 
 protected:
     // Closing (and Escape) is Close while "Close" shows.

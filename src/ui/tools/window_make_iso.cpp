@@ -71,7 +71,7 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     setFixedSize(582, 234);
     m_pages = toolwindow::buildBatchJobPages(this, kLayout);
     const toolwindow::BatchJobPages& pages = m_pages;
-    PagePanel1 = pages.panel;
+    PagePanelSteps = pages.panel;
     FilesCaption = pages.filesCaption;
     mergeFilesLabel = pages.filesValue;
     VideoCodecCaption = pages.videoCodecCaption;
@@ -159,14 +159,14 @@ void WindowMakeISO::updateBurnBox()
 void WindowMakeISO::NextButton_Action()
 {
     mainWindowHost().repaintBatchList();
-    PagePanel1->setSelectedPanelIndex(1);
+    PagePanelSteps->setSelectedPanelIndex(1);
 }
 
 void WindowMakeISO::setUpFor(const BatchItemPtr& first)
 {
     m_settings.take(first);
     m_settings.lend([&first](BatchItem&) { dvd::applyVOBFormat(first); });
-    PagePanel1->setSelectedPanelIndex(0);
+    PagePanelSteps->setSelectedPanelIndex(0);
     const merge::ScanResult found = scanBatchFiles();
     // The row's handler gives the DVD's settings the format, also for a
     // rate that names none, where the row stays the one the window shows.
@@ -194,7 +194,7 @@ void WindowMakeISO::OptionsCancelButton_Action()
 {
     dropSettings();
     hide();
-    PagePanel1->setSelectedPanelIndex(0);
+    PagePanelSteps->setSelectedPanelIndex(0);
     MakeIsoProgressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
 }
@@ -228,7 +228,7 @@ void WindowMakeISO::StartButton_Action()
     LabelTimeLeft->clear();
     LabelFileSize->clear();
     m_jobItem = first;
-    PagePanel1->setSelectedPanelIndex(2);
+    PagePanelSteps->setSelectedPanelIndex(2);
     // The DVD's line is built from its settings; the job reads only that
     // line, so the first item has its own settings back as it starts.
     // A window shown without its opener has no settings of its own yet.
@@ -239,11 +239,11 @@ void WindowMakeISO::StartButton_Action()
     ShowOwnSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();
-        PagePanel1->setSelectedPanelIndex(0);
+        PagePanelSteps->setSelectedPanelIndex(0);
         hide();
         runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
-        PagePanel1->setSelectedPanelIndex(1);
+        PagePanelSteps->setSelectedPanelIndex(1);
     } else {
         dropSettings();
     }
@@ -294,7 +294,7 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
 void WindowMakeISO::resetAfterJob()
 {
     hide();
-    PagePanel1->setSelectedPanelIndex(0);
+    PagePanelSteps->setSelectedPanelIndex(0);
     MakeIsoProgressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
 }
@@ -302,7 +302,7 @@ void WindowMakeISO::resetAfterJob()
 void WindowMakeISO::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    const int page = PagePanel1->selectedPanelIndex();
+    const int page = PagePanelSteps->selectedPanelIndex();
     if (page == 0)
         ScanCancelButton_Action();
     else if (page == 1)

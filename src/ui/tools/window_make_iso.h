@@ -24,7 +24,7 @@ class WindowMakeISO : public SingleWindow<WindowMakeISO> {
     friend class SingleWindow<WindowMakeISO>;
 
 public:
-    PagePanel* PagePanel1 = nullptr;
+    PagePanel* PagePanelSteps = nullptr;
     Label* mergeFPSLabel = nullptr;
     Label* FPSCaption = nullptr;
     PushButton* NextButton = nullptr;          // "Next"

@@ -66,7 +66,7 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     setFixedSize(kWidth, kHeight);
     m_pages = toolwindow::buildBatchJobPages(this, kLayout);
     const toolwindow::BatchJobPages& pages = m_pages;
-    PagePanel1 = pages.panel;
+    PagePanelSteps = pages.panel;
     mergeFilesLabel = pages.filesValue;
     mergeVideoCodecLabel = pages.videoCodecValue;
     mergerresolutionLabel = pages.resolutionValue;
@@ -150,7 +150,7 @@ bool WindowMerge::scanBatchFiles()
 
 void WindowMerge::nextClicked()
 {
-    PagePanel1->setSelectedPanelIndex(1);
+    PagePanelSteps->setSelectedPanelIndex(1);
 }
 
 void WindowMerge::Cancel_Action()
@@ -205,7 +205,7 @@ void WindowMerge::startClicked()
     LabelTimeElapsed->clear();
     LabelTimeLeft->clear();
     LabelFileSize->clear();
-    PagePanel1->setSelectedPanelIndex(2);
+    PagePanelSteps->setSelectedPanelIndex(2);
     // The job carries the merge's settings; the first item has its own back
     // when the job ends.
     StartOutcome outcome = StartOutcome::Refused;
@@ -214,13 +214,13 @@ void WindowMerge::startClicked()
         return outcome == StartOutcome::Queued;
     });
     if (outcome == StartOutcome::Cancelled) {
-        PagePanel1->setSelectedPanelIndex(0);
+        PagePanelSteps->setSelectedPanelIndex(0);
         m_settings.drop();
         hide();
         runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
         // Told in a message: the user may choose another mode or name.
-        PagePanel1->setSelectedPanelIndex(1);
+        PagePanelSteps->setSelectedPanelIndex(1);
     }
 }
 
@@ -240,7 +240,7 @@ void WindowMerge::stopClicked()
 
 bool WindowMerge::onProgressPage() const
 {
-    return PagePanel1->selectedPanelIndex() == 2;
+    return PagePanelSteps->selectedPanelIndex() == 2;
 }
 
 void WindowMerge::reject()

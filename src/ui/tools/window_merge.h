@@ -27,7 +27,7 @@ class WindowMerge : public SingleWindow<WindowMerge, QDialog> {
 public:
     // The controls' object names are those of the DVD window's controls
     // (given in the comments), by which the look and the tests find them.
-    PagePanel* PagePanel1 = nullptr;
+    PagePanel* PagePanelSteps = nullptr;
     // Page 0, what the scan found: the captions and their values.
     Label* filesCaption = nullptr;      // "Files to merge", FilesCaption
     Label* videoCodecCaption = nullptr; // VideoCodecCaption

@@ -47,7 +47,7 @@ const BatchItemPtr* selectedItem()
 
 TimeSlidePreview::TimeSlidePreview(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TimeSlidePreview1"));
+    setObjectName(QStringLiteral("PreviewTimeSlide"));
     resize(600, 119);
     setAttribute(Qt::WA_TranslucentBackground);
     TextFieldLength = new QLabel(QStringLiteral("02"), this);
@@ -61,9 +61,9 @@ TimeSlidePreview::TimeSlidePreview(QWidget* parent) : QWidget(parent)
     TextFieldBug = new QLineEdit(this);
     TextFieldBug->setObjectName(QStringLiteral("TextFieldBug"));
     TextFieldBug->setGeometry(1, -69, 24, 22);
-    UpDownArrows3 = new UpDownArrows(this);
-    UpDownArrows3->setObjectName(QStringLiteral("UpDownArrows3"));
-    UpDownArrows3->setGeometry(322, 79, 13, 23);
+    LengthUpDownArrows = new UpDownArrows(this);
+    LengthUpDownArrows->setObjectName(QStringLiteral("LengthUpDownArrows"));
+    LengthUpDownArrows->setGeometry(322, 79, 13, 23);
     PreviewTimeLabel = new QLabel(QStringLiteral("Preview Time"), this);
     PreviewTimeLabel->setObjectName(QStringLiteral("PreviewTimeLabel"));
     PreviewTimeLabel->setGeometry(195, 80, 92, 20);
@@ -76,8 +76,8 @@ TimeSlidePreview::TimeSlidePreview(QWidget* parent) : QWidget(parent)
     TextFieldStartTime->setGeometry(20, 75, 153, 31);
 
     connectStripCanvas(SliderCanvas, this);
-    connect(UpDownArrows3, &UpDownArrows::Up, this, &TimeSlidePreview::UpDownArrows3_Up);
-    connect(UpDownArrows3, &UpDownArrows::Down, this, &TimeSlidePreview::UpDownArrows3_Down);
+    connect(LengthUpDownArrows, &UpDownArrows::Up, this, &TimeSlidePreview::LengthUpDownArrows_Up);
+    connect(LengthUpDownArrows, &UpDownArrows::Down, this, &TimeSlidePreview::LengthUpDownArrows_Down);
     connect(TextFieldStopTime, &TimeSelector::Changed, this, [this] { TextFieldStopTime_Changed(TextFieldStopTime); });
     connect(TextFieldStartTime, &TimeSelector::Changed, this,
             [this] { TextFieldStartTime_Changed(TextFieldStartTime); });
@@ -149,12 +149,12 @@ void TimeSlidePreview::stepLength(int delta)
     updateSlider();
 }
 
-void TimeSlidePreview::UpDownArrows3_Up()
+void TimeSlidePreview::LengthUpDownArrows_Up()
 {
     stepLength(+1);
 }
 
-void TimeSlidePreview::UpDownArrows3_Down()
+void TimeSlidePreview::LengthUpDownArrows_Down()
 {
     stepLength(-1);
 }
@@ -222,8 +222,8 @@ WindowPreview::WindowPreview()
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Preview"));
     setFixedSize(600, 153);
-    TimeSlidePreview1 = new TimeSlidePreview(this);
-    TimeSlidePreview1->setGeometry(0, 0, 600, 110);
+    PreviewTimeSlide = new TimeSlidePreview(this);
+    PreviewTimeSlide->setGeometry(0, 0, 600, 110);
     CheckBoxMuteAudio = toolwindow::placed(new QCheckBox(QStringLiteral("Mute Audio (Faster)"), this),
                                            "CheckBoxMuteAudio", {12, 118, 160, 20});
     CheckBoxMuteAudio->setChecked(true);
@@ -303,13 +303,13 @@ void WindowPreview::PreviewUpdate()
     const QString file = m_thumbnailFile;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
         ffmpegCapabilities().CurrentFFmpegExecutable->path(),
-        previewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source, file),
+        previewThumbnailArguments(TimeText(PreviewTimeSlide->TextFieldStartTime->curDate()), source, file),
         kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
             if (result.exitCode == 0) {
                 const QImage frame(file);
                 if (!frame.isNull()) {
                     Previewbeeld1 = frame;
-                    TimeSlidePreview1->SliderCanvas->update();
+                    PreviewTimeSlide->SliderCanvas->update();
                 }
             }
             // The picture is shown from memory: its file goes at once.
@@ -322,7 +322,7 @@ void WindowPreview::PreviewUpdate()
 bool StartPreview(const BatchItemPtr& item, QString* error)
 {
     const WindowPreview& window = WindowPreview::instance();
-    const TimeSlidePreview& slider = *window.TimeSlidePreview1;
+    const TimeSlidePreview& slider = *window.PreviewTimeSlide;
     const ClockTime start = slider.TextFieldStartTime->curDate();
     PreviewModeSettings settings;
     settings.startHour = start.hour();

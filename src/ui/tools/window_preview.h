@@ -36,7 +36,7 @@ public:
     QLabel* TextFieldLength = nullptr;   // "02" at first
     StripCanvas* SliderCanvas = nullptr; // 596 x 60
     QLineEdit* TextFieldBug = nullptr;   // holds the keyboard focus, out of sight
-    UpDownArrows* UpDownArrows3 = nullptr;
+    UpDownArrows* LengthUpDownArrows = nullptr;
     QLabel* PreviewTimeLabel = nullptr;        // "Preview Time"
     TimeSelector* TextFieldStopTime = nullptr; // out of sight
     TimeSelector* TextFieldStartTime = nullptr;
@@ -61,8 +61,8 @@ public:
     void SliderCanvas_MouseDrag(int x, int y);
     void SliderCanvas_MouseUp(int x, int y);
     void SliderCanvas_MouseMove(int x, int y);
-    void UpDownArrows3_Up();
-    void UpDownArrows3_Down();
+    void LengthUpDownArrows_Up();
+    void LengthUpDownArrows_Down();
     void TextFieldStopTime_Changed(TimeSelector* field);
     void TextFieldStartTime_Changed(TimeSelector* field);
 
@@ -79,7 +79,7 @@ public:
     ~WindowPreview() override;
 
     qint64 previewBatchnumber = -1; // the batch row to preview
-    TimeSlidePreview* TimeSlidePreview1 = nullptr;
+    TimeSlidePreview* PreviewTimeSlide = nullptr;
     QCheckBox* CheckBoxMuteAudio = nullptr; // "Mute Audio (Faster)"
     QCheckBox* CheckBoxRealTime = nullptr;  // "Scrub Mode"
     QPushButton* PreviewButton = nullptr;   // "Preview"

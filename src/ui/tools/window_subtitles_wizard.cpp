@@ -41,9 +41,9 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
     PushButtonIgnore = makeButton(this, "PushButtonIgnore", QStringLiteral("Ignore"), QRect(292, 139, 90, 20));
     // Enter answers "Ignore" (and Escape, through reject()).
     PushButtonIgnore->setDefault(true);
-    CheckBox1 = new CheckBox(QStringLiteral("Don't show anymore"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(20, 140, 195, 20);
+    DontShowAgainCheckBox = new CheckBox(QStringLiteral("Don't show anymore"), this);
+    DontShowAgainCheckBox->setObjectName(QStringLiteral("DontShowAgainCheckBox"));
+    DontShowAgainCheckBox->setGeometry(20, 140, 195, 20);
     PictureCanvas = new ThumbnailCanvas(ThumbnailCanvas::Placement::TopLeft, this);
     PictureCanvas->setObjectName(QStringLiteral("PictureCanvas"));
     PictureCanvas->setGeometry(20, 20, 164, 114);
@@ -62,7 +62,7 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
     connect(PushButtonAudioPassthru, &QPushButton::clicked, this,
             &WindowSubtitlesWizard::PushButtonAudioPassthru_Action);
     connect(PushButtonIgnore, &QPushButton::clicked, this, &WindowSubtitlesWizard::PushButtonIgnore_Action);
-    connect(CheckBox1, &CheckBox::changed, this, &WindowSubtitlesWizard::CheckBox1_Action);
+    connect(DontShowAgainCheckBox, &CheckBox::changed, this, &WindowSubtitlesWizard::DontShowAgainCheckBox_Action);
 
     // Event_Open: the light appearance has a white window.
     applySecondaryWindowBackground(this);
@@ -119,9 +119,9 @@ void WindowSubtitlesWizard::closeEvent(QCloseEvent* event)
     answer(false, false);
 }
 
-void WindowSubtitlesWizard::CheckBox1_Action()
+void WindowSubtitlesWizard::DontShowAgainCheckBox_Action()
 {
-    if (CheckBox1->value()) {
+    if (DontShowAgainCheckBox->value()) {
         prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
         prefsHost().preferencesChanged();
     }

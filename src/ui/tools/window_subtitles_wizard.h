@@ -25,8 +25,8 @@ public:
     PushButton* PushButtonVideoPassthru = nullptr; // "Soft Subtitles"
     PushButton* PushButtonAudioPassthru = nullptr; // "Hardburn"
     PushButton* PushButtonIgnore = nullptr;
-    CheckBox* CheckBox1 = nullptr;    // "Don't show anymore"
-    QWidget* PictureCanvas = nullptr; // the thumbnail of the item it asks for
+    CheckBox* DontShowAgainCheckBox = nullptr; // "Don't show anymore"
+    QWidget* PictureCanvas = nullptr;          // the thumbnail of the item it asks for
     Label* LabelDescription = nullptr;
 
     // Puts the wizard over the main window: its lower edge at the main
@@ -41,7 +41,7 @@ public:
     void PushButtonVideoPassthru_Action();
     void PushButtonAudioPassthru_Action();
     void PushButtonIgnore_Action();
-    void CheckBox1_Action();
+    void DontShowAgainCheckBox_Action();
 
     void reject() override; // Escape
 protected:

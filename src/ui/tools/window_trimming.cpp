@@ -167,9 +167,9 @@ WindowTrimming::WindowTrimming()
     preview->setGeometry(5, 0, 800, 430);
     preview->onPaint = [this](QPainter& g, const QRect&) { PreviewBeeld_Paint(g); };
     PreviewBeeld = preview;
-    TimeSlide1 = new TimeSlide(this);
-    TimeSlide1->setObjectName(QStringLiteral("TimeSlide1"));
-    TimeSlide1->setGeometry(5, 435, 800, 110);
+    TrimTimeSlide = new TimeSlide(this);
+    TrimTimeSlide->setObjectName(QStringLiteral("TrimTimeSlide"));
+    TrimTimeSlide->setGeometry(5, 435, 800, 110);
     CheckBoxLiveUpdate = new CheckBox(QStringLiteral("Scrub Mode"), this);
     CheckBoxLiveUpdate->setObjectName(QStringLiteral("CheckBoxLiveUpdate"));
     CheckBoxLiveUpdate->setGeometry(5, 557, 280, 20);
@@ -224,7 +224,7 @@ void WindowTrimming::followSelection()
     // Another item selected (a click, the keys, an import selecting its new
     // item): the window's item is no longer the one shown in the main window.
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
-        const BatchItemPtr& item = TimeSlide1->item();
+        const BatchItemPtr& item = TrimTimeSlide->item();
         if (!isVisible() || !item)
             return;
         if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The trimming window ("Video Trimming", 810 x 590): the range slider
-// TimeSlide1 over the item's film strip, the frame at the start or the end
+// TrimTimeSlide over the item's film strip, the frame at the start or the end
 // of the range above it, and "Scrub Mode". One instance, created hidden on
 // first use; closing it (or Escape) hides it.
 //
@@ -93,7 +93,7 @@ public:
     ~WindowTrimming() override;
 
     QWidget* PreviewBeeld = nullptr; // 800 x 430
-    TimeSlide* TimeSlide1 = nullptr;
+    TimeSlide* TrimTimeSlide = nullptr;
     CheckBox* CheckBoxLiveUpdate = nullptr; // "Scrub Mode"
 
     // The frame shown: the start or the end of the range; null when the last

@@ -101,9 +101,9 @@ WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
     WatchFolderController& c = *m_controller;
     connect(&c, &WatchFolderController::foldersChanged, this, &WindowWatchFolderNew::refreshListBox);
     connect(&c, &WatchFolderController::logAppended, this, [this](const QString& text) {
-        QScrollBar* bar = TextAreaWatchFolder2->verticalScrollBar();
+        QScrollBar* bar = WatchFolderLog->verticalScrollBar();
         const bool atEnd = bar->value() == bar->maximum();
-        QTextCursor end(TextAreaWatchFolder2->document());
+        QTextCursor end(WatchFolderLog->document());
         end.movePosition(QTextCursor::End);
         end.insertText(text);
         if (atEnd)
@@ -160,30 +160,30 @@ void WindowWatchFolderNew::createControls()
     aux::place(*m_anchors, CheckBoxEnableWatchFolder, 20, 229, 239, 20, E::Left | E::Top);
     connect(CheckBoxEnableWatchFolder, &QCheckBox::toggled, this,
             &WindowWatchFolderNew::CheckBoxEnableWatchFolder_Action);
-    CheckBox2 = box("CheckBox2", QStringLiteral("Hide Kestrova window"));
-    aux::place(*m_anchors, CheckBox2, 20, 250, 239, 20, E::Left | E::Top);
-    connect(CheckBox2, &QCheckBox::toggled, this, &WindowWatchFolderNew::CheckBox2_Action);
-    CheckBox1 = box("CheckBox1", QStringLiteral("Keep Window always on top."));
-    aux::place(*m_anchors, CheckBox1, 353, 250, 180, 20, E::Left | E::Top);
-    connect(CheckBox1, &QCheckBox::toggled, this, &WindowWatchFolderNew::CheckBox1_Action);
+    HideMainWindowCheckBox = box("HideMainWindowCheckBox", QStringLiteral("Hide Kestrova window"));
+    aux::place(*m_anchors, HideMainWindowCheckBox, 20, 250, 239, 20, E::Left | E::Top);
+    connect(HideMainWindowCheckBox, &QCheckBox::toggled, this, &WindowWatchFolderNew::HideMainWindowCheckBox_Action);
+    AlwaysOnTopCheckBox = box("AlwaysOnTopCheckBox", QStringLiteral("Keep Window always on top."));
+    aux::place(*m_anchors, AlwaysOnTopCheckBox, 353, 250, 180, 20, E::Left | E::Top);
+    connect(AlwaysOnTopCheckBox, &QCheckBox::toggled, this, &WindowWatchFolderNew::AlwaysOnTopCheckBox_Action);
 
     ClearLogButton = button("ClearLogButton", QStringLiteral("Clear Log"));
     aux::place(*m_anchors, ClearLogButton, 588, 259, 80, 22, E::Right | E::Top);
     connect(ClearLogButton, &QPushButton::clicked, this, &WindowWatchFolderNew::ClearLogButton_Action);
 
     // The log is the controller's text, shown: nothing reads it back.
-    TextAreaWatchFolder2 = aux::makeTextArea(this, QStringLiteral("TextAreaWatchFolder2"), true, 0);
-    TextAreaWatchFolder2->setUndoRedoEnabled(false);
-    aux::place(*m_anchors, TextAreaWatchFolder2, 0, 293, 678, 185, E::Left | E::Top | E::Right | E::Bottom);
+    WatchFolderLog = aux::makeTextArea(this, QStringLiteral("WatchFolderLog"), true, 0);
+    WatchFolderLog->setUndoRedoEnabled(false);
+    aux::place(*m_anchors, WatchFolderLog, 0, 293, 678, 185, E::Left | E::Top | E::Right | E::Bottom);
 
-    aux::setTabChain({ListboxWatchFolders, AddFolderButton, RemoveFolderButton, CheckBoxEnableWatchFolder, CheckBox2,
-                      CheckBox1, ClearLogButton, TextAreaWatchFolder2});
+    aux::setTabChain({ListboxWatchFolders, AddFolderButton, RemoveFolderButton, CheckBoxEnableWatchFolder,
+                      HideMainWindowCheckBox, AlwaysOnTopCheckBox, ClearLogButton, WatchFolderLog});
 }
 
 void WindowWatchFolderNew::showLog()
 {
-    TextAreaWatchFolder2->setPlainText(m_controller->log());
-    TextAreaWatchFolder2->moveCursor(QTextCursor::End);
+    WatchFolderLog->setPlainText(m_controller->log());
+    WatchFolderLog->moveCursor(QTextCursor::End);
 }
 
 // ---------------------------------------------------------------- window events
@@ -207,7 +207,7 @@ bool WindowWatchFolderNew::Event_CancelClose(bool appQuitting)
         hide();
         return true;
     }
-    if (CheckBox2->isChecked()) {
+    if (HideMainWindowCheckBox->isChecked()) {
         if (QWidget* main = mainWindowHost().window())
             main->show();
     }
@@ -377,30 +377,30 @@ void WindowWatchFolderNew::CheckBoxEnableWatchFolder_Action()
         CheckBoxEnableWatchFolder->setChecked(false);
         return;
     }
-    if (!checked && CheckBox2->isChecked()) {
+    if (!checked && HideMainWindowCheckBox->isChecked()) {
         if (QWidget* main = mainWindowHost().window())
             main->show();
     }
 }
 
-void WindowWatchFolderNew::CheckBox2_Action()
+void WindowWatchFolderNew::HideMainWindowCheckBox_Action()
 {
     QWidget* main = mainWindowHost().window();
     if (!main)
         return;
     // Hidden, not closed: the batch and its jobs go on.
-    if (CheckBox2->isChecked())
+    if (HideMainWindowCheckBox->isChecked())
         main->hide();
     else
         main->show();
 }
 
-void WindowWatchFolderNew::CheckBox1_Action()
+void WindowWatchFolderNew::AlwaysOnTopCheckBox_Action()
 {
     // The window keeps its place and size; only its stacking changes.
     const QRect frame = geometry();
     const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, CheckBox1->isChecked());
+    setWindowFlag(Qt::WindowStaysOnTopHint, AlwaysOnTopCheckBox->isChecked());
     setGeometry(frame);
     if (shown)
         show();

@@ -51,10 +51,10 @@ public:
     QPushButton* AddFolderButton = nullptr;    // "Add Folder"
     QPushButton* RemoveFolderButton = nullptr; // "Remove Folder"
     QCheckBox* CheckBoxEnableWatchFolder = nullptr;
-    QCheckBox* CheckBox2 = nullptr;        // "Hide Kestrova window"
-    QCheckBox* CheckBox1 = nullptr;        // "Keep Window always on top."
-    QPushButton* ClearLogButton = nullptr; // "Clear Log"
-    QPlainTextEdit* TextAreaWatchFolder2 = nullptr;
+    QCheckBox* HideMainWindowCheckBox = nullptr; // "Hide Kestrova window"
+    QCheckBox* AlwaysOnTopCheckBox = nullptr;    // "Keep Window always on top."
+    QPushButton* ClearLogButton = nullptr;       // "Clear Log"
+    QPlainTextEdit* WatchFolderLog = nullptr;
 
     // ---- Handlers ----
     bool ListboxWatchFolders_CellClick(int row, int column, int x, int y);
@@ -64,8 +64,8 @@ public:
     void RemoveFolderButton_Action();
     void ClearLogButton_Action();
     void CheckBoxEnableWatchFolder_Action();
-    void CheckBox2_Action();
-    void CheckBox1_Action();
+    void HideMainWindowCheckBox_Action();
+    void AlwaysOnTopCheckBox_Action();
     void Event_Open();
     // True keeps the window open.
     bool Event_CancelClose(bool appQuitting);

@@ -21,7 +21,7 @@ protected:
     static QList<MediaInfoRow> rowsOf(const WindowMediaInfo& window)
     {
         QList<MediaInfoRow> rows;
-        const QTableWidget* list = window.dtListBox1;
+        const QTableWidget* list = window.MediaInfoTable;
         for (int r = 0; r < list->rowCount(); ++r) {
             const auto cell = [&](int column) {
                 return list->item(r, column) ? list->item(r, column)->text() : QString();

@@ -62,10 +62,10 @@ protected:
         EXPECT_TRUE(update->isVisible());
         EXPECT_EQ(update->windowTitle(), QStringLiteral("Software Update"));
         EXPECT_TRUE(update->DownloadSiteButton->isVisibleTo(update));
-        EXPECT_EQ(update->UploadLabel1->text(), QStringLiteral("A new version of Kestrova is available!"));
-        EXPECT_EQ(update->UploadLabel2->text(),
+        EXPECT_EQ(update->UpdateHeadlineLabel->text(), QStringLiteral("A new version of Kestrova is available!"));
+        EXPECT_EQ(update->UpdateVersionLabel->text(),
                   QStringLiteral("Kestrova ") + shown + QStringLiteral(" is now available -- you have version 5.3.0"));
-        EXPECT_EQ(update->UploadLabel2->textFormat(), Qt::PlainText);
+        EXPECT_EQ(update->UpdateVersionLabel->textFormat(), Qt::PlainText);
     }
     void expectUpToDate()
     {
@@ -73,8 +73,8 @@ protected:
         ASSERT_NE(update, nullptr);
         EXPECT_TRUE(update->isVisible());
         EXPECT_FALSE(update->DownloadSiteButton->isVisibleTo(update));
-        EXPECT_EQ(update->UploadLabel1->text(), QStringLiteral("You're up-to-date!"));
-        EXPECT_EQ(update->UploadLabel2->text(),
+        EXPECT_EQ(update->UpdateHeadlineLabel->text(), QStringLiteral("You're up-to-date!"));
+        EXPECT_EQ(update->UpdateVersionLabel->text(),
                   QStringLiteral("Kestrova 5.3.0 is currently the newest version available."));
     }
     void expectFailureMessage()

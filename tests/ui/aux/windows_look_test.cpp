@@ -155,14 +155,14 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         info->addRow(QStringLiteral("Format"), QStringLiteral(": MPEG-4"));
         info->addRow(QStringLiteral("Width"), QStringLiteral(": 160 pixels"));
         EXPECT_EQ(info->content()->size(), QSize(794, 458));
-        expectBoxes({B{info->dtListBox1, {0, 0, 794, 458}}});
+        expectBoxes({B{info->MediaInfoTable, {0, 0, 794, 458}}});
         // The list covers the whole content: the window's own colour is its palette's.
         look(info, QStringLiteral("media-info"), QPoint());
         if (!dark) {
             EXPECT_TRUE(info->autoFillBackground());
             EXPECT_EQ(info->palette().color(QPalette::Window), QColor(Qt::white));
         }
-        EXPECT_EQ(info->dtListBox1->columnWidth(0), info->dtListBox1->columnWidth(1));
+        EXPECT_EQ(info->MediaInfoTable->columnWidth(0), info->MediaInfoTable->columnWidth(1));
         delete info;
 
         // Command-line editor (shown without its modal wait).
@@ -185,8 +185,9 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         ASSERT_NE(update, nullptr);
         EXPECT_EQ(update->size(), QSize(584, 114));
         EXPECT_EQ(update->minimumSize(), update->maximumSize());
-        expectBoxes({B{update->DownloadSiteButton, {371, 68, 193, 26}}, B{update->UploadLabel1, {20, 8, 527, 21}},
-                     B{update->UploadLabel2, {20, 34, 527, 21}}});
+        expectBoxes({B{update->DownloadSiteButton, {371, 68, 193, 26}},
+                     B{update->UpdateHeadlineLabel, {20, 8, 527, 21}},
+                     B{update->UpdateVersionLabel, {20, 34, 527, 21}}});
         look(update, QStringLiteral("update-newer"), QPoint(100, 90));
         UpdateAnswer same = newer;
         same.version = QStringLiteral("5.3.0");
@@ -215,7 +216,7 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
         delete &about;
         WindowDiscl& disclaimer = WindowDiscl::instance();
         EXPECT_EQ(disclaimer.size(), QSize(600, 400));
-        expectBoxes({B{disclaimer.TextArea1, {0, 0, 600, 400}}});
+        expectBoxes({B{disclaimer.DisclaimerText, {0, 0, 600, 400}}});
         const QImage disclaimerImage = disclaimer.grab().toImage();
         if (!qEnvironmentVariableIsEmpty("KESTROVA_SCREENSHOT_DIR"))
             disclaimerImage.save(QDir(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"))
@@ -263,8 +264,8 @@ TEST_F(WindowsLookTest, AboutShowsTheVersionAndItsLinkOpensOneDisclaimer)
     EXPECT_EQ(disclaimer->windowTitle(), QStringLiteral("Disclaimer"));
     EXPECT_EQ(disclaimer->size(), QSize(600, 400));
     EXPECT_EQ(disclaimer->minimumSize(), QSize(400, 300));
-    EXPECT_TRUE(disclaimer->TextArea1->isReadOnly());
-    const QString text = disclaimer->TextArea1->toPlainText();
+    EXPECT_TRUE(disclaimer->DisclaimerText->isReadOnly());
+    const QString text = disclaimer->DisclaimerText->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("End User License Agreement\n")));
     EXPECT_FALSE(text.contains(QChar(0xFFFD)));
     EXPECT_TRUE(text.contains(QStringLiteral("\u201c")) && text.contains(QStringLiteral("\u201d")));

@@ -172,20 +172,20 @@ TEST_F(AudioFiltersWindow, LivesAsOneWindowThatHidesAndLetsTheProgramQuit)
     WindowAudioFilters& window = WindowAudioFilters::instance();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Audio Filters"));
     EXPECT_EQ(window.size(), QSize(480, 394));
-    EXPECT_EQ(window.PagePanel1->pageCount(), 16);
-    EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), 0);
+    EXPECT_EQ(window.PagePanelAudioFilters->pageCount(), 16);
+    EXPECT_EQ(window.PagePanelAudioFilters->selectedPanelIndex(), 0);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
 
     itemWith({entryOf(QStringLiteral("Audio Tempo")), entryOf(QStringLiteral("Audio Merge"))});
     open(0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(480, 200));
-    EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), 0);
+    EXPECT_EQ(window.PagePanelAudioFilters->selectedPanelIndex(), 0);
     open(1);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(480, 400));
     EXPECT_EQ(window.windowTitle(), QStringLiteral(" Audio Merge"));
-    EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), 5);
+    EXPECT_EQ(window.PagePanelAudioFilters->selectedPanelIndex(), 5);
 
     // Escape hides it (and is passed on); so does a close.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -227,7 +227,7 @@ TEST_F(AudioFiltersWindow, EveryPageFitsItsRoutedSizeAndReads)
         for (const auto& [page, height] : heights) {
             SCOPED_TRACE(filterOfPage(page).toStdString() + (dark ? " dark" : " light"));
             ShowFilterSettingsPage(QStringLiteral(" ") + filterOfPage(page));
-            ASSERT_EQ(window.PagePanel1->selectedPanelIndex(), page);
+            ASSERT_EQ(window.PagePanelAudioFilters->selectedPanelIndex(), page);
             const QImage shot = window.grab().toImage();
             ASSERT_EQ(shot.height(), height);
             const QRect inside = window.rect();
@@ -350,7 +350,7 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
             continue; // set by the file buttons (see the merge test)
         SCOPED_TRACE(row.control);
         entry->filterType = filterOfPage(pageOf(row));
-        window.PagePanel1->setSelectedPanelIndex(pageOf(row));
+        window.PagePanelAudioFilters->setSelectedPanelIndex(pageOf(row));
         const Fields was = fieldsOf(*entry);
         auto* control = window.findChild<QWidget*>(QString::fromLatin1(row.control));
         if (auto* popup = qobject_cast<PopupMenu*>(control))

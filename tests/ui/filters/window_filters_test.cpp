@@ -566,7 +566,8 @@ TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
         EXPECT_TRUE(shown.isVisible());
         EXPECT_EQ(shown.size(), QSize(480, r.height));
         EXPECT_EQ(shown.windowTitle(), caption);
-        EXPECT_EQ(r.audio ? audio.PagePanel1->selectedPanelIndex() : video.PagePanelFilters->selectedPanelIndex(),
+        EXPECT_EQ(r.audio ? audio.PagePanelAudioFilters->selectedPanelIndex()
+                          : video.PagePanelFilters->selectedPanelIndex(),
                   r.page);
     }
 
@@ -584,7 +585,7 @@ TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
         reset();
         ASSERT_TRUE(ShowFilterSettingsPage(QString::fromLatin1(c.caption)));
         if (c.audio) {
-            EXPECT_EQ(audio.PagePanel1->selectedPanelIndex(), c.page);
+            EXPECT_EQ(audio.PagePanelAudioFilters->selectedPanelIndex(), c.page);
             EXPECT_EQ(audio.height(), c.height);
             // The video filter window is left as it was.
             EXPECT_FALSE(video.isVisible());

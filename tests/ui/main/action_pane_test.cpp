@@ -98,7 +98,7 @@ TEST_F(ActionPaneTest, RemoveAllEmptiesTheBatchAfterTheQuestion)
     clickEntry(RemoveAll);
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(window->BatchListBox->rowCount(), 0);
-    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
+    EXPECT_EQ(window->PagePanelCentre->selectedPanelIndex(), MainWindow::DropMediaPage);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(window->ClickedRow, -1);
     EXPECT_FALSE(window->PagePanelRight->isVisibleTo(window));
@@ -163,7 +163,7 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     ASSERT_TRUE(WindowMerge::existing());
     WindowMerge& merge = *WindowMerge::existing();
     EXPECT_TRUE(merge.isVisible());
-    EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 0);
+    EXPECT_EQ(merge.PagePanelSteps->selectedPanelIndex(), 0);
     ASSERT_TRUE(merge.toolSettings().settings());
     EXPECT_EQ(merge.toolSettings().settings()->EncodeContainer, QStringLiteral("MKV"))
         << "the merge takes the source's format";
@@ -259,7 +259,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
         EXPECT_EQ(window->ClickedRow, 0);
         WindowMakeISO& iso = *WindowMakeISO::existing();
         EXPECT_TRUE(iso.isVisible());
-        EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
+        EXPECT_EQ(iso.PagePanelSteps->selectedPanelIndex(), 0);
         EXPECT_EQ(iso.VideoDVDPALNTSC->selectedRowIndex(), c.formatRow);
         EXPECT_FALSE(iso.StartButton->isHidden());
         EXPECT_FALSE(iso.MakeIsoProgressBar->isHidden());
@@ -521,7 +521,7 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("01:02:03"));
     ASSERT_TRUE(WindowTrimming::existing());
     EXPECT_FALSE(WindowTrimming::existing()->isVisible()) << "opened from the settings summary";
-    const TimeSlide& slide = *WindowTrimming::existing()->TimeSlide1;
+    const TimeSlide& slide = *WindowTrimming::existing()->TrimTimeSlide;
     EXPECT_EQ(slide.item(), item);
     EXPECT_DOUBLE_EQ(slide.totalPlayTimeSeconds, 3723);
     EXPECT_EQ(slide.TextFieldStopTime->curDate(), ClockTime::fromHMS(1, 2, 3));

@@ -154,7 +154,7 @@ TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
     list().setSelected(0, true);
     window->RemoveBatchFile();
     EXPECT_TRUE(BatchItems.isEmpty());
-    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
+    EXPECT_EQ(window->PagePanelCentre->selectedPanelIndex(), MainWindow::DropMediaPage);
     EXPECT_EQ(window->ClickedRow, -1);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_FALSE(window->PagePanelRight->isVisible());

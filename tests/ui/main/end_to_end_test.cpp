@@ -207,7 +207,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 3);
     EXPECT_EQ(window->BatchListBox->rowCount(), 3);
-    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);
+    EXPECT_EQ(window->PagePanelCentre->selectedPanelIndex(), MainWindow::BatchListPage);
     EXPECT_TRUE(window->PagePanelRight->isVisibleTo(window));
     // With files and nothing converting the entry reads "Start All".
     const QImage idleBand = startBand();

@@ -49,7 +49,7 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     // The settings file (none yet) sizes the window to the screen: the
     // centre area keeps its left edge, top and width. A first start shows
     // the left pane open, with its captions.
-    const QRect centre = placeOf(window.PagePanel1);
+    const QRect centre = placeOf(window.PagePanelCentre);
     EXPECT_EQ(centre.topLeft(), QPoint(130, 48));
     EXPECT_EQ(centre.width(), 870);
     EXPECT_EQ(centre.bottom(), window.height() + 2); // 535 high at the design height of 580
@@ -61,7 +61,7 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     EXPECT_LE(QFontMetrics(window.TitleLabel->font()).horizontalAdvance(window.TitleLabel->text()), 175);
     EXPECT_LE(QFontMetrics(window.SubtitleLabel->font()).horizontalAdvance(window.SubtitleLabel->text()), 210);
     // No executable is known yet: the install page.
-    EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
+    EXPECT_EQ(window.PagePanelCentre->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
     for (const char* name : {"ProgressUpdateTimer", "animationTimer", "StartEncodingTimer"})
         EXPECT_EQ(window.findChild<ModeTimer*>(QString::fromLatin1(name))->mode(), ModeTimer::ModeOff) << name;
     ASSERT_EQ(optionSearch().SearchDataBase.size(), 172);
@@ -78,27 +78,27 @@ TEST_F(FrameStartup, TheSearchFieldMadeAfterTheFirstFrameLiesAndTabsAsDesigned)
 {
     runApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
-    EXPECT_FALSE(window.SearchField1);
+    EXPECT_FALSE(window.OptionSearchField);
     window.resize(1240, 700);
-    for (int i = 0; i < 50 && !window.SearchField1; ++i)
+    for (int i = 0; i < 50 && !window.OptionSearchField; ++i)
         runPendingEvents();
-    ASSERT_TRUE(window.SearchField1);
+    ASSERT_TRUE(window.OptionSearchField);
     ASSERT_GT(placeOf(window.PagePanelRight).left(), 744); // moved with the right edge
-    EXPECT_EQ(window.SearchField1->parentWidget(), window.PagePanelRight->page(MainWindow::ItemEditorPage));
-    EXPECT_EQ(placeOf(window.SearchField1),
+    EXPECT_EQ(window.OptionSearchField->parentWidget(), window.PagePanelRight->page(MainWindow::ItemEditorPage));
+    EXPECT_EQ(placeOf(window.OptionSearchField),
               QRect(placeOf(window.PagePanelRight).topLeft() + QPoint(3, 3), QSize(253, 24)));
-    EXPECT_EQ(window.SearchField1->placeholderText(), QStringLiteral("Search FFmpeg Option"));
+    EXPECT_EQ(window.OptionSearchField->placeholderText(), QStringLiteral("Search FFmpeg Option"));
     // Shown with the editor when an item is.
-    EXPECT_FALSE(window.SearchField1->isHidden());
+    EXPECT_FALSE(window.OptionSearchField->isHidden());
     window.PagePanelRight->setSelectedPanelIndex(MainWindow::ItemEditorPage);
     window.PagePanelRight->setVisible(true);
-    EXPECT_TRUE(window.SearchField1->isVisible());
+    EXPECT_TRUE(window.OptionSearchField->isVisible());
     QStringList order;
     for (QWidget* w = window.SettingsListbox->nextInFocusChain(); order.size() < 3; w = w->nextInFocusChain()) {
         if (w->focusPolicy() & Qt::TabFocus)
             order << w->objectName();
     }
-    EXPECT_EQ(order, QStringList({"SearchField1", "InstallFFmpegButton", "MediaInfoButton"}));
+    EXPECT_EQ(order, QStringList({"OptionSearchField", "InstallFFmpegButton", "MediaInfoButton"}));
 }
 
 // The install page as the desktop shows it right after start-up: the
@@ -218,7 +218,7 @@ TEST_F(FrameStartup, TheEmptyPageDrawnBesideTheShowIsThePageTheWindowPaints)
             serving.join();
             EXPECT_EQ(work.workRun(), before + 2) << "the page's texts were fitted, then drawn beside";
             EXPECT_TRUE(window.emptyPageDrawnBesideShown());
-            EXPECT_EQ(window.PagePanel1->selectedPanelIndex(),
+            EXPECT_EQ(window.PagePanelCentre->selectedPanelIndex(),
                       install ? MainWindow::InstallFFmpegPage : MainWindow::DropMediaPage);
             const auto shownIsWhole = [&window] {
                 const QImage shown =
@@ -274,19 +274,19 @@ TEST_F(FrameStartup, TheLeftPaneOpensAtAFirstStartAndComesBackAsItWasLeft)
     runApplicationOpen(startup);
     MainWindow* window = &MainWindow::instance();
     EXPECT_EQ(window->CanvasLeftPane->width(), 130);
-    EXPECT_EQ(placeOf(window->PagePanel1).left(), 130);
+    EXPECT_EQ(placeOf(window->PagePanelCentre).left(), 130);
     EXPECT_GT(captionPixels(*window), 20) << "the captions show";
-    const int rightEdge = placeOf(window->PagePanel1).right();
+    const int rightEdge = placeOf(window->PagePanelCentre).right();
 
     clickWidgetAt(window->CanvasLeftPaneSize, QPointF(5, 5));
     EXPECT_EQ(window->CanvasLeftPane->width(), 50);
-    EXPECT_EQ(placeOf(window->PagePanel1).right(), rightEdge);
+    EXPECT_EQ(placeOf(window->PagePanelCentre).right(), rightEdge);
     ASSERT_FALSE(window->Event_CancelClose(true)); // the quit writes the settings
     EXPECT_TRUE(readSettingsText().contains(QStringLiteral("<key>LeftPaneOpen 0</key>")));
 
     window = restart();
     EXPECT_EQ(window->CanvasLeftPane->width(), 50) << "closed, as it was left";
-    EXPECT_EQ(placeOf(window->PagePanel1).left(), 50);
+    EXPECT_EQ(placeOf(window->PagePanelCentre).left(), 50);
     clickWidgetAt(window->CanvasLeftPaneSize, QPointF(5, 5));
     ASSERT_FALSE(window->Event_CancelClose(true));
 

@@ -138,7 +138,7 @@ TEST_F(KeptStreamsTest, TheRowTellsWhatARipLosesAndOneClickKeepsItAll)
     mouse(list().viewport(), QEvent::MouseButtonRelease, at);
     WindowSettings* settings = WindowSettings::existing();
     ASSERT_TRUE(settings && settings->isVisible());
-    EXPECT_EQ(settings->PagePanel1->selectedPanelIndex(), WindowSettings::GeneralPage);
+    EXPECT_EQ(settings->PagePanelSettings->selectedPanelIndex(), WindowSettings::GeneralPage);
     EXPECT_EQ(settings->targetItem(), item);
     ASSERT_TRUE(settings->Convert_AllwayAllStream->isVisible());
     settings->Convert_AllwayAllStream->click();

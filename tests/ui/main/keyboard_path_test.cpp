@@ -281,7 +281,7 @@ TEST_F(KeyboardPathTest, TheFocusIsMarked)
 {
     MainWindow& window = shownWindow();
     Canvas* pane = window.CanvasLeftPane;
-    window.SearchField1->setFocus();
+    window.OptionSearchField->setFocus();
     pane->clearFocus();
     const QImage plain = pane->grab(QRect(0, 0, pane->width(), 50)).toImage();
     pane->setFocus(Qt::TabFocusReason);

@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, AllControlsExistInCreationOrder)
     EXPECT_EQ(window.findChildren<OwnerDrawList*>().size(), 2);
     EXPECT_EQ(window.findChildren<PagePanel*>().size(), 2);
     EXPECT_EQ(window.findChildren<QPushButton*>().size(), 2);
-    EXPECT_EQ(window.PagePanel1->pageCount(), 3);
+    EXPECT_EQ(window.PagePanelCentre->pageCount(), 3);
     EXPECT_EQ(window.PagePanelRight->pageCount(), 4);
 }
 
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
     const Row rows[] = {
         // The window's opening narrowed the left pane: the centre starts at 50.
         {window.CanvasLeftPane, {0, 48, 50, 510}},
-        {window.PagePanel1, {50, 48, 950, 535}},
+        {window.PagePanelCentre, {50, 48, 950, 535}},
         // The list ends above the counts, which run along the window's foot.
         {window.BatchListBox, {50, 48, 694, 509}},
         {window.DropMediaCanvas, {50, 48, 950, 515}},
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
         {window.CanvasPresetSelectorLeftPage, {749, 133, 220, 23}},
         {window.EncodingPresetLabel, {749, 115, 95, 17}},
         {window.CanvasSavePreset, {972, 133, 22, 23}},
-        {window.SearchField1, {747, 48, 253, 24}},
+        {window.OptionSearchField, {747, 48, 253, 24}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(placeOf(row.control), row.place) << row.control->objectName().toStdString();
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
 TEST_F(MainWindowTest, InitialStateOfPanesListsAndTexts)
 {
     MainWindow& window = MainWindow::instance();
-    EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);
+    EXPECT_EQ(window.PagePanelCentre->selectedPanelIndex(), MainWindow::BatchListPage);
     EXPECT_FALSE(window.PagePanelRight->isVisibleTo(&window));
     EXPECT_EQ(window.PagePanelRight->selectedPanelIndex(), MainWindow::ItemEditorPage);
     EXPECT_EQ(window.BatchListBox->rowCount(), 0);
@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, InitialStateOfPanesListsAndTexts)
     EXPECT_EQ(window.SubtitleLabel->text(), QStringLiteral("A Comprehensive Media Tool "));
     EXPECT_EQ(window.InstallFFmpegButton->text(), QStringLiteral("Install FFmpeg"));
     EXPECT_EQ(window.MediaInfoButton->text(), QStringLiteral("View Detailed Media Info"));
-    EXPECT_EQ(window.SearchField1->placeholderText(), QStringLiteral("Search FFmpeg Option"));
+    EXPECT_EQ(window.OptionSearchField->placeholderText(), QStringLiteral("Search FFmpeg Option"));
     EXPECT_EQ(window.CanvasSettings->toolTip(), QStringLiteral("Options"));
     EXPECT_EQ(window.FFmpegInfoButton->toolTip(), QStringLiteral("FFmpeg Information"));
     EXPECT_EQ(window.CanvasLeftPaneSize->toolTip(), QStringLiteral("Toggle Toolbar"));
@@ -255,12 +255,12 @@ TEST_F(MainWindowTest, GrowingTheWindowMovesAndStretchesByTheEdgeLocks)
     EXPECT_EQ(placeOf(window.PagePanelRight), rightBefore.translated(100, 0));
     EXPECT_EQ(placeOf(window.SettingsListbox), summaryBefore.translated(100, 0));
     EXPECT_EQ(placeOf(window.BatchListBox).width(), listBefore.width() + 100);
-    EXPECT_EQ(placeOf(window.PagePanel1).width(), 1050);
+    EXPECT_EQ(placeOf(window.PagePanelCentre).width(), 1050);
 
     window.resize(1100, 680);
     window.applyAnchors();
     EXPECT_EQ(placeOf(window.CanvasLeftPane).height(), 610);
-    EXPECT_EQ(placeOf(window.PagePanel1).height(), 635);
+    EXPECT_EQ(placeOf(window.PagePanelCentre).height(), 635);
     EXPECT_EQ(placeOf(window.PagePanelRight).height(), 633);
     EXPECT_EQ(placeOf(window.BatchListBox).height(), 609);
     EXPECT_EQ(placeOf(window.SettingsListbox).height(), 508);
@@ -273,17 +273,17 @@ TEST_F(MainWindowTest, ThePaneToggleSwitchesWideAndNarrowAndRestoresExactly)
     MainWindow& window = MainWindow::instance();
     window.resize(1200, 700);
     window.applyAnchors();
-    const QRect narrowCentre = placeOf(window.PagePanel1);
+    const QRect narrowCentre = placeOf(window.PagePanelCentre);
     const QRect narrowList = placeOf(window.BatchListBox);
     EXPECT_EQ(narrowCentre.left(), 50);
     EXPECT_FALSE(window.CanvasLeftPaneSize_MouseDown(3, 3));
-    EXPECT_EQ(placeOf(window.PagePanel1).left(), 130);
-    EXPECT_EQ(placeOf(window.PagePanel1).right(), narrowCentre.right());
+    EXPECT_EQ(placeOf(window.PagePanelCentre).left(), 130);
+    EXPECT_EQ(placeOf(window.PagePanelCentre).right(), narrowCentre.right());
     EXPECT_EQ(window.CanvasLeftPane->width(), 130);
     EXPECT_EQ(placeOf(window.BatchListBox).left(), 130);
     EXPECT_EQ(placeOf(window.BatchListBox).right(), narrowList.right());
     window.CanvasLeftPaneSize_MouseDown(0, 0);
-    EXPECT_EQ(placeOf(window.PagePanel1), narrowCentre);
+    EXPECT_EQ(placeOf(window.PagePanelCentre), narrowCentre);
     EXPECT_EQ(placeOf(window.BatchListBox), narrowList);
     EXPECT_EQ(window.CanvasLeftPane->width(), 50);
 }

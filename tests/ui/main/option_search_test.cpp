@@ -35,7 +35,7 @@ protected:
     }
     QStringList search(const QString& text)
     {
-        window->SearchField1->setText(text);
+        window->OptionSearchField->setText(text);
         window->SearchMenuContent();
         return menuRows();
     }
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(OptionSearchTest, KeysReleasedWithinTheDelayGiveOneSearch)
 {
-    SearchField* field = window->SearchField1;
+    SearchField* field = window->OptionSearchField;
     for (const char* key : {"c", "r", "f"}) {
         field->setText(field->text() + QLatin1String(key));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QString::fromLatin1(key));
@@ -93,7 +93,7 @@ TEST_F(OptionSearchTest, TheRowsThatHoldTheText)
     const QStringList gop = search(QStringLiteral("gop"));
     EXPECT_EQ(gop, optionSearch().SearchDataBase.mid(159, 13));
     EXPECT_TRUE(search(QStringLiteral("x264")).isEmpty());
-    EXPECT_EQ(window->SearchField1->text(), QStringLiteral("x264")) << "no choice, the text stays";
+    EXPECT_EQ(window->OptionSearchField->text(), QStringLiteral("x264")) << "no choice, the text stays";
     EXPECT_EQ(search(QStringLiteral("-")).size(), 172);
 }
 
@@ -125,7 +125,7 @@ TEST_F(OptionSearchTest, AChosenRowOpensTheWindowAndPageOfItsCategory)
     choose(0);
     WindowSettings& settings = WindowSettings::instance();
     EXPECT_TRUE(settings.isVisible());
-    EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 1);
+    EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 1);
     EXPECT_EQ(settings.size(), QSize(520, 620));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("General"));
 
@@ -143,7 +143,7 @@ TEST_F(OptionSearchTest, RowsWithoutAWindowOpenNothingButEmptyTheField)
         window = &MainWindow::instance();
         ASSERT_EQ(search(QString::fromLatin1(text)).size(), 1);
         choose(0);
-        EXPECT_TRUE(window->SearchField1->text().isEmpty());
+        EXPECT_TRUE(window->OptionSearchField->text().isEmpty());
         EXPECT_FALSE(WindowVideoSettings::existing());
         EXPECT_FALSE(WindowAudioSettings::existing());
         EXPECT_FALSE(WindowSettings::existing());
@@ -173,7 +173,7 @@ TEST_F(OptionSearchTest, TheResultsCloseOnEscapeAndForADialogAndNeverPopOverOne)
     // A search whose delay ends while a dialog holds the keys shows nothing.
     dialog.hide();
     dialog.setModal(true);
-    SearchField* field = window->SearchField1;
+    SearchField* field = window->OptionSearchField;
     field->setText(QStringLiteral("gop"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
     QApplication::sendEvent(field, &release);
@@ -211,7 +211,7 @@ void waitOutTheDelay()
 TEST_F(OptionSearchTest, AChoiceByKeysOpensItsWindowAndNothingPopsUpAfterIt)
 {
     window->show();
-    SearchField* field = window->SearchField1;
+    SearchField* field = window->OptionSearchField;
     field->setFocus();
     for (const char* key : {"c", "r", "f"})
         typeInto(field, Qt::Key(QChar::fromLatin1(*key).toUpper().unicode()), QString::fromLatin1(key));
@@ -234,7 +234,7 @@ TEST_F(OptionSearchTest, AChoiceByKeysOpensItsWindowAndNothingPopsUpAfterIt)
 TEST_F(OptionSearchTest, AnEmptyOrBlankFieldShowsNoResults)
 {
     window->show();
-    SearchField* field = window->SearchField1;
+    SearchField* field = window->OptionSearchField;
     struct Case {
         const char* text;
         Qt::Key key;
@@ -265,7 +265,7 @@ TEST_F(OptionSearchTest, AnEmptyOrBlankFieldShowsNoResults)
 TEST_F(OptionSearchTest, EscapeAndAClickOutsideCloseTheResultsForGood)
 {
     window->show();
-    SearchField* field = window->SearchField1;
+    SearchField* field = window->OptionSearchField;
     field->setFocus();
     field->setText(QStringLiteral("gop"));
     // Escape closes them, and its release in the field opens none again.
@@ -311,7 +311,7 @@ TEST_F(OptionSearchTest, TheResultsNeverReachBelowTheScreenNorCoverTheField)
         ASSERT_EQ(search(QStringLiteral("-")).size(), 172) << "every row holds a dash";
         SearchResults* results = window->searchMenu();
         const QRect shown = results->geometry();
-        const QPoint field = window->SearchField1->mapToGlobal(QPoint(0, 0));
+        const QPoint field = window->OptionSearchField->mapToGlobal(QPoint(0, 0));
         SCOPED_TRACE(::testing::Message() << "window at " << at.x() << "," << at.y() << ": results " << shown.x() << ","
                                           << shown.y() << " " << shown.width() << "x" << shown.height());
         EXPECT_EQ(shown.top(), field.y() + 25) << "just under the field";

@@ -216,7 +216,7 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
         expectFits(settings, QStringLiteral("WindowSettings page %1 at %2").arg(page).arg(size.height()),
                    [&settings, page = page, size = size] {
                        resizeWindow(settings, size.width(), size.height());
-                       settings.PagePanel1->setSelectedPanelIndex(page);
+                       settings.PagePanelSettings->setSelectedPanelIndex(page);
                        settings.show();
                    });
     }
@@ -241,9 +241,9 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
     expectFits(WindowTrimming::instance(), QStringLiteral("WindowTrimming"));
     expectFits(WindowMerge::instance(), QStringLiteral("WindowMerge"));
     WindowMakeISO& iso = WindowMakeISO::instance();
-    for (int page = 0; page < iso.PagePanel1->pageCount(); ++page) {
+    for (int page = 0; page < iso.PagePanelSteps->pageCount(); ++page) {
         expectFits(iso, QStringLiteral("WindowMakeISO page %1").arg(page), [&iso, page] {
-            iso.PagePanel1->setSelectedPanelIndex(page);
+            iso.PagePanelSteps->setSelectedPanelIndex(page);
             iso.show();
         });
     }
@@ -257,9 +257,9 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
         expectFits(install, QStringLiteral("WindowInstallFFmpeg"));
     }
     WindowPreferences& preferences = WindowPreferences::instance();
-    for (int page = 0; page < preferences.PagePanel1->pageCount(); ++page) {
+    for (int page = 0; page < preferences.PagePanelPreferences->pageCount(); ++page) {
         expectFits(preferences, QStringLiteral("WindowPreferences page %1").arg(page), [&preferences, page] {
-            preferences.PagePanel1->setSelectedPanelIndex(page);
+            preferences.PagePanelPreferences->setSelectedPanelIndex(page);
             preferences.show();
         });
     }
@@ -312,7 +312,7 @@ TEST_F(ScreenFitTest, TheWheelScrollsAFittedWindowAndChangesNoPopup)
 {
     setAvailableAreaForTesting(QRect(0, 0, 1024, 420));
     WindowPreferences& preferences = WindowPreferences::instance();
-    preferences.PagePanel1->setSelectedPanelIndex(WindowPreferences::ConvertPage);
+    preferences.PagePanelPreferences->setSelectedPanelIndex(WindowPreferences::ConvertPage);
     preferences.show();
     runPendingEvents();
     QScrollArea* fit = screenFitArea(preferences);

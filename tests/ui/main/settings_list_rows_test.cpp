@@ -459,7 +459,8 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
         EXPECT_EQ(shown.width(), 480);
         EXPECT_EQ(shown.height(), r.height);
         EXPECT_EQ(shown.windowTitle(), label);
-        EXPECT_EQ(r.audio ? audio.PagePanel1->selectedPanelIndex() : video.PagePanelFilters->selectedPanelIndex(),
+        EXPECT_EQ(r.audio ? audio.PagePanelAudioFilters->selectedPanelIndex()
+                          : video.PagePanelFilters->selectedPanelIndex(),
                   r.page);
         if (r.audio) {
             // The video filter window keeps what it had.
@@ -505,17 +506,17 @@ TEST_F(SettingsListTest, TheEditButtonsOpenTheirEditors)
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.size(), QSize(520, 615));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("General Options"));
-    EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 1);
+    EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 1);
 
     clickEdit(rowOf(QStringLiteral("S0")));
     EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 0);
     EXPECT_EQ(settings.size(), QSize(520, 470));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral(" Subtitle 1 (Soft)"));
-    EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 3);
+    EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 3);
     clickEdit(rowOf(QStringLiteral("S1")));
     EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 1);
     EXPECT_EQ(settings.size(), QSize(520, 530));
-    EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 4);
+    EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 4);
 
     WindowFilters& filters = WindowFilters::instance();
     clickEdit(rowOf(QStringLiteral("M0")));
@@ -539,9 +540,9 @@ TEST_F(SettingsListTest, TheEditButtonsOpenTheirEditors)
     WindowTrimming& trimming = WindowTrimming::instance();
     EXPECT_TRUE(trimming.isVisible());
     EXPECT_EQ(trimming.maxFPS, 29);
-    EXPECT_DOUBLE_EQ(trimming.TimeSlide1->totalPlayTimeSeconds, 83);
-    EXPECT_EQ(trimming.TimeSlide1->TextFieldStartTime->curDate(), ClockTime::fromHMS(0, 1, 5));
-    EXPECT_EQ(trimming.TimeSlide1->TextFieldStopTime->curDate(), ClockTime::fromHMS(0, 2, 30));
+    EXPECT_DOUBLE_EQ(trimming.TrimTimeSlide->totalPlayTimeSeconds, 83);
+    EXPECT_EQ(trimming.TrimTimeSlide->TextFieldStartTime->curDate(), ClockTime::fromHMS(0, 1, 5));
+    EXPECT_EQ(trimming.TrimTimeSlide->TextFieldStopTime->curDate(), ClockTime::fromHMS(0, 2, 30));
 
     // No video stream: refused with the message, trimming unchanged.
     trimming.hide();
@@ -758,7 +759,7 @@ TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
     WindowSettings& settings = WindowSettings::instance();
     EXPECT_EQ(settings.size(), QSize(520, 455));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("Chapters"));
-    EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 2);
+    EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 2);
 
     // Without an executable nothing opens.
     settings.hide();

@@ -72,7 +72,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     clickEntry(ToMovie);
     ASSERT_TRUE(WindowImagesToMovie::existing() && WindowImagesToMovie::existing()->isVisible());
     EXPECT_EQ(changedRecords(before), QStringList());
-    WindowImagesToMovie::existing()->imageStartButton1->click();
+    WindowImagesToMovie::existing()->imageCloseButton->click();
     EXPECT_EQ(changedRecords(before), QStringList());
 
     // A third file, with subtitles, added with the first row selected.
@@ -120,7 +120,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     clickRow(2);
     clickEntry(ToImages);
     ASSERT_TRUE(WindowMovieToImages::existing() && WindowMovieToImages::existing()->isVisible());
-    WindowMovieToImages::existing()->imageStartButton1->click();
+    WindowMovieToImages::existing()->imageCloseButton->click();
     EXPECT_FALSE(WindowMovieToImages::existing()->isVisible());
     EXPECT_EQ(changedRecords(before), QStringList());
     // Carried out: the images are named after the source, the item keeps
@@ -132,7 +132,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/subs-00001.png"))));
     EXPECT_EQ(changedRecords(before), QStringList());
     if (WindowMovieToImages::existing()->isVisible())
-        WindowMovieToImages::existing()->imageStartButton1->click();
+        WindowMovieToImages::existing()->imageCloseButton->click();
     clickEntry(ExtractSub);
     ASSERT_TRUE(WindowExtractSubtitles::existing() && WindowExtractSubtitles::existing()->isVisible());
     WindowExtractSubtitles::existing()->CancelButton->click();
@@ -277,7 +277,7 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
               QStringLiteral("11"));
     EXPECT_EQ(changedRecords(before), QStringList());
     if (itm->isVisible())
-        itm->imageStartButton1->click();
+        itm->imageCloseButton->click();
     fakeDialogs.passingMessages.clear();
 
     // Opened again, it proposes "%01d", and the proposal kept takes all.

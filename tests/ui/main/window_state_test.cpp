@@ -154,7 +154,7 @@ TEST_F(WindowStateTest, TheStatusLabelKeepsToOneLineInTheOpenPaneAtTheSmallestSi
         const QFontMetrics metrics = label->fontMetrics();
         EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width()) << "one line";
         EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
-        const QRect list(window->PagePanel1->mapTo(window, QPoint(0, 0)), window->PagePanel1->size());
+        const QRect list(window->PagePanelCentre->mapTo(window, QPoint(0, 0)), window->PagePanelCentre->size());
         EXPECT_FALSE(label->geometry().intersects(list));
     }
 }

@@ -143,7 +143,7 @@ TEST_F(PreferencesWindowTest, CreatedHiddenWithTheDesignTimeValues)
     EXPECT_EQ(w.PrefAnalyzeduration->text(), QStringLiteral("100"));
     EXPECT_EQ(w.PrefSubFolderName->text(), QString());
     EXPECT_FALSE(w.CheckLatestFFmpegButton->isVisibleTo(&w));
-    EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::GeneralPage);
+    EXPECT_EQ(w.PagePanelPreferences->selectedPanelIndex(), WindowPreferences::GeneralPage);
 
     std::set<QString> checked;
     for (CheckBox* box : w.findChildren<CheckBox*>()) {
@@ -233,17 +233,17 @@ TEST_F(PreferencesWindowTest, ClosingHidesAndKeepsPageAndValues)
     WindowPreferences& w = window();
     w.show();
     click(w.ConvertTab);
-    EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::ConvertPage);
+    EXPECT_EQ(w.PagePanelPreferences->selectedPanelIndex(), WindowPreferences::ConvertPage);
     w.PrefKeepDate->setValue(true);
     EXPECT_TRUE(w.Event_CancelClose(false));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(WindowPreferences::existing(), &w);
     w.show();
-    EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::ConvertPage);
+    EXPECT_EQ(w.PagePanelPreferences->selectedPanelIndex(), WindowPreferences::ConvertPage);
     EXPECT_TRUE(w.PrefKeepDate->value());
     EXPECT_FALSE(w.Event_CancelClose(true)) << "the application quits: the window closes";
     click(w.GeneralTab);
-    EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::GeneralPage);
+    EXPECT_EQ(w.PagePanelPreferences->selectedPanelIndex(), WindowPreferences::GeneralPage);
 }
 
 TEST_F(PreferencesWindowTest, DestinationFolder)
@@ -309,7 +309,7 @@ TEST_F(PreferencesWindowTest, PresetListShowsOnlyPresetFiles)
     SavePreferences();
     // only the settings file: the list stays as it was (empty)
     click(w.PresetManagerTab);
-    EXPECT_EQ(w.PagePanel1->selectedPanelIndex(), WindowPreferences::PresetManagerPage);
+    EXPECT_EQ(w.PagePanelPreferences->selectedPanelIndex(), WindowPreferences::PresetManagerPage);
     EXPECT_TRUE(presetRows().isEmpty());
 
     for (const char* name : {"a.prf", "B.PRF", ".prf", "x.prf.bak", "watchFolders.dat"})

@@ -398,9 +398,9 @@ QWidget* controlAt(WindowAdvancedSettings& w, P place, const char* name)
     if (place == P::X264Panel)
         owner = w.X264Panel;
     else if (place == P::X265Panel)
-        owner = w.Containerx2651;
+        owner = w.X265Panel;
     else if (place == P::AV1Panel)
-        owner = w.ContainerAV11;
+        owner = w.AV1Panel;
     return owner->findChild<QWidget*>(QString::fromLatin1(name));
 }
 

@@ -42,13 +42,13 @@ TEST_F(AdvancedWindowTest, ANewRecordShowsItsDefaultsAndKeepsThemButTheGifTexts)
     EXPECT_EQ(w.Convert_AdvancedQmin->value(), 1);
     EXPECT_EQ(w.Convert_AdvancedQmax->value(), 1);
     EXPECT_EQ(w.VideoVP8CPUUsed->valueText(), QStringLiteral("1"));
-    EXPECT_EQ(w.ContainerAV11->Convert_AV1Encoder->selectedText(), QStringLiteral("SVT-AV1"));
-    EXPECT_EQ(w.ContainerAV11->Convert_AVHieLevel->selectedText(), QStringLiteral("4 Level"));
-    EXPECT_EQ(w.ContainerAV11->Convert_AV1_denoiselevel->valueText(), QStringLiteral("1"));
-    EXPECT_EQ(w.Containerx2651->VideoX265MasterLMin->text(), QStringLiteral("0.0001"));
-    EXPECT_EQ(w.Containerx2651->VideoX265MasterRX->text(), QStringLiteral("0.68"));
-    EXPECT_EQ(w.Containerx2651->VideoX265MaxFALLvalue->text(), QStringLiteral("400"));
-    EXPECT_EQ(w.Containerx2651->Videox265badapt->selectedText(), QStringLiteral("Full (Trellis)"));
+    EXPECT_EQ(w.AV1Panel->Convert_AV1Encoder->selectedText(), QStringLiteral("SVT-AV1"));
+    EXPECT_EQ(w.AV1Panel->Convert_AVHieLevel->selectedText(), QStringLiteral("4 Level"));
+    EXPECT_EQ(w.AV1Panel->Convert_AV1_denoiselevel->valueText(), QStringLiteral("1"));
+    EXPECT_EQ(w.X265Panel->VideoX265MasterLMin->text(), QStringLiteral("0.0001"));
+    EXPECT_EQ(w.X265Panel->VideoX265MasterRX->text(), QStringLiteral("0.68"));
+    EXPECT_EQ(w.X265Panel->VideoX265MaxFALLvalue->text(), QStringLiteral("400"));
+    EXPECT_EQ(w.X265Panel->Videox265badapt->selectedText(), QStringLiteral("Full (Trellis)"));
     EXPECT_EQ(w.Convert_AdvancedThreadSlides->selectedText(), QStringLiteral("Disable"));
     EXPECT_EQ(w.Convert_AdvancedGOPAutoMultiplier->selectedText(), QStringLiteral("x2"));
     EXPECT_TRUE(w.Convert_AudioMP3Bitreserovir->value());
@@ -59,7 +59,7 @@ TEST_F(AdvancedWindowTest, ANewRecordShowsItsDefaultsAndKeepsThemButTheGifTexts)
     EXPECT_EQ(w.Convert_GIFLoops->text(), QStringLiteral("Indefinitely"));
     EXPECT_EQ(w.Convert_GIFLoopDelay->text(), QStringLiteral("No delay"));
     // The switches' handlers ran within the load.
-    EXPECT_FALSE(w.Containerx2651->VideoX265MasterRX->isEnabled());
+    EXPECT_FALSE(w.X265Panel->VideoX265MasterRX->isEnabled());
     EXPECT_EQ(w.Convert_AdvancedQDiff->SliderName(), QStringLiteral("Off"));
 
     const auto after = snapshot(advanced());
@@ -91,8 +91,8 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
         }
         return fields;
     };
-    const int fields = bound(w, P::Window) + bound(*w.X264Panel, P::X264Panel) + bound(*w.Containerx2651, P::X265Panel)
-        + bound(*w.ContainerAV11, P::AV1Panel);
+    const int fields = bound(w, P::Window) + bound(*w.X264Panel, P::X264Panel) + bound(*w.X265Panel, P::X265Panel)
+        + bound(*w.AV1Panel, P::AV1Panel);
     // ... and "no hardware encoder", which has no field of its own.
     EXPECT_EQ(int(loadedOnce.size()), fields + 1);
     EXPECT_TRUE(loadedOnce.contains(QStringLiteral("0.VideoNoHW")));
@@ -102,7 +102,7 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
     // one, both ends and the middle of the others).
     std::vector<HudSliderBase*> sliders;
     for (QWidget* owner : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.X264Panel),
-                           static_cast<QWidget*>(w.Containerx2651), static_cast<QWidget*>(w.ContainerAV11)})
+                           static_cast<QWidget*>(w.X265Panel), static_cast<QWidget*>(w.AV1Panel)})
         for (HudSliderBase* slider : owner->findChildren<HudSliderBase*>(Qt::FindDirectChildrenOnly))
             sliders.push_back(slider);
     for (QWidget* page : w.AdvancedPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -164,7 +164,7 @@ TEST_F(AdvancedWindowTest, TheLoadKeepsTheEffectsOfTheHandlersThatRunWithinIt)
     EXPECT_EQ(w.VideoTimecodeType->selectedRowIndex(), 2);
     EXPECT_EQ(w.VideoTimeCodeStart->text(), QStringLiteral("01:00:00;00"));
     EXPECT_FALSE(w.VideoGOPSize->isEnabled());
-    EXPECT_FALSE(w.GroupText33->isEnabled());
+    EXPECT_FALSE(w.GOPSizeLabel->isEnabled());
     EXPECT_TRUE(w.Convert_AdvancedGOPAutoMultiplier->isEnabled());
     EXPECT_TRUE(w.VideoHWIntelQEncoding->value());
     EXPECT_TRUE(w.VideoHWQSVPreset->isEnabled());

@@ -31,8 +31,8 @@ struct Place {
 const Place kWindowPlaces[] = {
     {"AdvancedPanel", {50, 0, 500, 644}},
     {"AdvancedPageSelector", {13, -82, 334, 22}},
-    {"LeftCanvasButton1", {0, 0, 50, 55}},
-    {"LeftCanvasButton8", {0, 385, 50, 55}},
+    {"VideoOptionsButton", {0, 0, 50, 55}},
+    {"DecodingOptionsButton", {0, 385, 50, 55}},
     // General Options
     {"Convert_AdvancedCoderType", {271, 12, 245, 20}},
     {"Convert_AdvancedTrellis", {271, 49, 245, 20}},
@@ -40,7 +40,7 @@ const Place kWindowPlaces[] = {
     {"Convert_AdvancedPsyTrellisLabel", {490, 86, 30, 20}},
     {"VideoPsyStrength", {271, 120, 245, 22}},
     {"Convert_AdvancedILDCT", {271, 230, 120, 20}},
-    {"Separator4", {70, 254, 441, 24}},
+    {"ThreadingSeparator", {70, 254, 441, 24}},
     {"Convert_AdvancedScalerDither", {271, 415, 245, 20}},
     // Quantizer Options
     {"MinQunatizertext", {142, 8, 137, 18}},
@@ -52,14 +52,14 @@ const Place kWindowPlaces[] = {
     // MPEG Options
     {"Convert_Advancedglobalheader", {70, 150, 401, 20}},
     {"Convert_AdvancedUnlVector", {70, 501, 182, 20}},
-    {"MinQunatizertext1", {84, 536, 244, 18}},
+    {"SequenceDisplayExtLabel", {84, 536, 244, 18}},
     {"Convert_AdvancedSeqDispExt", {340, 535, 183, 20}},
     // GOP and TS Options
     {"Convert_AdvancedGOPAutoMultiplier", {293, 91, 200, 20}},
     {"VideoGOPSize", {292, 124, 200, 26}},
     {"VideoKeyintMin", {292, 158, 200, 22}},
-    {"Separator6", {70, 225, 460, 18}},
-    {"PsychoVisualText113", {142, 283, 130, 22}},
+    {"TimeScaleSeparator", {70, 225, 460, 18}},
+    {"InputTSScaleLabel", {142, 283, 130, 22}},
     {"VideoInputTSScale", {292, 282, 200, 26}},
     {"Convert_AdvancedCopyTimeCode", {70, 425, 287, 20}},
     {"CopyTimeBaseLabel", {55, 586, 220, 22}},
@@ -71,15 +71,15 @@ const Place kWindowPlaces[] = {
     {"VideoSCThresholdSlider", {283, 201, 245, 22}},
     // ProRes + DNxHD + FFV + HAP Options
     {"VideoProresVendor", {288, 226, 140, 26}},
-    {"Separator17", {168, 264, 365, 18}},
+    {"DNxHDHeadingSeparator", {168, 264, 365, 18}},
     {"DNxHDHeadingLabel", {58, 260, 104, 20}},
     {"VideoDNXHDopatom", {70, 313, 343, 20}},
     {"VideoHAPChunks", {288, 535, 245, 22}},
-    {"Separator27", {131, 595, 399, 7}},
+    {"CineFormHeadingSeparator", {131, 595, 399, 7}},
     {"VideoCineformQuality", {288, 605, 245, 20}},
     // MPEGTS and WebM Options
     {"VideoMpegTSPMTStart", {295, 48, 120, 26}},
-    {"VideoVP8Qualitylabel111", {178, 193, 107, 18}},
+    {"MpegTSMuxrateLabel", {178, 193, 107, 18}},
     {"VideoMpegTSDontoffset", {70, 285, 144, 20}},
     {"VideoVP8CPUUsed", {288, 102, 245, 22}},
     {"VideoVP8Errorresilience2", {288, 409, 245, 20}},
@@ -89,15 +89,15 @@ const Place kWindowPlaces[] = {
     {"VideoDecodeAbsolutePath", {70, 527, 420, 20}},
     {"Convert_AudioAACImprovedEH", {70, 167, 296, 20}},
     {"Convert_AudioFLACCompLvl", {275, 399, 245, 22}},
-    {"Separator39", {65, 501, 440, 18}},
+    {"DTSSeparator", {65, 501, 440, 18}},
     {"Convert_AudioDTSProfile", {275, 521, 245, 20}},
     // the panels and their scroll bars
     {"X264Panel", {50, 0, 482, 1057}},
-    {"ScrollBar1", {533, 0, 15, 636}},
-    {"Containerx2651", {50, 0, 480, 2033}},
-    {"ScrollBar2", {535, 6, 15, 638}},
-    {"ContainerAV11", {50, 0, 480, 1133}},
-    {"ScrollBar3", {531, 0, 17, 644}},
+    {"X264ScrollBar", {533, 0, 15, 636}},
+    {"X265Panel", {50, 0, 480, 2033}},
+    {"X265ScrollBar", {535, 6, 15, 638}},
+    {"AV1Panel", {50, 0, 480, 1133}},
+    {"AV1ScrollBar", {531, 0, 17, 644}},
     // Dash
     {"DashAddButton", {70, 386, 16, 16}},
 };
@@ -109,7 +109,7 @@ const Place kPanelPlaces[] = {
     {"Convert_Advancedchromaoffset", {226, 352, 245, 22}},
     {"Videox264A53CC", {17, 1025, 188, 20}},
     {"Convert_AV1Encoder", {221, 2, 245, 24}},
-    {"Separator42", {141, 819, 339, 18}},
+    {"SVTHeadingSeparator", {141, 819, 339, 18}},
     {"Convert_AV1_LA_Depth", {221, 882, 245, 22}},
     {"Convert_AV1SC_Detection", {20, 1059, 179, 20}},
     {"Videox265Profile", {234, 3, 240, 20}},
@@ -118,7 +118,7 @@ const Place kPanelPlaces[] = {
     {"VideoX265NoSao", {9, 1256, 339, 20}},
     {"VideoX265RDO", {230, 1285, 218, 24}},
     {"VideoX265MasterRY", {352, 1612, 100, 26}},
-    {"VideoVP8Qualitylabel18", {163, 1586, 54, 14}},
+    {"X265MasterPresetLabel", {163, 1586, 54, 14}},
     {"ToneMappingFileButton", {12, 1962, 205, 20}},
     {"VideoX265atcsei", {229, 1995, 240, 24}},
 };
@@ -155,8 +155,8 @@ TEST_F(AdvancedWindowTest, ControlsStandWhereTheDesignsPutThem)
     for (const Place& place : kPanelPlaces) {
         SCOPED_TRACE(place.name);
         QWidget* control = nullptr;
-        for (QWidget* panel : {static_cast<QWidget*>(w.X264Panel), static_cast<QWidget*>(w.Containerx2651),
-                               static_cast<QWidget*>(w.ContainerAV11)})
+        for (QWidget* panel : {static_cast<QWidget*>(w.X264Panel), static_cast<QWidget*>(w.X265Panel),
+                               static_cast<QWidget*>(w.AV1Panel)})
             if (!control)
                 control = panel->findChild<QWidget*>(QString::fromLatin1(place.name));
         ASSERT_NE(control, nullptr);

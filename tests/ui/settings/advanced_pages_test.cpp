@@ -121,9 +121,9 @@ TEST_F(AdvancedWindowTest, GopSwitchPlaceholdersAndTimeCodes)
     WindowAdvancedSettings& w = loaded();
     w.Convert_AdvancedGOPAutoSet->setValue(true);
     EXPECT_FALSE(w.VideoGOPSize->isEnabled());
-    EXPECT_FALSE(w.GroupText33->isEnabled());
+    EXPECT_FALSE(w.GOPSizeLabel->isEnabled());
     EXPECT_TRUE(w.Convert_AdvancedGOPAutoMultiplier->isEnabled());
-    EXPECT_TRUE(w.GroupText34->isEnabled());
+    EXPECT_TRUE(w.AutoGOPMultiplierLabel->isEnabled());
     w.Convert_AdvancedGOPAutoSet->setValue(false);
     EXPECT_TRUE(w.VideoGOPSize->isEnabled());
     EXPECT_FALSE(w.Convert_AdvancedGOPAutoMultiplier->isEnabled());
@@ -177,8 +177,8 @@ TEST_F(AdvancedWindowTest, PagesChooseTheVideoWindowsPixelFormat)
         {[&] { w.VideoVP8AlphaMode->setValue(false); }, "YUV420p"},
         {[&] { w.X264Panel->Videox264Profile->setSelectedRowIndex(5); }, "YUV422p"},
         {[&] { w.X264Panel->Videox264Profile->setSelectedRowIndex(6); }, "YUV444p"},
-        {[&] { w.Containerx2651->Videox265Profile->setSelectedRowIndex(7); }, "YUV420p10le"},
-        {[&] { w.Containerx2651->Videox265Profile->setSelectedRowIndex(13); }, "YUV420p12le"},
+        {[&] { w.X265Panel->Videox265Profile->setSelectedRowIndex(7); }, "YUV420p10le"},
+        {[&] { w.X265Panel->Videox265Profile->setSelectedRowIndex(13); }, "YUV420p12le"},
     };
     for (const Case& c : cases) {
         c.act();
@@ -194,15 +194,15 @@ TEST_F(AdvancedWindowTest, PagesChooseTheVideoWindowsPixelFormat)
     const int expected[] = {3, 3, 3, 3, 8, 8, 8, 4, 4, 6, 6, 9, 9, 33, 33, 35, 35, 37, 37};
     for (int profile = -1; profile < 19; ++profile) {
         formats.setSelectedRowIndex(0);
-        w.Containerx2651->Videox265Profile->setSelectedRowIndex(profile);
+        w.X265Panel->Videox265Profile->setSelectedRowIndex(profile);
         EXPECT_EQ(formats.selectedRowIndex(), expected[std::max(profile, 0)]) << profile;
     }
     // A load changes no other window: neither the popup nor the records.
-    w.Containerx2651->Videox265Profile->setSelectedRowIndex(0);
+    w.X265Panel->Videox265Profile->setSelectedRowIndex(0);
     const QString stored = video().PixelFormat;
     const QString shown = formats.selectedText();
     LoadingSettings = true;
-    w.Containerx2651->Videox265Profile->setSelectedRowIndex(17);
+    w.X265Panel->Videox265Profile->setSelectedRowIndex(17);
     LoadingSettings = false;
     EXPECT_EQ(formats.selectedText(), shown);
     EXPECT_EQ(video().PixelFormat, stored);

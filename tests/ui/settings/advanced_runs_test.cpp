@@ -91,7 +91,7 @@ TEST_F(AdvancedRunTest, X265Main10ReachesTheFile)
     ASSERT_TRUE(makeTestClip(clip));
     video().codec = QStringLiteral("H265");
     WindowAdvancedSettings& w = loaded();
-    w.Containerx2651->Videox265Profile->setSelectedRowIndex(7); // "Main10"
+    w.X265Panel->Videox265Profile->setSelectedRowIndex(7); // "Main10"
     EXPECT_EQ(advanced().EncodeOption_265Profile, 7);
     EXPECT_EQ(video().PixelFormat, QStringLiteral("YUV420p10le"));
     const QString built = line();
@@ -106,10 +106,10 @@ TEST_F(AdvancedRunTest, X265Main10ReachesTheFile)
 TEST_F(AdvancedRunTest, HdrBlockStoresItsNumbersAndAsksBeforeDolbyVision)
 {
     WindowAdvancedSettings& w = loaded();
-    Containerx265& p = *w.Containerx2651;
+    Containerx265& p = *w.X265Panel;
     p.VideoX265MasterDisplay->setValue(true);
     p.VideoX265MaxCLL->setValue(true);
-    p.VideoHWTier2->setSelectedRowIndex(1); // "Rec.709"
+    p.VideoX265MasterPreset->setSelectedRowIndex(1); // "Rec.709"
     const AdvancedObject& a = advanced();
     const double stored[] = {a.EncodeOption_265MasterRX,  a.EncodeOption_265MasterRY,  a.EncodeOption_265MasterGX,
                              a.EncodeOption_265MasterGY,  a.EncodeOption_265MasterBX,  a.EncodeOption_265MasterBY,
@@ -128,11 +128,11 @@ TEST_F(AdvancedRunTest, HdrBlockStoresItsNumbersAndAsksBeforeDolbyVision)
     for (TextField* field : p.masteringFields())
         EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
     EXPECT_FALSE(p.VideoX265MaxCLLValue->isEnabled());
-    for (QLabel* label : {p.VideoVP8Qualitylabel12, p.VideoVP8Qualitylabel13, p.VideoVP8Qualitylabel14,
-                          p.VideoVP8Qualitylabel15, p.VideoVP8Qualitylabel16, p.VideoVP8Qualitylabel17})
+    for (QLabel* label : {p.X265MasterRedLabel, p.X265MasterGreenLabel, p.X265MasterBlueLabel,
+                          p.X265MasterWhitePointLabel, p.X265MasterLuminanceLabel, p.X265MaxCLLLabel})
         EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), QColor(0xC0, 0xC0, 0xC0))
             << label->objectName().toStdString();
-    EXPECT_TRUE(p.VideoHWTier2->isEnabled());
+    EXPECT_TRUE(p.VideoX265MasterPreset->isEnabled());
     EXPECT_EQ(a.EncodeOption_265MasterRX, 0.64);
     // An emptied field shows "-" when left and stores 0.
     p.VideoX265MaxFALLvalue->setText(QString());
@@ -173,7 +173,7 @@ TEST_F(AdvancedRunTest, ToneMappingFileAndTransferCharacteristicsReachTheX265Par
 {
     video().codec = QStringLiteral("H265");
     WindowAdvancedSettings& w = loaded();
-    Containerx265& p = *w.Containerx2651;
+    Containerx265& p = *w.X265Panel;
     // A file whose name holds the parameters' separator stays one value.
     const QString file = dir.filePath(QStringLiteral("t.json:crf=51"));
     chosenFiles = {file};

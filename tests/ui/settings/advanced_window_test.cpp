@@ -80,8 +80,8 @@ TEST_F(AdvancedWindowTest, IsBuiltHiddenWithItsControlsByKindAndStoresNothing)
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(total(kinds), 354);
     EXPECT_EQ(total(kindsOf(*w.X264Panel)), 49);
-    EXPECT_EQ(total(kindsOf(*w.ContainerAV11)), 57);
-    EXPECT_EQ(total(kindsOf(*w.Containerx2651)), 109);
+    EXPECT_EQ(total(kindsOf(*w.AV1Panel)), 57);
+    EXPECT_EQ(total(kindsOf(*w.X265Panel)), 109);
 
     // Building ran no handler: the design values show, and nothing the
     // handlers do to other controls happened.
@@ -164,8 +164,9 @@ TEST_F(AdvancedWindowTest, LeftPaneButtonsChoosePagesAndGroups)
 {
     WindowAdvancedSettings& w = WindowAdvancedSettings::instance();
     EXPECT_EQ(advancedSelection().AdvancedSelectedGroup, 1);
-    Canvas* const buttons[] = {w.LeftCanvasButton1, w.LeftCanvasButton2, w.LeftCanvasButton3, w.LeftCanvasButton4,
-                               w.LeftCanvasButton5, w.LeftCanvasButton6, w.LeftCanvasButton7, w.LeftCanvasButton8};
+    Canvas* const buttons[] = {w.VideoOptionsButton,      w.AudioOptionsButton,   w.ColorOptionsButton,
+                               w.HWEncodingOptionsButton, w.DashOptionsButton,    w.SegmentOptionsButton,
+                               w.BitstreamFiltersButton,  w.DecodingOptionsButton};
     const int rows[] = {19, 20, 22, 24, 21, 23, 18};
     for (int n = 2; n <= 8; ++n) {
         buttons[n - 1]->onMouseUp(5, 5);
@@ -206,9 +207,9 @@ TEST_F(AdvancedWindowTest, LeftPaneButtonsChoosePagesAndGroups)
 TEST_F(AdvancedWindowTest, PanelsScrollByBarAndWheelWithinTheirRange)
 {
     WindowAdvancedSettings& w = WindowAdvancedSettings::instance();
-    EXPECT_EQ(w.ScrollBar1->maximum(), 421);
-    EXPECT_EQ(w.ScrollBar2->maximum(), 1395);
-    EXPECT_EQ(w.ScrollBar3->maximum(), 489);
+    EXPECT_EQ(w.X264ScrollBar->maximum(), 421);
+    EXPECT_EQ(w.X265ScrollBar->maximum(), 1395);
+    EXPECT_EQ(w.AV1ScrollBar->maximum(), 489);
     EXPECT_EQ(w.X264Panel->y(), 0);
 
     const auto wheel = [](QWidget* panel, int notches) {
@@ -219,22 +220,22 @@ TEST_F(AdvancedWindowTest, PanelsScrollByBarAndWheelWithinTheirRange)
     // One step towards the user: value 12, which puts the panel where it
     // was made; back at 0 it stands 12 below the page's top.
     wheel(w.X264Panel, 1);
-    EXPECT_EQ(w.ScrollBar1->value(), 12);
+    EXPECT_EQ(w.X264ScrollBar->value(), 12);
     EXPECT_EQ(w.X264Panel->y(), 0);
     wheel(w.X264Panel, -1);
     EXPECT_EQ(w.X264Panel->y(), 12);
-    wheel(w.Containerx2651, 3);
-    EXPECT_EQ(w.Containerx2651->y(), 12 - 36);
+    wheel(w.X265Panel, 3);
+    EXPECT_EQ(w.X265Panel->y(), 12 - 36);
     // At the end a further step stays at the end.
-    w.ScrollBar3->setValue(489);
-    wheel(w.ContainerAV11, 1);
-    EXPECT_EQ(w.ScrollBar3->value(), 489);
-    EXPECT_EQ(w.ContainerAV11->y(), 12 - 489);
+    w.AV1ScrollBar->setValue(489);
+    wheel(w.AV1Panel, 1);
+    EXPECT_EQ(w.AV1ScrollBar->value(), 489);
+    EXPECT_EQ(w.AV1Panel->y(), 12 - 489);
 
     // A wheel turn over a panel's popup changes neither the popup nor the
     // scroll bar.
     const int row = w.X264Panel->Videox264Preset->selectedRowIndex();
     wheel(w.X264Panel->Videox264Preset, 1);
     EXPECT_EQ(w.X264Panel->Videox264Preset->selectedRowIndex(), row);
-    EXPECT_EQ(w.ScrollBar1->value(), 0);
+    EXPECT_EQ(w.X264ScrollBar->value(), 0);
 }

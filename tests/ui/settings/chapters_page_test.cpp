@@ -31,7 +31,7 @@ protected:
     {
         LoadChapterMetadataFile(BatchItems.indexOf(it));
         WindowSettings& w = WindowSettings::instance();
-        w.PagePanel1->setSelectedPanelIndex(WindowSettings::ChaptersPage);
+        w.PagePanelSettings->setSelectedPanelIndex(WindowSettings::ChaptersPage);
         w.show();
         return w;
     }
@@ -116,10 +116,10 @@ TEST_F(ChaptersPageTest, CloseWritesTheList)
     const QString written = fileText(it);
     open(it);
     w.showChapterRows({});
-    w.PagePanel1->setSelectedPanelIndex(WindowSettings::GeneralPage);
+    w.PagePanelSettings->setSelectedPanelIndex(WindowSettings::GeneralPage);
     w.close();
     EXPECT_EQ(fileText(it), written);
-    w.PagePanel1->setSelectedPanelIndex(WindowSettings::ChaptersPage);
+    w.PagePanelSettings->setSelectedPanelIndex(WindowSettings::ChaptersPage);
     EXPECT_FALSE(w.Event_CancelClose(true));
     EXPECT_EQ(fileText(it), written);
 }
@@ -147,7 +147,7 @@ TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
     BatchItemPtr it = chapteredItem();
     it->PlayTime = QStringLiteral("00:10:12.34");
     WindowSettings& w = open(it);
-    w.Convert_ChapterSelector1->setSelectedRowIndex(2); // every 5 minutes
+    w.ChapterIntervalSelector->setSelectedRowIndex(2); // every 5 minutes
     EXPECT_EQ(rowsOf(w),
               (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
                            QStringLiteral("Chapter  2|00:05:00.000|00:10:00.000|1/10000"),
@@ -158,28 +158,28 @@ TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
     // "-" on the middle row leaves the others; "+" splits the last one at
     // its middle and runs to the end.
     w.Convert_ChapterListbox->selectRow(1);
-    w.BevelButton2->click();
-    w.BevelButton1->click();
+    w.RemoveChapterButton->click();
+    w.AddChapterButton->click();
     EXPECT_EQ(rowsOf(w),
               (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
                            QStringLiteral("Chapter  3|00:10:00.000|00:10:06.000|1/10000"),
                            QStringLiteral("Chapter  3|00:10:06.000|00:10:12.340|1/10000")}));
     // The last row gone, the markers go with it.
     w.Convert_ChapterListbox->clearSelection();
-    w.BevelButton2->click();
+    w.RemoveChapterButton->click();
     EXPECT_EQ(w.chapterRows().size(), 3u);
     for (int i = 0; i < 3; ++i) {
         w.Convert_ChapterListbox->selectRow(0);
-        w.BevelButton2->click();
+        w.RemoveChapterButton->click();
     }
     EXPECT_FALSE(w.Convert_CreateChapterMarkers->value());
     EXPECT_FALSE(it->chapters()->ChaptersCreateChapterMarkers);
 
     // With "None" showing, "+" gives one-minute chapters of the item.
     it->PlayTime = QStringLiteral("00:02:30.00");
-    w.Convert_ChapterSelector1->setSelectedRowIndex(0);
-    w.BevelButton1->click();
-    EXPECT_EQ(w.Convert_ChapterSelector1->selectedText(), QStringLiteral("Every minute"));
+    w.ChapterIntervalSelector->setSelectedRowIndex(0);
+    w.AddChapterButton->click();
+    EXPECT_EQ(w.ChapterIntervalSelector->selectedText(), QStringLiteral("Every minute"));
     EXPECT_EQ(rowsOf(w),
               (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:01:00.000|1/10000"),
                            QStringLiteral("Chapter  2|00:01:00.000|00:02:00.000|1/10000"),
@@ -188,15 +188,15 @@ TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
 
     // On an empty list with an interval showing: one row over the whole item.
     w.showChapterRows({});
-    w.BevelButton1->click();
+    w.AddChapterButton->click();
     EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:02:30.000|1/10000")});
 
     // An item of a whole number of intervals: its last chapter ends it, and
     // no chapter of no length follows.
     it->PlayTime = QStringLiteral("00:10:00.00");
-    w.Convert_ChapterSelector1->setSelectedRowIndex(3); // every 10 minutes
+    w.ChapterIntervalSelector->setSelectedRowIndex(3); // every 10 minutes
     EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:10:00.000|1/10000")});
-    w.Convert_ChapterSelector1->setSelectedRowIndex(2); // every 5 minutes
+    w.ChapterIntervalSelector->setSelectedRowIndex(2); // every 5 minutes
     EXPECT_EQ(rowsOf(w),
               (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
                            QStringLiteral("Chapter  2|00:05:00.000|00:10:00.000|1/10000")}));
@@ -213,7 +213,7 @@ TEST_F(ChaptersPageTest, LoadingKeepsTheRowsRead)
                                          {{QStringLiteral("Only"), QStringLiteral("00:00:00.000"),
                                            QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}}));
     WindowSettings& w = open(it);
-    EXPECT_EQ(w.Convert_ChapterSelector1->selectedText(), QStringLiteral("None"));
+    EXPECT_EQ(w.ChapterIntervalSelector->selectedText(), QStringLiteral("None"));
     EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Only|00:00:00.000|00:00:03.000|1/1000")});
     EXPECT_TRUE(w.Convert_CreateChapterMarkers->value());
     // A source without chapters: an empty selector, the chapter choice off.
@@ -231,7 +231,7 @@ TEST_F(ChaptersPageTest, ListedChaptersReachTheOutput)
     it->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
     WindowSettings& w = open(it);
     const QString hostile = QStringLiteral("C:\\dir\\x=1; #2");
-    w.Convert_ChapterSelector1->setSelectedRowIndex(1); // generated, and the markers ticked
+    w.ChapterIntervalSelector->setSelectedRowIndex(1); // generated, and the markers ticked
     w.showChapterRows(
         {{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
           QStringLiteral("1/1000")},

@@ -197,7 +197,7 @@ TEST_F(DropsTest, TheImportAsksTheSubtitlesWizardAndItsCheckBoxSwitchesItOff)
     auto clip = addMediaItem(QStringLiteral("/m/clip.mp4"));
     wizardAnswers().WizardSubtitlesSoft = wizardAnswers().WizardSubtitlesHard = false;
     answerNextModal<WindowSubtitlesWizard>([](WindowSubtitlesWizard& wizard) {
-        wizard.CheckBox1->click(); // "Don't show anymore"
+        wizard.DontShowAgainCheckBox->click(); // "Don't show anymore"
         wizard.PushButtonVideoPassthru->click();
     });
     importHost().runSubtitlesWizard(clip, QStringLiteral("Associated subtitle file found.\r\nDo you want?"));

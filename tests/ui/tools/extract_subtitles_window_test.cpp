@@ -91,7 +91,7 @@ TEST_F(ExtractWindowTest, APictureFormatOfATextStreamFailsAndLeavesNoFile)
     EXPECT_TRUE(window.isBusy());
     EXPECT_FALSE(window.ExtractButton->isEnabled());
     EXPECT_FALSE(window.CancelButton->isEnabled());
-    EXPECT_TRUE(window.ProgressBar1->isVisible());
+    EXPECT_TRUE(window.ExtractProgressBar->isVisible());
     window.close();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(runEventsUntil([&] { return watched.isNull(); }, 30000));

@@ -60,14 +60,14 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
 
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);
-        merge.PagePanel1->setSelectedPanelIndex(page);
+        merge.PagePanelSteps->setSelectedPanelIndex(page);
         runningJobState().LeftPaneBusy = true;
         merge.show();
         sendKey(&merge, Qt::Key_Escape);
         EXPECT_FALSE(merge.isVisible());
         EXPECT_FALSE(runningJobState().LeftPaneBusy);
     }
-    merge.PagePanel1->setSelectedPanelIndex(2);
+    merge.PagePanelSteps->setSelectedPanelIndex(2);
     runningJobState().LeftPaneBusy = true;
     merge.show();
     sendKey(&merge, Qt::Key_Escape);
@@ -90,12 +90,12 @@ TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheO
     WindowMerge& merge = WindowMerge::instance();
     savePath.clear(); // the dialog is cancelled
     workingFolders().OutputPath = makeFile(dir.path());
-    merge.PagePanel1->setSelectedPanelIndex(1);
+    merge.PagePanelSteps->setSelectedPanelIndex(1);
     merge.startButton->click();
     EXPECT_EQ(fakeDialogs.saveFolders, QStringList{dir.path()});
     EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("holiday.final-merged")});
     EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Merging")});
-    EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 1);
+    EXPECT_EQ(merge.PagePanelSteps->selectedPanelIndex(), 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
 }
 
@@ -117,25 +117,25 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     writeText(QStringLiteral("movie.final-DVD.iso"), QStringLiteral("keep me"));
     savePath = dir.filePath(QStringLiteral("movie.final-DVD")); // the extension is added
     fakeDialogs.answers = {1};                                  // "No": keep the image
-    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.PagePanelSteps->setSelectedPanelIndex(1);
     iso.StartButton->click();
     EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("movie.final-DVD")});
     EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Create DVD ISO File")});
     EXPECT_EQ(questions, QStringList{existing + QStringLiteral(" already exists. Replace it?")});
-    EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 1) << "nothing started";
+    EXPECT_EQ(iso.PagePanelSteps->selectedPanelIndex(), 1) << "nothing started";
     EXPECT_FALSE(BatchItems.at(0)->Engine);
 
     // Escape on the progress page does nothing; on the options it cancels.
     runningJobState().LeftPaneBusy = true;
     iso.show();
-    iso.PagePanel1->setSelectedPanelIndex(2);
+    iso.PagePanelSteps->setSelectedPanelIndex(2);
     sendKey(&iso, Qt::Key_Escape);
     EXPECT_TRUE(iso.isVisible());
-    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.PagePanelSteps->setSelectedPanelIndex(1);
     sendKey(&iso, Qt::Key_Escape);
     EXPECT_FALSE(iso.isVisible());
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
-    EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
+    EXPECT_EQ(iso.PagePanelSteps->selectedPanelIndex(), 0);
 }
 
 TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
@@ -220,14 +220,14 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     workingFolders().OutputPath = makeFile(output);
     WindowMerge& merge = WindowMerge::instance();
     savePath.clear(); // cancelled
-    merge.PagePanel1->setSelectedPanelIndex(1);
+    merge.PagePanelSteps->setSelectedPanelIndex(1);
     merge.startButton->click();
 
     WindowMakeISO& iso = WindowMakeISO::instance();
     savePath = output + QStringLiteral("/mydvd.iso");
     writeText(QStringLiteral("out/mydvd.iso"), QStringLiteral("keep me"));
     fakeDialogs.answers = {1}; // keep it
-    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.PagePanelSteps->setSelectedPanelIndex(1);
     iso.StartButton->click();
     EXPECT_EQ(questions, QStringList{output + QStringLiteral("/mydvd.iso already exists. Replace it?")});
 

@@ -73,7 +73,7 @@ TEST_F(SubtitlesMenuTest, OpensLeftOfTheClickAndAddsAHardRecordWithItsEditor)
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.size(), QSize(520, 530));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral(" Subtitle 1 (Hard)"));
-    EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 4);
+    EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 4);
 }
 
 TEST_F(SubtitlesMenuTest, ASoftRecordAfterTwoOthersOpensOnTheSoftPage)
@@ -90,7 +90,7 @@ TEST_F(SubtitlesMenuTest, ASoftRecordAfterTwoOthersOpensOnTheSoftPage)
     WindowSettings& settings = *WindowSettings::existing();
     EXPECT_EQ(settings.size(), QSize(520, 470));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral(" Subtitle 3 (Soft)"));
-    EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 3);
+    EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 3);
     EXPECT_TRUE(messages.isEmpty());
 
     // Without "Show Edit window ..." the record comes, the editor does not.

@@ -58,7 +58,7 @@ protected:
         return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
     }
 
-    TimeSlide& slide() { return *WindowTrimming::instance().TimeSlide1; }
+    TimeSlide& slide() { return *WindowTrimming::instance().TrimTimeSlide; }
 
     // The user steps a time field and its update arrives.
     static void setField(TimeSelector& field, qint64 seconds)
@@ -215,7 +215,7 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     item->EncodeTrimmingStart = QStringLiteral("00:01:00");
     item->EncodeTrimmingLength = QStringLiteral("00:00:30");
     item->EncodeTrimmingStopFrame = QStringLiteral("00");
-    window.TimeSlide1->LeftOrRight = 1;
+    window.TrimTimeSlide->LeftOrRight = 1;
     window.previewTrim();
     EXPECT_EQ(runs.last().value(1), QStringLiteral("90.00"));
     EXPECT_EQ(window.beeld.height(), 430);
@@ -223,7 +223,7 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
 
     // A grab that writes nothing shows nothing, not the frame before it.
     item->sourcePath = makeFile(dir.filePath(QStringLiteral("gone.mkv")));
-    window.TimeSlide1->LeftOrRight = 0;
+    window.TrimTimeSlide->LeftOrRight = 0;
     window.previewTrim();
     EXPECT_TRUE(window.beeld.isNull());
 }
@@ -275,7 +275,7 @@ TEST_F(TrimmingTest, HostileSourceNamesGrabTheirFramesAndNothingElse)
 
 TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
 {
-    TimeSlidePreview& preview = *WindowPreview::instance().TimeSlidePreview1;
+    TimeSlidePreview& preview = *WindowPreview::instance().PreviewTimeSlide;
     preview.Initialise(QStringLiteral("00:01:30.25"));
     EXPECT_EQ(preview.TextFieldStopTime->curDate(), ClockTime::fromHMS(0, 1, 30));
     EXPECT_DOUBLE_EQ(preview.totalPlayTimeSeconds, 90);
@@ -314,7 +314,7 @@ TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
     for (const Step& s :
          {Step{"60", true, "61"}, Step{"61", true, "61"}, Step{"02", false, "01"}, Step{"01", false, "01"}}) {
         preview.TextFieldLength->setText(QLatin1String(s.from));
-        s.up ? preview.UpDownArrows3_Up() : preview.UpDownArrows3_Down();
+        s.up ? preview.LengthUpDownArrows_Up() : preview.LengthUpDownArrows_Down();
         EXPECT_EQ(preview.TextFieldLength->text(), QLatin1String(s.to)) << s.from;
     }
     // No strip yet: no thumbnail grab.

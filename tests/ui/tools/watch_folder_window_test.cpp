@@ -161,7 +161,7 @@ TEST_F(WatchWindowTest, TheBoxesSwitchWatchingTheMainWindowAndTheStacking)
     // With no folder: the message, the box cleared, and nothing of the
     // clearing done.
     prefs().PrefStartEncodingAfterAddingFiles = true;
-    watch().CheckBox2->setChecked(true);
+    watch().HideMainWindowCheckBox->setChecked(true);
     EXPECT_FALSE(window->isVisible());
     watch().CheckBoxEnableWatchFolder->setChecked(true);
     EXPECT_EQ(messages, QStringList{QStringLiteral("There are no watchfolders yet.")});
@@ -176,14 +176,14 @@ TEST_F(WatchWindowTest, TheBoxesSwitchWatchingTheMainWindowAndTheStacking)
     EXPECT_FALSE(controller().enabled());
     EXPECT_TRUE(prefs().PrefStartEncodingAfterAddingFiles) << "the user's, untouched";
     EXPECT_TRUE(window->isVisible()) << "watching off brings the main window back";
-    watch().CheckBox2->setChecked(false);
+    watch().HideMainWindowCheckBox->setChecked(false);
     EXPECT_TRUE(window->isVisible());
 
     const QRect frame = watch().geometry();
-    watch().CheckBox1->setChecked(true);
+    watch().AlwaysOnTopCheckBox->setChecked(true);
     EXPECT_TRUE(watch().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(watch().isVisible());
-    watch().CheckBox1->setChecked(false);
+    watch().AlwaysOnTopCheckBox->setChecked(false);
     EXPECT_FALSE(watch().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(watch().geometry(), frame);
 }
@@ -204,7 +204,7 @@ TEST_F(WatchWindowTest, ClosedWhileWatchingItHidesOtherwiseItGoesAndComesBackLoa
     EXPECT_EQ(controller().TimerCheckFilesToSend().mode(), WatchTimer::Single);
 
     watch().CheckBoxEnableWatchFolder->setChecked(false);
-    watch().CheckBox2->setChecked(true);
+    watch().HideMainWindowCheckBox->setChecked(true);
     QPointer<WindowWatchFolderNew> old(&watch());
     EXPECT_FALSE(watch().Event_CancelClose(false));
     EXPECT_TRUE(window->isVisible());
@@ -337,7 +337,7 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
     const qsizetype encoded = log.indexOf(QStringLiteral("Encoded to ") + item->outputFile->nativePath());
     EXPECT_GE(sent, 0) << log.toStdString();
     EXPECT_GT(encoded, sent) << log.toStdString();
-    EXPECT_EQ(watch().TextAreaWatchFolder2->toPlainText(), log);
+    EXPECT_EQ(watch().WatchFolderLog->toPlainText(), log);
     // Done, known by its size and last-write time as well as its name.
     EXPECT_EQ(QString::fromUtf8(readAll(watchFilePath(WatchDataFileName))),
               QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")

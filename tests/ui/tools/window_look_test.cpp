@@ -151,7 +151,7 @@ TEST_P(WindowLookTest, ExtractionWindow)
                  {"StreamLabel", {11, 28, 144, 20}},
                  {"FormatLabel", {11, 67, 144, 20}},
                  {"CancelButton", {253, 116, 91, 26}},
-                 {"ProgressBar1", {20, 118, 212, 22}}});
+                 {"ExtractProgressBar", {20, 118, 212, 22}}});
     const QImage image = grabbed(window, "extract");
     expectReadable(image, QRect(11, 28, 144, 20));
     expectReadable(image, QRect(356, 118, 122, 26));
@@ -209,7 +209,7 @@ TEST_P(WindowLookTest, SubtitlesWizard)
                 {{"PushButtonVideoPassthru", {531, 139, 125, 20}},
                  {"PushButtonAudioPassthru", {394, 139, 125, 20}},
                  {"PushButtonIgnore", {292, 139, 90, 20}},
-                 {"CheckBox1", {20, 140, 195, 20}},
+                 {"DontShowAgainCheckBox", {20, 140, 195, 20}},
                  {"PictureCanvas", {20, 20, 164, 114}},
                  {"LabelDescription", {212, 20, 444, 107}}});
     const QImage image = grabbed(wizard, "subtitles-wizard");
@@ -229,16 +229,16 @@ TEST_P(WindowLookTest, TrimmingWindowWithItsStripAndFrame)
     item->sliderImages.fill(QColor(0xC0, 0xC0, 0x40));
     ffmpegCapabilities().CurrentFFmpegExecutable = nullptr; // no grabs: the frame is given
     WindowTrimming& window = WindowTrimming::instance();
-    window.TimeSlide1->Initialise(item->PlayTime);
-    window.TimeSlide1->TextFieldStartTime->setCurDate(ClockTime(25));
-    window.TimeSlide1->TextFieldStopTime->setCurDate(ClockTime(75));
-    window.TimeSlide1->updateSlider();
+    window.TrimTimeSlide->Initialise(item->PlayTime);
+    window.TrimTimeSlide->TextFieldStartTime->setCurDate(ClockTime(25));
+    window.TrimTimeSlide->TextFieldStopTime->setCurDate(ClockTime(75));
+    window.TrimTimeSlide->updateSlider();
     window.beeld = QImage(574, 430, QImage::Format_RGB32);
     window.beeld.fill(QColor(0x30, 0x60, 0x90));
     EXPECT_EQ(window.size(), QSize(810, 590));
     expectBoxes(window,
                 {{"PreviewBeeld", {5, 0, 800, 430}},
-                 {"TimeSlide1", {5, 435, 800, 110}},
+                 {"TrimTimeSlide", {5, 435, 800, 110}},
                  {"CheckBoxLiveUpdate", {5, 557, 280, 20}},
                  {"SliderCanvas", {5, 439, 798, 60}},
                  {"TextFieldLength", {348, 511, 110, 30}},
@@ -284,7 +284,7 @@ TEST_P(WindowLookTest, MergeWindowPages)
     QImage image = grabbed(merge, "merge-scan");
     expectReadable(image, QRect(189, 113, 371, 18));
     expectReadable(image, QRect(461, 194, 100, 26));
-    merge.PagePanel1->setSelectedPanelIndex(1);
+    merge.PagePanelSteps->setSelectedPanelIndex(1);
     image = grabbed(merge, "merge-options");
     expectReadable(image, QRect(127, 131, 251, 20));
     if (!appearance.dark) {
@@ -307,7 +307,7 @@ TEST_P(WindowLookTest, DVDWindowPages)
                  {"VideoDVDRemoveVOBfiles", {278, 142, 284, 18}},
                  {"VideoDVDWriting", {278, 167, 293, 18}},
                  {"MakeIsoProgressBar", {104, 109, 366, 22}}});
-    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.PagePanelSteps->setSelectedPanelIndex(1);
     const QImage image = grabbed(iso, "dvd-options");
     expectReadable(image, QRect(90, 17, 176, 18));
     expectReadable(image, QRect(462, 198, 100, 26));
@@ -324,7 +324,7 @@ TEST_P(WindowLookTest, ImageWindows)
                  {"imageFormat", {213, 16, 134, 20}},
                  {"imagesWidth", {367, 47, 64, 25}},
                  {"imageFrames", {213, 80, 134, 20}},
-                 {"imageStartButton1", {342, 126, 95, 26}},
+                 {"imageCloseButton", {342, 126, 95, 26}},
                  {"imageStartButton", {449, 126, 113, 26}}});
     QImage image = grabbed(mti, "export-images");
     expectReadable(image, QRect(27, 19, 174, 20));
@@ -391,10 +391,10 @@ TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
                  {"AddFolderButton", {13, 197, 90, 20}},
                  {"RemoveFolderButton", {110, 197, 95, 20}},
                  {"CheckBoxEnableWatchFolder", {20, 229, 239, 20}},
-                 {"CheckBox2", {20, 250, 239, 20}},
-                 {"CheckBox1", {353, 250, 180, 20}},
+                 {"HideMainWindowCheckBox", {20, 250, 239, 20}},
+                 {"AlwaysOnTopCheckBox", {353, 250, 180, 20}},
                  {"ClearLogButton", {588, 259, 80, 22}},
-                 {"TextAreaWatchFolder2", {0, 293, 678, 185}}});
+                 {"WatchFolderLog", {0, 293, 678, 185}}});
     EXPECT_EQ(window.ListboxWatchFolders->rowTop(1), 40);
     const QImage image = grabbed(window, "watch-folders");
 

@@ -3,7 +3,7 @@
 // The AV1 option panel (ContainerAV1): the encoder choice, the options of
 // the AOM-AV1 encoder and those of the SVT-AV1 encoder. Both sections stay
 // usable whichever encoder is chosen. The advanced settings window holds
-// one, ContainerAV11.
+// one, AV1Panel.
 
 #include "ui/settings/panels/option_panel.h"
 

@@ -222,8 +222,8 @@ void Containerx265::VideoX265MasterDisplay_Action()
     const bool on = VideoX265MasterDisplay->value();
     for (TextField* field : masteringFields())
         field->setEnabled(on);
-    for (QLabel* label : {VideoVP8Qualitylabel12, VideoVP8Qualitylabel13, VideoVP8Qualitylabel14,
-                          VideoVP8Qualitylabel15, VideoVP8Qualitylabel16})
+    for (QLabel* label : {X265MasterRedLabel, X265MasterGreenLabel, X265MasterBlueLabel, X265MasterWhitePointLabel,
+                          X265MasterLuminanceLabel})
         setLabelColour(label, on ? ThemeTextColor : kGreyLabel);
     store(VideoX265MasterDisplay);
 }
@@ -233,13 +233,13 @@ void Containerx265::VideoX265MaxCLL_Action()
     const bool on = VideoX265MaxCLL->value();
     VideoX265MaxFALLvalue->setEnabled(on);
     VideoX265MaxCLLValue->setEnabled(on);
-    setLabelColour(VideoVP8Qualitylabel17, on ? ThemeTextColor : kGreyLabel);
+    setLabelColour(X265MaxCLLLabel, on ? ThemeTextColor : kGreyLabel);
     store(VideoX265MaxCLL);
 }
 
-void Containerx265::VideoHWTier2_Change()
+void Containerx265::VideoX265MasterPreset_Change()
 {
-    const int preset = VideoHWTier2->selectedRowIndex();
+    const int preset = VideoX265MasterPreset->selectedRowIndex();
     if (preset < 0 || preset > 2)
         return;
     const std::vector<TextField*> fields = masteringFields();

@@ -6,7 +6,7 @@
 // block: mastering display with its presets, content light levels, the HDR
 // switches, the Dolby Vision profile, the tone-mapping file and the
 // alternative transfer characteristics. The advanced settings window holds
-// one, Containerx2651.
+// one, X265Panel.
 
 #include "ui/settings/panels/option_panel.h"
 
@@ -31,7 +31,7 @@ public:
     void VideoX265MasterDisplay_Action();
     void VideoX265MaxCLL_Action();
     // A colour standard's ten mastering-display texts into the fields.
-    void VideoHWTier2_Change();
+    void VideoX265MasterPreset_Change();
     // A profile with constant rate factor on asks first.
     void VideoX265DolbyVisionProfile_Change();
     // Chooses the tone-mapping information file.
