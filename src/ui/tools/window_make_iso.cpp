@@ -143,7 +143,7 @@ merge::ScanResult WindowMakeISO::scanBatchFiles()
 {
     // The merge's comparison: every file without audio takes one audio
     // stream from the DVD's settings, whose line encodes every file.
-    const merge::ScanResult found = toolwindow::scanBatchInto(m_settings, m_pages);
+    merge::ScanResult found = toolwindow::scanBatchInto(m_settings, m_pages);
     updateBurnBox();
     return found;
 }
