@@ -155,7 +155,7 @@ void runApplicationOpen(StartupWindow& window)
         throw std::runtime_error("The folder for Kestrova's settings could not be created: "
                                  + QDir::toNativeSeparators(platform::userDataFolder()).toStdString());
     // A save killed before its rename left its temporary file beside the target.
-    RemoveStaleSaveTemporaries();
+    removeStaleUserSaveTemporaries();
     LoadPreferences();
     startupMark("settings read");
     // Before anything is reserved: what a program that died left behind.

@@ -4,7 +4,7 @@
 
 namespace kestrova {
 
-void ShowMessage(const QString& message, const QString& explanation, QWidget* parent)
+void showMessageBox(const QString& message, const QString& explanation, QWidget* parent)
 {
     dialogs().message(parent, message, explanation);
 }

@@ -11,6 +11,6 @@ namespace kestrova {
 
 // Shows a modal message: `message` in bold, `explanation` below it (may be
 // empty).
-void ShowMessage(const QString& message, const QString& explanation = {}, QWidget* parent = nullptr);
+void showMessageBox(const QString& message, const QString& explanation = {}, QWidget* parent = nullptr);
 
 } // namespace kestrova

@@ -9,14 +9,14 @@
 
 namespace kestrova {
 
-int AskQuestion(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
-                int defaultIndex, int cancelIndex)
+int askQuestionBox(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
+                   int defaultIndex, int cancelIndex)
 {
     return dialogs().question(parent, message, explanation, buttons, defaultIndex, cancelIndex);
 }
 
-QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& title, const QString& filterText,
-                        bool multiple)
+QStringList chooseFilesToOpen(QWidget* parent, const QString& startFolder, const QString& title,
+                              const QString& filterText, bool multiple)
 {
     return dialogs().chooseFiles(parent, startFolder, title, filterText, multiple);
 }

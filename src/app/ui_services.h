@@ -15,13 +15,13 @@ namespace kestrova {
 // `explanation` (may be empty), with the given buttons from left to right.
 // Returns the index of the button taken; `cancelIndex` when the dialog was
 // closed otherwise.
-int AskQuestion(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
-                int defaultIndex, int cancelIndex);
+int askQuestionBox(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
+                   int defaultIndex, int cancelIndex);
 
 // An open-file dialog for one file (or several): its start folder, title
 // and file-type filter text; empty when cancelled.
-QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& title, const QString& filterText,
-                        bool multiple);
+QStringList chooseFilesToOpen(QWidget* parent, const QString& startFolder, const QString& title,
+                              const QString& filterText, bool multiple);
 
 // Opens a page in the desktop's web browser.
 void openWebPage(const QString& address);

@@ -278,7 +278,7 @@ bool FFmpegErrorChecking(const QString& text)
     return false;
 }
 
-QStringList OutsideTexts(const QStringList& arguments, const QStringList& files)
+QStringList outsideTextsOfRun(const QStringList& arguments, const QStringList& files)
 {
     QStringList texts;
     const auto add = [&texts](const QString& text) {

@@ -72,7 +72,7 @@ QStringList ffmpegErrorTexts();
 // a "key=value" argument, and of each path and of `files` the path, the file
 // name and the name without its extension (or before a segment pattern's
 // "%"); texts of at least four characters, the longest first.
-QStringList OutsideTexts(const QStringList& arguments, const QStringList& files);
+QStringList outsideTextsOfRun(const QStringList& arguments, const QStringList& files);
 
 // The text with every one of `outsideTexts` cut out (each leaves a mark
 // that is in no message), for the error check.

@@ -463,7 +463,7 @@ QString FFmpegEngine::outsideCause() const
         files << item_->sourcePath->path();
     if (item_->outputFile)
         files << item_->outputFile->path();
-    const QString own = withoutOutsideTexts(messages_, OutsideTexts(runArguments_, files));
+    const QString own = withoutOutsideTexts(messages_, outsideTextsOfRun(runArguments_, files));
     for (const char* cause : {"No space left on device", "Disk quota exceeded", "Read-only file system"}) {
         if (own.contains(QLatin1String(cause), Qt::CaseInsensitive))
             return QLatin1String(cause);
@@ -491,7 +491,7 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
         files << item_->sourcePath->path();
     if (item_->outputFile)
         files << item_->outputFile->path();
-    const bool textError = FFmpegErrorChecking(withoutOutsideTexts(messages_, OutsideTexts(runArguments_, files)));
+    const bool textError = FFmpegErrorChecking(withoutOutsideTexts(messages_, outsideTextsOfRun(runArguments_, files)));
     if (outcome.stopped)
         return textError;
     if (outcome.failedToStart) {

@@ -176,7 +176,7 @@ void emptyBatchForExecutableChange()
     ffmpegHost().batchEmptied();
 }
 
-std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm)
+std::optional<QString> useFFmpegRow(qint64 row, const QString& algorithm)
 {
     auto& list = ffmpegExecutableList();
     if (list.empty())
@@ -245,7 +245,7 @@ RemovalResult removeFFmpegExecutable(qint64 row, ExecutableRemoval kind, const Q
     selectExecutableRow(-1);
     ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     const auto present = std::find_if(list.begin(), list.end(), [](const auto& entry) { return !entry.missing; });
-    result.infoText = LoadFFmpegInfo(present == list.end() ? 0 : present - list.begin(), algorithm).value_or(QString());
+    result.infoText = useFFmpegRow(present == list.end() ? 0 : present - list.begin(), algorithm).value_or(QString());
     return result;
 }
 

@@ -74,7 +74,7 @@ void emptyBatchForExecutableChange();
 // so choosing the row again runs nothing. An empty list gives an empty text
 // and changes nothing. Nothing (no change) while an import runs, and for a
 // row whose file is missing.
-std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm);
+std::optional<QString> useFFmpegRow(qint64 row, const QString& algorithm);
 
 // Forgets the information texts of every row (the checksum choice was
 // pressed).

@@ -347,7 +347,7 @@ private:
                 continue;
             GatherInput input = input_;
             input.path = files_[i]->path();
-            input.probeArguments = ProbeArguments(input.path);
+            input.probeArguments = argumentsToProbe(input.path);
             input.guess = guess_;
             pending_.emplace(
                 i, std::make_unique<FileGathering>(std::move(input), [this](const std::optional<GatherGuess>& next) {

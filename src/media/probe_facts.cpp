@@ -81,18 +81,18 @@ void takeVideoFacts(ProbeFacts& f, QString line)
 {
     f.videoLine = line;
     f.videoStreamNumber = GetStreamNumber(line);
-    RemoveFirst(line, f.videoStreamNumber);
+    removeFirstInPlace(line, f.videoStreamNumber);
     f.videoCodec = GetVideoCodec(line);
-    RemoveFirst(line, f.videoCodec);
+    removeFirstInPlace(line, f.videoCodec);
     f.videoCodec = cutCodecTag(f.videoCodec);
     f.pixelFormat = GetPixelFormat(line);
-    RemoveFirst(line, f.pixelFormat);
+    removeFirstInPlace(line, f.pixelFormat);
     f.resolution = GetResolution(line);
-    RemoveFirst(line, f.resolution);
+    removeFirstInPlace(line, f.resolution);
     f.sarDar = GetSARDAR(line);
-    RemoveFirst(line, f.sarDar);
+    removeFirstInPlace(line, f.sarDar);
     f.videoBitrate = GetVideoBitrate(line);
-    RemoveFirst(line, f.videoBitrate);
+    removeFirstInPlace(line, f.videoBitrate);
     f.frameRate = GetFrameRate(line);
     f.videoFound = true;
 }
@@ -102,18 +102,18 @@ void takeAudioFacts(ProbeFacts& f, QString line)
     f.audioStreamList += GetStreamText(line) + kCrLf;
     if (f.audioCodec.isEmpty())
         f.audioCodec = GetAudioCodec(line);
-    RemoveFirst(line, f.audioCodec);
+    removeFirstInPlace(line, f.audioCodec);
     f.audioCodec = cutCodecTag(f.audioCodec);
     const qsizetype audio = line.indexOf(QStringLiteral("audio:"), 0, Qt::CaseInsensitive);
     line = audio < 0 ? QString() : line.mid(audio + 7);
     if (f.sampleRate.isEmpty())
         f.sampleRate = GetAudioSampleRate(line);
-    RemoveFirst(line, f.sampleRate);
-    RemoveFirst(line, QStringLiteral(","));
-    RemoveFirst(line, QStringLiteral(","));
+    removeFirstInPlace(line, f.sampleRate);
+    removeFirstInPlace(line, QStringLiteral(","));
+    removeFirstInPlace(line, QStringLiteral(","));
     if (f.audioChannels.isEmpty())
         f.audioChannels = GetAudioChannels(line);
-    RemoveFirst(line, f.audioChannels);
+    removeFirstInPlace(line, f.audioChannels);
     if (f.audioBitrate.isEmpty())
         f.audioBitrate = GetStreamBitrate(line);
     f.audioFound = true;

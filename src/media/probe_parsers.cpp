@@ -32,7 +32,7 @@ QString fieldUpToComma(const QString& line, qsizetype start)
 
 } // namespace
 
-void RemoveFirst(QString& text, const QString& piece)
+void removeFirstInPlace(QString& text, const QString& piece)
 {
     if (piece.isEmpty())
         return;
@@ -204,7 +204,7 @@ QString GetVideoBitrate(const QString& line)
     if (k < 0)
         return {};
     QString field = fieldUpToComma(line, fieldStart(line, k));
-    RemoveFirst(field, QStringLiteral("max."));
+    removeFirstInPlace(field, QStringLiteral("max."));
     return field.trimmed();
 }
 
@@ -216,7 +216,7 @@ QString GetFrameRate(const QString& line)
         if (m < 0)
             continue;
         QString field = fieldUpToComma(line, fieldStart(line, m));
-        RemoveFirst(field, markerText);
+        removeFirstInPlace(field, markerText);
         return field.trimmed() + QStringLiteral(" fps");
     }
     return {};

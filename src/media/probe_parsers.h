@@ -55,6 +55,6 @@ QString cutCodecTag(const QString& codec);
 
 // Removes the first occurrence of `piece` (ignoring case); nothing for an
 // empty piece.
-void RemoveFirst(QString& text, const QString& piece);
+void removeFirstInPlace(QString& text, const QString& piece);
 
 } // namespace kestrova

@@ -46,7 +46,7 @@ void stripInputName(QString& text, const QString& name)
 
 } // namespace
 
-QStringList ProbeArguments(const QString& probeSizeText, const QString& analyzeDurationText, const QString& filePath)
+QStringList argumentsToProbe(const QString& probeSizeText, const QString& analyzeDurationText, const QString& filePath)
 {
     QStringList args;
     const qint64 probeSize = wholeNumber(probeSizeText);
@@ -59,9 +59,9 @@ QStringList ProbeArguments(const QString& probeSizeText, const QString& analyzeD
     return args;
 }
 
-QStringList ProbeArguments(const QString& filePath)
+QStringList argumentsToProbe(const QString& filePath)
 {
-    return ProbeArguments(prefs().PrefProbeSize, prefs().PrefAnalyzeduration, filePath);
+    return argumentsToProbe(prefs().PrefProbeSize, prefs().PrefAnalyzeduration, filePath);
 }
 
 ProbeOutcome runProbe(const QString& executable, const QStringList& arguments, const QString& filePath)
@@ -136,7 +136,7 @@ QString ProbeMediaFile(const File& file)
 {
     const FileItem& exe = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     const FileItem& source = requireObject(file, "file to probe");
-    const ProbeOutcome outcome = runProbe(exe.path(), ProbeArguments(source.path()), source.path());
+    const ProbeOutcome outcome = runProbe(exe.path(), argumentsToProbe(source.path()), source.path());
     if (outcome.wrongFileName) {
         importHost().showMessage(wrongFileNameMessage(source.name()));
         return QString::fromLatin1(WrongFileNameText);

@@ -16,9 +16,9 @@ namespace kestrova {
 // and " -analyzeduration <n>M" for numbers other than 0 (the leading number
 // of each text), then "-i" and the file as an absolute path (its own
 // argument; never read as an option or a protocol).
-QStringList ProbeArguments(const QString& probeSizeText, const QString& analyzeDurationText, const QString& filePath);
+QStringList argumentsToProbe(const QString& probeSizeText, const QString& analyzeDurationText, const QString& filePath);
 // The same with the preferences in use.
-QStringList ProbeArguments(const QString& filePath);
+QStringList argumentsToProbe(const QString& filePath);
 
 struct ProbeOutcome {
     QString text;               // the report; the file's own name in it is replaced by "<input>"

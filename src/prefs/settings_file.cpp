@@ -240,7 +240,7 @@ std::optional<QString> SavePreferences(SaveFailureNotice notice)
     return message;
 }
 
-QStringList RemoveStaleSaveTemporaries()
+QStringList removeStaleUserSaveTemporaries()
 {
     return platform::removeStaleSaveTemporaries(platform::userDataFolder(),
                                                 {QFileInfo(settingsFilePath()).fileName(), QStringLiteral("*.prf"),

@@ -65,7 +65,7 @@ std::optional<QString> SavePreferences(SaveFailureNotice notice = SaveFailureNot
 // (the temporary "kestrova5.ini.XXXXXX" and those of presets, the
 // saved-preset list and the watch-folder files). Run at the start, before
 // the settings are read. Returns the paths removed.
-QStringList RemoveStaleSaveTemporaries();
+QStringList removeStaleUserSaveTemporaries();
 
 // Full path of the settings file.
 QString settingsFilePath();

@@ -93,7 +93,7 @@ QStringList missingAuthoringTools()
     return missing;
 }
 
-QString SuggestedName(const QString& sourceName)
+QString suggestedSaveName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
     QString name = dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-DVD");

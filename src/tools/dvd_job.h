@@ -46,7 +46,7 @@ QString videoOption(const QString& standard, const QString& aspect);
 
 // The suggested image name: the source name up to its last ".", then
 // "-DVD"; "/ " and double quotes removed.
-QString SuggestedName(const QString& sourceName);
+QString suggestedSaveName(const QString& sourceName);
 // The authoring tools (dvdauthor, genisoimage) not found on the PATH.
 QStringList missingAuthoringTools();
 

@@ -69,7 +69,7 @@ qint64 frameCount(const QString& chunk)
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
-QString SuggestedName(const QString& sourceName)
+QString suggestedSaveName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
     return toolfiles::dialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-movie"));

@@ -37,7 +37,7 @@ Sequence readSequence(const File& first, const File& last);
 // The frame count of a chunk ("frame=  12 fps=..."), -1 when none.
 qint64 frameCount(const QString& chunk);
 // The proposed movie name: the source name up to its last ".", then "-movie".
-QString SuggestedName(const QString& sourceName);
+QString suggestedSaveName(const QString& sourceName);
 
 } // namespace itm
 

@@ -58,7 +58,7 @@ constexpr std::array<SourceFormat, 17> kSourceFormats{{
 
 } // namespace
 
-QString CodecName(const QString& codecText)
+QString probedCodecName(const QString& codecText)
 {
     const qsizetype open = codecText.indexOf(QLatin1Char('('));
     const QString name = open < 0 ? QString() : codecText.left(open).trimmed();
@@ -71,8 +71,8 @@ ScanResult scanBatch(BatchItem& mergeSettings)
     for (const BatchItemPtr& handle : BatchItems) {
         const BatchItem& item = requireObject(handle, "null batch item");
         resolution.take(item.VideoResolution);
-        videoCodec.take(CodecName(item.VideoCodec));
-        const QString audio = CodecName(item.AudioCodec);
+        videoCodec.take(probedCodecName(item.VideoCodec));
+        const QString audio = probedCodecName(item.AudioCodec);
         // The first item's settings are the merge's own, lent to it or not.
         const BatchItem& settings = handle == BatchItems.at(0) ? mergeSettings : item;
         if (audio.isEmpty() && settings.EncodeAudioStreamsObjects.empty()) {
@@ -137,7 +137,7 @@ void applySourceFormat()
         first->EncodeFileExtension = QLatin1String(row->fileExtension);
 }
 
-QString SuggestedName(const QString& sourceName)
+QString suggestedSaveName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
     return toolfiles::dialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-merged"));

@@ -26,7 +26,7 @@ struct ScanResult {
 
 // The codec name of a probed codec text: the part before the first "(",
 // trimmed; the whole text trimmed when that part is empty.
-QString CodecName(const QString& codecText);
+QString probedCodecName(const QString& codecText);
 
 // Compares every batch file with the first that has a value. For each file
 // without audio (no codec, no audio records) the merge's own settings for
@@ -55,7 +55,7 @@ void applySourceFormat();
 
 // The suggested output name: the source name up to its last ".", then
 // "-merged"; a name without "." unchanged.
-QString SuggestedName(const QString& sourceName);
+QString suggestedSaveName(const QString& sourceName);
 
 // Starts the merge of the batch on the first item: its line in the mode of
 // the kind (the editor shown when the preferences ask), the concat list

@@ -121,7 +121,7 @@ File imageOutputFile(const File& source, const BatchItem& item)
     return candidate;
 }
 
-QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension)
+QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile, const QString& extension)
 {
     const FileItem& out = requireObject(outputFile, "no output file");
     QString stem = out.path();
@@ -187,7 +187,7 @@ void MovieToImagesFFmpegEngine::start()
     movieToImagesTotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
 
     LinePlan plan;
-    plan.encodeLine = mti::CommandLine(item.sourcePath, commandlijn, imagesFile, imageExtention);
+    plan.encodeLine = mti::imagesArgumentLine(item.sourcePath, commandlijn, imagesFile, imageExtention);
     item.plan.set(plan);
     item.status = StatusEncoding;
     item.Encoding_Progress = 0;

@@ -49,7 +49,8 @@ QString Extension(const QString& formatText);
 File imageOutputFile(const File& source, const BatchItem& item);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
-QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension);
+QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile,
+                           const QString& extension);
 
 // The word at the end of a finished run: how many numbered images of the
 // output's name (modified since `since`) stand in its folder, the folder,

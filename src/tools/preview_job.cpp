@@ -46,7 +46,7 @@ void setPreviewPlayersForTesting(PreviewPlayers* players)
 
 namespace preview {
 
-QStringList PlayerArguments(PreviewPlayer player, const QString& clip)
+QStringList previewPlayerArguments(PreviewPlayer player, const QString& clip)
 {
     // Without --no-one-instance a running VLC would take the clip and this
     // process would end at once.
@@ -133,7 +133,7 @@ void PreviewFFmpegEngine::play(const QString& file)
     };
     connect(player_.get(), &platform::ProcessRunner::finished, this, ended);
     connect(player_.get(), &platform::ProcessRunner::startFailed, this, ended);
-    player_->start(program, preview::PlayerArguments(previewPlayer, file));
+    player_->start(program, preview::previewPlayerArguments(previewPlayer, file));
 }
 
 void PreviewFFmpegEngine::stopPlayback()

@@ -33,7 +33,7 @@ void setPreviewPlayersForTesting(PreviewPlayers* players);
 
 namespace preview {
 // The player's arguments for a clip.
-QStringList PlayerArguments(PreviewPlayer player, const QString& clip);
+QStringList previewPlayerArguments(PreviewPlayer player, const QString& clip);
 // The conversion of the clip for the first player row.
 QStringList conversionArguments(const QString& clip, const QString& converted);
 } // namespace preview

@@ -55,7 +55,7 @@ qint64 maxFramesForRate(const QString& videoFps)
     return clampedInteger((100 * rate + 50) / 100) - 1;
 }
 
-QString FrameFraction(const QString& frameText, const QString& videoFps)
+QString previewFrameFraction(const QString& frameText, const QString& videoFps)
 {
     const double value = leadingNumber(frameText);
     if (!(value > 0))
@@ -73,14 +73,14 @@ QString FrameFraction(const QString& frameText, const QString& videoFps)
 
 QString trimStartSeek(const QString& start, const QString& startFrame, const QString& videoFps)
 {
-    return SecondsToHMS(double(timeTextWholeSeconds(start))) + FrameFraction(startFrame, videoFps);
+    return SecondsToHMS(double(timeTextWholeSeconds(start))) + previewFrameFraction(startFrame, videoFps);
 }
 
 QString trimEndSeek(const QString& start, const QString& length, const QString& stopFrame, const QString& videoFps,
                     const QString& playTime)
 {
     const qint64 seconds = clampedAdd(timeTextWholeSeconds(start), timeTextWholeSeconds(length));
-    const QString fraction = FrameFraction(stopFrame, videoFps);
+    const QString fraction = previewFrameFraction(stopFrame, videoFps);
     const double seek = double(seconds) + leadingNumber(QLatin1Char('0') + fraction);
     const double rate = leadingNumber(videoFps);
     const double frame = 1.0 / (rate < 1 ? 25.0 : rate);

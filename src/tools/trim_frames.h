@@ -31,7 +31,7 @@ qint64 maxFramesForRate(const QString& videoFps);
 // ---- Trim preview frames ----
 // The part of a second of a frame number ("12" at "25" gives ".48"); ".00"
 // for no frame or one that gives no fraction. A rate below 1 counts as 1000.
-QString FrameFraction(const QString& frameText, const QString& videoFps);
+QString previewFrameFraction(const QString& frameText, const QString& videoFps);
 // The seek of the start frame: the start time rebuilt from its numbers
 // ("HH:MM:SS") and the start frame's fraction.
 QString trimStartSeek(const QString& start, const QString& startFrame, const QString& videoFps);

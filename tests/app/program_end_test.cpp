@@ -197,7 +197,7 @@ private:
             say(QStringLiteral("ready"));
         } else if (m_kind == QLatin1String("message")) {
             readyWhenModal();
-            ShowMessage(QStringLiteral("A message that waits for its answer."), QString(), &main);
+            showMessageBox(QStringLiteral("A message that waits for its answer."), QString(), &main);
         } else if (m_kind == QLatin1String("question")) {
             readyWhenModal();
             dialogs().question(&main, QStringLiteral("Go on?"), QString(),
@@ -245,7 +245,7 @@ private:
                         return;
                     poll->stop();
                     readyWhenModal();
-                    ShowMessage(QStringLiteral("A message over the encode."), QString(), &main);
+                    showMessageBox(QStringLiteral("A message over the encode."), QString(), &main);
                 });
                 poll->start(20);
             });

@@ -184,7 +184,7 @@ TEST(EngineText, ErrorCheckIsBlindToTheRunsOwnTexts)
     const QString out = QStringLiteral("/tmp/Conversion failed - take 2.mp4");
     const QStringList arguments{"-i",        "/in/Unable to find my way.mp4",  "-c:a", "aac",
                                 "-metadata", "title=Invalid value for option", "-y",   out};
-    const QStringList outside = OutsideTexts(arguments, {QStringLiteral("/in/Unable to find my way.mp4"), out});
+    const QStringList outside = outsideTextsOfRun(arguments, {QStringLiteral("/in/Unable to find my way.mp4"), out});
     for (const char* text : {"/in/Unable to find my way.mp4", "Unable to find my way", "Invalid value for option",
                              "Conversion failed - take 2.mp4", "Conversion failed - take 2"})
         EXPECT_TRUE(outside.contains(QString::fromUtf8(text))) << text;

@@ -106,13 +106,13 @@ TEST_F(FFmpegTest, NothingChangesTheExecutableWhileAnImportHoldsTheLock)
     {
         ExecutableChangeLock lock;
         EXPECT_TRUE(registerFFmpegExecutable(first, QStringLiteral("a")).refusedWhileImporting);
-        EXPECT_FALSE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
+        EXPECT_FALSE(useFFmpegRow(0, QStringLiteral("SHA256")).has_value());
         selectExecutableRow(1);
         EXPECT_FALSE(removeSelectedFFmpegExecutable(ExecutableRemoval::FromManager, QStringLiteral("SHA1")).removed);
         EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), second);
         EXPECT_EQ(ffmpegExecutableList().size(), 2u);
     }
-    EXPECT_TRUE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
+    EXPECT_TRUE(useFFmpegRow(0, QStringLiteral("SHA256")).has_value());
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), first);
 }
 
@@ -124,7 +124,7 @@ TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPr
     codecs.chunks = {QByteArray("ffmpeg version 5 --enable-libxvid\n DEV.LS h264  H.264 (encoders: libx264 )\n")};
     platform::FakeRunnerFactory fakes(codecs);
 
-    const std::optional<QString> info = LoadFFmpegInfo(0, QStringLiteral("SHA256"));
+    const std::optional<QString> info = useFFmpegRow(0, QStringLiteral("SHA256"));
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(*info,
               QStringLiteral("HASH SHA256") + GetFileChecksum(QStringLiteral("SHA256"), makeFile(exe))
@@ -134,12 +134,12 @@ TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPr
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibxvid);
 
     ffmpegCapabilities().FFmpegHasLibxvid = false;
-    EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("MD5")), info); // kept: nothing runs
+    EXPECT_EQ(useFFmpegRow(0, QStringLiteral("MD5")), info); // kept: nothing runs
     EXPECT_EQ(fakes.createdCount(), 1);
     EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibxvid);
 
     clearExecutableInfoCache();
-    const std::optional<QString> md5 = LoadFFmpegInfo(0, QStringLiteral("MD5"));
+    const std::optional<QString> md5 = useFFmpegRow(0, QStringLiteral("MD5"));
     EXPECT_TRUE(md5->startsWith(QStringLiteral("HASH MD5\n")));
     EXPECT_EQ(fakes.createdCount(), 2);
 }
@@ -148,7 +148,7 @@ TEST_F(FFmpegTest, AnEmptyListShowsNothingAndChangesNothing)
 {
     const File before = makeFile(path(QStringLiteral("x")));
     ffmpegCapabilities().CurrentFFmpegExecutable = before;
-    EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("SHA256")), QString());
+    EXPECT_EQ(useFFmpegRow(0, QStringLiteral("SHA256")), QString());
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable, before);
     EXPECT_FALSE(removeSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA256")).removed);
 }

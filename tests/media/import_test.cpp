@@ -55,12 +55,12 @@ QStringList thumbnailFilesLeft()
 
 TEST_F(ImportTest, TheProbeArgumentsAreExactlyTheFourOptionsAndTheAbsolutePath)
 {
-    EXPECT_EQ(ProbeArguments(QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("/media/a b.mkv")),
+    EXPECT_EQ(argumentsToProbe(QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("/media/a b.mkv")),
               (QStringList{QStringLiteral("-probesize"), QStringLiteral("50M"), QStringLiteral("-analyzeduration"),
                            QStringLiteral("100M"), QStringLiteral("-i"), QStringLiteral("/media/a b.mkv")}));
-    EXPECT_EQ(ProbeArguments(QStringLiteral("0"), QString(), QStringLiteral("/m.mkv")),
+    EXPECT_EQ(argumentsToProbe(QStringLiteral("0"), QString(), QStringLiteral("/m.mkv")),
               (QStringList{QStringLiteral("-i"), QStringLiteral("/m.mkv")}));
-    EXPECT_EQ(ProbeArguments(QStringLiteral("abc"), QStringLiteral("7x"), QStringLiteral("/m.mkv")),
+    EXPECT_EQ(argumentsToProbe(QStringLiteral("abc"), QStringLiteral("7x"), QStringLiteral("/m.mkv")),
               (QStringList{QStringLiteral("-analyzeduration"), QStringLiteral("7M"), QStringLiteral("-i"),
                            QStringLiteral("/m.mkv")}));
 
@@ -1026,7 +1026,7 @@ TEST_F(ImportTest, TheProbesRunGivesTheProbesReportAndTheGrabsFrame)
 
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());
-        const QStringList probeArgs = ProbeArguments(source);
+        const QStringList probeArgs = argumentsToProbe(source);
         const ProbeOutcome alone = runProbe(tool, probeArgs, source);
         const ProbeFacts facts = ReadProbeFacts(alone.text, QFileInfo(source).size());
         const qint64 duration = timeTextWholeSeconds(facts.duration);
@@ -1111,7 +1111,7 @@ TEST_F(ImportTest, ItemsAreTheSameWhateverTheImportGuessedOfThem)
             const BatchItemPtr item = BatchItems.at(row);
             ASSERT_EQ(item->sourcePath->path(), file);
             const ProbeFacts facts =
-                ReadProbeFacts(runProbe(tool, ProbeArguments(file), file).text, QFileInfo(file).size());
+                ReadProbeFacts(runProbe(tool, argumentsToProbe(file), file).text, QFileInfo(file).size());
             EXPECT_EQ(item->PlayTime, facts.duration);
             EXPECT_EQ(item->VideoResolution, facts.resolution.toUpper());
             EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), facts.videoLine.isEmpty() ? 0u : 1u);

@@ -610,7 +610,7 @@ TEST_F(SettingsTest, AStaleTemporaryIsRemovedAtTheStart)
     makeFileAt(userFolder() + QStringLiteral("/kestrova5.ini.q7Zx0a"), "half");
     makeFileAt(userFolder() + QStringLiteral("/mine.prf.Ab12Cd"), "half");
     makeFileAt(userFolder() + QStringLiteral("/mine.prf"), "preset");
-    EXPECT_EQ(RemoveStaleSaveTemporaries().size(), 2);
+    EXPECT_EQ(removeStaleUserSaveTemporaries().size(), 2);
     QStringList left = QDir(userFolder()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral("kestrova5.ini"), QStringLiteral("mine.prf")}));

@@ -51,9 +51,9 @@ TEST(DVDOptions, ChaptersVideoOptionAndNames)
                   QLatin1String(r.option));
         EXPECT_EQ(dvd::chaptersSetting(r.chapters), QLatin1String(r.chapterSetting));
     }
-    EXPECT_EQ(dvd::SuggestedName(QStringLiteral("movie.final.mkv")), QStringLiteral("movie.final-DVD"));
-    EXPECT_EQ(dvd::SuggestedName(QStringLiteral("clip")), QStringLiteral("clip"));
-    EXPECT_EQ(dvd::SuggestedName(QStringLiteral("a/ b.mkv")), QStringLiteral("ab-DVD"));
+    EXPECT_EQ(dvd::suggestedSaveName(QStringLiteral("movie.final.mkv")), QStringLiteral("movie.final-DVD"));
+    EXPECT_EQ(dvd::suggestedSaveName(QStringLiteral("clip")), QStringLiteral("clip"));
+    EXPECT_EQ(dvd::suggestedSaveName(QStringLiteral("a/ b.mkv")), QStringLiteral("ab-DVD"));
 }
 
 TEST(DVDOptions, ProgressOfAVobEncode)

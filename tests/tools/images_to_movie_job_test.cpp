@@ -48,8 +48,8 @@ TEST(ImagesToMovieSequence, NamesGiveNumbersWidthAndPattern)
     }
     EXPECT_EQ(itm::frameCount(QStringLiteral("frame=   12 fps=0.0 q=-0.0 size=")), 12);
     EXPECT_EQ(itm::frameCount(QStringLiteral("size=  12kB")), -1);
-    EXPECT_EQ(itm::SuggestedName(QStringLiteral("a.b.c.png")), QStringLiteral("a.b.c-movie"));
-    EXPECT_EQ(itm::SuggestedName(QStringLiteral("frame0001")), QStringLiteral("frame0001"));
+    EXPECT_EQ(itm::suggestedSaveName(QStringLiteral("a.b.c.png")), QStringLiteral("a.b.c-movie"));
+    EXPECT_EQ(itm::suggestedSaveName(QStringLiteral("frame0001")), QStringLiteral("frame0001"));
 }
 
 class ImagesToMovieTest : public ToolJobTest {

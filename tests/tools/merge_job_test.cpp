@@ -156,9 +156,9 @@ TEST(MergeNames, SourceFormatsAndSuggestedNames)
     EXPECT_FALSE(merge::sourceFormatFor(QStringLiteral("mts")));
     EXPECT_FALSE(merge::sourceFormatFor(QStringLiteral("ogv")));
 
-    EXPECT_EQ(merge::SuggestedName(QStringLiteral("holiday.final.mp4")), QStringLiteral("holiday.final-merged"));
-    EXPECT_EQ(merge::SuggestedName(QStringLiteral("notes")), QStringLiteral("notes"));
-    EXPECT_EQ(merge::CodecName(QStringLiteral("  (odd) h264")), QStringLiteral("(odd) h264"));
+    EXPECT_EQ(merge::suggestedSaveName(QStringLiteral("holiday.final.mp4")), QStringLiteral("holiday.final-merged"));
+    EXPECT_EQ(merge::suggestedSaveName(QStringLiteral("notes")), QStringLiteral("notes"));
+    EXPECT_EQ(merge::probedCodecName(QStringLiteral("  (odd) h264")), QStringLiteral("(odd) h264"));
 }
 
 class MergeJobTest : public ToolJobTest {

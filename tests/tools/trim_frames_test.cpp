@@ -61,7 +61,7 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
                                   {"00", "25", ".00"},     {"", "25", ".00"},      {"-3", "25", ".00"},
                                   {"12", "25 FPS", ".48"}, {"25", "25", ".00"}};
     for (const Fraction& f : fractions)
-        EXPECT_EQ(FrameFraction(QLatin1String(f.frame), QLatin1String(f.fps)), QLatin1String(f.fraction))
+        EXPECT_EQ(previewFrameFraction(QLatin1String(f.frame), QLatin1String(f.fps)), QLatin1String(f.fraction))
             << f.frame << " at " << f.fps;
 
     EXPECT_EQ(trimStartSeek(QStringLiteral("00:01:23"), QStringLiteral("12"), QStringLiteral("25")),

@@ -279,7 +279,7 @@ File MakeOutputFile(const File& nameSource, BatchItem& item)
     return ReserveOutputFile(plan.candidate, item, plan.base);
 }
 
-OutputFilePlan PlanOutputFile(const BatchItem& item)
+OutputFilePlan outputFilePlanWithoutCreating(const BatchItem& item)
 {
     if (!item.sourcePath || (!item.outputFile && !item.destinationPath && !outputFolderSameAsSource(item)))
         return {};
@@ -302,7 +302,7 @@ File freeOutputFile(const OutputFilePlan& plan, const BatchItem& item)
 
 File proposedOutputFile(const BatchItem& item)
 {
-    return freeOutputFile(PlanOutputFile(item), item);
+    return freeOutputFile(outputFilePlanWithoutCreating(item), item);
 }
 
 File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix)

@@ -38,7 +38,7 @@ struct OutputFilePlan {
     File candidate;
     QString base;
 };
-OutputFilePlan PlanOutputFile(const BatchItem& item);
+OutputFilePlan outputFilePlanWithoutCreating(const BatchItem& item);
 // The file a build of the plan would take ("Always overwrite files", the
 // numbered neighbours), looked up on disk without creating or reserving
 // anything; the candidate itself when no name is free.

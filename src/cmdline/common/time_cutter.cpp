@@ -59,7 +59,7 @@ double outputSecondsForFades(const BatchItem& item)
     return rest;
 }
 
-qint64 AveragingFramesMost(const BatchItem& item)
+qint64 averagingFramesMostOfOutput(const BatchItem& item)
 {
     const double frames = outputSecondsForFades(item) * number(item.VideoFPS);
     if (!(frames > 0))

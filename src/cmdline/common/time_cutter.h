@@ -31,6 +31,6 @@ double outputSecondsForFades(const BatchItem& item);
 // The most frames the averaging denoiser may average over in the item's
 // output: twice the frames it has (its length as the fades reckon it, at
 // the source's rate), or the odd number below; 0 when that is not known.
-qint64 AveragingFramesMost(const BatchItem& item);
+qint64 averagingFramesMostOfOutput(const BatchItem& item);
 
 } // namespace kestrova

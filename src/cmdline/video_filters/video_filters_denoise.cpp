@@ -44,7 +44,7 @@ void atadenoise(VideoFilterContext& c, const FilterObject& f)
     // frames than there are and never ends): a larger number is written as
     // that most, which the window's slider offers as its end.
     const char* kind = "Ad.Temp.Averaging Denoiser";
-    const qint64 most = AveragingFramesMost(c.item);
+    const qint64 most = averagingFramesMostOfOutput(c.item);
     if (most > 0 && most < 5 && f.atadenoiseS > most)
         filtertext::refuse(kind,
                            QStringLiteral("its atadenoiseS value %1 averages more frames than this output of "

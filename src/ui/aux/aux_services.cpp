@@ -4,7 +4,7 @@
 
 namespace kestrova::aux {
 
-void AskSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen)
+void askPlainSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen)
 {
     dialogs().askSaveFileName(parent, QString(), QString(), QString(),
                               [chosen = std::move(chosen)](const QString& path) {
@@ -13,7 +13,7 @@ void AskSaveFileName(QWidget* parent, std::function<void(const QString& path)> c
                               });
 }
 
-void AskPrinter(std::function<void(QPrinter& printer)> print)
+void askPrinterAndPrint(std::function<void(QPrinter& printer)> print)
 {
     dialogs().askPrinter(std::move(print));
 }

@@ -15,10 +15,10 @@ namespace kestrova::aux {
 // A save-file dialog attached to `parent`, with no suggested name, filter or
 // start folder of the program's choosing. `chosen` is called with the file
 // picked; not at all when the user cancels.
-void AskSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen);
+void askPlainSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen);
 
 // The system's printer dialog with its default settings. `print` is called
 // with the printer set up there; not at all when the user cancels.
-void AskPrinter(std::function<void(QPrinter& printer)> print);
+void askPrinterAndPrint(std::function<void(QPrinter& printer)> print);
 
 } // namespace kestrova::aux

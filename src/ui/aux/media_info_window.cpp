@@ -50,7 +50,7 @@ QList<MediaInfoRow> ffmpegReportRows(const QString& path)
         return rows;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const ProbeOutcome probe =
-        runProbe(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ProbeArguments(absolute), absolute);
+        runProbe(ffmpegCapabilities().CurrentFFmpegExecutable->path(), argumentsToProbe(absolute), absolute);
     rows << MediaInfoRow{QStringLiteral("FFmpeg report"), QString()};
     for (const QString& line : probe.text.split(QLatin1Char('\n'))) {
         const QString text = line.trimmed();

@@ -176,7 +176,7 @@ void TerminalWindow::SaveButton_Action()
     if (itemIsConverting())
         return;
     QPointer<TerminalWindow> self(this);
-    aux::AskSaveFileName(this, [self](const QString& path) {
+    aux::askPlainSaveFileName(this, [self](const QString& path) {
         // A job may have started while the dialog was open.
         if (self && !self->itemIsConverting())
             self->saveTo(path);
@@ -186,8 +186,8 @@ void TerminalWindow::SaveButton_Action()
 void TerminalWindow::saveTo(const QString& path)
 {
     if (const std::optional<QString> reason = platform::saveFile(path, m_text.toUtf8()))
-        ShowMessage(QStringLiteral("The log file could not be created."), platform::saveFailureMessage(path, *reason),
-                    this);
+        showMessageBox(QStringLiteral("The log file could not be created."),
+                       platform::saveFailureMessage(path, *reason), this);
 }
 
 void TerminalWindow::PrintButton_Action()
@@ -195,7 +195,7 @@ void TerminalWindow::PrintButton_Action()
     if (itemIsConverting())
         return;
     QPointer<TerminalWindow> self(this);
-    aux::AskPrinter([self](QPrinter& printer) {
+    aux::askPrinterAndPrint([self](QPrinter& printer) {
         if (self && !self->itemIsConverting())
             self->PrintText(printer);
     });

@@ -122,7 +122,7 @@ void reportUpdateFailure(const QString& reason, bool silent)
 {
     if (silent)
         return;
-    ShowMessage(QStringLiteral("The update check failed.\n\n") + reason, QString(), aux::ownerWindow());
+    showMessageBox(QStringLiteral("The update check failed.\n\n") + reason, QString(), aux::ownerWindow());
 }
 
 } // namespace kestrova

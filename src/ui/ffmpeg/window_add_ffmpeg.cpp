@@ -70,8 +70,8 @@ void WindowAddFFmpeg::SelectFFmpeg()
 {
     addFFmpegPath.clear();
     const QStringList chosen =
-        ChooseFiles(parentWidget(), desktopFolder(), QStringLiteral("Choose a working ffmpeg executable."),
-                    QString::fromLatin1(ExecutableFileTypeName), false);
+        chooseFilesToOpen(parentWidget(), desktopFolder(), QStringLiteral("Choose a working ffmpeg executable."),
+                          QString::fromLatin1(ExecutableFileTypeName), false);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     prepareFor(chosen.first());
@@ -93,7 +93,7 @@ bool WindowAddFFmpeg::registerFile(const QString& file)
         return false;
     if (!result.registered) {
         // A file that is not ffmpeg is not registered; the check says why.
-        ShowMessage(result.checkText, QString(), this);
+        showMessageBox(result.checkText, QString(), this);
         return false;
     }
     return true;
@@ -106,21 +106,21 @@ void WindowAddFFmpeg::UseAndCopyButton_Action()
     // A file that is no ffmpeg is not copied either.
     const CheckJudgement check = checkExecutableFile(addFFmpegPath, false);
     if (!isFFmpegVersionText(check.text)) {
-        ShowMessage(check.text, QString(), this);
+        showMessageBox(check.text, QString(), this);
         return;
     }
     const QString target = userFolderCopyPath(addFFmpegPath);
     const bool same = QFileInfo(target).canonicalFilePath() == QFileInfo(addFFmpegPath).canonicalFilePath();
     if (QFileInfo::exists(target) && !same) {
-        const int answer = AskQuestion(this, QFileInfo(addFFmpegPath).fileName() + QStringLiteral(" already exists"),
-                                       QStringLiteral("Do you want to overwrite?"),
-                                       {QStringLiteral("Overwrite"), QStringLiteral("Cancel")}, 0, 1);
+        const int answer = askQuestionBox(this, QFileInfo(addFFmpegPath).fileName() + QStringLiteral(" already exists"),
+                                          QStringLiteral("Do you want to overwrite?"),
+                                          {QStringLiteral("Overwrite"), QStringLiteral("Cancel")}, 0, 1);
         if (answer != 0)
             return;
     }
     const std::optional<QString> copy = copyExecutableToUserFolder(addFFmpegPath);
     if (!copy) {
-        ShowMessage(notAnFFmpegFileText(), QString(), this);
+        showMessageBox(notAnFFmpegFileText(), QString(), this);
         return;
     }
     registerFile(*copy);

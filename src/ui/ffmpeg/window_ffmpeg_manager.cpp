@@ -183,7 +183,7 @@ QString WindowFFmpegManager::selectedAlgorithm() const
 
 void WindowFFmpegManager::loadFFmpegInfo(qint64 row)
 {
-    const std::optional<QString> info = LoadFFmpegInfo(row, selectedAlgorithm());
+    const std::optional<QString> info = useFFmpegRow(row, selectedAlgorithm());
     if (info)
         setInfo(*info);
 }
@@ -235,14 +235,14 @@ void WindowFFmpegManager::RemoveButton_Action()
     if (!executableChangeAllowed())
         return;
     if (ffmpegExecutableList().size() == 1) {
-        const int answer = AskQuestion(this, QStringLiteral("Are you sure you want to delete the last FFmpeg file?"),
-                                       QStringLiteral("After doing so, you cannot process files."),
-                                       {QStringLiteral("Remove FFmpeg File"), QStringLiteral("Cancel")}, 0, 1);
+        const int answer = askQuestionBox(this, QStringLiteral("Are you sure you want to delete the last FFmpeg file?"),
+                                          QStringLiteral("After doing so, you cannot process files."),
+                                          {QStringLiteral("Remove FFmpeg File"), QStringLiteral("Cancel")}, 0, 1);
         if (answer != 0)
             return;
         emptyBatchForExecutableChange();
     }
-    const int answer = AskQuestion(
+    const int answer = askQuestionBox(
         this, QStringLiteral("Remove FFmpeg."), QString(),
         {QStringLiteral("Remove from FFmpeg Manager"), QStringLiteral("Cancel"), QStringLiteral("Remove FFmpeg file")},
         0, 1);

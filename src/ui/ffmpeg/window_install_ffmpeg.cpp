@@ -194,9 +194,9 @@ void WindowInstallFFmpeg::addBuild(PackageBuild build, const QString& path)
 {
     try {
         const PackageBuildResult result = addPackageBuild(build, path);
-        ShowMessage(result.message);
+        showMessageBox(result.message);
     } catch (const std::exception&) {
-        ShowMessage(packageBuildTextsFor(build).notFound);
+        showMessageBox(packageBuildTextsFor(build).notFound);
     }
 }
 
@@ -212,8 +212,8 @@ void WindowInstallFFmpeg::PathBuildButton_Action()
 
 void WindowInstallFFmpeg::LocalBuildButton_Action()
 {
-    const QStringList chosen = ChooseFiles(this, localBuildStartFolder(), localBuildChooserTitle(),
-                                           QString::fromLatin1(ExecutableFileTypeName), false);
+    const QStringList chosen = chooseFilesToOpen(this, localBuildStartFolder(), localBuildChooserTitle(),
+                                                 QString::fromLatin1(ExecutableFileTypeName), false);
     if (chosen.isEmpty() || !QFileInfo(chosen.first()).isFile())
         return;
     addBuild(PackageBuild::Local, chosen.first());

@@ -53,13 +53,13 @@ bool refused(const FilterEntry& entry, const BatchItem& item)
     case FilterCheck::VideoCopy:
         // ffmpeg refuses filters on a stream it copies.
         if (const auto video = item.video(); video && isPassThru(video->codec)) {
-            ShowMessage(videoPassthruMessage());
+            showMessageBox(videoPassthruMessage());
             return true;
         }
         return false;
     case FilterCheck::AudioCopy:
         if (anyAudioPassedThrough(item)) {
-            ShowMessage(audioPassthruMessage());
+            showMessageBox(audioPassthruMessage());
             return true;
         }
         return false;
@@ -125,7 +125,7 @@ bool IsSettingAlreadyAdded(const QString& name, bool showMessage)
     for (const SettingsListRow& row : mainWindowHost().settingsListRows()) {
         if (sameText(row.caption, whole) || row.caption.startsWith(stream, Qt::CaseInsensitive)) {
             if (showMessage)
-                ShowMessage(name + QStringLiteral(" is already added."), QString(), mainWindowHost().window());
+                showMessageBox(name + QStringLiteral(" is already added."), QString(), mainWindowHost().window());
             return true;
         }
     }
@@ -142,7 +142,7 @@ bool addFilterEntry(const QString& menuText)
     if (refused(*entry, it))
         return false;
     if (entry->effect == FilterEntryEffect::Stabilisation && !ffmpegCapabilities().FFmpegHasLibvidstab) {
-        ShowMessage(noLibvidstabMessage());
+        showMessageBox(noLibvidstabMessage());
         return false;
     }
     if (entry->duplicateCheck && IsSettingAlreadyAdded(QLatin1String(entry->duplicateCheck), true))
@@ -162,8 +162,8 @@ bool addFilterEntry(const QString& menuText)
             video->PixelFormat = QStringLiteral("YUV420P");
         break;
     case FilterEntryEffect::Stabilisation: {
-        const int answer = AskQuestion(mainWindowHost().window(), unsharpOfferMessage(), unsharpOfferExplanation(),
-                                       {QStringLiteral("Add (Un)sharp filter"), QStringLiteral("Do not add")}, 0, 1);
+        const int answer = askQuestionBox(mainWindowHost().window(), unsharpOfferMessage(), unsharpOfferExplanation(),
+                                          {QStringLiteral("Add (Un)sharp filter"), QStringLiteral("Do not add")}, 0, 1);
         if (answer == 0)
             appendStabilisationUnsharp(it);
         break;

@@ -181,11 +181,11 @@ QString audioPassthruMessage()
 bool IsVideoFilterBlocked(const BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty()) {
-        ShowMessage(noVideoStreamMessage());
+        showMessageBox(noVideoStreamMessage());
         return true;
     }
     if (isPassThru(requireObject(item.EncodeVideoStreamsObjects.front(), "null video record").codec)) {
-        ShowMessage(videoPassthruMessage());
+        showMessageBox(videoPassthruMessage());
         return true;
     }
     return false;

@@ -400,9 +400,9 @@ void WindowAudioFilters::Convert_FilterAMergeExtAudio_Choose(const AudioControlR
     const int input = row.input;
     const QString start =
         workingFolders().AudioFilterFilesFolder ? workingFolders().AudioFilterFilesFolder->path() : QDir::homePath();
-    const QStringList chosen =
-        ChooseFiles(this, start, input == 0 ? QStringLiteral("Select audio file") : QStringLiteral("Select Audio file"),
-                    MediaFileTypes(), false);
+    const QStringList chosen = chooseFilesToOpen(
+        this, start, input == 0 ? QStringLiteral("Select audio file") : QStringLiteral("Select Audio file"),
+        MediaFileTypes(), false);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     // Looked up after the chooser has closed: the entry may be gone by now.

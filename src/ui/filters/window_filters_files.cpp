@@ -37,7 +37,7 @@ QString fileTypeFilter(const QString& name, const QString& macType, const QStrin
 
 QString WindowFilters::chooseFile(const QString& startFolder, const QString& title, const QString& filterText)
 {
-    const QStringList chosen = ChooseFiles(this, startFolder, title, filterText, false);
+    const QStringList chosen = chooseFilesToOpen(this, startFolder, title, filterText, false);
     return chosen.isEmpty() ? QString() : QDir::cleanPath(QDir(startFolder).absoluteFilePath(chosen.first()));
 }
 

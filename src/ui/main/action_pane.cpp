@@ -66,7 +66,7 @@ QString lines(std::initializer_list<const char*> pieces)
 
 } // namespace
 
-QPoint PlaceOverBatchList(const QRect& mainWindow, int batchListWidth, const QSize& window)
+QPoint pointOverBatchList(const QRect& mainWindow, int batchListWidth, const QSize& window)
 {
     const double top = mainWindow.top() + mainWindow.height() * 0.5 - window.height() * 0.5;
     const double left = mainWindow.left() + 53 + batchListWidth * 0.5 - window.width() * 0.5;
@@ -75,7 +75,7 @@ QPoint PlaceOverBatchList(const QRect& mainWindow, int batchListWidth, const QSi
 
 void MainWindow::placeOverBatchList(QWidget* window)
 {
-    window->move(PlaceOverBatchList(geometry(), BatchListBox->width(), window->size()));
+    window->move(pointOverBatchList(geometry(), BatchListBox->width(), window->size()));
 }
 
 void MainWindow::selectBatchRow(qint64 row)
@@ -243,13 +243,14 @@ void MainWindow::actionAddFiles()
 void MainWindow::actionRemoveAll()
 {
     if (AnyItemConverting()) {
-        ShowMessage(lines({"Encoding is in progress.", "", "You cannot remove batchfiles when encoding is in progress.",
-                           "Please wait until encoding is finished or cancel converting first."}),
-                    QString(), this);
+        showMessageBox(
+            lines({"Encoding is in progress.", "", "You cannot remove batchfiles when encoding is in progress.",
+                   "Please wait until encoding is finished or cancel converting first."}),
+            QString(), this);
         return;
     }
-    const int answer = AskQuestion(this, QStringLiteral("Do you really want to remove all batch files?"), QString(),
-                                   {QStringLiteral("Remove All"), QStringLiteral("Cancel")}, 0, 1);
+    const int answer = askQuestionBox(this, QStringLiteral("Do you really want to remove all batch files?"), QString(),
+                                      {QStringLiteral("Remove All"), QStringLiteral("Cancel")}, 0, 1);
     if (answer != 0)
         return;
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
@@ -301,8 +302,8 @@ void MainWindow::actionMerge()
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting() || BatchItems.isEmpty())
         return;
     if (BatchItems.count() == 1) {
-        ShowMessage(lines({"Merging needs at least 2 batch files.", "", "Add more files and try again."}), QString(),
-                    this);
+        showMessageBox(lines({"Merging needs at least 2 batch files.", "", "Add more files and try again."}), QString(),
+                       this);
         return;
     }
     selectBatchRow(0);
@@ -344,10 +345,10 @@ void MainWindow::actionToMovie()
     if (BatchItems.count() != 2) {
         // The last line is one literal cut in two.
         // NOLINTBEGIN(bugprone-suspicious-missing-comma)
-        ShowMessage(lines({"Initialising error.", "", "Please only add the first and last image files.", "",
-                           "The images will be converted to a movie file according to the settings of the first "
-                           "batch file."}),
-                    QString(), this);
+        showMessageBox(lines({"Initialising error.", "", "Please only add the first and last image files.", "",
+                              "The images will be converted to a movie file according to the settings of the first "
+                              "batch file."}),
+                       QString(), this);
         // NOLINTEND(bugprone-suspicious-missing-comma)
         return;
     }
@@ -362,7 +363,7 @@ void MainWindow::actionMakeDVD()
         return;
     const BatchItemPtr first = BatchItems.at(0);
     if (first->EncodeVideoStreamsObjects.empty()) {
-        ShowMessage(
+        showMessageBox(
             lines({"No video stream found in the batch files.", "", "Please add a file with video and audio streams."}),
             QString(), this);
         return;

@@ -239,8 +239,8 @@ void MainWindow::addChapters()
     if (!container.contains(QLatin1String("MP4"), Qt::CaseInsensitive)
         && !container.contains(QLatin1String("MOV"), Qt::CaseInsensitive)
         && !container.contains(QLatin1String("MKV"), Qt::CaseInsensitive)) {
-        ShowMessage(QStringLiteral("Adding/Editing Chapters is only supported for MP4, MOV and Matroska (MKV)"),
-                    QString(), this);
+        showMessageBox(QStringLiteral("Adding/Editing Chapters is only supported for MP4, MOV and Matroska (MKV)"),
+                       QString(), this);
         return;
     }
     if (IsSettingAlreadyAdded(QStringLiteral("Chapters"), true))

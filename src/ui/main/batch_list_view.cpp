@@ -542,8 +542,8 @@ bool MainWindow::BatchListBox_KeyDown(const QString& key)
             setCopiedSettingsIndex(first);
             return true;
         }
-        ShowMessage(QStringLiteral("You cannot copy settings from multiple files\n\nPlease only select one file to "
-                                   "copy from."));
+        showMessageBox(QStringLiteral("You cannot copy settings from multiple files\n\nPlease only select one file to "
+                                      "copy from."));
         return true;
     }
     if (code == QChar(22)) {
@@ -731,7 +731,7 @@ void MainWindow::RemoveBatchFile()
     // The refusals come after the list is in step with the batch again: while
     // a message box is open the list's rows and the items agree.
     for (int i = 0; i < refused; ++i)
-        ShowMessage(removalRefusal());
+        showMessageBox(removalRefusal());
 }
 
 } // namespace kestrova

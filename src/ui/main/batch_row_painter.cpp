@@ -1327,7 +1327,7 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
 
     OutputFilePlan plan;
     try {
-        plan = PlanOutputFile(*item);
+        plan = outputFilePlanWithoutCreating(*item);
     } catch (const std::exception&) {
         // An item without source or destination has no name to show.
     }

@@ -329,9 +329,9 @@ void MainWindow::Event_Open()
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     if (AnyItemConverting() && !m_endAsked) {
-        ShowMessage(QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is in "
-                                   "progress.\nPlease wait until encoding is finished or cancel converting first."),
-                    QString(), this);
+        showMessageBox(QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is in "
+                                      "progress.\nPlease wait until encoding is finished or cancel converting first."),
+                       QString(), this);
         return true;
     }
     if (!appQuitting)
@@ -340,7 +340,7 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
     // is ending: a failed save is told here, before the window goes.
     if (!settingsGuards().SettingsWereReset) {
         if (const std::optional<QString> failure = SavePreferences(SaveFailureNotice::Caller))
-            ShowMessage(QStringLiteral("Kestrova could not save its settings."), *failure, this);
+            showMessageBox(QStringLiteral("Kestrova could not save its settings."), *failure, this);
     }
     Center.reset();
     return false;
@@ -526,8 +526,9 @@ void MainWindow::DataSocket_Error(int, const QString& reason)
 void MainWindow::checkForUpdateOnRequest()
 {
     if (!platform::networkIsConnected()) {
-        ShowMessage(QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access."),
-                    QString(), this);
+        showMessageBox(
+            QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access."),
+            QString(), this);
         return;
     }
     CheckOnlineGhost = false;
@@ -588,9 +589,9 @@ bool MainWindow::WatchFolderButton_MouseDown(int, int)
         watch.raise();
         return false;
     }
-    const int answer = AskQuestion(this, QStringLiteral("This feature needs FFmpeg to be installed."),
-                                   QStringLiteral("Do you want to install FFmpeg now?"),
-                                   {QStringLiteral("Install FFmpeg"), QStringLiteral("Cancel")}, 0, 1);
+    const int answer = askQuestionBox(this, QStringLiteral("This feature needs FFmpeg to be installed."),
+                                      QStringLiteral("Do you want to install FFmpeg now?"),
+                                      {QStringLiteral("Install FFmpeg"), QStringLiteral("Cancel")}, 0, 1);
     if (answer == 0)
         WindowInstallFFmpeg::showModal(this);
     return false;

@@ -110,7 +110,7 @@ public:
         TerminalWindow::setTextOf(item, text);
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
-    void showOwnSettingsAgain(const BatchItemPtr&) override { ShowOwnSettingsAgain(); }
+    void showOwnSettingsAgain(const BatchItemPtr&) override { showSelectedItemSettingsAgain(); }
     void showHint(const QString& message) override
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
@@ -183,7 +183,7 @@ class ImportHostOfWindow : public ImportHost {
 public:
     explicit ImportHostOfWindow(MainWindow& window) : w(window) {}
 
-    void showMessage(const QString& text) override { ShowMessage(text, QString(), &w); }
+    void showMessage(const QString& text) override { showMessageBox(text, QString(), &w); }
     bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
     void showWaitWindow() override { WindowWait::showOver(w.frameGeometry()); }
     void closeWaitWindow() override { WindowWait::closeIfOpen(); }
@@ -354,7 +354,7 @@ public:
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
     {
-        ShowMessage(message, explanation, &w);
+        showMessageBox(message, explanation, &w);
     }
     void refuseWatchedStart(const BatchItemPtr& item, const QString& message, const QString& explanation) override
     {
@@ -391,7 +391,7 @@ public:
     }
     void openSubtitleEditor(qint64 index, const QString& caption, bool hard) override
     {
-        OpenSubtitleEditor(index, caption, hard);
+        openSubtitleSettingsPage(index, caption, hard);
     }
     void selectBatchRow(qint64 row) override
     {
@@ -407,7 +407,7 @@ public:
     qint64 averagingFramesMost(const BatchItemPtr& item) override
     {
         try {
-            return item ? AveragingFramesMost(*item) : 0;
+            return item ? averagingFramesMostOfOutput(*item) : 0;
         } catch (const std::exception&) {
             return 0; // a time cutter the build refuses
         }
@@ -428,11 +428,11 @@ private:
 class PresetsHostOfWindow : public PresetsHost {
 public:
     explicit PresetsHostOfWindow(MainWindow& window) : w(window) {}
-    void showMessage(const QString& message) override { ShowMessage(message, QString(), &w); }
+    void showMessage(const QString& message) override { showMessageBox(message, QString(), &w); }
     // "No" is the default and the answer when the dialog is closed.
     bool askQuestion(const QString& question) override
     {
-        return AskQuestion(&w, question, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 1) == 0;
+        return askQuestionBox(&w, question, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 1) == 0;
     }
 
 private:

@@ -113,7 +113,7 @@ void exportChapters(const BatchItem& item, const QString& file)
 // ---------------------------------------------------------------------------
 // Rows
 
-void OpenSubtitleEditor(qint64 subtitleIndex, const QString& title, bool hard)
+void openSubtitleSettingsPage(qint64 subtitleIndex, const QString& title, bool hard)
 {
     editingSelection().SelectedSubtitleIndex = subtitleIndex;
     if (hard)
@@ -571,7 +571,7 @@ void advancedPage(MainWindow& window, int row)
         if (selectorRow >= 0)
             advanced.AdvancedPageSelector->setSelectedRowIndex(selectorRow);
         else
-            ShowMessage(QStringLiteral("There are no specific advanced options for video codec ") + codec);
+            showMessageBox(QStringLiteral("There are no specific advanced options for video codec ") + codec);
         advancedSelection().AdvancedSelectedGroup = 1;
     }
     if (rowKind(tag) == QLatin1Char('A')) {
@@ -588,7 +588,7 @@ void advancedPage(MainWindow& window, int row)
         if (known)
             advanced.AdvancedPageSelector->setSelectedRowIndex(19);
         else
-            ShowMessage(QStringLiteral("There are no specific advanced options for audio codec ") + codec);
+            showMessageBox(QStringLiteral("There are no specific advanced options for audio codec ") + codec);
         advancedSelection().AdvancedSelectedGroup = 2;
     }
     showIfHidden(advanced);
@@ -605,7 +605,7 @@ ClockTime clockOf(const QString& text)
 bool openTrimming(BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty()) {
-        ShowMessage(QStringLiteral("Error initialising trimming.\n\nTrimming requires a video stream."));
+        showMessageBox(QStringLiteral("Error initialising trimming.\n\nTrimming requires a video stream."));
         return false;
     }
     item.EncodeTrimming = true;
@@ -632,9 +632,9 @@ void openSubtitle(const BatchItem& item, const QString& tag, const QString& labe
         return;
     const SubtitleObject& subtitle = requireObject(item.EncodeSubtitleObjects[size_t(index)], "null subtitle record");
     if (sameText(subtitle.Type, QStringLiteral("Soft")))
-        OpenSubtitleEditor(index, label, false);
+        openSubtitleSettingsPage(index, label, false);
     else if (sameText(subtitle.Type, QStringLiteral("Hard")))
-        OpenSubtitleEditor(index, label, true);
+        openSubtitleSettingsPage(index, label, true);
 }
 
 // A filter row: its record in both filter windows, the window of its kind

@@ -25,7 +25,7 @@ bool BuildSettingsList();
 // Opens subtitle record `subtitleIndex` of the selected item in the general
 // settings window: its soft page (520 x 470, page 3) or its hard-burn page
 // (520 x 530, page 4), titled `title`, shown when hidden.
-void OpenSubtitleEditor(qint64 subtitleIndex, const QString& title, bool hard);
+void openSubtitleSettingsPage(qint64 subtitleIndex, const QString& title, bool hard);
 
 // Opens the selected item's general options (the general settings window
 // at 520 x 615, page 1, with "Always encode all available streams"), shown

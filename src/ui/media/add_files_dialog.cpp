@@ -15,7 +15,7 @@ void AddBatchFiles(QWidget* mainWindow)
 {
     std::vector<File> files;
     const QString start = workingFolders().AddFilesFolder ? workingFolders().AddFilesFolder->path() : QDir::homePath();
-    const QStringList chosen = ChooseFiles(mainWindow, start, QString(), QString(), true);
+    const QStringList chosen = chooseFilesToOpen(mainWindow, start, QString(), QString(), true);
     for (const QString& path : chosen) {
         File file = makeFile(path);
         if (!file)

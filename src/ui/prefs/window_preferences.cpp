@@ -180,9 +180,9 @@ void plainOrWarningNotice(QWidget* parent, bool warning, const QString& text)
     // The first sentence as the message, the rest below it.
     const qsizetype split = text.indexOf(QStringLiteral("\n\n"));
     if (split < 0)
-        ShowMessage(text, QString(), parent);
+        showMessageBox(text, QString(), parent);
     else
-        ShowMessage(text.left(split), text.mid(split + 2), parent);
+        showMessageBox(text.left(split), text.mid(split + 2), parent);
 }
 
 } // namespace

@@ -220,7 +220,7 @@ bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     // A built-in file that cannot be read would leave the item named after a
     // preset it does not hold.
     if (builtin && !steps.builtinPresetReadable(builtinPresetFileName(*builtin))) {
-        ShowMessage(builtinPresetUnreadableMessage(builtin->presetName));
+        showMessageBox(builtinPresetUnreadableMessage(builtin->presetName));
         return false;
     }
     const QString shownBefore = it.EncodePreset;

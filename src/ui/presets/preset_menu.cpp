@@ -93,7 +93,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
                 return;
             PresetApplySteps steps;
             tool->lend([&](BatchItem&) { applyPresetChoice(choice, shown, steps, false); });
-            ShowOwnSettingsAgain();
+            showSelectedItemSettingsAgain();
             return;
         }
         const BatchItemPtr target = BatchItems.at(batchListView().SelectedBatchIndex);
@@ -108,9 +108,9 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
         mainWindowHost().selectBatchRow(row);
         mainWindowHost().repaintBatchList();
         mainWindowHost().repaintPresetSelector();
-        ShowMessage(presetForOneFileMessage(target->EncodePresetName,
-                                            QStringLiteral("#%1 ").arg(row + 1)
-                                                + (target->sourcePath ? target->sourcePath->name() : QString())));
+        showMessageBox(presetForOneFileMessage(target->EncodePresetName,
+                                               QStringLiteral("#%1 ").arg(row + 1)
+                                                   + (target->sourcePath ? target->sourcePath->name() : QString())));
     });
     QPoint at{int(x), int(y)};
     if (!atPosition)

@@ -145,9 +145,9 @@ void WindowAdvancedSettings::VideoDNXHDopatom_Action()
     const BatchItemPtr item = m_item.item();
     if (VideoDNXHDopatom->value() && item && !item->EncodeVideoStreamsObjects.empty()
         && !item->EncodeAudioStreamsObjects.empty()) {
-        ShowMessage(QStringLiteral("More then one stream found to encode.") + QStringLiteral("\n\n")
-                        + QStringLiteral("There must be exactly one stream for MXF OP-Atom."),
-                    QString(), this);
+        showMessageBox(QStringLiteral("More then one stream found to encode.") + QStringLiteral("\n\n")
+                           + QStringLiteral("There must be exactly one stream for MXF OP-Atom."),
+                       QString(), this);
         // Clearing the box runs this handler again, which stores False.
         VideoDNXHDopatom->setValue(false);
         return;

@@ -57,8 +57,8 @@ void WindowAudioSettings::AddExternalFileButton_Action()
         if (const File parent = item->sourcePath->parent())
             folder = parent->path();
     }
-    const QStringList chosen = ChooseFiles(this, folder, QStringLiteral("Select audio file."),
-                                           AudioFileType() ? AudioFileType()->toName() : QString(), false);
+    const QStringList chosen = chooseFilesToOpen(this, folder, QStringLiteral("Select audio file."),
+                                                 AudioFileType() ? AudioFileType()->toName() : QString(), false);
     if (chosen.isEmpty())
         return;
     const File file = makeFile(chosen.first());
@@ -70,7 +70,7 @@ void WindowAudioSettings::AddExternalFileButton_Action()
     Convert_AudioStream->deleteAllRows();
     const QStringList rows = audioStreamRows(record->AudioExternalFileFFmpegOutput);
     if (rows.isEmpty()) {
-        ShowMessage(QStringLiteral("The selected file has no audio streams!"), QString(), this);
+        showMessageBox(QStringLiteral("The selected file has no audio streams!"), QString(), this);
         record->ExternalFile.reset();
         record->AudioExternalFileDisplay.clear();
         Convert_AudioExternalFileDisplay->setText(QString());

@@ -23,7 +23,7 @@ void tell(const QString& message, const QString& explanation)
     if (g_holds > 0)
         g_held.emplace_back(message, explanation);
     else
-        ShowMessage(message, explanation);
+        showMessageBox(message, explanation);
 }
 
 } // namespace
@@ -39,7 +39,7 @@ void releasePassthruMessages()
         return;
     const auto held = std::exchange(g_held, {});
     for (const auto& [message, explanation] : held)
-        ShowMessage(message, explanation);
+        showMessageBox(message, explanation);
 }
 
 bool CheckPassthruConflicts(const BatchItem& item, const QString& kind)

@@ -68,7 +68,7 @@ const char* const kPixelFormats[] = {
 
 // clang-format on
 
-std::span<const char* const> SubtitleLanguages()
+std::span<const char* const> subtitleLanguageRows()
 {
     return kSubtitleLanguages;
 }
@@ -96,7 +96,7 @@ std::span<const char* const> Fonts()
 {
     return kFonts;
 }
-std::span<const char* const> PixelFormats()
+std::span<const char* const> pixelFormatRows()
 {
     return kPixelFormats;
 }

@@ -70,7 +70,7 @@ const FormControl<WindowSettings> kForm[] = {
     {CTRL(CopySubtitleLabel), .page = 3, .place = {73, 50, 98, 20}, .text = "Copy Subtitle", .flags = AlignRight},
     {CTRL(SetSoftSubtitleButton), .page = 3, .place = {23, 139, 148, 25}, .text = "Set Subtitle", .handler = &WindowSettings::SetSoftSubtitleButton_Action, .tab = 4},
     {CTRL(Convert_SubtitleExternalFile), .page = 3, .place = {186, 139, 313, 25}, .flags = ReadOnly, .handler = &WindowSettings::Convert_SubtitleExternalFile_TextChange, .tab = 6},
-    {CTRL(Convert_SubtitleLanguage), .page = 3, .place = {186, 335, 200, 20}, .rows = settings_lists::SubtitleLanguages(), .handler = &WindowSettings::Convert_SubtitleLanguage_Change, .tab = 7},
+    {CTRL(Convert_SubtitleLanguage), .page = 3, .place = {186, 335, 200, 20}, .rows = settings_lists::subtitleLanguageRows(), .handler = &WindowSettings::Convert_SubtitleLanguage_Change, .tab = 7},
     {CTRL(SubtitleLanguageLabel), .page = 3, .place = {47, 335, 124, 20}, .text = "Subtitle Language", .flags = AlignRight},
     {CTRL(Convert_SubtitleFixDuration), .page = 3, .place = {187, 209, 152, 20}, .text = "Fix Subtitle Duration", .handler = &WindowSettings::Convert_SubtitleFixDuration_Action, .tab = 9},
     {CTRL(Convert_HardburningSubtitleStream), .page = 4, .place = {186, 167, 312, 20}, .handler = &WindowSettings::Convert_HardburningSubtitleStream_Change, .tab = 1},

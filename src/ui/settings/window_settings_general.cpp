@@ -57,8 +57,8 @@ bool askDisableCrf(QWidget* parent, qint64 passes)
     const QStringList buttons{QStringLiteral("Disable CRF and use ") + n + QStringLiteral(" pass encoding"),
                               QStringLiteral("Cancel")};
     const int answer =
-        AskQuestion(parent, n + QStringLiteral(" pass encoding does not work when Constant Rate Factor is enabled."),
-                    QString(), buttons, 0, 1);
+        askQuestionBox(parent, n + QStringLiteral(" pass encoding does not work when Constant Rate Factor is enabled."),
+                       QString(), buttons, 0, 1);
     return answer == 0;
 }
 
@@ -230,7 +230,7 @@ void WindowSettings::VideoFileSizePresets_Change()
     const auto video = item ? item->video() : nullptr;
     if (!video || video->CRF < 0)
         return;
-    ShowMessage(QStringLiteral("Constant Quality (CRF) is now disabled."), QString(), this);
+    showMessageBox(QStringLiteral("Constant Quality (CRF) is now disabled."), QString(), this);
     WindowVideoSettings* window = WindowVideoSettings::existing();
     if (window && window->targetItem() == item) {
         window->VideoCRF->setValue(-1);

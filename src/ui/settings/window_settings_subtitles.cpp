@@ -34,8 +34,9 @@ QString subtitleFilter(const QString& extensions)
 // folder; empty when cancelled.
 QString chooseSubtitleFile(QWidget* parent, const QString& title, const QString& extensions)
 {
-    const QStringList chosen = ChooseFiles(parent, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                           title, subtitleFilter(extensions), false);
+    const QStringList chosen =
+        chooseFilesToOpen(parent, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), title,
+                          subtitleFilter(extensions), false);
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
@@ -62,8 +63,8 @@ void WindowSettings::SetSoftSubtitleButton_Action()
     const BatchItemPtr item = m_subtitle.item();
     if (item && item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)
         && !path.right(4).endsWith(QLatin1String(".sub"), Qt::CaseInsensitive)) {
-        ShowMessage(QStringLiteral("FFmpeg does not support adding text based soft subtitles for VOB containers."),
-                    QStringLiteral("Please use hardburn subtitles instead."), this);
+        showMessageBox(QStringLiteral("FFmpeg does not support adding text based soft subtitles for VOB containers."),
+                       QStringLiteral("Please use hardburn subtitles instead."), this);
         return;
     }
     if (const auto record = subtitle())

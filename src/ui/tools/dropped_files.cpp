@@ -63,7 +63,7 @@ void walkFolder(const File& folder, std::vector<File>& taken)
 
 void showMessage(const QString& text)
 {
-    ShowMessage(text, QString(), mainWindowHost().window());
+    showMessageBox(text, QString(), mainWindowHost().window());
 }
 
 void attachAnswer(const BatchItemPtr& item, const File& subtitle)
@@ -200,7 +200,7 @@ void AddDroppedFiles(const std::vector<File>& files)
             droppedFilesImport()(files);
         } catch (const std::exception& error) {
             WindowWait::closeIfOpen();
-            ShowMessage(QStringLiteral("The dropped files could not be imported."), QString::fromUtf8(error.what()));
+            showMessageBox(QStringLiteral("The dropped files could not be imported."), QString::fromUtf8(error.what()));
         }
     });
 }

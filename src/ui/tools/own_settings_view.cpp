@@ -7,7 +7,7 @@
 
 namespace kestrova {
 
-void ShowOwnSettingsAgain()
+void showSelectedItemSettingsAgain()
 {
     if (const BatchItemPtr selected = selectedItem()) {
         const LoadingSettingsScope loading;

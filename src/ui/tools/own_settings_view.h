@@ -10,6 +10,6 @@
 
 namespace kestrova {
 
-void ShowOwnSettingsAgain();
+void showSelectedItemSettingsAgain();
 
 } // namespace kestrova

@@ -46,7 +46,7 @@ double TimeToSeconds(ClockTime time)
     return double(time.totalSeconds());
 }
 
-QString TimeText(ClockTime time)
+QString clockTimeText(ClockTime time)
 {
     return SecondsToHMS(double(time.totalSeconds()));
 }

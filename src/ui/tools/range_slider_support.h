@@ -47,7 +47,7 @@ ClockTime SecondstoTime(double seconds);
 double TimeToSeconds(ClockTime time);
 
 // "HH:MM:SS" of a time field's time.
-QString TimeText(ClockTime time);
+QString clockTimeText(ClockTime time);
 
 // Writes a time field's boxes as two-digit numbers from its time: seconds,
 // minutes, then hours.

@@ -38,7 +38,7 @@ void openNewRecordEditor()
 bool refused(const QStringList& refusals)
 {
     for (const QString& message : refusals)
-        ShowMessage(message, QString(), mainWindowHost().window());
+        showMessageBox(message, QString(), mainWindowHost().window());
     return !refusals.isEmpty();
 }
 

@@ -154,7 +154,7 @@ void TimeSlide::bindSelectedItem()
 
 void TimeSlide::showLength(double seconds)
 {
-    TextFieldLength->setText(TimeText(SecondstoTime(std::round(std::abs(seconds)))));
+    TextFieldLength->setText(clockTimeText(SecondstoTime(std::round(std::abs(seconds)))));
 }
 
 void TimeSlide::placeHandles()
@@ -171,8 +171,8 @@ void TimeSlide::storeRange()
 {
     if (!m_item)
         return;
-    m_item->EncodeTrimmingStart = TimeText(TextFieldStartTime->curDate());
-    m_item->EncodeTrimmingStop = TimeText(TextFieldStopTime->curDate());
+    m_item->EncodeTrimmingStart = clockTimeText(TextFieldStartTime->curDate());
+    m_item->EncodeTrimmingStop = clockTimeText(TextFieldStopTime->curDate());
     m_item->EncodeTrimmingLength = TextFieldLength->text();
     m_item->EncodeTrimmingStartFrame = TextFieldStartTime->Frames()->text();
     m_item->EncodeTrimmingStopFrame = TextFieldStopTime->Frames()->text();

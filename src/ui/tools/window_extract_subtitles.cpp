@@ -105,7 +105,7 @@ void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
     if (item.VideoStreams.contains(QLatin1String("Closed Captions"), Qt::CaseInsensitive))
         window.ListSubtitlesStreams->addRow(QLatin1String(ClosedCaptionsRow));
     if (window.ListSubtitlesStreams->rowCount() == 0) {
-        ShowMessage(QStringLiteral("No subtitles found."), QString(), parent);
+        showMessageBox(QStringLiteral("No subtitles found."), QString(), parent);
         return;
     }
     window.ListSubtitlesStreams->setSelectedRowIndex(0);
@@ -167,9 +167,9 @@ void WindowExtractSubtitles::outputChosen(const BatchItemPtr& item, const QStrin
         return;
     }
     // ffmpeg would replace it without asking.
-    const int replace = AskQuestion(this, QFileInfo(output).fileName() + QStringLiteral(" already exists."),
-                                    QStringLiteral("Do you want to replace it?"),
-                                    {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1);
+    const int replace = askQuestionBox(this, QFileInfo(output).fileName() + QStringLiteral(" already exists."),
+                                       QStringLiteral("Do you want to replace it?"),
+                                       {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1);
     if (replace != 0) {
         windUp();
         return;
@@ -208,7 +208,7 @@ void WindowExtractSubtitles::runEnded(int exitCode, bool crashed, const QString&
     }
     if (!extractionSucceeded(exitCode, crashed, output)) {
         QFile::remove(output);
-        ShowMessage(captions ? captionExtractionFailedText() : streamExtractionFailedText(), QString(), this);
+        showMessageBox(captions ? captionExtractionFailedText() : streamExtractionFailedText(), QString(), this);
     }
     windUp();
 }

@@ -158,7 +158,7 @@ void WindowMovieToImages::imageStartButton_Action()
         return;
     QString error;
     if (!startMovieToImages(item, choices(), &error)) {
-        ShowMessage(QStringLiteral("The images could not be made."), error, this);
+        showMessageBox(QStringLiteral("The images could not be made."), error, this);
         return;
     }
     const auto job = item->MTIEngine;
@@ -176,7 +176,7 @@ void WindowMovieToImages::imageStartButton_Action()
                 // The run ends with a word on what it wrote where.
                 const auto ended = weak.lock();
                 if (ok && !stopped && ended && !ended->report().isEmpty())
-                    ShowMessage(ended->report(), QString(), parentWidget());
+                    showMessageBox(ended->report(), QString(), parentWidget());
             });
     showRunning(true);
 }
@@ -282,7 +282,7 @@ void WindowImagesToMovie::imageStartButton_Action()
         return;
     const std::optional<QString> chosen =
         dialogs().saveFileName(this,
-                               {toolfiles::saveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()),
+                               {toolfiles::saveDialogFolder(*first), itm::suggestedSaveName(first->sourcePath->name()),
                                 QStringLiteral("Images to Movie")});
     if (!chosen || chosen->isEmpty() || BatchItems.count() < 2 || BatchItems.at(0) != first)
         return;

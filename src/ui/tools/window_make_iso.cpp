@@ -174,7 +174,7 @@ void WindowMakeISO::setUpFor(const BatchItemPtr& first)
     setStartControlsVisible(true);
     if (BatchItem* settings = m_settings.settings())
         dvd::giveDVDFrame(*settings, {VideoDVDBorders->selectedRowIndex(), VideoDVDSARForce->selectedRowIndex()});
-    ShowOwnSettingsAgain();
+    showSelectedItemSettingsAgain();
 }
 
 void WindowMakeISO::dropSettings()
@@ -208,7 +208,7 @@ void WindowMakeISO::StartButton_Action()
         return;
     const std::optional<QString> chosen =
         dialogs().saveFileName(this,
-                               {toolfiles::saveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()),
+                               {toolfiles::saveDialogFolder(*first), dvd::suggestedSaveName(first->sourcePath->name()),
                                 QStringLiteral("Create DVD ISO File")});
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;
@@ -236,7 +236,7 @@ void WindowMakeISO::StartButton_Action()
         m_settings.take(first);
     StartOutcome outcome = StartOutcome::Refused;
     m_settings.lend([&](BatchItem&) { outcome = StartMakeISO(first, choices); });
-    ShowOwnSettingsAgain();
+    showSelectedItemSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();
         PagePanelSteps->setSelectedPanelIndex(0);
@@ -288,7 +288,7 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
     // A change while the window is open (not inside the set-up's own lend)
     // leaves the windows on the selected item's own settings.
     if (shownAgain)
-        ShowOwnSettingsAgain();
+        showSelectedItemSettingsAgain();
 }
 
 void WindowMakeISO::resetAfterJob()

@@ -135,7 +135,7 @@ bool WindowMerge::checkContainerSettings()
     if (!MergingSameFormatAsSource->value() || !m_settings.item())
         return true;
     m_settings.lend([](BatchItem&) { merge::applySourceFormat(); });
-    ShowOwnSettingsAgain();
+    showSelectedItemSettingsAgain();
     return true;
 }
 
@@ -186,7 +186,7 @@ void WindowMerge::startClicked()
         return;
     const QString folder = toolfiles::saveDialogFolder(*first);
     const std::optional<QString> chosen =
-        dialogs().saveFileName(this, {folder, merge::SuggestedName(source->name()), QStringLiteral("Merging")});
+        dialogs().saveFileName(this, {folder, merge::suggestedSaveName(source->name()), QStringLiteral("Merging")});
     // The dialog let other events run: the batch may have changed.
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;

@@ -250,9 +250,9 @@ void WindowWizard::RadioButtonSubHard_Action()
         wizardAnswers().WizardSubtitlesSoft = false;
         return;
     }
-    ShowMessage(QStringLiteral("Video passthru is enabled.\r\n\r\n"
-                               "Hardburning subtitles needs video encoding. Please disable video passthru."),
-                QString(), this);
+    showMessageBox(QStringLiteral("Video passthru is enabled.\r\n\r\n"
+                                  "Hardburning subtitles needs video encoding. Please disable video passthru."),
+                   QString(), this);
     PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
 }
 
@@ -296,8 +296,9 @@ void WindowWizard::SkipButton_Action()
 void WindowWizard::CheckBoxDontshowanymore_Action()
 {
     if (CheckBoxDontshowanymore->value()) {
-        ShowMessage(QStringLiteral("Wizard is now disabled.\r\n\r\nYou can always enable it back in the preferences."),
-                    QString(), this);
+        showMessageBox(
+            QStringLiteral("Wizard is now disabled.\r\n\r\nYou can always enable it back in the preferences."),
+            QString(), this);
         prefs().PrefShowPassthruWizard = false;
         prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
     } else {

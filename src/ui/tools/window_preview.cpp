@@ -249,13 +249,14 @@ void WindowPreview::PreviewButton_Action()
     const BatchItemPtr* selected = selectedItem();
     const BatchItemPtr item = selected ? *selected : nullptr;
     if (!item) {
-        ShowMessage(QStringLiteral("No batch file selected to preview\n\nPlease select a batchfile."), QString(), this);
+        showMessageBox(QStringLiteral("No batch file selected to preview\n\nPlease select a batchfile."), QString(),
+                       this);
         return;
     }
     previewBatchnumber = BatchItems.indexOf(item);
     QString error;
     if (!StartPreview(item, &error)) {
-        ShowMessage(QStringLiteral("The preview could not be started."), error, this);
+        showMessageBox(QStringLiteral("The preview could not be started."), error, this);
         return;
     }
     m_item = item;
@@ -303,7 +304,7 @@ void WindowPreview::PreviewUpdate()
     const QString file = m_thumbnailFile;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
         ffmpegCapabilities().CurrentFFmpegExecutable->path(),
-        previewThumbnailArguments(TimeText(PreviewTimeSlide->TextFieldStartTime->curDate()), source, file),
+        previewThumbnailArguments(clockTimeText(PreviewTimeSlide->TextFieldStartTime->curDate()), source, file),
         kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
             if (result.exitCode == 0) {
                 const QImage frame(file);

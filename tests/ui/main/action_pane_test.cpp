@@ -188,9 +188,9 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
 TEST(ActionPanePlacement, TheToolWindowsAreCentredOnTheBatchList)
 {
     // Main window at 100, 80, 580 high, batch list 600 wide, window 500 x 300.
-    EXPECT_EQ(PlaceOverBatchList(QRect(100, 80, 1000, 580), 600, QSize(500, 300)), QPoint(203, 220));
+    EXPECT_EQ(pointOverBatchList(QRect(100, 80, 1000, 580), 600, QSize(500, 300)), QPoint(203, 220));
     // Truncated toward zero.
-    EXPECT_EQ(PlaceOverBatchList(QRect(0, 0, 1000, 581), 601, QSize(500, 300)), QPoint(53 + 300 - 250, 140));
+    EXPECT_EQ(pointOverBatchList(QRect(0, 0, 1000, 581), 601, QSize(500, 300)), QPoint(53 + 300 - 250, 140));
 }
 
 TEST_F(ActionPaneTest, ToImagesAndToMovie)

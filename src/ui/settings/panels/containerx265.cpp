@@ -257,10 +257,10 @@ void Containerx265::VideoX265DolbyVisionProfile_Change()
         return;
     }
     const QStringList buttons{QStringLiteral("Disable CRF"), QStringLiteral("Cancel")};
-    const int answer = AskQuestion(m_host->dialogParent(),
-                                   QStringLiteral("Dolby Vision encoding does not work when Constant Rate Factor is "
-                                                  "enabled."),
-                                   QString(), buttons, 0, 1);
+    const int answer = askQuestionBox(m_host->dialogParent(),
+                                      QStringLiteral("Dolby Vision encoding does not work when Constant Rate Factor is "
+                                                     "enabled."),
+                                      QString(), buttons, 0, 1);
     if (answer == 0) {
         // The record is asked for again: the item may have gone while the
         // question was open.
@@ -277,7 +277,7 @@ void Containerx265::VideoX265DolbyVisionProfile_Change()
 
 void Containerx265::ToneMappingFileButton_Action()
 {
-    const QStringList chosen = ChooseFiles(
+    const QStringList chosen = chooseFilesToOpen(
         m_host ? m_host->dialogParent() : this, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         QStringLiteral("Select tone mapping information json file."), QStringLiteral("json (*.json)"), false);
     if (chosen.isEmpty())
