@@ -44,6 +44,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova {
@@ -261,8 +262,29 @@ private:
         m_advanced = removeFirst(m_advanced, QStringLiteral(" -copyts"));
     }
 
+    // A merge joins the picture of every file: a batch that holds video
+    // beside files with sound only cannot be merged (the concat filter has
+    // no picture to take from them, and a stream copy would interleave
+    // their sound with the others' video).
+    static void refuseFilesWithoutVideo()
+    {
+        const auto hasVideo = [](const BatchItemPtr& other) {
+            return !requireObject(other, "null batch item").VideoStreams.trimmed().isEmpty();
+        };
+        if (std::none_of(BatchItems.begin(), BatchItems.end(), hasVideo))
+            return;
+        for (const BatchItemPtr& other : BatchItems) {
+            if (!hasVideo(other))
+                throw CommandLineBuildError(
+                    QStringLiteral("The batch file \"%1\" has no video stream; a merge joins video files only. "
+                                   "Remove it from the batch to merge the others.")
+                        .arg(requireObject(other->sourcePath, "no source").nativePath()));
+        }
+    }
+
     void complexFilterMergeSetUp()
     {
+        refuseFilesWithoutVideo();
         m_build.DropStreamMapping = true;
         const qint64 count = BatchItems.count();
         const bool withVideo = !m_item.EncodeVideoStreamsObjects.empty();
@@ -320,6 +342,7 @@ private:
 
     void concatMergeSetUp()
     {
+        refuseFilesWithoutVideo();
         m_mapping.clear();
         m_audio.clear();
         m_subtitle.clear();

@@ -390,6 +390,31 @@ TEST_F(MergeJobTest, ASilentSecondClipMergesAsVideoOnly)
     EXPECT_NEAR(duration(out), 2.0, 0.05);
 }
 
+// A file with sound only has no picture to join: both merges refuse the
+// batch before they start, and say which file it is.
+TEST_F(MergeJobTest, AFileWithoutVideoIsRefusedBeforeEitherMergeStarts)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
+    const QString talk = dir.filePath(QStringLiteral("talk.m4a"));
+    QStringList args = audioSource(1.0);
+    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-y") << talk;
+    ASSERT_EQ(runTool(ffmpeg(), args), 0);
+    ASSERT_TRUE(importFile(talk));
+    ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    for (const bool reencode : {false, true}) {
+        SCOPED_TRACE(reencode);
+        messages.clear();
+        const QString output = dir.filePath(reencode ? QStringLiteral("again") : QStringLiteral("joined"));
+        EXPECT_FALSE(mergeTo(output, reencode));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\" has no video stream").arg(talk)))
+            << messages[0].toStdString();
+        EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+        EXPECT_FALSE(BatchItems.at(0)->Engine);
+        EXPECT_FALSE(QFileInfo::exists(output + mergeExtension));
+    }
+}
+
 TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
 {
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
