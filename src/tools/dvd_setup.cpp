@@ -12,58 +12,37 @@
 #include "rules/rule_controls.h"
 #include "rules/rules_host.h"
 
+#include <algorithm>
+
 namespace kestrova::dvd {
 
 namespace {
 
-// Whether a row of the settings summary below "General Options" names
-// `type`: the rows name the video codec, each audio codec, each subtitle
-// type and each filter type.
-bool summaryNames(const BatchItem& settings, const QString& type)
-{
-    const auto names = [&type](const QString& text) { return text.contains(type, Qt::CaseInsensitive); };
-    if (!settings.EncodeVideoStreamsObjects.empty() && settings.EncodeVideoStreamsObjects.front()
-        && names(settings.EncodeVideoStreamsObjects.front()->codec))
-        return true;
-    for (const auto& audio : settings.EncodeAudioStreamsObjects) {
-        if (audio && names(audio->codec))
-            return true;
-    }
-    for (const auto& subtitle : settings.EncodeSubtitleObjects) {
-        if (subtitle && names(subtitle->Type))
-            return true;
-    }
-    for (const auto& filter : settings.EncodeFilterObjects) {
-        if (filter && names(filter->filterType))
-            return true;
-    }
-    return false;
-}
-
-// The filter record a border choice asks for: an existing one when the
-// settings name one, else a new one at the end of the chain.
+// The filter record a border choice asks for: the last one of its type
+// when the chain holds one, else a new one at its end. (The settings
+// summary names the chain's filters by type; no codec or subtitle row can
+// name a border filter.)
 std::shared_ptr<FilterObject> borderFilter(BatchItem& settings, const QString& type)
 {
-    if (!summaryNames(settings, type)) {
+    auto& chain = settings.EncodeFilterObjects;
+    const bool named = std::any_of(chain.begin(), chain.end(), [&type](const auto& filter) {
+        return filter && filter->filterType.contains(type, Qt::CaseInsensitive);
+    });
+    if (!named) {
         auto filter = std::make_shared<FilterObject>();
         filter->filterKind = QStringLiteral("Video");
         filter->filterType = type;
-        settings.EncodeFilterObjects.push_back(filter);
+        chain.push_back(filter);
         return filter;
     }
-    for (auto it = settings.EncodeFilterObjects.rbegin(); it != settings.EncodeFilterObjects.rend(); ++it) {
-        if ((*it)->filterType == type)
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (*it && (*it)->filterType == type)
             return *it;
     }
     return nullptr;
 }
 
 } // namespace
-
-QString targetFileSize()
-{
-    return QStringLiteral("4500");
-}
 
 int formatRowForRate(const QString& rate, int shownRow)
 {
@@ -91,7 +70,7 @@ void applyVOBFormat(const BatchItemPtr& first)
 void giveDVDFrame(BatchItem& settings, const Borders& borders)
 {
     if (const auto general = settings.general())
-        general->EncodeOption_TargetFileSize = targetFileSize();
+        general->EncodeOption_TargetFileSize = QStringLiteral("4500"); // MB, every DVD
     if (borders.bordersRow != 1 && borders.bordersRow != 2)
         return;
     const bool padding = borders.bordersRow == 1;

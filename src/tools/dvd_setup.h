@@ -13,9 +13,6 @@
 
 namespace kestrova::dvd {
 
-// The target size of every DVD, in MB.
-QString targetFileSize(); // "4500"
-
 // The format row for the batch's frame rate, as the scan of the batch
 // found it: "25 FPS" is "25fps PAL" (0), a 23.9x rate "23.97fps NTSC" (1),
 // a 29.9x rate "29.97fps NTSC" (2); any other keeps `shownRow`.
