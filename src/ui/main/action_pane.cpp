@@ -323,7 +323,7 @@ void MainWindow::actionMerge()
     merge.checkContainerSettings();
     merge.scanBatchFiles();
     placeOverBatchList(&merge);
-    merge.PagePanelSteps->setSelectedPanelIndex(0);
+    merge.pages().panel->setSelectedPanelIndex(0);
     // Modal, without a nested event loop: the handler has nothing left to do.
     merge.setWindowModality(Qt::ApplicationModal);
     merge.show();

@@ -120,29 +120,29 @@ public:
                              const QString& size) override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
-            merge->MergeProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
-            merge->MergeProgressBar->setValue(int(value));
-            merge->LabelTimeElapsed->setText(elapsed);
-            merge->LabelTimeLeft->setText(left);
-            merge->LabelFileSize->setText(size);
+            merge->pages().progressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
+            merge->pages().progressBar->setValue(int(value));
+            merge->pages().timeElapsed->setText(elapsed);
+            merge->pages().timeLeft->setText(left);
+            merge->pages().fileSize->setText(size);
         }
     }
     void resetMergeWindow() override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
             merge->hide();
-            merge->MergeProgressBar->setValue(0);
+            merge->pages().progressBar->setValue(0);
         }
     }
     void updateMakeISOProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                                const QString& size) override
     {
         if (WindowMakeISO* iso = WindowMakeISO::existing()) {
-            iso->MakeIsoProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
-            iso->MakeIsoProgressBar->setValue(int(value));
-            iso->LabelTimeElapsed->setText(elapsed);
-            iso->LabelTimeLeft->setText(left);
-            iso->LabelFileSize->setText(size);
+            iso->pages().progressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
+            iso->pages().progressBar->setValue(int(value));
+            iso->pages().timeElapsed->setText(elapsed);
+            iso->pages().timeLeft->setText(left);
+            iso->pages().fileSize->setText(size);
         }
     }
     void resetMakeISOWindow() override

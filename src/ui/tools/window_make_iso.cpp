@@ -70,28 +70,7 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     setWindowTitle(QStringLiteral("Create DVD ISO"));
     setFixedSize(582, 234);
     m_pages = toolwindow::buildBatchJobPages(this, kLayout);
-    const toolwindow::BatchJobPages& pages = m_pages;
-    PagePanelSteps = pages.panel;
-    FilesCaption = pages.filesCaption;
-    mergeFilesLabel = pages.filesValue;
-    VideoCodecCaption = pages.videoCodecCaption;
-    mergeVideoCodecLabel = pages.videoCodecValue;
-    ResolutionCaption = pages.resolutionCaption;
-    mergerresolutionLabel = pages.resolutionValue;
-    FPSCaption = pages.fpsCaption;
-    mergeFPSLabel = pages.fpsValue;
-    AudioCodecCaption = pages.audioCodecCaption;
-    mergeAudioCodecLabel = pages.audioCodecValue;
-    NextButton = pages.next;
-    ScanCancelButton = pages.scanCancel;
-    OptionsCancelButton = pages.optionsCancel;
-    StartButton = pages.start;
-    StopButton = pages.stop;
-    LabelTimeElapsed = pages.timeElapsed;
-    LabelTimeLeft = pages.timeLeft;
-    LabelFileSize = pages.fileSize;
-    MakeIsoProgressBar = pages.progressBar;
-    QWidget* options = pages.options;
+    QWidget* options = m_pages.options;
     const Qt::Alignment right = Qt::AlignRight;
 
     ChaptersCaption = label(options, "ChaptersCaption", QStringLiteral("Create Chapters"), {90, 78, 176, 18}, right);
@@ -119,23 +98,23 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     VideoDVDBorders->setSelectedRowIndex(1);
     BordersCaption = label(options, "BordersCaption", QStringLiteral("Borders"), {90, 108, 176, 22}, right);
     // Start comes after the options in the focus chain, before Borders.
-    setTabOrder(VideoDVDPALNTSC, StopButton);
-    setTabOrder(StopButton, StartButton);
+    setTabOrder(VideoDVDPALNTSC, m_pages.stop);
+    setTabOrder(m_pages.stop, m_pages.start);
 
-    connect(NextButton, &PushButton::clicked, this, &WindowMakeISO::NextButton_Action);
-    connect(ScanCancelButton, &PushButton::clicked, this, &WindowMakeISO::ScanCancelButton_Action);
-    connect(OptionsCancelButton, &PushButton::clicked, this, &WindowMakeISO::OptionsCancelButton_Action);
+    connect(m_pages.next, &PushButton::clicked, this, &WindowMakeISO::NextButton_Action);
+    connect(m_pages.scanCancel, &PushButton::clicked, this, &WindowMakeISO::ScanCancelButton_Action);
+    connect(m_pages.optionsCancel, &PushButton::clicked, this, &WindowMakeISO::OptionsCancelButton_Action);
     connect(VideoDVDPALNTSC, &PopupMenu::changed, this, &WindowMakeISO::VideoDVDPALNTSC_Change);
-    connect(StopButton, &PushButton::clicked, this, &WindowMakeISO::StopButton_Action);
-    connect(StartButton, &PushButton::clicked, this, &WindowMakeISO::StartButton_Action);
+    connect(m_pages.stop, &PushButton::clicked, this, &WindowMakeISO::StopButton_Action);
+    connect(m_pages.start, &PushButton::clicked, this, &WindowMakeISO::StartButton_Action);
 
     applySecondaryWindowBackground(this);
 }
 
 void WindowMakeISO::setStartControlsVisible(bool visible)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{StartButton, MakeIsoProgressBar, LabelTimeElapsed,
-                                                            LabelTimeLeft, LabelFileSize})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_pages.start, m_pages.progressBar, m_pages.timeElapsed,
+                                                            m_pages.timeLeft, m_pages.fileSize})
         control->setVisible(visible);
 }
 
@@ -159,14 +138,14 @@ void WindowMakeISO::updateBurnBox()
 void WindowMakeISO::NextButton_Action()
 {
     mainWindowHost().repaintBatchList();
-    PagePanelSteps->setSelectedPanelIndex(1);
+    m_pages.panel->setSelectedPanelIndex(1);
 }
 
 void WindowMakeISO::setUpFor(const BatchItemPtr& first)
 {
     m_settings.take(first);
     m_settings.lend([&first](BatchItem&) { dvd::applyVOBFormat(first); });
-    PagePanelSteps->setSelectedPanelIndex(0);
+    m_pages.panel->setSelectedPanelIndex(0);
     const merge::ScanResult found = scanBatchFiles();
     // The row's handler gives the DVD's settings the format, also for a
     // rate that names none, where the row stays the one the window shows.
@@ -186,7 +165,7 @@ void WindowMakeISO::ScanCancelButton_Action()
 {
     dropSettings();
     hide();
-    MakeIsoProgressBar->setValue(0);
+    m_pages.progressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
 }
 
@@ -194,8 +173,8 @@ void WindowMakeISO::OptionsCancelButton_Action()
 {
     dropSettings();
     hide();
-    PagePanelSteps->setSelectedPanelIndex(0);
-    MakeIsoProgressBar->setValue(0);
+    m_pages.panel->setSelectedPanelIndex(0);
+    m_pages.progressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
 }
 
@@ -224,11 +203,11 @@ void WindowMakeISO::StartButton_Action()
     choices.chaptersRow = VideoDVDChapters->selectedRowIndex();
     choices.removeVOBs = VideoDVDRemoveVOBfiles->value();
     choices.isoFile = makeFile(iso);
-    LabelTimeElapsed->clear();
-    LabelTimeLeft->clear();
-    LabelFileSize->clear();
+    m_pages.timeElapsed->clear();
+    m_pages.timeLeft->clear();
+    m_pages.fileSize->clear();
     m_jobItem = first;
-    PagePanelSteps->setSelectedPanelIndex(2);
+    m_pages.panel->setSelectedPanelIndex(2);
     // The DVD's line is built from its settings; the job reads only that
     // line, so the first item has its own settings back as it starts.
     // A window shown without its opener has no settings of its own yet.
@@ -239,11 +218,11 @@ void WindowMakeISO::StartButton_Action()
     showSelectedItemSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();
-        PagePanelSteps->setSelectedPanelIndex(0);
+        m_pages.panel->setSelectedPanelIndex(0);
         hide();
         runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
-        PagePanelSteps->setSelectedPanelIndex(1);
+        m_pages.panel->setSelectedPanelIndex(1);
     } else {
         dropSettings();
     }
@@ -294,15 +273,15 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
 void WindowMakeISO::resetAfterJob()
 {
     hide();
-    PagePanelSteps->setSelectedPanelIndex(0);
-    MakeIsoProgressBar->setValue(0);
+    m_pages.panel->setSelectedPanelIndex(0);
+    m_pages.progressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
 }
 
 void WindowMakeISO::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    const int page = PagePanelSteps->selectedPanelIndex();
+    const int page = m_pages.panel->selectedPanelIndex();
     if (page == 0)
         ScanCancelButton_Action();
     else if (page == 1)

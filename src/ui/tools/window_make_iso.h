@@ -24,24 +24,12 @@ class WindowMakeISO : public SingleWindow<WindowMakeISO> {
     friend class SingleWindow<WindowMakeISO>;
 
 public:
-    PagePanel* PagePanelSteps = nullptr;
-    Label* mergeFPSLabel = nullptr;
-    Label* FPSCaption = nullptr;
-    PushButton* NextButton = nullptr;          // "Next"
-    PushButton* ScanCancelButton = nullptr;    // "Cancel", page 0
-    PushButton* OptionsCancelButton = nullptr; // "Cancel", page 1
-    Label* LabelFileSize = nullptr;
-    Label* LabelTimeLeft = nullptr;
-    Label* LabelTimeElapsed = nullptr;
-    QProgressBar* MakeIsoProgressBar = nullptr;
-    Label* FilesCaption = nullptr;
-    Label* mergeFilesLabel = nullptr;
-    Label* mergeVideoCodecLabel = nullptr;
-    Label* mergeAudioCodecLabel = nullptr;
-    Label* VideoCodecCaption = nullptr;
-    Label* AudioCodecCaption = nullptr;
-    Label* ResolutionCaption = nullptr;
-    Label* mergerresolutionLabel = nullptr;
+    // The pages and the controls the DVD window shares with the merge: what
+    // the scan found (page 0), Next, Cancel, Start, and the running job's
+    // progress and Stop (page 2).
+    const toolwindow::BatchJobPages& pages() const { return m_pages; }
+
+    // Page 1, the DVD options.
     Label* ChaptersCaption = nullptr;
     Label* AspectRatioCaption = nullptr;
     CheckBox* VideoDVDWriting = nullptr;
@@ -50,8 +38,6 @@ public:
     PopupMenu* VideoDVDChapters = nullptr;
     PopupMenu* VideoDVDPALNTSC = nullptr;
     Label* FormatCaption = nullptr;
-    PushButton* StopButton = nullptr;  // "Stop"
-    PushButton* StartButton = nullptr; // "Start"
     PopupMenu* VideoDVDBorders = nullptr;
     Label* BordersCaption = nullptr;
 

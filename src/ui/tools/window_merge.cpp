@@ -65,28 +65,7 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     setWindowTitle(QStringLiteral("Merge"));
     setFixedSize(kWidth, kHeight);
     m_pages = toolwindow::buildBatchJobPages(this, kLayout);
-    const toolwindow::BatchJobPages& pages = m_pages;
-    PagePanelSteps = pages.panel;
-    mergeFilesLabel = pages.filesValue;
-    mergeVideoCodecLabel = pages.videoCodecValue;
-    mergerresolutionLabel = pages.resolutionValue;
-    mergeFPSLabel = pages.fpsValue;
-    mergeAudioCodecLabel = pages.audioCodecValue;
-    filesCaption = pages.filesCaption;
-    videoCodecCaption = pages.videoCodecCaption;
-    resolutionCaption = pages.resolutionCaption;
-    fpsCaption = pages.fpsCaption;
-    audioCodecCaption = pages.audioCodecCaption;
-    nextButton = pages.next;
-    scanCancelButton = pages.scanCancel;
-    optionsCancelButton = pages.optionsCancel;
-    startButton = pages.start;
-    stopButton = pages.stop;
-    LabelTimeElapsed = pages.timeElapsed;
-    LabelTimeLeft = pages.timeLeft;
-    LabelFileSize = pages.fileSize;
-    MergeProgressBar = pages.progressBar;
-    QWidget* options = pages.options;
+    QWidget* options = m_pages.options;
     const Qt::Alignment right = Qt::AlignRight;
 
     MergingSameFormatAsSource = placed(new CheckBox(QStringLiteral("Same Format as Source"), options),
@@ -106,19 +85,19 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     MergingCopyAllStreams = placed(new CheckBox(QStringLiteral("Include All Streams"), options),
                                    "MergingCopyAllStreams", {127, 159, 251, 20});
 
-    setTabOrder(nextButton, scanCancelButton);
-    setTabOrder(optionsCancelButton, startButton);
-    setTabOrder(startButton, MergingSameFormatAsSource);
+    setTabOrder(m_pages.next, m_pages.scanCancel);
+    setTabOrder(m_pages.optionsCancel, m_pages.start);
+    setTabOrder(m_pages.start, MergingSameFormatAsSource);
     setTabOrder(MergingSameFormatAsSource, chooseFormatButton);
     setTabOrder(chooseFormatButton, MergeModeOptions);
     setTabOrder(MergeModeOptions, MergingCopySubtitles);
     setTabOrder(MergingCopySubtitles, MergingCopyAllStreams);
 
-    connect(nextButton, &PushButton::clicked, this, &WindowMerge::nextClicked);
-    connect(scanCancelButton, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
-    connect(optionsCancelButton, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
-    connect(startButton, &PushButton::clicked, this, &WindowMerge::startClicked);
-    connect(stopButton, &PushButton::clicked, this, &WindowMerge::stopClicked);
+    connect(m_pages.next, &PushButton::clicked, this, &WindowMerge::nextClicked);
+    connect(m_pages.scanCancel, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
+    connect(m_pages.optionsCancel, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
+    connect(m_pages.start, &PushButton::clicked, this, &WindowMerge::startClicked);
+    connect(m_pages.stop, &PushButton::clicked, this, &WindowMerge::stopClicked);
     connect(MergingSameFormatAsSource, &CheckBox::changed, this, &WindowMerge::MergingSameFormatAsSource_Action);
     connect(chooseFormatButton, &PushButton::clicked, this, &WindowMerge::chooseFormatClicked);
 
@@ -150,7 +129,7 @@ bool WindowMerge::scanBatchFiles()
 
 void WindowMerge::nextClicked()
 {
-    PagePanelSteps->setSelectedPanelIndex(1);
+    m_pages.panel->setSelectedPanelIndex(1);
 }
 
 void WindowMerge::Cancel_Action()
@@ -158,7 +137,7 @@ void WindowMerge::Cancel_Action()
     // The merge's settings go with it; the first item never had them.
     m_settings.drop();
     hide();
-    MergeProgressBar->setValue(0);
+    m_pages.progressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
 }
 
@@ -202,10 +181,10 @@ void WindowMerge::startClicked()
     mergeMode.copySubtitles = MergingCopySubtitles->value();
     mergeMode.copyAllStreams = MergingCopyAllStreams->value();
     m_mergeItem = first;
-    LabelTimeElapsed->clear();
-    LabelTimeLeft->clear();
-    LabelFileSize->clear();
-    PagePanelSteps->setSelectedPanelIndex(2);
+    m_pages.timeElapsed->clear();
+    m_pages.timeLeft->clear();
+    m_pages.fileSize->clear();
+    m_pages.panel->setSelectedPanelIndex(2);
     // The job carries the merge's settings; the first item has its own back
     // when the job ends.
     StartOutcome outcome = StartOutcome::Refused;
@@ -214,13 +193,13 @@ void WindowMerge::startClicked()
         return outcome == StartOutcome::Queued;
     });
     if (outcome == StartOutcome::Cancelled) {
-        PagePanelSteps->setSelectedPanelIndex(0);
+        m_pages.panel->setSelectedPanelIndex(0);
         m_settings.drop();
         hide();
         runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
         // Told in a message: the user may choose another mode or name.
-        PagePanelSteps->setSelectedPanelIndex(1);
+        m_pages.panel->setSelectedPanelIndex(1);
     }
 }
 
@@ -240,7 +219,7 @@ void WindowMerge::stopClicked()
 
 bool WindowMerge::onProgressPage() const
 {
-    return PagePanelSteps->selectedPanelIndex() == 2;
+    return m_pages.panel->selectedPanelIndex() == 2;
 }
 
 void WindowMerge::reject()

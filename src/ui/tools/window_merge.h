@@ -25,22 +25,12 @@ class WindowMerge : public SingleWindow<WindowMerge, QDialog> {
     friend class SingleWindow<WindowMerge, QDialog>;
 
 public:
-    // The controls' object names are those of the DVD window's controls
-    // (given in the comments), by which the look and the tests find them.
-    PagePanel* PagePanelSteps = nullptr;
-    // Page 0, what the scan found: the captions and their values.
-    Label* filesCaption = nullptr;      // "Files to merge", FilesCaption
-    Label* videoCodecCaption = nullptr; // VideoCodecCaption
-    Label* resolutionCaption = nullptr; // ResolutionCaption
-    Label* fpsCaption = nullptr;        // FPSCaption
-    Label* audioCodecCaption = nullptr; // AudioCodecCaption
-    Label* mergeFilesLabel = nullptr;
-    Label* mergeVideoCodecLabel = nullptr;
-    Label* mergerresolutionLabel = nullptr;
-    Label* mergeFPSLabel = nullptr;
-    Label* mergeAudioCodecLabel = nullptr;
-    PushButton* nextButton = nullptr;       // NextButton
-    PushButton* scanCancelButton = nullptr; // ScanCancelButton
+    // The pages and the controls the merge shares with the DVD window: what
+    // the scan found (page 0), Next, Cancel, Start, and the running merge's
+    // progress and Stop (page 2). Their object names are those of the DVD
+    // window's controls, by which the look and the tests find them.
+    const toolwindow::BatchJobPages& pages() const { return m_pages; }
+
     // Page 1, the merge options.
     PopupMenu* MergeModeOptions = nullptr;
     Label* mergeModeCaption = nullptr; // MergeModeCaption
@@ -48,14 +38,6 @@ public:
     PushButton* chooseFormatButton = nullptr; // "Choose Format", ChooseFormatButton
     CheckBox* MergingCopySubtitles = nullptr;
     CheckBox* MergingCopyAllStreams = nullptr;
-    PushButton* optionsCancelButton = nullptr; // OptionsCancelButton
-    PushButton* startButton = nullptr;         // StartButton
-    // Page 2, the running merge.
-    Label* LabelFileSize = nullptr;
-    Label* LabelTimeLeft = nullptr;
-    Label* LabelTimeElapsed = nullptr;
-    QProgressBar* MergeProgressBar = nullptr;
-    PushButton* stopButton = nullptr; // StopButton
 
     // The merge's own settings for the first item, a copy of its settings
     // taken when the merge opens (see batch/tool_settings.h): the set-up,

@@ -163,12 +163,12 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     ASSERT_TRUE(WindowMerge::existing());
     WindowMerge& merge = *WindowMerge::existing();
     EXPECT_TRUE(merge.isVisible());
-    EXPECT_EQ(merge.PagePanelSteps->selectedPanelIndex(), 0);
+    EXPECT_EQ(merge.pages().panel->selectedPanelIndex(), 0);
     ASSERT_TRUE(merge.toolSettings().settings());
     EXPECT_EQ(merge.toolSettings().settings()->EncodeContainer, QStringLiteral("MKV"))
         << "the merge takes the source's format";
     EXPECT_EQ(BatchItems.at(0)->EncodeContainer, QString()) << "the first item keeps its own";
-    EXPECT_EQ(merge.mergeFPSLabel->text(), QStringLiteral("Different Framerates Found."));
+    EXPECT_EQ(merge.pages().fpsValue->text(), QStringLiteral("Different Framerates Found."));
     EXPECT_EQ(merge.MergeModeOptions->selectedRowIndex(), 1);
     // While the merge window is open the pane neither follows the pointer nor acts.
     window->CanvasLeftPane_MouseMove(20, RemoveAll);
@@ -176,7 +176,7 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
     // Its Cancel (also closing it) frees the pane.
-    merge.scanCancelButton->click();
+    merge.pages().scanCancel->click();
     EXPECT_FALSE(merge.isVisible());
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
     runningJobState().LeftPaneBusy = true;
@@ -259,10 +259,10 @@ TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
         EXPECT_EQ(window->ClickedRow, 0);
         WindowMakeISO& iso = *WindowMakeISO::existing();
         EXPECT_TRUE(iso.isVisible());
-        EXPECT_EQ(iso.PagePanelSteps->selectedPanelIndex(), 0);
+        EXPECT_EQ(iso.pages().panel->selectedPanelIndex(), 0);
         EXPECT_EQ(iso.VideoDVDPALNTSC->selectedRowIndex(), c.formatRow);
-        EXPECT_FALSE(iso.StartButton->isHidden());
-        EXPECT_FALSE(iso.MakeIsoProgressBar->isHidden());
+        EXPECT_FALSE(iso.pages().start->isHidden());
+        EXPECT_FALSE(iso.pages().progressBar->isHidden());
         // The DVD's own settings have its format; the first item keeps its own.
         const BatchItem& dvd = *iso.toolSettings().settings();
         EXPECT_EQ(dvd.video()->bitratePreset, 0);
@@ -294,7 +294,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
         EXPECT_TRUE(first->EncodeFilterObjects.empty());
     }
     // Its Cancel frees the pane.
-    iso.ScanCancelButton->click();
+    iso.pages().scanCancel->click();
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_FALSE(iso.isVisible());
 }

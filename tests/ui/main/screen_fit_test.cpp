@@ -241,9 +241,9 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
     expectFits(WindowTrimming::instance(), QStringLiteral("WindowTrimming"));
     expectFits(WindowMerge::instance(), QStringLiteral("WindowMerge"));
     WindowMakeISO& iso = WindowMakeISO::instance();
-    for (int page = 0; page < iso.PagePanelSteps->pageCount(); ++page) {
+    for (int page = 0; page < iso.pages().panel->pageCount(); ++page) {
         expectFits(iso, QStringLiteral("WindowMakeISO page %1").arg(page), [&iso, page] {
-            iso.PagePanelSteps->setSelectedPanelIndex(page);
+            iso.pages().panel->setSelectedPanelIndex(page);
             iso.show();
         });
     }

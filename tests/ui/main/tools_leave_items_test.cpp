@@ -88,7 +88,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     ASSERT_TRUE(merge && merge->isVisible());
     EXPECT_EQ(changedRecords(before), QStringList()) << "the merge works on its own copy";
     EXPECT_EQ(rows().value(0), MP4);
-    merge->scanCancelButton->click();
+    merge->pages().scanCancel->click();
     EXPECT_FALSE(merge->isVisible());
     EXPECT_EQ(changedRecords(before), QStringList());
     clickEntry(Merge);
@@ -107,10 +107,10 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
         EXPECT_EQ(iso->toolSettings().settings()->EncodeContainer, QStringLiteral("VOB"));
         EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD works on its own copy";
         if (page == 0) {
-            iso->ScanCancelButton->click();
+            iso->pages().scanCancel->click();
         } else {
-            iso->NextButton->click();
-            iso->OptionsCancelButton->click();
+            iso->pages().next->click();
+            iso->pages().optionsCancel->click();
         }
         EXPECT_FALSE(iso->isVisible());
         EXPECT_EQ(changedRecords(before), QStringList());
@@ -145,7 +145,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     merge->nextClicked();
     const QString merged = dir.filePath(QStringLiteral("out/merged"));
     fakeDialogs.savedFile = merged;
-    merge->startButton->click();
+    merge->pages().start->click();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
     EXPECT_EQ(streamKinds(merged + QStringLiteral(".mp4")), QStringList{QStringLiteral("video:h264")});
@@ -157,10 +157,10 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     clickEntry(MakeDVD);
     WindowMakeISO* iso = WindowMakeISO::existing();
     ASSERT_TRUE(iso && iso->isVisible());
-    iso->NextButton->click();
+    iso->pages().next->click();
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
     fakeDialogs.savedFile = image;
-    iso->StartButton->click();
+    iso->pages().start->click();
     EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD's job runs on its line";
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
@@ -224,10 +224,10 @@ TEST_F(ToolsLeaveItemsTest, MakeDVDTakesTheNTSCFormatOfA2997FpsBatch)
     EXPECT_TRUE(dvd.EncodeFilterObjects[0]->PadAutoto196);
     EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD works on its own copy";
 
-    iso->NextButton->click();
+    iso->pages().next->click();
     const QString image = dir.filePath(QStringLiteral("out/ntsc.iso"));
     fakeDialogs.savedFile = image;
-    iso->StartButton->click();
+    iso->pages().start->click();
     const QString line = BatchItems.at(0)->plan.encodeLine;
     EXPECT_TRUE(line.contains(QLatin1String("-target ntsc-dvd"))
                 && line.contains(QLatin1String("-r 30000/1001 -s 720x480")))

@@ -83,14 +83,14 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     EXPECT_EQ(iso->toolSettings().settings()->EncodeContainer, QStringLiteral("VOB"));
     EXPECT_EQ(BatchItems.at(0)->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(choice(), QStringLiteral("MP4 Container [.mp4]|MP4|1"));
-    iso->NextButton->click(); // Next
+    iso->pages().next->click(); // Next
     fakeDialogs.savedFile = dir.filePath(QStringLiteral("disc.iso"));
-    iso->StartButton->click(); // Start
+    iso->pages().start->click(); // Start
     qputenv("PATH", path);
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("dvdauthor"))) << messages[0].toStdString();
     messages.clear();
-    iso->OptionsCancelButton->click(); // Cancel
+    iso->pages().optionsCancel->click(); // Cancel
     EXPECT_FALSE(iso->isVisible());
     EXPECT_EQ(differingEntries(settingsOf(BatchItems.at(0)), firstBefore), QStringList());
     EXPECT_EQ(rows(), (QStringList{MOV, MP4, MKV, MP4}));

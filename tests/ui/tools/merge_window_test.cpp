@@ -60,14 +60,14 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
 
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);
-        merge.PagePanelSteps->setSelectedPanelIndex(page);
+        merge.pages().panel->setSelectedPanelIndex(page);
         runningJobState().LeftPaneBusy = true;
         merge.show();
         sendKey(&merge, Qt::Key_Escape);
         EXPECT_FALSE(merge.isVisible());
         EXPECT_FALSE(runningJobState().LeftPaneBusy);
     }
-    merge.PagePanelSteps->setSelectedPanelIndex(2);
+    merge.pages().panel->setSelectedPanelIndex(2);
     runningJobState().LeftPaneBusy = true;
     merge.show();
     sendKey(&merge, Qt::Key_Escape);
@@ -90,12 +90,12 @@ TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheO
     WindowMerge& merge = WindowMerge::instance();
     savePath.clear(); // the dialog is cancelled
     workingFolders().OutputPath = makeFile(dir.path());
-    merge.PagePanelSteps->setSelectedPanelIndex(1);
-    merge.startButton->click();
+    merge.pages().panel->setSelectedPanelIndex(1);
+    merge.pages().start->click();
     EXPECT_EQ(fakeDialogs.saveFolders, QStringList{dir.path()});
     EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("holiday.final-merged")});
     EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Merging")});
-    EXPECT_EQ(merge.PagePanelSteps->selectedPanelIndex(), 1);
+    EXPECT_EQ(merge.pages().panel->selectedPanelIndex(), 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
 }
 
@@ -117,25 +117,25 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     writeText(QStringLiteral("movie.final-DVD.iso"), QStringLiteral("keep me"));
     savePath = dir.filePath(QStringLiteral("movie.final-DVD")); // the extension is added
     fakeDialogs.answers = {1};                                  // "No": keep the image
-    iso.PagePanelSteps->setSelectedPanelIndex(1);
-    iso.StartButton->click();
+    iso.pages().panel->setSelectedPanelIndex(1);
+    iso.pages().start->click();
     EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("movie.final-DVD")});
     EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Create DVD ISO File")});
     EXPECT_EQ(questions, QStringList{existing + QStringLiteral(" already exists. Replace it?")});
-    EXPECT_EQ(iso.PagePanelSteps->selectedPanelIndex(), 1) << "nothing started";
+    EXPECT_EQ(iso.pages().panel->selectedPanelIndex(), 1) << "nothing started";
     EXPECT_FALSE(BatchItems.at(0)->Engine);
 
     // Escape on the progress page does nothing; on the options it cancels.
     runningJobState().LeftPaneBusy = true;
     iso.show();
-    iso.PagePanelSteps->setSelectedPanelIndex(2);
+    iso.pages().panel->setSelectedPanelIndex(2);
     sendKey(&iso, Qt::Key_Escape);
     EXPECT_TRUE(iso.isVisible());
-    iso.PagePanelSteps->setSelectedPanelIndex(1);
+    iso.pages().panel->setSelectedPanelIndex(1);
     sendKey(&iso, Qt::Key_Escape);
     EXPECT_FALSE(iso.isVisible());
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
-    EXPECT_EQ(iso.PagePanelSteps->selectedPanelIndex(), 0);
+    EXPECT_EQ(iso.pages().panel->selectedPanelIndex(), 0);
 }
 
 TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
@@ -220,15 +220,15 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     workingFolders().OutputPath = makeFile(output);
     WindowMerge& merge = WindowMerge::instance();
     savePath.clear(); // cancelled
-    merge.PagePanelSteps->setSelectedPanelIndex(1);
-    merge.startButton->click();
+    merge.pages().panel->setSelectedPanelIndex(1);
+    merge.pages().start->click();
 
     WindowMakeISO& iso = WindowMakeISO::instance();
     savePath = output + QStringLiteral("/mydvd.iso");
     writeText(QStringLiteral("out/mydvd.iso"), QStringLiteral("keep me"));
     fakeDialogs.answers = {1}; // keep it
-    iso.PagePanelSteps->setSelectedPanelIndex(1);
-    iso.StartButton->click();
+    iso.pages().panel->setSelectedPanelIndex(1);
+    iso.pages().start->click();
     EXPECT_EQ(questions, QStringList{output + QStringLiteral("/mydvd.iso already exists. Replace it?")});
 
     WindowImagesToMovie& itm = WindowImagesToMovie::instance();

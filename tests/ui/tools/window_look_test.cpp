@@ -284,7 +284,7 @@ TEST_P(WindowLookTest, MergeWindowPages)
     QImage image = grabbed(merge, "merge-scan");
     expectReadable(image, QRect(189, 113, 371, 18));
     expectReadable(image, QRect(461, 194, 100, 26));
-    merge.PagePanelSteps->setSelectedPanelIndex(1);
+    merge.pages().panel->setSelectedPanelIndex(1);
     image = grabbed(merge, "merge-options");
     expectReadable(image, QRect(127, 131, 251, 20));
     if (!appearance.dark) {
@@ -307,7 +307,7 @@ TEST_P(WindowLookTest, DVDWindowPages)
                  {"VideoDVDRemoveVOBfiles", {278, 142, 284, 18}},
                  {"VideoDVDWriting", {278, 167, 293, 18}},
                  {"MakeIsoProgressBar", {104, 109, 366, 22}}});
-    iso.PagePanelSteps->setSelectedPanelIndex(1);
+    iso.pages().panel->setSelectedPanelIndex(1);
     const QImage image = grabbed(iso, "dvd-options");
     expectReadable(image, QRect(90, 17, 176, 18));
     expectReadable(image, QRect(462, 198, 100, 26));
