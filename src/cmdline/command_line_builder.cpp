@@ -282,6 +282,14 @@ private:
         }
     }
 
+    // No file of the batch has a picture.
+    static bool soundOnlyBatch()
+    {
+        return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& other) {
+            return requireObject(other, "null batch item").VideoStreams.trimmed().isEmpty();
+        });
+    }
+
     void complexFilterMergeSetUp()
     {
         refuseFilesWithoutVideo();
@@ -300,6 +308,27 @@ private:
         bool everyAudio = withAudio;
         for (const BatchItemPtr& other : BatchItems)
             everyAudio = everyAudio && !audioLabel(requireObject(other, "null batch item")).isEmpty();
+        if (soundOnlyBatch()) {
+            // Files with sound only: the concat joins their sound alone, each
+            // file's first audio record's stream (its first stream without one).
+            QString labels;
+            qint64 i = 0;
+            for (const BatchItemPtr& handle : BatchItems) {
+                const BatchItem& other = requireObject(handle, "null batch item");
+                if (i >= 1)
+                    m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
+                const qint64 line =
+                    other.EncodeAudioStreamsObjects.empty() ? 1 : other.EncodeAudioStreamsObjects.front()->streamID + 1;
+                labels += QLatin1Char('[') + intText(i) + QLatin1Char(':')
+                    + streamNumber(lineAt(other.AudioStreams, line)) + QLatin1String("] ");
+                ++i;
+            }
+            m_videoFilter = QLatin1String(" -filter_complex ")
+                + platform::quoteArg(labels + QLatin1String(" concat=n=") + intText(count)
+                                     + QLatin1String(":v=0:a=1:unsafe=1 [a]"))
+                + QLatin1String(" -map [a]");
+            return;
+        }
         QString fitted; // the parts fitted into the merged frame, each ahead of the concat
         QString labels;
         QString v;

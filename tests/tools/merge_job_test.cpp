@@ -415,6 +415,37 @@ TEST_F(MergeJobTest, AFileWithoutVideoIsRefusedBeforeEitherMergeStarts)
     }
 }
 
+// A batch of sound files (a talk in two parts, the second in stereo at
+// another rate): the re-encoding merge joins their sound, one after the
+// other, into one audio stream.
+TEST_F(MergeJobTest, ReencodingJoinsABatchOfSoundFiles)
+{
+    const QString first = dir.filePath(QStringLiteral("talk 1.m4a"));
+    const QString second = dir.filePath(QStringLiteral("talk 2.m4a"));
+    QStringList args = audioSource(1.0);
+    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-y") << first;
+    ASSERT_EQ(runTool(ffmpeg(), args), 0);
+    ASSERT_EQ(runTool(ffmpeg(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("sine=frequency=660:sample_rate=44100:duration=1.5"),
+                       QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                       QStringLiteral("-y"), second}),
+              0);
+    ASSERT_TRUE(importFile(first));
+    ASSERT_TRUE(importFile(second));
+    const QString output = dir.filePath(QStringLiteral("joined"));
+    ASSERT_TRUE(mergeTo(output, true));
+    const QString line = BatchItems.at(0)->plan.encodeLine;
+    ASSERT_TRUE(BatchItems.at(0)->IsConverted) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String("\"[0:0] [1:0]  concat=n=2:v=0:a=1:unsafe=1 [a]\" -map [a]")))
+        << line.toStdString();
+    const QJsonObject out = probe(output + mergeExtension);
+    ASSERT_EQ(streamCount(out), 1);
+    EXPECT_EQ(out.value(QStringLiteral("streams")).toArray().at(0).toObject().value(QStringLiteral("codec_type")),
+              QStringLiteral("audio"));
+    EXPECT_NEAR(duration(out), 2.5, 0.1);
+}
+
 TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
 {
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
