@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -226,6 +227,15 @@ void WindowExtractSubtitles::windUp()
 {
     setBusy(false);
     close();
+}
+
+void WindowExtractSubtitles::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    SingleWindow::keyPressEvent(event);
 }
 
 void WindowExtractSubtitles::closeEvent(QCloseEvent* event)

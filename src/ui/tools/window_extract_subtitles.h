@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QProgressBar;
 
 namespace kestrova {
@@ -59,6 +60,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape is taken and does nothing: the window has no cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 public:
     ~WindowExtractSubtitles() override;

@@ -4,6 +4,7 @@
 #include "tools_ui_fixture.h"
 
 #include "batch/batch_list.h"
+#include "controls/window_focus.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
 #include "ui/tools/window_extract_subtitles.h"
@@ -165,8 +166,12 @@ TEST_F(ExtractWindowTest, CaptionsOfTheVideo)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("cc.srt"))));
 }
 
+// The window has neither a default nor a cancel button and no close box:
+// Return and Escape leave it open, also with the program's own handling of
+// the keys of its windows (Escape closes the windows that leave the key).
 TEST_F(ExtractWindowTest, ReturnAndEscapePressNoButton)
 {
+    followWindowKeys(nullptr);
     addItem(dir.filePath(QStringLiteral("m.mkv")))->SubtitlesStreams = streams;
     WindowExtractSubtitles& window = open();
     window.ExtractButton->setFocus();
