@@ -10,7 +10,7 @@
 #include "records/video_record.h"
 #include "rules/container_rules.h"
 #include "rules/rule_controls.h"
-#include "rules/rules_host.h"
+#include "rules/rule_values.h"
 
 #include <algorithm>
 
@@ -59,12 +59,16 @@ void applyVOBFormat(const BatchItemPtr& first)
 {
     if (!first || !BatchItems.contains(first))
         return;
+    // The rules store into the lent copy itself, whichever item the settings
+    // windows show, and also with no windows at all.
+    const StoringRulesScope storing;
     ApplyContainerRules(first, QStringLiteral("VOB"), false);
     LoadPreset(*first, QStringLiteral("VOB Container [.vob]"), 1);
-    RulesHost& settings = rulesHost();
-    settings.reload(ReloadStep::BuildSettingsList, BatchItems.indexOf(first));
-    if (settings.setTarget(first, 0))
-        settings.selectRow(ctl::VideoBitRatePreset, 0);
+    RulesHost& rules = rulesHost();
+    rules.reload(ReloadStep::BuildSettingsList, BatchItems.indexOf(first));
+    const RuleRun run(rules);
+    if (rules.setTarget(first, 0))
+        rules.selectRow(ctl::VideoBitRatePreset, 0);
 }
 
 void giveDVDFrame(BatchItem& settings, const Borders& borders)

@@ -2,10 +2,9 @@
 
 // The settings Make DVD gives its job: its own copy of the first item's
 // settings (batch/tool_settings.h), set up from the batch and the DVD
-// window's choices. The VOB format comes through the settings windows (the
-// format rules' only way), with the copy lent to the first item; the rest
-// is worked out here and written into the copy itself. Nothing here needs
-// a window.
+// window's choices. The VOB format comes from the format rules, which
+// store into the copy lent to the first item; the rest is worked out here
+// and written into the copy itself. Nothing here needs a window.
 
 #include "records/records_fwd.h"
 

@@ -262,11 +262,12 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
     if (row < 0 || row > 2)
         return;
     const QString text = VideoDVDPALNTSC->selectedText();
-    // The settings windows' lists, through the host that reaches them; their
-    // handlers store into the DVD's settings, lent to the first item.
+    // The settings lists' rows, through the rules' host, which stores what
+    // their handlers store into the DVD's settings, lent to the first item.
     const bool shownAgain = !m_settings.lending();
     m_settings.lend([&](BatchItem& lent) {
         RulesHost& settings = rulesHost();
+        const RuleRun run(settings);
         const BatchItemPtr item = m_settings.item();
         if (!settings.setTarget(item, 0))
             return;

@@ -351,8 +351,8 @@ const RowCase kCases[] = {
 TEST_F(RowPlan, APresetLeavesTheAudioListOfItsVideoCodec)
 {
     SKIP_WITHOUT_FFMPEG();
-    // The windows answer the rules, as the main window has them.
-    setRulesHost(&settingsWindowsRulesHost());
+    // The program's host of the rules, as the main window has it.
+    setRulesHost(&settingsRulesHost());
     const BatchItemPtr item = importWithPreset(clip(Clip::Sound), "FLV Container [.flv]");
     ASSERT_NE(item, nullptr);
     const QString videoCodec = item->video()->codec;

@@ -462,7 +462,7 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
 // picking a codec back brings the container's rows back.
 TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
 {
-    setRulesHost(&settingsWindowsRulesHost());
+    setRulesHost(&settingsRulesHost());
     BatchItemPtr item = addItemOf(QStringLiteral("MKV"));
     LoadingSettings = false;
     ApplyContainerRules(QStringLiteral("MKV"), false);
@@ -510,7 +510,7 @@ TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
 // new channels do not take gives way to "Original".
 TEST_F(FormatRulesWindows, TheVorbisBitratesFollowTheChannels)
 {
-    setRulesHost(&settingsWindowsRulesHost());
+    setRulesHost(&settingsRulesHost());
     BatchItemPtr item = addItemOf(QStringLiteral("WEBM"));
     item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac (LC), 48000 Hz, stereo, fltp, 128 kb/s\r\n");
     item->AudioChannels = QStringLiteral("STEREO");
