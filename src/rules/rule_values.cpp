@@ -124,10 +124,23 @@ RuleControlState& RuleValuesHost::control(const RuleControl& c)
     return m_values->state(c);
 }
 
+RuleValuesHost::Key RuleValuesHost::keyOf(const BatchItemPtr& item)
+{
+    return {item.get(), item ? item->general().get() : nullptr};
+}
+
+RuleValuesHost::Kept* RuleValuesHost::kept(const BatchItemPtr& item)
+{
+    const auto it = m_kept.find(keyOf(item));
+    if (it == m_kept.end() || it->second.item.lock() != item || (it->second.records.expired() && item->general()))
+        return nullptr;
+    return &it->second;
+}
+
 const RuleValues* RuleValuesHost::valuesOf(const BatchItemPtr& item) const
 {
-    const auto it = m_kept.find(item.get());
-    return it == m_kept.end() || it->second.item.lock() != item ? nullptr : &it->second.values;
+    Kept* found = const_cast<RuleValuesHost*>(this)->kept(item);
+    return found ? &found->values : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,17 +163,23 @@ void RuleValuesHost::end()
 
 void RuleValuesHost::aim(const BatchItemPtr& item, qint64 audioStreamIndex)
 {
-    if (item != m_item)
+    const Key key = keyOf(item);
+    if (item != m_item || key != m_key)
         flush();
-    if (item != m_item || m_fresh || audioStreamIndex != m_audio) {
-        // Values of items that are gone go with them.
-        for (auto it = m_kept.begin(); it != m_kept.end();)
-            it = it->second.item.expired() ? m_kept.erase(it) : std::next(it);
-        Kept& kept = m_kept[item.get()];
-        if (kept.item.lock() != item)
-            kept = Kept{item, {}};
+    if (item != m_item || key != m_key || m_fresh || audioStreamIndex != m_audio) {
+        // Values of items and records that are gone go with them.
+        for (auto it = m_kept.begin(); it != m_kept.end();) {
+            const bool gone = it->second.item.expired() || (it->first.second && it->second.records.expired());
+            it = gone ? m_kept.erase(it) : std::next(it);
+        }
+        Kept* found = kept(item);
+        if (!found) {
+            found = &m_kept[key];
+            *found = Kept{item, item->general(), {}};
+        }
         m_item = item;
-        m_values = &kept.values;
+        m_key = key;
+        m_values = &found->values;
         m_audio = audioStreamIndex;
         seed();
         m_fresh = false;
@@ -712,13 +731,16 @@ StoringRulesScope::StoringRulesScope()
 {
     if (installedRulesHost())
         return;
-    m_own = std::make_unique<RuleValuesHost>();
-    setRulesHost(m_own.get());
+    // One host for every such scope, so that the rows the rules gave an
+    // item stay with it from one step of a tool to the next.
+    static RuleValuesHost own;
+    m_installed = true;
+    setRulesHost(&own);
 }
 
 StoringRulesScope::~StoringRulesScope()
 {
-    if (m_own)
+    if (m_installed)
         setRulesHost(nullptr);
 }
 

@@ -85,7 +85,8 @@ public:
     // The state of a control for the item the rules act on (an empty one
     // without an item).
     RuleControlState& control(const RuleControl& c);
-    // The value kept for `item`; null when no rule ran for it.
+    // The value kept for `item` and its records; null when no rule ran for
+    // them.
     const RuleValues* valuesOf(const BatchItemPtr& item) const;
 
     bool setTarget(const BatchItemPtr& item, qint64 audioStreamIndex) override;
@@ -107,10 +108,16 @@ public:
     void picked(const RuleControl& c, const QString& row) override;
 
 private:
+    // A value belongs to the item and the records it was computed for (a
+    // tool's copy lent to the item has its own).
+    using Key = std::pair<const BatchItem*, const void*>;
     struct Kept {
         std::weak_ptr<BatchItem> item;
+        std::weak_ptr<const void> records;
         RuleValues values;
     };
+    static Key keyOf(const BatchItemPtr& item);
+    Kept* kept(const BatchItemPtr& item);
 
     void begin();
     void end();
@@ -134,8 +141,9 @@ private:
     void updateVideoBitrate();
 
     RuleDisplay* m_display = nullptr;
-    std::map<const BatchItem*, Kept> m_kept;
+    std::map<Key, Kept> m_kept;
     BatchItemPtr m_item;
+    Key m_key{};
     RuleValues* m_values = nullptr;
     RuleControlState m_none;
     qint64 m_audio = 0;
@@ -157,7 +165,7 @@ public:
     StoringRulesScope& operator=(const StoringRulesScope&) = delete;
 
 private:
-    std::unique_ptr<RuleValuesHost> m_own;
+    bool m_installed = false;
 };
 
 } // namespace kestrova

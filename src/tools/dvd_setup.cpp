@@ -71,6 +71,31 @@ void applyVOBFormat(const BatchItemPtr& first)
         rules.selectRow(ctl::VideoBitRatePreset, 0);
 }
 
+void applyFormatRow(const BatchItemPtr& first, int row, const QString& text)
+{
+    if (row < 0 || row > 2 || !first || !BatchItems.contains(first))
+        return;
+    // The lists' rows, through the rules' host, which stores what their
+    // handlers store into the lent copy.
+    const StoringRulesScope storing;
+    RulesHost& rules = rulesHost();
+    const RuleRun run(rules);
+    if (!rules.setTarget(first, 0))
+        return;
+    if (first->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+        if (text.contains(QLatin1String("PAL"))) {
+            rules.selectRow(ctl::VideoTargetsType, 1);
+            rules.selectRow(ctl::VideoResolution, 6);
+        }
+        if (text.contains(QLatin1String("NTSC"))) {
+            rules.selectRow(ctl::VideoTargetsType, 2);
+            rules.selectRow(ctl::VideoResolution, 5);
+        }
+    }
+    static const int fpsRows[] = {2, 1, 3};
+    rules.selectRow(ctl::VideoFPS, fpsRows[row]);
+}
+
 void giveDVDFrame(BatchItem& settings, const Borders& borders)
 {
     if (const auto general = settings.general())

@@ -22,6 +22,12 @@ int formatRowForRate(const QString& rate, int shownRow);
 // video bitrate chosen by the bitrate field (no preset).
 void applyVOBFormat(const BatchItemPtr& first);
 
+// The DVD window's format row (`row` of "25fps PAL", "23.97fps NTSC",
+// "29.97fps NTSC", its text `text`) for the first item, which holds the
+// DVD's settings lent: the frame rate of the VOB lists and, for a VOB
+// output, the target type and the size of the standard the text names.
+void applyFormatRow(const BatchItemPtr& first, int row, const QString& text);
+
 // The DVD window's border choices, by row.
 struct Borders {
     int bordersRow = 1; // "None", "Auto Padding", "Auto Cropping"
