@@ -414,6 +414,46 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresWhatTheWindowsStore)
     EXPECT_GT(compared, 100);
 }
 
+// The rules applied to an item that the windows do not show read nothing
+// of the item they show: they store what they store when the item is the
+// one shown, the item shown keeps its records and the windows stay on it.
+TEST_F(FormatRulesWindows, RulesForAnItemTheWindowsDoNotShowStoreAsForTheShownOne)
+{
+    const auto run = [&](bool shown) {
+        resetAll();
+        WindowVideoSettings& w = WindowVideoSettings::instance();
+        const BatchItemPtr item = addItemOf(QStringLiteral("MP4"));
+        // Another item, shown with its own size, rate and bitrate preset.
+        const BatchItemPtr other = addItemOf(QStringLiteral("FLV"));
+        LoadingSettings = false;
+        ApplyContainerRules(other, QStringLiteral("FLV"), false);
+        pickRow(w.VideoResolution, QStringLiteral("320x240 (QVGA)"));
+        w.VideoBitRatePreset->setSelectedRowIndex(4);
+        w.VideoFPS->setSelectedRowIndex(3);
+        if (shown) {
+            batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+            const LoadingSettingsScope loading;
+            ApplyContainerRules(item, item->EncodeContainer, true);
+        }
+        const QStringList otherBefore = storedSettings(other);
+        const BatchItemPtr showing = w.targetItem();
+        const QString sizeShown = w.VideoResolution->selectedText();
+        LoadingSettings = false;
+        ApplyContainerRules(item, QStringLiteral("VOB"), false);
+        EXPECT_EQ(storedSettings(other), otherBefore);
+        EXPECT_EQ(w.targetItem(), showing);
+        if (!shown) {
+            EXPECT_EQ(w.VideoResolution->selectedText(), sizeShown);
+        }
+        return storedSettings(item);
+    };
+    const QStringList notShown = run(false);
+    const QStringList shown = run(true);
+    EXPECT_TRUE(notShown.contains(QStringLiteral("video.resolution=720x576 (PAL)")));
+    const QString differs = difference(notShown, shown);
+    EXPECT_TRUE(differs.isEmpty()) << differs.toStdString();
+}
+
 // The same for every audio codec row beside each container's default video
 // codec.
 TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
