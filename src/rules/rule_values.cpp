@@ -137,12 +137,6 @@ RuleValuesHost::Kept* RuleValuesHost::kept(const BatchItemPtr& item)
     return &it->second;
 }
 
-const RuleValues* RuleValuesHost::valuesOf(const BatchItemPtr& item) const
-{
-    Kept* found = const_cast<RuleValuesHost*>(this)->kept(item);
-    return found ? &found->values : nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Runs and targets
 
@@ -164,9 +158,10 @@ void RuleValuesHost::end()
 void RuleValuesHost::aim(const BatchItemPtr& item, qint64 audioStreamIndex)
 {
     const Key key = keyOf(item);
-    if (item != m_item || key != m_key)
+    const bool other = item != m_item.lock() || key != m_key;
+    if (other)
         flush();
-    if (item != m_item || key != m_key || m_fresh || audioStreamIndex != m_audio) {
+    if (other || m_fresh || audioStreamIndex != m_audio) {
         // Values of items and records that are gone go with them.
         for (auto it = m_kept.begin(); it != m_kept.end();) {
             const bool gone = it->second.item.expired() || (it->first.second && it->second.records.expired());
@@ -189,7 +184,10 @@ void RuleValuesHost::aim(const BatchItemPtr& item, qint64 audioStreamIndex)
 void RuleValuesHost::seed()
 {
     RuleValues& v = *m_values;
-    const BatchItem& item = *m_item;
+    const BatchItemPtr target = m_item.lock();
+    if (!target)
+        return;
+    const BatchItem& item = *target;
     // Rows the handlers store by text, as the windows are built with them.
     for (const auto& [c, rows] : {std::pair{ctl::Convert_VideoPixFormat, control_rows::pixelFormatRows()},
                                   std::pair{ctl::VideoTargetsType, control_rows::targetTypeRows()},
@@ -245,11 +243,12 @@ void RuleValuesHost::flush()
         return;
     std::vector<RuleSet> sets;
     sets.swap(m_values->sets);
-    if (!m_display || !m_item || !BatchItems.contains(m_item) || !m_display->shows(m_item))
+    const BatchItemPtr item = m_item.lock();
+    if (!m_display || !item || !BatchItems.contains(item) || !m_display->shows(item))
         return;
     const FlagScope loading(LoadingSettings);
     const FlagScope displaying(m_displaying);
-    if (!m_display->setTarget(m_item, m_audio))
+    if (!m_display->setTarget(item, m_audio))
         return;
     using K = RuleTraceEntry::Kind;
     for (const RuleSet& s : sets) {
@@ -507,13 +506,14 @@ void RuleValuesHost::select(const RuleControl& c, qint64 row)
 
 void RuleValuesHost::changed(const RuleControl& c)
 {
-    if (!m_item)
+    const BatchItemPtr item = m_item.lock();
+    if (!item)
         return;
     const InHandler handler(m_handlers);
     const bool store = !LoadingSettings;
-    const auto video = m_item->video();
-    const auto advanced = m_item->advanced();
-    const auto general = m_item->general();
+    const auto video = item->video();
+    const auto advanced = item->advanced();
+    const auto general = item->general();
     const RuleControlState& k = control(c);
     const QString storedCodec = video ? video->codec : QString();
     if (is(c, ctl::VideoResolution)) {
@@ -537,14 +537,14 @@ void RuleValuesHost::changed(const RuleControl& c)
         video->resolutionY = y;
         video->aspectratio = 1;
         video->resolution = row;
-        updateVideoBitrate();
+        updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoFPS)) {
         if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
             ApplyDNxHDBitrateRules();
         // A load changes no other window.
         if (!store)
             return;
-        if (m_item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+        if (item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
             // The DVD standard follows the frame rate (shown as well: the
             // window's handler leaves the other window alone while loading).
             for (const auto& [standard, row] : {std::pair{"PAL", 1}, std::pair{"NTSC", 2}}) {
@@ -556,7 +556,7 @@ void RuleValuesHost::changed(const RuleControl& c)
         }
         if (video)
             video->fps = k.text;
-        updateVideoBitrate();
+        updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoBitrateManual)) {
         if (store && video)
             video->bitrateManual = k.text;
@@ -571,7 +571,7 @@ void RuleValuesHost::changed(const RuleControl& c)
         if (!store || !video)
             return;
         video->bitratePreset = k.selected;
-        updateVideoBitrate();
+        updateVideoBitrate(*item);
     } else if (is(c, ctl::Convert_VideoPixFormat)) {
         if (store && video)
             video->PixelFormat = rowText(k);
@@ -579,7 +579,7 @@ void RuleValuesHost::changed(const RuleControl& c)
         if (store && video)
             video->CBRMode = k.checked;
     } else if (c.window == RuleWindow::Audio) {
-        audioChanged(c, k, store);
+        audioChanged(*item, c, k, store);
     } else if (is(c, ctl::VideoFOURCC)) {
         if (store && general)
             general->EncodeOption_FOURCC = k.text;
@@ -646,17 +646,18 @@ bool RuleValuesHost::takenByAudioCodec(const RuleControl& c, const QString& row)
     else if (!is(c, ctl::Convert_AudioSampleRate))
         return true;
     const QString codec = rowText(control(ctl::Convert_AudioCodec));
-    const bool libopus = m_item && m_item->advanced() && m_item->advanced()->EncodeOption_AudioOpusEncoder == 1;
+    const BatchItemPtr item = m_item.lock();
+    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
     return audioCodecTakesRow(codec, list, row, libopus);
 }
 
-void RuleValuesHost::audioChanged(const RuleControl& c, const RuleControlState& k, bool store)
+void RuleValuesHost::audioChanged(BatchItem& item, const RuleControl& c, const RuleControlState& k, bool store)
 {
-    auto& streams = m_item->EncodeAudioStreamsObjects;
+    auto& streams = item.EncodeAudioStreamsObjects;
     const auto audio = m_audio >= 0 && m_audio < qint64(streams.size()) ? streams[size_t(m_audio)] : nullptr;
     if (is(c, ctl::Convert_AudioSync)) {
         if (store)
-            m_item->EncodeAudioSyncType = k.selected;
+            item.EncodeAudioSyncType = k.selected;
         return;
     }
     if (is(c, ctl::Convert_AudioCodec)) {
@@ -676,10 +677,10 @@ void RuleValuesHost::audioChanged(const RuleControl& c, const RuleControlState& 
             return;
         if (k.selected == 0) {
             // Refused: audio filters need an encoded stream.
-            for (const auto& filter : m_item->EncodeFilterObjects) {
+            for (const auto& filter : item.EncodeFilterObjects) {
                 if (filter && sameText(filter->filterKind, QStringLiteral("Audio"))) {
                     if (m_display)
-                        m_display->refused(*m_item, QStringLiteral("Audio"));
+                        m_display->refused(item, QStringLiteral("Audio"));
                     return;
                 }
             }
@@ -697,10 +698,10 @@ void RuleValuesHost::audioChanged(const RuleControl& c, const RuleControlState& 
         audio->channels = k.text;
 }
 
-void RuleValuesHost::updateVideoBitrate()
+void RuleValuesHost::updateVideoBitrate(BatchItem& item)
 {
     // These codecs take their bitrates from their own lists.
-    const auto video = m_item->video();
+    const auto video = item.video();
     const QString codec = selectedText(ctl::Convert_VideoCodec);
     if (!video || sameText(codec, QStringLiteral("DNxHD")) || sameText(codec, QStringLiteral("DNxHR"))
         || sameText(codec, QStringLiteral("DVVIDEO")))
@@ -709,15 +710,15 @@ void RuleValuesHost::updateVideoBitrate()
     const qint64 preset = control(ctl::VideoBitRatePreset).selected;
     if (preset > 1) {
         const QString size = control(ctl::VideoResolution).selected < 2
-            ? m_item->VideoResolution
+            ? item.VideoResolution
             : video->resolutionX + QLatin1Char('x') + video->resolutionY;
         const RuleControlState& fps = control(ctl::VideoFPS);
-        const QString rate = fps.selected < 1 ? m_item->VideoFPS : fps.text;
-        manual.text = decimalText(EstimateVideoBitrate(size, rate, preset, *m_item));
+        const QString rate = fps.selected < 1 ? item.VideoFPS : fps.text;
+        manual.text = decimalText(EstimateVideoBitrate(size, rate, preset, item));
     } else if (preset == 1) {
         // The source's own rate, or the overall rate less the audio's.
-        const double own = leadingNumber(m_item->VideoBitrate);
-        const double rest = leadingNumber(m_item->TotalBitRate) - leadingNumber(m_item->AudioBitrate);
+        const double own = leadingNumber(item.VideoBitrate);
+        const double rest = leadingNumber(item.TotalBitRate) - leadingNumber(item.AudioBitrate);
         manual.text = decimalText(own > 0 ? own : qMax(0.0, rest));
     }
     video->bitrateManual = manual.text;

@@ -85,9 +85,6 @@ public:
     // The state of a control for the item the rules act on (an empty one
     // without an item).
     RuleControlState& control(const RuleControl& c);
-    // The value kept for `item` and its records; null when no rule ran for
-    // them.
-    const RuleValues* valuesOf(const BatchItemPtr& item) const;
 
     bool setTarget(const BatchItemPtr& item, qint64 audioStreamIndex) override;
     bool deleteAllRows(const RuleControl& c) override;
@@ -137,12 +134,12 @@ private:
     void select(const RuleControl& c, qint64 row);
     void changed(const RuleControl& c);
     bool takenByAudioCodec(const RuleControl& c, const QString& row);
-    void audioChanged(const RuleControl& c, const RuleControlState& k, bool store);
-    void updateVideoBitrate();
+    void audioChanged(BatchItem& item, const RuleControl& c, const RuleControlState& k, bool store);
+    void updateVideoBitrate(BatchItem& item);
 
     RuleDisplay* m_display = nullptr;
     std::map<Key, Kept> m_kept;
-    BatchItemPtr m_item;
+    std::weak_ptr<BatchItem> m_item; // held by handle
     Key m_key{};
     RuleValues* m_values = nullptr;
     RuleControlState m_none;
