@@ -657,6 +657,8 @@ void ImportRun::finishBatch()
     // The last item becomes the selected one (the batch list selects it) and
     // the settings windows show it.
     const BatchItemPtr last = BatchItems.at(BatchItems.lastIndex());
+    // Selected before its rules run, so that the windows show their values.
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(last);
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())

@@ -6,6 +6,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
+#include "rules/rule_controls.h"
 #include "rules/rule_sets.h"
 #include "rules/stream_rules.h"
 
@@ -167,7 +168,11 @@ void applyVideoCodecRules(const QString& container, const QString& videoCodec)
     // Each container whose name the item's container holds, in order, so an
     // "MPEG TS" or "MPEG PS" item runs the MPEG rules before its own: the
     // MPEG audio rules' codec is then stored, and the item's own audio rules
-    // keep it where their list offers it.
+    // keep it where their list offers it. The codec list shows the picked
+    // codec throughout, and the rules of all the containers are one run.
+    RulesHost& host = rulesHost();
+    host.picked(ctl::Convert_VideoCodec, videoCodec);
+    const RuleRun run(host);
     for (const ContainerRules& rules : videoContainers()) {
         if (!rules.audio || !container.contains(ruleText(rules.name), Qt::CaseInsensitive))
             continue;

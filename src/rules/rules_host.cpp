@@ -265,6 +265,24 @@ void RecordingRulesHost::ruleEnded()
         m_inner->ruleEnded();
 }
 
+void RecordingRulesHost::runBegun()
+{
+    if (m_inner)
+        m_inner->runBegun();
+}
+
+void RecordingRulesHost::runEnded()
+{
+    if (m_inner)
+        m_inner->runEnded();
+}
+
+void RecordingRulesHost::picked(const RuleControl& control, const QString& row)
+{
+    if (m_inner)
+        m_inner->picked(control, row);
+}
+
 RecordingRulesHost& ruleRecorder()
 {
     static RecordingRulesHost recorder;
@@ -274,6 +292,11 @@ RecordingRulesHost& ruleRecorder()
 RulesHost& rulesHost()
 {
     return g_host ? *g_host : ruleRecorder();
+}
+
+RulesHost* installedRulesHost()
+{
+    return g_host;
 }
 
 void setRulesHost(RulesHost* host)

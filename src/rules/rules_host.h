@@ -2,13 +2,13 @@
 
 // What the format rules ask of the settings windows.
 //
-// The rules have no window of their own: they reach the controls of the
-// settings windows through one small host, addressed by window and control
-// name, and every set goes through the control's own setter, so that the
-// window's handler runs as for a user's choice. The program installs the
-// host of its windows at start-up. Without one (tests, tools without
-// windows) the rules record their steps instead, in the order in which they
-// would set the controls.
+// The rules have no window of their own: they address the controls of the
+// settings windows by window and control name, through one small host, in
+// the order in which the windows' handlers would store. The program's host
+// (rules/rule_values.h) keeps the controls' states as values and stores
+// into the item's records what each handler would store, then gives the
+// values to the windows for display when they show the item. Without a
+// host (tests, tools without windows) the rules record their steps instead.
 //
 // Every operation reports whether it could be done. A step that fails (a
 // control that cannot be reached, the target item gone) ends the rule at
@@ -100,6 +100,27 @@ public:
     // runs the video and audio rules), so the calls nest.
     virtual void ruleCalled(const QString& rule, const QStringList& arguments) {}
     virtual void ruleEnded() {}
+
+    // One run of the rules for an item begins and ends: a rule's call, or
+    // several calls that act as one (RuleRun). Runs nest inside calls and
+    // calls inside runs.
+    virtual void runBegun() {}
+    virtual void runEnded() {}
+    // The user picked the row `row` of `control` for the rules' item, and
+    // the control's handler runs rules that read it there.
+    virtual void picked(const RuleControl& control, const QString& row) {}
+};
+
+// Makes the calls within the scope one run of the rules.
+class RuleRun {
+public:
+    explicit RuleRun(RulesHost& host) : m_host(host) { m_host.runBegun(); }
+    ~RuleRun() { m_host.runEnded(); }
+    RuleRun(const RuleRun&) = delete;
+    RuleRun& operator=(const RuleRun&) = delete;
+
+private:
+    RulesHost& m_host;
 };
 
 // Tells the host of a rule's call and, when it goes, of the rule's end.
@@ -177,7 +198,10 @@ public:
     QString selectedText(const RuleControl& control) override;
     bool reload(ReloadStep step, qint64 itemIndex) override;
     void ruleCalled(const QString& rule, const QStringList& arguments) override;
-    void ruleEnded() override; // passed on, not recorded
+    void ruleEnded() override;                                            // passed on, not recorded
+    void runBegun() override;                                             // passed on, not recorded
+    void runEnded() override;                                             // passed on, not recorded
+    void picked(const RuleControl& control, const QString& row) override; // passed on, not recorded
 
 private:
     RuleTraceEntry& record(RuleTraceEntry::Kind kind, const RuleControl& control);
@@ -191,6 +215,8 @@ private:
 
 // The installed host; without one, the recorder of the rules' steps.
 RulesHost& rulesHost();
+// The installed host; null when none is.
+RulesHost* installedRulesHost();
 // Installs `host` (not owned); nullptr goes back to recording.
 void setRulesHost(RulesHost* host);
 // The recorder used while no host is installed.

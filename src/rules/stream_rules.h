@@ -61,7 +61,8 @@ bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill);
 // (letter case ignored), in the container dispatcher's order, its video
 // rules (without refill), then its audio rules. So "MPEG TS" and "MPEG PS"
 // run the MPEG rules first, then their own; the animated image formats and
-// the audio-only formats run none.
+// the audio-only formats run none. The rules read the picked codec in the
+// codec list.
 void applyVideoCodecRules(const QString& container, const QString& videoCodec);
 
 // Renews only the audio lists of the selected item for its container (the

@@ -10,7 +10,7 @@
 #include "records/video_record.h"
 #include "rules/container_rules.h"
 #include "rules/rule_controls.h"
-#include "rules/rules_host.h"
+#include "rules/rule_values.h"
 
 #include <algorithm>
 
@@ -59,12 +59,41 @@ void applyVOBFormat(const BatchItemPtr& first)
 {
     if (!first || !BatchItems.contains(first))
         return;
+    // The rules store into the lent copy itself, whichever item the settings
+    // windows show, and also with no windows at all.
+    const StoringRulesScope storing;
     ApplyContainerRules(first, QStringLiteral("VOB"), false);
     LoadPreset(*first, QStringLiteral("VOB Container [.vob]"), 1);
-    RulesHost& settings = rulesHost();
-    settings.reload(ReloadStep::BuildSettingsList, BatchItems.indexOf(first));
-    if (settings.setTarget(first, 0))
-        settings.selectRow(ctl::VideoBitRatePreset, 0);
+    RulesHost& rules = rulesHost();
+    rules.reload(ReloadStep::BuildSettingsList, BatchItems.indexOf(first));
+    const RuleRun run(rules);
+    if (rules.setTarget(first, 0))
+        rules.selectRow(ctl::VideoBitRatePreset, 0);
+}
+
+void applyFormatRow(const BatchItemPtr& first, int row, const QString& text)
+{
+    if (row < 0 || row > 2 || !first || !BatchItems.contains(first))
+        return;
+    // The lists' rows, through the rules' host, which stores what their
+    // handlers store into the lent copy.
+    const StoringRulesScope storing;
+    RulesHost& rules = rulesHost();
+    const RuleRun run(rules);
+    if (!rules.setTarget(first, 0))
+        return;
+    if (first->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+        if (text.contains(QLatin1String("PAL"))) {
+            rules.selectRow(ctl::VideoTargetsType, 1);
+            rules.selectRow(ctl::VideoResolution, 6);
+        }
+        if (text.contains(QLatin1String("NTSC"))) {
+            rules.selectRow(ctl::VideoTargetsType, 2);
+            rules.selectRow(ctl::VideoResolution, 5);
+        }
+    }
+    static const int fpsRows[] = {2, 1, 3};
+    rules.selectRow(ctl::VideoFPS, fpsRows[row]);
 }
 
 void giveDVDFrame(BatchItem& settings, const Borders& borders)

@@ -2,10 +2,9 @@
 
 // The settings Make DVD gives its job: its own copy of the first item's
 // settings (batch/tool_settings.h), set up from the batch and the DVD
-// window's choices. The VOB format comes through the settings windows (the
-// format rules' only way), with the copy lent to the first item; the rest
-// is worked out here and written into the copy itself. Nothing here needs
-// a window.
+// window's choices. The VOB format comes from the format rules, which
+// store into the copy lent to the first item; the rest is worked out here
+// and written into the copy itself. Nothing here needs a window.
 
 #include "records/records_fwd.h"
 
@@ -22,6 +21,12 @@ int formatRowForRate(const QString& rate, int shownRow);
 // the VOB container's rules, its preset, the settings summary, and the
 // video bitrate chosen by the bitrate field (no preset).
 void applyVOBFormat(const BatchItemPtr& first);
+
+// The DVD window's format row (`row` of "25fps PAL", "23.97fps NTSC",
+// "29.97fps NTSC", its text `text`) for the first item, which holds the
+// DVD's settings lent: the frame rate of the VOB lists and, for a VOB
+// output, the target type and the size of the standard the text names.
+void applyFormatRow(const BatchItemPtr& first, int row, const QString& text);
 
 // The DVD window's border choices, by row.
 struct Borders {

@@ -10,7 +10,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "rules/container_rules.h"
-#include "rules/rules_host.h"
+#include "rules/rule_values.h"
 #include "tools/save_names.h"
 
 #include <array>
@@ -130,6 +130,8 @@ void applySourceFormat()
     const SourceFormat* row = sourceFormatFor(extension);
     if (!row)
         return;
+    // The rules store into the lent copy itself, also with no windows.
+    const StoringRulesScope storing;
     ApplyContainerRules(first, QLatin1String(row->container), false);
     LoadPreset(*first, QLatin1String(row->preset), 1);
     rulesHost().reload(ReloadStep::BuildSettingsList, 0);

@@ -1,8 +1,8 @@
-#include "media/bitrate_estimate.h"
 #include "media/probe_parsers.h"
 #include "media/thumbnail.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
+#include "rules/bitrate_estimate.h"
 
 #include "batch/batch_list.h"
 #include "batch/state_reset.h"

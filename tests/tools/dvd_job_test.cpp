@@ -5,9 +5,12 @@
 #include "tools_fixture.h"
 
 #include "batch/batch_list.h"
+#include "batch/tool_settings.h"
+#include "cmdline/command_line_builder.h"
 #include "engine/disc_burner.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
+#include "platform/command_text.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "platform/process_runner.h"
@@ -15,8 +18,10 @@
 #include "presets/preset_loader.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
+#include "records/video_record.h"
 #include "rules/container_rules.h"
 #include "tools/dvd_job.h"
+#include "tools/dvd_setup.h"
 
 #include <QDirIterator>
 #include <QTimer>
@@ -342,3 +347,48 @@ TEST_F(DVDJobTest, AStopDuringTheSecondOfThreeLeavesNothing)
 }
 
 } // namespace
+
+// Without any window the DVD's set-up stores the VOB rules' values into
+// the DVD's own settings as the program's windows do: the format row's
+// standard, size and frame rate reach its line, which runs; the first item
+// keeps its own settings.
+TEST_F(DVDJobTest, WithoutWindowsTheFormatRowReachesTheDVDsSettings)
+{
+    const BatchItemPtr first = importClip(QStringLiteral("first.mp4"), 1);
+    ASSERT_TRUE(first);
+    const QString ownResolution = first->video()->resolution;
+    struct Case {
+        int row;
+        const char* text;
+        const char* resolution;
+        const char* fps;
+        const char* target;
+        const char* inLine;
+    };
+    const Case cases[] = {
+        {2, "29.97fps NTSC", "720x480 (NTSC)", "29.97fps NTSC", "NTSC-DVD", "-target ntsc-dvd"},
+        {1, "23.97fps NTSC", "720x480 (NTSC)", "23.97fps NTSC", "NTSC-DVD", "-s 720x480"},
+        {0, "25fps PAL", "720x576 (PAL)", "25fps PAL", "PAL-DVD", "-target pal-dvd"},
+    };
+    for (const Case& c : cases) {
+        ToolSettings settings;
+        settings.take(first);
+        settings.lend([&](BatchItem&) { dvd::applyVOBFormat(first); });
+        settings.lend([&](BatchItem&) { dvd::applyFormatRow(first, c.row, QLatin1String(c.text)); });
+        const BatchItem& dvd = *settings.settings();
+        EXPECT_EQ(dvd.video()->resolution, QLatin1String(c.resolution)) << c.text;
+        EXPECT_EQ(dvd.video()->fps, QLatin1String(c.fps)) << c.text;
+        EXPECT_EQ(dvd.general()->EncodeOption_TargetType, QLatin1String(c.target)) << c.text;
+        EXPECT_EQ(first->video()->resolution, ownResolution);
+        QString line;
+        settings.lend([&](BatchItem&) {
+            BuildFFmpegCommandLine(first);
+            line = first->plan.encodeLine;
+        });
+        EXPECT_TRUE(line.contains(QLatin1String(c.inLine))) << line.toStdString();
+        if (c.row == 2) {
+            const auto run = platform::runToEnd(ffmpeg(), platform::splitCommandLine(line), patientMs(60000));
+            EXPECT_EQ(run.exitCode, 0) << line.toStdString();
+        }
+    }
+}

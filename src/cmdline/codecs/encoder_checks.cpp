@@ -6,12 +6,12 @@
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/text_rules.h"
-#include "media/bitrate_estimate.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "rules/bitrate_estimate.h"
 
 #include <QSize>
 

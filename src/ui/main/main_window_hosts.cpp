@@ -486,7 +486,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setPresetsHost(&m_hosts->presets);
     setMainWindowHost(&m_hosts->mainWindow);
     setToolsHost(&m_hosts->tools);
-    setRulesHost(&settingsWindowsRulesHost());
+    setRulesHost(&settingsRulesHost());
     droppedSubtitleHandler() = offerDroppedSubtitle;
     // A registration shows the manager; once made, it follows them itself.
     m_hosts->registrations = QObject::connect(&executableRegistrations(), &ExecutableRegistrations::registered,

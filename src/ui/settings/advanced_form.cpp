@@ -7,6 +7,7 @@
 
 #include "controls/canvas.h"
 #include "records/advanced_record.h"
+#include "rules/control_rows.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -167,8 +168,7 @@ const char* const kSegmentTimes[] = {"2", "3", "4", "5", "10", "15", "20", "25",
 const char* const kSegmentTimeLists[] = {"1,2,3,5,8,13,21"};
 const char* const kListFileFormats[] = {"Flat", "CSV", "FFconcat", "M3U8"};
 // Animated GIF Options
-const char* const kGIFLoops[] = {"Indefinitely", "No loop", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                                 "13", "14", "15", "16", "17", "18", "19", "20"};
+const std::span<const char* const> kGIFLoops = control_rows::gifLoopRows();
 const char* const kGIFLoopDelays[] = {"No delay", "100ms", "200ms", "300ms", "400ms", "500ms", "1000ms", "2000ms"};
 // Hardware Accelerated De/Encoding
 const char* const kAsyncDepths[] = {"1", "2", "3", "4 (Default)", "5", "6", "7", "8", "9", "10"};

@@ -13,8 +13,5 @@ std::span<const char* const> subtitleLanguageRows(); // 109 rows, "Default" firs
 std::span<const char* const> audioLanguages();       // 109 rows, "Default" first
 std::span<const char* const> characterSets();        // 98 rows, "Auto" first
 std::span<const char* const> Fonts();                // 29 font families
-// 91 rows, "Default" first; row 21 ("YUYV422") stands between "UYVY422"
-// and "ARGB".
-std::span<const char* const> pixelFormatRows();
 
 } // namespace kestrova::settings_lists

@@ -3,6 +3,7 @@
 #include "app/main_window_host.h"
 #include "batch/batch_list.h"
 #include "batch/editing_selection.h"
+#include "batch/item_target.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/panels/containerav1.h"
@@ -52,8 +53,11 @@ QWidget* settingsRuleControl(const RuleControl& control)
 
 namespace {
 
-class WindowsHost : public RulesHost {
+class WindowsHost : public RuleDisplay {
 public:
+    bool shows(const BatchItemPtr& item) override { return item && item == selectedItem(); }
+    void refused(const BatchItem& item, const QString& kind) override { CheckPassthruConflicts(item, kind); }
+
     bool setTarget(const BatchItemPtr& item, qint64 audioStreamIndex) override
     {
         if (!item || !BatchItems.contains(item))
@@ -191,9 +195,15 @@ private:
 
 } // namespace
 
-RulesHost& settingsWindowsRulesHost()
+RuleDisplay& settingsWindowsRulesHost()
 {
     static WindowsHost host;
+    return host;
+}
+
+RulesHost& settingsRulesHost()
+{
+    static RuleValuesHost host(&settingsWindowsRulesHost());
     return host;
 }
 

@@ -1,17 +1,28 @@
 #pragma once
 
-// The settings windows' answer to the format rules (rules/rules_host.h):
-// the rules make an item the windows' target and set their controls by
-// window and name, each set running the control's handler as a user's
-// change does. The main window installs it.
+// The settings windows as the format rules reach them.
+//
+// The program's host of the rules is the values host (rules/rule_values.h)
+// with the windows as its display: the rules store into the item's records
+// without a window, and the windows only show the rules' values, with
+// LoadingSettings raised, when they show that item (the selected one). The
+// main window installs it.
+//
+// The windows' own host sets the controls by window and name, each set
+// running the control's handler as a user's change does; the program uses
+// it only for display. (Tests drive it with LoadingSettings down to prove
+// that the values host stores what the windows' handlers store.)
 
-#include "rules/rules_host.h"
+#include "rules/rule_values.h"
 
 class QWidget;
 
 namespace kestrova {
 
-RulesHost& settingsWindowsRulesHost();
+// The program's host: the values host shown in the settings windows.
+RulesHost& settingsRulesHost();
+// The settings windows' own host, the display of settingsRulesHost().
+RuleDisplay& settingsWindowsRulesHost();
 
 // The control a rule step names: looked up in its window, or in the panel of
 // the advanced window that holds it. Null when there is none.

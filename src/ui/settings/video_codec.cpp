@@ -8,6 +8,7 @@
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
+#include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
 #include "ui/settings/passthru_check.h"
 #include "ui/settings/window_audio_settings.h"
@@ -47,8 +48,12 @@ void WindowVideoSettings::Convert_VideoCodec_Change()
     // The rules' audio choices go to the item's first audio stream.
     editingSelection().SelectedAudioStreamIndex = 0;
     WindowAudioSettings::instance().setTarget(item, 0);
-    // The rules of every container the item's container name holds.
-    applyVideoCodecRules(item->EncodeContainer, codec);
+    // The rules of every container the item's container name holds store
+    // into the item's records; the windows show their values.
+    {
+        const RuleItemScope given(item);
+        applyVideoCodecRules(item->EncodeContainer, codec);
+    }
     record->codec = codec;
     if (sameText(record->codec, QStringLiteral("XVID")))
         WindowSettings::instance().setFourccOf(item, QStringLiteral("XVID"));

@@ -5,6 +5,7 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "batch/flag_scope.h"
+#include "rules/rule_controls.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova {
@@ -13,8 +14,11 @@ void WindowVideoSettings::VideoFPS_Change()
 {
     const BatchItemPtr item = m_video.item();
     const auto record = video();
-    if (record && record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+    if (record && record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive)) {
+        // The rules read the rate shown here.
+        rulesHost().picked(ctl::VideoFPS, VideoFPS->text());
         ApplyDNxHDBitrateRules();
+    }
     // A load shows what the item holds and changes no other window.
     if (LoadingSettings)
         return;

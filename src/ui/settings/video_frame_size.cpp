@@ -7,6 +7,7 @@
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "rules/rule_controls.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova {
@@ -87,14 +88,19 @@ void WindowVideoSettings::VideoResolutionX_KeyUp()
 
 void WindowVideoSettings::VideoResolution_Change()
 {
-    // The codec's own limits follow the size first, also while loading.
+    // The codec's own limits follow the size first, also while loading; the
+    // rules read the row shown here.
+    const QString row = VideoResolution->selectedText();
     if (const auto record = video()) {
-        if (record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+        const bool dnxhd = record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive);
+        const bool dv = record->codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive);
+        if (dnxhd || dv)
+            rulesHost().picked(ctl::VideoResolution, row);
+        if (dnxhd)
             ApplyDNxHDBitrateRules();
-        if (record->codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive))
+        if (dv)
             ApplyDVFrameRateRules();
     }
-    const QString row = VideoResolution->selectedText();
     if (sameText(row, QStringLiteral("Original")) || sameText(row, QStringLiteral("Ignore"))) {
         VideoResolutionX->setText(QString());
         VideoResolutionY->setText(QString());

@@ -7,7 +7,7 @@
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
-#include "media/bitrate_estimate.h"
+#include "rules/bitrate_estimate.h"
 
 namespace kestrova {
 

@@ -9,6 +9,7 @@
 #include "prefs/window_places.h"
 #include "records/chapters_record.h"
 #include "records/general_record.h"
+#include "rules/control_rows.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 
@@ -29,8 +30,7 @@ const char* const kFourccs[] = {"Disable", "Manual", "XVID", "DIVX", "DX50", "DV
 const char* const kBrands[] = {"Disable", "Manual", "MP42 (MP4 v2 ISO 14496-14)", "MP43", "ISOM", "QT"};
 const char* const kSizePresets[] = {"Disable", "Manual", "Same as original", "CD", "DVD", "DVD-DL", "BLU-RAY",
                                     "BLU-RAY DL", "BLU-RAY TL"};
-const char* const kTargetTypes[] = {"Disable", "PAL-DVD", "NTSC-DVD", "PAL-VCD", "NTSC-VCD", "PAL-SVCD",
-                                    "NTSC-SVCD", "PAL-DV", "NTSC-DV", "PAL-DV50", "NTSC-DV50"};
+const std::span<const char* const> kTargetTypes = control_rows::targetTypeRows();
 const char* const kChapterIntervals[] = {"None", "Every minute", "Every 5 minutes", "Every 10 minutes",
                                          "Every 15 minutes", "Every 30 minutes"};
 const char* const kHardburnCharsets[] = {"Auto", "UTF-8", "UTF-16"};

@@ -2,8 +2,8 @@
 
 #include "controls/list_events.h"
 #include "records/general_record.h"
+#include "rules/control_rows.h"
 #include "ui/settings/choice_availability.h"
-#include "ui/settings/settings_lists.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -49,7 +49,7 @@ const FormControl<WindowVideoSettings> kForm[] = {
     {CTRL(VideoResolutionY), .page = -1, .place = {450, 39, 55, 22}, .flags = AlignCentre, .handler = &WindowVideoSettings::VideoResolutionY_TextChange},
     {CTRL(Convert_ASpectratio), .page = -1, .place = {173, 108, 200, 20}, .rows = kAspectRatios, .selected = 1, .handler = &WindowVideoSettings::Convert_ASpectratio_Change},
     {CTRL(Convert_VideoCodec), .page = -1, .place = {173, 7, 200, 20}, .handler = &WindowVideoSettings::Convert_VideoCodec_Change},
-    {CTRL(Convert_VideoPixFormat), .page = -1, .place = {173, 140, 200, 20}, .rows = settings_lists::pixelFormatRows(), .selected = 1, .handler = &WindowVideoSettings::Convert_VideoPixFormat_Change},
+    {CTRL(Convert_VideoPixFormat), .page = -1, .place = {173, 140, 200, 20}, .rows = control_rows::pixelFormatRows(), .selected = 1, .handler = &WindowVideoSettings::Convert_VideoPixFormat_Change},
     {CTRL(CodecLabel), .page = -1, .place = {23, 8, 135, 20}, .text = "Codec", .flags = AlignRight},
     {CTRL(VideoSizeLabel), .page = -1, .place = {23, 40, 135, 20}, .text = "Video Size", .flags = AlignRight},
     {CTRL(AspectRatioLabel), .page = -1, .place = {23, 109, 135, 20}, .text = "Aspect Ratio", .flags = AlignRight},

@@ -17,8 +17,6 @@
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "engine/main_engine.h"
-#include "rules/container_rules.h"
-#include "rules/rules_host.h"
 #include "tools/dvd_job.h"
 #include "tools/dvd_setup.h"
 #include "tools/merge_job.h"
@@ -241,29 +239,9 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
     if (row < 0 || row > 2)
         return;
     const QString text = VideoDVDPALNTSC->selectedText();
-    // The settings windows' lists, through the host that reaches them; their
-    // handlers store into the DVD's settings, lent to the first item.
+    // The DVD's settings, lent to the first item, take the format.
     const bool shownAgain = !m_settings.lending();
-    m_settings.lend([&](BatchItem& lent) {
-        RulesHost& settings = rulesHost();
-        const BatchItemPtr item = m_settings.item();
-        if (!settings.setTarget(item, 0))
-            return;
-        const RuleControl target{RuleWindow::Settings, "VideoTargetsType"};
-        const RuleControl resolution{RuleWindow::Video, "VideoResolution"};
-        if (lent.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
-            if (text.contains(QLatin1String("PAL"))) {
-                settings.selectRow(target, 1);
-                settings.selectRow(resolution, 6);
-            }
-            if (text.contains(QLatin1String("NTSC"))) {
-                settings.selectRow(target, 2);
-                settings.selectRow(resolution, 5);
-            }
-        }
-        static const int fpsRows[] = {2, 1, 3};
-        settings.selectRow({RuleWindow::Video, "VideoFPS"}, fpsRows[row]);
-    });
+    m_settings.lend([&](BatchItem&) { dvd::applyFormatRow(m_settings.item(), row, text); });
     // A change while the window is open (not inside the set-up's own lend)
     // leaves the windows on the selected item's own settings.
     if (shownAgain)

@@ -11,6 +11,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "cmdline/command_line_builder.h"
+#include "cmdline/common/output_naming.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "media/fake_import_host.h"
@@ -351,8 +352,8 @@ const RowCase kCases[] = {
 TEST_F(RowPlan, APresetLeavesTheAudioListOfItsVideoCodec)
 {
     SKIP_WITHOUT_FFMPEG();
-    // The windows answer the rules, as the main window has them.
-    setRulesHost(&settingsWindowsRulesHost());
+    // The program's host of the rules, as the main window has it.
+    setRulesHost(&settingsRulesHost());
     const BatchItemPtr item = importWithPreset(clip(Clip::Sound), "FLV Container [.flv]");
     ASSERT_NE(item, nullptr);
     const QString videoCodec = item->video()->codec;
@@ -375,6 +376,60 @@ TEST_F(RowPlan, APresetLeavesTheAudioListOfItsVideoCodec)
     EXPECT_TRUE(rows().contains(audioCodec, Qt::CaseInsensitive))
         << videoCodec.toStdString() << " " << audioCodec.toStdString() << ": " << rows().join(u',').toStdString();
     setRulesHost(nullptr);
+}
+
+// The built-in presets chosen one after another for one imported item, as
+// the presets menu gives them: on the program's host of the rules (which
+// stores the rules' values itself and shows them in the windows) each
+// gives the item the line that the windows' own handlers give it.
+class PresetHosts : public PresetItemTest {
+protected:
+    QStringList linesOn(RulesHost& host, const QString& source, const QString& folder)
+    {
+        resetProgramState();
+        resetCurrentChoiceToDefault();
+        prefs().PrefShowPassthruWizard = false;
+        setRulesHost(&host);
+        QStringList lines;
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        QDir().mkpath(folder);
+        workingFolders().OutputPath = makeFile(folder);
+        ImportFilesToBatch({makeFile(source)});
+        if (runEventsUntil([] { return !importIsRunning(); }, 60000) && BatchItems.count() == 1) {
+            batchListView().SelectedBatchIndex = 0;
+            for (const BuiltinPresetSubmenu& submenu : builtinPresetMenu()) {
+                for (const QString& preset : submenu.entries) {
+                    PresetApplySteps steps;
+                    applyPresetChoice({preset, QString()}, {}, steps);
+                    const BatchItemPtr item = BatchItems.at(0);
+                    QString line;
+                    try {
+                        line = BuildFFmpegCommandLine(item) ? item->plan.encodeLine : QStringLiteral("refused");
+                    } catch (const CommandLineBuildError& e) {
+                        line = e.message();
+                    }
+                    lines << preset + QStringLiteral(": ") + line.replace(folder, QStringLiteral("OUT"));
+                }
+            }
+        }
+        setRulesHost(nullptr);
+        return lines;
+    }
+};
+
+TEST_F(PresetHosts, EveryBuiltinPresetGivesTheLineTheWindowsGive)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
+    const QStringList byWindows =
+        linesOn(settingsWindowsRulesHost(), source, m_dir.filePath(QStringLiteral("windows")));
+    const QStringList byValues = linesOn(settingsRulesHost(), source, m_dir.filePath(QStringLiteral("values")));
+    ASSERT_GT(byWindows.size(), 50);
+    EXPECT_GT(byValues.filter(QStringLiteral(" -i ")).size(), 50) << byValues.join(u'\n').toStdString();
+    EXPECT_EQ(byValues.size(), byWindows.size());
+    for (qsizetype i = 0; i < byValues.size() && i < byWindows.size(); ++i)
+        EXPECT_EQ(byValues.at(i), byWindows.at(i));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowPlan, ::testing::ValuesIn(kCases),

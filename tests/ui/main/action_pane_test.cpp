@@ -402,7 +402,7 @@ protected:
         return calls;
     }
     BatchItemPtr item;
-    RecordingRulesHost recorder{&settingsWindowsRulesHost()};
+    RecordingRulesHost recorder{&settingsRulesHost()};
 };
 
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)

@@ -10,7 +10,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
-#include "media/bitrate_estimate.h"
+#include "rules/bitrate_estimate.h"
 #include "rules/container_rules.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_frames.h"
@@ -414,6 +414,46 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresWhatTheWindowsStore)
     EXPECT_GT(compared, 100);
 }
 
+// The rules applied to an item that the windows do not show read nothing
+// of the item they show: they store what they store when the item is the
+// one shown, the item shown keeps its records and the windows stay on it.
+TEST_F(FormatRulesWindows, RulesForAnItemTheWindowsDoNotShowStoreAsForTheShownOne)
+{
+    const auto run = [&](bool shown) {
+        resetAll();
+        WindowVideoSettings& w = WindowVideoSettings::instance();
+        const BatchItemPtr item = addItemOf(QStringLiteral("MP4"));
+        // Another item, shown with its own size, rate and bitrate preset.
+        const BatchItemPtr other = addItemOf(QStringLiteral("FLV"));
+        LoadingSettings = false;
+        ApplyContainerRules(other, QStringLiteral("FLV"), false);
+        pickRow(w.VideoResolution, QStringLiteral("320x240 (QVGA)"));
+        w.VideoBitRatePreset->setSelectedRowIndex(4);
+        w.VideoFPS->setSelectedRowIndex(3);
+        if (shown) {
+            batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+            const LoadingSettingsScope loading;
+            ApplyContainerRules(item, item->EncodeContainer, true);
+        }
+        const QStringList otherBefore = storedSettings(other);
+        const BatchItemPtr showing = w.targetItem();
+        const QString sizeShown = w.VideoResolution->selectedText();
+        LoadingSettings = false;
+        ApplyContainerRules(item, QStringLiteral("VOB"), false);
+        EXPECT_EQ(storedSettings(other), otherBefore);
+        EXPECT_EQ(w.targetItem(), showing);
+        if (!shown) {
+            EXPECT_EQ(w.VideoResolution->selectedText(), sizeShown);
+        }
+        return storedSettings(item);
+    };
+    const QStringList notShown = run(false);
+    const QStringList shown = run(true);
+    EXPECT_TRUE(notShown.contains(QStringLiteral("video.resolution=720x576 (PAL)")));
+    const QString differs = difference(notShown, shown);
+    EXPECT_TRUE(differs.isEmpty()) << differs.toStdString();
+}
+
 // The same for every audio codec row beside each container's default video
 // codec.
 TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
@@ -462,7 +502,7 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
 // picking a codec back brings the container's rows back.
 TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
 {
-    setRulesHost(&settingsWindowsRulesHost());
+    setRulesHost(&settingsRulesHost());
     BatchItemPtr item = addItemOf(QStringLiteral("MKV"));
     LoadingSettings = false;
     ApplyContainerRules(QStringLiteral("MKV"), false);
@@ -510,7 +550,7 @@ TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
 // new channels do not take gives way to "Original".
 TEST_F(FormatRulesWindows, TheVorbisBitratesFollowTheChannels)
 {
-    setRulesHost(&settingsWindowsRulesHost());
+    setRulesHost(&settingsRulesHost());
     BatchItemPtr item = addItemOf(QStringLiteral("WEBM"));
     item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac (LC), 48000 Hz, stereo, fltp, 128 kb/s\r\n");
     item->AudioChannels = QStringLiteral("STEREO");

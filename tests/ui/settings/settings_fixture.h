@@ -161,8 +161,8 @@ protected:
 
     QString outputOf(const BatchItemPtr& item) const { return item->outputFile ? item->outputFile->path() : QString(); }
 
-    // The windows answer the format rules; the calls are noted.
-    RecordingRulesHost rules{&settingsWindowsRulesHost()};
+    // The program's host of the rules, shown in the windows; the calls are noted.
+    RecordingRulesHost rules{&settingsRulesHost()};
     FixedAppearance appearance;
     // The messages, waiting or not, as "message\n\nexplanation" (or the
     // message alone), each waiting one followed by onMessage; the last file

@@ -1,4 +1,4 @@
-#include "media/bitrate_estimate.h"
+#include "rules/bitrate_estimate.h"
 
 #include "batch/time_helpers.h"
 #include "records/batch_item.h"

@@ -1,0 +1,748 @@
+#include "rules/rule_values.h"
+
+#include "batch/batch_list.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
+#include "rules/audio_codec_limits.h"
+#include "rules/bitrate_estimate.h"
+#include "rules/control_rows.h"
+#include "rules/rule_controls.h"
+#include "rules/rule_frames.h"
+#include "rules/rule_sets.h"
+#include "rules/stream_rules.h"
+
+namespace kestrova {
+
+namespace {
+
+QString keyOf(const RuleControl& c)
+{
+    return ruleWindowName(c.window) + QLatin1Char('.') + QLatin1String(c.name);
+}
+
+bool is(const RuleControl& a, const RuleControl& b)
+{
+    return a.window == b.window && qstrcmp(a.name, b.name) == 0;
+}
+
+// The lists the rules fill; any other list keeps its design rows.
+bool refilled(const RuleControl& c)
+{
+    for (const RuleControl& r : {ctl::Convert_FileExtension, ctl::Convert_VideoCodec, ctl::VideoResolution,
+                                 ctl::VideoBitrateManual, ctl::VideoFPS, ctl::Convert_AudioCodec,
+                                 ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate, ctl::Convert_AudioChannels}) {
+        if (is(c, r))
+            return true;
+    }
+    return false;
+}
+
+// The combo boxes: a text set runs their handler even when it is the text
+// they hold; a text field runs nothing then.
+bool isCombo(const RuleControl& c)
+{
+    return is(c, ctl::VideoBitrateManual) || is(c, ctl::VideoFPS) || is(c, ctl::Convert_AudioBitrate);
+}
+
+QStringList listOf(std::span<const char* const> rows)
+{
+    QStringList out;
+    out.reserve(qsizetype(rows.size()));
+    for (const char* row : rows)
+        out << QString::fromLatin1(row);
+    return out;
+}
+
+qint64 rowOf(const QStringList& rows, const QString& text)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (sameText(rows.at(i), text))
+            return i;
+    }
+    return -1;
+}
+
+QString rowText(const RuleControlState& k)
+{
+    return k.selected >= 0 && k.selected < k.rows.size() ? k.rows.at(k.selected) : QString();
+}
+
+RuleSet setOf(RuleTraceEntry::Kind kind, const RuleControl& c, qint64 number = 0)
+{
+    RuleSet set;
+    set.kind = kind;
+    set.control = c;
+    set.number = number;
+    return set;
+}
+
+QString decimalText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+// Marks the length of a handler's work: the sets it makes on other controls
+// are its own, which the display's handlers make again.
+class InHandler {
+public:
+    explicit InHandler(int& depth) : m_depth(depth) { ++m_depth; }
+    ~InHandler() { --m_depth; }
+    InHandler(const InHandler&) = delete;
+    InHandler& operator=(const InHandler&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+RuleControlState& RuleValues::state(const RuleControl& control)
+{
+    return m_states[keyOf(control)];
+}
+
+const RuleControlState* RuleValues::find(const RuleControl& control) const
+{
+    const auto it = m_states.find(keyOf(control));
+    return it == m_states.end() ? nullptr : &it->second;
+}
+
+RuleControlState& RuleValuesHost::control(const RuleControl& c)
+{
+    if (!m_values) {
+        m_none = RuleControlState{};
+        return m_none;
+    }
+    return m_values->state(c);
+}
+
+RuleValuesHost::Key RuleValuesHost::keyOf(const BatchItemPtr& item)
+{
+    return {item.get(), item ? item->general().get() : nullptr};
+}
+
+RuleValuesHost::Kept* RuleValuesHost::kept(const BatchItemPtr& item)
+{
+    const auto it = m_kept.find(keyOf(item));
+    if (it == m_kept.end() || it->second.item.lock() != item || (it->second.records.expired() && item->general()))
+        return nullptr;
+    return &it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Runs and targets
+
+void RuleValuesHost::begin()
+{
+    if (m_depth++ > 0)
+        return;
+    m_fresh = true;
+    if (const BatchItemPtr item = ruleItem())
+        aim(item, editingSelection().SelectedAudioStreamIndex);
+}
+
+void RuleValuesHost::end()
+{
+    if (m_depth > 0 && --m_depth == 0)
+        flush();
+}
+
+void RuleValuesHost::aim(const BatchItemPtr& item, qint64 audioStreamIndex)
+{
+    const Key key = keyOf(item);
+    const bool other = item != m_item.lock() || key != m_key;
+    if (other)
+        flush();
+    if (other || m_fresh || audioStreamIndex != m_audio) {
+        // Values of items and records that are gone go with them.
+        for (auto it = m_kept.begin(); it != m_kept.end();) {
+            const bool gone = it->second.item.expired() || (it->first.second && it->second.records.expired());
+            it = gone ? m_kept.erase(it) : std::next(it);
+        }
+        Kept* found = kept(item);
+        if (!found) {
+            found = &m_kept[key];
+            *found = Kept{item, item->general(), {}};
+        }
+        m_item = item;
+        m_key = key;
+        m_values = &found->values;
+        m_audio = audioStreamIndex;
+        seed();
+        m_fresh = false;
+    }
+}
+
+void RuleValuesHost::seed()
+{
+    RuleValues& v = *m_values;
+    const BatchItemPtr target = m_item.lock();
+    if (!target)
+        return;
+    const BatchItem& item = *target;
+    // Rows the handlers store by text, as the windows are built with them.
+    for (const auto& [c, rows] : {std::pair{ctl::Convert_VideoPixFormat, control_rows::pixelFormatRows()},
+                                  std::pair{ctl::VideoTargetsType, control_rows::targetTypeRows()},
+                                  std::pair{ctl::Convert_GIFLoops, control_rows::gifLoopRows()}}) {
+        RuleControlState& k = v.state(c);
+        if (k.rows.isEmpty())
+            k.rows = listOf(rows);
+    }
+    // What the loaders show of the records.
+    const auto show = [&v](const RuleControl& c, const QString& text) {
+        RuleControlState& k = v.state(c);
+        k.text = text;
+        k.selected = rowOf(k.rows, text);
+    };
+    if (const auto video = item.video()) {
+        RuleControlState& codecs = v.state(ctl::Convert_VideoCodec);
+        if (codecs.rows.isEmpty()) {
+            if (const ContainerRules* rules = findVideoContainer(item.EncodeContainer))
+                codecs.rows = rules->video->codecs.toStringList();
+        }
+        show(ctl::Convert_VideoCodec, video->codec);
+        show(ctl::VideoResolution, video->resolution);
+        show(ctl::VideoFPS, video->fps);
+        show(ctl::VideoBitrateManual, video->bitrateManual);
+        show(ctl::Convert_VideoPixFormat, video->PixelFormat);
+        v.state(ctl::VideoBitRatePreset).selected = video->bitratePreset;
+    }
+    if (const auto general = item.general()) {
+        show(ctl::VideoFOURCC, general->EncodeOption_FOURCC);
+        show(ctl::VideoTargetsType, general->EncodeOption_TargetType);
+    }
+    if (const auto advanced = item.advanced()) {
+        show(ctl::VideoGOPSize, advanced->EncodeOption_GOPSize);
+        show(ctl::VideoRCLookAhead, advanced->EncodeOption_RCLookAhead);
+    }
+    const auto& streams = item.EncodeAudioStreamsObjects;
+    if (m_audio >= 0 && m_audio < qint64(streams.size()) && streams[size_t(m_audio)]) {
+        const AudioObject& audio = *streams[size_t(m_audio)];
+        show(ctl::Convert_AudioCodec, audio.codec);
+        show(ctl::Convert_AudioSampleRate, audio.sampelrate);
+        show(ctl::Convert_AudioBitrate, audio.bitrate);
+        show(ctl::Convert_AudioChannels, audio.channels);
+    }
+    v.state(ctl::Convert_AudioSync).selected = item.EncodeAudioSyncType;
+    for (const auto& [c, row] : m_picks)
+        show(c, row);
+    m_picks.clear();
+}
+
+void RuleValuesHost::flush()
+{
+    if (!m_values || m_values->sets.empty())
+        return;
+    std::vector<RuleSet> sets;
+    sets.swap(m_values->sets);
+    const BatchItemPtr item = m_item.lock();
+    if (!m_display || !item || !BatchItems.contains(item) || !m_display->shows(item))
+        return;
+    const FlagScope loading(LoadingSettings);
+    const FlagScope displaying(m_displaying);
+    if (!m_display->setTarget(item, m_audio))
+        return;
+    using K = RuleTraceEntry::Kind;
+    for (const RuleSet& s : sets) {
+        switch (s.kind) {
+        case K::DeleteAllRows:
+            m_display->deleteAllRows(s.control);
+            break;
+        case K::AddRows:
+            m_display->addRows(s.control, s.rows);
+            break;
+        case K::SelectRow:
+            m_display->selectRow(s.control, s.number);
+            break;
+        case K::StoredCodecRow:
+            m_display->selectStoredCodecRow(s.control, s.number, s.other);
+            break;
+        case K::SetText:
+            m_display->setText(s.control, s.text);
+            break;
+        case K::SetValue:
+            m_display->setValue(s.control, s.number);
+            break;
+        case K::SetCheck:
+            m_display->setCheck(s.control, s.number != 0);
+            break;
+        case K::SetEnabled:
+            m_display->setEnabled(s.control, s.number != 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void RuleValuesHost::note(RuleSet set)
+{
+    if (m_handlers == 0 && m_values)
+        m_values->sets.push_back(std::move(set));
+}
+
+void RuleValuesHost::shown(RuleSet set)
+{
+    if (m_values)
+        m_values->sets.push_back(std::move(set));
+}
+
+bool RuleValuesHost::done()
+{
+    if (m_depth == 0 && m_handlers == 0)
+        flush();
+    return true;
+}
+
+bool RuleValuesHost::setTarget(const BatchItemPtr& item, qint64 audioStreamIndex)
+{
+    if (m_displaying)
+        return m_display->setTarget(item, audioStreamIndex);
+    if (!item || !BatchItems.contains(item))
+        return false;
+    aim(item, audioStreamIndex);
+    return true;
+}
+
+void RuleValuesHost::ruleCalled(const QString& rule, const QStringList& arguments)
+{
+    if (m_display)
+        m_display->ruleCalled(rule, arguments);
+    if (!m_displaying)
+        begin();
+}
+
+void RuleValuesHost::ruleEnded()
+{
+    if (!m_displaying)
+        end();
+    if (m_display)
+        m_display->ruleEnded();
+}
+
+void RuleValuesHost::runBegun()
+{
+    if (!m_displaying)
+        begin();
+}
+
+void RuleValuesHost::runEnded()
+{
+    if (!m_displaying)
+        end();
+}
+
+void RuleValuesHost::picked(const RuleControl& c, const QString& row)
+{
+    if (m_displaying)
+        return;
+    m_picks.emplace_back(c, row);
+}
+
+// ---------------------------------------------------------------------------
+// The controls
+
+bool RuleValuesHost::deleteAllRows(const RuleControl& c)
+{
+    if (m_displaying)
+        return m_display->deleteAllRows(c);
+    RuleControlState& k = control(c);
+    k.rows.clear();
+    k.selected = -1;
+    note(setOf(RuleTraceEntry::Kind::DeleteAllRows, c));
+    return done();
+}
+
+bool RuleValuesHost::addRows(const RuleControl& c, const QStringList& rows)
+{
+    if (m_displaying)
+        return m_display->addRows(c, rows);
+    control(c).rows << rows;
+    RuleSet set = setOf(RuleTraceEntry::Kind::AddRows, c);
+    set.rows = rows;
+    note(std::move(set));
+    return done();
+}
+
+bool RuleValuesHost::selectRow(const RuleControl& c, qint64 row)
+{
+    if (m_displaying)
+        return m_display->selectRow(c, row);
+    note(setOf(RuleTraceEntry::Kind::SelectRow, c, row));
+    select(c, row);
+    return done();
+}
+
+bool RuleValuesHost::selectStoredCodecRow(const RuleControl& c, qint64 row, qint64 defaultRow)
+{
+    if (m_displaying)
+        return m_display->selectStoredCodecRow(c, row, defaultRow);
+    RuleSet set = setOf(RuleTraceEntry::Kind::StoredCodecRow, c, row);
+    set.other = defaultRow;
+    note(std::move(set));
+    select(c, row);
+    return done();
+}
+
+bool RuleValuesHost::setText(const RuleControl& c, const QString& text)
+{
+    if (m_displaying)
+        return m_display->setText(c, text);
+    RuleSet set = setOf(RuleTraceEntry::Kind::SetText, c);
+    set.text = text;
+    note(std::move(set));
+    RuleControlState& k = control(c);
+    if (k.text == text && !isCombo(c))
+        return done();
+    k.text = text;
+    changed(c);
+    return done();
+}
+
+bool RuleValuesHost::setValue(const RuleControl& c, qint64 value)
+{
+    if (m_displaying)
+        return m_display->setValue(c, value);
+    note(setOf(RuleTraceEntry::Kind::SetValue, c, value));
+    control(c).value = value;
+    changed(c);
+    return done();
+}
+
+bool RuleValuesHost::setCheck(const RuleControl& c, bool checked)
+{
+    if (m_displaying)
+        return m_display->setCheck(c, checked);
+    note(setOf(RuleTraceEntry::Kind::SetCheck, c, checked ? 1 : 0));
+    control(c).checked = checked;
+    changed(c);
+    return done();
+}
+
+bool RuleValuesHost::setEnabled(const RuleControl& c, bool enabled)
+{
+    if (m_displaying)
+        return m_display->setEnabled(c, enabled);
+    note(setOf(RuleTraceEntry::Kind::SetEnabled, c, enabled ? 1 : 0));
+    control(c).enabled = enabled;
+    return done();
+}
+
+qint64 RuleValuesHost::selectedRow(const RuleControl& c)
+{
+    if (m_displaying)
+        return m_display->selectedRow(c);
+    return control(c).selected;
+}
+
+QString RuleValuesHost::selectedText(const RuleControl& c)
+{
+    if (m_displaying)
+        return m_display->selectedText(c);
+    // A list whose rows the rules never gave shows the loaded (or picked) text.
+    const RuleControlState& k = control(c);
+    return k.rows.isEmpty() ? k.text : rowText(k);
+}
+
+bool RuleValuesHost::reload(ReloadStep step, qint64 itemIndex)
+{
+    if (m_displaying)
+        return m_display->reload(step, itemIndex);
+    if (!BatchItems.isValidIndex(itemIndex))
+        return false;
+    const BatchItemPtr item = BatchItems.at(itemIndex);
+    // The advanced loader gives three empty texts of the record their
+    // defaults before it shows them, with or without a window.
+    if (step == ReloadStep::LoadAdvancedSettings && item) {
+        if (const auto a = item->advanced()) {
+            for (auto [text, fill] : {std::pair{&a->EncodeOption_SegmentTime, "2"},
+                                      {&a->EncodeOption_GIFLoops, "Indefinitely"},
+                                      {&a->EncodeOption_GIFLoopDelay, "No delay"}}) {
+                if (text->isEmpty())
+                    *text = QString::fromLatin1(fill);
+            }
+        }
+    }
+    flush();
+    // The settings summary shows the selected item whichever item the rules
+    // ran for; the loaders only for the item the windows show.
+    if (m_display && (step == ReloadStep::BuildSettingsList || m_display->shows(item))) {
+        const FlagScope displaying(m_displaying);
+        m_display->reload(step, itemIndex);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The handlers
+
+void RuleValuesHost::select(const RuleControl& c, qint64 row)
+{
+    RuleControlState& k = control(c);
+    // A list the rules never refill keeps its design rows, which need not
+    // be listed here: the row stands as given.
+    if (!refilled(c) && k.rows.isEmpty())
+        k.selected = row;
+    else
+        k.selected = row >= 0 && row < k.rows.size() ? row : -1;
+    if (k.selected >= 0 && k.selected < k.rows.size())
+        k.text = k.rows.at(k.selected);
+    // The audio window shows only the rows its codec takes: another row
+    // gives way to the first.
+    if (k.selected > 0 && !takenByAudioCodec(c, k.text)) {
+        k.selected = 0;
+        k.text = k.rows.at(0);
+    }
+    changed(c);
+}
+
+void RuleValuesHost::changed(const RuleControl& c)
+{
+    const BatchItemPtr item = m_item.lock();
+    if (!item)
+        return;
+    const InHandler handler(m_handlers);
+    const bool store = !LoadingSettings;
+    const auto video = item->video();
+    const auto advanced = item->advanced();
+    const auto general = item->general();
+    const RuleControlState& k = control(c);
+    const QString storedCodec = video ? video->codec : QString();
+    if (is(c, ctl::VideoResolution)) {
+        // The codec's own limits follow the size first, also while loading.
+        if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+            ApplyDNxHDBitrateRules();
+        if (storedCodec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive))
+            ApplyDVFrameRateRules();
+        const QString row = rowText(k);
+        QString x, y;
+        if (sameText(row, QStringLiteral("Custom"))) {
+            x = y = QStringLiteral("100");
+        } else if (!row.isEmpty() && !sameText(row, QStringLiteral("Original"))
+                   && !sameText(row, QStringLiteral("Ignore"))) {
+            x = row.section(QLatin1Char('x'), 0, 0);
+            y = row.section(QLatin1Char('x'), 1).section(QLatin1Char(' '), 0, 0);
+        }
+        if (!store || !video)
+            return;
+        video->resolutionX = x;
+        video->resolutionY = y;
+        video->aspectratio = 1;
+        video->resolution = row;
+        updateVideoBitrate(*item);
+    } else if (is(c, ctl::VideoFPS)) {
+        if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+            ApplyDNxHDBitrateRules();
+        // A load changes no other window.
+        if (!store)
+            return;
+        if (item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+            // The DVD standard follows the frame rate (shown as well: the
+            // window's handler leaves the other window alone while loading).
+            for (const auto& [standard, row] : {std::pair{"PAL", 1}, std::pair{"NTSC", 2}}) {
+                if (!k.text.contains(QLatin1String(standard), Qt::CaseInsensitive))
+                    continue;
+                shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, row));
+                selectRow(ctl::VideoTargetsType, row);
+            }
+        }
+        if (video)
+            video->fps = k.text;
+        updateVideoBitrate(*item);
+    } else if (is(c, ctl::VideoBitrateManual)) {
+        if (store && video)
+            video->bitrateManual = k.text;
+    } else if (is(c, ctl::VideoCRF) || is(c, ctl::VideoQVideo)) {
+        const bool crf = is(c, ctl::VideoCRF);
+        const qint64 v = k.value;
+        if (v != -1)
+            setValue(crf ? ctl::VideoQVideo : ctl::VideoCRF, -1);
+        if (store && video)
+            (crf ? video->CRF : video->QVideo) = v;
+    } else if (is(c, ctl::VideoBitRatePreset)) {
+        if (!store || !video)
+            return;
+        video->bitratePreset = k.selected;
+        updateVideoBitrate(*item);
+    } else if (is(c, ctl::Convert_VideoPixFormat)) {
+        if (store && video)
+            video->PixelFormat = rowText(k);
+    } else if (is(c, ctl::Convert_VideoForceCBR)) {
+        if (store && video)
+            video->CBRMode = k.checked;
+    } else if (c.window == RuleWindow::Audio) {
+        audioChanged(*item, c, k, store);
+    } else if (is(c, ctl::VideoFOURCC)) {
+        if (store && general)
+            general->EncodeOption_FOURCC = k.text;
+    } else if (is(c, ctl::VideoTargetsType)) {
+        if (store && general)
+            general->EncodeOption_TargetType = k.rows.value(k.selected);
+    } else if (is(c, ctl::Convert_H264Bitstream)) {
+        if (store && general)
+            general->EncodeOption_H264Bitstream = k.checked;
+    } else if (store && advanced) {
+        AdvancedObject& a = *advanced;
+        if (is(c, ctl::Convert_AdvancedTrellis))
+            a.EncodeOption_Trellis = k.selected;
+        else if (is(c, ctl::VideoGOPSize))
+            a.EncodeOption_GOPSize = k.text;
+        else if (is(c, ctl::Convert_AdvancedGOPAutoSet))
+            a.EncodeOption_GOPAutoSet = k.checked;
+        else if (is(c, ctl::Convert_AdvancedGOPAutoMultiplier))
+            a.EncodeOption_AutoGOPMultiplier = k.selected;
+        else if (is(c, ctl::VideoRCLookAhead))
+            a.EncodeOption_RCLookAhead = k.text;
+        else if (is(c, ctl::VideoMotionEstimation))
+            a.EncodeOption_MotionEstimation = k.selected;
+        else if (is(c, ctl::VideoBFrames))
+            a.EncodeOption_BFrames = k.selected;
+        else if (is(c, ctl::VideoMBD))
+            a.EncodeOption_MBD = k.selected;
+        else if (is(c, ctl::Convert_AdvancedLoop))
+            a.EncodeOption_Loop = k.checked;
+        else if (is(c, ctl::Convert_AdvancedCopyTimestamp))
+            a.EncodeOption_CopyTimestamp = k.checked;
+        else if (is(c, ctl::Convert_AdvancedILDCT))
+            a.EncodeOption_ILDCT = k.checked;
+        else if (is(c, ctl::VideoKeyintMin))
+            a.EncodeOption_KeyintMin = k.value;
+        else if (is(c, ctl::Convert_AdvancedQcompress))
+            a.EncodeOption_Qcompress = double(k.value) / 100.0;
+        else if (is(c, ctl::Convert_AdvancedQDiff))
+            a.EncodeOption_QDiff = double(k.value);
+        else if (is(c, ctl::Convert_GIFLoops))
+            a.EncodeOption_GIFLoops = k.rows.value(k.selected);
+        else if (is(c, ctl::VideoDirectPrediction))
+            a.EncodeOption_DirectPrediction = k.selected;
+        else if (is(c, ctl::Videox264ForceConstantFPS))
+            a.EncodeOption_264ForceConstantFPS = k.checked;
+        else if (is(c, ctl::VideoX265EMRange))
+            a.EncodeOption_265EMRange = k.value;
+        else if (is(c, ctl::VideoX265ME))
+            a.EncodeOption_265ME = k.selected;
+        else if (is(c, ctl::VideoX265SUBME))
+            a.EncodeOption_265SUBME = k.selected;
+        else if (is(c, ctl::Videox265Preset))
+            a.EncodeOption_265Preset = k.selected;
+    }
+}
+
+bool RuleValuesHost::takenByAudioCodec(const RuleControl& c, const QString& row)
+{
+    AudioList list = AudioList::SampleRate;
+    if (is(c, ctl::Convert_AudioBitrate))
+        list = AudioList::Bitrate;
+    else if (is(c, ctl::Convert_AudioChannels))
+        list = AudioList::Channels;
+    else if (!is(c, ctl::Convert_AudioSampleRate))
+        return true;
+    const QString codec = rowText(control(ctl::Convert_AudioCodec));
+    const BatchItemPtr item = m_item.lock();
+    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
+    return audioCodecTakesRow(codec, list, row, libopus);
+}
+
+void RuleValuesHost::audioChanged(BatchItem& item, const RuleControl& c, const RuleControlState& k, bool store)
+{
+    auto& streams = item.EncodeAudioStreamsObjects;
+    const auto audio = m_audio >= 0 && m_audio < qint64(streams.size()) ? streams[size_t(m_audio)] : nullptr;
+    if (is(c, ctl::Convert_AudioSync)) {
+        if (store)
+            item.EncodeAudioSyncType = k.selected;
+        return;
+    }
+    if (is(c, ctl::Convert_AudioCodec)) {
+        const QString text = rowText(k);
+        for (const RuleControl& list :
+             {ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate, ctl::Convert_AudioChannels}) {
+            const RuleControlState& shown = control(list);
+            if (shown.selected > 0 && !takenByAudioCodec(list, shown.text))
+                selectRow(list, 0);
+        }
+        if (sameText(text, QStringLiteral("mp2")))
+            selectRow(ctl::Convert_AudioBitrate, 3);
+        const RuleControlState& channels = control(ctl::Convert_AudioChannels);
+        if (sameText(text, QStringLiteral("DTS")) && (channels.selected > 3 || channels.selected < 1))
+            selectRow(ctl::Convert_AudioChannels, 2);
+        if (!store || !audio)
+            return;
+        if (k.selected == 0) {
+            // Refused: audio filters need an encoded stream.
+            for (const auto& filter : item.EncodeFilterObjects) {
+                if (filter && sameText(filter->filterKind, QStringLiteral("Audio"))) {
+                    if (m_display)
+                        m_display->refused(item, QStringLiteral("Audio"));
+                    return;
+                }
+            }
+        }
+        audio->codec = text;
+        return;
+    }
+    if (!store || !audio)
+        return;
+    if (is(c, ctl::Convert_AudioSampleRate))
+        audio->sampelrate = k.text;
+    else if (is(c, ctl::Convert_AudioBitrate))
+        audio->bitrate = k.text;
+    else if (is(c, ctl::Convert_AudioChannels))
+        audio->channels = k.text;
+}
+
+void RuleValuesHost::updateVideoBitrate(BatchItem& item)
+{
+    // These codecs take their bitrates from their own lists.
+    const auto video = item.video();
+    const QString codec = selectedText(ctl::Convert_VideoCodec);
+    if (!video || sameText(codec, QStringLiteral("DNxHD")) || sameText(codec, QStringLiteral("DNxHR"))
+        || sameText(codec, QStringLiteral("DVVIDEO")))
+        return;
+    RuleControlState& manual = control(ctl::VideoBitrateManual);
+    const qint64 preset = control(ctl::VideoBitRatePreset).selected;
+    if (preset > 1) {
+        const QString size = control(ctl::VideoResolution).selected < 2
+            ? item.VideoResolution
+            : video->resolutionX + QLatin1Char('x') + video->resolutionY;
+        const RuleControlState& fps = control(ctl::VideoFPS);
+        const QString rate = fps.selected < 1 ? item.VideoFPS : fps.text;
+        manual.text = decimalText(EstimateVideoBitrate(size, rate, preset, item));
+    } else if (preset == 1) {
+        // The source's own rate, or the overall rate less the audio's.
+        const double own = leadingNumber(item.VideoBitrate);
+        const double rest = leadingNumber(item.TotalBitRate) - leadingNumber(item.AudioBitrate);
+        manual.text = decimalText(own > 0 ? own : qMax(0.0, rest));
+    }
+    video->bitrateManual = manual.text;
+    // Shown as well: the window's handlers leave the field alone while loading.
+    RuleSet set = setOf(RuleTraceEntry::Kind::SetText, ctl::VideoBitrateManual);
+    set.text = manual.text;
+    shown(std::move(set));
+}
+
+StoringRulesScope::StoringRulesScope()
+{
+    if (installedRulesHost())
+        return;
+    // One host for every such scope, so that the rows the rules gave an
+    // item stay with it from one step of a tool to the next.
+    static RuleValuesHost own;
+    m_installed = true;
+    setRulesHost(&own);
+}
+
+StoringRulesScope::~StoringRulesScope()
+{
+    if (m_installed)
+        setRulesHost(nullptr);
+}
+
+} // namespace kestrova
