@@ -40,7 +40,35 @@ using namespace kestrova::test;
 
 namespace {
 
-class BatchListPaintTest : public BatchListFixture {};
+class BatchListPaintTest : public BatchListFixture {
+protected:
+    // What the window shows of a part of the list (in the list's
+    // coordinates): its backing store, where only the repainted parts have
+    // been drawn again.
+    QImage shownPart(const QRect& part)
+    {
+        const QPoint at = list().viewport()->mapTo(window, part.topLeft());
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), part.width(), part.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // `count` rows of `height` shown, the second one's item encoding.
+    BatchItem& showSecondRowBusy(int height, int count)
+    {
+        BatchItems.clear();
+        batchListView().BatchRowHeight = height;
+        addItems(count);
+        showList();
+        BatchItem& item = *BatchItems.at(1);
+        item.IsConverting = true;
+        item.status = StatusEncoding;
+        item.Encoding_Progress = 10;
+        item.EncodeElapsedTime = QStringLiteral("00:01");
+        return item;
+    }
+};
 
 // The colour of `over` with `top` painted on it at an opacity.
 QRgb blend(QRgb over, QRgb top, double opacity)
@@ -601,15 +629,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
 {
     for (const int height : {180, 68}) {
         SCOPED_TRACE(height);
-        BatchItems.clear();
-        batchListView().BatchRowHeight = height;
-        addItems(3);
-        showList();
-        BatchItem& item = *BatchItems.at(1);
-        item.IsConverting = true;
-        item.status = StatusEncoding;
-        item.Encoding_Progress = 10;
-        item.EncodeElapsedTime = QStringLiteral("00:01");
+        BatchItem& item = showSecondRowBusy(height, 3);
         letPaintsHappen();
         PaintedRegions painted;
         list().viewport()->installEventFilter(&painted);
@@ -618,15 +638,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         letPaintsHappen();
         const int top = list().rowTop(1);
         const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
-        // What the window shows of the row: its backing store, where only the
-        // repainted parts have been drawn again.
-        const auto shownRow = [&] {
-            const QPoint at = list().viewport()->mapTo(window, row.topLeft());
-            return window->screen()
-                ->grabWindow(window->winId(), at.x(), at.y(), row.width(), row.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        const auto shownRow = [&] { return shownPart(row); };
         // A row seen busy for the first time: all of it (its buttons show the
         // job too).
         ASSERT_EQ(painted.regions.size(), 1u);
@@ -814,16 +826,9 @@ TEST_F(BatchListPaintTest, ABusyRowTakesItsNewFiguresOnceEachBeat)
     };
     for (const int height : {180, 68}) {
         SCOPED_TRACE(height);
-        BatchItems.clear();
-        batchListView().BatchRowHeight = height;
-        addItems(2);
-        showList();
-        BatchItem& item = *BatchItems.at(1);
-        item.IsConverting = true;
-        item.status = StatusEncoding;
+        BatchItem& item = showSecondRowBusy(height, 2);
         item.Encoding_Progress = 1;
         item.EncodedFileSize = QStringLiteral("1.25 MB (10.00 MB)");
-        item.EncodeElapsedTime = QStringLiteral("00:01");
         int seconds = 1;
         const int clock = secondBeat().join(
             [&] { item.EncodeElapsedTime = QStringLiteral("00:%1").arg(++seconds, 2, 10, QLatin1Char('0')); },
@@ -859,13 +864,7 @@ TEST_F(BatchListPaintTest, ABusyRowTakesItsNewFiguresOnceEachBeat)
         const quint64 last = secondBeat().beats();
         ASSERT_TRUE(runEventsUntil([&] { return !painted.paints.empty() && painted.paints.back().first > last; }));
         const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
-        const auto shownRow = [&] {
-            const QPoint at = list().viewport()->mapTo(window, row.topLeft());
-            return window->screen()
-                ->grabWindow(window->winId(), at.x(), at.y(), row.width(), row.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        const auto shownRow = [&] { return shownPart(row); };
         EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
 
         // A stop asked for: the whole row in the same turn, its status
