@@ -10,6 +10,7 @@
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
+#include "engine/second_beat.h"
 #include "records/batch_item.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/mode_timer.h"
@@ -104,18 +105,30 @@ void MainWindow::ProgressUpdateTimer_Action()
         const int W = BatchListBox->width();
         const bool large = batchListView().BatchRowHeight == 180;
         std::unordered_map<const BatchItem*, ShownRowFigures> shown;
+        const bool beatRuns = secondBeat().isRunning();
+        const quint64 beat = secondBeat().beats();
         for (int row = 0; row < BatchListBox->rowCount(); ++row) {
             if (!BatchItems.isValidIndex(row) || !BatchItems.at(row)->IsConverting)
                 continue;
             const BatchItemPtr& item = BatchItems.at(row);
-            // Only the parts of the row that show the job, and only when
-            // what they show has changed: the figures, and of the band the
-            // stretch its end moved over.
-            const ShownRowFigures now{item,        row, W, large, bandPixels(*item, W), shownFigures(*item, large),
-                                      item->status};
             const auto before = m_shownRowFigures.find(item.get());
             const bool sameRow = before != m_shownRowFigures.end() && before->second.item.lock() == item
                 && before->second.row == row && before->second.width == W && before->second.large == large;
+            // A row already shown busy takes its new figures once a second,
+            // in the first turn after each beat of the second: the job's
+            // clock has just moved on then, and whatever the encoder
+            // reported since (its size, the percent, the band) goes along in
+            // the same repaint, not in one of its own at another moment of
+            // the second. Without a beat, in every turn.
+            if (sameRow && before->second.status == item->status && beatRuns && before->second.beat == beat) {
+                shown.emplace(item.get(), before->second);
+                continue;
+            }
+            // Only the parts of the row that show the job, and only when
+            // what they show has changed: the figures, and of the band the
+            // stretch its end moved over.
+            const ShownRowFigures now{item,         row, W, large, bandPixels(*item, W), shownFigures(*item, large),
+                                      item->status, beat};
             shown.emplace(item.get(), now);
             if (!sameRow || before->second.status != now.status) {
                 // A row seen busy for the first time (or moved, or resized),

@@ -501,6 +501,7 @@ private:
         int band = 0;             // the progress band's width in whole pixels
         JobFigureTexts figures{}; // the texts the row shows of its job, by line
         qint64 status = 0;        // the status button's state
+        quint64 beat = 0;         // the second beat's count when they were asked for
     };
     std::unordered_map<const BatchItem*, ShownRowFigures> m_shownRowFigures;
     // Decodes the thumbnails of the rows about to scroll in, a few at a turn

@@ -10,12 +10,14 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "engine/second_beat.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/chapters_record.h"
 #include "records/compact_picture.h"
 #include "ui/main/batch_list_view.h"
+#include "ui/main/mode_timer.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -37,7 +40,35 @@ using namespace kestrova::test;
 
 namespace {
 
-class BatchListPaintTest : public BatchListFixture {};
+class BatchListPaintTest : public BatchListFixture {
+protected:
+    // What the window shows of a part of the list (in the list's
+    // coordinates): its backing store, where only the repainted parts have
+    // been drawn again.
+    QImage shownPart(const QRect& part)
+    {
+        const QPoint at = list().viewport()->mapTo(window, part.topLeft());
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), part.width(), part.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // `count` rows of `height` shown, the second one's item encoding.
+    BatchItem& showSecondRowBusy(int height, int count)
+    {
+        BatchItems.clear();
+        batchListView().BatchRowHeight = height;
+        addItems(count);
+        showList();
+        BatchItem& item = *BatchItems.at(1);
+        item.IsConverting = true;
+        item.status = StatusEncoding;
+        item.Encoding_Progress = 10;
+        item.EncodeElapsedTime = QStringLiteral("00:01");
+        return item;
+    }
+};
 
 // The colour of `over` with `top` painted on it at an opacity.
 QRgb blend(QRgb over, QRgb top, double opacity)
@@ -598,15 +629,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
 {
     for (const int height : {180, 68}) {
         SCOPED_TRACE(height);
-        BatchItems.clear();
-        batchListView().BatchRowHeight = height;
-        addItems(3);
-        showList();
-        BatchItem& item = *BatchItems.at(1);
-        item.IsConverting = true;
-        item.status = StatusEncoding;
-        item.Encoding_Progress = 10;
-        item.EncodeElapsedTime = QStringLiteral("00:01");
+        BatchItem& item = showSecondRowBusy(height, 3);
         letPaintsHappen();
         PaintedRegions painted;
         list().viewport()->installEventFilter(&painted);
@@ -615,15 +638,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         letPaintsHappen();
         const int top = list().rowTop(1);
         const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
-        // What the window shows of the row: its backing store, where only the
-        // repainted parts have been drawn again.
-        const auto shownRow = [&] {
-            const QPoint at = list().viewport()->mapTo(window, row.topLeft());
-            return window->screen()
-                ->grabWindow(window->winId(), at.x(), at.y(), row.width(), row.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        const auto shownRow = [&] { return shownPart(row); };
         // A row seen busy for the first time: all of it (its buttons show the
         // job too).
         ASSERT_EQ(painted.regions.size(), 1u);
@@ -788,6 +803,82 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         EXPECT_TRUE(painted.regions.empty());
         window->showNormal();
         list().viewport()->removeEventFilter(&painted);
+    }
+}
+
+// While the second beat runs (a job's clock moves on with it), the
+// progress repaint gives a busy row what its job reported at any moment of
+// the second in the first turn after the next beat, with the clock that
+// beat moved on: at most one repaint of the row a beat, each with the
+// clock's change, after which the row shows what a whole repaint shows. A
+// changed status does not wait for the beat.
+TEST_F(BatchListPaintTest, ABusyRowTakesItsNewFiguresOnceEachBeat)
+{
+    // The paints of the list, each with the beat it came in.
+    struct BeatPaints : QObject {
+        std::vector<std::pair<quint64, QRegion>> paints;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                paints.emplace_back(secondBeat().beats(), static_cast<QPaintEvent*>(event)->region());
+            return false;
+        }
+    };
+    for (const int height : {180, 68}) {
+        SCOPED_TRACE(height);
+        BatchItem& item = showSecondRowBusy(height, 2);
+        item.Encoding_Progress = 1;
+        item.EncodedFileSize = QStringLiteral("1.25 MB (10.00 MB)");
+        int seconds = 1;
+        const int clock = secondBeat().join(
+            [&] { item.EncodeElapsedTime = QStringLiteral("00:%1").arg(++seconds, 2, 10, QLatin1Char('0')); },
+            SecondBeat::Keeps::Time);
+        // The encoder's reports, at other moments of the second: its size,
+        // and the band moves on.
+        QTimer encoder;
+        int reports = 0;
+        QObject::connect(&encoder, &QTimer::timeout, [&] {
+            ++reports;
+            item.EncodedFileSize = QStringLiteral("1.25 MB (%1 MB)").arg(10 + reports * 0.07, 0, 'f', 2);
+            item.Encoding_Progress = qMin(90.0, 1.0 + reports);
+        });
+        // The progress repaint as a running job keeps it: its first turn
+        // paints the row whole, then its timer goes on by itself.
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        BeatPaints painted;
+        list().viewport()->installEventFilter(&painted);
+        encoder.start(300);
+        const quint64 first = secondBeat().beats();
+        ASSERT_TRUE(runEventsUntil([&] { return secondBeat().beats() >= first + 4; }, 30000));
+        encoder.stop();
+        const int top = list().rowTop(1);
+        const QRegion clockLine(
+            (height == 180 ? jobFigureLineArea(W(), JobFigureLine::Clock) : rowProgressArea(W())).translated(0, top));
+        const quint64 beats = secondBeat().beats() - first;
+        EXPECT_GE(painted.paints.size(), 2u);
+        EXPECT_LE(painted.paints.size(), beats + 1);
+        for (const auto& [beat, region] : painted.paints)
+            EXPECT_TRUE(region.intersects(clockLine)) << beat;
+        // The last reports show with the next beat.
+        const quint64 last = secondBeat().beats();
+        ASSERT_TRUE(runEventsUntil([&] { return !painted.paints.empty() && painted.paints.back().first > last; }));
+        const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
+        const auto shownRow = [&] { return shownPart(row); };
+        EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
+
+        // A stop asked for: the whole row in the same turn, its status
+        // button too.
+        painted.paints.clear();
+        item.status = StatusStopRequested;
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        ASSERT_EQ(painted.paints.size(), 1u);
+        EXPECT_EQ(painted.paints[0].second, QRegion(row));
+        EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
+        list().viewport()->removeEventFilter(&painted);
+        secondBeat().leave(clock);
+        window->ProgressUpdateTimer->setMode(ModeTimer::ModeOff);
     }
 }
 
