@@ -305,9 +305,6 @@ private:
                 ? QString()
                 : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
         };
-        bool everyAudio = withAudio;
-        for (const BatchItemPtr& other : BatchItems)
-            everyAudio = everyAudio && !audioLabel(requireObject(other, "null batch item")).isEmpty();
         if (soundOnlyBatch()) {
             // Files with sound only: the concat joins their sound alone, each
             // file's first audio record's stream (its first stream without one).
@@ -317,10 +314,9 @@ private:
                 const BatchItem& other = requireObject(handle, "null batch item");
                 if (i >= 1)
                     m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
-                const qint64 line =
-                    other.EncodeAudioStreamsObjects.empty() ? 1 : other.EncodeAudioStreamsObjects.front()->streamID + 1;
+                const QString a = audioLabel(other);
                 labels += QLatin1Char('[') + intText(i) + QLatin1Char(':')
-                    + streamNumber(lineAt(other.AudioStreams, line)) + QLatin1String("] ");
+                    + (a.isEmpty() ? streamNumber(lineAt(other.AudioStreams, 1)) : a) + QLatin1String("] ");
                 ++i;
             }
             m_videoFilter = QLatin1String(" -filter_complex ")
@@ -329,6 +325,9 @@ private:
                 + QLatin1String(" -map [a]");
             return;
         }
+        bool everyAudio = withAudio;
+        for (const BatchItemPtr& other : BatchItems)
+            everyAudio = everyAudio && !audioLabel(requireObject(other, "null batch item")).isEmpty();
         QString fitted; // the parts fitted into the merged frame, each ahead of the concat
         QString labels;
         QString v;

@@ -1,5 +1,6 @@
 #include "rules/bitrate_estimate.h"
 
+#include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
@@ -76,6 +77,29 @@ double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint6
     if (codec.contains(QLatin1String("VP8"), Qt::CaseInsensitive))
         factor = 0.6 * codecTable(level, factor);
     return double(width * height * rate) * factor / 1000.0;
+}
+
+bool takesOwnBitrateList(const QString& videoCodec)
+{
+    return sameText(videoCodec, QStringLiteral("DNxHD")) || sameText(videoCodec, QStringLiteral("DNxHR"))
+        || sameText(videoCodec, QStringLiteral("DVVIDEO"));
+}
+
+std::optional<QString> presetBitrateText(qint64 preset, const QString& size, const QString& frameRate,
+                                         const BatchItem& item)
+{
+    const auto text = [](double value) { return QString::number(value, 'g', 15); };
+    if (preset > 1)
+        return text(EstimateVideoBitrate(size, frameRate, preset, item));
+    if (preset == 1) {
+        // The overall rate less the audio's: never below 0, which ffmpeg
+        // refuses as a bitrate ("-128" for a source that only tells its
+        // audio rate).
+        const double own = leadingNumber(item.VideoBitrate);
+        const double rest = leadingNumber(item.TotalBitRate) - leadingNumber(item.AudioBitrate);
+        return text(own > 0 ? own : qMax(0.0, rest));
+    }
+    return std::nullopt;
 }
 
 } // namespace kestrova

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kestrova {
 
 // An estimated video bitrate in kbit/s for a quality level (2 "Very Low
@@ -12,5 +14,17 @@ namespace kestrova {
 // family of the item's video codec (H264, H265 and VP8 have their own
 // factors). Not rounded.
 double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const BatchItem& item);
+
+// The codecs that take their bitrates from lists of their own (DNxHD,
+// DNxHR, DV): the bitrate preset leaves their manual bitrate alone.
+bool takesOwnBitrateList(const QString& videoCodec);
+
+// The manual bitrate, as the video window's field shows it, that bitrate
+// preset row `preset` gives: row 1 the source's own video rate (else the
+// overall rate less the audio's, never below 0), rows 2 and up the
+// estimate for `size` and `frameRate`; nullopt for row 0, the bitrate the
+// user types.
+std::optional<QString> presetBitrateText(qint64 preset, const QString& size, const QString& frameRate,
+                                         const BatchItem& item);
 
 } // namespace kestrova

@@ -4,7 +4,6 @@
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
-#include "batch/time_helpers.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -82,11 +81,6 @@ RuleSet setOf(RuleTraceEntry::Kind kind, const RuleControl& c, qint64 number = 0
     set.control = c;
     set.number = number;
     return set;
-}
-
-QString decimalText(double value)
-{
-    return QString::number(value, 'g', 15);
 }
 
 // Marks the length of a handler's work: the sets it makes on other controls
@@ -702,25 +696,17 @@ void RuleValuesHost::updateVideoBitrate(BatchItem& item)
 {
     // These codecs take their bitrates from their own lists.
     const auto video = item.video();
-    const QString codec = selectedText(ctl::Convert_VideoCodec);
-    if (!video || sameText(codec, QStringLiteral("DNxHD")) || sameText(codec, QStringLiteral("DNxHR"))
-        || sameText(codec, QStringLiteral("DVVIDEO")))
+    if (!video || takesOwnBitrateList(selectedText(ctl::Convert_VideoCodec)))
         return;
     RuleControlState& manual = control(ctl::VideoBitrateManual);
-    const qint64 preset = control(ctl::VideoBitRatePreset).selected;
-    if (preset > 1) {
-        const QString size = control(ctl::VideoResolution).selected < 2
-            ? item.VideoResolution
-            : video->resolutionX + QLatin1Char('x') + video->resolutionY;
-        const RuleControlState& fps = control(ctl::VideoFPS);
-        const QString rate = fps.selected < 1 ? item.VideoFPS : fps.text;
-        manual.text = decimalText(EstimateVideoBitrate(size, rate, preset, item));
-    } else if (preset == 1) {
-        // The source's own rate, or the overall rate less the audio's.
-        const double own = leadingNumber(item.VideoBitrate);
-        const double rest = leadingNumber(item.TotalBitRate) - leadingNumber(item.AudioBitrate);
-        manual.text = decimalText(own > 0 ? own : qMax(0.0, rest));
-    }
+    const QString size = control(ctl::VideoResolution).selected < 2
+        ? item.VideoResolution
+        : video->resolutionX + QLatin1Char('x') + video->resolutionY;
+    const RuleControlState& fps = control(ctl::VideoFPS);
+    const QString rate = fps.selected < 1 ? item.VideoFPS : fps.text;
+    if (const std::optional<QString> text =
+            presetBitrateText(control(ctl::VideoBitRatePreset).selected, size, rate, item))
+        manual.text = *text;
     video->bitrateManual = manual.text;
     // Shown as well: the window's handlers leave the field alone while loading.
     RuleSet set = setOf(RuleTraceEntry::Kind::SetText, ctl::VideoBitrateManual);

@@ -5,8 +5,6 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "batch/flag_scope.h"
-#include "batch/text_compare.h"
-#include "batch/time_helpers.h"
 #include "rules/bitrate_estimate.h"
 
 namespace kestrova {
@@ -15,11 +13,6 @@ namespace {
 
 const QColor kDimmedLabel(100, 100, 100);
 const QColor kPlainLabel(0, 0, 0); // the theme's text colour
-
-QString decimalText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
 
 } // namespace
 
@@ -81,9 +74,7 @@ void WindowVideoSettings::VideoBitrateManual_KeyUp()
 void WindowVideoSettings::updateVideoBitrateInWindowSettings()
 {
     // These codecs take their bitrates from their own lists.
-    const QString codec = Convert_VideoCodec->selectedText();
-    if (sameText(codec, QStringLiteral("DNxHD")) || sameText(codec, QStringLiteral("DNxHR"))
-        || sameText(codec, QStringLiteral("DVVIDEO")))
+    if (takesOwnBitrateList(Convert_VideoCodec->selectedText()))
         return;
     const BatchItemPtr item = m_video.item();
     const auto record = video();
@@ -93,17 +84,9 @@ void WindowVideoSettings::updateVideoBitrateInWindowSettings()
         ? item->VideoResolution
         : VideoResolutionX->text() + QLatin1Char('x') + VideoResolutionY->text();
     const QString rate = VideoFPS->selectedRowIndex() < 1 ? item->VideoFPS : VideoFPS->text();
-    const int preset = VideoBitRatePreset->selectedRowIndex();
-    if (preset > 1) {
-        VideoBitrateManual->setText(decimalText(EstimateVideoBitrate(size, rate, preset, *item)));
-    } else if (preset == 1) {
-        const double own = leadingNumber(item->VideoBitrate);
-        // The overall rate less the audio's: never below 0, which ffmpeg
-        // refuses as a bitrate ("-128" for a source that only tells its
-        // audio rate).
-        const double rest = leadingNumber(item->TotalBitRate) - leadingNumber(item->AudioBitrate);
-        VideoBitrateManual->setText(decimalText(own > 0 ? own : qMax(0.0, rest)));
-    }
+    if (const std::optional<QString> text =
+            presetBitrateText(VideoBitRatePreset->selectedRowIndex(), size, rate, *item))
+        VideoBitrateManual->setText(*text);
     // Stored whatever the loading flag, as the window opens with it.
     record->bitrateManual = VideoBitrateManual->text();
 }
