@@ -30,6 +30,8 @@ public:
     virtual void repaintBatchList() {}
     // Every row of column 0 of the batch list.
     virtual void repaintBatchRows() {}
+    // The item's own row of the batch list, when it is in the list.
+    virtual void repaintItemRow(const BatchItemPtr& item) {}
     // The painted left action pane, background erased.
     virtual void repaintLeftPane() {}
     // The right pane: page 0 the settings editor, page 1 the

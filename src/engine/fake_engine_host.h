@@ -21,6 +21,7 @@ class FakeEngineHost : public EngineHost {
 public:
     void repaintBatchList() override { events.push_back("repaintBatchList"); }
     void repaintBatchRows() override { events.push_back("repaintBatchRows"); }
+    void repaintItemRow(const BatchItemPtr&) override { events.push_back("repaintItemRow"); }
     void repaintLeftPane() override { events.push_back("repaintLeftPane"); }
     void showRightPanePage(int page) override { rightPanePages.push_back(page); }
     void updateFileCountLabel() override { ++fileCountUpdates; }

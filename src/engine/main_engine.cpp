@@ -121,7 +121,7 @@ void MainEngine::Initialize()
 
     EngineHost& host = engineHost();
     // 4.-7. The item and the windows.
-    host.repaintBatchList();
+    repaintOwnRows();
     BatchItem& item = *item_;
     item.qValue = 0;
     item.IsConverting = true;
@@ -296,6 +296,16 @@ void MainEngine::deleteMotionDataFile()
     removePassLogFiles(item_->outputFile);
 }
 
+void MainEngine::repaintOwnRows()
+{
+    // A job of one item changes its own row only; a merge, a disc and a
+    // movie of images stand for the whole batch.
+    if (Merging || makeISO || imagesToMovie)
+        engineHost().repaintBatchList();
+    else
+        engineHost().repaintItemRow(item_);
+}
+
 void MainEngine::endRun(bool converted)
 {
     mTimer->stop();
@@ -304,7 +314,7 @@ void MainEngine::endRun(bool converted)
     item.status = StatusIdle;
     item.IsConverting = false;
     item.IsConverted = converted;
-    engineHost().repaintBatchList();
+    repaintOwnRows();
     reportEndToScheduler();
 }
 

@@ -107,6 +107,8 @@ protected:
     void errorEnding();
     void stopEnding();
     void successEnding();
+    // The rows a start or an end of this job changes.
+    void repaintOwnRows();
     // Merge window hidden, runningJobState().LeftPaneBusy cleared.
     void mergeReset();
     // The first steps of every ending: the timers stopped, the item idle

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 namespace kestrova::engine {
@@ -67,8 +68,14 @@ int removePassLogFiles(const File& outputFile)
     const qsizetype slash = prefix.lastIndexOf(QLatin1Char('/'));
     const QString stem = prefix.mid(slash + 1);
     const QDir dir(slash <= 0 ? QStringLiteral("/") : prefix.left(slash));
-    const QStringList names =
-        dir.entryList({stem + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The names are told apart here, not by a name filter: a filter is a
+    // pattern compiled for each listing, after every job.
+    QStringList names;
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        const QString name = it.nextFileInfo().fileName();
+        if (isPassLogFileName(name, stem))
+            names.append(name);
+    }
     int removed = 0;
     for (const bool mbtree : {true, false}) {
         for (const QString& name : names) {

@@ -95,7 +95,9 @@ void TerminalWindow::setTextOf(const BatchItemPtr& item, const QString& text)
             it = it->item.expired() ? texts.erase(it) : std::next(it);
         pruneAt = qMax<qsizetype>(64, 2 * texts.size());
     }
-    texts.insert(item.get(), KeptText{item, qCompress(boundedText(text).toUtf8())});
+    // zlib's fastest level: a job's log is kept as it ends, and its many
+    // like status lines shrink well at any level.
+    texts.insert(item.get(), KeptText{item, qCompress(boundedText(text).toUtf8(), 1)});
 }
 
 TerminalWindow::TerminalWindow(const BatchItemPtr& item)

@@ -73,6 +73,27 @@ PictureRef iconOf(int button)
     }
 }
 
+// Each label's font fitted to its room, measured again only when the room
+// or the design font changes: the bar is painted whenever the editor page
+// comes back, at the end of every job.
+const QFont& labelFont(int button, int room)
+{
+    struct Fitted {
+        int room = -1;
+        QFont design;
+        QFont fitted;
+    };
+    static Fitted fonts[std::size(kAddButtons)];
+    Fitted& kept = fonts[button];
+    const QFont design = designFont(QStringLiteral("System"), 9);
+    if (kept.room != room || kept.design != design) {
+        kept.fitted = fitFont(design, QString::fromLatin1(kAddButtons[button].label), room - 1);
+        kept.design = design;
+        kept.room = room;
+    }
+    return kept.fitted;
+}
+
 } // namespace
 
 void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
@@ -90,7 +111,7 @@ void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
             icon->draw(g, QPointF(button.iconX, 1));
         const QString label = QString::fromLatin1(button.label);
         const int room = (i + 1 < int(std::size(kAddButtons)) ? kAddButtons[i + 1].labelX : w) - button.labelX;
-        g.setFont(fitFont(designFont(QStringLiteral("System"), 9), label, room - 1));
+        g.setFont(labelFont(i, room));
         g.setPen(ThemeTextColor);
         drawTextAt(g, button.labelX, 33, label);
     }

@@ -89,6 +89,12 @@ public:
 
     void repaintBatchList() override { w.BatchListBox->invalidateAll(); }
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
+    void repaintItemRow(const BatchItemPtr& item) override
+    {
+        const qint64 row = BatchItems.indexOf(item);
+        if (row >= 0)
+            w.BatchListBox->invalidateCell(int(row));
+    }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
     void initTerminal(const BatchItemPtr& item, const QString& title, qint64 batchNumber) override

@@ -266,6 +266,9 @@ struct FigureFont {
     // kerned distance), and that distance (b's index + a's index * count).
     std::vector<bool> keptPair;
     std::vector<qreal> pairAdvance;
+    // Whether the font engine has been handed every figure glyph at every
+    // place within a pixel (loadAllFigureGlyphs).
+    mutable bool allGlyphsLoaded = false;
 };
 
 // The distance from the figure character at i of a text (its figure
@@ -521,6 +524,51 @@ void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text)
     drawFigureText(g, placeOf(g.font()), x, baseline, text);
 }
 
+namespace {
+
+// The places within a pixel a figure's glyph is loaded at: a sixteenth of
+// a pixel apart, finer than the steps the font engine keeps a rendering of
+// a glyph for (a quarter of a pixel).
+constexpr int FigurePlacesInPixel = 16;
+// The characters of a figure that change while a job runs: its digits and
+// what stands between them.
+constexpr char16_t ChangingFigureCharacters[] = u"0123456789.:";
+
+// The changing figure glyphs of the font at every place within a pixel,
+// drawn once outside the device. The font engine renders a glyph at a
+// place the first time it is drawn there and keeps it; a running job's
+// clock and sizes meet a new (digit, place) on a repaint now and then
+// through the first minute of every job otherwise. Nothing is painted: the
+// glyphs lie far to the left of the painter's device.
+void loadAllFigureGlyphs(QPainter& g, const FigureFont& figures)
+{
+    figures.allGlyphsLoaded = true;
+    // Large glyphs are drawn as outlines, kept by no one.
+    if (g.deviceTransform().type() > QTransform::TxTranslate || figures.rawFont.pixelSize() >= 64)
+        return;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    constexpr qsizetype count = qsizetype(std::size(ChangingFigureCharacters)) - 1;
+    glyphs.reserve(FigurePlacesInPixel * count);
+    positions.reserve(FigurePlacesInPixel * count);
+    for (int place = 0; place < FigurePlacesInPixel; ++place) {
+        for (qsizetype i = 0; i < count; ++i) {
+            glyphs.push_back(figures.glyph[figureIndex(QChar(ChangingFigureCharacters[i]))]);
+            positions.push_back(QPointF(qreal(place) / FigurePlacesInPixel, figures.baseline));
+        }
+    }
+    QGlyphRun run;
+    run.setRawFont(figures.rawFont);
+    run.setFlags(figures.flags);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    // From a whole pixel of the device far to the left of it, on a whole
+    // baseline as the rows' figures are.
+    g.drawGlyphRun(QPointF(-16384 - g.deviceTransform().dx(), -figures.baseline), run);
+}
+
+} // namespace
+
 void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text, const QRegion* shown)
 {
     if (text.isEmpty())
@@ -535,6 +583,8 @@ void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, con
         return;
     }
     const FigureFont& figures = *found;
+    if (!figures.allGlyphsLoaded)
+        loadAllFigureGlyphs(g, figures);
     if (shown && !mayLeaveOutGlyphs(g, figures.flags))
         shown = nullptr;
     QList<quint32> glyphs;

@@ -17,12 +17,6 @@ inline qreal opacityOf(qreal transparency)
     return 1.0 - transparency / 100.0;
 }
 
-// Draws text with the left end of its baseline at (x, baseline).
-inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text)
-{
-    g.drawText(QPointF(x, baseline), text);
-}
-
 // designFont(family, pixelSize), made once for each family and size: the
 // painters set their fonts on every paint of every row. Each font keeps its
 // place for the whole run, and the kept layouts below know it by that place.
@@ -44,6 +38,14 @@ const QFont& paintFont(const QString& family, int pixelSize);
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text);
 void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text,
                      const QRegion* shown = nullptr);
+// Draws text with the left end of its baseline at (x, baseline), as
+// QPainter::drawText does, its shaping kept (drawLaidOutText): the panes'
+// captions are drawn again whenever their pages come back.
+inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text)
+{
+    drawLaidOutText(g, x, baseline, text);
+}
+
 // The advance of text in the painter's font, as QFontMetricsF gives it,
 // kept with the text's layout.
 qreal laidOutTextWidth(const QPainter& g, const QString& text);

@@ -404,7 +404,11 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     g.setPen(ThemeTextColor);
     g.setFont(paintFont(QStringLiteral("Segoe"), 12));
     const QString label = SettingsListbox->cellText(row, 1);
-    g.drawText(QPointF(35, labelBaseline), QFontMetricsF(g.font()).elidedText(label, Qt::ElideRight, 138));
+    // A label that fits is drawn as it is, its shaping kept; only a longer
+    // one is measured for its shortened form.
+    const bool fits = laidOutTextWidth(g, label) < 137;
+    drawLaidOutText(g, 35, labelBaseline,
+                    fits ? label : QFontMetricsF(g.font()).elidedText(label, Qt::ElideRight, 138));
 
     g.setFont(paintFont(QStringLiteral("Segoe"), 11));
     g.setPen(QColor(0x99, 0x99, 0x99));
@@ -415,7 +419,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     const auto button = [&](const QRectF& r, const QString& caption, const QPointF& at, bool hovered) {
         g.fillRect(r, ButtonFillColor);
         g.setPen(ButtonTextColor);
-        g.drawText(at, caption);
+        drawLaidOutText(g, at.x(), at.y(), caption);
         if (hovered) {
             g.setPen(QPen(outline, 1));
             g.setBrush(Qt::NoBrush);
@@ -435,7 +439,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     if (PictureRef arrow = ImageAssets::updownarrowx1())
         arrow->draw(g, QPointF(124, 26));
     g.setPen(ButtonTextColor);
-    g.drawText(QPointF(44, 38), codecText);
+    drawLaidOutText(g, 44, 38, codecText);
     if (mouseOverCodecButton && hoveredRow) {
         g.setPen(QPen(outline, 1));
         g.setBrush(Qt::NoBrush);

@@ -8,6 +8,7 @@
 #include "batch/batch_list_view.h"
 #include "cmdline/common/cmdline_host.h"
 #include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
@@ -18,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPaintEvent>
 
 namespace kestrova::test {
 namespace {
@@ -181,6 +183,50 @@ TEST_F(SchedulerTest, TheBusyAnimationRunsOnlyWhileItCanBeSeen)
     BatchItems.at(0)->IsConverting = false;
     batchScheduler().runPass();
     EXPECT_TRUE(progressAndAnimationOff());
+    window->hide();
+}
+
+// A job's start and end repaint its own row, not the whole list: the rows
+// beside it and the empty part of the list below them show nothing of it.
+TEST_F(SchedulerTest, AJobRepaintsOnlyItsOwnRowAsItStartsAndEnds)
+{
+    struct Paints : QObject {
+        std::vector<QRegion> regions;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                regions.push_back(static_cast<QPaintEvent*>(event)->region());
+            return false;
+        }
+    };
+    addItem();
+    const BatchItemPtr item = queueItem();
+    addItem();
+    RefreshBatchList();
+    window->resize(1152, 720);
+    window->show();
+    ASSERT_TRUE(runEventsUntil([&] { return window->BatchListBox->viewport()->isVisible(); }));
+    runPendingEvents();
+    Paints painted;
+    window->BatchListBox->viewport()->installEventFilter(&painted);
+
+    cmdlineHost().wakeScheduler();
+    ASSERT_TRUE(runEventsUntil([&] { return factory->createdCount() == 1; }, 5000));
+    // The first progress turn, which paints a row seen busy for the first
+    // time whole, and the end.
+    window->ProgressUpdateTimer_Action();
+    runPendingEvents();
+    factory->runner(0)->finish();
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 10000));
+    runPendingEvents();
+    window->BatchListBox->viewport()->removeEventFilter(&painted);
+
+    const QRect row(0, window->BatchListBox->rowTop(1), window->BatchListBox->viewport()->width(),
+                    window->BatchListBox->defaultRowHeight());
+    ASSERT_FALSE(painted.regions.empty());
+    for (const QRegion& region : painted.regions)
+        EXPECT_EQ(region.subtracted(row), QRegion())
+            << region.boundingRect().y() << " " << region.boundingRect().height();
     window->hide();
 }
 
