@@ -999,7 +999,10 @@ QRegion jobFigureChangeArea(int W, JobFigureLine line, const QString& before, co
         const QRectF ink = was.ink | is.ink;
         const qreal left = std::min({was.start, is.start, ink.isEmpty() ? is.start : ink.left()});
         qreal right = std::max({was.end, is.end, ink.isEmpty() ? is.end : ink.right()});
-        const bool moves = was.end != is.end;
+        // The percent's sign stands after the figure's width in the sign's
+        // own, smaller size, which the figure's own places do not tell: it
+        // is drawn again with any change of the figure.
+        const bool moves = was.end != is.end || line == JobFigureLine::Percent;
         if (moves)
             right = qreal(W);
         constexpr int Room = 2;

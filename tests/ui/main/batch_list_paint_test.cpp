@@ -625,6 +625,22 @@ TEST_F(BatchListPaintTest, EveryRepaintNamesTheOutputsAsTheFolderHoldsThemThen)
 // While jobs run, the progress repaint asks only for the parts of the
 // converting rows that show the job, only when what they show has changed,
 // and nothing while the window is minimised.
+// The percent's sign stands after the figure's width in the sign's own
+// size: a change of the figure asks for the sign too, even when the
+// figure's own digits end where they ended.
+TEST_F(BatchListPaintTest, APercentChangeRepaintsItsSign)
+{
+    showSecondRowBusy(180, 3);
+    letPaintsHappen();
+    const QRect line = jobFigureLineArea(W(), JobFigureLine::Percent);
+    for (const auto& [before, now] : {std::pair{"13", "14"}, {"41", "47"}, {"8", "9"}}) {
+        SCOPED_TRACE(now);
+        const QRegion asked = jobFigureChangeArea(W(), JobFigureLine::Percent, QString::fromLatin1(before),
+                                                  QString::fromLatin1(now), *list().viewport());
+        EXPECT_EQ(asked.boundingRect().right(), line.right());
+    }
+}
+
 TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
 {
     for (const int height : {180, 68}) {
