@@ -160,7 +160,9 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
             g.setOpacity(1.0);
             g.setPen(ThemeTextColor);
         }
-        drawTextAt(g, 55, entry.baseline, caption);
+        // Its shaping kept: the pane is painted again as every job starts
+        // and ends.
+        drawLaidOutText(g, 55, entry.baseline, caption);
     }
     if (full) {
         g.setPen(ListBackgroundColor);

@@ -113,7 +113,7 @@ void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
         const int room = (i + 1 < int(std::size(kAddButtons)) ? kAddButtons[i + 1].labelX : w) - button.labelX;
         g.setFont(labelFont(i, room));
         g.setPen(ThemeTextColor);
-        drawTextAt(g, button.labelX, 33, label);
+        drawLaidOutText(g, button.labelX, 33, label);
     }
 }
 

@@ -11,6 +11,15 @@
 
 namespace kestrova {
 
+// Draws text with the left end of its baseline at (x, baseline). Safe on
+// any thread (the start-up draws the empty page's texts on its font
+// thread); the main thread's panes that are painted again and again use
+// drawLaidOutText below.
+inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text)
+{
+    g.drawText(QPointF(x, baseline), text);
+}
+
 // A transparency t (0 opaque .. 100 invisible) as a painter opacity.
 inline qreal opacityOf(qreal transparency)
 {
@@ -38,14 +47,6 @@ const QFont& paintFont(const QString& family, int pixelSize);
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text);
 void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text,
                      const QRegion* shown = nullptr);
-// Draws text with the left end of its baseline at (x, baseline), as
-// QPainter::drawText does, its shaping kept (drawLaidOutText): the panes'
-// captions are drawn again whenever their pages come back.
-inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text)
-{
-    drawLaidOutText(g, x, baseline, text);
-}
-
 // The advance of text in the painter's font, as QFontMetricsF gives it,
 // kept with the text's layout.
 qreal laidOutTextWidth(const QPainter& g, const QString& text);

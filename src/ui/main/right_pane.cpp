@@ -53,7 +53,7 @@ void MainWindow::CanvasPresetSelectorLeftPage_Paint(QPainter& g, const QRect&)
     g.setPen(ButtonTextColor);
     const QString name = QFontMetrics(font).elidedText(
         BatchItems.at(batchListView().SelectedBatchIndex)->EncodePresetName, Qt::ElideRight, 200);
-    drawTextAt(g, 10, 16, name);
+    drawLaidOutText(g, 10, 16, name);
 }
 
 bool MainWindow::CanvasPresetSelectorLeftPage_MouseDown(int, int)
