@@ -79,7 +79,7 @@ int removePassLogFiles(const File& outputFile)
     int removed = 0;
     for (const bool mbtree : {true, false}) {
         for (const QString& name : names) {
-            if (!isPassLogFileName(name, stem) || name.endsWith(QLatin1String(".mbtree")) != mbtree)
+            if (name.endsWith(QLatin1String(".mbtree")) != mbtree)
                 continue;
             if (QFile::remove(dir.filePath(name)))
                 ++removed;

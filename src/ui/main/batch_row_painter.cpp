@@ -53,34 +53,6 @@ const QFont& rowFont(int size)
     return paintFont(QStringLiteral("Segoe UI"), size);
 }
 
-// The texts of the rows cut to their widths, kept between repaints: the
-// progress repaint draws the same titles and paths twice a second. The font
-// is known by its place (paintFont).
-const QString& elidedRowText(const QFont& font, const QString& text, qreal width)
-{
-    struct Key {
-        QString text;
-        const QFont* font;
-        qreal width;
-        bool operator==(const Key& other) const
-        {
-            return width == other.width && font == other.font && text == other.text;
-        }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const { return qHashMulti(size_t(quintptr(key.font)), key.text, key.width); }
-    };
-    static std::unordered_map<Key, QString, KeyHash> cache;
-    Key key{text, &font, width};
-    const auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    // Enough for every row of a large list; past that it starts again.
-    if (cache.size() > 8192)
-        cache.clear();
-    return cache.emplace(std::move(key), QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)).first->second;
-}
-
 // The room a line of text of a row font takes above and below its baseline,
 // with some to spare for marks and overhanging glyphs.
 struct LineExtent {
@@ -261,7 +233,7 @@ struct RowPainter {
         if (record)
             record->add('c', x, y, w, size, colour, opacity, t);
         else
-            drawLaidOutText(g, *font, x, y, elidedRowText(*font, t, w), &area);
+            drawLaidOutText(g, *font, x, y, keptElidedText(*font, t, w), &area);
     }
     qreal textWidth(const QString& t) const { return laidOutTextWidth(g, *font, t); }
     void fill(const QRectF& r, const QColor& c)

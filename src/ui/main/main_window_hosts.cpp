@@ -83,18 +83,21 @@ void quitAfterThisEvent(MainWindow& w)
         Qt::QueuedConnection);
 }
 
+// The item's row of the batch list, when the item is in the batch.
+void repaintRowOf(MainWindow& window, const BatchItemPtr& item)
+{
+    const qint64 row = BatchItems.indexOf(item);
+    if (row >= 0)
+        window.BatchListBox->invalidateCell(int(row));
+}
+
 class EngineHostOfWindow : public EngineHost {
 public:
     explicit EngineHostOfWindow(MainWindow& window) : w(window) {}
 
     void repaintBatchList() override { w.BatchListBox->invalidateAll(); }
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
-    void repaintItemRow(const BatchItemPtr& item) override
-    {
-        const qint64 row = BatchItems.indexOf(item);
-        if (row >= 0)
-            w.BatchListBox->invalidateCell(int(row));
-    }
+    void repaintItemRow(const BatchItemPtr& item) override { repaintRowOf(w, item); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
     void initTerminal(const BatchItemPtr& item, const QString& title, qint64 batchNumber) override
@@ -349,12 +352,7 @@ public:
         return window ? window->Convert_DashListbox->representations() : std::vector<DashRepresentation>{};
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
-    void repaintRow(const BatchItemPtr& item) override
-    {
-        const qint64 row = BatchItems.indexOf(item);
-        if (row >= 0)
-            w.BatchListBox->invalidateCell(int(row));
-    }
+    void repaintRow(const BatchItemPtr& item) override { repaintRowOf(w, item); }
     void wakeScheduler() override { batchScheduler().requestPass(); }
     bool editCommandLine(const BatchItemPtr& item) override { return WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }

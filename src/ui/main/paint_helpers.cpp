@@ -503,6 +503,31 @@ void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, co
         drawShownGlyphs(g, origin, entry.runs[i], entry.inks[size_t(i)], shown);
 }
 
+const QString& keptElidedText(const QFont& font, const QString& text, qreal width)
+{
+    struct Key {
+        QString text;
+        const QFont* font;
+        qreal width;
+        bool operator==(const Key& other) const
+        {
+            return width == other.width && font == other.font && text == other.text;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const { return qHashMulti(size_t(quintptr(key.font)), key.text, key.width); }
+    };
+    static std::unordered_map<Key, QString, KeyHash> cache;
+    Key key{text, &font, width};
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    // Enough for every row of a large list; past that it starts again.
+    if (cache.size() > 8192)
+        cache.clear();
+    return cache.emplace(std::move(key), QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)).first->second;
+}
+
 qreal laidOutTextWidth(const QPainter& g, const QString& text)
 {
     return laidOutTextWidth(g, placeOf(g.font()), text);

@@ -11,6 +11,12 @@
 
 namespace kestrova {
 
+// A transparency t (0 opaque .. 100 invisible) as a painter opacity.
+inline qreal opacityOf(qreal transparency)
+{
+    return 1.0 - transparency / 100.0;
+}
+
 // Draws text with the left end of its baseline at (x, baseline). Safe on
 // any thread (the start-up draws the empty page's texts on its font
 // thread); the main thread's panes that are painted again and again use
@@ -18,12 +24,6 @@ namespace kestrova {
 inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text)
 {
     g.drawText(QPointF(x, baseline), text);
-}
-
-// A transparency t (0 opaque .. 100 invisible) as a painter opacity.
-inline qreal opacityOf(qreal transparency)
-{
-    return 1.0 - transparency / 100.0;
 }
 
 // designFont(family, pixelSize), made once for each family and size: the
@@ -47,6 +47,11 @@ const QFont& paintFont(const QString& family, int pixelSize);
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text);
 void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text,
                      const QRegion* shown = nullptr);
+// QFontMetricsF(font).elidedText(text, Qt::ElideRight, width), kept between
+// repaints: the rows and the settings list draw the same titles, paths and
+// labels on every repaint. `font` is known by its place (paintFont). Main
+// thread only, as the kept layouts.
+const QString& keptElidedText(const QFont& font, const QString& text, qreal width);
 // The advance of text in the painter's font, as QFontMetricsF gives it,
 // kept with the text's layout.
 qreal laidOutTextWidth(const QPainter& g, const QString& text);

@@ -404,11 +404,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     g.setPen(ThemeTextColor);
     g.setFont(paintFont(QStringLiteral("Segoe"), 12));
     const QString label = SettingsListbox->cellText(row, 1);
-    // A label that fits is drawn as it is, its shaping kept; only a longer
-    // one is measured for its shortened form.
-    const bool fits = laidOutTextWidth(g, label) < 137;
-    drawLaidOutText(g, 35, labelBaseline,
-                    fits ? label : QFontMetricsF(g.font()).elidedText(label, Qt::ElideRight, 138));
+    drawLaidOutText(g, 35, labelBaseline, keptElidedText(paintFont(QStringLiteral("Segoe"), 12), label, 138));
 
     g.setFont(paintFont(QStringLiteral("Segoe"), 11));
     g.setPen(QColor(0x99, 0x99, 0x99));
