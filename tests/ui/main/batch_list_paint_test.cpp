@@ -630,7 +630,7 @@ TEST_F(BatchListPaintTest, EveryRepaintNamesTheOutputsAsTheFolderHoldsThemThen)
 // figure's own digits end where they ended.
 TEST_F(BatchListPaintTest, APercentChangeRepaintsItsSign)
 {
-    showSecondRowBusy(180, 3);
+    BatchItem& item = showSecondRowBusy(180, 3);
     letPaintsHappen();
     const QRect line = jobFigureLineArea(W(), JobFigureLine::Percent);
     for (const auto& [before, now] : {std::pair{"13", "14"}, {"41", "47"}, {"8", "9"}}) {
@@ -639,6 +639,22 @@ TEST_F(BatchListPaintTest, APercentChangeRepaintsItsSign)
                                                   QString::fromLatin1(now), *list().viewport());
         EXPECT_EQ(asked.boundingRect().right(), line.right());
     }
+    // Through the window's own progress repaint: the row seen busy first,
+    // then its percent moving on by one.
+    item.Encoding_Progress = 13;
+    window->ProgressUpdateTimer_Action();
+    letPaintsHappen();
+    PaintedRegions painted;
+    list().viewport()->installEventFilter(&painted);
+    item.Encoding_Progress = 14;
+    window->ProgressUpdateTimer_Action();
+    letPaintsHappen();
+    list().viewport()->removeEventFilter(&painted);
+    window->ProgressUpdateTimer->setMode(ModeTimer::ModeOff);
+    // Of the percent's line (the band moved too), up to its shown end.
+    const QRect shownLine = line.translated(0, list().rowTop(1)) & list().viewport()->rect();
+    ASSERT_EQ(painted.regions.size(), 1u);
+    EXPECT_EQ((painted.regions[0] & shownLine).boundingRect().right(), shownLine.right());
 }
 
 TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
