@@ -10,6 +10,7 @@
 #include "engine/markers.h"
 #include "engine/output_check.h"
 #include "engine/output_length.h"
+#include "engine/second_beat.h"
 #include "engine/stream_lengths.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
@@ -57,12 +58,25 @@ QString sourceOf(const BatchItem& item)
 } // namespace
 
 struct FFmpegEngine::ActiveRun {
+    ActiveRun() = default;
+    ActiveRun(const ActiveRun&) = delete;
+    ActiveRun& operator=(const ActiveRun&) = delete;
+    ~ActiveRun() { leaveBeat(); }
+    void leaveBeat()
+    {
+        if (beat)
+            secondBeat().leave(beat);
+        beat = 0;
+    }
+
     std::unique_ptr<platform::ProcessRunner> runner;
     ChunkHandler onChunk;
     EndHandler onEnd;
     QString heldBack;
     bool stopped = false;
     bool ended = false;
+    // Its place on the second's beat, where its output is read.
+    int beat = 0;
 };
 
 FFmpegEngine::FFmpegEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item))
@@ -282,6 +296,15 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     run->runner = platform::ProcessRunner::create();
     platform::ProcessRunner* runner = run->runner.get();
     const std::weak_ptr<ActiveRun> weak = run;
+    // ffmpeg writes its status twice a second and the job shows it once a
+    // second: its output is read on the beat, which wakes the program
+    // anyway, not on a wake-up of its own for every line (and all of it
+    // when ffmpeg ends).
+    runner->setPacedOutput(true);
+    run->beat = secondBeat().join([weak] {
+        if (const auto run = weak.lock(); run && run->runner && !run->ended)
+            run->runner->readWaiting();
+    });
     connect(runner, &platform::ProcessRunner::outputReceived, this, [this, weak](const QString& chunk) {
         const auto run = weak.lock();
         if (!run || run->ended)
@@ -312,6 +335,12 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     runner->start(program, arguments, env);
 }
 
+void FFmpegEngine::readWaitingOutput()
+{
+    if (active_ && active_->runner && !active_->ended)
+        active_->runner->readWaiting();
+}
+
 void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome)
 {
     if (run->ended)
@@ -319,6 +348,7 @@ void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome o
     run->ended = true;
     outcome.heldBack = run->heldBack;
     outcome.stopped = run->stopped || stopRequested();
+    run->leaveBeat();
     if (active_ == run)
         active_.reset();
     if (!runOutputHeads_.isEmpty())
@@ -343,6 +373,7 @@ void FFmpegEngine::abandonActiveRun()
         return;
     const auto run = std::move(active_);
     run->ended = true;
+    run->leaveBeat();
     if (run->runner) {
         run->runner->disconnect(this);
         run->runner->kill();

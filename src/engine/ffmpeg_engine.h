@@ -95,6 +95,9 @@ public:
     void pollStop();
     void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
     bool isProcessRunning() const;
+    // Reads what the running ffmpeg has written since its output was last
+    // read (it is read on each beat of the second, and at its end).
+    void readWaitingOutput();
 
     // The motion data file of this job's stabilisation analysis (empty when
     // the job has none); the job's ending deletes it.

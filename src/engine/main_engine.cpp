@@ -196,6 +196,11 @@ void MainEngine::clockTick()
     // A resting job timer's tick of this second comes first, as the running
     // timer's would.
     lookInOnRestingJob();
+    if (ended_)
+        return;
+    // The clock's estimate from what ffmpeg has reported up to now.
+    if (ffmpeg)
+        ffmpeg->readWaitingOutput();
     if (!ended_)
         ClockTimerAction();
 }

@@ -3,16 +3,22 @@
 #include "platform/quit_signals.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_THREAD__)
@@ -85,20 +91,31 @@ ProcessRunner::Factory ProcessRunner::setFactory(Factory factory)
     return previous;
 }
 
+namespace {
+
+// How long a paced runner waits for its owner to ask before it reads the
+// output as it comes by itself: the owner asks about once a second.
+constexpr int UnaskedMs = 2500;
+// The room asked for in a paced pipe: a second of a verbose log fits.
+constexpr int PacedPipeBytes = 1 << 20;
+
+} // namespace
+
 QProcessRunner::QProcessRunner(QObject* parent) : ProcessRunner(parent), process_(new QProcess(this))
 {
-    process_->setProcessChannelMode(QProcess::MergedChannels);
-    // The child ends with this program, even when this program is killed.
-    const long self = long(::getpid());
-    process_->setChildProcessModifier([self] { endWithParent(self); });
     connect(process_, &QProcess::started, this, &ProcessRunner::started);
     connect(process_, &QProcess::readyReadStandardOutput, this, &QProcessRunner::readOutput);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
+            closePipe();
             emit startFailed(process_->errorString());
+        }
     });
     connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         readOutput();
+        // The child has ended: all it wrote is in the pipe.
+        readPipe();
+        closePipe();
         emit finished(exitCode, status == QProcess::CrashExit);
     });
 }
@@ -110,6 +127,7 @@ QProcessRunner::~QProcessRunner()
         process_->kill();
         process_->waitForFinished(5000);
     }
+    closePipe();
 }
 
 void QProcessRunner::doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
@@ -120,16 +138,139 @@ void QProcessRunner::doStart(const QString& program, const QStringList& argument
         return;
     }
     decoder_.reset();
+    closePipe();
+    // The child ends with this program, even when this program is killed.
+    const long self = long(::getpid());
+    int childEnd = -1;
+    if (paced_ && openPacedPipe(&childEnd)) {
+        // Both channels into the pipe, as a merged channel has them.
+        process_->setProcessChannelMode(QProcess::ForwardedChannels);
+        process_->setChildProcessModifier([self, childEnd] {
+            endWithParent(self);
+            ::dup2(childEnd, STDOUT_FILENO);
+            ::dup2(childEnd, STDERR_FILENO);
+        });
+    } else {
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->setChildProcessModifier([self] { endWithParent(self); });
+    }
     process_->setProcessEnvironment(env);
     process_->setWorkingDirectory(workingDirectory);
     process_->setProgram(program);
     process_->setArguments(arguments);
     process_->start(QIODevice::ReadWrite);
+    // The child has its own copy by now (or none came to be).
+    if (childEnd >= 0)
+        ::close(childEnd);
+}
+
+bool QProcessRunner::openPacedPipe(int* childEnd)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    // The child's end stays clear of its standard channels' numbers (a
+    // program started with one of them closed gets it from pipe2), which
+    // its dup2 calls would otherwise leave closed at its exec.
+    if (ends[1] <= STDERR_FILENO) {
+        const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(ends[1]);
+        ends[1] = moved;
+    }
+    if (ends[1] < 0 || ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK) != 0) {
+        ::close(ends[0]);
+        if (ends[1] >= 0)
+            ::close(ends[1]);
+        return false;
+    }
+    ::fcntl(ends[0], F_SETPIPE_SZ, PacedPipeBytes);
+    pipeCapacity_ = std::max(::fcntl(ends[0], F_GETPIPE_SZ), 4096);
+    pipe_ = ends[0];
+    *childEnd = ends[1];
+    pipeNotifier_ = new QSocketNotifier(qintptr(pipe_), QSocketNotifier::Read, this);
+    pipeNotifier_->setEnabled(false);
+    connect(pipeNotifier_, &QSocketNotifier::activated, this, &QProcessRunner::readPipe);
+    if (!unaskedTimer_) {
+        unaskedTimer_ = new QTimer(this);
+        unaskedTimer_->setSingleShot(true);
+        unaskedTimer_->setInterval(UnaskedMs);
+        connect(unaskedTimer_, &QTimer::timeout, this, [this] {
+            if (pipeNotifier_)
+                pipeNotifier_->setEnabled(true);
+        });
+    }
+    unaskedTimer_->start();
+    readSinceLook_ = 0;
+    sinceLook_.start();
+    return true;
+}
+
+void QProcessRunner::readWaiting()
+{
+    if (pipe_ < 0)
+        return;
+    unaskedTimer_->start();
+    readPipe();
+    // Reading as the output comes while much of it comes (a verbose log),
+    // so that the child is not held up by a full pipe between two asks.
+    if (pipeNotifier_ && sinceLook_.elapsed() >= 500) {
+        pipeNotifier_->setEnabled(readSinceLook_ * 4 >= pipeCapacity_);
+        readSinceLook_ = 0;
+        sinceLook_.start();
+    }
+}
+
+void QProcessRunner::readPipe()
+{
+    if (pipe_ < 0)
+        return;
+    QByteArray bytes;
+    bool ended = false;
+    // At most a few pipes' worth at a time: a child writing as fast as we
+    // read leaves the rest to the next turn of the event loop.
+    while (bytes.size() < 4 * std::max<qint64>(pipeCapacity_, 64 * 1024)) {
+        constexpr qsizetype Piece = 64 * 1024;
+        const qsizetype had = bytes.size();
+        bytes.resize(had + Piece);
+        const ssize_t n = ::read(pipe_, bytes.data() + had, size_t(Piece));
+        bytes.resize(had + std::max<qsizetype>(0, n));
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        // The end of the output (every writer has closed it), or nothing
+        // more for now.
+        ended = n == 0;
+        break;
+    }
+    readSinceLook_ += bytes.size();
+    if (ended)
+        closePipe();
+    emitText(bytes);
+}
+
+void QProcessRunner::closePipe()
+{
+    if (pipeNotifier_) {
+        pipeNotifier_->setEnabled(false);
+        pipeNotifier_->deleteLater();
+        pipeNotifier_ = nullptr;
+    }
+    if (unaskedTimer_)
+        unaskedTimer_->stop();
+    if (pipe_ >= 0) {
+        ::close(pipe_);
+        pipe_ = -1;
+    }
 }
 
 void QProcessRunner::readOutput()
 {
-    const QByteArray bytes = process_->readAllStandardOutput();
+    emitText(process_->readAllStandardOutput());
+}
+
+void QProcessRunner::emitText(const QByteArray& bytes)
+{
     if (bytes.isEmpty())
         return;
     const QString text = decoder_.decode(bytes);
@@ -164,7 +305,20 @@ bool QProcessRunner::waitForFinished(int msecs)
 {
     if (process_->state() == QProcess::NotRunning)
         return true;
-    process_->waitForFinished(msecs);
+    if (pipe_ < 0) {
+        process_->waitForFinished(msecs);
+        return process_->state() == QProcess::NotRunning;
+    }
+    // A paced pipe is read while waiting: a child that fills it would
+    // otherwise wait for us as we wait for it.
+    const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
+    while (process_->state() != QProcess::NotRunning) {
+        readPipe();
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            break;
+        process_->waitForFinished(int(left < 0 ? 50 : std::min<qint64>(50, left)));
+    }
     return process_->state() == QProcess::NotRunning;
 }
 

@@ -4,6 +4,7 @@
 // never through a shell.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,6 +15,8 @@
 #include <memory>
 
 class QProcess;
+class QSocketNotifier;
+class QTimer;
 
 namespace kestrova::platform {
 
@@ -71,6 +74,18 @@ public:
     // it is not running any more.
     virtual bool waitForFinished(int msecs) = 0;
 
+    // Output read at the owner's pace (set before start()): a runner that
+    // can is not woken by every piece of output the process writes (an
+    // encoder's status line twice a second); what has come is read when
+    // the owner calls readWaiting(), which it does about once a second,
+    // and all of it before finished(). When much comes at once, or the
+    // owner has not asked for a while, the runner reads as it comes again,
+    // so that the process never waits on a full pipe for long. A runner
+    // that cannot keeps reading as the output comes.
+    virtual void setPacedOutput(bool paced) { Q_UNUSED(paced); }
+    // Reads the output that has come so far (outputReceived), when paced.
+    virtual void readWaiting() {}
+
 signals:
     void started();
     // Merged standard output and error, decoded as UTF-8.
@@ -97,6 +112,8 @@ public:
     void kill() override;
     bool isRunning() const override;
     bool waitForFinished(int msecs) override;
+    void setPacedOutput(bool paced) override { paced_ = paced; }
+    void readWaiting() override;
 
 protected:
     void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
@@ -104,9 +121,27 @@ protected:
 
 private:
     void readOutput();
+    // Paced output: the child writes both its channels into a pipe of ours,
+    // read when asked (readWaiting) or, while its notifier is on, as it
+    // comes.
+    bool openPacedPipe(int* childEnd);
+    void readPipe();
+    void closePipe();
+    void emitText(const QByteArray& bytes);
 
     QProcess* process_ = nullptr;
     Utf8StreamDecoder decoder_;
+    bool paced_ = false;
+    int pipe_ = -1;
+    qint64 pipeCapacity_ = 0;
+    QSocketNotifier* pipeNotifier_ = nullptr;
+    // Runs out when the owner has not asked for a while: the runner then
+    // reads as the output comes until the owner asks again.
+    QTimer* unaskedTimer_ = nullptr;
+    // What was read since the runner last looked at how much comes, and
+    // when that was.
+    qint64 readSinceLook_ = 0;
+    QElapsedTimer sinceLook_;
 };
 
 struct RunResult {

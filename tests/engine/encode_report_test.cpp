@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using namespace kestrova;
 using namespace kestrova::engine;
 
@@ -83,6 +85,23 @@ TEST(EncodeReport, TheSourcesReadAndDecodeErrorsAndWhereTheFirstCame)
     // 250 ms into the half second from 3 s to 8 s of output.
     ASSERT_TRUE(report.firstErrorSeconds());
     EXPECT_NEAR(*report.firstErrorSeconds(), 5.5, 0.01);
+    // Output read in pieces (once a second) gives the lines of a piece one
+    // time: the error read with the status line before it or after it, or
+    // with both, lies in the middle of the two.
+    QString untimed = QString::fromLatin1(kDamagedMkv);
+    untimed.remove(QRegularExpression(QStringLiteral(" @ms\\d+")));
+    const QStringList lines = untimed.split(QLatin1Char('\n'));
+    const qsizetype error = lines.indexOf(QRegularExpression(QStringLiteral("\\[matroska.* exceeds .*")));
+    ASSERT_GT(error, 0);
+    for (const qsizetype pieceEnd : {qsizetype(0), error, error + 1}) {
+        EncodeReport pieces;
+        pieces.begin(kLine, kSource);
+        ffmpeg::ConsoleLineKinds kinds;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            pieces.noteLine(lines[i], kinds.next(lines[i]), i < pieceEnd ? 1000 : 2000);
+        ASSERT_TRUE(pieces.firstErrorSeconds());
+        EXPECT_NEAR(*pieces.firstErrorSeconds(), 5.5, 0.01) << "first piece ends at line " << pieceEnd;
+    }
 
     // The streams, covers and attachments marked, and where the output's
     // come from.

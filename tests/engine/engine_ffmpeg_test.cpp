@@ -114,11 +114,13 @@ protected:
 
 TEST_F(FfmpegJob, OnePassEncode)
 {
-    ASSERT_TRUE(makeTestClip(path("src.mp4"), 10.0));
+    // In real time, so that the job's figures move on several beats of the
+    // second (ffmpeg's status is read on each).
+    ASSERT_TRUE(makeTestClip(path("src.mp4"), 4.0));
     const QString out = path("out.mp4");
-    const QString line = " -stats_period 0.05 -i " + quoteArg(path("src.mp4"))
+    const QString line = " -stats_period 0.05 -re -i " + quoteArg(path("src.mp4"))
         + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
-    auto item = encodeItem(line, path("src.mp4"), out, QStringLiteral("00:00:10.00"));
+    auto item = encodeItem(line, path("src.mp4"), out, QStringLiteral("00:00:04.00"));
     BatchItems.append(item);
     schedule(item);
 
@@ -150,7 +152,7 @@ TEST_F(FfmpegJob, OnePassEncode)
     const Probe p = probe(out);
     ASSERT_TRUE(p.ok);
     EXPECT_TRUE(p.video && p.audio);
-    EXPECT_NEAR(p.duration, 10.0, 0.2);
+    EXPECT_NEAR(p.duration, 4.0, 0.2);
 }
 
 TEST_F(FfmpegJob, ErrorsEndAsErrors)

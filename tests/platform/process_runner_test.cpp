@@ -138,15 +138,90 @@ TEST(QProcessRunner, KillEndsOnlyItsOwnProcess)
 
 TEST(QProcessRunner, MissingProgramReportsStartFailure)
 {
+    for (const bool paced : {false, true}) {
+        QProcessRunner runner;
+        runner.setPacedOutput(paced);
+        Recorder rec(runner);
+        runner.start(QStringLiteral("/nonexistent/kestrova-no-such-program"), {"-version"});
+        EXPECT_TRUE(runner.waitForFinished(30000));
+        EXPECT_FALSE(runner.isRunning());
+        EXPECT_EQ(rec.failed, 1);
+        EXPECT_FALSE(rec.failure.isEmpty());
+        EXPECT_EQ(rec.started, 0);
+        EXPECT_EQ(rec.finished, 0);
+    }
+}
+
+TEST(QProcessRunner, PacedOutputComesWhenAskedAndWhollyByTheEnd)
+{
+    const QString sh = requireTool("sh");
+    if (sh.isEmpty()) {
+        GTEST_SKIP() << "sh not found";
+    }
     QProcessRunner runner;
+    runner.setPacedOutput(true);
     Recorder rec(runner);
-    runner.start(QStringLiteral("/nonexistent/kestrova-no-such-program"), {"-version"});
-    EXPECT_TRUE(runner.waitForFinished(30000));
-    EXPECT_FALSE(runner.isRunning());
-    EXPECT_EQ(rec.failed, 1);
-    EXPECT_FALSE(rec.failure.isEmpty());
-    EXPECT_EQ(rec.started, 0);
-    EXPECT_EQ(rec.finished, 0);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    // Both channels, then a wait for a line on its input.
+    runner.start(sh, {"-c", "printf 'out '; printf 'err ' >&2; read line; printf '%s' \"$line\""});
+    // The event loop turns: nothing is read until the owner asks.
+    QElapsedTimer turning;
+    turning.start();
+    while (turning.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // (A runner whose owner has not asked for a few seconds reads by itself.)
+    if (sinceStart.elapsed() < 2000) {
+        EXPECT_TRUE(rec.output.isEmpty()) << rec.output.toStdString();
+    }
+    QElapsedTimer asking;
+    asking.start();
+    while (rec.output != QStringLiteral("out err ") && asking.elapsed() < 60000) {
+        runner.readWaiting();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(rec.output, QStringLiteral("out err "));
+    runner.writeToStdin("last\n");
+    runner.closeStdin();
+    ASSERT_TRUE(runner.waitForFinished(60000));
+    EXPECT_EQ(rec.output, QStringLiteral("out err last"));
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_EQ(rec.exitCode, 0);
+}
+
+// Far more than a pipe holds, from a child that never waits: it ends
+// whether its owner asks (here never) or waits for it.
+TEST(QProcessRunner, PacedOutputNeverHoldsUpAChildThatWritesMuch)
+{
+    const QString seq = requireTool("seq");
+    if (seq.isEmpty()) {
+        GTEST_SKIP() << "seq not found";
+    }
+    constexpr int Last = 600000;
+    qsizetype expected = 0;
+    for (int n = 1; n <= Last; ++n)
+        expected += QString::number(n).size() + 1;
+    for (const bool waits : {false, true}) {
+        QProcessRunner runner;
+        runner.setPacedOutput(true);
+        Recorder rec(runner);
+        runner.start(seq, {"1", QString::number(Last)});
+        if (waits) {
+            ASSERT_TRUE(runner.waitForFinished(-1));
+        } else {
+            // Generous: nothing waits on it but this test.
+            QElapsedTimer waited;
+            waited.start();
+            while (rec.finished == 0 && waited.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        ASSERT_EQ(rec.finished, 1) << "waits " << waits;
+        EXPECT_EQ(rec.exitCode, 0);
+        EXPECT_EQ(rec.output.size(), expected) << "waits " << waits;
+        EXPECT_TRUE(rec.output.startsWith(QStringLiteral("1\n2\n3\n")));
+        EXPECT_TRUE(rec.output.endsWith(QStringLiteral("\n599999\n600000\n")));
+    }
 }
 
 TEST(RunToEnd, CollectsOutputAndReportsFailures)
