@@ -228,8 +228,8 @@ void QProcessRunner::readPipe()
     bool ended = false;
     // At most a few pipes' worth at a time: a child writing as fast as we
     // read leaves the rest to the next turn of the event loop.
-    while (bytes.size() < 4 * std::max<qint64>(pipeCapacity_, 64 * 1024)) {
-        constexpr qsizetype Piece = 64 * 1024;
+    while (bytes.size() < 4 * std::max<qint64>(pipeCapacity_, qint64{64} * 1024)) {
+        constexpr qsizetype Piece = qsizetype{64} * 1024;
         const qsizetype had = bytes.size();
         bytes.resize(had + Piece);
         const ssize_t n = ::read(pipe_, bytes.data() + had, size_t(Piece));
