@@ -221,8 +221,7 @@ std::optional<double> EncodeReport::firstErrorSeconds() const
     // is read about once a second): where between the two it came is not
     // known, and the middle is the nearest guess.
     const bool apart = before.wallMs < *m_firstErrorMs && *m_firstErrorMs < after.wallMs;
-    const double share =
-        apart ? double(*m_firstErrorMs - before.wallMs) / double(after.wallMs - before.wallMs) : 0.5;
+    const double share = apart ? double(*m_firstErrorMs - before.wallMs) / double(after.wallMs - before.wallMs) : 0.5;
     const double seconds = before.seconds + (after.seconds - before.seconds) * std::clamp(share, 0.0, 1.0);
     return std::max(seconds, 0.0);
 }
