@@ -75,8 +75,20 @@ struct FFmpegEngine::ActiveRun {
     QString heldBack;
     bool stopped = false;
     bool ended = false;
-    // Its place on the second's beat, where its output is read.
+    // Its place on the second's beat, where its output is read, and the
+    // beat it was read on last (the job's clock reads it first on a beat).
     int beat = 0;
+    quint64 readOnBeat = 0;
+
+    // What ffmpeg has written since, once a beat.
+    void readOnThisBeat()
+    {
+        const quint64 now = secondBeat().beats();
+        if (!runner || ended || readOnBeat == now)
+            return;
+        readOnBeat = now;
+        runner->readWaiting();
+    }
 };
 
 FFmpegEngine::FFmpegEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item))
@@ -302,8 +314,8 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     // when ffmpeg ends).
     runner->setPacedOutput(true);
     run->beat = secondBeat().join([weak] {
-        if (const auto run = weak.lock(); run && run->runner && !run->ended)
-            run->runner->readWaiting();
+        if (const auto run = weak.lock())
+            run->readOnThisBeat();
     });
     connect(runner, &platform::ProcessRunner::outputReceived, this, [this, weak](const QString& chunk) {
         const auto run = weak.lock();
@@ -337,8 +349,8 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
 
 void FFmpegEngine::readWaitingOutput()
 {
-    if (active_ && active_->runner && !active_->ended)
-        active_->runner->readWaiting();
+    if (active_)
+        active_->readOnThisBeat();
 }
 
 void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome)

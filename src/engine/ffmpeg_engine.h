@@ -96,7 +96,8 @@ public:
     void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
     bool isProcessRunning() const;
     // Reads what the running ffmpeg has written since its output was last
-    // read (it is read on each beat of the second, and at its end).
+    // read, on a beat of the second: it is read once on each beat (this
+    // call comes first, for the job's clock), and at its end.
     void readWaitingOutput();
 
     // The motion data file of this job's stabilisation analysis (empty when

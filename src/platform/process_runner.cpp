@@ -226,16 +226,16 @@ void QProcessRunner::readPipe()
         return;
     QByteArray bytes;
     bool ended = false;
-    // At most a few pipes' worth at a time: a child writing as fast as we
-    // read leaves the rest to the next turn of the event loop.
-    while (bytes.size() < 4 * std::max<qint64>(pipeCapacity_, qint64{64} * 1024)) {
-        constexpr qsizetype Piece = qsizetype{64} * 1024;
-        const qsizetype had = bytes.size();
-        bytes.resize(had + Piece);
-        const ssize_t n = ::read(pipe_, bytes.data() + had, size_t(Piece));
-        bytes.resize(had + std::max<qsizetype>(0, n));
-        if (n > 0)
+    // Through a piece on the stack: most reads find a status line or two,
+    // or nothing. At most a few pipes' worth at a time: a child writing as
+    // fast as we read leaves the rest to the next turn of the event loop.
+    char piece[16 * 1024];
+    while (bytes.size() < 4 * pipeCapacity_) {
+        const ssize_t n = ::read(pipe_, piece, sizeof piece);
+        if (n > 0) {
+            bytes.append(piece, qsizetype(n));
             continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         // The end of the output (every writer has closed it), or nothing
