@@ -235,7 +235,11 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
         "^(\\d+ read errors?)?( and )?(\\d+ decode errors?)? at 00:00:(\\d\\d); the source seems damaged$"));
     const QRegularExpressionMatch noise = errors.match(items[0]->failure.reason());
     EXPECT_TRUE(noise.hasMatch()) << items[0]->failure.reason().toStdString();
-    EXPECT_LE(noise.captured(4).toInt(), 10);
+    // The noise lies in the middle of the file, and so does the time of
+    // the first error ffmpeg met (its output read in pieces of a second, or
+    // whole at its end).
+    EXPECT_GE(noise.captured(4).toInt(), 3);
+    EXPECT_LE(noise.captured(4).toInt(), 6);
     EXPECT_GT(durationOf(items[0]->outputFile->path(), QStringLiteral("video")), 9.5);
 
     // The zeros: the picture and the sound stop at 6 s.
