@@ -59,6 +59,8 @@ public:
     {
         started.push_back(item);
         item->status = StatusQueued;
+        if (onStart)
+            onStart(item);
     }
 
     QStringList messages;
@@ -68,6 +70,7 @@ public:
     std::vector<BatchItemPtr> wizardItems;
     std::vector<BatchItemPtr> started;
     std::function<void(const BatchItemPtr&)> onWizard;
+    std::function<void(const BatchItemPtr&)> onStart;
     QList<qint64> shownRows;
     QList<qint64> mediaInfoRows;
     int waitClosed = 0;

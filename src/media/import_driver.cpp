@@ -37,6 +37,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -394,6 +395,16 @@ private:
     void advance();
     void step();
     void makeItem(size_t index, const File& file, const Gathered& found);
+    // True when the import's items start encoding: a watch folder's always,
+    // others when the preference asks for it.
+    bool startsItems() const;
+    // True when an item may start as soon as it is in, before the rest of
+    // the import: nobody is asked anything at its start.
+    bool startsItemsAtOnce() const;
+    // Starts the items this import starts (startsItems) that are idle and
+    // not converted, in the batch's order, up to `last` (every one when
+    // null).
+    void startIdleItems(const BatchItemPtr& last = {});
     void finish();
     void finishBatch();
 
@@ -411,6 +422,8 @@ private:
     bool watchFolderFilePending_ = false;
     // The items this request made.
     std::vector<BatchItemPtr> made_;
+    // The items this import has started (a refused start is not tried again).
+    std::vector<BatchItemPtr> started_;
     CompactPicture icon_;
     bool posted_ = false;
     bool stepping_ = false;
@@ -626,6 +639,47 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
         handleAssociatedSubtitle(item);
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
                       + QString::number(request_.files.size()));
+    // A file that is in goes to a free lane now, while the rest imports;
+    // the scheduler starts the queued items in the batch's order.
+    if (startsItemsAtOnce())
+        startIdleItems(item);
+}
+
+bool ImportRun::startsItems() const
+{
+    // A watch folder's file is encoded as soon as it is in, whatever the
+    // preference.
+    return request_.fromWatchFolder || prefs().PrefStartEncodingAfterAddingFiles;
+}
+
+bool ImportRun::startsItemsAtOnce() const
+{
+    if (request_.fromWatchFolder)
+        return true;
+    // A start that asks for a name or shows the command line waits for the
+    // import's end, so that no dialog comes up while files are still coming in.
+    const Preferences& p = prefs();
+    return p.PrefStartEncodingAfterAddingFiles && !p.PrefAskForFileName && !p.PrefEditCommandLine;
+}
+
+void ImportRun::startIdleItems(const BatchItemPtr& last)
+{
+    if (!startsItems())
+        return;
+    // Only what the folder sent starts; the preference starts every idle item.
+    const std::vector<BatchItemPtr> items =
+        request_.fromWatchFolder ? made_ : std::vector<BatchItemPtr>(BatchItems.begin(), BatchItems.end());
+    for (const BatchItemPtr& item : items) {
+        if (!BatchItems.contains(item))
+            continue;
+        const bool tried = std::find(started_.begin(), started_.end(), item) != started_.end();
+        if (!tried && !item->IsConverted && !item->IsConverting && item->status == StatusIdle) {
+            started_.push_back(item);
+            importHost().startItemEncoding(item);
+        }
+        if (item == last)
+            break;
+    }
 }
 
 void ImportRun::finish()
@@ -671,18 +725,8 @@ void ImportRun::finishBatch()
     if (row >= 0)
         host.showImportedItem(row);
 
-    // A watch folder's file is encoded as soon as it is in, whatever the
-    // preference; only what the folder sent starts.
-    if (request_.fromWatchFolder || prefs().PrefStartEncodingAfterAddingFiles) {
-        const std::vector<BatchItemPtr> items =
-            request_.fromWatchFolder ? made_ : std::vector<BatchItemPtr>(BatchItems.begin(), BatchItems.end());
-        for (const BatchItemPtr& item : items) {
-            if (!BatchItems.contains(item))
-                continue;
-            if (!item->IsConverted && !item->IsConverting && item->status == StatusIdle)
-                host.startItemEncoding(item);
-        }
-    }
+    // What has not started as it came in starts now.
+    startIdleItems();
 }
 
 void startNextImport()

@@ -773,6 +773,49 @@ TEST_F(ImportTest, StartEncodingAfterAddingStartsEveryIdleItem)
     EXPECT_EQ(host.started[1], lastItem());
 }
 
+// The lanes fill while the rest imports: a watch folder's file, and a file
+// of Add Files with "Start encoding after adding files", starts as soon as
+// it is in, in the batch's order; a start that asks for a name waits for
+// the import's end.
+TEST_F(ImportTest, ItemsStartAsTheyComeInWhileTheRestImports)
+{
+    REQUIRE_TOOL("ffmpeg");
+    QStringList clips;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+        clips << path(QString::fromLatin1(name));
+        ASSERT_TRUE(makeMp4(clips.back()));
+    }
+    struct Case {
+        const char* name;
+        bool fromWatchFolder;
+        bool askForName;
+        std::vector<qint64> itemsAtEachStart; // how many items the batch held at each start
+    } cases[] = {
+        {"a watch folder's files", true, false, {1, 2, 3}},
+        {"Add Files, started after adding", false, false, {2, 2, 3, 4}},
+        {"Add Files, the name asked at the start", false, true, {4, 4, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchItems.clear();
+        host.started.clear();
+        // An idle item from before: the preference starts it first.
+        if (!c.fromWatchFolder)
+            BatchItems.append(std::make_shared<BatchItem>());
+        prefs().PrefStartEncodingAfterAddingFiles = !c.fromWatchFolder;
+        prefs().PrefAskForFileName = c.askForName;
+        std::vector<qint64> counts;
+        host.onStart = [&](const BatchItemPtr&) { counts.push_back(BatchItems.count()); };
+        importFiles(clips, c.fromWatchFolder);
+        host.onStart = {};
+        EXPECT_EQ(counts, c.itemsAtEachStart);
+        // Each item once, in the batch's order.
+        ASSERT_EQ(host.started.size(), size_t(BatchItems.count()));
+        for (qint64 i = 0; i < BatchItems.count(); ++i)
+            EXPECT_EQ(host.started[size_t(i)], BatchItems.at(i));
+    }
+}
+
 TEST_F(ImportTest, SubtitleFilesBesideTheSource)
 {
     REQUIRE_TOOL("ffmpeg");
