@@ -11,6 +11,14 @@
 // machine that gets busier or quieter over a round weighs on both alike;
 // the machine's load (the one-minute average) is printed beside each round.
 //
+// Each encode is also measured on its own, paired in the same round: its
+// wall time (first to last sight) and its own CPU time (user and system, as
+// the kernel counts it for that process), on average under xargs and under
+// this program, with what the child was given at its start (its open
+// descriptors, its nice value, the processors it may run on). Equal CPU
+// times with unequal wall times point at the machine or the lanes; more
+// CPU per encode under the program points at something the child inherits.
+//
 // Each round also shows what the wall times are made of. A thread beside
 // the runs looks at the ffmpeg children every 5 ms (xargs' children, or this
 // program's own) and keeps when each was first and last seen: the encodes'
@@ -47,6 +55,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,7 +81,9 @@ struct Result {
     std::vector<double> ratios;
     std::vector<double> sameSpeedRatios;
     std::vector<double> endingWaits;
-    std::vector<double> startAllMs; // Start All's own time: the items queued, their lines built
+    std::vector<double> cpuRatios;      // each encode's own CPU, engine / xargs
+    std::vector<double> wallEachRatios; // each encode's wall time, engine / xargs
+    std::vector<double> startAllMs;     // Start All's own time: the items queued, their lines built
     int mostAtOnce = 0;
     bool allConverted = true;
     bool xargsOk = true;
@@ -111,7 +122,77 @@ public:
     }
     size_t count() const { return m_seen.size(); }
 
+    // Each encode's own figures, on average over the encodes seen.
+    struct PerEncode {
+        double wall = 0;       // s
+        double cpu = 0;        // s, user and system
+        double fds = 0;        // descriptors open at its first sight
+        double nice = 0;       // its nice value
+        double processors = 0; // processors it may run on
+    };
+    PerEncode perEncode() const
+    {
+        PerEncode mean;
+        if (m_seen.empty())
+            return mean;
+        for (const auto& [pid, seen] : m_seen) {
+            const Facts& facts = m_facts.at(pid);
+            mean.wall += double(seen.second - seen.first) / 1000.0;
+            mean.cpu += facts.cpu;
+            mean.fds += facts.fds;
+            mean.nice += facts.nice;
+            mean.processors += facts.processors;
+        }
+        const double n = double(m_seen.size());
+        mean.wall /= n;
+        mean.cpu /= n;
+        mean.fds /= n;
+        mean.nice /= n;
+        mean.processors /= n;
+        return mean;
+    }
+
 private:
+    struct Facts {
+        double cpu = 0;
+        int fds = 0;
+        int nice = 0;
+        int processors = 0;
+    };
+
+    // The process' CPU time so far (s) and its nice value, from its stat
+    // line; false once it is gone.
+    static bool readStat(const QString& pid, double* cpu, int* nice)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        // The fields after the name, which is in brackets and may hold spaces.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 17)
+            return false;
+        static const double ticks = double(::sysconf(_SC_CLK_TCK));
+        *cpu = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+        *nice = fields[16].toInt();
+        return true;
+    }
+
+    static int openDescriptors(const QString& pid)
+    {
+        return int(
+            QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    }
+
+    static int allowedProcessors(const QString& pid)
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(pid_t(pid.toLongLong()), sizeof set, &set) != 0)
+            return 0;
+        return CPU_COUNT(&set);
+    }
+
     void look()
     {
         // The children a process forked, listed by the thread that forked
@@ -126,18 +207,27 @@ private:
             QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
             if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "ffmpeg")
                 continue;
-            const qint64 id = pid.trimmed().toLongLong();
+            const QString name = QString::fromLatin1(pid.trimmed());
+            const qint64 id = name.toLongLong();
+            double cpu = 0;
+            int nice = 0;
+            if (!readStat(name, &cpu, &nice))
+                continue;
             auto found = m_seen.find(id);
-            if (found == m_seen.end())
+            if (found == m_seen.end()) {
                 m_seen.emplace(id, std::pair{now, now});
-            else
+                m_facts[id] = {cpu, openDescriptors(name), nice, allowedProcessors(name)};
+            } else {
                 found->second.second = now;
+                m_facts[id].cpu = cpu;
+            }
         }
     }
 
     qint64 m_parent;
     QElapsedTimer m_clock;
     std::map<qint64, std::pair<qint64, qint64>> m_seen;
+    std::map<qint64, Facts> m_facts;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -147,6 +237,7 @@ struct Run {
     double wall = 0;
     double encodes = 0; // the encodes' own time, added up
     size_t seen = 0;    // the encodes the watch saw
+    ChildWatch::PerEncode each;
     // The lanes' time left idle: four lanes for the wall time, less the
     // encodes' time.
     double idle() const { return 4 * wall - encodes; }
@@ -307,6 +398,7 @@ int main(int argc, char** argv)
                 watch.stop();
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
+                run.each = watch.perEncode();
                 result.xargsOk &= xargs.exitStatus() == QProcess::NormalExit && xargs.exitCode() == 0;
                 return run;
             };
@@ -361,6 +453,7 @@ int main(int argc, char** argv)
                 run.wall = double(finishedAt) / 1000.0;
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
+                run.each = watch.perEncode();
                 return run;
             };
 
@@ -382,6 +475,14 @@ int main(int argc, char** argv)
                 r + 1, batch.count, batch.seconds, r % 2 == 0 ? "xargs" : "engine", load, direct.wall, engine.wall,
                 engine.wall / direct.wall, direct.encodes, engine.encodes, engine.encodes / direct.encodes,
                 direct.idle(), engine.idle(), direct.seen, engine.seen, sameSpeedRatio(engine, direct));
+            std::printf("  each encode, xargs / engine: wall %.3f / %.3f s (ratio %.3f), own CPU %.3f / %.3f s "
+                        "(ratio %.3f); given at its start: %.1f / %.1f descriptors, nice %.0f / %.0f, %.0f / %.0f "
+                        "processors\n",
+                        direct.each.wall, engine.each.wall, engine.each.wall / direct.each.wall, direct.each.cpu,
+                        engine.each.cpu, engine.each.cpu / direct.each.cpu, direct.each.fds, engine.each.fds,
+                        direct.each.nice, engine.each.nice, direct.each.processors, engine.each.processors);
+            result.cpuRatios.push_back(engine.each.cpu / direct.each.cpu);
+            result.wallEachRatios.push_back(engine.each.wall / direct.each.wall);
             std::fflush(stdout);
             result.direct = std::min(result.direct, direct.wall);
             result.engine = std::min(result.engine, engine.wall);
@@ -412,6 +513,11 @@ int main(int argc, char** argv)
         std::printf("at the same encode speed %.3f (median of the rounds; %.3f to %.3f)\n",
                     result.sameSpeedRatios[result.sameSpeedRatios.size() / 2], result.sameSpeedRatios.front(),
                     result.sameSpeedRatios.back());
+        std::sort(result.cpuRatios.begin(), result.cpuRatios.end());
+        std::sort(result.wallEachRatios.begin(), result.wallEachRatios.end());
+        std::printf("each encode under the engine against xargs: own CPU %.3f, wall %.3f (medians of the rounds)\n",
+                    result.cpuRatios[result.cpuRatios.size() / 2],
+                    result.wallEachRatios[result.wallEachRatios.size() / 2]);
         double startAll = 0;
         for (const double ms : result.startAllMs)
             startAll += ms;
