@@ -18,6 +18,7 @@
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
+#include "records/records.h"
 #include "rules/container_rules.h"
 
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 // window's own tests) the quiet host answers: no parent, nothing to rebuild,
 // and a quit request quits the application.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QPoint>
 #include <QStringList>

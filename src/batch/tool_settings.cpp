@@ -4,6 +4,7 @@
 #include "batch/flag_scope.h"
 #include "batch/paste_settings.h"
 #include "batch/state_reset.h"
+#include "records/records.h"
 
 #include <utility>
 #include <vector>

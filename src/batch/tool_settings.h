@@ -10,7 +10,7 @@
 // that nothing of a tool's set-up is ever the user's: not before the job,
 // not after it, not for the files added later.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <functional>
 #include <memory>

@@ -11,7 +11,7 @@
 // the item's own values; with it down they store the defaults. Either way
 // LoadingSettings is down afterwards.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

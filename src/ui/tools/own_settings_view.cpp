@@ -3,6 +3,7 @@
 #include "app/main_window_host.h"
 #include "batch/flag_scope.h"
 #include "batch/item_target.h"
+#include "records/records.h"
 #include "rules/container_rules.h"
 
 namespace kestrova {

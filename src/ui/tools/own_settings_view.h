@@ -6,8 +6,6 @@
 // longer holds. This brings them, the summary and the rows back to the
 // selected item's own settings.
 
-#include "records/records.h"
-
 namespace kestrova {
 
 void showSelectedItemSettingsAgain();

@@ -5,7 +5,7 @@
 // top-left corner or centred (a larger picture shows its middle). Nothing
 // while no item or no thumbnail is there.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QRectF>
 #include <QWidget>

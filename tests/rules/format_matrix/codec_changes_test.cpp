@@ -5,6 +5,7 @@
 
 #include "batch/flag_scope.h"
 #include "engine/engine_text.h"
+#include "records/records.h"
 
 namespace kestrova::test {
 namespace {

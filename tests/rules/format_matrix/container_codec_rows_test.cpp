@@ -7,6 +7,7 @@
 #include "rules/format_matrix/matrix_fixture.h"
 
 #include "cmdline/codecs/choice_mends.h"
+#include "records/records.h"
 
 namespace kestrova::test {
 namespace {

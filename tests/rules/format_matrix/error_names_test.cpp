@@ -16,6 +16,7 @@
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/records.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

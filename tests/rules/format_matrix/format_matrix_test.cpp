@@ -5,6 +5,7 @@
 // streams ffprobe should find, or ffmpeg fails with the text a row is
 // known for.
 
+#include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
 
 #include <map>

@@ -6,6 +6,7 @@
 // longer offered for it: stored by a preset, it is written as the nearest
 // one taken, and the job runs.
 
+#include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
 
 namespace kestrova::test {

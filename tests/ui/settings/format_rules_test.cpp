@@ -10,6 +10,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
+#include "records/records.h"
 #include "rules/bitrate_estimate.h"
 #include "rules/container_rules.h"
 #include "rules/rule_controls.h"
