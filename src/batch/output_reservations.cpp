@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/remembered_settings.h"
 #include "batch/tool_settings.h"
+#include "platform/checked_read.h"
 #include "records/batch_item.h"
 
 #include <QDir>
@@ -82,15 +83,29 @@ FileIdentity identityOf(const QString& path)
     return id;
 }
 
+// Writes to the journal while it is a regular file (`flags`: O_APPEND or
+// O_TRUNC).
+void writeJournal(const QByteArray& bytes, int flags)
+{
+    const int fd = platform::openRegularFileDescriptor(journalPath(), O_WRONLY | flags, 0600);
+    if (fd < 0)
+        return;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+}
+
 void appendToJournal(const QByteArray& line)
 {
     if (journalPath().isEmpty())
         return;
     // A journal that cannot be written costs only the clean-up after a
     // crash; the reservation itself stands.
-    QFile file(journalPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(line + '\n');
+    writeJournal(line + '\n', O_APPEND);
 }
 
 void journalEnded(const QString& path)
@@ -99,9 +114,7 @@ void journalEnded(const QString& path)
         return;
     if (reservations().empty()) {
         // Nothing left to clean up after: the journal starts afresh.
-        QFile file(journalPath());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.close();
+        writeJournal({}, O_TRUNC);
         return;
     }
     appendToJournal("D " + encodedPath(path));
@@ -165,7 +178,9 @@ ReservationCleanUp openReservationJournal(const QString& path)
 {
     ReservationCleanUp cleanUp;
     closeJournal(false);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Only a regular file is the journal: a link to a device or a pipe in
+    // its place is neither written nor waited on.
+    const int fd = platform::openRegularFileDescriptor(path, O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return cleanUp;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -179,8 +194,8 @@ ReservationCleanUp openReservationJournal(const QString& path)
         bool writing = false;
     };
     std::map<QString, Entry> left;
-    QFile journal(path);
-    if (journal.open(QIODevice::ReadOnly)) {
+    QFile journal;
+    if (!platform::openRegularFileForReading(journal, path)) {
         // A journal is a few lines per queued item; a huge one is not ours.
         constexpr qint64 kMaxJournal = qint64{64} * 1024 * 1024;
         const QByteArray text = journal.read(kMaxJournal);
@@ -214,10 +229,8 @@ ReservationCleanUp openReservationJournal(const QString& path)
                 cleanUp.partialOutputs.append(file);
         }
     }
-    QFile fresh(path);
-    if (fresh.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fresh.close();
     journalPath() = path;
+    writeJournal({}, O_TRUNC);
     return cleanUp;
 }
 

@@ -1,5 +1,6 @@
 #include "media/chapter_metadata.h"
 
+#include "platform/checked_read.h"
 #include "platform/checked_save.h"
 #include "platform/line_reader.h"
 
@@ -321,10 +322,11 @@ QString chapterMetadataText(const std::vector<ChapterRow>& rows)
 
 std::vector<ChapterRow> readChapterMetadataFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes =
+        platform::readRegularFile(path, std::numeric_limits<qint64>::max() - 1).bytes;
+    if (!bytes)
         return {};
-    return readChapterMetadata(QString::fromUtf8(file.readAll()));
+    return readChapterMetadata(QString::fromUtf8(*bytes));
 }
 
 bool writeChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows, QString* error)

@@ -13,6 +13,7 @@
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
 #include "media/thumbnail.h"
+#include "platform/checked_read.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -826,9 +827,9 @@ bool takePresetFile(const File& file, QString* error)
         return failed(QStringLiteral("it is not a file"));
     // The copy goes to a new file beside the target and replaces it only
     // once it is whole: a copy that fails leaves the user's preset as it was.
-    QFile in(source.absoluteFilePath());
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("it could not be read (") + in.errorString() + QLatin1Char(')'));
+    QFile in;
+    if (const std::optional<QString> refused = platform::openRegularFileForReading(in, source.absoluteFilePath()))
+        return failed(QStringLiteral("it could not be read (") + *refused + QLatin1Char(')'));
     platform::CheckedSave out(target);
     if (!out.open())
         return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (") + out.errorString()

@@ -1,5 +1,7 @@
 #include "platform/checked_save.h"
 
+#include "platform/checked_read.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,13 @@ bool CheckedSave::open()
 {
     if (opened_ || done_)
         return false;
+    // Only a regular file is replaced: a folder, a pipe or a device (or a
+    // link to one) keeps what it is. A link to a regular file is written
+    // through: the temporary file stands beside the link's target and
+    // replaces the target, and the link stays.
+    if (const std::optional<QString> refused = notRegularFileReason(path_))
+        return fail(*refused);
+    file_.setFileName(linkTargetOf(path_));
     if (!file_.open(QIODevice::WriteOnly))
         return fail(file_.errorString());
     opened_ = true;
@@ -97,6 +106,9 @@ bool CheckedSave::commit()
     const qint64 onDisk = file_.size();
     if (onDisk != expected)
         return fail(QStringLiteral("Only %1 of %2 bytes could be written").arg(onDisk).arg(expected));
+    // Something else put in the file's place meanwhile stays as it is.
+    if (const std::optional<QString> refused = notRegularFileReason(file_.fileName()))
+        return fail(*refused);
     done_ = true;
     if (!file_.commit()) {
         error_ = file_.errorString().isEmpty() ? QStringLiteral("The file could not be replaced") : file_.errorString();

@@ -5,6 +5,7 @@
 #include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
 #include "platform/bounded_read.h"
+#include "platform/checked_read.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -138,13 +139,14 @@ public:
 
 // What the reader could not take of a settings file.
 struct SettingsDamage {
-    bool cut = false;           // it ends before its closing lines
-    bool tooLarge = false;      // its entries run past kMaxSettingsTextSize
-    bool strayText = false;     // it holds text that is no entry
-    QStringList overlong;       // "name (size)" of the entries left out for their size
-    QSet<QString> refusedNames; // their names, case-folded: those settings keep their values
-    QStringList notUtf8;        // the entries holding bytes that are not UTF-8
-    QString unreadable;         // why the file could not be opened or read
+    bool cut = false;            // it ends before its closing lines
+    bool tooLarge = false;       // its entries run past kMaxSettingsTextSize
+    bool strayText = false;      // it holds text that is no entry
+    QStringList overlong;        // "name (size)" of the entries left out for their size
+    QSet<QString> refusedNames;  // their names, case-folded: those settings keep their values
+    QStringList notUtf8;         // the entries holding bytes that are not UTF-8
+    QString unreadable;          // why the file could not be opened or read
+    bool notRegularFile = false; // a folder, pipe, device or socket (or a link to one) stands there
     bool any() const
     {
         return cut || tooLarge || strayText || !overlong.isEmpty() || !notUtf8.isEmpty() || !unreadable.isEmpty();
@@ -692,9 +694,10 @@ QString earlierCopyOf(const QString& path)
          folder.entryInfoList({original.fileName() + QStringLiteral(".*.damaged")}, QDir::Files | QDir::Hidden)) {
         if (copy.size() != original.size())
             continue;
-        QFile a(path);
-        QFile b(copy.absoluteFilePath());
-        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        QFile a;
+        QFile b;
+        if (platform::openRegularFileForReading(a, path)
+            || platform::openRegularFileForReading(b, copy.absoluteFilePath()))
             continue;
         bool same = true;
         while (same && !a.atEnd())
@@ -713,9 +716,9 @@ std::optional<QString> copySettingsFile(const QString& path, QString& copyPath)
     copyPath = path + QLatin1Char('.') + stamp + QStringLiteral(".damaged");
     for (int n = 2; QFileInfo::exists(copyPath) || QFileInfo(copyPath).isSymLink(); ++n)
         copyPath = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".damaged");
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
+    QFile in;
+    if (const std::optional<QString> refused = platform::openRegularFileForReading(in, path))
+        return refused;
     platform::CheckedSave out(copyPath);
     if (!out.open())
         return out.errorString();
@@ -737,9 +740,12 @@ std::optional<QString> copySettingsFile(const QString& path, QString& copyPath)
 void keepDamagedFile(const SettingsDamage& damage)
 {
     const QString path = settingsFilePath();
-    QString copy = earlierCopyOf(path);
+    // What is no file of settings is neither copied nor replaced.
+    QString copy = damage.notRegularFile ? QString() : earlierCopyOf(path);
     std::optional<QString> failure;
-    if (copy.isEmpty())
+    if (damage.notRegularFile)
+        failure = damage.unreadable;
+    else if (copy.isEmpty())
         failure = copySettingsFile(path, copy);
     QStringList told;
     if (!damage.unreadable.isEmpty())
@@ -760,6 +766,10 @@ void keepDamagedFile(const SettingsDamage& damage)
     told << QStringLiteral("The settings that could be read are used; the others have their first values.");
     if (!failure) {
         told << QStringLiteral("The file as it was is kept as %1").arg(QDir::toNativeSeparators(copy));
+    } else if (damage.notRegularFile) {
+        settingsGuards().DamagedFileNotKept = true;
+        told << QStringLiteral("Kestrova leaves %1 as it is and does not save its settings in this run.")
+                    .arg(QDir::toNativeSeparators(path));
     } else {
         // Without a copy the file is not replaced: it stays for the user.
         settingsGuards().DamagedFileNotKept = true;
@@ -787,13 +797,17 @@ void LoadPreferences()
     windowPlaces().SettingsWindowTop = mainWindowFrame().top + 20;
     SettingsDamage damage;
     try {
-        QFile file(settingsFilePath());
+        const QString path = settingsFilePath();
+        QFile file(path);
         if (!file.exists()) {
             missingFileDefaults(screen);
             return;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            damage.unreadable = file.errorString();
+        // A pipe, a device or a folder in the file's place is not opened:
+        // an open of a pipe would hold the start until a writer came.
+        if (const std::optional<QString> refused = platform::openRegularFileForReading(file, path)) {
+            damage.unreadable = *refused;
+            damage.notRegularFile = platform::notRegularFileReason(path).has_value();
         } else {
             const QByteArray bytes = readSettingsEntries(file, damage);
             if (file.error() != QFileDevice::NoError)

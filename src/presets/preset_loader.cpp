@@ -2,7 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "platform/bounded_read.h"
+#include "platform/checked_read.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "presets/preset_check.h"
@@ -74,15 +74,8 @@ std::optional<QByteArray> readPresetFile(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > MaxPresetFileSize)
-        return std::nullopt;
-    const QByteArray bytes = platform::readAtMost(file, MaxPresetFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxPresetFileSize)
-        return std::nullopt;
-    return bytes;
+    // A regular file only: a pipe in a preset's place would hold the pick.
+    return platform::readRegularFile(path, MaxPresetFileSize).bytes;
 }
 
 void applyPresetText(QStringView text, BatchItem& item)

@@ -1,6 +1,6 @@
 #include "presets/preset_trust.h"
 
-#include "platform/bounded_read.h"
+#include "platform/checked_read.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 
@@ -30,10 +30,10 @@ struct Entry {
 QList<Entry> readList()
 {
     QList<Entry> entries;
-    QFile file(savedPresetListPath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxListSize)
+    const std::optional<QByteArray> read = platform::readRegularFile(savedPresetListPath(), MaxListSize).bytes;
+    if (!read)
         return entries;
-    const QByteArray all = platform::readAtMost(file, MaxListSize);
+    const QByteArray& all = *read;
     for (const QByteArray& line : all.split('\n')) {
         const qsizetype blank = line.indexOf(' ');
         if (blank != 64)

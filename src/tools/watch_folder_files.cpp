@@ -1,5 +1,6 @@
 #include "tools/watch_folder_files.h"
 
+#include "platform/checked_read.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <limits>
 
 namespace kestrova {
 
@@ -194,21 +197,11 @@ std::optional<QByteArray> readWatchFile(const QString& path, QString* error)
 {
     if (error)
         error->clear();
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
+    // A regular file only (a pipe in its place would hold the window).
+    platform::RegularFileRead read = platform::readRegularFile(path, std::numeric_limits<qint64>::max() - 1);
+    if (!read.bytes && error)
+        *error = read.error;
+    return std::move(read.bytes);
 }
 
 } // namespace kestrova

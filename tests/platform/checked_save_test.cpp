@@ -4,6 +4,8 @@
 
 #include "platform/checked_save.h"
 
+#include "platform/checked_read.h"
+#include "support/odd_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
 
 using namespace kestrova;
 using namespace kestrova::platform;
@@ -180,4 +184,85 @@ TEST(CheckedSave, StaleTemporariesAreRemovedAndNothingElse)
     QStringList left = kept;
     left.sort();
     EXPECT_EQ(entries(dir.path()), left);
+}
+
+// Only a regular file is replaced. A folder, a named pipe, a device node or
+// a socket in the target's place, or a link to one, is refused with the
+// reason and stays what it was; nothing is written beside it. A link to a
+// regular file is written through: the link stays, its target gets the
+// bytes. The one reader refuses the same things at once (no open of a pipe
+// waits for a writer).
+TEST(CheckedSave, OnlyARegularFileIsReplacedAndALinkIsWrittenThrough)
+{
+    using namespace kestrova::test;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (OddKind kind : {OddKind::Folder, OddKind::NamedPipe, OddKind::Device, OddKind::Socket}) {
+        for (const bool linked : {false, true}) {
+            const QString folder = dir.filePath(QStringLiteral("%1-%2").arg(int(kind)).arg(linked));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString node = folder + QStringLiteral("/node");
+            ASSERT_TRUE(makeOddFile(kind, node));
+            SCOPED_TRACE(std::string(oddKindName(kind)) + (linked ? " through a link" : ""));
+            const QString path = linked ? folder + QStringLiteral("/kestrova5.ini") : node;
+            if (linked) {
+                ASSERT_TRUE(QFile::link(node, path));
+            }
+            const FileKind before = fileKindAt(path);
+            const QStringList namesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+            const std::optional<QString> refused = saveFile(path, "settings");
+            ASSERT_TRUE(refused);
+            EXPECT_TRUE(refused->contains(QLatin1String(oddKindName(kind)))) << refused->toStdString();
+            EXPECT_TRUE(refused->contains(linked ? QStringLiteral("not to a regular file")
+                                                 : QStringLiteral("not a regular file")))
+                << refused->toStdString();
+            EXPECT_EQ(fileKindAt(path), before);
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), namesBefore);
+            EXPECT_TRUE(saveFailureMessage(path, *refused).contains(QStringLiteral("keeps what it held")));
+
+            const RegularFileRead read = readRegularFile(path, 1024);
+            EXPECT_FALSE(read.bytes);
+            EXPECT_FALSE(read.missing);
+            EXPECT_TRUE(read.error.contains(QLatin1String(oddKindName(kind)))) << read.error.toStdString();
+            QFile file;
+            EXPECT_TRUE(openRegularFileForReading(file, path));
+            EXPECT_FALSE(file.isOpen());
+            QString why;
+            EXPECT_EQ(openRegularFileDescriptor(path, O_WRONLY | O_APPEND | O_CREAT, 0600, &why), -1);
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_EQ(fileKindAt(path), before);
+        }
+    }
+
+    // Links to a regular file, one and two deep: written through.
+    const QString target = dir.filePath(QStringLiteral("real/kestrova5.ini"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    writeBytes(target, "old");
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    const QString second = dir.filePath(QStringLiteral("second.ini"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(QFile::link(link, second));
+    for (const QString& path : {link, second}) {
+        const QByteArray bytes = "through " + QFile::encodeName(path);
+        EXPECT_EQ(saveFile(path, bytes), std::nullopt);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(QFileInfo(second).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_EQ(fileBytes(target), bytes);
+        EXPECT_EQ(fileBytes(path), bytes);
+        EXPECT_EQ(readRegularFile(path, 1024).bytes, std::optional<QByteArray>(bytes));
+        EXPECT_EQ(entries(dir.filePath(QStringLiteral("real"))), QStringList{QStringLiteral("kestrova5.ini")});
+    }
+    // A link to nothing: the file is made where it points, the link stays.
+    const QString dangling = dir.filePath(QStringLiteral("dangling.ini"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real/made.ini")), dangling));
+    EXPECT_EQ(readRegularFile(dangling, 1024).missing, true);
+    EXPECT_EQ(saveFile(dangling, "made"), std::nullopt);
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("real/made.ini"))), QByteArray("made"));
+    // A file over the limit is not read.
+    const RegularFileRead large = readRegularFile(target, 3);
+    EXPECT_TRUE(large.tooLarge);
+    EXPECT_FALSE(large.bytes);
 }

@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "platform/checked_save.h"
+#include "support/odd_files.h"
 
 #include "batch/flag_scope.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -483,6 +484,78 @@ TEST_F(SettingsTest, ADamagedFileThatCannotBeCopiedIsLeftAsItIs)
     prefs().PrefMaxBatchThreads = 2;
     SavePreferences();
     EXPECT_TRUE(settingsBytes() == cut);
+}
+
+// A settings path where no regular file stands (a folder, a named pipe, a
+// device node, a socket, or a link to one) is neither opened for its
+// content nor written: the start says so once and goes on at once, the quit
+// writes nothing, and the thing stays what it was. A link to a regular file
+// is read and written through: the link stays a link, its target gets the
+// settings.
+TEST_F(SettingsTest, ASettingsPathThatIsNoRegularFileIsLeftAsItIsAndTold)
+{
+    const QString elsewhere = makeFolder(QStringLiteral("elsewhere"));
+    for (OddKind kind : {OddKind::Folder, OddKind::NamedPipe, OddKind::Device, OddKind::Socket}) {
+        for (const bool linked : {false, true}) {
+            const QString node = elsewhere + QStringLiteral("/node-%1-%2").arg(int(kind)).arg(linked);
+            ASSERT_TRUE(makeOddFile(kind, linked ? node : settingsFilePath()));
+            if (linked) {
+                ASSERT_TRUE(QFile::link(node, settingsFilePath()));
+            }
+            SCOPED_TRACE(std::string(oddKindName(kind)) + (linked ? " through a link" : ""));
+            const FileKind before = fileKindAt(settingsFilePath());
+            prefsHost.messages.clear();
+            startFresh();
+            LoadPreferences();
+            ASSERT_EQ(prefsHost.messages.size(), 1) << prefsHost.messages.join(QLatin1Char('|')).toStdString();
+            const QString& message = prefsHost.messages[0];
+            EXPECT_TRUE(message.contains(QLatin1String(oddKindName(kind)))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("Kestrova leaves ")
+                                         + QDir::toNativeSeparators(settingsFilePath())
+                                         + QStringLiteral(" as it is and does not save its settings in this run.")))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("copy"))) << message.toStdString();
+            // The quit writes nothing and tells nothing more.
+            prefs().PrefMaxBatchThreads = 2;
+            EXPECT_EQ(SavePreferences(SaveFailureNotice::Caller), std::nullopt);
+            EXPECT_EQ(fileKindAt(settingsFilePath()), before);
+            EXPECT_EQ(QDir(userFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      QStringList{QStringLiteral("kestrova5.ini")});
+            EXPECT_EQ(prefsHost.messages.size(), 1);
+            // Put in place after the start: the save refuses it with the reason.
+            settingsGuards().DamagedFileNotKept = false;
+            const std::optional<QString> refused = SavePreferences(SaveFailureNotice::Caller);
+            ASSERT_TRUE(refused);
+            EXPECT_TRUE(refused->contains(QLatin1String(oddKindName(kind)))) << refused->toStdString();
+            EXPECT_EQ(fileKindAt(settingsFilePath()), before);
+            if (kind == OddKind::Folder && !linked) {
+                ASSERT_TRUE(QDir(settingsFilePath()).removeRecursively());
+            } else {
+                ASSERT_TRUE(QFile::remove(settingsFilePath()));
+            }
+        }
+    }
+
+    // A link to a regular file: read, and written through.
+    prefs().PrefMaxBatchThreads = 3;
+    SavePreferences();
+    const QString target = elsewhere + QStringLiteral("/kestrova5.ini");
+    ASSERT_TRUE(QFile::rename(settingsFilePath(), target));
+    ASSERT_TRUE(QFile::link(target, settingsFilePath()));
+    prefsHost.messages.clear();
+    startFresh();
+    LoadPreferences();
+    EXPECT_TRUE(prefsHost.messages.isEmpty()) << prefsHost.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prefs().PrefMaxBatchThreads, 3);
+    prefs().PrefMaxBatchThreads = 4;
+    ASSERT_EQ(SavePreferences(), std::nullopt);
+    EXPECT_TRUE(QFileInfo(settingsFilePath()).isSymLink());
+    EXPECT_EQ(QFileInfo(settingsFilePath()).symLinkTarget(), target);
+    EXPECT_EQ(QDir(elsewhere).entryList({QStringLiteral("kestrova5.ini*")}),
+              QStringList{QStringLiteral("kestrova5.ini")});
+    startFresh();
+    LoadPreferences();
+    EXPECT_EQ(prefs().PrefMaxBatchThreads, 4);
 }
 
 // ------------------------------------------------------------ the writer's guards

@@ -1,0 +1,152 @@
+#include "platform/checked_read.h"
+
+#include "platform/bounded_read.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrova::platform {
+
+namespace {
+
+// The kernel's own limit on the links of one path.
+constexpr int kMostLinks = 40;
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
+}
+
+bool isLink(const QByteArray& name)
+{
+    struct ::stat st {};
+    return ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString kindReason(const QString& path, mode_t mode)
+{
+    if (isLink(QFile::encodeName(path)))
+        return QStringLiteral("it is a link to %1 (%2), not to a regular file")
+            .arg(kindOf(mode), QDir::toNativeSeparators(linkTargetOf(path)));
+    return QStringLiteral("it is %1, not a regular file").arg(kindOf(mode));
+}
+
+} // namespace
+
+QString linkTargetOf(const QString& path)
+{
+    QFileInfo info(path);
+    for (int i = 0; i < kMostLinks && info.isSymLink(); ++i)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+std::optional<QString> notRegularFileReason(const QString& path)
+{
+    struct ::stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        // Nothing there (or a link to nothing): a save makes the file.
+        if (errno == ENOENT)
+            return std::nullopt;
+        return qt_error_string(errno);
+    }
+    if (S_ISREG(st.st_mode))
+        return std::nullopt;
+    return kindReason(path, st.st_mode);
+}
+
+int openRegularFileDescriptor(const QString& path, int flags, unsigned mode, QString* error)
+{
+    const auto refuse = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return -1;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    struct ::stat before {};
+    const bool there = ::stat(name.constData(), &before) == 0;
+    if (!there && errno != ENOENT)
+        return refuse(qt_error_string(errno));
+    if (there && !S_ISREG(before.st_mode))
+        return refuse(kindReason(path, before.st_mode));
+    // Without waiting: a pipe put here since the test would hold the open.
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode_t(mode));
+    if (fd < 0)
+        return refuse(qt_error_string(errno));
+    struct ::stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)
+        || (there && (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino))) {
+        const mode_t kind = opened.st_mode;
+        ::close(fd);
+        return refuse(S_ISREG(kind) ? QStringLiteral("the file was replaced while it was opened")
+                                    : kindReason(path, kind));
+    }
+    // Reads and writes of a regular file wait as usual.
+    if ((flags & O_NONBLOCK) == 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<QString> openRegularFileForReading(QFile& file, const QString& path)
+{
+    if (file.isOpen())
+        file.close();
+    QString error;
+    const int fd = openRegularFileDescriptor(path, O_RDONLY, 0, &error);
+    if (fd < 0)
+        return error;
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+
+RegularFileRead readRegularFile(const QString& path, qint64 limit)
+{
+    RegularFileRead read;
+    struct ::stat st {};
+    if (path.isEmpty() || (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)) {
+        read.missing = true;
+        return read;
+    }
+    QFile file;
+    if (const std::optional<QString> refused = openRegularFileForReading(file, path)) {
+        read.error = *refused;
+        return read;
+    }
+    if (file.size() > limit) {
+        read.tooLarge = true;
+        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        return read;
+    }
+    QByteArray bytes = readAtMost(file, limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        read.error = file.errorString();
+        return read;
+    }
+    if (bytes.size() > limit) {
+        read.tooLarge = true;
+        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        return read;
+    }
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+} // namespace kestrova::platform
