@@ -340,7 +340,7 @@ std::vector<BuiltinPreset> makeRows()
         loadFirst("FLV Container [.flv]", "FLV", Content(".flv")),
         rules("OGG Container [.ogg]", "OGG", Content(".ogg").video("THEORA").bitrate("2000").audio("OGG", "160kbit/s")),
         rules("3GP Container [.3gp]", "3GP", Content(".3gp").crf(23).audio("AAC", "128kbit/s")),
-        rules("ASF Container [.asf]", "ASF", Content(".asf").video("WMV2").bitrate("2000").audio("WMA2", "128kbit/s")),
+        rules("ASF Container [.asf]", "ASF", Content(".asf").video("WMV2").bitrate("2000").audio("WMAV2", "128kbit/s")),
         rules("RealMedia Container [.rm]", "RealMedia",
               Content(".rm").video("RV20").bitrate("1000").audio("AC3", "128kbit/s")),
         rules("AVS Container [.cavs]", "AVS", Content(".cavs").video("AVS").bitrate("2000").noAudio()),
@@ -461,7 +461,7 @@ std::vector<BuiltinPreset> makeRows()
         rules("DNxHR Standard [.mov]", "MOV", dnxhr(dnxhrStandard)),
         rules("DNxHR High [.mov]", "MOV", dnxhr(dnxhrHigh)),
         rules("DNxHR 444 [.mov]", "MOV", dnxhr(dnxhr444, "YUV444p10le")),
-        rules("WMV2 [.wmv]", "ASF", Content(".wmv").video("WMV2").bitrate("2500").audio("WMA2", "192kbit/s")),
+        rules("WMV2 [.wmv]", "ASF", Content(".wmv").video("WMV2").bitrate("2500").audio("WMAV2", "192kbit/s")),
         rules("RealMedia [.rm]", "RealMedia", Content(".rm").video("RV20").bitrate("1500").audio("AC3", "192kbit/s")),
         rules("AVS [.cavs]", "AVS", Content(".cavs").video("AVS").bitrate("3000").noAudio()),
 

@@ -3,6 +3,9 @@
 #include "prefs/key_lines.h"
 #include "presets/preset_row_io.h"
 #include "presets/preset_tables.h"
+#include "rules/control_rows.h"
+#include "rules/offered_choices.h"
+#include "rules/rule_controls.h"
 #include "rules/rule_sets.h"
 
 #include <QHash>
@@ -76,6 +79,10 @@ public:
             if (auto f = codecs(QStringLiteral("AudioCodec"), audio))
                 return f;
             if (auto f = extension())
+                return f;
+            if (auto f = offeredCodecs(video, audio))
+                return f;
+            if (auto f = offeredRows(video, audio))
                 return f;
         }
         // Every key is there and the end is not: cut after its last entry.
@@ -153,6 +160,88 @@ private:
             return QStringLiteral("its entry \"FileExtension\" (%1) is no extension the container %2 writes (%3).")
                 .arg(quoted(extension), container, written.join(QStringLiteral(", ")));
         return std::nullopt;
+    }
+
+    // An item of the container takes the format's audio-only rules ("OGG"
+    // names the format and a video container: with a video record, the
+    // container).
+    bool audioOnly(qint64 video) const
+    {
+        const QString container = valueOf(QStringLiteral("EncodeContainer"));
+        const bool oggVideo = container.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0 && video >= 0;
+        return !oggVideo && findAudioOnlyFormat(container);
+    }
+
+    // Each record's codec is one the windows offer for the container (the
+    // audio codec beside the first video record's codec): a codec of
+    // another name would reach ffmpeg as it stands, or be put aside
+    // without a word.
+    std::optional<QString> offeredCodecs(qint64 video, qint64 audio) const
+    {
+        const QString container = valueOf(QStringLiteral("EncodeContainer"));
+        const bool onlyAudio = audioOnly(video);
+        if (!onlyAudio) {
+            const QStringList offered = offeredVideoCodecs(container);
+            for (qint64 i = 0; i <= video; ++i) {
+                const QString key = QStringLiteral("VideoCodec") + QString::number(i);
+                if (!offered.contains(valueOf(key), Qt::CaseInsensitive))
+                    return notOffered(key, container, offered);
+            }
+        }
+        const QString videoCodec = !onlyAudio && video >= 0 ? valueOf(QStringLiteral("VideoCodec0")) : QString();
+        const QStringList offered = offeredAudioCodecs(container, videoCodec, onlyAudio);
+        const QString where = videoCodec.isEmpty() ? container : container + QStringLiteral(" with ") + videoCodec;
+        for (qint64 i = 0; i <= audio; ++i) {
+            const QString key = QStringLiteral("AudioCodec") + QString::number(i);
+            if (!offered.contains(valueOf(key), Qt::CaseInsensitive))
+                return notOffered(key, where, offered);
+        }
+        return std::nullopt;
+    }
+
+    QString notOffered(const QString& key, const QString& where, const QStringList& offered) const
+    {
+        return QStringLiteral("its entry \"%1\" (%2) names no codec Kestrova offers for %3 (%4).")
+            .arg(key, quoted(valueOf(key)), where,
+                 offered.isEmpty() ? QStringLiteral("none") : offered.join(QStringLiteral(", ")));
+    }
+
+    // The entries that hold a row of a fixed list of the windows hold one
+    // of its rows ("0", an empty value and "Original" standing for the
+    // source's own).
+    std::optional<QString> offeredRows(qint64 video, qint64 audio) const
+    {
+        static const QStringList pixelFormats = [] {
+            QStringList rows;
+            for (const char* row : control_rows::pixelFormatRows())
+                rows << QLatin1String(row);
+            return rows;
+        }();
+        static const QStringList sampleRates = everyOfferedRow(ctl::Convert_AudioSampleRate);
+        static const QStringList channels = everyOfferedRow(ctl::Convert_AudioChannels);
+        for (qint64 i = 0; i <= video; ++i) {
+            if (auto f = row(QStringLiteral("PixelFormat") + QString::number(i), pixelFormats))
+                return f;
+        }
+        for (qint64 i = 0; i <= audio; ++i) {
+            if (auto f = row(QStringLiteral("SampleRate") + QString::number(i), sampleRates))
+                return f;
+            if (auto f = row(QStringLiteral("AudioChannels") + QString::number(i), channels))
+                return f;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> row(const QString& key, const QStringList& rows) const
+    {
+        if (!has(key))
+            return std::nullopt;
+        const QString value = valueOf(key);
+        if (value.isEmpty() || value == QLatin1String("0")
+            || value.compare(QLatin1String("Original"), Qt::CaseInsensitive) == 0
+            || rows.contains(value, Qt::CaseInsensitive))
+            return std::nullopt;
+        return QStringLiteral("its entry \"%1\" (%2) is no row Kestrova offers there.").arg(key, quoted(value));
     }
 
     QStringView m_text;

@@ -16,9 +16,12 @@
 // - no key stands twice with two values;
 // - the file ends with its footer ("</plist>"): it was not cut off;
 // and, for a preset from elsewhere (not built in, not what this program
-// saved), when each video and audio record names its codec and the
-// container is one Kestrova writes, with an extension it writes. (A file
-// this program wrote holds what an item held, and gives it back as it was.)
+// saved), when each video and audio record names its codec, the container
+// is one Kestrova writes, with an extension it writes, each codec is one
+// the windows offer for that container (the audio codecs for the first
+// video record's codec), and the pixel format, sample rate and channel
+// entries hold rows of the windows' lists. (A file this program wrote holds
+// what an item held, and gives it back as it was.)
 
 #include <QString>
 #include <QStringView>

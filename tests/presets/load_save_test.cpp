@@ -320,6 +320,9 @@ TEST_F(LoadSaveTest, APresetIsCheckedWholeBeforeAnythingOfItIsApplied)
     source->video()->codec = QStringLiteral("H264");
     source->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
     source->EncodeAudioStreamsObjects[1]->codec = QStringLiteral("AC3");
+    source->video()->PixelFormat = QStringLiteral("YUV420p");
+    source->EncodeAudioStreamsObjects[0]->sampelrate = QStringLiteral("48000Hz");
+    source->EncodeAudioStreamsObjects[1]->channels = QStringLiteral("Stereo");
     source->EncodeAudioStreamsObjects[1]->ExternalFile = makeFile(QStringLiteral("/music/a.wav"));
     auto f = std::make_shared<FilterObject>();
     f->filterType = QStringLiteral("Scale");
@@ -375,6 +378,19 @@ TEST_F(LoadSaveTest, APresetIsCheckedWholeBeforeAnythingOfItIsApplied)
          "\"EncodeContainer\" names no container"},
         {"a codec left empty", replaced("<key>VideoCodec0 H264<", "<key>VideoCodec0 <"),
          "\"VideoCodec0\" names no codec"},
+        {"a video codec Kestrova does not offer", replaced("<key>VideoCodec0 H264<", "<key>VideoCodec0 NOPE_CODEC<"),
+         "\"VideoCodec0\" (\"NOPE_CODEC\") names no codec Kestrova offers for MKV ("},
+        {"a video codec of another container", replaced("<key>VideoCodec0 H264<", "<key>VideoCodec0 WMV2<"),
+         "\"VideoCodec0\" (\"WMV2\") names no codec Kestrova offers for MKV ("},
+        {"an audio codec Kestrova does not offer", replaced("<key>AudioCodec1 AC3<", "<key>AudioCodec1 NOPE_CODEC<"),
+         "\"AudioCodec1\" (\"NOPE_CODEC\") names no codec Kestrova offers for MKV with H264 ("},
+        {"a codec in the case of another program", replaced("<key>AudioCodec1 AC3<", "<key>AudioCodec1 ac3<"), nullptr},
+        {"a pixel format no list holds", replaced("<key>PixelFormat0 YUV420p<", "<key>PixelFormat0 yuv999p<"),
+         "\"PixelFormat0\" (\"yuv999p\") is no row Kestrova offers there"},
+        {"a sample rate no list holds", replaced("<key>SampleRate0 48000Hz<", "<key>SampleRate0 12345Hz<"),
+         "\"SampleRate0\" (\"12345Hz\") is no row Kestrova offers there"},
+        {"channels no list holds", replaced("<key>AudioChannels1 Stereo<", "<key>AudioChannels1 Quadraphonic<"),
+         "\"AudioChannels1\" (\"Quadraphonic\") is no row Kestrova offers there"},
         {"counts far larger than the records that follow",
          replaced("<key>FilterStreamsCount 1<", "<key>FilterStreamsCount 4000000000<"),
          "\"FilterStreamsCount\" (\"4000000000\") is not a count"},

@@ -246,6 +246,16 @@ TEST_F(PresetMenuTest, AUserPresetThatIsNotWholeIsRefusedWithItsKeyNamed)
     repeated.replace("<key>FileExtension .mp4</key>", "<key>FileExtension .exe</key>");
     ASSERT_TRUE(writeText(userFile(QStringLiteral("cut.prf")), mp4.left(mp4.size() / 2)));
     ASSERT_TRUE(writeText(userFile(QStringLiteral("twice.prf")), repeated));
+    // An MP4 preset naming a codec that does not exist, for its video and
+    // for its sound.
+    for (const char* key : {"VideoCodec0", "AudioCodec0"}) {
+        QByteArray unknown = mp4;
+        const QRegularExpression entry(QStringLiteral("<key>%1 [^<]*<").arg(QLatin1String(key)));
+        const QString text =
+            QString::fromUtf8(unknown).replace(entry, QStringLiteral("<key>%1 NOPE_CODEC<").arg(QLatin1String(key)));
+        ASSERT_NE(text.toUtf8(), mp4);
+        ASSERT_TRUE(writeText(userFile(QLatin1String(key) + QStringLiteral(".prf")), text.toUtf8()));
+    }
     item->EncodePreset = QStringLiteral("MOV Container [.mov]");
     item->EncodePresetName = QStringLiteral("MOV Container [.mov]");
     item->EncodeContainer = QStringLiteral("MOV");
@@ -255,7 +265,12 @@ TEST_F(PresetMenuTest, AUserPresetThatIsNotWholeIsRefusedWithItsKeyNamed)
     const struct {
         const char* preset;
         const char* key;
-    } cases[] = {{"cut", "\"VideoStreamsCount\" is missing"}, {"twice", "\"EncodeContainer\" is given twice"}};
+    } cases[] = {{"cut", "\"VideoStreamsCount\" is missing"},
+                 {"twice", "\"EncodeContainer\" is given twice"},
+                 {"VideoCodec0", "its entry \"VideoCodec0\" (\"NOPE_CODEC\") names no codec Kestrova offers for MP4 ("},
+                 {"AudioCodec0",
+                  "its entry \"AudioCodec0\" (\"NOPE_CODEC\") names no codec Kestrova offers for MP4 "
+                  "with H264 ("}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.preset);
         messages.clear();
