@@ -96,6 +96,8 @@ struct PendingFile {
     QString outsideCause{};
     QString outputFolder{};
     int outsideRetakes = 0;
+    // That cause refused its start (not saved).
+    bool startRefused = false;
     // The log told that it is empty (not saved).
     bool toldEmpty = false;
     // Compared once with the files sent before under other names (not

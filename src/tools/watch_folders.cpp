@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTimer>
 
@@ -57,6 +58,15 @@ QString outsideCauseOf(const QString& failure)
             return QLatin1String(cause);
     }
     return {};
+}
+
+// Why a start was refused for its output folder ("is not writable",
+// "does not exist"); empty for a refusal of another kind.
+QString outputFolderCauseOf(const QString& refusal)
+{
+    static const QRegularExpression folder(
+        QStringLiteral("The destination folder \"[^\\n]*\" (is not writable|does not exist)\\."));
+    return folder.match(refusal).captured(1);
 }
 
 bool isSpaceCause(const QString& cause)
@@ -527,20 +537,38 @@ void WatchFolderController::retakeWhenCauseGone()
         ++row.outsideRetakes;
         row.status = QString::fromLatin1(PendingAdded);
         row.retake = true;
-        row.takenAgain = QStringLiteral("It failed for \"%1\"; that is gone: taken again").arg(row.outsideCause);
+        row.takenAgain = row.startRefused
+            ? QStringLiteral("Its output folder can be written now: taken again")
+            : QStringLiteral("It failed for \"%1\"; that is gone: taken again").arg(row.outsideCause);
+        row.startRefused = false;
     }
 }
 
-void WatchFolderController::watchedStartRefused(const QString& path, const QString& reason)
+void WatchFolderController::watchedStartRefused(const QString& path, const QString& reason, const QString& outputFolder)
 {
-    if (PendingFile* row = rowWithOpenJob(path))
-        row->job = PendingJob::Refused;
+    // An output folder that cannot be written or is not there is a cause
+    // outside the file: it is taken again at the first tick that finds the
+    // folder writable, with nobody to switch watching off and on.
+    const QString cause = outputFolder.isEmpty() ? QString() : outputFolderCauseOf(reason);
+    if (PendingFile* row = rowWithOpenJob(path)) {
+        if (cause.isEmpty()) {
+            row->job = PendingJob::Refused;
+        } else {
+            row->job = PendingJob::FailedOutside;
+            row->outsideCause = cause;
+            row->outputFolder = outputFolder;
+            row->startRefused = true;
+        }
+    }
     if (!m_dataLoaded)
         return;
     appendLog(fileEntry(path,
                         reason
-                            + QStringLiteral("\nTaken again when watching is next switched on, or at the next "
-                                             "start.")));
+                            + (cause.isEmpty()
+                                   ? QStringLiteral("\nTaken again when watching is next switched on, or at the "
+                                                    "next start.")
+                                   : QStringLiteral("\nTaken again once the folder can be written, or at the next "
+                                                    "start."))));
     saveWatchFolder();
 }
 

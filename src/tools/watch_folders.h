@@ -35,7 +35,9 @@
 // an ending, and so is an item the user removes from the batch or takes off
 // the queue (noted at the next tick, or as the program ends). A job that
 // failed for a cause outside the file (a full disk, an output folder that
-// cannot be written) leaves the file to be taken again at the first tick
+// cannot be written), or whose start was refused for an output folder that
+// cannot be written or is not there, leaves the file to be taken again at
+// the first tick
 // that finds the cause gone (OutsideRetakesKept times in a run), or at the
 // next start.
 //
@@ -190,8 +192,10 @@ public:
     void noteItemsTheUserDropped();
     // The start of an item made from `path` was refused: logged, and the
     // file taken again when watching is next switched on (or at the next
-    // start).
-    void watchedStartRefused(const QString& path, const QString& reason);
+    // start). Refused for its output folder (`outputFolder`), which cannot
+    // be written or is not there: taken again at the first tick that finds
+    // the folder writable.
+    void watchedStartRefused(const QString& path, const QString& reason, const QString& outputFolder = {});
     // A folder's check took changes: the known files are saved.
     void folderFilesChanged();
 

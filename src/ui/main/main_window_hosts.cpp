@@ -7,6 +7,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/common/cmdline_host.h"
+#include "cmdline/common/output_naming.h"
 #include "cmdline/common/time_cutter.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
@@ -362,9 +363,13 @@ public:
     }
     void refuseWatchedStart(const BatchItemPtr& item, const QString& message, const QString& explanation) override
     {
-        if (item->sourcePath)
+        if (item->sourcePath) {
+            // The folder its output was to go to, made or not.
+            const OutputFilePlan plan = outputFilePlanWithoutCreating(*item);
+            const QString folder = plan.candidate ? QFileInfo(plan.candidate->path()).absolutePath() : QString();
             WindowWatchFolderNew::instance().controller().watchedStartRefused(
-                item->sourcePath->path(), (message + QLatin1Char(' ') + explanation.trimmed()).trimmed());
+                item->sourcePath->path(), (message + QLatin1Char(' ') + explanation.trimmed()).trimmed(), folder);
+        }
         w.BatchListBox->viewport()->update();
     }
     // A line is being built when these come: they must not wait for the user.

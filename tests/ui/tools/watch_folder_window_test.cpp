@@ -632,60 +632,86 @@ private:
     bool m_mounted = false;
 };
 
-TEST_F(WatchEncodeTest, AnUnwritableOutputFolderIsLoggedAndPassedWithoutAMessageAndTheFilesDoneOnceItIsWritable)
-{
-    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
-    const QString out = dir.filePath(QStringLiteral("out"));
-    UnwritableFolder locked(out);
-    if (!locked.unwritable()) {
-        GTEST_SKIP() << "the output folder could not be made unwritable";
-    }
-    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
-    for (const char* name : {"a.mov", "b.mov"})
-        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QLatin1Char('/') + QLatin1String(name)));
-    scanFolders();
-    for (int i = 0; i < 4; ++i)
-        settle();
-    // Both refused in turn, no message waiting for anybody, each logged and
-    // its row marked failed.
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(BatchItems.count(), 2);
-    const QString refusal = QStringLiteral("The encoding could not be started. The destination folder \"")
-        + QDir::toNativeSeparators(out)
-        + QStringLiteral("\" is not writable.\nTaken again when watching is next "
-                         "switched on, or at the next start.");
-    for (const char* name : {"a.mov", "b.mov"}) {
-        EXPECT_EQ(controller().log().count(in + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('\n') + refusal),
-                  1)
-            << controller().log().toStdString();
-    }
-    for (const BatchItemPtr& item : BatchItems) {
-        EXPECT_TRUE(item->failure.isSet());
-        EXPECT_FALSE(item->IsConverted);
-        EXPECT_EQ(item->status, StatusIdle);
-    }
-    for (int i = 0; i < 3; ++i)
-        settle();
-    EXPECT_EQ(BatchItems.count(), 2) << "not taken again while nothing changed";
+// Nobody is there to switch watching off and on: a folder that cannot be
+// written, or is not there, is a cause the next tick looks at again.
+class WatchOutputFolderTest : public WatchEncodeTest, public ::testing::WithParamInterface<bool> {};
 
-    // Writable again: watching switched off and on takes both again, each
-    // done once, the failed items gone.
-    locked.makeWritable();
-    watch().CheckBoxEnableWatchFolder->setChecked(false);
-    watch().CheckBoxEnableWatchFolder->setChecked(true);
-    ASSERT_TRUE(runUntilEncoded(2)) << statuses().join(QLatin1Char(',')).toStdString()
-                                    << controller().log().toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    QStringList sources;
-    for (const BatchItemPtr& item : BatchItems) {
-        sources << item->sourcePath->name();
-        EXPECT_NEAR(duration(item->outputFile->path()), 1.0, 0.2);
+TEST_P(WatchOutputFolderTest, ThatCannotBeWrittenIsLoggedWithoutAMessageAndTheFilesDoneAtTheFirstTickAfter)
+{
+    const QString out = dir.filePath(QStringLiteral("out"));
+    {
+        const bool missing = GetParam();
+        const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+        std::optional<UnwritableFolder> locked;
+        if (missing) {
+            ASSERT_TRUE(QDir().rmdir(out));
+        } else {
+            locked.emplace(out);
+            if (!locked->unwritable()) {
+                GTEST_SKIP() << "the output folder could not be made unwritable";
+            }
+        }
+        ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+        for (const char* name : {"a.mov", "b.mov"})
+            ASSERT_TRUE(
+                QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QLatin1Char('/') + QLatin1String(name)));
+        scanFolders();
+        for (int i = 0; i < 4; ++i)
+            settle();
+        // Both refused in turn, no message waiting for anybody, each logged
+        // and its row marked failed.
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(BatchItems.count(), 2);
+        const QString refusal = QStringLiteral("The encoding could not be started. The destination folder \"")
+            + QDir::toNativeSeparators(out)
+            + (missing ? QStringLiteral("\" does not exist.") : QStringLiteral("\" is not writable."))
+            + QStringLiteral("\nTaken again once the folder can be written, or at the next start.");
+        for (const char* name : {"a.mov", "b.mov"}) {
+            EXPECT_EQ(
+                controller().log().count(in + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('\n') + refusal), 1)
+                << controller().log().toStdString();
+        }
+        for (const BatchItemPtr& item : BatchItems) {
+            EXPECT_TRUE(item->failure.isSet());
+            EXPECT_FALSE(item->IsConverted);
+            EXPECT_EQ(item->status, StatusIdle);
+        }
+        for (int i = 0; i < 3; ++i)
+            settle();
+        EXPECT_EQ(BatchItems.count(), 2) << "not taken again while nothing changed";
+        EXPECT_FALSE(controller().log().contains(in + QStringLiteral("/a.mov\nIts output folder")));
+
+        // Writable again: the next ticks take both again, with watching left
+        // on; each is done once, the failed items gone.
+        if (missing)
+            ASSERT_TRUE(QDir().mkpath(out));
+        else
+            locked->makeWritable();
+        ASSERT_TRUE(runUntilEncoded(2)) << statuses().join(QLatin1Char(',')).toStdString()
+                                        << controller().log().toStdString();
+        EXPECT_TRUE(watch().CheckBoxEnableWatchFolder->isChecked());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        QStringList sources;
+        for (const BatchItemPtr& item : BatchItems) {
+            sources << item->sourcePath->name();
+            EXPECT_NEAR(duration(item->outputFile->path()), 1.0, 0.2);
+        }
+        EXPECT_EQ(sources, (QStringList{"a.mov", "b.mov"}));
+        EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
+        for (const char* name : {"/a.mov", "/b.mov"}) {
+            const QString file = in + QLatin1String(name);
+            EXPECT_EQ(controller().log().count(file
+                                               + QStringLiteral("\nIts output folder can be written now: taken "
+                                                                "again")),
+                      1)
+                << controller().log().toStdString();
+            EXPECT_EQ(controller().log().count(file + QStringLiteral("\nEncoded to ")), 1);
+        }
     }
-    EXPECT_EQ(sources, (QStringList{"a.mov", "b.mov"}));
-    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
-    EXPECT_EQ(controller().log().count(QStringLiteral("Its start was refused before: taken again")), 2);
-    EXPECT_EQ(controller().log().count(QStringLiteral("Encoded to ")), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, WatchOutputFolderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Missing" : "Unwritable"; });
 
 TEST_F(WatchEncodeTest, AClipRenamedInTheFolderAfterItsEncodeIsNotEncodedAgain)
 {
