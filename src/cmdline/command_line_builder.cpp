@@ -4,6 +4,7 @@
 #include "batch/flag_scope.h"
 #include "batch/record_copies.h"
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/channel_split.h"
 #include "cmdline/codecs/advanced_options.h"
@@ -325,9 +326,12 @@ private:
                 + QLatin1String(" -map [a]");
             return;
         }
-        bool everyAudio = withAudio;
+        // One file with sound gives the merge its sound: a file without
+        // sound gives its part a silent stretch as long as the file.
+        bool anyAudio = false;
         for (const BatchItemPtr& other : BatchItems)
-            everyAudio = everyAudio && !audioLabel(requireObject(other, "null batch item")).isEmpty();
+            anyAudio = anyAudio || !audioLabel(requireObject(other, "null batch item")).isEmpty();
+        const bool everyAudio = withAudio && anyAudio;
         QString fitted; // the parts fitted into the merged frame, each ahead of the concat
         QString labels;
         QString v;
@@ -339,9 +343,19 @@ private:
                 m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
             if (withVideo)
                 v = streamNumber(lineAt(other.VideoStreams, 1));
-            if (everyAudio)
-                a = audioLabel(other);
             const QString n = intText(i);
+            QString sound;
+            if (everyAudio) {
+                a = audioLabel(other);
+                sound = QLatin1Char('[') + n + QLatin1Char(':') + a + QLatin1Char(']');
+                if (a.isEmpty()) {
+                    fitted += QLatin1String("aevalsrc=0:c=stereo:s=48000:d=")
+                        + QString::number(timeTextSeconds(other.PlayTime), 'f', 3) + QLatin1String(" [silence") + n
+                        + QLatin1String("]; ");
+                    a = QLatin1String("silence");
+                    sound = QLatin1String("[silence") + n + QLatin1Char(']');
+                }
+            }
             QString video = QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1Char(']');
             // A part of another shape keeps it inside the frame.
             if (const QString fit = withVideo ? mergePartFitFilter(m_build, other) : QString(); !fit.isEmpty()) {
@@ -349,7 +363,7 @@ private:
                 video = QLatin1String("[fit") + n + QLatin1Char(']');
             }
             if (!a.isEmpty()) {
-                labels += video + QLatin1String(" [") + n + QLatin1Char(':') + a + QLatin1String("] ");
+                labels += video + QLatin1Char(' ') + sound + QLatin1Char(' ');
                 m_videoFilter = QLatin1String(" -filter_complex ")
                     + platform::quoteArg(fitted + labels + QLatin1String(" concat=n=") + intText(count)
                                          + QLatin1String(":v=1:a=1:unsafe=1 [v] [a]"))
@@ -638,8 +652,9 @@ private:
     void discLine()
     {
         m_plan.encodeLine = m_customDecode + m_build.InputOptionsPiece + m_build.SeekPiece
-            + QString::fromUtf16(engine::MarkerInputFile) + m_build.ExtraInputsPiece + m_mapping + outputOptions(true)
-            + m_build.DurationPiece + QLatin1String(" -y ");
+            + QString::fromUtf16(engine::MarkerInputFile) + m_build.ExtraInputsPiece
+            + QString::fromUtf16(engine::MarkerDiscSilence) + m_mapping + outputOptions(true) + m_build.DurationPiece
+            + QLatin1String(" -y ");
     }
 
     void imagesToMovieLine()

@@ -5,6 +5,7 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/subtitle_options.h"
+#include "engine/markers.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/chapters_record.h"
@@ -57,6 +58,11 @@ QString BuildStreamMapping(CommandLineBuild& build)
 
     // The output stream that the next audio record of the main output becomes.
     qint64 outputStream = videoCount;
+    // Every title of a disc is encoded with this line: its first audio
+    // record takes the title's own sound, or a silent track for a title
+    // without sound (the DVD job puts either in), so that every title has
+    // the same streams.
+    bool discSound = build.request.mode == QLatin1String(ModeMakeISO);
     QString channelSource;
     for (const auto& recordPtr : item.EncodeAudioStreamsObjects) {
         AudioObject& audio = requireObject(recordPtr, "null audio record");
@@ -86,7 +92,12 @@ QString BuildStreamMapping(CommandLineBuild& build)
                 }
                 continue;
             }
-            if (!spec.isEmpty()) {
+            if (discSound) {
+                piece += QString::fromUtf16(engine::MarkerDiscAudioMap);
+                channelSource = spec;
+                discSound = false;
+                mapped = true;
+            } else if (!spec.isEmpty()) {
                 piece += QLatin1String(" -map ") + spec;
                 channelSource = spec;
                 mapped = true;

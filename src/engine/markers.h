@@ -30,6 +30,13 @@ inline constexpr char16_t MarkerDetectedCropSize[] = u"***detectedcropsize***";
 inline constexpr char16_t MarkerDetectedAudioNormalisation[] = u"***detectedaudionormalisation***";
 // The source input of a DVD line (" -i " and the source), put in by the DVD job.
 inline constexpr char16_t MarkerInputFile[] = u"***inputfileString***";
+// The sound of a DVD line's title: the map of the source's audio stream, or
+// of the silent track that stands in for it (" -map N:a:0 -shortest"), put
+// in by the DVD job for each title.
+inline constexpr char16_t MarkerDiscAudioMap[] = u"***discaudiomap***";
+// After a DVD line's inputs: the silent track's input for a title without
+// sound, nothing for one with sound.
+inline constexpr char16_t MarkerDiscSilence[] = u"***discsilence***";
 // The motion data file of the stabilisation filter: stands where
 // vidstabtransform's "input=" value goes (as the whole value, e.g.
 // "vidstabtransform=input=***vidstabdatafile***:smoothing=10"). The engine

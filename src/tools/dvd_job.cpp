@@ -6,6 +6,7 @@
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_host.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/stream_mapping.h"
 #include "engine/after_job.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
@@ -15,6 +16,7 @@
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
+#include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "tools/save_names.h"
 
@@ -126,6 +128,36 @@ bool readProgress(const QString& chunk, qint64 progressmax, qint64 baseline, dou
     return true;
 }
 
+namespace {
+
+QString titleAudioSpecifier(const BatchItem& title, const BatchItem& settings)
+{
+    // The stream the DVD's audio record names, when the title has it; else
+    // the title's first audio stream.
+    const auto& records = settings.EncodeAudioStreamsObjects;
+    const qint64 chosen = records.empty() || !records.front() ? 0 : records.front()->streamID;
+    const QString spec = GetStreamSpecifier(cmdtext::lineAt(title.AudioStreams, clampedAdd(chosen, 1)));
+    return spec.isEmpty() ? GetStreamSpecifier(cmdtext::lineAt(title.AudioStreams, 1)) : spec;
+}
+
+} // namespace
+
+void giveTitleSound(QString& line, const BatchItem& title, const BatchItem& settings)
+{
+    const QString spec = titleAudioSpecifier(title, settings);
+    if (findOutsideQuotes(line, MarkerDiscAudioMap) < 0 || !spec.isEmpty()) {
+        replaceFirstMarker(line, MarkerDiscSilence, QString());
+        replaceFirstMarker(line, MarkerDiscAudioMap, spec.isEmpty() ? QString() : QStringLiteral(" -map ") + spec);
+        return;
+    }
+    // A title without sound gets a silent track, turned into the disc's
+    // format by the line's audio options; it ends with the title's video.
+    const qsizetype at = findOutsideQuotes(line, MarkerDiscSilence);
+    const qsizetype inputs = at < 0 ? 1 : platform::splitCommandLine(line.left(at)).count(QStringLiteral("-i"));
+    replaceFirstMarker(line, MarkerDiscSilence, QStringLiteral(" -f lavfi -i anullsrc=r=48000:cl=stereo"));
+    replaceFirstMarker(line, MarkerDiscAudioMap, QStringLiteral(" -map %1:a:0 -shortest").arg(inputs));
+}
+
 } // namespace dvd
 
 // ---- The worker ---------------------------------------------------------------------
@@ -184,6 +216,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
     const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
     QString line = plan().encodeLine;
     replaceFirstMarker(line, MarkerInputFile, QStringLiteral(" -i ") + cmdtext::pathArg(current.sourcePath));
+    dvd::giveTitleSound(line, current, first);
     line += cmdtext::pathArg(vob);
     VOBFiles.push_back(makeFile(vob));
     setEncodingStatus();

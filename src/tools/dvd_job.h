@@ -56,6 +56,12 @@ QStringList missingAuthoringTools();
 // media length to measure against).
 bool readProgress(const QString& chunk, qint64 progressmax, qint64 baseline, double* progress, QString* sizeText);
 
+// The sound of one title in the DVD line `line` (its input put in): the
+// title's own audio stream, the one the DVD's settings (`settings`, the
+// first item's) name when it has it; a silent track for a title without
+// sound when the disc has sound, so that every title has the same streams.
+void giveTitleSound(QString& line, const BatchItem& title, const BatchItem& settings);
+
 } // namespace dvd
 
 // The worker of a DVD job.

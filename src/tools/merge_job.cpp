@@ -1,6 +1,7 @@
 #include "tools/merge_job.h"
 
 #include "batch/batch_list.h"
+#include "batch/record_copies.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_shared.h"
@@ -13,6 +14,7 @@
 #include "rules/rule_values.h"
 #include "tools/save_names.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestrova::merge {
@@ -68,6 +70,9 @@ QString probedCodecName(const QString& codecText)
 ScanResult scanBatch(BatchItem& mergeSettings)
 {
     Reference resolution, videoCodec, audioCodec, fps, aspect;
+    qint64 silent = 0;
+    bool anySound = false;
+    std::shared_ptr<AudioObject> firstSound; // the first record of the first other file with sound
     for (const BatchItemPtr& handle : BatchItems) {
         const BatchItem& item = requireObject(handle, "null batch item");
         resolution.take(item.VideoResolution);
@@ -75,16 +80,26 @@ ScanResult scanBatch(BatchItem& mergeSettings)
         const QString audio = probedCodecName(item.AudioCodec);
         // The first item's settings are the merge's own, lent to it or not.
         const BatchItem& settings = handle == BatchItems.at(0) ? mergeSettings : item;
-        if (audio.isEmpty() && settings.EncodeAudioStreamsObjects.empty()) {
-            // The merge then goes without that audio stream.
-            auto& mergeAudio = mergeSettings.EncodeAudioStreamsObjects;
-            if (!mergeAudio.empty())
-                mergeAudio.erase(mergeAudio.begin());
-        }
+        anySound = anySound || !audio.isEmpty();
+        if (audio.isEmpty() && settings.EncodeAudioStreamsObjects.empty())
+            ++silent;
+        else if (!firstSound && &settings != &mergeSettings && !settings.EncodeAudioStreamsObjects.empty())
+            firstSound = settings.EncodeAudioStreamsObjects.front();
         audioCodec.take(audio);
         fps.take(item.VideoFPS);
         aspect.take(item.VideoSARDAR);
     }
+    // Without any sound the merge goes without one audio stream for each
+    // file.
+    if (anySound)
+        silent = 0;
+    auto& mergeAudio = mergeSettings.EncodeAudioStreamsObjects;
+    // A silent first file of a batch with sound: the merge's sound is set
+    // up as the first file with sound has it (the line's checks refuse a
+    // codec the merge's container cannot carry).
+    if (silent == 0 && mergeAudio.empty() && firstSound)
+        mergeAudio.push_back(CopyAudioObject(firstSound));
+    mergeAudio.erase(mergeAudio.begin(), mergeAudio.begin() + std::min<qint64>(silent, qint64(mergeAudio.size())));
 
     ScanResult result;
     bool differs = false;

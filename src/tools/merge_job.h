@@ -28,12 +28,16 @@ struct ScanResult {
 // trimmed; the whole text trimmed when that part is empty.
 QString probedCodecName(const QString& codecText);
 
-// Compares every batch file with the first that has a value. For each file
-// without audio (no codec, no audio records) the merge's own settings for
-// the first item (`mergeSettings`, a copy the merge keeps: see
-// batch/tool_settings.h, lent to the item or not) lose one audio record: a
-// silent file then merges as video only. The first item's audio records
-// are those of `mergeSettings`. No item of the batch changes.
+// Compares every batch file with the first that has a value. The merge's
+// own settings for the first item (`mergeSettings`, a copy the merge keeps:
+// see batch/tool_settings.h, lent to the item or not) keep their audio
+// records while one file has sound (a probed audio codec): a silent file
+// then gets a silent stretch (a merge) or track (a DVD title), and without
+// a record of their own (a silent first file) they take the first one of
+// the first file with sound. When no file has sound,
+// they lose one audio record for each file without one. The first item's
+// audio records are those of `mergeSettings`. No item of the batch
+// changes.
 ScanResult scanBatch(BatchItem& mergeSettings);
 
 // The built-in container preset a source extension stands for.

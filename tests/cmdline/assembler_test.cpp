@@ -365,7 +365,10 @@ TEST_F(AssemblerTest, ModeLines)
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeMakeISO)));
     const QString disc = first->plan.encodeLine;
     EXPECT_TRUE(disc.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M")
-                                + QString::fromUtf16(engine::MarkerInputFile) + QStringLiteral(" -map 0:0")));
+                                + QString::fromUtf16(engine::MarkerInputFile)
+                                + QString::fromUtf16(engine::MarkerDiscSilence) + QStringLiteral(" -map 0:0")
+                                + QString::fromUtf16(engine::MarkerDiscAudioMap)))
+        << disc.toStdString();
     EXPECT_TRUE(disc.endsWith(QStringLiteral(" -sn -y ")));
 
     BuildRequest movieRequest{QLatin1String(ModeImagesToMovie)};

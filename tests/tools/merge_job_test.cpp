@@ -21,6 +21,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -73,8 +74,8 @@ TEST_P(MergeScanTest, ComparesTheBatchFilesAndPresetsTheMode)
     EXPECT_EQ(r.audioCodec, QLatin1String(c.audioCodec));
     EXPECT_EQ(r.files, QString::number(c.items.size()));
     EXPECT_EQ(r.modeRow, c.row);
-    // A silent file costs the merge an audio stream; the first item keeps
-    // every one of its own.
+    // A silent file costs the merge an audio stream only when no file has
+    // sound; the first item keeps every one of its own.
     EXPECT_EQ(mergeSettings->EncodeAudioStreamsObjects.size(), c.mergeAudioRecords);
     EXPECT_EQ(BatchItems.at(0)->EncodeAudioStreamsObjects, firstAudio);
 }
@@ -108,14 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
                                "aac",
                                1,
                                1},
-                      ScanCase{"ASilentSecondFileCostsTheMergeItsAudio",
+                      ScanCase{"ASilentSecondFileKeepsTheMergesAudio",
                                {{"160x120", "1:1", "25", h264, "aac", 2}, {"160x120", "1:1", "25", h264, "", 0}},
                                "160x120 (1:1)",
                                "25",
                                "h264",
                                "Different Audio Codecs Found.",
                                1,
-                               1},
+                               2},
+                      ScanCase{"NoFileWithSoundCostsTheMergeAnAudioRecordForEach",
+                               {{"160x120", "1:1", "25", h264, "", 3}, {"160x120", "1:1", "25", h264, "", 0}},
+                               "160x120 (1:1)",
+                               "25",
+                               "h264",
+                               "",
+                               0,
+                               2},
                       ScanCase{"ASilentFirstFileIsNotCompared",
                                {{"160x120", "1:1", "25", h264, "", 0}, {"160x120", "1:1", "25", h264, "mp3", 1}},
                                "160x120 (1:1)",
@@ -123,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "h264",
                                "mp3",
                                0,
-                               0},
+                               1},
                       ScanCase{"NoVideoTextsAtAll",
                                {{"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}},
                                " ()",
@@ -163,6 +172,22 @@ TEST(MergeNames, SourceFormatsAndSuggestedNames)
 
 class MergeJobTest : public ToolJobTest {
 protected:
+    // The loudest sample of `path` in the 0.8 s from `from`, in dB.
+    static double loudestDb(const QString& path, double from)
+    {
+        QString output;
+        runTool(findTool(QStringLiteral("ffmpeg")),
+                {QStringLiteral("-hide_banner"), QStringLiteral("-ss"), QString::number(from), QStringLiteral("-t"),
+                 QStringLiteral("0.8"), QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"),
+                 QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                &output);
+        const QRegularExpressionMatch found =
+            QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB")).match(output);
+        if (!found.hasMatch())
+            return 0;
+        return found.captured(1) == QLatin1String("-inf") ? -200 : found.captured(1).toDouble();
+    }
+
     // Generates a clip (H.264, AAC unless silent) and imports it.
     BatchItemPtr importClip(const QString& relative, QStringList extra = {}, bool audio = true, double seconds = 1.0)
     {
@@ -376,18 +401,39 @@ TEST_F(MergeJobTest, ReencodingKeepsEachPartsShapeInsideTheFrame)
     EXPECT_EQ(markerCorner(second.copy(box)), QStringLiteral("top-left")) << line.toStdString();
 }
 
-TEST_F(MergeJobTest, ASilentSecondClipMergesAsVideoOnly)
+// A silent clip, first or second, gets a silent stretch as long as its
+// picture: the sound of the other stays where its picture is.
+TEST_F(MergeJobTest, ASilentClipKeepsTheOthersSoundInPlace)
 {
-    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
-    ASSERT_TRUE(importClip(QStringLiteral("silent.mp4"), {}, false));
-    const QString output = dir.filePath(QStringLiteral("joined"));
-    ASSERT_TRUE(mergeTo(output, true));
-    const QString line = BatchItems.at(0)->plan.encodeLine;
-    EXPECT_TRUE(line.contains(QLatin1String("\"[0:0] [1:0]  concat=n=2:v=1:a=0:unsafe=1 [v]\""))) << line.toStdString();
-    EXPECT_TRUE(line.contains(QLatin1String(" -map [v]"))) << line.toStdString();
-    const QJsonObject out = probe(output + mergeExtension);
-    EXPECT_EQ(streamCount(out), 1);
-    EXPECT_NEAR(duration(out), 2.0, 0.05);
+    const struct {
+        const char* name;
+        bool firstSilent;
+        const char* graph;
+    } cases[] = {{"second", false,
+                  "\"aevalsrc=0:c=stereo:s=48000:d=1.000 [silence1]; [0:0] [0:1] [1:0] [silence1]  "
+                  "concat=n=2:v=1:a=1:unsafe=1 [v] [a]\""},
+                 {"first", true,
+                  "\"aevalsrc=0:c=stereo:s=48000:d=1.000 [silence0]; [0:0] [silence0] [1:0] [1:1]  "
+                  "concat=n=2:v=1:a=1:unsafe=1 [v] [a]\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchItems.clear();
+        ASSERT_TRUE(importClip(QStringLiteral("a %1.mp4").arg(QLatin1String(c.name)), {}, !c.firstSilent));
+        ASSERT_TRUE(importClip(QStringLiteral("b %1.mp4").arg(QLatin1String(c.name)), {}, c.firstSilent));
+        const QString output = dir.filePath(QStringLiteral("joined %1").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(mergeTo(output, true));
+        const QString line = BatchItems.at(0)->plan.encodeLine;
+        EXPECT_TRUE(line.contains(QLatin1String(c.graph))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(" -map [v] -map [a]"))) << line.toStdString();
+        const QJsonObject out = probe(output + mergeExtension);
+        ASSERT_EQ(streamCount(out), 2);
+        EXPECT_NEAR(duration(out), 2.0, 0.1);
+        // The tone plays with its own picture, the silent clip's second is
+        // silent.
+        const QString merged = output + mergeExtension;
+        EXPECT_LT(loudestDb(merged, c.firstSilent ? 0.1 : 1.1), -80) << "silent";
+        EXPECT_GT(loudestDb(merged, c.firstSilent ? 1.1 : 0.1), -40) << "the tone";
+    }
 }
 
 // A file with sound only has no picture to join: both merges refuse the

@@ -118,8 +118,9 @@ void WindowMakeISO::setStartControlsVisible(bool visible)
 
 merge::ScanResult WindowMakeISO::scanBatchFiles()
 {
-    // The merge's comparison: every file without audio takes one audio
-    // stream from the DVD's settings, whose line encodes every file.
+    // The merge's comparison: every title keeps its sound (a silent file
+    // gets a silent track); the DVD's settings lose their audio only when
+    // no file has any.
     merge::ScanResult found = toolwindow::scanBatchInto(m_settings, m_pages);
     updateBurnBox();
     return found;
@@ -142,9 +143,11 @@ void WindowMakeISO::NextButton_Action()
 void WindowMakeISO::setUpFor(const BatchItemPtr& first)
 {
     m_settings.take(first);
-    m_settings.lend([&first](BatchItem&) { dvd::applyVOBFormat(first); });
     m_pages.panel->setSelectedPanelIndex(0);
+    // The scan first: the sound a silent first file takes from the batch
+    // is then put into the VOB format with the rest.
     const merge::ScanResult found = scanBatchFiles();
+    m_settings.lend([&first](BatchItem&) { dvd::applyVOBFormat(first); });
     // The row's handler gives the DVD's settings the format, also for a
     // rate that names none, where the row stays the one the window shows.
     VideoDVDPALNTSC->setSelectedRowIndex(dvd::formatRowForRate(found.fps, VideoDVDPALNTSC->selectedRowIndex()));

@@ -17,6 +17,9 @@
 #include "ui/tools/window_preview.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -136,6 +139,80 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     EXPECT_FALSE(iso.isVisible());
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_EQ(iso.pages().panel->selectedPanelIndex(), 0);
+}
+
+// A silent clip among clips with sound, first or in the middle: through
+// Make DVD and Start, every title keeps the same streams, the silent one
+// a silent track as long as its picture (the VOB files kept and probed).
+TEST_F(MergeWindowTest, ADVDOfSilentAndSoundingClipsHasSoundInEveryTitle)
+{
+    requireFFmpeg();
+    for (const char* tool : {"dvdauthor", "genisoimage"}) {
+        if (findTool(QLatin1String(tool)).isEmpty()) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    engine::FakeDiscBurner burner;
+    burner.driveList.clear();
+    engine::setDiscBurnerForTesting(&burner);
+    workingFolders().OutputPath = makeFile(dir.path());
+    prefs().PrefShowPassthruWizard = false;
+    const struct {
+        const char* name;
+        std::vector<bool> sound; // of each clip, in the batch's order
+    } cases[] = {{"silent first", {false, true}}, {"silent in the middle", {true, false, true}}};
+    int disc = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchItems.clear();
+        RefreshBatchList();
+        std::vector<double> seconds;
+        for (size_t i = 0; i < c.sound.size(); ++i) {
+            const QString clip = dir.filePath(QStringLiteral("clip %1-%2.mp4").arg(disc).arg(i));
+            seconds.push_back(1.0 + 0.5 * double(i));
+            ASSERT_TRUE(makeTestClip(clip, seconds.back(), c.sound[i]));
+            ASSERT_TRUE(importFile(clip));
+        }
+        // As Make DVD opens it.
+        WindowMakeISO& iso = WindowMakeISO::instance();
+        iso.setUpFor(BatchItems.at(0));
+        iso.VideoDVDRemoveVOBfiles->setValue(false);
+        iso.pages().panel->setSelectedPanelIndex(1);
+        savePath = dir.filePath(QStringLiteral("disc %1").arg(disc));
+        const QStringList before = QDir(dir.path()).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs);
+        const BatchItemPtr first = BatchItems.at(0);
+        iso.pages().start->click();
+        ASSERT_TRUE(runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 120000));
+        EXPECT_GT(QFileInfo(savePath + QStringLiteral(".iso")).size(), 0) << first->EncodeTerminalOutput.toStdString();
+        QStringList folders = QDir(dir.path()).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs);
+        for (const QString& old : before)
+            folders.removeAll(old);
+        ASSERT_EQ(folders.size(), 1);
+        for (size_t i = 0; i < c.sound.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QString vob = dir.filePath(folders[0] + QStringLiteral("/makeisotemp%1.vob").arg(i));
+            const QJsonObject description = probe(vob);
+            int audio = 0;
+            double audioSeconds = 0;
+            for (const QJsonValue& stream : description.value(QStringLiteral("streams")).toArray()) {
+                if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+                    ++audio;
+                    audioSeconds = stream.toObject().value(QStringLiteral("duration")).toString().toDouble();
+                }
+            }
+            EXPECT_EQ(audio, 1) << first->EncodeTerminalOutput.toStdString();
+            const double length = description.value(QStringLiteral("format"))
+                                      .toObject()
+                                      .value(QStringLiteral("duration"))
+                                      .toString()
+                                      .toDouble();
+            EXPECT_NEAR(length, seconds[i], 0.3);
+            if (audioSeconds > 0) {
+                EXPECT_NEAR(audioSeconds, seconds[i], 0.3);
+            }
+        }
+        ++disc;
+    }
 }
 
 TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
