@@ -138,7 +138,8 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     WindowExtractSubtitles::existing()->CancelButton->click();
     EXPECT_EQ(changedRecords(before), QStringList());
 
-    // Merge carried out: the silent file makes it a merge of the pictures.
+    // Merge carried out: the silent file gets a silent stretch, the sound
+    // of the others stays.
     clickRow(1);
     clickEntry(Merge);
     ASSERT_TRUE(merge->isVisible());
@@ -148,7 +149,8 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     merge->pages().start->click();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
-    EXPECT_EQ(streamKinds(merged + QStringLiteral(".mp4")), QStringList{QStringLiteral("video:h264")});
+    EXPECT_EQ(streamKinds(merged + QStringLiteral(".mp4")),
+              (QStringList{QStringLiteral("video:h264"), QStringLiteral("audio:aac")}));
     EXPECT_EQ(changedRecords(before), QStringList()) << "a merge carried out leaves the first item as it was";
     EXPECT_TRUE(fakeDialogs.passingMessages.join(u'|').contains(QStringLiteral("The batch files were merged into")))
         << fakeDialogs.passingMessages.join(u'|').toStdString();
