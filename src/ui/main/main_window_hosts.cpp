@@ -203,9 +203,10 @@ public:
                                        int(std::clamp<qint64>(top, INT_MIN, INT_MAX)));
     }
     void refreshBatchList() override { RefreshBatchList(); }
-    void showImportedItem(qint64 row) override
+    BatchItemPtr selectedItem() override { return kestrova::selectedItem(); }
+    void showImportedItem(const BatchItemPtr& item) override
     {
-        showRow(row);
+        showRow(BatchItems.indexOf(item));
         BuildSettingsList();
         w.makeSearchField();
         w.PagePanelRight->setSelectedPanelIndex(

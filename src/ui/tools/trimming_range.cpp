@@ -147,9 +147,7 @@ private:
 
 void TimeSlide::bindSelectedItem()
 {
-    m_item = BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-        ? BatchItems.at(batchListView().SelectedBatchIndex)
-        : nullptr;
+    m_item = selectedItem();
 }
 
 void TimeSlide::showLength(double seconds)
@@ -311,9 +309,9 @@ void WindowTrimming::startFrameGrab()
 
 void WindowTrimming::buildSliderImages()
 {
-    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex) || !ffmpegCapabilities().CurrentFFmpegExecutable)
+    const BatchItemPtr item = selectedItem();
+    if (!item || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     if (!item->sliderImages.isNull() || StripBuild::runningFor(item))
         return;
     (new StripBuild(item))->next();

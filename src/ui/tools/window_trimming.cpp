@@ -229,8 +229,7 @@ void WindowTrimming::followSelection()
         const BatchItemPtr& item = TrimTimeSlide->item();
         if (!isVisible() || !item)
             return;
-        if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-            || BatchItems.at(batchListView().SelectedBatchIndex) != item)
+        if (selectedItem() != item)
             close();
     });
     connect(selection, &QObject::destroyed, this, [this] { m_followedSelection = nullptr; });
