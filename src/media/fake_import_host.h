@@ -45,6 +45,7 @@ public:
     void refreshBatchList() override { ++refreshed; }
     BatchItemPtr selectedItem() override { return selected; }
     // The item becomes the selected one, as the batch list makes it.
+    void selectImportedItem(const BatchItemPtr& item) override { selected = item; }
     void showImportedItem(const BatchItemPtr& item) override
     {
         shownRows << BatchItems.indexOf(item);

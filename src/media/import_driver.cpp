@@ -707,9 +707,10 @@ void ImportRun::finishBatch()
     if (BatchItems.isEmpty())
         return;
 
-    // The last item's rules run, the settings windows loaded from it; the
-    // window then selects it and shows it.
+    // The last item becomes the window's selected one, its rules run and
+    // the settings windows show it.
     const BatchItemPtr last = BatchItems.at(BatchItems.lastIndex());
+    host.selectImportedItem(last);
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())

@@ -51,6 +51,11 @@ public:
     // import take; null when none is.
     virtual BatchItemPtr selectedItem() { return nullptr; }
 
+    // The import's last item, before its format rules run: the window makes
+    // it the selected one, so that the settings windows show what the rules
+    // set.
+    virtual void selectImportedItem(const BatchItemPtr& item) {}
+
     // After an import, its last item: the window selects its row (scrolled
     // into view), remembers it as the clicked row, rebuilds the settings
     // list, shows the right pane and the batch list page.

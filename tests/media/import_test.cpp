@@ -115,8 +115,8 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     EXPECT_TRUE(item->VideoRotateMetadata.isEmpty());
     EXPECT_FALSE(item->general()->EncodeOption_MetadataRotate);
 
-    // The end steps: rules of its container, handed to the window, which
-    // selects it.
+    // The end steps: made the window's selected item, rules of its
+    // container, shown; the selection itself is the window's.
     EXPECT_EQ(host.selected, BatchItems.at(0));
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1) << "the selection is the window's to write";
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});

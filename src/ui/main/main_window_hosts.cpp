@@ -204,6 +204,10 @@ public:
     }
     void refreshBatchList() override { RefreshBatchList(); }
     BatchItemPtr selectedItem() override { return kestrova::selectedItem(); }
+    void selectImportedItem(const BatchItemPtr& item) override
+    {
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+    }
     void showImportedItem(const BatchItemPtr& item) override
     {
         showRow(BatchItems.indexOf(item));
