@@ -255,7 +255,7 @@ int main(int argc, char** argv)
             window.show();
             RefreshBatchList();
             if (!rowOnly)
-                importHost().showImportedItem(0);
+                importHost().showImportedItem(item);
             settle();
         }
         threadsBefore = bench::threadCpuSeconds();

@@ -149,7 +149,6 @@ void runApplicationOpen(StartupWindow& window)
     workingFolders().AddFilesFolder = makeFile(QDir::homePath());
     prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     prefsHost().preferencesChanged();
-    batchListView().SelectedBatchIndex = -1;
 
     if (!platform::ensureUserDataFolder())
         throw std::runtime_error("The folder for Kestrova's settings could not be created: "

@@ -2,10 +2,11 @@
 
 // What the batch list view shows of the batch list beyond its items: the
 // selected row, the row a drag is over, and the height of its rows. The
-// windows and the module routines that act on "the selected item" read the
-// selection from here.
+// windows read the selection from here; what they ask of the logic below
+// them names its item.
 
 #include "records/record_types.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 
@@ -18,5 +19,9 @@ struct BatchListView {
 // The program's one batch list view state (main thread); back to the first
 // values with InitialiseModuleState.
 BatchListView& batchListView();
+
+// The item at batchListView().SelectedBatchIndex, null when none is selected:
+// for the windows, which hand it on. The logic below them is given its item.
+BatchItemPtr selectedItem();
 
 } // namespace kestrova

@@ -79,14 +79,6 @@ private:
     std::weak_ptr<Record> m_record;
 };
 
-// The item at batchListView().SelectedBatchIndex, null when none is selected.
-inline BatchItemPtr selectedItem()
-{
-    return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-        ? BatchItems.at(batchListView().SelectedBatchIndex)
-        : nullptr;
-}
-
 // What every handler of the settings windows does with a value: store it
 // into its field of the target record, except while LoadingSettings is
 // raised or when the target is gone (a null record).

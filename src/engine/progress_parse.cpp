@@ -48,7 +48,22 @@ quint64 kilobytesToBytes(qint64 sizeKB)
     return quint64(sizeKB) >= limit ? std::numeric_limits<quint64>::max() : quint64(sizeKB) * 1000u;
 }
 
+// The rate text "(<fps> FPS)". ffmpeg prints a rate of 0 until it has
+// counted its first second of frames: a figure not known yet, shown as a
+// dash.
+QString rateText(const QString& fps)
+{
+    bool number = false;
+    const double rate = fps.trimmed().toDouble(&number);
+    return QLatin1Char('(') + (number && rate <= 0 ? unknownFigure() : fps) + QStringLiteral(" FPS)");
+}
+
 } // namespace
+
+QString unknownFigure()
+{
+    return QStringLiteral("\u2013");
+}
 
 ProgressFields readProgressFields(const QString& statusLine)
 {
@@ -92,14 +107,17 @@ void parseOnePassStatus(const QString& statusLine, BatchItem& item, ProgressCoun
     if (!fields.hasTime)
         return;
     if (fields.elapsed >= 1) {
-        item.EncodedFileSize =
-            sizeWithEstimate(fields.sizeKB, fields.elapsed, counters.progressmax, QStringLiteral(" "));
+        // Nothing written yet (the encoder still fills its look-ahead): the
+        // size and its estimate are not known.
+        item.EncodedFileSize = fields.sizeKB >= 1
+            ? sizeWithEstimate(fields.sizeKB, fields.elapsed, counters.progressmax, QStringLiteral(" "))
+            : unknownFigure();
         if (fields.elapsed >= counters.progressvalue) {
             counters.progressvalue = fields.elapsed;
             if (counters.progressmax > 0)
                 item.Encoding_Progress = progressPercent(fields.elapsed, counters.progressmax);
         }
-        item.Encoding_FPS = QLatin1Char('(') + fields.fps + QStringLiteral(" FPS)");
+        item.Encoding_FPS = rateText(fields.fps);
     }
     item.qValue = fields.quantiser;
 }
@@ -112,7 +130,7 @@ void parseMultiPassStatus(const QString& statusLine, BatchItem& item, ProgressCo
     if (fields.elapsed >= 1) {
         item.EncodedFileSize =
             sizeWithEstimate(fields.sizeKB, fields.elapsed, counters.progressmax, QStringLiteral("   "));
-        item.Encoding_FPS = QLatin1Char('(') + fields.fps + QStringLiteral(" FPS)");
+        item.Encoding_FPS = rateText(fields.fps);
     }
     if (fields.elapsed >= counters.progressvalue) {
         counters.progressvalue = fields.elapsed;

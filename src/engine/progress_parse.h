@@ -13,6 +13,9 @@
 
 namespace kestrova::engine {
 
+// What a figure not known yet shows (a dash), in place of a zero.
+QString unknownFigure();
+
 // The job's length and the highest elapsed time seen, in whole seconds.
 struct ProgressCounters {
     qint64 progressmax = 0;
@@ -39,6 +42,7 @@ QString sizeWithEstimate(qint64 sizeKB, qint64 elapsed, qint64 progressmax, cons
 double progressPercent(qint64 elapsed, qint64 progressmax);
 
 // A one-pass run's status line: size, estimate, progress, fps and quantiser.
+// A size of 0 and a rate of 0 (ffmpeg's first second) show unknownFigure().
 void parseOnePassStatus(const QString& statusLine, BatchItem& item, ProgressCounters& counters);
 
 // A multi-pass run's status line: the size gates everything; the quantiser

@@ -3,7 +3,7 @@
 // An ImportHost for tests: records what the import asks of the windows and
 // answers the wizards as the test set them; shows nothing.
 
-#include "batch/batch_list_view.h"
+#include "batch/batch_list.h"
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"
@@ -43,16 +43,18 @@ public:
             prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
     }
     void refreshBatchList() override { ++refreshed; }
-    // The row becomes the selected one, as the batch list makes it.
-    void showImportedItem(qint64 row) override
+    BatchItemPtr selectedItem() override { return selected; }
+    // The item becomes the selected one, as the batch list makes it.
+    void selectImportedItem(const BatchItemPtr& item) override { selected = item; }
+    void showImportedItem(const BatchItemPtr& item) override
     {
-        shownRows << row;
-        batchListView().SelectedBatchIndex = row;
+        shownRows << BatchItems.indexOf(item);
+        selected = item;
     }
     void showMediaInfoItem(qint64 row) override
     {
         mediaInfoRows << row;
-        batchListView().SelectedBatchIndex = row;
+        selected = BatchItems.isValidIndex(row) ? BatchItems.at(row) : nullptr;
     }
     void showNoFFmpegPage() override { ++noFFmpegPage; }
     void startItemEncoding(const BatchItemPtr& item) override
@@ -63,6 +65,8 @@ public:
             onStart(item);
     }
 
+    // The batch list's selection as this host keeps it.
+    BatchItemPtr selected;
     QStringList messages;
     QStringList progress;
     QStringList subtitleDescriptions;

@@ -1,7 +1,6 @@
 #include "media/import_driver.h"
 
 #include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"
@@ -458,9 +457,9 @@ void ImportRun::start()
     // The selected item's settings go to the new items; a file a watch
     // folder sent holds the folder's preset, which is no choice of the
     // user's for the files the user adds.
-    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-        && !BatchItems.at(batchListView().SelectedBatchIndex)->fromWatchFolder)
-        RememberItemSettings(BatchItems.at(batchListView().SelectedBatchIndex));
+    if (const BatchItemPtr selected = host.selectedItem();
+        selected && BatchItems.contains(selected) && !selected->fromWatchFolder)
+        RememberItemSettings(selected);
     host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     watchFolderFilePending_ = request_.fromWatchFolder;
     executable_ = ffmpegCapabilities().CurrentFFmpegExecutable;
@@ -709,11 +708,10 @@ void ImportRun::finishBatch()
     if (BatchItems.isEmpty())
         return;
 
-    // The last item becomes the selected one (the batch list selects it) and
+    // The last item becomes the window's selected one, its rules run and
     // the settings windows show it.
     const BatchItemPtr last = BatchItems.at(BatchItems.lastIndex());
-    // Selected before its rules run, so that the windows show their values.
-    batchListView().SelectedBatchIndex = BatchItems.indexOf(last);
+    host.selectImportedItem(last);
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())
@@ -722,9 +720,8 @@ void ImportRun::finishBatch()
             ApplyContainerRules(last, last->EncodeContainer, true);
         host.refreshBatchList();
     }
-    const qint64 row = BatchItems.indexOf(last);
-    if (row >= 0)
-        host.showImportedItem(row);
+    if (BatchItems.contains(last))
+        host.showImportedItem(last);
 
     // What has not started as it came in starts now.
     startIdleItems();

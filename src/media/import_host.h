@@ -47,10 +47,19 @@ public:
     // The batch list changed: rebuild the batch list view and the counts.
     virtual void refreshBatchList() {}
 
-    // After an import: select row `row` (scrolled into view), remember it as
-    // the clicked row, rebuild the settings list, show the right pane and
-    // the batch list page.
-    virtual void showImportedItem(qint64 row) {}
+    // The item selected in the batch list, whose settings the items of a new
+    // import take; null when none is.
+    virtual BatchItemPtr selectedItem() { return nullptr; }
+
+    // The import's last item, before its format rules run: the window makes
+    // it the selected one, so that the settings windows show what the rules
+    // set.
+    virtual void selectImportedItem(const BatchItemPtr& item) {}
+
+    // After an import, its last item: the window selects its row (scrolled
+    // into view), remembers it as the clicked row, rebuilds the settings
+    // list, shows the right pane and the batch list page.
+    virtual void showImportedItem(const BatchItemPtr& item) {}
 
     // After an import through MediaInfo (no ffmpeg set up): select row `row`,
     // remember it as the clicked row, show the batch list page, the standard

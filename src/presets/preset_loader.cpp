@@ -1,7 +1,6 @@
 #include "presets/preset_loader.h"
 
 #include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "platform/checked_read.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
@@ -225,9 +224,8 @@ QString missingPresetMessage(const QString& presetName, qint64 source)
 
 namespace {
 
-// Into `target`, or the selected item when none is given.
-bool loadPresetAt(BatchItem* target, const QString& path, const QString& presetName, qint64 source,
-                  bool tellWhenMissing, QString* refusal = nullptr)
+bool loadPresetAt(BatchItem& item, const QString& path, const QString& presetName, qint64 source, bool tellWhenMissing,
+                  QString* refusal = nullptr)
 {
     if (source != 0 && source != 1)
         return false;
@@ -237,42 +235,31 @@ bool loadPresetAt(BatchItem* target, const QString& path, const QString& presetN
             showPresetMessage(missingPresetMessage(presetName, source));
         return false;
     }
-    BatchItem& item = target ? *target : requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
     return applyPresetBytes(*bytes, trusted, presetName, item, refusal);
 }
 
 } // namespace
 
-bool LoadPreset(const QString& presetName, qint64 source, bool tellWhenMissing, QString* refusal)
-{
-    return loadPresetAt(nullptr, presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
-}
-
 bool LoadPreset(BatchItem& item, const QString& presetName, qint64 source, bool tellWhenMissing, QString* refusal)
 {
-    return loadPresetAt(&item, presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
+    return loadPresetAt(item, presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
 }
 
 namespace {
 
-bool loadPresetFileInto(BatchItem* target, const QString& fileName, qint64 source)
+bool loadPresetFileInto(BatchItem& item, const QString& fileName, qint64 source)
 {
     const QString presetName =
         fileName.endsWith(QStringLiteral(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
-    return loadPresetAt(target, presetFolderFilePath(fileName, source), presetName, source, true);
+    return loadPresetAt(item, presetFolderFilePath(fileName, source), presetName, source, true);
 }
 
 } // namespace
 
-bool LoadPresetFile(const QString& fileName, qint64 source)
-{
-    return loadPresetFileInto(nullptr, fileName, source);
-}
-
 bool LoadPresetFile(BatchItem& item, const QString& fileName, qint64 source)
 {
-    return loadPresetFileInto(&item, fileName, source);
+    return loadPresetFileInto(item, fileName, source);
 }
 
 } // namespace kestrova

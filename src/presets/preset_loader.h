@@ -27,9 +27,7 @@ namespace kestrova {
 // nothing; its message is shown, or handed to *refusal when given (the
 // caller tells it). The built-in presets and the user presets this program
 // saved (presets/preset_trust.h) bring their own ffmpeg options unasked.
-// The selected item must exist (OutOfBoundsException otherwise).
-bool LoadPreset(const QString& presetName, qint64 source, bool tellWhenMissing = true, QString* refusal = nullptr);
-// The same into the item given, whichever is selected.
+// The preset goes into `item`, the one the caller names.
 bool LoadPreset(BatchItem& item, const QString& presetName, qint64 source, bool tellWhenMissing = true,
                 QString* refusal = nullptr);
 QString missingPresetMessage(const QString& presetName, qint64 source);
@@ -37,7 +35,6 @@ QString missingPresetMessage(const QString& presetName, qint64 source);
 // As LoadPreset, for the file of that exact name (its extension included,
 // in any letter case) in the folder of the source: the presets menu loads a
 // user preset from the file it listed.
-bool LoadPresetFile(const QString& fileName, qint64 source);
 bool LoadPresetFile(BatchItem& item, const QString& fileName, qint64 source);
 
 // The longest value a preset entry may hold, and the longest of the

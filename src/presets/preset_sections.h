@@ -3,13 +3,8 @@
 // The key groups of a preset file. Each writer returns complete entries
 // (every one ended by CR) for one item and changes nothing; each reader
 // takes the whole preset text and writes the values it finds into an item.
-//
-// The functions with an item index or without an item work on BatchItems:
-// writers on the item at the index, readers on the selected item
-// (batchListView().SelectedBatchIndex). An index that names no item raises
-// OutOfBoundsException; an item without its general or advanced record
-// raises OutOfBoundsException too. The overloads with an item work on that
-// item directly.
+// An item without its general or advanced record raises
+// OutOfBoundsException.
 
 #include "records/records_fwd.h"
 

@@ -63,6 +63,45 @@ TEST(OnePassParsing, ChunksThatChangeLittleOrNothing)
     }
 }
 
+// ffmpeg's first beats: seconds done before the muxer has written a byte,
+// and a rate of 0 until a second of frames is counted. Neither is a figure
+// yet; the progress is.
+TEST(OnePassParsing, FiguresNotKnownYetShowADash)
+{
+    const QString dash = unknownFigure();
+    EXPECT_EQ(dash, QStringLiteral("\u2013"));
+    struct Case {
+        QString line;
+        QString size;
+        QString rate;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("frame=  100 fps=0.0 q=28.0 size=       0kB time=00:00:04.00 bitrate=   0.0kbits/s speed=7.9x"),
+         dash, QStringLiteral("(\u2013 FPS)")},
+        {QStringLiteral("frame=  100 fps=0.0 q=28.0 size=       0KiB time=00:00:04.00 bitrate=N/A speed=7.9x"), dash,
+         QStringLiteral("(\u2013 FPS)")},
+        {QStringLiteral("frame=  100 fps=0.0 q=28.0 size=     256kB time=00:00:04.00 bitrate= 524.3kbits/s speed=7.9x"),
+         QStringLiteral("250.00 KB (2.44 MB)"), QStringLiteral("(\u2013 FPS)")},
+        {QStringLiteral("frame=  100 fps= 99 q=28.0 size=       0kB time=00:00:04.00 bitrate=   0.0kbits/s speed=7.9x"),
+         dash, QStringLiteral("( 99  FPS)")},
+        {QStringLiteral("frame=  100 fps=N/A q=28.0 size=       0kB time=00:00:04.00 bitrate=N/A speed=N/A"), dash,
+         QStringLiteral("(N/A  FPS)")},
+    };
+    for (const Case& c : cases) {
+        Parsed p;
+        parseOnePassStatus(c.line, p.item, p.counters);
+        EXPECT_EQ(p.item.EncodedFileSize, c.size) << c.line.toStdString();
+        EXPECT_EQ(p.item.Encoding_FPS, c.rate) << c.line.toStdString();
+        EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 10.0) << c.line.toStdString();
+    }
+    // The next beat's figures replace the dashes.
+    Parsed p;
+    parseOnePassStatus(cases[0].line, p.item, p.counters);
+    parseOnePassStatus(kLine, p.item, p.counters);
+    EXPECT_EQ(p.item.EncodedFileSize, QStringLiteral("500.00 KB (1.95 MB)"));
+    EXPECT_EQ(p.item.Encoding_FPS, QStringLiteral("( 60  FPS)"));
+}
+
 TEST(OnePassParsing, ProgressNeverGoesBack)
 {
     Parsed p;

@@ -115,8 +115,10 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     EXPECT_TRUE(item->VideoRotateMetadata.isEmpty());
     EXPECT_FALSE(item->general()->EncodeOption_MetadataRotate);
 
-    // The end steps: selected, rules of its container, shown.
-    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
+    // The end steps: made the window's selected item, rules of its
+    // container, shown; the selection itself is the window's.
+    EXPECT_EQ(host.selected, BatchItems.at(0));
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1) << "the selection is the window's to write";
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
     EXPECT_EQ(host.shownRows, QList<qint64>{0});
     EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 1/1")});
@@ -199,7 +201,7 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
 
     // An audio-only last item gets the audio-only rules of its container.
     RuleCalls::calls.clear();
-    batchListView().SelectedBatchIndex = -1;
+    host.selected = nullptr;
     outputChoices().CurrentEncodeContainer = QStringLiteral("MP3");
     outputChoices().CurrentEncodePreset = QStringLiteral("MP3 [.mp3]");
     outputChoices().CurrentEncodePresetName = QStringLiteral("MP3 [.mp3]");
@@ -654,7 +656,7 @@ TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)
     writeText(path(QStringLiteral("x.srt")), "x");
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
     importFiles({path(QStringLiteral("x.srt"))});
-    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
+    EXPECT_EQ(host.selected, last);
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MKV:restore")});
     EXPECT_EQ(host.shownRows, QList<qint64>{1});
 
@@ -688,13 +690,13 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     selected->EncodeTrimming = true;
     selected->EncodeAudioNormalisation = true;
     BatchItems.append(selected);
-    batchListView().SelectedBatchIndex = 0;
+    host.selected = selected;
     // The wizard asks for each new item while the user's row stays the
     // selected one: the import acts on its items by handle.
     std::vector<qint64> selectedDuringWizard;
     host.onWizard = [&](const BatchItemPtr& item) {
         EXPECT_GT(BatchItems.indexOf(item), 0);
-        selectedDuringWizard.push_back(batchListView().SelectedBatchIndex);
+        selectedDuringWizard.push_back(BatchItems.indexOf(host.selected));
     };
     importFiles({a, b});
     host.onWizard = {};
@@ -704,7 +706,7 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
         EXPECT_TRUE(BatchItems.at(i)->EncodeAudioNormalisation);
         EXPECT_FALSE(BatchItems.at(i)->EncodeTrimming);
     }
-    EXPECT_EQ(batchListView().SelectedBatchIndex, 2);
+    EXPECT_EQ(host.selected, BatchItems.at(2));
     EXPECT_EQ(host.wizardItems.size(), 2u);
 
     // A watch-folder file takes no remembered settings; the flag covers one file.
@@ -948,7 +950,7 @@ TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(item->video()->streamID, QString());
     EXPECT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
-    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
+    EXPECT_EQ(host.selected, BatchItems.at(0));
     EXPECT_EQ(host.mediaInfoRows, QList<qint64>{0});
     EXPECT_EQ(host.noFFmpegPage, 1);
     // The preset was copied, but there is no presets message and no end steps.

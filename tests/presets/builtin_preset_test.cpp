@@ -8,6 +8,7 @@
 #include "preset_test_support.h"
 #include "records/filter_record.h"
 
+#include "batch/batch_list_view.h"
 #include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_check.h"
@@ -209,7 +210,7 @@ TEST_F(BuiltinPresetTest, LoadsIntoAnImportedH264AacClipWithNeutralAdvancedValue
     auto item = importedClip(); // takes the default choice: built-in "MOV Container [.mov]"
     ASSERT_EQ(item->EncodePresetName, QString::fromLatin1(BuiltinMovPresetName));
     select(item);
-    ASSERT_TRUE(LoadPreset(item->EncodePresetName, item->EncodePresetLoadMethode));
+    ASSERT_TRUE(LoadPreset(*item, item->EncodePresetName, item->EncodePresetLoadMethode));
 
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mov"));
@@ -247,7 +248,7 @@ TEST_F(BuiltinPresetTest, ACopyWithH265ChosenKeepsTheNeutralValues)
 
     auto item = importedClip();
     select(item);
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(item->video()->codec, QStringLiteral("H265"));
     EXPECT_EQ(refusedValues(*item->advanced()), QStringList());
 }
@@ -260,7 +261,7 @@ TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheProgramsOwnSettingsAn
     resetPresetFallbackNotices();
     auto loaded = importedClip();
     select(loaded);
-    ASSERT_TRUE(LoadPreset(QString::fromLatin1(BuiltinMovPresetName), 1));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), QString::fromLatin1(BuiltinMovPresetName), 1));
 
     // A missing user preset: the built-in default, the same values as the
     // file gives.
@@ -269,7 +270,7 @@ TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheProgramsOwnSettingsAn
     first->EncodePresetName = gone;
     first->EncodePresetLoadMethode = 0;
     select(first);
-    ASSERT_FALSE(LoadPreset(gone, 0, false)); // as the import does
+    ASSERT_FALSE(LoadPreset(*selectedItem(), gone, 0, false)); // as the import does
     applyPresetFallback(*first, gone, 0, QString());
     EXPECT_EQ(first->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".mov"));

@@ -57,7 +57,7 @@ TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndALoadLeavesTheChoi
     setCurrentChoice("MOV", "x", "y", 1);
     auto target = importedItem();
     select(target);
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(currentChoice(),
               (QStringList{QStringLiteral("MOV"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("1")}));
     EXPECT_EQ(target->EncodeContainer, QStringLiteral("MKV"));
@@ -66,7 +66,7 @@ TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndALoadLeavesTheChoi
     // Saving again under the same name replaces the file.
     item->EncodeContainer = QStringLiteral("WEBM");
     ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(target->EncodeContainer, QStringLiteral("WEBM"));
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -78,7 +78,7 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
     select(item);
 
     setCurrentChoice("MKV", "a", "b", 0);
-    EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("missing")), 0));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), presetName(QStringLiteral("missing")), 0));
     EXPECT_EQ(currentChoice(),
               (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
@@ -87,7 +87,7 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
     // item, and is named.
     const QString missing = presetName(QStringLiteral("missing built-in"));
     messages.clear();
-    EXPECT_FALSE(LoadPreset(missing, 1));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), missing, 1));
     EXPECT_EQ(currentChoice(),
               (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
@@ -95,14 +95,14 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
     EXPECT_EQ(messages[0], missingPresetMessage(missing, 1));
     EXPECT_TRUE(messages[0].contains(QLatin1Char('"') + missing + QLatin1Char('"'))) << messages[0].toStdString();
     // Unless the caller tells it its own way.
-    EXPECT_FALSE(LoadPreset(missing, 1, false));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), missing, 1, false));
     EXPECT_EQ(messages.size(), 1);
 
     // Another source, and names that are no plain file names, read nothing.
     setCurrentChoice("MKV", "a", "b", 0);
-    EXPECT_FALSE(LoadPreset(QStringLiteral("x"), 2));
-    EXPECT_FALSE(LoadPreset(QStringLiteral("../") + presetName(), 0));
-    EXPECT_FALSE(LoadPreset(QStringLiteral(".."), 0));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), QStringLiteral("x"), 2));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), QStringLiteral("../") + presetName(), 0));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), QStringLiteral(".."), 0));
     EXPECT_EQ(currentChoice()[0], QStringLiteral("MKV"));
 }
 
@@ -114,17 +114,17 @@ TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAFileThatIsNoWholePresetIsRefused)
     item->EncodeContainer = QStringLiteral("AVI");
     item->video()->QVideo = 28;
     select(item);
-    ASSERT_TRUE(LoadPreset(name, 0)) << "looked for as the name followed by \".prf\"";
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0)) << "looked for as the name followed by \".prf\"";
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(item->video()->QVideo, -1);
-    EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("verbatim")) + QLatin1Char(' '), 0));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), presetName(QStringLiteral("verbatim")) + QLatin1Char(' '), 0));
 
     // A file with none of a preset's keys gives nothing of itself.
     ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>Unknown 1</key>"));
     item->EncodeContainer = QStringLiteral("AVI");
     item->video()->QVideo = 28;
     messages.clear();
-    EXPECT_FALSE(LoadPreset(name, 0));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
     EXPECT_EQ(item->video()->QVideo, 28);
     ASSERT_EQ(messages.size(), 1);
@@ -168,7 +168,7 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
         messages.clear();
         const QString name = presetName(QStringLiteral("refused"));
         ASSERT_TRUE(writeBytes(userPresetPath(name), c.bytes));
-        const bool loaded = LoadPreset(name, 0);
+        const bool loaded = LoadPreset(*selectedItem(), name, 0);
         if (*c.reason == 0) {
             EXPECT_TRUE(loaded);
             EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
@@ -190,17 +190,9 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
     item->EncodePreset = QString(10 * 1024, QLatin1Char('p'));
     ASSERT_TRUE(SavePreset(own, item));
     item->EncodePreset.clear();
-    EXPECT_TRUE(LoadPreset(own, 0));
+    EXPECT_TRUE(LoadPreset(*selectedItem(), own, 0));
     EXPECT_EQ(item->EncodePreset.size(), 10 * 1024);
     EXPECT_TRUE(messages.isEmpty());
-}
-
-TEST_F(LoadSaveTest, LoadingNeedsASelectedItem)
-{
-    const QString name = presetName();
-    ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>EncodeContainer MKV</key>"));
-    batchListView().SelectedBatchIndex = -1;
-    EXPECT_THROW(LoadPreset(name, 0), OutOfBoundsException);
 }
 
 TEST_F(LoadSaveTest, SaveGuardNamesAndPermissions)
@@ -413,7 +405,7 @@ TEST_F(LoadSaveTest, APresetIsCheckedWholeBeforeAnythingOfItIsApplied)
         select(item);
         outputChoices().CurrentEncodePreset = QStringLiteral("before");
         messages.clear();
-        const bool loaded = LoadPreset(name, 0);
+        const bool loaded = LoadPreset(*selectedItem(), name, 0);
         if (!c.told) {
             EXPECT_TRUE(loaded);
             EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
@@ -452,7 +444,7 @@ TEST_F(LoadSaveTest, AFileLargerThanAnyPresetIsNotRead)
     auto item = importedItem();
     item->EncodeContainer = QStringLiteral("AVI");
     select(item);
-    EXPECT_FALSE(LoadPreset(name, 0));
+    EXPECT_FALSE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
 }
 

@@ -7,6 +7,7 @@
 #include "records/metadata_record.h"
 
 #include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_tables.h"
@@ -137,7 +138,7 @@ TEST_F(PresetRoundTrip, EveryCarriedFieldComesBackAfterSaveAndLoad)
     // A fresh item as the import leaves it, with subtitle records of its own.
     auto fresh = importedItem(0, 1, 2);
     select(fresh);
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
 
     // Item level.
     for (const auto field :

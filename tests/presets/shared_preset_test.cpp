@@ -5,6 +5,7 @@
 #include "preset_test_support.h"
 
 #include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
 #include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 
@@ -58,7 +59,7 @@ TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartOrNotTheContainersIs
         outputChoices().CurrentEncodeLoadMethode = 1;
         messages.clear();
 
-        EXPECT_EQ(LoadPreset(name, 0), c.loads);
+        EXPECT_EQ(LoadPreset(*selectedItem(), name, 0), c.loads);
         if (c.loads) {
             EXPECT_EQ(item->EncodeFileExtension, QString::fromUtf8(c.extension));
             EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
@@ -91,7 +92,7 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
 
     // "No": the rest of the preset loads, without the options.
     answerYes = false;
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(questions, QStringList{presetOptionsQuestion(decode, encode)});
     EXPECT_TRUE(questions.value(0).contains(decode) && questions.value(0).contains(encode))
         << "the exact option texts are shown";
@@ -101,14 +102,14 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
 
     // The same file is asked about once in a run (an import loads the
     // current preset for every file).
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(item->general()->EncodeOption_CustomEncodeoptions, QString());
 
     // Changed content is asked about again; "Yes" applies the options.
     ASSERT_TRUE(writeBytes(userPresetPath(name), presetWith({{QStringLiteral("VideoUserEncodeOptions"), encode}})));
     answerYes = true;
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(questions.value(1), presetOptionsQuestion(QString(), encode));
     EXPECT_EQ(item->general()->EncodeOption_CustomEncodeoptions, encode);
@@ -117,7 +118,7 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
     ASSERT_TRUE(writeBytes(userPresetPath(name),
                            presetWith({{QStringLiteral("EncodeContainer"), QStringLiteral("MP4")},
                                        {QStringLiteral("FileExtension"), QStringLiteral(".mp4")}})));
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(questions.size(), 2);
 }
 
@@ -137,14 +138,14 @@ TEST_F(SharedPresetTest, APresetThisProgramSavedKeepsItsOptionsUnaskedUntilItsBy
 
     auto target = importedItem();
     select(target);
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(target->general()->EncodeOption_Customdecodeoptions, QStringLiteral("-hwaccel auto"));
     EXPECT_EQ(target->general()->EncodeOption_CustomEncodeoptions, QStringLiteral("-tune film"));
 
     // Saving another preset keeps the first one's record.
     ASSERT_TRUE(SavePreset(presetName(QStringLiteral("other")), BatchItems.at(0)));
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_TRUE(questions.isEmpty());
 
     // Someone else's edit of the file (or a file copied over it) is no
@@ -153,7 +154,7 @@ TEST_F(SharedPresetTest, APresetThisProgramSavedKeepsItsOptionsUnaskedUntilItsBy
     bytes.replace("-tune film", "-y /tmp/elsewhere.mp4");
     ASSERT_TRUE(writeBytes(userPresetPath(name), bytes));
     answerYes = false;
-    ASSERT_TRUE(LoadPreset(name, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), name, 0));
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(target->general()->EncodeOption_CustomEncodeoptions, QString());
 
@@ -161,7 +162,7 @@ TEST_F(SharedPresetTest, APresetThisProgramSavedKeepsItsOptionsUnaskedUntilItsBy
     auto copy = readBytes(userPresetPath(presetName(QStringLiteral("other"))));
     const QString renamed = presetName(QStringLiteral("renamed"));
     ASSERT_TRUE(writeBytes(userPresetPath(renamed), copy));
-    ASSERT_TRUE(LoadPreset(renamed, 0));
+    ASSERT_TRUE(LoadPreset(*selectedItem(), renamed, 0));
     EXPECT_EQ(questions.size(), 2);
 }
 

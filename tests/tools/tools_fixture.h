@@ -95,8 +95,8 @@ protected:
     static void useContainerPreset(qint64 index, const QString& container, const QString& preset)
     {
         batchListView().SelectedBatchIndex = index;
-        ApplyContainerRules(container, false);
-        LoadPreset(preset, 1);
+        ApplyContainerRules(BatchItems.at(index), container, false);
+        LoadPreset(*BatchItems.at(index), preset, 1);
     }
 
     QString writeText(const QString& name, const QString& text)

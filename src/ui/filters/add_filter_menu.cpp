@@ -135,9 +135,9 @@ bool IsSettingAlreadyAdded(const QString& name, bool showMessage)
 bool addFilterEntry(const QString& menuText)
 {
     const FilterEntry* entry = findFilterEntry(menuText);
-    if (!entry || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    const BatchItemPtr item = selectedItem();
+    if (!entry || !item)
         return false;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     BatchItem& it = requireObject(item, "no item");
     if (refused(*entry, it))
         return false;
@@ -186,7 +186,7 @@ QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
 {
     Q_UNUSED(y);
     QWidget* window = mainWindowHost().window();
-    if (!window || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    if (!window || !selectedItem())
         return nullptr;
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -557,6 +557,14 @@ void MainWindow::fitFileCountLabel()
     label->setGeometry(4, bottom - height + 1, width, height);
 }
 
+void MainWindow::showFileCountText(const QString& text)
+{
+    if (filecountLabel->text() == text)
+        return;
+    filecountLabel->setText(text);
+    fitFileCountLabel();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -187,6 +187,9 @@ public:
     // label to the left column.
     void applyAnchors();
     void fitFileCountLabel();
+    // A text of its own in the counts label ("Importing 2926/5000"), fitted
+    // to one line as the counts are.
+    void showFileCountText(const QString& text);
     // The left action pane open (130 wide, with its captions) or narrow
     // (50 wide, icons only); the page area's right edge stays.
     bool leftPaneOpen() const;

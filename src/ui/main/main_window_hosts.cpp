@@ -197,16 +197,21 @@ public:
     bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
     void showWaitWindow() override { WindowWait::showOver(w.frameGeometry()); }
     void closeWaitWindow() override { WindowWait::closeIfOpen(); }
-    void showProgress(const QString& text) override { w.filecountLabel->setText(text); }
+    void showProgress(const QString& text) override { w.showFileCountText(text); }
     void placeFilterWindow(qint64 top, qint64 left) override
     {
         WindowFilters::instance().move(int(std::clamp<qint64>(left, INT_MIN, INT_MAX)),
                                        int(std::clamp<qint64>(top, INT_MIN, INT_MAX)));
     }
     void refreshBatchList() override { RefreshBatchList(); }
-    void showImportedItem(qint64 row) override
+    BatchItemPtr selectedItem() override { return kestrova::selectedItem(); }
+    void selectImportedItem(const BatchItemPtr& item) override
     {
-        showRow(row);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+    }
+    void showImportedItem(const BatchItemPtr& item) override
+    {
+        showRow(BatchItems.indexOf(item));
         BuildSettingsList();
         w.makeSearchField();
         w.PagePanelRight->setSelectedPanelIndex(
@@ -421,7 +426,7 @@ public:
             return 0; // a time cutter the build refuses
         }
     }
-    void showFileCountText(const QString& text) override { w.filecountLabel->setText(text); }
+    void showFileCountText(const QString& text) override { w.showFileCountText(text); }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void requestQuit() override { quitAfterThisEvent(w); }
     void showPresetMenu(QPoint globalAt) override { ShowPresetMenu(true, globalAt.x(), globalAt.y()); }

@@ -44,14 +44,18 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
+#include <vector>
 
 namespace kestrova {
 
@@ -97,16 +101,61 @@ MainWindow* mainWindow()
     return MainWindow::existing();
 }
 
-// Exports the source's chapters into the item's chapter metadata file.
-void exportChapters(const BatchItem& item, const QString& file)
-{
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item.sourcePath)
-        return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    const QStringList args{QStringLiteral("-i"), item.sourcePath->path(),      QStringLiteral("-y"),
-                           QStringLiteral("-f"), QStringLiteral("ffmetadata"), file};
-    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), args, 60000);
-}
+// An export of a source's chapters into its item's chapter metadata file
+// (ffmpeg's ffmetadata), beside the main thread. ffmpeg writes a file of
+// its own beside the list's, put in its place once the export has ended, so
+// that nothing reads a list half written. The chapters window, when it
+// still shows the item, then shows the list.
+class ChapterExport : public QObject {
+public:
+    ChapterExport(QObject* parent, const BatchItemPtr& item, const QString& file)
+        : QObject(parent), m_item(item), m_file(file), m_part(file + QStringLiteral(".part"))
+    {
+        exports().push_back(this);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile::remove(m_part);
+        const QStringList args{QStringLiteral("-i"), item->sourcePath->path(),     QStringLiteral("-y"),
+                               QStringLiteral("-f"), QStringLiteral("ffmetadata"), m_part};
+        m_run = std::make_unique<platform::AsyncRun>(ffmpegCapabilities().CurrentFFmpegExecutable->path(), args, 60000,
+                                                     [this](const platform::RunResult& result) { ended(result); });
+    }
+    ~ChapterExport() override
+    {
+        m_run.reset();
+        QFile::remove(m_part);
+        exports().erase(std::remove(exports().begin(), exports().end(), this), exports().end());
+    }
+    static bool runningFor(const QString& file)
+    {
+        return std::any_of(exports().begin(), exports().end(), [&file](ChapterExport* e) { return e->m_file == file; });
+    }
+
+private:
+    static std::vector<ChapterExport*>& exports()
+    {
+        static std::vector<ChapterExport*> running;
+        return running;
+    }
+    void ended(const platform::RunResult& result)
+    {
+        if (result.exitCode == 0 && !result.timedOut && QFileInfo::exists(m_part) && !QFileInfo::exists(m_file))
+            QFile::rename(m_part, m_file);
+        const BatchItemPtr item = m_item.lock();
+        WindowSettings* settings = WindowSettings::existing();
+        const qint64 row = item ? BatchItems.indexOf(item) : -1;
+        if (row >= 0 && settings && settings->isVisible() && settings->PagePanelSettings->selectedPanelIndex() == 2
+            && settings->targetItem() == item)
+            LoadChapterMetadataFile(row);
+        if (m_run)
+            m_run.release()->deleteLater();
+        deleteLater();
+    }
+
+    std::weak_ptr<BatchItem> m_item;
+    QString m_file;
+    QString m_part;
+    std::unique_ptr<platform::AsyncRun> m_run;
+};
 
 } // namespace
 
@@ -694,9 +743,11 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     case 'C': {
         if (!ffmpegCapabilities().CurrentFFmpegExecutable)
             return true;
+        // The source's chapters, the first time: the window shows them as
+        // they arrive.
         const QString file = chapterMetadataFilePath(it);
-        if (!QFileInfo::exists(file))
-            exportChapters(it, file);
+        if (!QFileInfo::exists(file) && it.sourcePath && !ChapterExport::runningFor(file))
+            new ChapterExport(this, item, file);
         WindowSettings& settings = WindowSettings::instance();
         settings.Convert_ChapterListbox->deleteAllRows();
         LoadChapterMetadataFile(batchListView().SelectedBatchIndex);

@@ -55,22 +55,22 @@ bool applyBuiltin(const BuiltinPreset& preset, BatchItem& item, PresetApplySteps
     switch (preset.variant) {
     case BuiltinPresetVariant::RulesFirst:
         ApplyContainerRules(preset.format, false);
-        loaded = steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(item, file, 1);
         if (preset.wizard && prefs().PrefShowPassthruWizard)
             steps.initialiseWizard();
         break;
     case BuiltinPresetVariant::LoadFirst:
-        loaded = steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(item, file, 1);
         ApplyContainerRules(preset.format, false);
         break;
     case BuiltinPresetVariant::MovCodecRules:
         ApplyContainerRules(QStringLiteral("MOV"), false);
         ApplyMOVVideoRules(preset.movCodec, false);
         ApplyMOVAudioRules(preset.movCodec);
-        loaded = steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(item, file, 1);
         break;
     case BuiltinPresetVariant::AudioOnly:
-        loaded = steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(item, file, 1);
         if (preset.audioOnlyRules)
             preset.audioOnlyRules();
         break;
@@ -96,10 +96,10 @@ bool applyUser(const PresetChoice& choice, BatchItem& item, PresetApplySteps& st
     // from the item's own codecs, and the second load puts back whatever
     // the rules' window reloads changed. A file that is refused, gone or
     // unreadable changes nothing: the load has told the user why, once.
-    if (!steps.loadPresetFile(choice.userFile, 0))
+    if (!steps.loadPresetFile(item, choice.userFile, 0))
         return false;
     ApplyContainerRules(item.EncodeContainer, true);
-    steps.loadPresetFile(choice.userFile, 0);
+    steps.loadPresetFile(item, choice.userFile, 0);
     if (prefs().PrefShowPassthruWizard)
         steps.initialiseWizard();
     steps.buildSettingsList();
@@ -171,9 +171,9 @@ bool PresetApplySteps::builtinPresetReadable(const QString& fileName)
     return readPresetFile(presetFolderFilePath(fileName, 1)).has_value();
 }
 
-bool PresetApplySteps::loadPresetFile(const QString& fileName, qint64 source)
+bool PresetApplySteps::loadPresetFile(BatchItem& item, const QString& fileName, qint64 source)
 {
-    return LoadPresetFile(fileName, source);
+    return LoadPresetFile(item, fileName, source);
 }
 
 void PresetApplySteps::closeSettingsEditors()
@@ -214,7 +214,7 @@ bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
 {
     if (isSubmenuTitle(choice.text))
         return false;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
+    const BatchItemPtr item = selectedItem();
     BatchItem& it = requireObject(item, "no item");
     const BuiltinPreset* builtin = findBuiltinPreset(choice.text);
     // A built-in file that cannot be read would leave the item named after a

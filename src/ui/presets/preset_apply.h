@@ -27,8 +27,8 @@ public:
     virtual ~PresetApplySteps() = default;
     // Whether a built-in preset's file can be read.
     virtual bool builtinPresetReadable(const QString& fileName);
-    // LoadPresetFile (presets/preset_loader.h).
-    virtual bool loadPresetFile(const QString& fileName, qint64 source);
+    // LoadPresetFile (presets/preset_loader.h) into the item.
+    virtual bool loadPresetFile(BatchItem& item, const QString& fileName, qint64 source);
     // Closes each settings editor that is open; the closed ones stay closed.
     virtual void closeSettingsEditors();
     // The passthru wizard for the selected item.
@@ -41,7 +41,7 @@ public:
 // cannot be read.
 QString builtinPresetUnreadableMessage(const QString& presetName);
 
-// Applies the choice to the item at batchListView().SelectedBatchIndex (which must exist).
+// Applies the choice to the selected item (selectedItem(), which must exist).
 // A submenu title changes nothing. A built-in entry whose file cannot be read
 // shows BuiltinPresetUnreadableMessage and changes nothing. Otherwise the
 // text goes into the item's EncodePreset, the preset is applied with

@@ -53,7 +53,7 @@ void addEntry(QMenu& submenu, const PresetChoice& choice)
 
 QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
 {
-    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    if (!selectedItem())
         return nullptr;
     QWidget* window = mainWindowHost().window();
     auto* menu = new QMenu(window);
@@ -84,7 +84,8 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
     const QStringList shown = userPresetMenu().UserPresetNames;
     QObject::connect(menu, &QMenu::triggered, menu, [shown, tool](QAction* action) {
         const PresetChoice choice = choiceOf(action);
-        if (choice.text.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        const BatchItemPtr target = selectedItem();
+        if (choice.text.isEmpty() || !target)
             return;
         if (tool) {
             // The tool's format goes into the tool's settings only.
@@ -96,7 +97,6 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
             showSelectedItemSettingsAgain();
             return;
         }
-        const BatchItemPtr target = BatchItems.at(batchListView().SelectedBatchIndex);
         const QItemSelectionModel* selection = mainWindowHost().batchListSelection();
         const bool severalSelected = selection && selection->selectedIndexes().size() > 1;
         PresetApplySteps steps;

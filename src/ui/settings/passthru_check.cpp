@@ -1,8 +1,6 @@
 #include "ui/settings/passthru_check.h"
 
 #include "app/messages.h"
-#include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/text_compare.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
@@ -67,12 +65,6 @@ bool CheckPassthruConflicts(const BatchItem& item, const QString& kind)
         return true;
     }
     return false;
-}
-
-bool CheckPassthruConflicts(const QString& kind)
-{
-    return CheckPassthruConflicts(requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item"),
-                                  kind);
 }
 
 } // namespace kestrova

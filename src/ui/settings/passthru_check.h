@@ -22,8 +22,5 @@ bool CheckPassthruConflicts(const BatchItem& item, const QString& kind);
 // order.
 void holdPassthruMessages();
 void releasePassthruMessages();
-// The same for the item at batchListView().SelectedBatchIndex (OutOfBoundsException when
-// none is selected).
-bool CheckPassthruConflicts(const QString& kind);
 
 } // namespace kestrova

@@ -56,9 +56,9 @@ void ShowSubtitlesMenu(qint64 x, qint64 y)
 {
     Q_UNUSED(y);
     QWidget* window = mainWindowHost().window();
-    if (!window || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    const BatchItemPtr item = selectedItem();
+    if (!window || !item)
         return;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     auto* menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("SubtitlesMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);

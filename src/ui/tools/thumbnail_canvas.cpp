@@ -32,8 +32,8 @@ void ThumbnailCanvas::setItem(const BatchItemPtr& item)
 void ThumbnailCanvas::paintEvent(QPaintEvent*)
 {
     BatchItemPtr item = m_item.lock();
-    if (!m_itemGiven && BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (!m_itemGiven)
+        item = selectedItem();
     if (!item)
         return;
     const QImage picture = item->screenshot.image();

@@ -147,9 +147,7 @@ private:
 
 void TimeSlide::bindSelectedItem()
 {
-    m_item = BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-        ? BatchItems.at(batchListView().SelectedBatchIndex)
-        : nullptr;
+    m_item = selectedItem();
 }
 
 void TimeSlide::showLength(double seconds)
@@ -268,7 +266,17 @@ QString WindowTrimming::frameFile(bool end)
 
 void WindowTrimming::previewTrim()
 {
-    const BatchItemPtr& item = TrimTimeSlide->item();
+    if (m_grab) {
+        m_grabAgain = true;
+        return;
+    }
+    startFrameGrab();
+}
+
+void WindowTrimming::startFrameGrab()
+{
+    m_grabAgain = false;
+    const BatchItemPtr item = TrimTimeSlide->item();
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item)
         return;
     const bool end = TrimTimeSlide->LeftOrRight != 0;
@@ -281,19 +289,29 @@ void WindowTrimming::previewTrim()
     // No frame of another grab may stand in for this one.
     QFile::remove(target);
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), trimFrameArguments(seek, source, target),
-                       kFrameGrabTimeoutMs);
-    beeld = QImage(target);
-    PreviewBeeld->repaint();
-    // The frame is shown from memory: its file goes at once.
-    QFile::remove(target);
+    m_grab = std::make_unique<platform::AsyncRun>(ffmpegCapabilities().CurrentFFmpegExecutable->path(),
+                                                  trimFrameArguments(seek, source, target), kFrameGrabTimeoutMs,
+                                                  [this, target, item](const platform::RunResult&) {
+                                                      // A frame of the item the window shows, even one a later grab
+                                                      // replaces: a drag in Scrub Mode shows its frames as they come.
+                                                      if (TrimTimeSlide->item() == item) {
+                                                          beeld = QImage(target);
+                                                          PreviewBeeld->update();
+                                                      }
+                                                      // The frame is shown from memory: its file goes at once.
+                                                      QFile::remove(target);
+                                                      if (m_grab)
+                                                          m_grab.release()->deleteLater();
+                                                      if (m_grabAgain)
+                                                          startFrameGrab();
+                                                  });
 }
 
 void WindowTrimming::buildSliderImages()
 {
-    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex) || !ffmpegCapabilities().CurrentFFmpegExecutable)
+    const BatchItemPtr item = selectedItem();
+    if (!item || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     if (!item->sliderImages.isNull() || StripBuild::runningFor(item))
         return;
     (new StripBuild(item))->next();

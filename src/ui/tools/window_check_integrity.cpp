@@ -60,8 +60,8 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
     connect(CheckButton, &PushButton::clicked, this, &WindowCheckIntegrity::CheckButton_Action);
     applySecondaryWindowBackground(this);
-    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        setItem(BatchItems.at(batchListView().SelectedBatchIndex));
+    if (const BatchItemPtr selected = selectedItem())
+        setItem(selected);
 }
 
 void WindowCheckIntegrity::setItem(const BatchItemPtr& item)

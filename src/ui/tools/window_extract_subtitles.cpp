@@ -94,9 +94,9 @@ void WindowExtractSubtitles::Event_Open()
 
 void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
 {
-    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    const BatchItemPtr handle = selectedItem();
+    if (!handle)
         return;
-    const BatchItemPtr handle = BatchItems.at(batchListView().SelectedBatchIndex);
     const BatchItem& item = *handle;
     WindowExtractSubtitles& window = instance();
     // The extraction reads this item, wherever the selection moves.
@@ -142,8 +142,8 @@ void WindowExtractSubtitles::CancelButton_Action()
 void WindowExtractSubtitles::ExtractButton_Action()
 {
     BatchItemPtr item = m_item.lock();
-    if (!item && BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (!item)
+        item = selectedItem();
     if (m_busy || !item || !BatchItems.contains(item))
         return;
     const QString name = item->sourcePath ? item->sourcePath->nameWithoutExtension() : QString();

@@ -152,8 +152,8 @@ void WindowMovieToImages::imageStartButton_Action()
     // The item the window was opened for; the selected one when it was
     // shown without one.
     BatchItemPtr item = m_item.lock();
-    if (!item && BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (!item)
+        item = selectedItem();
     if (!item || !BatchItems.contains(item))
         return;
     QString error;

@@ -34,13 +34,6 @@ namespace {
 
 constexpr int kThumbnailTimeoutMs = 15000;
 
-const BatchItemPtr* selectedItem()
-{
-    return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-        ? &BatchItems.at(batchListView().SelectedBatchIndex)
-        : nullptr;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ TimeSlidePreview
@@ -87,9 +80,9 @@ void TimeSlidePreview::SliderCanvas_Paint(QPainter& g)
 {
     const int w = SliderCanvas->width();
     const int h = SliderCanvas->height();
-    const BatchItemPtr* item = selectedItem();
-    if (item && !(*item)->sliderImages.isNull()) {
-        g.drawImage(QRectF(0, 0, 600, h), (*item)->sliderImages, QRectF(0, 0, StripWidth, h));
+    const BatchItemPtr item = selectedItem();
+    if (item && !item->sliderImages.isNull()) {
+        g.drawImage(QRectF(0, 0, 600, h), item->sliderImages, QRectF(0, 0, StripWidth, h));
     } else {
         g.fillRect(0, 0, w, h, QColor(0x21, 0x21, 0x21));
         g.setPen(QColor(0x66, 0x66, 0x66));
@@ -246,8 +239,7 @@ void WindowPreview::showPreviewButton(bool preview)
 
 void WindowPreview::PreviewButton_Action()
 {
-    const BatchItemPtr* selected = selectedItem();
-    const BatchItemPtr item = selected ? *selected : nullptr;
+    const BatchItemPtr item = selectedItem();
     if (!item) {
         showMessageBox(QStringLiteral("No batch file selected to preview\n\nPlease select a batchfile."), QString(),
                        this);
@@ -292,14 +284,14 @@ WindowPreview::~WindowPreview()
 
 void WindowPreview::PreviewUpdate()
 {
-    const BatchItemPtr* item = selectedItem();
-    if (!item || (*item)->sliderImages.isNull() || !ffmpegCapabilities().CurrentFFmpegExecutable)
+    const BatchItemPtr item = selectedItem();
+    if (!item || item->sliderImages.isNull() || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     if (m_thumbnailFile.isEmpty())
         m_thumbnailFile = engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp"));
     if (m_thumbnailFile.isEmpty())
         return;
-    const QString source = (*item)->sourcePath ? (*item)->sourcePath->path() : QString();
+    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
     // The latest request wins: a new grab ends the one still running.
     const QString file = m_thumbnailFile;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(

@@ -6,6 +6,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/time_selector.h"
+#include "platform/process_runner.h"
 #include "records/batch_item.h"
 #include "ui/tools/range_slider_support.h"
 
@@ -182,6 +183,7 @@ WindowTrimming::WindowTrimming()
 
 WindowTrimming::~WindowTrimming()
 {
+    m_grab.reset();
     for (const QString& file : {m_startFrameFile, m_endFrameFile}) {
         if (!file.isEmpty())
             QFile::remove(file);
@@ -227,8 +229,7 @@ void WindowTrimming::followSelection()
         const BatchItemPtr& item = TrimTimeSlide->item();
         if (!isVisible() || !item)
             return;
-        if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-            || BatchItems.at(batchListView().SelectedBatchIndex) != item)
+        if (selectedItem() != item)
             close();
     });
     connect(selection, &QObject::destroyed, this, [this] { m_followedSelection = nullptr; });

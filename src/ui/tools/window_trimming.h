@@ -20,6 +20,10 @@ class QLabel;
 
 namespace kestrova {
 
+namespace platform {
+class AsyncRun;
+}
+
 class StripCanvas;
 class TimeSelector;
 
@@ -102,9 +106,13 @@ public:
     // The highest frame number the frame fields of the time fields accept.
     qint64 maxFPS = 0;
 
-    // Grabs the frame at the end of the range named by LeftOrRight (ffmpeg,
-    // waited for up to a few seconds) and shows it.
+    // Grabs the frame at the end of the range named by LeftOrRight and shows
+    // it when the grab has ended (ffmpeg, beside the main thread). One grab
+    // runs at a time: asked again meanwhile, the latest range is grabbed
+    // when it ends, and each frame shows as it arrives.
     void previewTrim();
+    // Whether a frame grab runs or waits to run.
+    bool grabsFrame() const { return m_grab != nullptr; }
     // Makes the selected item's film strip in the background (ten ffmpeg
     // runs, one after the other), keeps it in the item's sliderImages and
     // refreshes the visible sliders. Once per item: nothing while the item
@@ -122,10 +130,13 @@ private:
     void Event_Opening();
     void followSelection();
     QString frameFile(bool end);
+    void startFrameGrab();
 
     QString m_startFrameFile;
     QString m_endFrameFile;
     QObject* m_followedSelection = nullptr;
+    std::unique_ptr<platform::AsyncRun> m_grab;
+    bool m_grabAgain = false;
 };
 
 } // namespace kestrova

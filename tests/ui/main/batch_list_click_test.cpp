@@ -70,26 +70,39 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     ASSERT_TRUE(findText(queuedTexts, QStringLiteral("Queued")));
     EXPECT_EQ(findText(queuedTexts, QStringLiteral("Queued"))->at, QPointF(g - 70, 158));
 
-    // The live figures of the running job.
+    // The live figures of the running job, as painted at every change: a
+    // figure not known yet (no byte written, no second of frames counted)
+    // is a dash, never a zero.
     std::vector<TextRecorder::Text> live;
     QString liveSize;
+    QString liveRate;
+    QStringList seenSizes;
+    QStringList seenRates;
     ASSERT_TRUE(runUntil([&] {
-        if (item->IsConverting && !item->EncodedFileSize.isEmpty() && !item->Encoding_FPS.isEmpty()) {
+        if (item->IsConverting && !item->EncodedFileSize.isEmpty() && !item->Encoding_FPS.isEmpty()
+            && (item->EncodedFileSize != liveSize || item->Encoding_FPS != liveRate)) {
             liveSize = item->EncodedFileSize;
+            liveRate = item->Encoding_FPS;
             live = rowTexts(0);
-            return true;
+            seenSizes << liveSize;
+            seenRates << liveRate;
+            EXPECT_TRUE(findText(live, liveSize)) << liveSize.toStdString();
         }
         return !item->IsConverting && item->IsConverted;
     }));
     ASSERT_FALSE(live.empty()) << "the job ended before its figures were seen";
+    const QRegularExpression sizeText(
+        QStringLiteral("^(\\x{2013}|\\d+(\\.\\d\\d)? (Bytes|KB|MB) \\([1-9]\\d*(\\.\\d\\d)? (Bytes|KB|MB)\\))$"));
+    for (const QString& seen : seenSizes) {
+        EXPECT_TRUE(sizeText.match(seen).hasMatch()) << seen.toStdString();
+        EXPECT_FALSE(seen.startsWith(QStringLiteral("0 Bytes"))) << seen.toStdString();
+    }
+    const QRegularExpression rateText(QStringLiteral("^\\((\\x{2013}|[ \\d.]*[1-9][ \\d.]*) FPS\\)$"));
+    for (const QString& seen : seenRates)
+        EXPECT_TRUE(rateText.match(seen).hasMatch()) << seen.toStdString();
     const auto* size = findText(live, liveSize);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->at, QPointF(w - 300, 96));
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^\\d+(\\.\\d\\d)? (Bytes|KB|MB) \\(\\d+(\\.\\d\\d)? (Bytes|KB|MB)\\)$"))
-            .match(size->text)
-            .hasMatch())
-        << size->text.toStdString();
     const auto* times = findText(live, QStringLiteral(" FPS)"));
     ASSERT_TRUE(times);
     EXPECT_EQ(times->at, QPointF(w - 300, 120));

@@ -744,22 +744,41 @@ TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
     if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
+    // A source with two chapters.
+    const QString plain = folder.filePath(QStringLiteral("plain.mkv"));
+    ASSERT_TRUE(makeTestClip(plain, 2.0, false));
+    const QString marks = folder.filePath(QStringLiteral("marks.txt"));
+    {
+        QFile text(marks);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Closing\n");
+    }
     const QString clip = folder.filePath(QStringLiteral("with chapters.mkv"));
-    ASSERT_TRUE(makeTestClip(clip, 1.0, false));
+    ASSERT_EQ(
+        runTool(findTool(QStringLiteral("ffmpeg")),
+                {"-v", "error", "-i", plain, "-i", marks, "-map", "0", "-map_chapters", "1", "-c", "copy", "-y", clip}),
+        0);
     BatchItemPtr item = makeItem(QStringLiteral("with chapters.mkv"));
     item->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
     select(item);
     const QString file = chapterMetadataFilePath(*item);
     QFile::remove(file);
+    // The window opens at once; the chapters show when the export has ended.
     clickEdit(rowOf(QStringLiteral("C0")));
-    ASSERT_TRUE(QFileInfo::exists(file));
-    QFile exported(file);
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(exported.readLine().startsWith(";FFMETADATA1"));
     WindowSettings& settings = WindowSettings::instance();
+    EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.size(), QSize(520, 455));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("Chapters"));
     EXPECT_EQ(settings.PagePanelSettings->selectedPanelIndex(), 2);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the click waited for the export";
+    ASSERT_TRUE(runEventsUntil([&] { return settings.Convert_ChapterListbox->rowCount() == 2; }, 30000));
+    EXPECT_EQ(settings.Convert_ChapterListbox->cellText(1, 1), QStringLiteral("Closing"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".part")));
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readLine().startsWith(";FFMETADATA1"));
 
     // Without an executable nothing opens.
     settings.hide();

@@ -8,6 +8,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "media/import_host.h"
 #include "ui/main/settings_list.h"
 
 #include <QLabel>
@@ -156,6 +157,52 @@ TEST_F(WindowStateTest, TheStatusLabelKeepsToOneLineInTheOpenPaneAtTheSmallestSi
         EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
         const QRect list(window->PagePanelCentre->mapTo(window, QPoint(0, 0)), window->PagePanelCentre->size());
         EXPECT_FALSE(label->geometry().intersects(list));
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+// The import's count of a batch of thousands, told to the window as the
+// import tells it: one line, every word of it shown, in either pane, at the
+// design size and the smallest; the counts after it the same.
+TEST_F(WindowStateTest, TheImportCountOfThousandsKeepsToOneLine)
+{
+    pretendFFmpeg();
+    QLabel* label = window->filecountLabel;
+    for (const QSize size : {QSize(1000, 580), window->minimumSize()}) {
+        for (const bool narrowPane : {false, true}) {
+            window->resize(size);
+            if ((window->CanvasLeftPane->width() < 100) != narrowPane)
+                clickWidgetAt(window->CanvasLeftPaneSize, QPointF(5, 5), false);
+            runPendingEvents();
+            ASSERT_EQ(window->CanvasLeftPane->width() < 100, narrowPane);
+            for (const QString& text : {QStringLiteral("Importing 1/5000"), QStringLiteral("Importing 2926/5000"),
+                                        QStringLiteral("Importing 5000/5000"), QStringLiteral("Importing 999/1000"),
+                                        QStringLiteral("Importing 12345/99999")}) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2x%3 %4")
+                                 .arg(text)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(narrowPane ? QStringLiteral("narrow pane") : QStringLiteral("open pane"))
+                                 .toStdString());
+                importHost().showProgress(text);
+                runPendingEvents();
+                ASSERT_EQ(label->text(), text);
+                const QFontMetrics metrics = label->fontMetrics();
+                EXPECT_LE(metrics.horizontalAdvance(text), label->contentsRect().width()) << "one line";
+                EXPECT_LT(label->height(), 2 * metrics.height()) << "one line";
+                EXPECT_GE(label->height(), metrics.height()) << "the line shown whole";
+                EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
+                EXPECT_TRUE(window->rect().contains(label->geometry()));
+                const QRect rows(window->BatchListBox->mapTo(window, QPoint(0, 0)), window->BatchListBox->size());
+                EXPECT_FALSE(label->geometry().intersects(rows)) << "drawn over the list rows";
+                EXPECT_FALSE(label->geometry().intersects(window->CanvasLeftPane->geometry())) << "drawn over the pane";
+            }
+        }
     }
 }
 

@@ -97,7 +97,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);
     EXPECT_EQ(workingFolders().AddFilesFolder->path(), dir.path());
-    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
+    EXPECT_EQ(host.selected, BatchItems.at(1));
     EXPECT_TRUE(host.waitOpenDuringImport);
     EXPECT_EQ(WindowWait::existing(), nullptr);
 

@@ -353,12 +353,12 @@ public:
     {
         return readable && PresetApplySteps::builtinPresetReadable(fileName);
     }
-    bool loadPresetFile(const QString& fileName, qint64 source) override
+    bool loadPresetFile(BatchItem& item, const QString& fileName, qint64 source) override
     {
         rules.ruleCalled(QStringLiteral("LoadPresetFile"), {fileName, QString::number(source)});
         if (throws)
             throw std::runtime_error("a damaged preset");
-        return PresetApplySteps::loadPresetFile(fileName, source);
+        return PresetApplySteps::loadPresetFile(item, fileName, source);
     }
     void closeSettingsEditors() override { rules.ruleCalled(QStringLiteral("closeSettingsEditors"), {}); }
     void initialiseWizard() override { rules.ruleCalled(QStringLiteral("initialiseWizard"), {}); }

@@ -60,6 +60,14 @@ protected:
 
     TimeSlide& slide() { return *WindowTrimming::instance().TrimTimeSlide; }
 
+    // The trimming window's frame grab, asked and waited for.
+    static void grabFrame()
+    {
+        WindowTrimming& window = WindowTrimming::instance();
+        window.previewTrim();
+        ASSERT_TRUE(runEventsUntil([&] { return !window.grabsFrame(); }, 30000));
+    }
+
     // The user steps a time field and its update arrives.
     static void setField(TimeSelector& field, qint64 seconds)
     {
@@ -163,6 +171,63 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     EXPECT_DOUBLE_EQ(slide().startPunt, 40);
 }
 
+// The add bar's "Trim" and the Edit button of its row, clicked in the main
+// window: each click ends, its row or window shown, before the frame is
+// grabbed; the frame shows when it arrives. Asked again while a grab runs,
+// the latest range is grabbed next, once.
+TEST_F(TrimmingTest, TheTrimClicksWaitForNoFrameGrab)
+{
+    requireFFmpeg();
+    auto item = importClip(QStringLiteral("clip.mkv"), 4, QStringLiteral("320x240"));
+    ASSERT_TRUE(item);
+    window->show();
+    const auto click = [](QWidget* widget, QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        }
+    };
+    const auto trimRow = [this] {
+        for (int row = 0; row < window->SettingsListbox->rowCount(); ++row) {
+            if (window->SettingsListbox->cellText(row, 2).startsWith(QLatin1Char('T')))
+                return row;
+        }
+        return -1;
+    };
+    WindowTrimming& trimming = WindowTrimming::instance();
+    runs.clear();
+    click(window->CanvasTopIcons, QPoint(162, 20)); // "Trim"
+    ASSERT_GE(trimRow(), 0);
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:00:04"));
+    EXPECT_TRUE(trimming.grabsFrame()) << "the click waited for the frame";
+    EXPECT_TRUE(trimming.beeld.isNull());
+    ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame(); }, 30000));
+    EXPECT_FALSE(trimming.beeld.isNull());
+    EXPECT_EQ(grabSeeks(), QStringList({"00:00:00.00"}));
+
+    trimming.beeld = Picture();
+    const int row = trimRow();
+    const QRect edit(170, 11, 58, 20);
+    click(window->SettingsListbox->viewport(),
+          QPoint(edit.center().x(), window->SettingsListbox->rowTop(row) + edit.center().y()));
+    EXPECT_TRUE(trimming.isVisible());
+    EXPECT_TRUE(trimming.grabsFrame());
+    ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame() && !trimming.beeld.isNull(); }, 30000));
+
+    // Three changes while the first one's grab runs: that one, then the last.
+    // The film strip, which shows the frame again as it ends.
+    ASSERT_TRUE(runEventsUntil([&] { return !item->sliderImages.isNull() && !trimming.grabsFrame(); }, 30000));
+    runs.clear();
+    setField(*slide().TextFieldStartTime, 1);
+    setField(*slide().TextFieldStartTime, 2);
+    setField(*slide().TextFieldStartTime, 3);
+    ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame(); }, 30000));
+    EXPECT_EQ(grabSeeks(), QStringList({"00:00:01.00", "00:00:03.00"}));
+    EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:03"));
+}
+
 TEST_F(TrimmingTest, TheRangeStaysWithItsItemWhenAnImportSelectsAnother)
 {
     requireFFmpeg();
@@ -198,7 +263,7 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     slide().setTimers();
     WindowTrimming& window = WindowTrimming::instance();
     runs.clear();
-    window.previewTrim();
+    grabFrame();
     ASSERT_EQ(runs.size(), 1);
     const QString work = engine::privateWorkFolder();
     ASSERT_FALSE(work.isEmpty());
@@ -216,7 +281,7 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     item->EncodeTrimmingLength = QStringLiteral("00:00:30");
     item->EncodeTrimmingStopFrame = QStringLiteral("00");
     window.TrimTimeSlide->LeftOrRight = 1;
-    window.previewTrim();
+    grabFrame();
     EXPECT_EQ(runs.last().value(1), QStringLiteral("90.00"));
     EXPECT_EQ(window.beeld.height(), 430);
     EXPECT_FALSE(QFileInfo::exists(runs.last().last()));
@@ -224,7 +289,7 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     // A grab that writes nothing shows nothing, not the frame before it.
     item->sourcePath = makeFile(dir.filePath(QStringLiteral("gone.mkv")));
     window.TrimTimeSlide->LeftOrRight = 0;
-    window.previewTrim();
+    grabFrame();
     EXPECT_TRUE(window.beeld.isNull());
 }
 
@@ -259,7 +324,7 @@ TEST_F(TrimmingTest, HostileSourceNamesGrabTheirFramesAndNothingElse)
         ASSERT_TRUE(item);
         item->EncodeTrimmingStart = QStringLiteral("00:00:01");
         slide().setTimers();
-        WindowTrimming::instance().previewTrim();
+        grabFrame();
         EXPECT_FALSE(WindowTrimming::instance().beeld.isNull());
         WindowTrimming::instance().buildSliderImages();
         ASSERT_TRUE(runEventsUntil([&] { return !item->sliderImages.isNull(); }, 30000));
