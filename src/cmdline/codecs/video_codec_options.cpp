@@ -244,9 +244,7 @@ public:
 
         if (!copy) {
             m_build.VideoQualityMode = false;
-            const bool qualityCodec =
-                isOneOf(m_video.codec, {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"});
-            rateControl(qualityCodec);
+            rateControl(videoCodecTakesQuality(m_video.codec));
             frameRate();
             outputSize();
         }

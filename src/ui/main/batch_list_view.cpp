@@ -295,6 +295,9 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
         }
         if (tip.isEmpty() && overSourceNotice(r, x, y - BatchListBox->rowTop(int(r))))
             tip = QStringLiteral("General Options: Always encode all available streams");
+        if (tip.isEmpty() && batchListView().BatchRowHeight == 180
+            && rowMendMarkArea(item, BatchListBox->width()).contains(x, y - BatchListBox->rowTop(int(r))))
+            tip = rowMendNotes(item);
     }
     BatchListBox->setToolTip(tip);
 }
