@@ -220,8 +220,8 @@ int audioCodecLeastKbps(const QString& codec, int channels)
         const char* codec;
         int perChannel;
     };
-    static const Least least[] = {{"AAC", 48},    {"MP3", 48},  {"MP2", 48},   {"AC3", 48},   {"EAC3", 48}, {"OGG", 48},
-                                  {"VORBIS", 48}, {"WMA2", 48}, {"WMAV1", 48}, {"WMAV2", 48}, {"OPUS", 32}};
+    static const Least least[] = {{"AAC", 32},    {"MP3", 32},  {"MP2", 32},   {"AC3", 32},   {"EAC3", 32}, {"OGG", 32},
+                                  {"VORBIS", 32}, {"WMA2", 32}, {"WMAV1", 32}, {"WMAV2", 32}, {"OPUS", 16}};
     const int count = channels > 0 ? channels : 2;
     for (const Least& l : least) {
         if (codec.compare(QLatin1String(l.codec), Qt::CaseInsensitive) != 0)

@@ -257,13 +257,13 @@ const SummaryCase kSummaryCases[] = {
      "MP4 Container [.mp4]",
      {},
      "H264",
-     "AAC Stereo 48000Hz 96 kb/s",
+     "AAC Stereo 48000Hz 64 kb/s",
      " 8 kb/s",
      nullptr,
      "h264",
      "aac",
      2,
-     " -ab 96k"},
+     " -ab 64k"},
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* os)
