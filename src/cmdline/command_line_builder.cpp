@@ -98,14 +98,18 @@ QString dashSize(const QString& cell)
     return match.captured(1) + QLatin1Char('x') + match.captured(2);
 }
 
-// The value after the first of `options` that `args` holds ("-crf", "23"
-// gives "23"); empty when none is there.
-QString firstValue(const QStringList& args, std::initializer_list<const char*> options)
+// The value after the last of `options` that `args` holds, the one ffmpeg
+// applies ("-b:v", "0", ..., "-b:v", "300k" gives "300k"); empty when none
+// is there. *found, when given, is the option.
+QString lastValue(const QStringList& args, std::initializer_list<const char*> options, QString* found = nullptr)
 {
-    for (qsizetype i = 0; i + 1 < args.size(); ++i)
+    for (qsizetype i = args.size() - 2; i >= 0; --i)
         for (const char* option : options)
-            if (args.at(i) == QLatin1String(option))
+            if (args.at(i) == QLatin1String(option)) {
+                if (found)
+                    *found = args.at(i);
                 return args.at(i + 1);
+            }
     return QString();
 }
 
@@ -127,22 +131,36 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
 {
     WrittenStreams w;
     const QStringList video = platform::splitCommandLine(videoPiece);
-    w.videoSize = firstValue(video, {"-s"});
-    w.videoRate = firstValue(video, {"-r"});
-    const QString quality = firstValue(video, {"-crf", "-qp", "-q:v", "-global_quality", "-qp_i"});
+    const auto videoRecord = item.video();
+    const auto advanced = item.advanced();
+    const QString encoder = videoRecord && advanced ? videoEncoderName(*videoRecord, *advanced) : QString();
+    if (videoRecord)
+        w.videoCodec = videoRecord->codec;
+    w.videoSize = lastValue(video, {"-s"});
+    w.videoRate = lastValue(video, {"-r"});
+    // A quantiser scale the encoder does not read (x264's, libvpx's) is no
+    // quality written.
+    const QString quality = rangesOfEncoder(encoder).quantiserScale
+        ? lastValue(video, {"-crf", "-qp", "-q:v", "-global_quality", "-qp_i"}, &w.qualityOption)
+        : lastValue(video, {"-crf", "-qp", "-global_quality", "-qp_i"}, &w.qualityOption);
     bool whole = false;
     const qint64 value = quality.toLongLong(&whole);
     w.quality = whole ? value : -1;
-    w.videoBitrate = kbitValue(firstValue(video, {"-b:v"}));
+    if (!whole)
+        w.qualityOption.clear();
+    if (videoEncoderTakesBitrate(encoder))
+        w.videoBitrate = kbitValue(lastValue(video, {"-b:v"}));
+    w.videoLossless = videoEncoderIsLossless(encoder);
     const QStringList audio = platform::splitCommandLine(audioPiece);
     const auto first = item.EncodeAudioStreamsObjects.empty() ? nullptr : item.EncodeAudioStreamsObjects.front();
     // A stream of the source when the source has one, or of the record's
     // own file.
     w.audio = first && !audio.contains(QLatin1String("-an")) && (!item.AudioStreams.isEmpty() || first->ExternalFile);
     if (w.audio) {
-        w.audioChannels = firstValue(audio, {"-ac", "-ac:a:0"});
-        w.audioSampleRate = firstValue(audio, {"-ar", "-ar:a:0"});
-        w.audioBitrate = kbitValue(firstValue(audio, {"-ab", "-b:a:0", "-b:a"}));
+        w.audioCodec = first->codec;
+        w.audioChannels = lastValue(audio, {"-ac", "-ac:a:0"});
+        w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
+        w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
     }
     return w;
 }
@@ -212,6 +230,8 @@ public:
             imagesToMovieSetUp();
 
         finishingSteps();
+        if (!ownLines)
+            refuseAnOutputWithoutStreams();
 
         if (isMode(ModeMakeISO))
             discLine();
@@ -232,6 +252,25 @@ public:
         m_plan.status = {m_item.StatusVideoText, m_item.StatusAudioText, m_item.StatusSubtitlesText,
                          m_item.StatusOutputText, m_item.StatusOutputFileText};
         return m_plan;
+    }
+
+    // ffmpeg starts on an output without a stream and only then gives up
+    // ("Output file #0 does not contain any stream"): a sound preset on a
+    // source without sound is refused before it starts.
+    void refuseAnOutputWithoutStreams() const
+    {
+        const GeneralObject& general = requireObject(m_item.general(), "no general record");
+        if (m_build.VideoCodecPiece.trimmed() != QLatin1String("-vn") || m_plan.written.audio
+            || !m_item.EncodeSubtitleObjects.empty() || !m_extraOutputs.isEmpty()
+            || general.EncodeOption_AllwayAllStream)
+            return;
+        if (m_item.AudioStreams.isEmpty() && m_item.EncodeVideoStreamsObjects.empty())
+            throw CommandLineBuildError(QStringLiteral("The source has no sound, and the preset \"%1\" writes sound "
+                                                       "only: the output would hold no stream. Choose a preset "
+                                                       "that writes video.")
+                                            .arg(m_item.EncodePresetName));
+        throw CommandLineBuildError(QStringLiteral("The output would hold no stream: this item writes no video, no "
+                                                   "sound and no subtitles."));
     }
 
     // A build that stops after it reserved its output files (a setting

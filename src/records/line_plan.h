@@ -29,15 +29,21 @@ struct CropDetection {
 
 // What the lines write of the output's first video and audio streams, read
 // from the options the build wrote: the row's summary shows these values.
+// Where an option is written twice, the value ffmpeg applies (the last).
 struct WrittenStreams {
-    QString videoSize;       // "-s": "1280x720"; empty when none is written
-    QString videoRate;       // "-r": "25", "30000/1001"; empty: the frames keep their times
-    qint64 quality = -1;     // the constant quality written (-crf, -qp, -q:v, ...); -1 for none
-    QString videoBitrate;    // "-b:v" in kbit/s: "300"; empty when none is written
-    bool audio = false;      // an audio stream is written
-    QString audioChannels;   // "-ac": "2"; empty when none is written
-    QString audioSampleRate; // "-ar": "44100"; empty when none is written
-    QString audioBitrate;    // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
+    QString videoCodec;         // the video record's codec as written ("H264"; a stored one mended)
+    QString videoSize;          // "-s": "1280x720"; empty when none is written
+    QString videoRate;          // "-r": "25", "30000/1001"; empty: the frames keep their times
+    qint64 quality = -1;        // the constant quality written (-crf, -qp, -q:v, ...); -1 for none
+    QString qualityOption;      // the option that writes it: "-crf", "-q:v", "-qp", ...
+    QString videoBitrate;       // "-b:v" in kbit/s: "300"; empty when none is written or the encoder codes
+                                // at a rate of its own (ProRes, DV, the lossless encoders)
+    bool videoLossless = false; // the encoder keeps every picture as it gets it
+    bool audio = false;         // an audio stream is written
+    QString audioCodec;         // the first audio record's codec as written ("PCM_S32LE"; a stored one mended)
+    QString audioChannels;      // "-ac": "2"; empty when none is written
+    QString audioSampleRate;    // "-ar": "44100"; empty when none is written
+    QString audioBitrate;       // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
 };
 
 // The texts the builder wrote of what it made, one per part of the output.

@@ -20,7 +20,14 @@ struct Limits {
 // these makes the encoder refuse to open, and a bitrate outside them is
 // refused (MP2, DTS, Vorbis, Opus) or quietly lowered (AAC, MP3, AC-3).
 const Limits limitsTable[] = {
-    {"AAC", {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000}, {}, 320},
+    // AAC and FLAC code at most eight channels (ffmpeg refuses a twelve
+    // channel layout); the other encoders of a few layouts make ffmpeg
+    // downmix to one of them unasked.
+    {"AAC",
+     {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000},
+     {1, 2, 3, 4, 5, 6, 7, 8},
+     320},
+    {"FLAC", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
     {"AC3", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 640},
     {"EAC3", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}},
     // The DTS encoder takes its surround layouts only with side channels,
@@ -195,14 +202,51 @@ int audioCodecNearestRate(const QString& codec, int rate, bool libopus)
     return best;
 }
 
+int audioCodecNearestChannels(const QString& codec, int channels, bool libopus)
+{
+    const Limits* limits = limitsOf(codec, libopus);
+    if (channels <= 0 || !limits || contains(limits->channels, channels))
+        return channels;
+    int best = limits->channels.front();
+    for (int c : limits->channels)
+        if (c <= channels)
+            best = c;
+    return best;
+}
+
+int audioCodecLeastKbps(const QString& codec, int channels)
+{
+    struct Least {
+        const char* codec;
+        int perChannel;
+    };
+    static const Least least[] = {{"AAC", 32},    {"MP3", 32},  {"MP2", 32},   {"AC3", 32},   {"EAC3", 32}, {"OGG", 32},
+                                  {"VORBIS", 32}, {"WMA2", 32}, {"WMAV1", 32}, {"WMAV2", 32}, {"OPUS", 16}};
+    const int count = channels > 0 ? channels : 2;
+    for (const Least& l : least) {
+        if (codec.compare(QLatin1String(l.codec), Qt::CaseInsensitive) != 0)
+            continue;
+        const Limits* limits = limitsOf(codec, true);
+        const int most = limits && limits->maxKbps > 0 ? limits->maxKbps : 0;
+        return most > 0 ? std::min(most, l.perChannel * count) : l.perChannel * count;
+    }
+    return 0;
+}
+
 int audioLayoutChannels(const QString& layout)
 {
     QString text = layout.trimmed();
     const qsizetype paren = text.indexOf(QLatin1Char('('));
     if (paren > 0)
         text = text.left(paren).trimmed(); // "5.1(side)"
-    if (text.compare(QLatin1String("quad"), Qt::CaseInsensitive) == 0)
-        return 4;
+    // The probed layouts beside the rows' names.
+    static const std::pair<const char*, int> probed[] = {
+        {"quad", 4}, {"2.1", 3}, {"3.0", 3},       {"3.1", 4},       {"4.1", 5},     {"6.0", 6},
+        {"6.1", 7},  {"7.0", 7}, {"hexagonal", 6}, {"octagonal", 8}, {"downmix", 2},
+    };
+    for (const auto& [name, count] : probed)
+        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return count;
     if (text.endsWith(QLatin1String(" channels"), Qt::CaseInsensitive)) {
         bool ok = false;
         const int count = text.section(QLatin1Char(' '), 0, 0).toInt(&ok);

@@ -27,6 +27,18 @@ QStringList audioRowsForCodec(const QString& codec, AudioList list, const QStrin
 // itself when the codec takes it or the table does not know the codec.
 int audioCodecNearestRate(const QString& codec, int rate, bool libopus = false);
 
+// The channel count the codec codes for a source of `channels` channels:
+// `channels` itself when the codec takes it or the table does not know the
+// codec (or the count), else the most it takes below it (the fewest it
+// takes when none is below).
+int audioCodecNearestChannels(const QString& codec, int channels, bool libopus = false);
+
+// The least bitrate (kbit/s) a lossy codec is given for `channels`
+// channels where the source's own rate is taken: a quiet source measures a
+// few kbit/s, and a re-encode at that rate ruins its sound. 0 for a codec
+// of no bitrate or one the table does not know.
+int audioCodecLeastKbps(const QString& codec, int channels);
+
 // The channel count of a channel row or a probed layout ("Stereo", "5.0",
 // "5.1(side)", "quad", "3 channels"); -1 for a text that is none.
 int audioLayoutChannels(const QString& layout);

@@ -453,18 +453,6 @@ bool RuleValuesHost::reload(ReloadStep step, qint64 itemIndex)
     if (!BatchItems.isValidIndex(itemIndex))
         return false;
     const BatchItemPtr item = BatchItems.at(itemIndex);
-    // The advanced loader gives three empty texts of the record their
-    // defaults before it shows them, with or without a window.
-    if (step == ReloadStep::LoadAdvancedSettings && item) {
-        if (const auto a = item->advanced()) {
-            for (auto [text, fill] : {std::pair{&a->EncodeOption_SegmentTime, "2"},
-                                      {&a->EncodeOption_GIFLoops, "Indefinitely"},
-                                      {&a->EncodeOption_GIFLoopDelay, "No delay"}}) {
-                if (text->isEmpty())
-                    *text = QString::fromLatin1(fill);
-            }
-        }
-    }
     flush();
     // The settings summary shows the selected item whichever item the rules
     // ran for; the loaders only for the item the windows show.

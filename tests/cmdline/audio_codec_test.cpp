@@ -96,10 +96,12 @@ TEST_F(AudioCodecTest, Pieces)
          },
          " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -reservoir 0 -async 44100 "
          "***detectedaudionormalisation***"},
+        // The source's 69 kbit/s is less than AAC needs for four channels
+        // (and for 5.1): "Original" writes the codec's least, 32 a channel.
         {"a layout the table does not know writes no channel option",
-         [](BatchItem& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 69k"},
+         [](BatchItem& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 128k"},
         {"aac downmix of a 7.1 source", [](BatchItem& i) { i.AudioChannels = QStringLiteral("7.1"); },
-         " -c:a aac -ab 69k -ac 6"},
+         " -c:a aac -ab 192k -ac 6"},
         {"two streams each addressed by their audio specifier",
          [](BatchItem& i) {
              audio(i).bitrate = QStringLiteral("192kbit/s");
@@ -189,7 +191,7 @@ TEST_F(AudioCodecTest, ExternalInputsSeparateOutputsAndStatus)
                                                                                            "-y",
                                                                                            "/media/out/in1.opus"}));
     EXPECT_EQ(m_item->StatusAudioText,
-              QStringLiteral("Audio : AAC  69kbs   5.1\r\nAudio : OPUS  96kbs  Stereo (External source file)"));
+              QStringLiteral("Audio : AAC  69kbs  mono\r\nAudio : OPUS  96kbs  Stereo (External source file)"));
 }
 
 // Two audio streams, one taken from another file, in an audio-only output:

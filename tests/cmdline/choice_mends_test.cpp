@@ -240,7 +240,7 @@ TEST_F(ChoiceMends, MjpegPassesBelowWhatTheEncoderReachesAreWrittenAsOnePass)
     i->video()->CRF = -1;
     i->general()->EncodeOption_XPassEncoding = 1;
     i->video()->bitratePreset = 0;
-    i->video()->bitrateManual = QStringLiteral("300");
+    i->video()->bitrateManual = QStringLiteral("200");
     EXPECT_EQ(build(i), QString());
     EXPECT_TRUE(i->plan.passLines.isEmpty()) << i->plan.passLines.join('\n').toStdString();
     EXPECT_FALSE(i->plan.encodeLine.contains(QStringLiteral("-pass"))) << i->plan.encodeLine.toStdString();

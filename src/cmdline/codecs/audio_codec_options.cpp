@@ -301,6 +301,18 @@ private:
     // libvorbis opens only at bitrates inside a window that its channels and
     // sample rate set (a row the codec takes may lie outside it for the
     // chosen channels): such a bitrate is held to the nearest it takes.
+    // The channels the record's sound is written with: its row's, or the
+    // source's as the codec codes them.
+    int writtenChannels(const AudioObject& r) const
+    {
+        if (!sameText(r.channels, QStringLiteral("Original")))
+            return audioLayoutChannels(r.channels);
+        const int count = audioLayoutChannels(m_item.AudioChannels);
+        if (sameText(r.codec, QStringLiteral("AAC")) && count > 6)
+            return 6;
+        return audioCodecNearestChannels(r.codec, count, libopus());
+    }
+
     QString heldToChannelWindow(const AudioRecordContext& c, const QString& bitrate) const
     {
         if (!c.encoderName.startsWith(QLatin1String("libvorbis")))
@@ -327,6 +339,10 @@ private:
             QString bitrate = numText(number(r.bitrate));
             if (number(r.bitrate) == 0) {
                 bitrate = GetSourceAudioStreamBitrate(m_item, r.streamID);
+                // Never below what the codec needs for the channels written.
+                const int least = audioCodecLeastKbps(r.codec, writtenChannels(r));
+                if (number(bitrate) > 0 && number(bitrate) < least)
+                    bitrate = intText(least);
                 double value = number(bitrate);
                 if (contains(m_item.AudioCodec, QStringLiteral("HE-AAC")) && value < 96)
                     bitrate = QStringLiteral("96");
@@ -406,14 +422,23 @@ private:
             m_status += QLatin1String("  ") + r.channels;
             return;
         }
-        if (sameText(r.codec, QStringLiteral("AAC"))) {
-            if (sameText(m_item.AudioChannels, QStringLiteral("7"))
-                || sameText(m_item.AudioChannels, QStringLiteral("7.1")))
-                c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
+        // AAC of more than 5.1 (7, 7.1, twelve channels) is written as 5.1.
+        const int count = audioLayoutChannels(m_item.AudioChannels);
+        if (sameText(r.codec, QStringLiteral("AAC")) && count > 6) {
+            c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
             m_status += QLatin1String("   5.1");
-        } else {
-            m_status += QLatin1String("  ") + m_item.AudioChannels;
+            return;
         }
+        // The source's channels where the codec codes them, else the most
+        // it codes below them, written (ffmpeg would refuse the source's
+        // layout, or downmix it unasked to one the line does not name).
+        const int coded = audioCodecNearestChannels(r.codec, count, libopus());
+        if (coded > 0 && coded != count) {
+            c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + intText(coded);
+            m_status += QLatin1String("  ") + intText(coded) + QLatin1String(" channels");
+            return;
+        }
+        m_status += QLatin1String("  ") + m_item.AudioChannels;
     }
 
     void externalInput(const AudioObject& record)

@@ -429,10 +429,11 @@ OutputPicture outputPicture(const BatchItem& item, const VideoObject& video)
 // Two- and three-pass MJPEG: the rate control of the later passes needs
 // the bits of every picture at the largest quantiser, and aborts below
 // them ("bitrate too low"). What a picture needs there depends on what it
-// shows: a detailed one takes up to about a bit a pixel besides the frame
-// header (tables and markers, about 4800 bits). Below that the passes are
-// written as one pass at the same bitrate, which the encoder holds to as
-// it can; a picture of noise may still need more.
+// shows: besides the frame header (tables and markers, about 4800 bits) a
+// camera's picture takes about a quarter of a bit a pixel, a test chart's
+// sharp edges about twice that, noise a bit and more. Below a quarter bit
+// the passes are written as one pass at the same bitrate, which the
+// encoder holds to as it can.
 void checkMjpegPasses(const BatchItem& item, const VideoObject& video, qint64 passes)
 {
     if (passes < 1 || video.bitratePreset == 1)
@@ -449,7 +450,7 @@ void checkMjpegPasses(const BatchItem& item, const VideoObject& video, qint64 pa
         : video.bitrateManual.trimmed().toDouble();
     if (kbits <= 0)
         return;
-    const double floorKbits = (4800.0 + double(picture.width) * picture.height) * picture.fps / 1000.0;
+    const double floorKbits = (4800.0 + double(picture.width) * picture.height / 4.0) * picture.fps / 1000.0;
     if (kbits >= floorKbits)
         return;
     const QString least = QString::number(qint64(std::ceil(floorKbits)));

@@ -6,7 +6,9 @@
 #include "records/advanced_record.h"
 #include "records/video_record.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -29,6 +31,7 @@ EncoderRanges mpegFamily()
     r.crf = {1, 31};
     r.quality = {1, 31};
     r.intraDcBits = {8, 8};
+    r.quantiserScale = true;
     return r;
 }
 
@@ -74,6 +77,7 @@ const std::map<QString, EncoderRanges>& table()
         EncoderRanges theora;
         theora.crf = {0, 10};
         theora.quality = {0, 10};
+        theora.quantiserScale = true;
         t[QStringLiteral("libtheora")] = theora;
         return t;
     }();
@@ -138,6 +142,41 @@ QString videoEncoderName(const VideoObject& video, const AdvancedObject& a)
     if (isPassThru(codec))
         return QString();
     return codec.toLower();
+}
+
+namespace {
+
+// Measured with ffmpeg 5.1: the same file at 100 and at 3000 kbit/s.
+constexpr const char* kLosslessEncoders[] = {"ffv1", "huffyuv", "ffvhuff", "jpegls",  "qtrle",    "utvideo", "rawvideo",
+                                             "avrp", "avui",    "ayuv",    "r210",    "v210",     "v308",    "v408",
+                                             "v410", "y41p",    "yuv4",    "flashsv", "flashsv2", "png"};
+constexpr const char* kOwnRateEncoders[] = {"prores", "prores_ks", "prores_aw", "dnxhd", "dvvideo", "hap",
+                                            "gif",    "libwebp",   "jpeg2000",  "cfhd",  "svq1",    "amv"};
+
+bool listed(const QString& encoder, const char* const* begin, const char* const* end)
+{
+    return std::any_of(begin, end, [&](const char* name) { return is(encoder, name); });
+}
+
+} // namespace
+
+bool videoCodecTakesQuality(const QString& codec)
+{
+    for (const char* name : {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"})
+        if (codec.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool videoEncoderIsLossless(const QString& encoder)
+{
+    return listed(encoder, std::begin(kLosslessEncoders), std::end(kLosslessEncoders));
+}
+
+bool videoEncoderTakesBitrate(const QString& encoder)
+{
+    return !encoder.isEmpty() && !videoEncoderIsLossless(encoder)
+        && !listed(encoder, std::begin(kOwnRateEncoders), std::end(kOwnRateEncoders));
 }
 
 const QStringList* encoderPixelFormats(const QString& encoder)

@@ -21,9 +21,13 @@ struct ValueRange {
 };
 
 struct EncoderRanges {
-    ValueRange quantiser{0, 69};      // -qmin and -qmax
-    ValueRange crf{0, 64};            // -crf, and the quality scale where -crf writes -q:v
-    ValueRange quality{0, 124};       // -q:v of the quality slider and -qscale
+    ValueRange quantiser{0, 69}; // -qmin and -qmax
+    ValueRange crf{0, 64};       // -crf, and the quality scale where -crf writes -q:v
+    ValueRange quality{0, 124};  // -q:v of the quality slider and -qscale
+    // The encoder codes at the quantiser scale -q:v gives (the MPEG
+    // encoders, MJPEG, Theora); x264, x265, libvpx and libaom ignore it
+    // and code at their own default.
+    bool quantiserScale = false;
     bool crfWithinQuantisers = false; // the constant quality must lie between qmin and qmax
     ValueRange cpuUsed{-16, 16};
     ValueRange lagFrames{0, 25};
@@ -37,6 +41,21 @@ struct EncoderRanges {
 // The software encoder the first video record goes to ("libvpx-vp9",
 // "mpeg4", ...); a hardware encoder's own name; empty for a copy.
 QString videoEncoderName(const VideoObject& video, const AdvancedObject& advanced);
+
+// Whether the line codes the video codec of a record ("H264", "VP9") at
+// the record's constant quality (CRF) or quantiser (Q) when it holds one;
+// the other codecs are given their bitrate whatever quality is stored.
+bool videoCodecTakesQuality(const QString& codec);
+
+// Whether the encoder's output follows the bitrate it is given ("-b:v"):
+// false for the encoders that code every picture at a quality, a profile
+// or a size of their own (ProRes, DNxHR, DV, HAP, the lossless and the
+// uncompressed ones), which write what they write whatever rate the line
+// holds.
+bool videoEncoderTakesBitrate(const QString& encoder);
+// Whether the encoder keeps every picture it gets as it gets it: the
+// lossless and the uncompressed encoders.
+bool videoEncoderIsLossless(const QString& encoder);
 
 // The pixel formats an encoder takes, by its ffmpeg name (lower case);
 // nullptr for an encoder the table does not know (its choice is not held).

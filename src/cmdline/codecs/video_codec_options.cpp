@@ -244,9 +244,7 @@ public:
 
         if (!copy) {
             m_build.VideoQualityMode = false;
-            const bool qualityCodec =
-                isOneOf(m_video.codec, {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"});
-            rateControl(qualityCodec);
+            rateControl(videoCodecTakesQuality(m_video.codec));
             frameRate();
             outputSize();
         }
@@ -529,9 +527,16 @@ private:
     // frame that falls on the tick of the one before it is dropped or
     // moved. A source whose ticks are its frames (AVI, DV, Y4M, picture
     // sequences) keeps the default, which a filter that doubles the rate
-    // needs. MPEG-4 Part 2 counts at most 65535 ticks a second.
+    // needs. MPEG-4 Part 2 counts at most 65535 ticks a second. An encoder
+    // whose rate control reads the length of a frame from its time base
+    // keeps the default where it holds a bitrate: in the source's ticks it
+    // takes every frame for a tick long (a 1/12800 s frame at 1000 kbit/s
+    // gets 78 bits), so that one pass writes a fraction of the bitrate and a
+    // later pass aborts ("bitrate too low", then a double free).
     QString sourceTimeBaseOption() const
     {
+        if (rateControlCountsInTicks())
+            return {};
         static const QRegularExpression ticks(QStringLiteral("\\b(\\d+(?:\\.\\d+)?)(k?) tbn\\b"));
         const auto match = ticks.match(lineAt(m_item.VideoStreams, 1));
         if (!match.hasMatch())
@@ -598,6 +603,27 @@ private:
         }
         if (m_video.ForceFrameRate)
             m_piece += QLatin1String(" -force_fps");
+    }
+
+    // The encoder plans its bits by its time base (ffmpeg's own encoders,
+    // libvpx, libaom, libtheora) and a bitrate or a later pass drives that
+    // plan. libx264, libx265, Xvid, SVT-AV1 and the hardware encoders plan
+    // by the frame rate that ffmpeg gives them beside the time base.
+    bool rateControlCountsInTicks() const
+    {
+        const QString encoder = videoEncoderName(m_video, advanced());
+        if (isOneOf(encoder, {"libx264", "libx264rgb", "libx265", "libxvid", "libsvtav1"})
+            || encoder.contains(QLatin1String("_nvenc")) || encoder.contains(QLatin1String("_qsv"))
+            || encoder.contains(QLatin1String("_amf")))
+            return false;
+        if (requireObject(m_item.general(), "no general record").EncodeOption_XPassEncoding >= 1)
+            return true;
+        // The last bitrate written is the one the encoder takes.
+        static const QRegularExpression bitrate(QStringLiteral(" -b:v (\\S+)"));
+        QString last;
+        for (auto it = bitrate.globalMatch(m_piece); it.hasNext();)
+            last = it.next().captured(1);
+        return number(removeFirst(last, QStringLiteral("k"))) > 0;
     }
 
     // Whether the output may time its frames one by one: not where it holds

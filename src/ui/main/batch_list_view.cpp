@@ -295,6 +295,12 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
         }
         if (tip.isEmpty() && overSourceNotice(r, x, y - BatchListBox->rowTop(int(r))))
             tip = QStringLiteral("General Options: Always encode all available streams");
+        // The mark stands at the right end of the summary's lines: the plan
+        // is made only with the pointer there.
+        const int inRow = y - BatchListBox->rowTop(int(r));
+        if (tip.isEmpty() && batchListView().BatchRowHeight == 180 && x >= BatchListBox->width() - 24 && inRow >= 80
+            && inRow <= 122 && rowMendMarkArea(item, BatchListBox->width()).contains(x, inRow))
+            tip = rowMendNotes(item);
     }
     BatchListBox->setToolTip(tip);
 }

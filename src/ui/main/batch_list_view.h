@@ -97,6 +97,13 @@ QString rowSourceNotice(const BatchItem& item);
 // the item's general options, where all streams can be kept.
 QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G);
 
+// Where an idle large row of a list W wide shows its mark of the stored
+// choices that its lines write otherwise (mended to what the encoders and
+// the container take), in the row's coordinates; empty when none is.
+QRect rowMendMarkArea(const BatchItem& item, int W);
+// The mark's tooltip: the notes of the mended choices; empty for none.
+QString rowMendNotes(const BatchItem& item);
+
 // The progress the rows show: a value that is not a number (infinite, or
 // NaN) counts as 99.
 double shownProgress(double progress);

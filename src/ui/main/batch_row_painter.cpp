@@ -665,6 +665,26 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
 
 // ---- Large row: output summary ----------------------------------------------------
 
+constexpr qreal summaryWidth = 284;
+constexpr int videoMarkTop = 83;
+constexpr int audioMarkTop = 104;
+const QColor MendMarkColor(0xFF, 0xD0, 0x4A);
+
+// Where the mark of the stored choices that the plan writes as their mends
+// stands: at the end of the video line, or of the audio line of an output
+// without one; empty when nothing is mended.
+QRect mendMarkRect(const BatchItem& item, const std::optional<LinePlan>& plan, int W)
+{
+    if (!plan || plan->mendNotes.isEmpty())
+        return {};
+    const bool videoLine = !item.EncodeVideoStreamsObjects.empty();
+    const bool audioLine = !item.EncodeAudioStreamsObjects.empty() && plan->written.audio;
+    if (!videoLine && !audioLine)
+        return {};
+    constexpr int side = 15;
+    return QRect(W - 5 - side, videoLine ? videoMarkTop : audioMarkTop, side, side);
+}
+
 void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item, int W)
 {
     window.heightOffset = 0;
@@ -672,14 +692,25 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item
     p.setColour(ThemeTextColor);
     // What a build of the item writes: the lines show it.
     const std::optional<LinePlan> plan = rowCodecPlan(item);
+    // A stored choice written as its mend: a mark at the end of the line,
+    // its notes the mark's tooltip.
+    const QRect mark = mendMarkRect(item, plan, W);
+    const auto room = [&](int top) { return mark.top() == top ? summaryWidth - mark.width() - 4 : summaryWidth; };
+    if (!mark.isEmpty()) {
+        p.roundedFill(mark, MendMarkColor);
+        p.setSize(12);
+        p.setColour(ThemeTextColor);
+        const QString bang = QStringLiteral("!");
+        p.text(mark.left() + (mark.width() - p.textWidth(bang)) / 2, mark.top() + 12, bang);
+    }
     if (!item.EncodeAudioStreamsObjects.empty() && (!plan || plan->written.audio)) {
         p.picture(IconAddAudio22, W - 317, 101);
-        p.condensed(W - 289, 116, AudioSummaryText(item, plan), 284);
+        p.condensed(W - 289, 116, AudioSummaryText(item, plan), room(audioMarkTop));
     }
     if (item.EncodeVideoStreamsObjects.empty())
         return;
     p.picture(IconAddVideo22, W - 317, 80);
-    p.condensed(W - 289, 95, VideoSummaryText(item, plan), 284);
+    p.condensed(W - 289, 95, VideoSummaryText(item, plan), room(videoMarkTop));
 
     window.leftOffset = W - 314;
     struct Entry {
@@ -836,6 +867,21 @@ QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G)
         return {};
     const qreal width = QFontMetricsF(rowFont(12)).horizontalAdvance(shownSourceNotice(item, room));
     return QRectF(right - width, 4, width, 16).toAlignedRect();
+}
+
+QRect rowMendMarkArea(const BatchItem& item, int W)
+{
+    if (item.IsConverting || !ffmpegCapabilities().CurrentFFmpegExecutable)
+        return {};
+    return mendMarkRect(item, rowCodecPlan(item), W);
+}
+
+QString rowMendNotes(const BatchItem& item)
+{
+    const std::optional<LinePlan> plan = rowCodecPlan(item);
+    if (!plan || plan->mendNotes.isEmpty())
+        return {};
+    return QStringLiteral("Written otherwise than stored:\n") + plan->mendNotes.join(QLatin1Char('\n'));
 }
 
 QRect batchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg)
@@ -1133,6 +1179,26 @@ int pcmSampleBits(const QString& codec)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+// The audio codecs that keep every sample as they get it (PCM aside,
+// whose rate the row gives).
+bool isLosslessAudio(const QString& codec)
+{
+    return sameText(codec, QStringLiteral("FLAC")) || sameText(codec, QStringLiteral("ALAC"))
+        || sameText(codec, QStringLiteral("TRUEHD"));
+}
+
+// How the row names the quality an option writes: x264's, x265's and
+// libvpx's constant rate factor, the hardware encoders' constant
+// quantiser, and the quantiser scale of the MPEG encoders and of Intel's.
+QString qualityLabel(const QString& option)
+{
+    if (option == QLatin1String("-crf"))
+        return QStringLiteral("CRF");
+    if (option == QLatin1String("-qp") || option == QLatin1String("-qp_i"))
+        return QStringLiteral("CQP");
+    return QStringLiteral("Q");
+}
+
 } // namespace
 
 std::optional<LinePlan> rowCodecPlan(const BatchItem& item)
@@ -1154,11 +1220,14 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
 {
     const AudioObject& a = requireObject(item.EncodeAudioStreamsObjects.front(), "null audio record");
     const WrittenStreams written = plan ? plan->written : WrittenStreams{};
+    // The codec written: a stored one that the container does not take is
+    // written as its mend.
+    const QString codec = plan && !written.audioCodec.isEmpty() ? written.audioCodec : a.codec;
     QString text;
-    if (isPassThru(a.codec)) {
-        text = a.codec;
+    if (isPassThru(codec)) {
+        text = codec;
     } else {
-        text = a.codec + QStringLiteral(" ");
+        text = codec + QStringLiteral(" ");
         QString channels = isOriginal(a.channels) ? item.AudioChannels : a.channels;
         const int writtenChannels = written.audioChannels.toInt();
         if (writtenChannels > 0 && audioLayoutChannels(channels) != writtenChannels)
@@ -1169,7 +1238,6 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         if (writtenOtherwise(rate, written.audioSampleRate))
             rate = withWrittenNumber(rate, written.audioSampleRate, QStringLiteral("Hz"));
         text += rate;
-        text += QStringLiteral(" ");
         QString bitrate;
         if (isOriginal(a.bitrate)) {
             bitrate = item.AudioBitrate;
@@ -1179,14 +1247,24 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         } else {
             bitrate = a.bitrate;
         }
-        // PCM's rate is its samples': no bitrate is written.
-        const int bits = pcmSampleBits(a.codec);
+        const int bits = pcmSampleBits(codec);
         const int count = writtenChannels > 0 ? writtenChannels : audioLayoutChannels(channels);
-        if (plan && bits > 0 && count > 0 && rateNumber(rate) > 0)
-            bitrate = numberText(rateNumber(rate) * count * bits / 1000);
-        else if (writtenOtherwise(bitrate, written.audioBitrate))
+        if (!plan) {
+            // A choice the start refuses: the records as they stand.
+        } else if (bits > 0) {
+            // PCM's rate is its samples': no bitrate is written.
+            bitrate =
+                count > 0 && rateNumber(rate) > 0 ? numberText(rateNumber(rate) * count * bits / 1000) : QString();
+        } else if (isLosslessAudio(codec)) {
+            bitrate = QStringLiteral("lossless");
+        } else {
+            // The rate written, none where the line writes none.
             bitrate = written.audioBitrate;
-        text += bitRateText(bitrate);
+        }
+        if (bitrate == QLatin1String("lossless"))
+            text += QStringLiteral(" lossless");
+        else if (!bitrate.isEmpty())
+            text += QStringLiteral(" ") + bitRateText(bitrate);
     }
     const size_t count = item.EncodeAudioStreamsObjects.size();
     if (count >= 2)
@@ -1205,7 +1283,7 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     if (isPassThru(v.codec))
         return v.codec;
     const WrittenStreams written = plan ? plan->written : WrittenStreams{};
-    QString text = v.codec + QStringLiteral(" ");
+    QString text = (plan && !written.videoCodec.isEmpty() ? written.videoCodec : v.codec) + QStringLiteral(" ");
     if (!written.videoSize.isEmpty()) {
         text += written.videoSize;
     } else {
@@ -1229,19 +1307,22 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     const bool constant = plan ? !written.videoRate.isEmpty() : outputNeedsConstantFrameRate(item);
     if (isOriginal(v.fps) && !fps.isEmpty() && constant)
         text += QStringLiteral(" (constant)");
-    // A codec the line gives a bitrate (H.264 RGB, Xvid, ProRes ...) shows
-    // that bitrate whatever quality its record holds.
-    const bool writesBitrate = plan && written.quality < 0 && !written.videoBitrate.isEmpty();
-    if (v.CRF >= 0 && !writesBitrate) {
-        const auto advanced = item.advanced();
-        const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;
-        const qint64 quality = written.quality >= 0 ? written.quality : v.CRF;
-        text += (nvenc ? QStringLiteral(" CQP ") : QStringLiteral(" CRF ")) + QString::number(quality);
-    } else {
-        const QString bitrate =
-            writtenOtherwise(v.bitrateManual, written.videoBitrate) ? written.videoBitrate : v.bitrateManual;
-        text += QStringLiteral(" ") + bitRateText(bitrate);
+    if (!plan) {
+        // A choice the start refuses: the records as they stand.
+        if (v.CRF >= 0)
+            return text + QStringLiteral(" CRF ") + QString::number(v.CRF);
+        return text + QStringLiteral(" ") + bitRateText(v.bitrateManual);
     }
+    // What the line writes of the rate: the quality where one is written,
+    // else the bitrate the encoder codes to; an encoder that codes at a
+    // rate of its own (ProRes, DV, the lossless ones) shows none.
+    if (written.quality >= 0)
+        return text + QStringLiteral(" ") + qualityLabel(written.qualityOption) + QStringLiteral(" ")
+            + QString::number(written.quality);
+    if (rateNumber(written.videoBitrate) > 0)
+        return text + QStringLiteral(" ") + bitRateText(written.videoBitrate);
+    if (written.videoLossless)
+        return text + QStringLiteral(" lossless");
     return text;
 }
 

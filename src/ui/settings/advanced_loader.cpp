@@ -172,7 +172,9 @@ const LoadStep kSteps[] = {
 };
 // clang-format on
 
-// The empty-text defaults stand in the record before they are shown.
+// The empty-text defaults stand in the shown copy of the record: an empty
+// text writes what they say (ffmpeg's own defaults), and showing an item
+// changes nothing of it.
 void fillEmptyText(const LoadStep& step, AdvancedObject& record)
 {
     if (!step.emptyText)
@@ -221,13 +223,14 @@ bool LoadAdvancedSettings(qint64 itemIndex)
     const qint64 dcBits = video ? rangesOfEncoder(videoEncoderName(*video, *record)).intraDcBits.high : 16;
     window.Convert_AdvancedIntraDCprecision->setStep(dcBits == 8 ? 8 : 1);
     window.Convert_AdvancedIntraDCprecision->setRange(0, dcBits);
+    AdvancedObject shown = *record;
     for (const LoadStep& step : kSteps) {
-        fillEmptyText(step, *record);
+        fillEmptyText(step, shown);
         if (step.select) {
             window.VideoNoHW->setValue(true);
             continue;
         }
-        if (!window.loadControl(step.place, QString::fromLatin1(step.control), *record))
+        if (!window.loadControl(step.place, QString::fromLatin1(step.control), shown))
             throw std::logic_error("the advanced settings window has no control of a load step");
     }
     return true;

@@ -342,6 +342,7 @@ void showSliderRanges()
             const EncoderRanges& r = rangesOfEncoder(videoEncoderName(*item->video(), *item->advanced()));
             setSliderRange(w->VideoCRF, -1, std::min<qint64>(64, r.crf.high));
             setSliderRange(w->VideoQVideo, -1, std::min<qint64>(100, r.quality.high));
+            w->showRateControlFor(videoCodecTakesQuality(item->video()->codec), r.quantiserScale);
         }
     }
     if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
@@ -352,6 +353,18 @@ void showSliderRanges()
             const qint64 high = std::min<qint64>(69, r.quantiser.high);
             setSliderRange(w->Convert_AdvancedQmin, low, high);
             setSliderRange(w->Convert_AdvancedQmax, low, high);
+            // The intra DC precision the encoder codes: 8 bits for the MPEG
+            // encoders, MPEG-2 also 9 to 11. Shown anew after a codec change
+            // as the load shows it: a stored value beyond it shows as the
+            // one written and stays stored.
+            HudSliderBase* dc = w->Convert_AdvancedIntraDCprecision;
+            const qint64 bits = r.intraDcBits.high;
+            if (dc->Minimum() != 0 || dc->Maximum() != bits) {
+                const LoadingSettingsScope loading;
+                dc->setStep(bits == 8 ? 8 : 1);
+                dc->setRange(0, bits);
+                dc->setValue(item->advanced()->EncodeOption_IntraDCprecision);
+            }
         }
     }
 }

@@ -288,6 +288,8 @@ bool LoadChapterMetadataFile(qint64 itemIndex)
         w.Convert_ChapterSelector->deleteAllRows();
         w.Convert_ChapterSelector->addRows(endedLines(item->ChaptersStreams));
         w.Convert_ChaptersEncodeSelectedChapter->setEnabled(w.Convert_ChapterSelector->rowCount() > 0);
+        // The interval another item's list was made at is not this item's.
+        w.ChapterIntervalSelector->setSelectedRowIndex(0);
         w.showChapterRows(readChapterMetadataFile(chapterMetadataFilePath(*item)));
         const ChaptersObject& c = requireObject(item->EncodeChaptersObjects.front(), "null chapters record");
         w.Convert_ChapterSelector->setSelectedRowIndex(int(c.ChaptersSelected));

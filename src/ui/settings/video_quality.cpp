@@ -50,6 +50,23 @@ void WindowVideoSettings::VideoQVideo_valueChanged()
     qualitySliderChanged(VideoQVideo, VideoCRF, &VideoObject::QVideo);
 }
 
+void WindowVideoSettings::showRateControlFor(bool codecTakesQuality, bool encoderTakesScale)
+{
+    // A stream copy has every rate control off.
+    const auto record = video();
+    if (!record || record->codec.compare(QLatin1String("PassThru"), Qt::CaseInsensitive) == 0)
+        return;
+    VideoCRF->setEnabled(codecTakesQuality);
+    VideoQVideo->setEnabled(codecTakesQuality && encoderTakesScale);
+    LabelCRF->setEnabled(codecTakesQuality);
+    VideoQualityLabel->setEnabled(codecTakesQuality && encoderTakesScale);
+    const bool quality = codecTakesQuality && (VideoCRF->value() != -1 || VideoQVideo->value() != -1);
+    VideoBitRatePreset->setEnabled(!quality);
+    VideoBitrateManual->setEnabled(!quality && VideoBitRatePreset->selectedRowIndex() == 0);
+    setLabelColor(BitratePresetLabel, quality ? kDimmedLabel : kPlainLabel);
+    setLabelColor(BitrateLabel, quality ? kDimmedLabel : kPlainLabel);
+}
+
 void WindowVideoSettings::VideoBitRatePreset_Change()
 {
     VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);

@@ -133,11 +133,15 @@ void WindowSettings::Convert_ChapterSelector_Change()
 
 void WindowSettings::Convert_CreateChapterMarkers_Action()
 {
-    // Markers without a list: the list is made at one-minute steps. Not
-    // while a loader shows the box, which would replace the chapters just
-    // read.
-    if (!LoadingSettings && ChapterIntervalSelector->selectedRowIndex() == 0)
-        ChapterIntervalSelector->setSelectedRowIndex(1);
+    // Markers ticked with no interval shown: the list is made at one-minute
+    // steps; ticked on an empty list, at the interval shown. Not while a
+    // loader shows the box, which would replace the chapters just read.
+    if (!LoadingSettings && Convert_CreateChapterMarkers->value()) {
+        if (ChapterIntervalSelector->selectedRowIndex() == 0)
+            ChapterIntervalSelector->setSelectedRowIndex(1);
+        else if (Convert_ChapterListbox->rowCount() == 0)
+            ChapterIntervalSelector_Change();
+    }
     storeField(chapters(), &ChaptersObject::ChaptersCreateChapterMarkers, Convert_CreateChapterMarkers->value());
 }
 

@@ -90,6 +90,11 @@ public:
     void VideoBitRatePreset_Change();
     void VideoBitrateManual_Change();
     void VideoBitrateManual_KeyUp();
+    // Shows the rate control the line writes for the record's codec: a codec
+    // given its bitrate whatever quality is stored (H264RGB, ProRes, MJPEG
+    // ...) has its quality sliders greyed and its bitrate controls in force;
+    // the quantiser slider is greyed for an encoder that does not read it.
+    void showRateControlFor(bool codecTakesQuality, bool encoderTakesScale);
     // Fills the bitrate box from the chosen preset (the source's bitrate or
     // an estimate) and stores the box's text; not for DNxHD, DNxHR or DV.
     void updateVideoBitrateInWindowSettings();

@@ -561,12 +561,12 @@ const Refusal refusals[] = {
      nullptr},
     {"Vp9_RgbMatrixOnYuv", "MKV", "VP9", [](BatchItem&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 1; }, nullptr},
     // Below the bitrate its rate control reaches in two passes: one pass.
-    {"Mjpeg_TwoPassesAt300k", "AVI", "MJPEG",
+    {"Mjpeg_TwoPassesAt200k", "AVI", "MJPEG",
      [](BatchItem& i, AdvancedObject&) {
          i.general()->EncodeOption_XPassEncoding = 1;
          i.video()->CRF = -1;
          i.video()->bitratePreset = 0;
-         i.video()->bitrateManual = QStringLiteral("300");
+         i.video()->bitrateManual = QStringLiteral("200");
      },
      nullptr},
     {"Theora_ThreePasses", "OGG", "THEORA",

@@ -332,7 +332,7 @@ const RowCase kCases[] = {
          i.video()->codec = QStringLiteral("MJPEG");
          i.video()->CRF = -1;
          i.video()->bitratePreset = 0;
-         i.video()->bitrateManual = QStringLiteral("300");
+         i.video()->bitrateManual = QStringLiteral("200");
          i.general()->EncodeOption_XPassEncoding = 1;
      },
      "MJPEG", "",

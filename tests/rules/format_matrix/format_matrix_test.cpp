@@ -173,7 +173,6 @@ const std::map<std::string, Known>& knownRows()
 {
     using O = Outcome;
     const char* const unsupported = "Unsupported audio codec. Must be one of mp1, mp2, mp3, 16-bit pcm_dvd";
-    const char* const oneStereoPair = "Encoding 1 channel(s) is not allowed"; // the clip is mono
     const char* const noXavs = "Unknown encoder 'libxavs'";
     const char* const cannotCarry = "container cannot carry";
     static const std::map<std::string, Known> rows = {
@@ -198,9 +197,10 @@ const std::map<std::string, Known>& knownRows()
         {"CAF_AudioOnly_PassThru", {O::Fails, "Not yet implemented in FFmpeg"}},
         {"AC3_AudioOnly_PassThru", {O::Unreadable, ""}},
         // Rows the lists offer that ffmpeg refuses.
-        {"MPEG_TS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
         {"MPEG_TS_Audio_OPUS", {O::Fails, "The bit rate 384000 bps is unsupported"}},
-        {"MPEG_PS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
+        // The mono clip is written as a stereo pair, which the PS muxer
+        // does not take either.
+        {"MPEG_PS_Audio_SMPTE_302M", {O::Fails, unsupported}},
         {"FLV_Audio_SPEEX", {O::Fails, "FLV only supports wideband (16kHz) Speex audio"}},
         // Outputs of one stream only, given the clip's audio.
         {"WEBP_Video_PassThru", {O::Fails, "Only exactly 1 stream is supported"}},

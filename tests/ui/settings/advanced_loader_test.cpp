@@ -30,7 +30,7 @@ void giveNewRecord(const BatchItemPtr& item)
 
 } // namespace
 
-TEST_F(AdvancedWindowTest, ANewRecordShowsItsDefaultsAndKeepsThemButTheGifTexts)
+TEST_F(AdvancedWindowTest, ANewRecordShowsItsDefaultsAndKeepsThemAll)
 {
     giveNewRecord(item);
     const auto before = snapshot(advanced());
@@ -62,11 +62,9 @@ TEST_F(AdvancedWindowTest, ANewRecordShowsItsDefaultsAndKeepsThemButTheGifTexts)
     EXPECT_FALSE(w.X265Panel->VideoX265MasterRX->isEnabled());
     EXPECT_EQ(w.Convert_AdvancedQDiff->SliderName(), QStringLiteral("Off"));
 
-    const auto after = snapshot(advanced());
-    EXPECT_EQ(changedFields(before, after),
-              (QStringList{QStringLiteral("EncodeOption_GIFLoopDelay"), QStringLiteral("EncodeOption_GIFLoops")}));
-    EXPECT_EQ(after.value(QStringLiteral("EncodeOption_GIFLoops")), QStringLiteral("Indefinitely"));
-    EXPECT_EQ(after.value(QStringLiteral("EncodeOption_GIFLoopDelay")), QStringLiteral("No delay"));
+    // Showing the item changed none of its fields: the empty GIF texts
+    // show what they write.
+    EXPECT_EQ(changedFields(before, snapshot(advanced())), QStringList());
 }
 
 TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWhatItStored)
@@ -171,12 +169,10 @@ TEST_F(AdvancedWindowTest, TheLoadKeepsTheEffectsOfTheHandlersThatRunWithinIt)
     EXPECT_FALSE(w.VideoHWTier->isEnabled());
     EXPECT_EQ(w.VideoHWAsyncDepth->selectedRowIndex(), 7);
     EXPECT_EQ(w.Convert_SegmentTime->text(), QStringLiteral("2"));
-    // Only the empty segment length was written (and the GIF defaults).
-    QStringList changed = changedFields(before, snapshot(a));
-    changed.removeAll(QStringLiteral("EncodeOption_GIFLoops"));
-    changed.removeAll(QStringLiteral("EncodeOption_GIFLoopDelay"));
-    EXPECT_EQ(changed, QStringList{QStringLiteral("EncodeOption_SegmentTime")});
-    EXPECT_EQ(a.EncodeOption_SegmentTime, QStringLiteral("2"));
+    // The empty segment length shows ffmpeg's 2 s, which it writes; the
+    // load wrote nothing.
+    EXPECT_EQ(changedFields(before, snapshot(a)), QStringList());
+    EXPECT_EQ(a.EncodeOption_SegmentTime, QString());
 
     // A second item without a hardware encoder brings "no hardware" back;
     // the group of the first stays as its handler left it.

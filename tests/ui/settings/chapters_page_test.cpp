@@ -301,3 +301,42 @@ TEST_F(ChaptersPageTest, MarkersWithoutAWrittenListKeepTheSourceChapters)
     EXPECT_FALSE(it->plan.encodeLine.contains(QStringLiteral("-map_chapters")));
     EXPECT_EQ(chapterTitles(outputOf(it)), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 }
+
+// Markers ticked on an item whose list is empty make its list at the
+// interval the page shows: on a second item after the first one's list
+// was made, and again after every row was removed. The output has the
+// chapters.
+TEST_F(ChaptersPageTest, TickedMarkersOnAnEmptyListMakeTheList)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const BatchItemPtr first = importGeneratedClip(QStringLiteral("first.mov"), 3.0);
+    const BatchItemPtr second = importGeneratedClip(QStringLiteral("second.mov"), 3.0);
+    ASSERT_TRUE(first && second);
+    for (const BatchItemPtr& it : {first, second})
+        it->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
+    WindowSettings& w = open(first);
+    w.ChapterIntervalSelector->setSelectedRowIndex(1); // every minute
+    ASSERT_EQ(w.chapterRows().size(), 1u);
+    w.close();
+
+    // The second item: its own empty list, and no interval of the first.
+    open(second);
+    EXPECT_EQ(w.ChapterIntervalSelector->selectedText(), QStringLiteral("None"));
+    EXPECT_TRUE(w.chapterRows().empty());
+    const QString whole = QStringLiteral("Chapter  1|00:00:00.000|") + second->PlayTime + QStringLiteral("0|1/10000");
+    w.Convert_CreateChapterMarkers->click();
+    EXPECT_EQ(rowsOf(w), QStringList{whole});
+    // Every row removed: the markers go; ticked again with "Every minute"
+    // showing, the list is made again.
+    w.Convert_ChapterListbox->selectRow(0);
+    w.RemoveChapterButton->click();
+    ASSERT_FALSE(w.Convert_CreateChapterMarkers->value());
+    ASSERT_EQ(w.ChapterIntervalSelector->selectedText(), QStringLiteral("Every minute"));
+    w.Convert_CreateChapterMarkers->click();
+    EXPECT_EQ(rowsOf(w), QStringList{whole});
+    EXPECT_TRUE(second->chapters()->ChaptersCreateChapterMarkers);
+    w.close();
+
+    ASSERT_TRUE(encode(second)) << second->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_EQ(chapterTitles(outputOf(second)), QStringList{QStringLiteral("Chapter  1")});
+}

@@ -211,3 +211,67 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
     EXPECT_FALSE(rowAvailable(*rates, rowOf(rates, "48000Hz")));
     EXPECT_TRUE(rowAvailable(*rates, rowOf(rates, "22050Hz")));
 }
+
+// A codec chosen in the video window while the advanced window shows the
+// item: the intra DC precision slider offers the new encoder's bits at
+// once and shows what is written: the precision the first choice made
+// invalid moves to the one written; after that the stored value stays and
+// shows as the one written.
+TEST_F(ChoiceRowsTest, TheDcPrecisionSliderFollowsACodecChangedWithTheWindowOpen)
+{
+    const BatchItemPtr i = addItem();
+    i->video()->codec = QStringLiteral("H264");
+    i->advanced()->EncodeOption_IntraDCprecision = 12;
+    load();
+    HudSliderBase* dc = advanced().Convert_AdvancedIntraDCprecision;
+    ASSERT_EQ(dc->Maximum(), 16);
+    PopupMenu* codecs = video().Convert_VideoCodec;
+    struct Step {
+        const char* codec;
+        qint64 maximum;
+        qint64 shown; // and written
+        qint64 stored;
+    };
+    for (const Step& step : {Step{"MPEG2VIDEO", 11, 11, 11}, Step{"MPEG4", 8, 8, 11}, Step{"H264", 16, 11, 11}}) {
+        SCOPED_TRACE(step.codec);
+        if (rowOf(codecs, step.codec) < 0)
+            codecs->addRow(QLatin1String(step.codec));
+        codecs->setSelectedRowIndex(rowOf(codecs, step.codec));
+        refreshChoicesNow();
+        ASSERT_EQ(i->video()->codec, QLatin1String(step.codec));
+        EXPECT_EQ(dc->Maximum(), step.maximum);
+        EXPECT_EQ(dc->value(), step.shown);
+        EXPECT_EQ(i->advanced()->EncodeOption_IntraDCprecision, step.stored);
+    }
+}
+
+// A codec that the line gives its bitrate whatever quality is stored shows
+// the bitrate as the choice in force, its quality sliders greyed; a codec
+// coded at its quality shows the quality in force, and the quantiser
+// slider only for an encoder that reads it.
+TEST_F(ChoiceRowsTest, TheVideoWindowShowsTheRateControlTheLineWrites)
+{
+    const BatchItemPtr i = addItem();
+    i->video()->CRF = 20;
+    i->video()->QVideo = -1;
+    i->video()->bitratePreset = 0; // "Manual"
+    struct Step {
+        const char* codec;
+        bool quality; // the quality is in force, the bitrate greyed
+        bool scale;   // the encoder reads the quantiser scale (Q)
+    };
+    for (const Step& step : {Step{"H264RGB", false, false}, Step{"H264", true, false}, Step{"MJPEG", false, false},
+                             Step{"VP9", true, false}, Step{"MPEG4", true, true}}) {
+        SCOPED_TRACE(step.codec);
+        if (rowOf(video().Convert_VideoCodec, step.codec) < 0)
+            video().Convert_VideoCodec->addRow(QLatin1String(step.codec));
+        i->video()->codec = QLatin1String(step.codec);
+        load();
+        EXPECT_EQ(video().VideoCRF->isEnabled(), step.quality);
+        EXPECT_EQ(video().VideoQVideo->isEnabled(), step.scale);
+        EXPECT_EQ(video().VideoBitRatePreset->isEnabled(), !step.quality);
+        EXPECT_EQ(video().VideoBitrateManual->isEnabled(), !step.quality);
+        // Nothing stored: the record keeps its quality.
+        EXPECT_EQ(i->video()->CRF, 20);
+    }
+}

@@ -21,6 +21,7 @@
 #include "records/general_record.h"
 #include "rules/container_rules.h"
 #include "rules/rule_sets.h"
+#include "ui/main/batch_list_view.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/window_video_settings.h"
 
@@ -234,6 +235,8 @@ protected:
                     return QStringLiteral("wrote ") + stream.value(QStringLiteral("pix_fmt")).toString();
             }
         }
+        if (const QString why = rowDiffers(*i, streams); !why.isEmpty())
+            return why;
         // A ProRes file flagged 4444 holds 4:4:4 pixels.
         for (const auto& s : streams) {
             const QJsonObject stream = s.toObject();
@@ -241,6 +244,41 @@ protected:
                 && stream.value(QStringLiteral("profile")).toString().contains(QLatin1String("4444"))
                 && !stream.value(QStringLiteral("pix_fmt")).toString().contains(QLatin1String("444")))
                 return QStringLiteral("a 4444 file of ") + stream.value(QStringLiteral("pix_fmt")).toString();
+        }
+        return {};
+    }
+
+    // What the item's row says against what its line writes and the file
+    // holds: a bitrate only where the line writes one (PCM's is its
+    // samples'), the quality written, the channels written. Empty when they
+    // agree.
+    static QString rowDiffers(const BatchItem& i, const QJsonArray& streams)
+    {
+        const std::optional<LinePlan> plan = LinePlan(i.plan);
+        const WrittenStreams& w = plan->written;
+        if (!i.EncodeVideoStreamsObjects.empty()) {
+            const QString video = VideoSummaryText(i, plan);
+            if (video.contains(QLatin1String("kb/s")) && w.videoBitrate.isEmpty())
+                return QStringLiteral("the row shows a video bitrate the line does not write: ") + video;
+            if (w.quality >= 0 && !video.endsWith(QLatin1Char(' ') + QString::number(w.quality)))
+                return QStringLiteral("the row does not show the quality written: ") + video;
+        }
+        if (!w.audio || i.EncodeAudioStreamsObjects.empty())
+            return {};
+        const QString audio = AudioSummaryText(i, plan);
+        if (audio.contains(QLatin1String("kb/s")) && w.audioBitrate.isEmpty()
+            && !w.audioCodec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive))
+            return QStringLiteral("the row shows a sound bitrate the line does not write: ") + audio;
+        for (const auto& s : streams) {
+            const QJsonObject stream = s.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() != QLatin1String("audio"))
+                continue;
+            if (!w.audioChannels.isEmpty()
+                && stream.value(QStringLiteral("channels")).toInt() != w.audioChannels.toInt())
+                return QStringLiteral("the file's sound has %1 channels, the line writes %2")
+                    .arg(stream.value(QStringLiteral("channels")).toInt())
+                    .arg(w.audioChannels);
+            break;
         }
         return {};
     }

@@ -1,0 +1,352 @@
+// The large row's output summary says what the file will hold: generated
+// sources imported as Add Files imports them, given a built-in preset and
+// stored values, their rows painted by the list, started with Start All and
+// the outputs probed. A stored choice the lines write otherwise carries a
+// mark on the row whose tooltip gives its note.
+
+#include "batch_list_fixture.h"
+
+#include "controls/canvas.h"
+#include "media/import_driver.h"
+#include "ui/presets/preset_apply.h"
+#include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_video_settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace kestrova::test {
+namespace {
+
+enum class Source { Movie, QuietMovie, SilentMovie, Surround71, TwelveChannels };
+
+class RowSummaryTest : public BatchListFixture {
+protected:
+    void SetUp() override
+    {
+        BatchListFixture::SetUp();
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(sources.isValid());
+    }
+
+    // A two-second clip: a 160x120 picture at 25 fps with stereo AAC (or
+    // with a quiet AAC of 8 kbit/s, as screen recordings have), the same
+    // without sound, or a WAV of 7.1 or of twelve channels.
+    QString makeSource(Source kind)
+    {
+        QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
+        const auto lavfi = [&](const QString& graph) {
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << graph;
+        };
+        QString path;
+        switch (kind) {
+        case Source::Movie:
+        case Source::QuietMovie:
+        case Source::SilentMovie:
+            path = sources.filePath(QStringLiteral("movie%1.mp4").arg(int(kind)));
+            lavfi(QStringLiteral("testsrc=size=160x120:rate=25:duration=2"));
+            if (kind != Source::SilentMovie) {
+                lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"));
+                args << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-c:a") << QStringLiteral("aac");
+            }
+            if (kind == Source::QuietMovie)
+                args << QStringLiteral("-b:a") << QStringLiteral("8k");
+            args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
+                 << QStringLiteral("yuv420p") << QStringLiteral("-shortest");
+            break;
+        case Source::Surround71:
+            path = sources.filePath(QStringLiteral("surround.wav"));
+            lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2,"
+                                 "pan=7.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0|c6=c0|c7=c0"));
+            break;
+        case Source::TwelveChannels: {
+            path = sources.filePath(QStringLiteral("twelve.wav"));
+            for (int i = 0; i < 12; ++i)
+                lavfi(QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=2").arg(300 + 50 * i));
+            args << QStringLiteral("-filter_complex") << QStringLiteral("amerge=inputs=12");
+            break;
+        }
+        }
+        args << QStringLiteral("-y") << path;
+        QString log;
+        EXPECT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), args, &log), 0) << log.toStdString();
+        return path;
+    }
+
+    // Imports the file as Add Files does and gives it the preset.
+    BatchItemPtr importWith(const QString& path, const char* preset)
+    {
+        ImportFilesToBatch({makeFile(path)});
+        if (!runUntil([] { return !importIsRunning(); }) || BatchItems.count() != 1)
+            return nullptr;
+        batchListView().SelectedBatchIndex = 0;
+        PresetApplySteps steps;
+        applyPresetChoice({QLatin1String(preset), QString()}, {}, steps);
+        return BatchItems.at(0);
+    }
+
+    // The row's summary line beside the video or the audio icon: the text
+    // drawn on its baseline (in the case the presets store the rows).
+    QString summaryLine(int baseline)
+    {
+        const qreal from = list().viewport()->width() - 300;
+        const std::vector<TextRecorder::Text> texts = rowTexts(0);
+        const TextRecorder::Text* line = nullptr;
+        for (const auto& t : texts)
+            if (qRound(t.at.y()) == baseline && t.at.x() >= from && (!line || t.at.x() < line->at.x()))
+                line = &t;
+        return line ? line->text : QString();
+    }
+
+    // Start All in the left pane, then the wait until the job has ended.
+    void startAll()
+    {
+        Canvas* pane = window->CanvasLeftPane;
+        const QPointF at(20, 120);
+        const QPointF global = pane->mapToGlobal(at);
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &release);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pane, &leave);
+        ASSERT_TRUE(runUntil(
+            [] {
+                return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
+                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
+                });
+            },
+            180000));
+    }
+
+    static QJsonObject streamOf(const QString& path, const char* type)
+    {
+        for (const auto& value : probe(path).value(QStringLiteral("streams")).toArray())
+            if (value.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String(type))
+                return value.toObject();
+        return {};
+    }
+
+    QTemporaryDir sources;
+};
+
+struct SummaryCase {
+    const char* name;
+    Source source;
+    const char* preset;
+    std::function<void(BatchItem&)> setUp; // the stored values
+    const char* video;                     // held by the video line; null: the row has none
+    const char* audio;                     // held by the audio line
+    const char* notShown;                  // held by neither line
+    const char* mendNote;                  // held by the mark's tooltip; null: the row has no mark
+    const char* videoCodec;                // ffprobe's names of the output's codecs
+    const char* audioCodec;
+    int channels;     // of the output's sound
+    const char* line; // held by the encode line; null: not looked at
+};
+
+void quantiser(BatchItem& i, const char* codec)
+{
+    i.video()->codec = QLatin1String(codec);
+    i.video()->CRF = -1;
+    i.video()->QVideo = 4;
+}
+
+const SummaryCase kSummaryCases[] = {
+    // Lossless sound shows no bitrate (the files run at 600-950 kbit/s).
+    {"FlacPreset",
+     Source::Movie,
+     "FLAC [.flac]",
+     {},
+     nullptr,
+     "FLAC Stereo 48000Hz lossless",
+     "kb/s",
+     nullptr,
+     nullptr,
+     "flac",
+     2,
+     nullptr},
+    {"AlacPreset",
+     Source::Movie,
+     "ALAC [.m4a]",
+     {},
+     nullptr,
+     "ALAC Stereo 48000Hz lossless",
+     "kb/s",
+     nullptr,
+     nullptr,
+     "alac",
+     2,
+     nullptr},
+    // A quantiser: the quality written, not the record's unused bitrate.
+    {"Mpeg4Quantiser", Source::Movie, "AVI Container [.avi]", [](BatchItem& i) { quantiser(i, "MPEG4"); }, " Q 4", "",
+     "368.64", nullptr, "mpeg4", nullptr, 0, " -q:v 4"},
+    // x264 does not read the quantiser scale: the row claims none.
+    {"H264Quantiser", Source::Movie, "MP4 Container [.mp4]", [](BatchItem& i) { quantiser(i, "H264"); }, "H264 160x120",
+     "", " Q 4", nullptr, "h264", nullptr, 0, nullptr},
+    {"Mpeg2Quantiser", Source::Movie, "MPEG Container [.mpg]", [](BatchItem& i) { quantiser(i, "MPEG2VIDEO"); }, " Q 4",
+     "", "368.64", nullptr, "mpeg2video", nullptr, 0, " -q:v 4"},
+    // ProRes codes at the rate of its profile: no bitrate on the row.
+    {"ProResProxy",
+     Source::Movie,
+     "PRORES Proxy Profile [.mov]",
+     {},
+     "PRORES",
+     "",
+     "368.64",
+     nullptr,
+     "prores",
+     nullptr,
+     0,
+     nullptr},
+    // libaom's bitrate mode writes "-b:v 0" before the bitrate it codes to.
+    {"Av1Bitrate", Source::Movie, "WEBM Container [.webm]",
+     [](BatchItem& i) {
+         i.video()->codec = QStringLiteral("AV1");
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 0;
+         i.video()->bitrateManual = QStringLiteral("300");
+     },
+     " 300 kb/s", "", " 0 kb/s", nullptr, "av1", nullptr, 0, " -b:v 300k"},
+    // MOV carries no 64-bit PCM: written as 32-bit, marked.
+    {"Pcm64InMov", Source::Movie, "MOV Container [.mov]",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S64LE"); }, "H264",
+     "PCM_S32LE Stereo 48000Hz 3072 kb/s", "PCM_S64LE", "PCM_S32LE", "h264", "pcm_s32le", 2, " -c:a pcm_s32le"},
+    {"MjpegTwoPasses", Source::Movie, "MOV Container [.mov]",
+     [](BatchItem& i) {
+         i.video()->codec = QStringLiteral("MJPEG");
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 0;
+         i.video()->bitrateManual = QStringLiteral("2000");
+         i.general()->EncodeOption_XPassEncoding = 1;
+     },
+     " 2000 kb/s", "", nullptr, nullptr, "mjpeg", nullptr, 0, " -b:v 2000k"},
+    // libmp3lame codes one or two channels: the line writes two.
+    {"SurroundToMp3",
+     Source::Surround71,
+     "MP3 [.mp3]",
+     {},
+     nullptr,
+     "MP3 Stereo 48000Hz",
+     "7.1",
+     nullptr,
+     nullptr,
+     "mp3",
+     2,
+     " -ac 2"},
+    // Twelve channels are more than AAC codes: written as 5.1.
+    {"TwelveChannelsToAac",
+     Source::TwelveChannels,
+     "AAC [.m4a]",
+     {},
+     nullptr,
+     "AAC 5.1 48000Hz",
+     "12",
+     nullptr,
+     nullptr,
+     "aac",
+     6,
+     " -ac 6"},
+    // A quiet source's measured 8 kbit/s is below what AAC needs for
+    // stereo: "Original" writes the codec's least, and the row says so.
+    {"QuietSourceOriginalRate",
+     Source::QuietMovie,
+     "MP4 Container [.mp4]",
+     {},
+     "H264",
+     "AAC Stereo 48000Hz 64 kb/s",
+     " 8 kb/s",
+     nullptr,
+     "h264",
+     "aac",
+     2,
+     " -ab 64k"},
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RowSummaryCases : public RowSummaryTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
+{
+    const SummaryCase& c = GetParam();
+    const BatchItemPtr item = importWith(makeSource(c.source), c.preset);
+    ASSERT_NE(item, nullptr);
+    // The values are stored in the item (a preset or a saved batch holds
+    // them), not chosen in a window: no window shows the item.
+    WindowVideoSettings::instance().setTarget(nullptr);
+    WindowAudioSettings::instance().setTarget(nullptr, 0);
+    WindowAdvancedSettings::instance().setTarget(nullptr);
+    WindowSettings::instance().setTarget(nullptr);
+    if (c.setUp)
+        c.setUp(*item);
+    showList();
+    window->resize(1280, 720);
+    QCoreApplication::processEvents();
+
+    const QString video = summaryLine(95);
+    const QString audio = summaryLine(116);
+    if (c.video)
+        EXPECT_TRUE(video.contains(QLatin1String(c.video), Qt::CaseInsensitive)) << video.toStdString();
+    else
+        EXPECT_EQ(video, QString());
+    EXPECT_TRUE(audio.contains(QLatin1String(c.audio), Qt::CaseInsensitive)) << audio.toStdString();
+    if (c.notShown) {
+        EXPECT_FALSE(video.contains(QLatin1String(c.notShown), Qt::CaseInsensitive)) << video.toStdString();
+        EXPECT_FALSE(audio.contains(QLatin1String(c.notShown), Qt::CaseInsensitive)) << audio.toStdString();
+    }
+
+    // The mark of a mended choice, and its note under the pointer.
+    const QRect mark = rowMendMarkArea(*item, list().width());
+    EXPECT_EQ(mark.isEmpty(), c.mendNote == nullptr);
+    if (!mark.isEmpty()) {
+        const QPoint at = mark.center() + QPoint(0, list().rowTop(0));
+        mouse(list().viewport(), QEvent::MouseMove, at, Qt::NoButton);
+        EXPECT_TRUE(list().toolTip().contains(QLatin1String(c.mendNote))) << list().toolTip().toStdString();
+    }
+
+    startAll();
+    if (c.line) {
+        EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(c.line))) << item->plan.encodeLine.toStdString();
+    }
+    ASSERT_TRUE(item->IsConverted) << item->plan.runs().join('\n').toStdString() << "\n"
+                                   << item->EncodeTerminalOutput.right(1500).toStdString();
+    const QString output = item->outputFile->path();
+    if (c.videoCodec) {
+        EXPECT_EQ(streamOf(output, "video").value(QStringLiteral("codec_name")).toString(),
+                  QLatin1String(c.videoCodec));
+    }
+    const QJsonObject sound = streamOf(output, "audio");
+    if (c.audioCodec) {
+        EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.audioCodec));
+        EXPECT_EQ(sound.value(QStringLiteral("channels")).toInt(), c.channels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowSummaryCases, ::testing::ValuesIn(kSummaryCases),
+                         [](const ::testing::TestParamInfo<SummaryCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A sound preset on a source without sound would give ffmpeg an output
+// without a stream: Start All refuses it with the reason, nothing runs.
+TEST_F(RowSummaryTest, ASoundPresetOnASilentSourceIsRefusedAtStart)
+{
+    const BatchItemPtr item = importWith(makeSource(Source::SilentMovie), "WAV [.wav]");
+    ASSERT_NE(item, nullptr);
+    showList();
+    startAll();
+    EXPECT_FALSE(item->IsConverted);
+    EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty()) << item->EncodeTerminalOutput.toStdString();
+    EXPECT_TRUE(fakeDialogs.explanations.join('\n').contains(QStringLiteral("has no sound")))
+        << fakeDialogs.messages.join('\n').toStdString() << fakeDialogs.explanations.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace kestrova::test
