@@ -34,6 +34,14 @@ struct Sequence {
 // digits when it has a leading zero or as many digits as the last one;
 // otherwise (img1 ... img20) they are not padded.
 Sequence readSequence(const File& first, const File& last);
+// The numbers from `start` to `end` whose image the input pattern (a
+// counter format such as "%05d", "%%" for a "%") names no file for, where
+// at least one of them is there: ffmpeg's image reader stops at the first
+// missing number. At most the first `limit` are given.
+QList<qint64> missingImages(const QString& pattern, qint64 start, qint64 end, int limit = 20);
+// What a start over a sequence with those numbers missing is told: which
+// numbers, and what the movie would hold.
+QString missingImagesText(const QList<qint64>& missing, qint64 start, qint64 end);
 // The frame count of a chunk ("frame=  12 fps=..."), -1 when none.
 qint64 frameCount(const QString& chunk);
 // The proposed movie name: the source name up to its last ".", then "-movie".
