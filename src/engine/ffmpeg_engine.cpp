@@ -1182,8 +1182,9 @@ void FFmpegEngine::expectEncodeOutput()
     if (!item_->sourcePath || !encodeCommand(plan_.encodeLine, &args, &env, &error))
         return;
     const QString firstVideo = item_->VideoStreams.section(QLatin1Char('\n'), 0, 0);
-    expectation_ =
-        expectOutput(args, item_->sourcePath->path(), timeTextSeconds(item_->PlayTime), constantFrameRate(firstVideo));
+    // A source whose rate varies has no one rate its frames are counted by.
+    expectation_ = expectOutput(args, item_->sourcePath->path(), timeTextSeconds(item_->PlayTime),
+                                item_->sourceHighestFrameRate > 0 ? std::nullopt : constantFrameRate(firstVideo));
 }
 
 bool FFmpegEngine::dashStepRuns() const

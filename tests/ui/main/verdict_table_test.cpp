@@ -380,5 +380,48 @@ TEST_F(VerdictTableTest, ATransportStreamCutPartWayThroughAPacketIsRedInEveryRun
     expectVerdicts(cases, run(cases));
 }
 
+TEST_F(VerdictTableTest, AVariableRateSourceKeepsEveryFrameInAConstantRateOutput)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<SourceCase> cases{
+        {QStringLiteral("phone 24 then 30.mkv"),
+         [](const QString& p) {
+             return makeVariableRateClip(p, {24, 30}, 3.0);
+         },
+         "AVI Container [.avi]",
+         true,
+         {}},
+        {QStringLiteral("phone 24 then 30.mp4"),
+         [](const QString& p) {
+             return makeVariableRateClip(p, {24, 30}, 3.0);
+         },
+         "AVI Container [.avi]",
+         true,
+         {}},
+        {QStringLiteral("phone 24 then 30 to mp4.mkv"),
+         [](const QString& p) {
+             return makeVariableRateClip(p, {24, 30}, 3.0);
+         },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+    };
+    const std::vector<BatchItemPtr> items = run(cases);
+    expectVerdicts(cases, items);
+    ASSERT_EQ(items.size(), cases.size());
+    // 72 frames at 24 fps and 90 at 30: every one is in the output; a
+    // constant rate is the highest, frames repeated where the source was
+    // slower.
+    for (size_t row = 0; row < items.size(); ++row) {
+        SCOPED_TRACE(cases[row].name.toStdString());
+        EXPECT_GE(frameCount(items[row]->outputFile->path()), 162);
+    }
+    for (int row : {0, 1}) {
+        const auto texts = rowTexts(row);
+        EXPECT_TRUE(findText(texts, QStringLiteral("30FPS (constant, frames"))) << rowText(texts).toStdString();
+    }
+}
+
 } // namespace
 } // namespace kestrova::test
