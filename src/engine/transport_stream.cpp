@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <map>
@@ -200,6 +201,10 @@ struct Reader {
 
 std::optional<TransportStreamFacts> readTransportStream(const QString& path, bool withTimestamps)
 {
+    // Only a file on the disk: a pipe or a device would hold the reader
+    // until something is written to it.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

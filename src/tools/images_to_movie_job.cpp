@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+#include <vector>
+
 namespace kestrova {
 
 namespace itm {
@@ -62,10 +65,6 @@ Sequence readSequence(const File& first, const File& last)
     return s;
 }
 
-namespace {
-
-// The file the pattern names for `number`; empty where the pattern has no
-// counter format.
 QString imageFileFor(const QString& pattern, qint64 number)
 {
     static const QRegularExpression counter(QStringLiteral("%(0?)(\\d*)d"));
@@ -94,36 +93,46 @@ QString imageFileFor(const QString& pattern, qint64 number)
     return counted ? name : QString();
 }
 
-} // namespace
-
 QList<qint64> missingImages(const QString& pattern, qint64 start, qint64 end, int limit)
 {
     QList<qint64> missing;
     if (end < start || end - start > 1000000 || imageFileFor(pattern, start).isEmpty())
         return missing;
-    bool anyThere = false;
+    // The reader looks for the first image from the start number on, and
+    // the sequence ends with its last image: only the numbers between
+    // them cut the movie short.
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+    std::vector<qint64> absent;
     for (qint64 n = start; n <= end; ++n) {
-        if (QFileInfo::exists(imageFileFor(pattern, n)))
-            anyThere = true;
-        else if (missing.size() < limit)
+        if (QFileInfo::exists(imageFileFor(pattern, n))) {
+            if (!first)
+                first = n;
+            last = n;
+        } else if (first) {
+            absent.push_back(n);
+        }
+    }
+    for (const qint64 n : absent) {
+        if (n < *last && missing.size() < limit)
             missing << n;
     }
-    return anyThere ? missing : QList<qint64>();
+    return missing;
 }
 
-QString missingImagesText(const QList<qint64>& missing, qint64 start, qint64 end)
+QString missingImagesText(const QList<qint64>& missing, qint64 first, qint64 end)
 {
     QStringList numbers;
     for (const qint64 n : missing)
         numbers << QString::number(n);
-    const qint64 first = missing.isEmpty() ? end + 1 : missing.front();
-    const QString held = first <= start ? QStringLiteral("no movie would be made")
-        : first - 1 == start            ? QStringLiteral("the movie would hold image %1 only").arg(start)
-                             : QStringLiteral("the movie would hold images %1 to %2 only").arg(start).arg(first - 1);
+    const qint64 gap = missing.isEmpty() ? end + 1 : missing.front();
+    const QString held = gap - 1 == first
+        ? QStringLiteral("the movie would hold image %1 only").arg(first)
+        : QStringLiteral("the movie would hold images %1 to %2 only").arg(first).arg(gap - 1);
     return QStringLiteral("The sequence from %1 to %2 has no image numbered %3: ffmpeg reads the images up to the "
                           "first missing number, and %4. Fill in the missing numbers or number the images again, "
                           "or set the end image before the first gap.")
-        .arg(start)
+        .arg(first)
         .arg(end)
         .arg(numbers.join(QStringLiteral(", ")) + (missing.size() >= 20 ? QStringLiteral(" and more") : QString()),
              held);
@@ -210,7 +219,10 @@ StartOutcome startImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings&
         const QList<qint64> missing = itm::missingImages(settings.inputPattern, start, end);
         if (missing.isEmpty())
             return true;
-        *error = itm::missingImagesText(missing, start, end);
+        qint64 first = start;
+        while (first < missing.front() && !QFileInfo::exists(itm::imageFileFor(settings.inputPattern, first)))
+            ++first;
+        *error = itm::missingImagesText(missing, first, end);
         return false;
     };
     const StartOutcome prepared = prepareItemLines(first, BuildRequest(settings), noGap);
