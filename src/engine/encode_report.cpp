@@ -25,6 +25,21 @@ bool tellsOfFault(const QString& text)
     return false;
 }
 
+// A demuxer's note that it flags a packet as corrupt: the packet's decoder
+// tells whether it was.
+bool flagsCorruptPacket(const QString& text)
+{
+    return text.startsWith(QLatin1String("Packet corrupt"))
+        || text.startsWith(QLatin1String("PES packet size mismatch"));
+}
+
+// The name a codec's messages carry: "h264 (native)" is "h264", "mp3
+// (mp3float)" is "mp3float", "libx264" is itself.
+QString codecContextName(const QString& codec, const QString& implementation)
+{
+    return implementation.isEmpty() || implementation == QLatin1String("native") ? codec : implementation;
+}
+
 StreamKind kindNamed(QStringView name)
 {
     if (name == QLatin1String("Video"))
@@ -68,6 +83,8 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
         m_reportOf = m.captured(2).toInt();
         if (m_reportIsInput && m_reportOf == m_sourceInput)
             m_demuxer = m.captured(3);
+        if (!m_reportIsInput && !m_outputContexts.contains(m.captured(3)))
+            m_outputContexts << m.captured(3);
         return;
     }
     case ConsoleLineKind::Report: {
@@ -87,6 +104,8 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
         m_lastStatus = {wallMs, *seconds};
         if (m_firstErrorMs && !m_afterError)
             m_afterError = m_lastStatus;
+        m_frameCounted = false;
+        noteFrameCounts(line);
         return;
     }
     case ConsoleLineKind::Message:
@@ -95,7 +114,8 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
         return;
     }
 
-    const QString trimmed = line.trimmed();
+    const QString message = withoutLevelTag(line);
+    const QString trimmed = message.trimmed();
     if (trimmed.startsWith(QLatin1String("Press [q] to stop")))
         m_encoding = true;
     // ffmpeg prints a message repeated at once only the first time.
@@ -108,7 +128,7 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
             m_decodeErrors += times;
         return;
     }
-    m_lastMessage = classify(line);
+    m_lastMessage = classify(message);
     if (m_lastMessage == Counted::None)
         return;
     if (m_lastMessage == Counted::Read)
@@ -121,39 +141,93 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
     }
 }
 
-EncodeReport::Counted EncodeReport::classify(const QString& line) const
+EncodeReport::Counted EncodeReport::classify(const QString& line)
 {
     if (m_sourceInput < 0)
         return Counted::None;
+    // ffmpeg's own word on a frame comes after its decoder's, when it comes.
+    const auto wordOnFrame = [this]() {
+        const bool counted = m_frameCounted;
+        m_frameCounted = false;
+        return counted ? Counted::None : Counted::Decode;
+    };
     static const QRegularExpression decoding(QStringLiteral("^Error while decoding stream #(\\d+):\\d+"));
     if (const QRegularExpressionMatch m = decoding.match(line); m.hasMatch())
-        return m.captured(1).toInt() == m_sourceInput ? Counted::Decode : Counted::None;
+        return m.captured(1).toInt() == m_sourceInput ? wordOnFrame() : Counted::None;
+    const auto copied = [this](const QString& text, const QRegularExpression& stream) {
+        const QRegularExpressionMatch m = stream.match(text);
+        return m.hasMatch()
+            && std::find(m_copiedStreams.begin(), m_copiedStreams.end(), m.captured(1).toInt())
+            != m_copiedStreams.end();
+    };
     // ffmpeg's own words on the source begin with its name.
     const QString named = m_sourceName + QStringLiteral(": ");
     if (line.startsWith(named)) {
-        if (QStringView(line).mid(named.size()).startsWith(QLatin1String("corrupt decoded frame in stream")))
-            return Counted::Decode;
+        const QString text = line.mid(named.size());
+        if (text.startsWith(QLatin1String("corrupt decoded frame in stream")))
+            return wordOnFrame();
+        if (text.startsWith(QLatin1String("corrupt input packet in stream"))) {
+            static const QRegularExpression stream(QStringLiteral("in stream (\\d+)"));
+            return m_encoding && copied(text, stream) ? Counted::Read : Counted::None;
+        }
         return m_encoding ? Counted::Read : Counted::None;
     }
-    // The demuxer's notes while the file is opened come with healthy files
-    // too (a data track it cannot read, a guessed length).
-    if (!m_encoding || m_demuxer.isEmpty())
+    static const QRegularExpression context(QStringLiteral("^\\[([^\\]@]+) @ [^\\]]*\\] "));
+    const QRegularExpressionMatch c = context.match(line);
+    if (!c.hasMatch())
         return Counted::None;
-    const QString context = QLatin1Char('[') + m_demuxer + QStringLiteral(" @ ");
-    if (!line.startsWith(context))
-        return Counted::None;
-    const qsizetype close = line.indexOf(QLatin1String("] "), context.size());
-    if (close < 0)
-        return Counted::None;
-    QString text = line.mid(close + 2);
+    const QString name = c.captured(1).trimmed();
+    QString text = line.mid(c.capturedEnd(0));
     // A name in the message is no word of ffmpeg's.
-    text.replace(m_sourcePath, QStringLiteral("*"));
-    return tellsOfFault(text) ? Counted::Read : Counted::None;
+    if (!m_sourcePath.isEmpty())
+        text.replace(m_sourcePath, QStringLiteral("*"));
+    if (!m_demuxer.isEmpty() && name == m_demuxer) {
+        // The demuxer's notes while the file is opened come with healthy
+        // files too (a data track it cannot read, a guessed length).
+        if (!m_encoding)
+            return Counted::None;
+        if (flagsCorruptPacket(text)) {
+            static const QRegularExpression stream(QStringLiteral("\\(stream = (\\d+)"));
+            return copied(text, stream) ? Counted::Read : Counted::None;
+        }
+        return tellsOfFault(text) ? Counted::Read : Counted::None;
+    }
+    const bool decoder = m_decoders.contains(name);
+    if (!decoder && (m_outputContexts.contains(name) || !m_decoders.isEmpty() || m_demuxer.isEmpty()))
+        return Counted::None;
+    // A decoder's account of the frame it patched up.
+    if (text.startsWith(QLatin1String("concealing ")) && text.contains(QLatin1String("errors"))) {
+        const bool counted = m_frameCounted;
+        m_frameCounted = true;
+        return counted ? Counted::None : Counted::Decode;
+    }
+    if (!tellsOfFault(text))
+        return Counted::None;
+    m_frameCounted = true;
+    return Counted::Decode;
+}
+
+void EncodeReport::noteFrameCounts(const QString& statusLine)
+{
+    static const QRegularExpression frames(QStringLiteral("^\\s*frame=\\s*(\\d+)"));
+    const QRegularExpressionMatch m = frames.match(statusLine);
+    if (!m.hasMatch())
+        return;
+    FrameCounts counts;
+    counts.written = m.captured(1).toLongLong();
+    static const QRegularExpression dup(QStringLiteral("\\bdup=\\s*(\\d+)"));
+    static const QRegularExpression drop(QStringLiteral("\\bdrop=\\s*(\\d+)"));
+    if (const QRegularExpressionMatch d = dup.match(statusLine); d.hasMatch())
+        counts.repeated = d.captured(1).toLongLong();
+    if (const QRegularExpressionMatch d = drop.match(statusLine); d.hasMatch())
+        counts.dropped = d.captured(1).toLongLong();
+    m_frames = counts;
 }
 
 void EncodeReport::noteStreamLine(const QString& trimmed)
 {
-    static const QRegularExpression stream(QStringLiteral("^Stream #(\\d+):(\\d+)[^:]*: (\\w+):"));
+    static const QRegularExpression stream(
+        QStringLiteral("^Stream #(\\d+):(\\d+)(\\[0x([0-9a-fA-F]+)\\])?[^:]*: (\\w+):"));
     const QRegularExpressionMatch m = stream.match(trimmed);
     if (!m.hasMatch() || m.captured(1).toInt() != m_reportOf)
         return;
@@ -161,8 +235,15 @@ void EncodeReport::noteStreamLine(const QString& trimmed)
     if (index < 0 || index > 4096)
         return;
     Stream s;
-    s.kind = kindNamed(m.capturedView(3));
-    s.attached = m.capturedView(3) == QLatin1String("Attachment") || trimmed.contains(QLatin1String("(attached pic)"));
+    s.kind = kindNamed(m.capturedView(5));
+    s.attached = m.capturedView(5) == QLatin1String("Attachment") || trimmed.contains(QLatin1String("(attached pic)"));
+    if (m.hasCaptured(4))
+        s.id = m.captured(4).toInt(nullptr, 16);
+    if (!m_reportIsInput && s.kind == StreamKind::Video && !m_outputRates.count(m_reportOf)) {
+        static const QRegularExpression rate(QStringLiteral(", (\\d+(?:\\.\\d+)?) fps\\b"));
+        if (const QRegularExpressionMatch r = rate.match(trimmed); r.hasMatch() && r.captured(1).toDouble() > 0)
+            m_outputRates[m_reportOf] = r.captured(1).toDouble();
+    }
     std::vector<Stream>* streams = nullptr;
     if (m_reportIsInput) {
         if (m_reportOf != m_sourceInput)
@@ -179,17 +260,42 @@ void EncodeReport::noteStreamLine(const QString& trimmed)
 void EncodeReport::noteMapping(const QString& trimmed)
 {
     static const QRegularExpression direct(QStringLiteral("^Stream #(\\d+):(\\d+) -> #(\\d+):(\\d+)"));
-    static const QRegularExpression intoGraph(QStringLiteral("^Stream #(\\d+):(\\d+) \\([^)]*\\) -> "));
-    static const QRegularExpression outOfGraph(QStringLiteral("^[^#]* -> Stream #(\\d+):(\\d+)"));
+    static const QRegularExpression intoGraph(QStringLiteral("^Stream #(\\d+):(\\d+) \\(([^)]*)\\) -> "));
+    static const QRegularExpression outOfGraph(QStringLiteral("^[^#]* -> Stream #(\\d+):(\\d+)(?: \\(([^)]*)\\))?"));
+    // "(h264 (native) -> h264 (libx264))", "(mp3 (mp3float) -> aac (native))", "(copy)"
+    static const QRegularExpression codecs(
+        QStringLiteral("\\((\\S+)(?: \\((\\S+)\\))? -> (\\S+)(?: \\((\\S+)\\))?\\)$"));
+    const auto addName = [](QStringList& names, const QString& name) {
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    };
     if (const QRegularExpressionMatch m = direct.match(trimmed); m.hasMatch()) {
-        if (m.captured(1).toInt() == m_sourceInput)
+        const bool fromSource = m.captured(1).toInt() == m_sourceInput;
+        if (fromSource)
             m_mapped[{m.captured(3).toInt(), m.captured(4).toInt()}] = m.captured(2).toInt();
+        if (trimmed.endsWith(QLatin1String("(copy)"))) {
+            if (fromSource)
+                m_copiedStreams.push_back(m.captured(2).toInt());
+        } else if (const QRegularExpressionMatch k = codecs.match(trimmed); k.hasMatch()) {
+            if (fromSource)
+                addName(m_decoders, codecContextName(k.captured(1), k.captured(2)));
+            addName(m_outputContexts, codecContextName(k.captured(3), k.captured(4)));
+        }
     } else if (const QRegularExpressionMatch g = intoGraph.match(trimmed); g.hasMatch()) {
-        if (g.captured(1).toInt() == m_sourceInput)
+        if (g.captured(1).toInt() == m_sourceInput) {
             m_graphInputs.push_back(g.captured(2).toInt());
+            addName(m_decoders, g.captured(3).section(QLatin1Char(' '), 0, 0));
+        }
     } else if (const QRegularExpressionMatch o = outOfGraph.match(trimmed); o.hasMatch()) {
         m_graphOutputs.push_back({o.captured(1).toInt(), o.captured(2).toInt()});
+        addName(m_outputContexts, o.captured(3).section(QLatin1Char(' '), 0, 0));
     }
+}
+
+std::optional<double> EncodeReport::outputVideoRate(int output) const
+{
+    const auto found = m_outputRates.find(output);
+    return found == m_outputRates.end() ? std::nullopt : std::optional<double>(found->second);
 }
 
 std::vector<EncodeReport::Stream> EncodeReport::outputStreams(int output) const
@@ -226,6 +332,17 @@ std::optional<double> EncodeReport::firstErrorSeconds() const
     return std::max(seconds, 0.0);
 }
 
+// The tag is the first or the second bracketed part of the line.
+QString withoutLevelTag(const QString& line)
+{
+    static const QRegularExpression tag(QStringLiteral(
+        "^(\\[[^\\]]* @ [^\\]]*\\] )?\\[(quiet|panic|fatal|error|warning|info|verbose|debug|trace)\\] ?"));
+    const QRegularExpressionMatch m = tag.match(line);
+    if (!m.hasMatch())
+        return line;
+    return m.captured(1) + line.mid(m.capturedEnd(0));
+}
+
 std::vector<std::optional<double>> reportedStreamLengths(const std::vector<EncodeReport::Stream>& streams,
                                                          const std::optional<std::vector<ContainerStream>>& container)
 {
@@ -237,17 +354,36 @@ std::vector<std::optional<double>> reportedStreamLengths(const std::vector<Encod
         if (!streams[i].attached)
             tracks.push_back(i);
     }
-    if (tracks.size() != container->size())
+    // Where both name their streams by id (a transport stream's packet
+    // ids), by the id.
+    const bool byId = !tracks.empty()
+        && std::all_of(tracks.begin(), tracks.end(), [&](size_t t) { return streams[t].id >= 0; })
+        && std::all_of(container->begin(), container->end(), [](const ContainerStream& s) { return s.id >= 0; });
+    if (byId) {
+        for (const size_t t : tracks) {
+            const auto found = std::find_if(container->begin(), container->end(),
+                                            [&](const ContainerStream& s) { return s.id == streams[t].id; });
+            if (found != container->end() && (found->kind == streams[t].kind || found->kind == StreamKind::Other))
+                lengths[t] = found->seconds;
+        }
+        return lengths;
+    }
+    // Data tracks past the ones ffmpeg lists (a chapter or time code track
+    // it does not show as a stream) do not shift the others.
+    std::vector<ContainerStream> contained = *container;
+    while (contained.size() > tracks.size() && contained.back().kind == StreamKind::Other)
+        contained.pop_back();
+    if (tracks.size() != contained.size())
         return lengths;
     const auto pictureOrSound = [](StreamKind kind) { return kind != StreamKind::Other; };
     for (size_t i = 0; i < tracks.size(); ++i) {
         const StreamKind reported = streams[tracks[i]].kind;
-        const StreamKind contained = (*container)[i].kind;
-        if ((pictureOrSound(reported) || pictureOrSound(contained)) && reported != contained)
+        const StreamKind kind = contained[i].kind;
+        if ((pictureOrSound(reported) || pictureOrSound(kind)) && reported != kind)
             return std::vector<std::optional<double>>(streams.size());
     }
     for (size_t i = 0; i < tracks.size(); ++i)
-        lengths[tracks[i]] = (*container)[i].seconds;
+        lengths[tracks[i]] = contained[i].seconds;
     return lengths;
 }
 

@@ -3,19 +3,33 @@
 // What an encode's console output tells the check of its outputs: the
 // streams of its source and of each output (ffmpeg's report of them), which
 // source stream each output stream comes from (the "Stream mapping:"
-// lines), and the errors ffmpeg met reading and decoding the source while
-// it encoded, with the place of the first one in the output's time.
+// lines), the errors ffmpeg met reading and decoding the source while it
+// encoded, with the place of the first one in the output's time, and the
+// frame counts of its last status line.
 //
 // The lines come with their kinds (ffmpeg::ConsoleLineKinds): streams are
 // read only from report lines, the mapping only from its section, errors
-// only from ffmpeg's own messages, times only from status lines. A read
-// error is a message of the source's demuxer during the encode that tells
-// of a fault, or ffmpeg's word that reading the source failed; a decode
-// error is ffmpeg's own "Error while decoding stream #..." or "corrupt
-// decoded frame" of a source stream. The decoders' and encoders' own
-// messages are not counted: an encoder's notes ("encoding as 24
-// bits-per-sample", "too many threads") come with healthy files, and each
-// frame a decoder gives up on comes as one of ffmpeg's own errors as well.
+// only from ffmpeg's own messages, times only from status lines. The same
+// reading counts the damage of a source that Check Integrity decodes, so
+// that the job's verdict and the check's agree on every file:
+// - a read error is a message of the source's demuxer during the encode
+//   that tells of a fault, or ffmpeg's word that reading the source failed;
+// - a decode error is a message of a decoder of a source stream that tells
+//   of a fault ("error while decoding MB", "Input buffer exhausted", its
+//   "concealing ... errors"), or ffmpeg's own "Error while decoding stream
+//   #..." or "corrupt decoded frame" where no decoder's message of the same
+//   frame came before it (ffmpeg prints its own word after the decoder's,
+//   and only in some runs);
+// - a packet the demuxer flags as corrupt ("Packet corrupt", ffmpeg's
+//   "corrupt input packet") is no error of itself where the stream is
+//   decoded: a packet at the join of two whole recordings is flagged so and
+//   decodes whole, and a broken one brings its decoder's errors. Where the
+//   stream is copied, nothing else tells, and it counts as a read error;
+// - the messages of the outputs' muxers and encoders are not counted: an
+//   encoder's notes come with healthy files, and a muxer's complaints are
+//   about what it was given.
+// Lines may carry ffmpeg's level tags ("-v level+info": "[error] ...",
+// "[h264 @ 0x..] [error] ..."); they are read without them.
 
 #include "engine/stream_lengths.h"
 #include "ffmpeg/console_lines.h"
@@ -37,6 +51,8 @@ public:
         // A cover picture or an attached file (a font): not a track of the
         // file, no length of its own.
         bool attached = false;
+        // The stream's id in the container ("[0x100]"), -1 when none is shown.
+        int id = -1;
     };
     // Where an output stream comes from.
     struct Origin {
@@ -61,21 +77,45 @@ public:
 
     int readErrors() const { return m_readErrors; }
     int decodeErrors() const { return m_decodeErrors; }
+    // The frames of the last status line: those written ("frame="), and of
+    // them the repeated ("dup=") and the dropped ones ("drop=") of the rate
+    // conversion; nullopt before a status line with a frame count.
+    struct FrameCounts {
+        qint64 written = 0;
+        qint64 repeated = 0;
+        qint64 dropped = 0;
+    };
+    const std::optional<FrameCounts>& frameCounts() const { return m_frames; }
+    // The rate ffmpeg's report gives the first video stream of output
+    // `output` ("25 fps"); nullopt when it gives none.
+    std::optional<double> outputVideoRate(int output) const;
     // Where in the output's time the first error came: between the status
     // lines around it, by the time it came between them; nullopt when none.
     std::optional<double> firstErrorSeconds() const;
 
 private:
     enum class Counted { None, Read, Decode };
-    Counted classify(const QString& line) const;
+    Counted classify(const QString& line);
     void noteStreamLine(const QString& trimmed);
     void noteMapping(const QString& trimmed);
+    void noteFrameCounts(const QString& statusLine);
 
     QString m_sourceName; // as the line gives it to "-i"
     QString m_sourcePath;
     int m_sourceInput = -1;
     QString m_demuxer; // the source's demuxer, as it names its messages
     std::vector<Stream> m_sourceStreams;
+    // The decoders of the source's streams and the muxers and encoders of
+    // the outputs, by the names their messages carry; the source's streams
+    // the line copies.
+    QStringList m_decoders;
+    QStringList m_outputContexts;
+    std::vector<int> m_copiedStreams;
+    // A decoder's message of a fault was counted since ffmpeg's last word
+    // on a frame: ffmpeg's own word on the same frame is no second error.
+    bool m_frameCounted = false;
+    std::optional<FrameCounts> m_frames;
+    std::map<int, double> m_outputRates;
     std::map<int, std::vector<Stream>> m_outputs;
     std::map<std::pair<int, int>, int> m_mapped; // output stream -> source stream
     std::vector<std::pair<int, int>> m_graphOutputs;
@@ -97,6 +137,10 @@ private:
     StatusPoint m_beforeError;
     std::optional<StatusPoint> m_afterError;
 };
+
+// `line` without ffmpeg's level tag ("[error] ...", "[h264 @ 0x..]
+// [error] ..." without "[error] "); the line itself when it has none.
+QString withoutLevelTag(const QString& line);
 
 // The length of each of `streams` (a report's list) that `container` gives
 // for it: the container's streams match the report's, the attached ones

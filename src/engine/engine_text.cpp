@@ -278,6 +278,20 @@ bool FFmpegErrorChecking(const QString& text)
     return false;
 }
 
+QString ffmpegErrorLine(const QString& text)
+{
+    if (!FFmpegErrorChecking(text))
+        return {};
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        for (const ErrorTest& test : errorTests) {
+            if (containsText(line, QStringView(test.first))
+                && (!test.second || containsText(text, QStringView(test.second))))
+                return line.trimmed();
+        }
+    }
+    return {};
+}
+
 QStringList outsideTextsOfRun(const QStringList& arguments, const QStringList& files)
 {
     QStringList texts;

@@ -61,6 +61,9 @@ QString remainingTimeText(qint64 seconds, double progress, const QString& playTi
 // (ffmpeg::ConsoleLineKind::Message), never the names and tags ffmpeg
 // echoes nor our command line.
 bool FFmpegErrorChecking(const QString& text);
+// The first line of `text` that FFmpegErrorChecking finds an error text
+// in (the line of the first text of a pair), trimmed; empty for none.
+QString ffmpegErrorLine(const QString& text);
 
 // Each known error message as one text (the two parts of a two-part test
 // joined by " x "), in the order they are tested.

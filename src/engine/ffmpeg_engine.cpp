@@ -12,6 +12,7 @@
 #include "engine/output_length.h"
 #include "engine/second_beat.h"
 #include "engine/stream_lengths.h"
+#include "engine/transport_stream.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -534,9 +535,34 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
         files << item_->sourcePath->path();
     if (item_->outputFile)
         files << item_->outputFile->path();
-    const bool textError = FFmpegErrorChecking(withoutOutsideTexts(messages_, outsideTextsOfRun(runArguments_, files)));
+    QString own = withoutOutsideTexts(messages_, outsideTextsOfRun(runArguments_, files));
+    // The DV muxer writes a frame only with its share of sound: the last
+    // frame or two of a picture that outlasts its sound stay unwritten, and
+    // its end says so ("Error writing trailer ...: Invalid argument") after
+    // its note of them. The file is whole up to there; the check judges
+    // its length.
+    if (own.contains(QLatin1String("Insufficient audio data or severe sync problem"))) {
+        static const QRegularExpression trailer(QStringLiteral("^Error writing trailer of .*: Invalid argument$"),
+                                                QRegularExpression::MultilineOption);
+        own.remove(trailer);
+    }
+    const bool textError = FFmpegErrorChecking(own);
+    // The row's reason is the message that failed the job, not ffmpeg's
+    // last line (its statistics).
     if (outcome.stopped)
         return textError;
+    if (textError && failureNote_.isEmpty()) {
+        // The message as ffmpeg wrote it, the names in it.
+        failureNote_ = ffmpegErrorLine(own);
+        const QStringList ownLines = own.split(QLatin1Char('\n'));
+        const QStringList written = messages_.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < ownLines.size() && ownLines.size() == written.size(); ++i) {
+            if (ownLines.at(i).trimmed() == failureNote_) {
+                failureNote_ = written.at(i).trimmed();
+                break;
+            }
+        }
+    }
     if (outcome.failedToStart) {
         log += EOL() + QStringLiteral("ffmpeg could not be started: ") + outcome.failure + EOL();
         return true;
@@ -1042,6 +1068,7 @@ void FFmpegEngine::onePass()
     prependOptions(plan_.encodeLine, blackSS_);
     prependOptions(plan_.encodeLine, blackT_);
     item.EncodeTerminalOutput = terminalHeader(plan_.encodeLine);
+    expectEncodeOutput();
     QString error;
     const bool started = runEncodeLine(
         plan_.encodeLine,
@@ -1126,6 +1153,7 @@ void FFmpegEngine::finalPass()
     progressvalue = 0;
     outputHeads_.clear();
     item.EncodeTerminalOutput += terminalHeader(plan_.encodeLine);
+    expectEncodeOutput();
     QString error;
     const bool started = runEncodeLine(
         plan_.encodeLine, multiPassChunks(),
@@ -1146,21 +1174,18 @@ void FFmpegEngine::noteStatusTime(const QString& statusLine)
         lastStatusSeconds_ = *seconds;
 }
 
-// What the check goes by: the encode run's facts, taken when it ended (a
-// probe of the output is a run of its own), and what the files say.
-struct FFmpegEngine::CheckReadings {
-    EncodeReport report;
-    QStringList arguments;
-    bool estimatedLength = false;
-    double statusSeconds = -1;
-    std::optional<std::vector<ContainerStream>> source;
-    struct Output {
-        int number = 0;
-        QString file;
-        std::optional<std::vector<ContainerStream>> streams;
-    };
-    std::vector<Output> outputs;
-};
+void FFmpegEngine::expectEncodeOutput()
+{
+    QStringList args;
+    QProcessEnvironment env;
+    QString error;
+    if (!item_->sourcePath || !encodeCommand(plan_.encodeLine, &args, &env, &error))
+        return;
+    const QString firstVideo = item_->VideoStreams.section(QLatin1Char('\n'), 0, 0);
+    // A source whose rate varies has no one rate its frames are counted by.
+    expectation_ = expectOutput(args, item_->sourcePath->path(), timeTextSeconds(item_->PlayTime),
+                                item_->sourceHighestFrameRate > 0 ? std::nullopt : constantFrameRate(firstVideo));
+}
 
 bool FFmpegEngine::dashStepRuns() const
 {
@@ -1180,11 +1205,14 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
         then();
         return;
     }
-    CheckReadings readings;
+    OutputReadings readings;
     readings.report = report_;
-    readings.arguments = runArguments_;
     readings.estimatedLength = lengthIsEstimated(messages_);
     readings.statusSeconds = lastStatusSeconds_;
+    // An edited line runs what it says: it is judged by what it ran.
+    if (expectation_.arguments != runArguments_)
+        expectation_ = expectOutput(runArguments_, item.sourcePath->path(), timeTextSeconds(item.PlayTime),
+                                    expectation_.sourceFrameRate);
     static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
     for (const QString& head : outputHeads_) {
         const QString file = reportedOutputFile(head);
@@ -1195,128 +1223,51 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     afterCheck_ = std::move(then);
     // The files are read beside the main thread; what they say comes back
     // to it.
-    auto* watcher = new QFutureWatcher<CheckReadings>(this);
-    connect(watcher, &QFutureWatcher<CheckReadings>::finished, this, [this, watcher] {
+    auto* watcher = new QFutureWatcher<OutputReadings>(this);
+    connect(watcher, &QFutureWatcher<OutputReadings>::finished, this, [this, watcher] {
         watcher->deleteLater();
         guarded([&] {
-            const CheckReadings read = watcher->result();
+            OutputReadings read = watcher->result();
             // The status line's time counts from the source's first
             // timestamp once the line copies them: only the output's own
             // length tells then.
-            const bool copiedTimes = read.arguments.contains(QStringLiteral("-copyts"));
             const bool lengthsKnown = std::any_of(read.outputs.begin(), read.outputs.end(), [](const auto& output) {
                 return output.streams
                     && std::any_of(output.streams->begin(), output.streams->end(),
                                    [](const ContainerStream& s) { return s.seconds.has_value(); });
             });
-            if (copiedTimes && !lengthsKnown && !read.outputs.empty()
+            if (expectation_.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
                 && QFileInfo(read.outputs.front().file).isFile()) {
                 measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), read.outputs.front().file},
-                        [this, read](const QString& report) { judgeOutput(read, reportedDuration(report)); });
+                        [this, read](const QString& report) mutable {
+                            read.probedSeconds = reportedDuration(report);
+                            judgeOutput(read);
+                        });
                 return;
             }
-            judgeOutput(read, std::nullopt);
+            judgeOutput(read);
         });
     });
     watcher->setFuture(QtConcurrent::run([source = item.sourcePath->path(), readings]() mutable {
         readings.source = readStreamsForCheck(source);
-        for (CheckReadings::Output& output : readings.outputs)
+        if (const std::optional<TransportStreamFacts> ts = readTransportStream(source, false))
+            readings.sourceEndsPartWay = ts->endsPartWay;
+        for (OutputReadings::Output& output : readings.outputs)
             output.streams = readStreamsForCheck(output.file);
         return readings;
     }));
 }
 
-void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<double> probedSeconds)
+void FFmpegEngine::judgeOutput(const OutputReadings& readings)
 {
     if (state_ != State::Running)
         return;
     BatchItem& item = *item_;
-    const QString source = item.sourcePath->path();
-    const double sourceSeconds = timeTextSeconds(item.PlayTime);
-    const EncodeReport& report = readings.report;
-    const bool copiedTimes = readings.arguments.contains(QStringLiteral("-copyts"));
-    QStringList facts;
-    if (!readings.estimatedLength) {
-        const std::vector<std::optional<double>> sourceLengths =
-            reportedStreamLengths(report.sourceStreams(), readings.source);
-        const auto sourceLength = [&](int stream) -> std::optional<double> {
-            return stream >= 0 && size_t(stream) < sourceLengths.size() ? sourceLengths[size_t(stream)] : std::nullopt;
-        };
-        // What the line leaves of `length` (of the whole source when unknown).
-        const auto expected = [&](std::optional<double> length) {
-            return expectedOutputLength(readings.arguments, source, length.value_or(sourceSeconds));
-        };
-        // Without a report of its streams (a lowered log level) the output
-        // is measured whole against the whole source.
-        const auto wholeOnly = [&]() -> std::vector<JudgedStream> {
-            if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
-                return {JudgedStream{StreamKind::Video, *whole, false, std::nullopt}};
-            return {};
-        };
-        const auto statusSeconds = [&]() -> std::optional<double> {
-            if (copiedTimes || readings.statusSeconds < 0)
-                return probedSeconds;
-            return readings.statusSeconds;
-        };
-        if (readings.outputs.empty()) {
-            facts << shortStreamFacts(wholeOnly(), statusSeconds());
-        }
-        for (const CheckReadings::Output& output : readings.outputs) {
-            const std::vector<EncodeReport::Stream> streams = report.outputStreams(output.number);
-            const std::vector<std::optional<double>> produced = reportedStreamLengths(streams, output.streams);
-            std::vector<JudgedStream> judged;
-            for (size_t t = 0; t < streams.size(); ++t) {
-                const EncodeReport::Stream& stream = streams[t];
-                if (stream.attached || stream.kind == StreamKind::Other)
-                    continue;
-                const EncodeReport::Origin origin = report.originOf(output.number, int(t));
-                std::optional<double> length;
-                if (origin.from == EncodeReport::Origin::From::Source) {
-                    length = sourceLength(origin.stream);
-                } else if (origin.from == EncodeReport::Origin::From::SourceThroughGraph) {
-                    // A graph's output lasts as long as its longest input of
-                    // the same kind.
-                    bool fed = false;
-                    for (const int input : report.graphInputs()) {
-                        const size_t i = size_t(input);
-                        if (i >= report.sourceStreams().size() || report.sourceStreams()[i].kind != stream.kind)
-                            continue;
-                        fed = true;
-                        const std::optional<double> own = sourceLength(input);
-                        length = own && (!length || *own > *length) ? own : length;
-                    }
-                    if (!fed)
-                        continue;
-                } else {
-                    continue;
-                }
-                if (const std::optional<ExpectedLength> e = expected(length))
-                    judged.push_back({stream.kind, *e, length.has_value(), produced[t]});
-            }
-            if (streams.empty())
-                judged = wholeOnly();
-            std::optional<double> whole;
-            for (const std::optional<double>& seconds : produced) {
-                if (seconds && (!whole || *seconds > *whole))
-                    whole = seconds;
-            }
-            if (!whole && readings.outputs.size() == 1)
-                whole = statusSeconds();
-            facts << shortStreamFacts(judged, whole);
-        }
-    }
-    const bool fellShort = !facts.isEmpty();
-    const int readErrors = report.readErrors();
-    const int decodeErrors = report.decodeErrors();
-    // Each error lost or spoilt part of the source: a read error skips what
-    // the demuxer could not read, a decode error is a frame given up or
-    // patched up (and the frames that follow it until the next key frame).
-    if (readErrors + decodeErrors > 0)
-        facts << sourceErrorsFact(readErrors, decodeErrors, report.firstErrorSeconds());
-    if (!facts.isEmpty()) {
-        const QString reason = damagedSourceReason(facts, fellShort);
+    const OutputVerdict verdict = engine::judgeOutput(expectation_, readings);
+    if (verdict.damaged()) {
+        const QString reason = verdict.reason();
         item.EncodeTerminalOutput += EOL() + reason + EOL();
-        for (const CheckReadings::Output& output : readings.outputs)
+        for (const OutputReadings::Output& output : readings.outputs)
             item.EncodeTerminalOutput +=
                 QStringLiteral("The output is kept: %1").arg(QDir::toNativeSeparators(output.file)) + EOL();
         failureNote_ = reason;

@@ -20,6 +20,7 @@
 // stopped). Both are final once isBusy() is false.
 
 #include "engine/encode_report.h"
+#include "engine/output_expectation.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
 #include "records/line_plan.h"
@@ -262,8 +263,9 @@ private:
     // noted). The files are read on a worker thread; goes on with `then`
     // once the check has decided.
     void checkOutput(std::function<void()> then);
-    struct CheckReadings;
-    void judgeOutput(const CheckReadings& readings, std::optional<double> probedSeconds);
+    void judgeOutput(const engine::OutputReadings& readings);
+    // What the encode line about to run should write of the source.
+    void expectEncodeOutput();
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
@@ -309,6 +311,8 @@ private:
     // What the current run's output told of its streams and of the
     // source's errors, and the time since the run began.
     engine::EncodeReport report_;
+    // What the encode's output should hold, made as the encode starts.
+    engine::OutputExpectation expectation_;
     QElapsedTimer runClock_;
     std::function<void()> afterCheck_;
     bool damagedSource_ = false;

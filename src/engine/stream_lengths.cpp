@@ -1,6 +1,7 @@
 #include "engine/stream_lengths.h"
 
 #include "engine/output_length.h"
+#include "engine/transport_stream.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -98,8 +99,59 @@ bool forEachBox(QFile& file, qint64 from, qint64 to, qint64& walked, F&& onBox)
 
 struct IsoTrack {
     StreamKind kind = StreamKind::Other;
-    std::optional<double> seconds;
+    std::optional<double> seconds; // the media's own length
+    quint32 id = 0;
+    std::vector<quint32> chapterTracks; // the tracks its 'chap' reference names
+    // The edit list: where the track ends on the movie's time line and how
+    // much of it is an empty lead before its media starts; nullopt without
+    // one.
+    std::optional<double> presentedEnd;
+    double lead = 0;
 };
+
+// A track's edit list (edts/elst), in the movie's time scale: the media's
+// pieces shown and the empty edits that delay them. An editor's or a
+// phone's trim keeps the whole media and shows part of it.
+void readEditList(QFile& file, const Box& edts, qint64& walked, quint64 movieScale, IsoTrack& track)
+{
+    forEachBox(file, edts.body, edts.end, walked, [&](const Box& box) {
+        if (box.type != fourCc("elst") || movieScale == 0)
+            return true;
+        const QByteArray head = readAt(file, box.body, 8);
+        if (head.isEmpty())
+            return false;
+        const bool wide = head.at(0) == 1;
+        const quint64 count = bigEndian(head.constData() + 4, 4);
+        const int entrySize = wide ? 20 : 12;
+        if (count == 0 || count > 4096 || box.body + 8 + qint64(count) * entrySize > box.end)
+            return false;
+        const QByteArray entries = readAt(file, box.body + 8, qint64(count) * entrySize);
+        double end = 0;
+        double lead = 0;
+        bool mediaSeen = false;
+        for (quint64 i = 0; i < count; ++i) {
+            const char* e = entries.constData() + i * entrySize;
+            const quint64 segment = bigEndian(e, wide ? 8 : 4);
+            const qint64 mediaTime = wide ? qint64(bigEndian(e + 8, 8)) : qint64(qint32(bigEndian(e + 4, 4)));
+            double seconds = double(segment) / double(movieScale);
+            if (mediaTime < 0) {
+                if (!mediaSeen)
+                    lead += seconds;
+            } else {
+                mediaSeen = true;
+                // A length of 0 shows the media to its end.
+                if (segment == 0 && track.seconds)
+                    seconds = *track.seconds;
+            }
+            end += seconds;
+        }
+        if (mediaSeen && end > 0) {
+            track.presentedEnd = end;
+            track.lead = lead;
+        }
+        return false;
+    });
+}
 
 // A track's media header and handler (mdia/mdhd, mdia/hdlr).
 void readMediaBox(QFile& file, const Box& mdia, qint64& walked, IsoTrack& track)
@@ -143,24 +195,70 @@ std::optional<std::vector<ContainerStream>> readIsoFile(QFile& file)
     });
     if (!walkedWhole || !movie)
         return std::nullopt;
-    std::vector<ContainerStream> streams;
+    std::vector<IsoTrack> tracks;
     bool fragmented = false;
+    quint64 movieScale = 0;
     const bool read = forEachBox(file, movie->body, movie->end, walked, [&](const Box& box) {
         if (box.type == fourCc("mvex"))
             fragmented = true;
+        if (box.type == fourCc("mvhd")) {
+            const QByteArray head = readAt(file, box.body, 24);
+            if (head.size() == 24)
+                movieScale = bigEndian(head.constData() + (head.at(0) == 1 ? 20 : 12), 4);
+        }
         if (box.type != fourCc("trak"))
             return true;
         IsoTrack track;
+        std::optional<Box> edits;
         forEachBox(file, box.body, box.end, walked, [&](const Box& child) {
-            if (child.type == fourCc("mdia"))
+            if (child.type == fourCc("mdia")) {
                 readMediaBox(file, child, walked, track);
+            } else if (child.type == fourCc("edts")) {
+                edits = child;
+            } else if (child.type == fourCc("tkhd")) {
+                const QByteArray head = readAt(file, child.body, 24);
+                if (head.size() == 24)
+                    track.id = quint32(bigEndian(head.constData() + (head.at(0) == 1 ? 20 : 12), 4));
+            } else if (child.type == fourCc("tref")) {
+                forEachBox(file, child.body, child.end, walked, [&](const Box& reference) {
+                    if (reference.type != fourCc("chap"))
+                        return true;
+                    const QByteArray ids =
+                        readAt(file, reference.body, qMin<qint64>(reference.end - reference.body, 64));
+                    for (qsizetype i = 0; i + 4 <= ids.size(); i += 4)
+                        track.chapterTracks.push_back(quint32(bigEndian(ids.constData() + i, 4)));
+                    return true;
+                });
+            }
             return true;
         });
-        streams.push_back({track.kind, track.seconds});
+        // The media's length is known by now, whichever came first.
+        if (edits)
+            readEditList(file, *edits, walked, movieScale, track);
+        tracks.push_back(track);
         return true;
     });
     if (!read)
         return std::nullopt;
+    // A chapter track is no stream of the file (ffmpeg reads it as the
+    // chapters); the movie's time line starts where its first stream does.
+    std::vector<quint32> chapterTracks;
+    for (const IsoTrack& track : tracks)
+        chapterTracks.insert(chapterTracks.end(), track.chapterTracks.begin(), track.chapterTracks.end());
+    std::optional<double> start;
+    for (const IsoTrack& track : tracks) {
+        if (track.kind != StreamKind::Other && (!start || track.lead < *start))
+            start = track.lead;
+    }
+    std::vector<ContainerStream> streams;
+    for (const IsoTrack& track : tracks) {
+        if (std::find(chapterTracks.begin(), chapterTracks.end(), track.id) != chapterTracks.end())
+            continue;
+        ContainerStream stream{track.kind, track.seconds};
+        if (track.presentedEnd)
+            stream.seconds = std::max(0.0, *track.presentedEnd - start.value_or(0.0));
+        streams.push_back(stream);
+    }
     // A fragmented file's tracks say nothing of the fragments after them.
     if (fragmented) {
         for (ContainerStream& stream : streams)
@@ -203,6 +301,11 @@ constexpr quint64 kSimpleTag = 0x67C8;
 constexpr quint64 kTagName = 0x45A3;
 constexpr quint64 kTagString = 0x4487;
 constexpr quint64 kCluster = 0x1F43B675;
+constexpr quint64 kClusterTimestamp = 0xE7;
+constexpr quint64 kChecksum = 0xBF;
+constexpr quint64 kVoid = 0xEC;
+constexpr quint64 kInfo = 0x1549A966;
+constexpr quint64 kTimestampScale = 0x2AD7B1;
 
 struct Element {
     quint64 id = 0;
@@ -363,11 +466,43 @@ std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
             readTags(readWhole(*tags), durations);
     };
 
+    // The DURATION tags give where each track ends; the file's time line
+    // starts at its first cluster's time (10 s into a recorder's clock, say).
+    quint64 timestampScale = 1000000;
+    std::optional<double> start;
     qint64 walked = 0;
     for (qint64 pos = segment->body; pos < segmentEnd && ++walked <= kMaxHeadsWalked;) {
         const std::optional<Element> element = elementAt(file, pos);
         if (!element)
             break;
+        if (element->id == kCluster && !start) {
+            // The timestamp comes first, after a checksum or a filler.
+            qint64 at = element->body;
+            for (int child = 0; child < 4 && at < element->end; ++child) {
+                const std::optional<Element> field = elementAt(file, at);
+                if (!field)
+                    break;
+                if (field->id == kClusterTimestamp) {
+                    if (field->end - field->body <= 8) {
+                        const QByteArray value = readAt(file, field->body, field->end - field->body);
+                        if (!value.isEmpty())
+                            start =
+                                double(bigEndian(value.constData(), int(value.size()))) * double(timestampScale) / 1e9;
+                    }
+                    break;
+                }
+                if (field->id != kChecksum && field->id != kVoid)
+                    break;
+                at = field->end;
+            }
+        }
+        if (element->id == kInfo) {
+            const QByteArray bytes = readWhole(*element);
+            forEachChild(bytes, 0, bytes.size(), [&](const Element& field) {
+                if (field.id == kTimestampScale && unsignedIn(bytes, field) > 0)
+                    timestampScale = unsignedIn(bytes, field);
+            });
+        }
         if (element->id == kSeekHead) {
             const QByteArray bytes = readWhole(*element);
             forEachChild(bytes, 0, bytes.size(), [&](const Element& seek) {
@@ -405,7 +540,7 @@ std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
     for (const MatroskaTrack& track : tracks) {
         ContainerStream stream{track.kind, std::nullopt};
         if (const auto found = durations.constFind(track.uid); found != durations.constEnd())
-            stream.seconds = found.value();
+            stream.seconds = std::max(0.0, found.value() - start.value_or(0.0));
         streams.push_back(stream);
     }
     return streams;
@@ -454,6 +589,9 @@ std::optional<std::vector<ContainerStream>> readContainerStreams(const QString& 
         return readMatroskaFile(file);
     if (looksLikeIsoFile(file))
         return readIsoFile(file);
+    file.close();
+    if (const std::optional<TransportStreamFacts> ts = readTransportStream(path, true); ts && !ts->streams.empty())
+        return ts->streams;
     return std::nullopt;
 }
 

@@ -7,11 +7,16 @@
 // picture stopped at a damaged part while its sound ran on, differs per
 // stream.
 //
-// Two families of containers are read: the ISO base media files (MP4, MOV,
-// M4A, 3GP: each track's media header) and Matroska (MKV, WebM: the
+// Three families of containers are read: the ISO base media files (MP4,
+// MOV, M4A, 3GP: each track's length as its edit list shows it, else its
+// media header's; a chapter track is no stream), Matroska (MKV, WebM: the
 // DURATION tag of each track, which ffmpeg, mkvmerge and most programs that
-// finish their file write). Each stream comes in the order ffmpeg numbers
-// the file's streams, with its length when the file states one.
+// finish their file write, less the time its first cluster starts at) and
+// transport streams (what each stream's timestamps cover,
+// engine/transport_stream.h). Each stream comes in the order ffmpeg numbers
+// the file's streams, with its length when the file states one, counted
+// from the start of the file's time line, as ffmpeg's output counts it: a
+// sound that starts late lasts to its end.
 
 #include <QString>
 
@@ -26,6 +31,7 @@ enum class StreamKind { Video, Audio, Other };
 struct ContainerStream {
     StreamKind kind = StreamKind::Other;
     std::optional<double> seconds; // nullopt: the file does not say
+    int id = -1;                   // its id in the file where ffmpeg shows one ("[0x100]"), else -1
 };
 
 // The file's streams; nullopt when it is of neither family, cannot be

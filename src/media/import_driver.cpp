@@ -6,6 +6,7 @@
 #include "batch/time_helpers.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
+#include "media/frame_rate_scan.h"
 #include "media/import_host.h"
 #include "media/mediainfo.h"
 #include "media/new_item.h"
@@ -226,6 +227,8 @@ private:
             ignoreMediaInfo();
             return finishWhenDone();
         }
+        if (mayVaryFrameRate(gathered_.probe.text, gathered_.facts.videoLine))
+            startRateScan();
         const qint64 seek = thumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
         next_->framePosition = seek;
         if (grabbedAt == seek) {
@@ -243,6 +246,21 @@ private:
         }
         startMediaInfo();
         finishWhenDone();
+    }
+
+    // The times of the video's packets, for the highest rate of a source
+    // whose rate varies; a scan that does not end in its time gives none.
+    void startRateScan()
+    {
+        rateOpen_ = true;
+        rate_ = std::make_unique<platform::AsyncRun>(
+            ffmpeg::pathArgument(in_.executable), frameRateScanArguments(ffmpeg::pathArgument(in_.path)),
+            ffmpeg::MediaInfoTimeoutMs, [this](const platform::RunResult& run) {
+                if (!run.timedOut)
+                    gathered_.facts.highestFrameRate = highestFrameRate(run.output).value_or(0);
+                rateOpen_ = false;
+                finishWhenDone();
+            });
     }
 
     // Reading the grab's picture, packing it for the item and removing the
@@ -277,7 +295,7 @@ private:
 
     void finishWhenDone()
     {
-        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_)
+        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_ || rateOpen_)
             return;
         ready_ = true;
         onReady_(next_);
@@ -291,12 +309,14 @@ private:
     std::unique_ptr<platform::AsyncRun> probe_;
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
+    std::unique_ptr<platform::AsyncRun> rate_;
     // The frame file of the run going on (empty: none).
     QString framePath_;
     std::unique_ptr<QFutureWatcher<CompactPicture>> pictureWatcher_;
     bool probeDone_ = false;
     bool frameOpen_ = false;
     bool mediaInfoOpen_ = false;
+    bool rateOpen_ = false;
     bool mediaInfoWanted_ = true;
     bool ready_ = false;
 };

@@ -99,6 +99,8 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.VideoRotateMetadata = f.rotate;
     item.VideoStreams = f.videoLine;
     item.VideoFPS = f.frameRate.toUpper();
+    item.sourceHighestFrameRate =
+        f.highestFrameRate > f.frameRate.section(QLatin1Char(' '), 0, 0).toDouble() * 1.001 ? f.highestFrameRate : 0;
     item.VideoBitrate = f.videoBitrate.toUpper();
     item.VideoCodec = f.videoCodec.toUpper();
     item.VideoSARDAR = f.sarDar.toUpper();

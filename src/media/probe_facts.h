@@ -36,6 +36,9 @@ struct ProbeFacts {
     // attachments (fonts, pictures).
     QString otherStreamList;
     QString chapterList; // "No Chapters" when there is none
+    // The highest rate of a video whose rate varies, read from its
+    // packets' times after the probe (media/frame_rate_scan.h); 0 unread.
+    double highestFrameRate = 0;
     bool videoFound = false;
     bool audioFound = false;
 

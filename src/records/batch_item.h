@@ -105,6 +105,10 @@ struct BatchItem {
     JobFailureMark failure;
     // Not a field either: written by the output naming of each build.
     OutputNumberedFrom numberedFrom;
+    // Not a field either: the highest frame rate of a source whose rate
+    // varies, where it is above the rate the probe gives (read at the
+    // import); 0 otherwise.
+    double sourceHighestFrameRate = 0;
     // Not a field either: what the item's last build made, which its job
     // runs (records/line_plan.h).
     ItemLinePlan plan;

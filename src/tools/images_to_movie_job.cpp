@@ -9,7 +9,11 @@
 #include "prefs/preferences.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -59,6 +63,79 @@ Sequence readSequence(const File& first, const File& last)
     s.extension = QLatin1Char('.') + forImageReader(a.extension());
     s.pattern = s.patternWith(QStringLiteral("%%1d").arg(s.counterWidth, 2, 10, QLatin1Char('0')));
     return s;
+}
+
+QString imageFileFor(const QString& pattern, qint64 number)
+{
+    static const QRegularExpression counter(QStringLiteral("%(0?)(\\d*)d"));
+    QString name;
+    bool counted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) != QLatin1Char('%')) {
+            name += pattern.at(i);
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern.at(i + 1) == QLatin1Char('%')) {
+            name += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        const QRegularExpressionMatch m =
+            counter.match(pattern, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch() || counted)
+            return {};
+        const int width = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        name +=
+            QStringLiteral("%1").arg(number, width, 10, m.captured(1).isEmpty() ? QLatin1Char(' ') : QLatin1Char('0'));
+        counted = true;
+        i = m.capturedEnd(0) - 1;
+    }
+    return counted ? name : QString();
+}
+
+QList<qint64> missingImages(const QString& pattern, qint64 start, qint64 end, int limit)
+{
+    QList<qint64> missing;
+    if (end < start || end - start > 1000000 || imageFileFor(pattern, start).isEmpty())
+        return missing;
+    // The reader looks for the first image from the start number on, and
+    // the sequence ends with its last image: only the numbers between
+    // them cut the movie short.
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+    std::vector<qint64> absent;
+    for (qint64 n = start; n <= end; ++n) {
+        if (QFileInfo::exists(imageFileFor(pattern, n))) {
+            if (!first)
+                first = n;
+            last = n;
+        } else if (first) {
+            absent.push_back(n);
+        }
+    }
+    for (const qint64 n : absent) {
+        if (n < *last && missing.size() < limit)
+            missing << n;
+    }
+    return missing;
+}
+
+QString missingImagesText(const QList<qint64>& missing, qint64 first, qint64 end)
+{
+    QStringList numbers;
+    for (const qint64 n : missing)
+        numbers << QString::number(n);
+    const qint64 gap = missing.isEmpty() ? end + 1 : missing.front();
+    const QString held = gap - 1 == first
+        ? QStringLiteral("the movie would hold image %1 only").arg(first)
+        : QStringLiteral("the movie would hold images %1 to %2 only").arg(first).arg(gap - 1);
+    return QStringLiteral("The sequence from %1 to %2 has no image numbered %3: ffmpeg reads the images up to the "
+                          "first missing number, and %4. Fill in the missing numbers or number the images again, "
+                          "or set the end image before the first gap.")
+        .arg(first)
+        .arg(end)
+        .arg(numbers.join(QStringLiteral(", ")) + (missing.size() >= 20 ? QStringLiteral(" and more") : QString()),
+             held);
 }
 
 qint64 frameCount(const QString& chunk)
@@ -132,7 +209,23 @@ StartOutcome startImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings&
         return StartOutcome::Refused;
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = prepareItemLines(first, BuildRequest(settings));
+    // A gap in the numbers is told before the start: the movie would end
+    // at it.
+    const auto noGap = [&settings](QString* error) {
+        if (settings.loop)
+            return true;
+        const qint64 start = qint64(std::trunc(settings.startText.toDouble()));
+        const qint64 end = qint64(std::trunc(settings.endText.toDouble()));
+        const QList<qint64> missing = itm::missingImages(settings.inputPattern, start, end);
+        if (missing.isEmpty())
+            return true;
+        qint64 first = start;
+        while (first < missing.front() && !QFileInfo::exists(itm::imageFileFor(settings.inputPattern, first)))
+            ++first;
+        *error = itm::missingImagesText(missing, first, end);
+        return false;
+    };
+    const StartOutcome prepared = prepareItemLines(first, BuildRequest(settings), noGap);
     if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
         return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
     auto job = std::make_shared<ImagesToMovieMainEngine>(first);

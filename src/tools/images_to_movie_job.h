@@ -34,6 +34,18 @@ struct Sequence {
 // digits when it has a leading zero or as many digits as the last one;
 // otherwise (img1 ... img20) they are not padded.
 Sequence readSequence(const File& first, const File& last);
+// The file an image reader's input pattern (a counter format such as
+// "%05d", "%%" for a "%") names for `number`; empty where it has no
+// counter format.
+QString imageFileFor(const QString& pattern, qint64 number);
+// The numbers from `start` to `end` that name no image between the first
+// and the last image there: ffmpeg's image reader finds the first image
+// from the start number on and stops at the first missing number after
+// it. At most the first `limit` are given.
+QList<qint64> missingImages(const QString& pattern, qint64 start, qint64 end, int limit = 20);
+// What a start over a sequence with those numbers missing is told: which
+// numbers, and what the movie would hold, from its `first` image.
+QString missingImagesText(const QList<qint64>& missing, qint64 first, qint64 end);
 // The frame count of a chunk ("frame=  12 fps=..."), -1 when none.
 qint64 frameCount(const QString& chunk);
 // The proposed movie name: the source name up to its last ".", then "-movie".

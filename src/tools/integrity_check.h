@@ -1,13 +1,22 @@
 #pragma once
 
-// The integrity check of a file: ffmpeg decodes it to a null output at a
-// chosen log level, and everything it reports is handed on as it comes.
-// It runs on the process's signals; a stop is "q" to that process, which
-// is killed when it does not end within the grace period.
+// The integrity check of a file: ffmpeg decodes it to a null output, and
+// what it reports at the chosen log level is handed on as it comes. Its
+// messages are counted as the check of a job's output counts the damage of
+// its source (engine::EncodeReport, read at ffmpeg's "info" level at
+// least, where a decoder tells of the frames it patched up), so that the
+// check and a job on the same file agree; a transport stream cut off part
+// way through a packet counts as one error too. It runs on the process's
+// signals; a stop is "q" to that process, which is killed when it does not
+// end within the grace period.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "engine/encode_report.h"
+#include "ffmpeg/console_lines.h"
+#include "platform/line_reader.h"
 
 #include <memory>
 
@@ -21,8 +30,12 @@ namespace integrity {
 // The level word of a row of the log-level popup: "error", "warning",
 // "info", "verbose", "debug".
 QString levelWord(int row);
-// ffmpeg's arguments: every message tagged with its level ("[error]").
+// ffmpeg's arguments: every message tagged with its level ("[error]"), at
+// "info" or the chosen level where that says more.
 QStringList Arguments(const QString& level, const QString& source);
+// Whether a line tagged so is shown at `level`: a line of that level or a
+// more severe one, and a line without a tag.
+bool shownAtLevel(const QString& line, const QString& level);
 // The messages at error level or above in a log written with those tags.
 int errorCount(const QString& log);
 // The last line of a check: the file and what was found.
@@ -38,6 +51,8 @@ public:
     void start(const QString& ffmpeg, const QString& source, const QString& level);
     void stop();
     bool isRunning() const { return running_; }
+    // The errors the last check found in the file.
+    int errors() const { return errors_; }
     bool stopRequested() const { return stop_; }
     void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
 
@@ -47,12 +62,21 @@ signals:
     void finished(bool stopped);
 
 private:
-    void end();
+    void read(const QString& chunk);
+    void readLine(const QString& line);
+    void end(int exitCode);
 
     std::unique_ptr<platform::ProcessRunner> runner_;
     bool running_ = false;
     bool stop_ = false;
     int graceMs_ = 5000;
+    QString level_;
+    platform::LineAssembler lines_;
+    ffmpeg::ConsoleLineKinds kinds_;
+    engine::EncodeReport report_;
+    int errorLines_ = 0;
+    bool endsPartWay_ = false;
+    int errors_ = 0;
 };
 
 } // namespace kestrova

@@ -142,6 +142,28 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
 }
 
+// ffmpeg's image reader stops at the first missing number: a sequence
+// with a gap is told before the start, with the numbers and what the movie
+// would hold, and one whose end is set before the gap runs whole.
+TEST_F(ImagesToMovieTest, AGapInTheNumbersIsToldBeforeTheStart)
+{
+    ASSERT_TRUE(makeSequence(QStringLiteral("gap")));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("gap/frame-00003.PNG"))));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("gap/frame-00007.PNG"))));
+    BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("gap.mp4")));
+    EXPECT_EQ(startImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("no image numbered 3, 7"))
+                && messages[0].contains(QLatin1String("images 1 to 2 only")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
+
+    ImagesToMovie.endText = QStringLiteral("2");
+    const QJsonObject video = run(QStringLiteral("before the gap"));
+    EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(messages.size(), 1);
+}
+
 // The movie's rate is the tool's own: the first item's records keep their
 // values, and a clip encoded afterwards keeps its own rate.
 TEST_F(ImagesToMovieTest, TheToolsRateChangesNoItem)

@@ -576,6 +576,13 @@ private:
                     if (v > 0)
                         m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
                     write = false;
+                } else if (m_item.sourceHighestFrameRate > v
+                           && !sameText(m_build.request.mode, QLatin1String(ModeComplexFilterMerge))) {
+                    // One constant rate of a source whose rate varies: its
+                    // highest, which keeps every frame (the slower parts'
+                    // frames repeated); at a lower one the frames between
+                    // are dropped.
+                    v = m_item.sourceHighestFrameRate;
                 }
             }
             // No rate at all (a source whose rate was never found) writes no

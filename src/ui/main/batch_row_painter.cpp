@@ -1305,8 +1305,14 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     // "Original" keeps every frame's time, except in an output of one
     // constant rate: the row says so.
     const bool constant = plan ? !written.videoRate.isEmpty() : outputNeedsConstantFrameRate(item);
+    // A source whose rate varies is written at its highest: the frames of
+    // its slower parts are repeated.
     if (isOriginal(v.fps) && !fps.isEmpty() && constant)
-        text += QStringLiteral(" (constant)");
+        text += item.sourceHighestFrameRate > 0
+                && !writtenOtherwise(QString::number(item.sourceHighestFrameRate), written.videoRate)
+                && !written.videoRate.isEmpty()
+            ? QStringLiteral(" (constant, frames repeated)")
+            : QStringLiteral(" (constant)");
     if (!plan) {
         // A choice the start refuses: the records as they stand.
         if (v.CRF >= 0)

@@ -441,11 +441,13 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
         QFile::remove(output);
     }
 
-    // MPEG-2 holds one rate, the nearest of the few its encoder codes (the
-    // clip's average, 27.2, gives 25); so does AVI's index, whatever its
-    // encoder, at the source's rate. The row says the rate written.
+    // MPEG-2 holds one rate, one of the few its encoder codes; so does
+    // AVI's index, whatever its encoder. Both take the source's highest
+    // rate, 30, which keeps every frame (the 24 fps second's repeated),
+    // not its average, 27.2, which would drop some. The row says the rate
+    // written and that frames are repeated.
     for (const auto& [preset, held] :
-         {std::pair{"MPEG Container [.mpg]", "25"}, std::pair{"AVI Container [.avi]", ""}}) {
+         {std::pair{"MPEG Container [.mpg]", "30"}, std::pair{"AVI Container [.avi]", "30"}}) {
         SCOPED_TRACE(preset);
         resetProgramState();
         resetCurrentChoiceToDefault();
@@ -455,7 +457,8 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
         const QString sourceRate = QString(item->VideoFPS).remove(QStringLiteral(" FPS"));
         ASSERT_NEAR(sourceRate.toDouble(), 27.2, 0.05);
         const QString rate = *held ? QLatin1String(held) : sourceRate;
-        EXPECT_TRUE(VideoSummaryText(*item).contains(QLatin1Char(' ') + rate + QStringLiteral("FPS (constant)")))
+        EXPECT_TRUE(VideoSummaryText(*item).contains(QLatin1Char(' ') + rate
+                                                     + QStringLiteral("FPS (constant, frames repeated)")))
             << VideoSummaryText(*item).toStdString();
         const QString output = convert(item);
         ASSERT_FALSE(output.isEmpty());
@@ -467,7 +470,7 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
         // The frames stand on the ticks of that one rate (AVI repeats a
         // frame by an empty one, which decodes to no frame of its own).
         const std::vector<double> times = frameTimes(output);
-        ASSERT_GE(times.size(), 40u) << m_line.toStdString();
+        ASSERT_GE(times.size(), 54u) << m_line.toStdString();
         double tick = 1;
         for (size_t i = 1; i < times.size(); ++i)
             tick = std::min(tick, times[i] - times[i - 1]);

@@ -230,9 +230,11 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
         expectKeptAsDamaged(row, items[size_t(row)]);
 
     // The noise: a second of picture gone, its timestamps running on, so
-    // that every stream lasts its 10 s; what ffmpeg met there says so.
-    static const QRegularExpression errors(QStringLiteral(
-        "^(\\d+ read errors?)?( and )?(\\d+ decode errors?)? at 00:00:(\\d\\d); the source seems damaged$"));
+    // that every stream lasts its 10 s; what came out of each stream and
+    // what ffmpeg met there say so.
+    static const QRegularExpression errors(
+        QStringLiteral("^Video \\d+\\.\\d s of 10\\.0 s, audio \\d+\\.\\d s of 10\\.0 s, (\\d+ read errors?)?( and )?"
+                       "(\\d+ decode errors?)? at 00:00:(\\d\\d); the source seems damaged$"));
     const QRegularExpressionMatch noise = errors.match(items[0]->failure.reason());
     EXPECT_TRUE(noise.hasMatch()) << items[0]->failure.reason().toStdString();
     // The noise lies in the middle of the file, and so does the time of

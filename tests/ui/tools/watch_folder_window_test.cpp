@@ -475,7 +475,10 @@ TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarl
     const QByteArray whole = readAll(made);
     const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
     const QString clip = in + QStringLiteral("/clip.ts");
-    write(in, QStringLiteral("clip.ts"), whole.left(whole.size() / 2));
+    // The writer closes the file after a whole packet of 188 bytes: a
+    // file that ends part way through one was cut off.
+    const qsizetype half = whole.size() / 2 / 188 * 188;
+    write(in, QStringLiteral("clip.ts"), whole.left(half));
     scanFolders();
     ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
     const QString output = BatchItems.at(0)->outputFile->path();
@@ -483,7 +486,7 @@ TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarl
 
     QFile file(clip);
     ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write(whole.mid(whole.size() / 2));
+    file.write(whole.mid(half));
     file.close();
     // Seen changed, settled, sent again; the earlier item goes.
     for (int i = 0; i < 6; ++i) {

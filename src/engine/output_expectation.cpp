@@ -1,0 +1,239 @@
+#include "engine/output_expectation.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace kestrova::engine {
+
+namespace {
+
+// Filters that change the count of frames without changing the length:
+// rate filters, frame selection and repetition, field doubling.
+bool changesFrameCount(const QString& graph)
+{
+    static const QRegularExpression filters(
+        QStringLiteral("(^|[,;\\]\\s])(fps|framerate|select|mpdecimate|decimate|framestep|tinterlace|interlace|"
+                       "telecine|detelecine|pullup|minterpolate|yadif|bwdif|w3fdif|estdif|nnedi|tpad|loop|"
+                       "tblend|random|shuffleframes)\\s*(=|,|;|\\[|$)"));
+    return filters.match(graph).hasMatch();
+}
+
+bool isFilterOption(const QString& option)
+{
+    return option == QLatin1String("-vf") || option == QLatin1String("-lavfi")
+        || option == QLatin1String("-filter_complex") || option.startsWith(QLatin1String("-filter:v"))
+        || option == QLatin1String("-filter");
+}
+
+// A video stream's "came out" against what it should last: its own length,
+// and where the frames tell less (a gap the damage left, its timestamps
+// running on), what they hold.
+struct StreamOutcome {
+    JudgedStream judged;
+    bool framesTellLess = false;
+};
+
+QString seconds1(double seconds)
+{
+    return QString::number(std::max(0.0, seconds), 'f', 1);
+}
+
+QString streamFact(const JudgedStream& stream)
+{
+    return QStringLiteral("%1 %2 s of %3%4 s")
+        .arg(stream.kind == StreamKind::Audio ? QStringLiteral("audio") : QStringLiteral("video"),
+             seconds1(stream.produced.value_or(0)),
+             stream.expected.trimmed ? QStringLiteral("the trimmed ") : QString(), seconds1(stream.expected.seconds));
+}
+
+} // namespace
+
+std::optional<ExpectedLength> OutputExpectation::expected(std::optional<double> seconds) const
+{
+    return expectedOutputLength(arguments, source, seconds.value_or(sourceSeconds));
+}
+
+OutputExpectation expectOutput(const QStringList& arguments, const QString& source, double sourceSeconds,
+                               std::optional<double> sourceFrameRate)
+{
+    OutputExpectation e;
+    e.source = source;
+    e.arguments = arguments;
+    e.sourceSeconds = sourceSeconds;
+    e.sourceFrameRate = sourceFrameRate;
+    e.copiesTimestamps = arguments.contains(QStringLiteral("-copyts"));
+    // The options of the source's input come before its "-i".
+    qsizetype sourceAt = -1;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("-i")
+            && (arguments.at(i + 1) == source || arguments.at(i + 1) == QLatin1String("file:") + source)) {
+            sourceAt = i;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        const QString& option = arguments.at(i);
+        const QString& value = arguments.at(i + 1);
+        if (i < sourceAt && (option == QLatin1String("-skip_frame") || option == QLatin1String("-skip_frame:v"))
+            && (value == QLatin1String("nokey") || value == QLatin1String("nointra") || value == QLatin1String("all")))
+            e.keyFramesOnly = true;
+        if (isFilterOption(option) && changesFrameCount(value))
+            e.framesCounted = false;
+        if (i < sourceAt && option == QLatin1String("-r"))
+            e.framesCounted = false; // the source's frames read at another rate
+    }
+    return e;
+}
+
+std::optional<double> constantFrameRate(const QString& videoStreamLine)
+{
+    static const QRegularExpression rates(QStringLiteral("\\b(\\d+(?:\\.\\d+)?) fps, (\\d+(?:\\.\\d+)?) tbr\\b"));
+    const QRegularExpressionMatch m = rates.match(videoStreamLine);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double average = m.captured(1).toDouble();
+    const double base = m.captured(2).toDouble();
+    if (!(average > 0) || std::abs(average - base) > 0.01 * base)
+        return std::nullopt;
+    return average;
+}
+
+QString endsPartWayFact()
+{
+    return QStringLiteral("the source ends part way through a packet");
+}
+
+OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read)
+{
+    OutputVerdict verdict;
+    const EncodeReport& report = read.report;
+    const int errors = report.readErrors() + report.decodeErrors();
+    QStringList lengthFacts;
+    QStringList everyStream;
+    bool everyStreamKnown = false;
+    if (!read.estimatedLength) {
+        const std::vector<std::optional<double>> sourceLengths =
+            reportedStreamLengths(report.sourceStreams(), read.source);
+        const auto sourceLength = [&](int stream) -> std::optional<double> {
+            return stream >= 0 && size_t(stream) < sourceLengths.size() ? sourceLengths[size_t(stream)] : std::nullopt;
+        };
+        // A transport stream's own length is what its streams cover, not
+        // the span of its timestamps that the item shows.
+        double wholeSource = expectation.sourceSeconds;
+        if (read.source) {
+            double covered = 0;
+            for (const ContainerStream& stream : *read.source)
+                covered = std::max(covered, stream.seconds.value_or(0));
+            const bool transportStream = std::any_of(read.source->begin(), read.source->end(),
+                                                     [](const ContainerStream& s) { return s.id >= 0; });
+            if (transportStream && covered > 0)
+                wholeSource = covered;
+        }
+        const auto expected = [&](std::optional<double> length) {
+            return expectedOutputLength(expectation.arguments, expectation.source, length.value_or(wholeSource));
+        };
+        const auto wholeOnly = [&]() -> std::vector<JudgedStream> {
+            if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
+                return {JudgedStream{StreamKind::Video, *whole, false, std::nullopt}};
+            return {};
+        };
+        // ffmpeg's last status time is where its last frame starts: the
+        // frame's own length is still to come.
+        const auto statusSeconds = [&](int output) -> std::optional<double> {
+            if (expectation.copiesTimestamps || read.statusSeconds < 0)
+                return read.probedSeconds;
+            const std::optional<double> rate = report.outputVideoRate(output);
+            return read.statusSeconds + (rate && *rate > 0 ? 1.0 / *rate : 0.0);
+        };
+        if (read.outputs.empty())
+            lengthFacts << shortStreamFacts(wholeOnly(), statusSeconds(0));
+        for (const OutputReadings::Output& output : read.outputs) {
+            const std::vector<EncodeReport::Stream> streams = report.outputStreams(output.number);
+            const std::vector<std::optional<double>> produced = reportedStreamLengths(streams, output.streams);
+            std::vector<JudgedStream> judged;
+            int videoStreams = 0;
+            for (size_t t = 0; t < streams.size(); ++t) {
+                const EncodeReport::Stream& stream = streams[t];
+                if (stream.attached || stream.kind == StreamKind::Other)
+                    continue;
+                const EncodeReport::Origin origin = report.originOf(output.number, int(t));
+                std::optional<double> length;
+                if (origin.from == EncodeReport::Origin::From::Source) {
+                    length = sourceLength(origin.stream);
+                } else if (origin.from == EncodeReport::Origin::From::SourceThroughGraph) {
+                    // A graph's output lasts as long as its longest input of
+                    // the same kind.
+                    bool fed = false;
+                    for (const int input : report.graphInputs()) {
+                        const size_t i = size_t(input);
+                        if (i >= report.sourceStreams().size() || report.sourceStreams()[i].kind != stream.kind)
+                            continue;
+                        fed = true;
+                        const std::optional<double> own = sourceLength(input);
+                        length = own && (!length || *own > *length) ? own : length;
+                    }
+                    if (!fed)
+                        continue;
+                } else {
+                    continue;
+                }
+                // Key frames only: the picture ends at the last of them.
+                if (stream.kind == StreamKind::Video && expectation.keyFramesOnly)
+                    continue;
+                if (stream.kind == StreamKind::Video)
+                    ++videoStreams;
+                if (const std::optional<ExpectedLength> e = expected(length))
+                    judged.push_back({stream.kind, *e, length.has_value(), produced[t]});
+            }
+            if (streams.empty())
+                judged = wholeOnly();
+            std::optional<double> whole;
+            for (const std::optional<double>& seconds : produced) {
+                if (seconds && (!whole || *seconds > *whole))
+                    whole = seconds;
+            }
+            if (!whole && read.outputs.size() == 1)
+                whole = statusSeconds(output.number);
+            lengthFacts << shortStreamFacts(judged, whole);
+
+            // What came out of each stream, for the message of a loss: the
+            // picture's frames say how much of it there is where damage
+            // left a gap that its timestamps run over.
+            everyStreamKnown = !judged.empty() && std::all_of(judged.begin(), judged.end(), [](const auto& s) {
+                return s.ownLength && s.produced.has_value();
+            });
+            for (JudgedStream& stream : judged) {
+                const std::optional<EncodeReport::FrameCounts>& frames = report.frameCounts();
+                if (stream.kind == StreamKind::Video && videoStreams == 1 && read.outputs.size() == 1 && frames
+                    && expectation.framesCounted && expectation.sourceFrameRate && stream.produced) {
+                    const double decoded = double(frames->written - frames->repeated + frames->dropped);
+                    stream.produced = std::min(*stream.produced, decoded / *expectation.sourceFrameRate);
+                }
+                if (everyStreamKnown)
+                    everyStream << streamFact(stream);
+            }
+        }
+    }
+    verdict.fellShort = !lengthFacts.isEmpty();
+    const bool damaged = verdict.fellShort || errors > 0 || read.sourceEndsPartWay;
+    if (!damaged)
+        return verdict;
+    // Each error lost or spoilt part of the source: a read error skips what
+    // the demuxer could not read, a decode error is a frame given up or
+    // patched up (and the frames that follow it until the next key frame).
+    // What came out of each stream, where part of it is lost or spoilt; a
+    // source cut off part way through a packet is itself as long as what
+    // came out of it.
+    if (verdict.fellShort || errors > 0)
+        verdict.facts = everyStreamKnown ? everyStream : lengthFacts;
+    if (errors > 0)
+        verdict.facts << sourceErrorsFact(report.readErrors(), report.decodeErrors(), report.firstErrorSeconds());
+    if (read.sourceEndsPartWay) {
+        verdict.facts << endsPartWayFact();
+        verdict.fellShort = true;
+    }
+    return verdict;
+}
+
+} // namespace kestrova::engine

@@ -1,0 +1,97 @@
+#pragma once
+
+// What a job's output is expected to hold, and the verdict on what it
+// holds. The expectation is made when the encode starts, from the line
+// the job runs and the facts of its source: what the line leaves of the
+// source's length (its seek and duration options), whether the user's
+// decoding choice keeps only key frames (Skip Frame "Nokey": the picture
+// then ends at the last key frame, and its length says nothing of damage),
+// whether the line's filters change the count of frames, and the source's
+// frame rate. The check then reads the files and ffmpeg's report of the
+// run (OutputReadings) and judges them against it (judgeOutput), a pure
+// function: each output stream is measured against the source stream the
+// report maps it from, as the files present them (an edit list's trim, a
+// recording's start at 10 s, a sound that starts late), and the errors
+// ffmpeg met reading and decoding the source are counted as EncodeReport
+// counts them.
+
+#include "engine/encode_report.h"
+#include "engine/output_length.h"
+#include "engine/stream_lengths.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova::engine {
+
+struct OutputExpectation {
+    QString source; // the source's path, as the line reads it
+    QStringList arguments;
+    double sourceSeconds = 0; // the source's whole length, as its item gives it
+    // The source's frame rate where it is one constant rate; nullopt for a
+    // variable one or none.
+    std::optional<double> sourceFrameRate;
+    // The line counts the output's time from the source's timestamps
+    // (-copyts): ffmpeg's status time is then no length.
+    bool copiesTimestamps = false;
+    // The source's picture is decoded at its key frames only.
+    bool keyFramesOnly = false;
+    // The line's filters keep the count of frames (no rate filter, no
+    // frame selection, no field doubling): the frames the encode wrote tell
+    // how much picture came out.
+    bool framesCounted = true;
+
+    // What the line leaves of `seconds` of the source (of its whole length
+    // when nullopt); nullopt when the line's length cannot be told.
+    std::optional<ExpectedLength> expected(std::optional<double> seconds) const;
+};
+
+// The expectation of the encode line `arguments` over `source`, whose item
+// gives it `sourceSeconds` and the rate `sourceFrameRate`.
+OutputExpectation expectOutput(const QStringList& arguments, const QString& source, double sourceSeconds,
+                               std::optional<double> sourceFrameRate);
+
+// A source's constant frame rate from ffmpeg's report line of its video
+// stream ("..., 25 fps, 25 tbr, 12800 tbn"): the rate where the average and
+// the base rate agree, else nullopt.
+std::optional<double> constantFrameRate(const QString& videoStreamLine);
+
+// What the check read: ffmpeg's report of the encode run, its last status
+// time (or the probe of the output where that is no length), and the
+// files' own streams.
+struct OutputReadings {
+    EncodeReport report;
+    bool estimatedLength = false;
+    double statusSeconds = -1;
+    std::optional<double> probedSeconds;
+    std::optional<std::vector<ContainerStream>> source;
+    // The source is a transport stream whose last packet is cut off.
+    bool sourceEndsPartWay = false;
+    struct Output {
+        int number = 0;
+        QString file;
+        std::optional<std::vector<ContainerStream>> streams;
+    };
+    std::vector<Output> outputs;
+};
+
+struct OutputVerdict {
+    // What came out of each stream against the source's, the errors and
+    // where the first came; empty for a whole output.
+    QStringList facts;
+    bool fellShort = false;
+    bool damaged() const { return !facts.isEmpty(); }
+    // "Video 4.8 s of 10.0 s, audio 10.0 s of 10.0 s, 1 read error and 1
+    // decode error at 00:00:04; the source seems damaged or cut"
+    QString reason() const { return damagedSourceReason(facts, fellShort); }
+};
+
+OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read);
+
+// The fact of a transport stream cut part way through a packet.
+QString endsPartWayFact();
+
+} // namespace kestrova::engine

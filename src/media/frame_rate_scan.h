@@ -1,0 +1,32 @@
+#pragma once
+
+// The highest frame rate of a source whose frames' times vary (a phone's
+// clip that goes from 24 to 30 fps as the light changes, a screen
+// recording). Its header does not tell it: Matroska states the first
+// frames' duration ("24 fps" for the whole clip), MP4 the average and a
+// guess of the base rate ("26.89 fps, 120 tbr"). A constant-rate output
+// of such a source keeps every frame only at the highest rate; at a lower
+// one ffmpeg drops the frames that fall between. The rate is read from the
+// times of the first video stream's packets, which ffmpeg lists without
+// decoding (its framecrc output of a stream copy).
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kestrova {
+
+// Whether the probe's report of a source leaves its highest rate untold:
+// a Matroska or WebM file, or a video stream whose average rate and base
+// rate differ.
+bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine);
+// ffmpeg's arguments that list the first video stream's packets.
+QStringList frameRateScanArguments(const QString& path);
+// The highest rate of the packets listed, over a few frames at a time:
+// a common rate where it is within half a percent of one (the higher of
+// two the times' ticks cannot tell apart, which drops no frame); nullopt
+// when fewer than a few frames are listed.
+std::optional<double> highestFrameRate(const QString& framecrcOutput);
+
+} // namespace kestrova

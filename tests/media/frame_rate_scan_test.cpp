@@ -1,0 +1,69 @@
+// The highest rate of a source whose frames' times vary, from the packet
+// list ffmpeg gives of its video: times rounded to the container's ticks,
+// packets out of presentation order, rates near a common one and none.
+
+#include "media/frame_rate_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrova {
+namespace {
+
+// A framecrc listing of frames at each of `rates` for `seconds` each, in
+// ticks of 1/`scale` s, every third pair of frames swapped as B-frames
+// leave them. In ticks of a millisecond 29.97 and 30 fps cannot be told
+// apart over a few frames: the higher, which drops none.
+QString listing(const std::vector<double>& rates, double seconds, int scale)
+{
+    QString text = QStringLiteral("#tb 0: 1/%1\n#media_type 0: video\n").arg(scale);
+    std::vector<qint64> times;
+    double t = 0;
+    for (const double rate : rates) {
+        for (int i = 0; i < int(std::lround(rate * seconds)); ++i) {
+            times.push_back(std::llround(t * scale));
+            t += 1.0 / rate;
+        }
+    }
+    for (size_t i = 2; i + 1 < times.size(); i += 3)
+        std::swap(times[i], times[i + 1]);
+    for (const qint64 pts : times)
+        text += QStringLiteral("0, %1, %1, 1, 100, 0x0\n").arg(pts);
+    return text;
+}
+
+TEST(FrameRateScan, TheHighestRateOfTheFrames)
+{
+    struct Case {
+        std::vector<double> rates;
+        int scale;
+        double highest;
+    };
+    for (const Case& c :
+         {Case{{24, 30}, 1000, 30}, Case{{30, 24}, 1000, 30}, Case{{30000.0 / 1001}, 90000, 30000.0 / 1001},
+          Case{{30000.0 / 1001}, 1000, 30}, Case{{25}, 1000, 25}, Case{{15, 60}, 1000, 60}, Case{{12.5, 20}, 1000, 20},
+          Case{{24000.0 / 1001, 24}, 1000, 24}}) {
+        SCOPED_TRACE(c.highest);
+        const std::optional<double> found = highestFrameRate(listing(c.rates, 3, c.scale));
+        ASSERT_TRUE(found);
+        EXPECT_NEAR(*found, c.highest, 1e-9);
+    }
+    EXPECT_FALSE(highestFrameRate(listing({25}, 0.2, 1000)));
+    EXPECT_FALSE(highestFrameRate(QStringLiteral("0, 1, 1, 1, 100, 0x0\n")));
+}
+
+TEST(FrameRateScan, OnlyWhereTheHeaderLeavesItUntold)
+{
+    EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, matroska,webm, from 'a.mkv':\n"),
+                                 QStringLiteral("Stream #0:0: Video: h264, 160x90, 24 fps, 24 tbr, 1k tbn")));
+    EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':\n"),
+                                 QStringLiteral("Stream #0:0[0x1](und): Video: h264, 26.89 fps, 120 tbr, 16k tbn")));
+    EXPECT_FALSE(mayVaryFrameRate(QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':\n"),
+                                  QStringLiteral("Stream #0:0[0x1](und): Video: h264, 25 fps, 25 tbr, 12800 tbn")));
+    EXPECT_FALSE(mayVaryFrameRate(QStringLiteral("Input #0, avi, from 'a.avi':\n"),
+                                  QStringLiteral("Stream #0:0: Video: mpeg4, 29.97 fps, 29.97 tbr, 29.97 tbn")));
+}
+
+} // namespace
+} // namespace kestrova

@@ -1,0 +1,121 @@
+#pragma once
+
+// Sources as recorders, editors and downloads leave them, beside the ones
+// of cut_and_multitrack_media.h: an MP4 trimmed by an edit list (a phone's
+// or an editor's cut, the media still whole under it), two transport
+// stream recordings joined end to end (their timestamps jump at the join),
+// a transport stream that stopped part way through a packet, noise at any
+// place of a file, garbage in the sound's packets, a recording whose sound
+// starts late and one whose timeline starts at 10 s. Each maker returns
+// true when the file was written.
+
+#include "support/cut_and_multitrack_media.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace kestrova::test {
+
+// A clip of `seconds` (320x180 at `rate` fps, a key frame every 2 s, a mono
+// 48 kHz tone), with `extra` options before the output name.
+inline bool makeRecorderClip(const QString& path, double seconds, const QStringList& extra = {},
+                             const QString& rate = QStringLiteral("25"))
+{
+    const QString length = QString::number(seconds);
+    QStringList args{
+        QStringLiteral("-f"),       QStringLiteral("lavfi"),
+        QStringLiteral("-i"),       QStringLiteral("testsrc2=size=320x180:rate=%1:duration=%2").arg(rate, length),
+        QStringLiteral("-f"),       QStringLiteral("lavfi"),
+        QStringLiteral("-i"),       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+        QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+        QStringLiteral("-preset"),  QStringLiteral("veryfast"),
+        QStringLiteral("-g"),       QStringLiteral("50"),
+        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+        QStringLiteral("-c:a"),     QStringLiteral("aac")};
+    args << extra << path;
+    return media_detail::ffmpegRun(args);
+}
+
+// `whole` trimmed by a stream copy that starts at `from` s: the MP4 keeps
+// the frames from the key frame before, and an edit list that shows them
+// from `from` on.
+inline bool makeEditListedCopy(const QString& whole, const QString& trimmed, double from)
+{
+    return media_detail::ffmpegRun({QStringLiteral("-ss"), QString::number(from), QStringLiteral("-i"), whole,
+                                    QStringLiteral("-c"), QStringLiteral("copy"), trimmed});
+}
+
+// Two recordings of `seconds` each in one transport stream, the second's
+// clock `jump` s on, as `cat a.ts b.ts` joins them.
+inline bool makeJoinedTs(const QString& path, double seconds, double jump)
+{
+    const QString first = path + QStringLiteral(".1.ts");
+    const QString second = path + QStringLiteral(".2.ts");
+    if (!makeRecorderClip(first, seconds)
+        || !makeRecorderClip(second, seconds, {QStringLiteral("-output_ts_offset"), QString::number(jump)}))
+        return false;
+    QFile a(first);
+    QFile b(second);
+    QFile joined(path);
+    const bool written = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && joined.open(QIODevice::WriteOnly)
+        && joined.write(a.readAll()) > 0 && joined.write(b.readAll()) > 0;
+    QFile::remove(first);
+    QFile::remove(second);
+    return written;
+}
+
+// The first `share` of a transport stream's bytes, ending part way through
+// a 188-byte packet, as a recording that stopped leaves it.
+inline bool makeCutMidPacketCopy(const QString& whole, const QString& cut, double share)
+{
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    qsizetype length = qsizetype(double(bytes.size()) * share);
+    if (length % 188 == 0)
+        length += 97;
+    return length < bytes.size() && media_detail::writeText(cut, bytes.left(length));
+}
+
+// A copy of `whole` with `bytes` of noise (the same noise each time) from
+// `share` of its length on.
+inline bool makeNoisyCopyAt(const QString& whole, const QString& noisy, double share, qsizetype bytes)
+{
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = in.readAll();
+    const qsizetype from = qsizetype(double(data.size()) * share);
+    if (from + bytes > data.size())
+        return false;
+    quint32 x = 1;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        x = (x * 1103515245u + 12345u) & 0x7fffffffu;
+        data[from + i] = char((x >> 16) & 0xff);
+    }
+    return media_detail::writeText(noisy, data);
+}
+
+// A copy of `whole` whose sound packets hold garbage here and there (ffmpeg's
+// noise bitstream filter), the picture untouched.
+inline bool makeGarbledSoundCopy(const QString& whole, const QString& garbled)
+{
+    return media_detail::ffmpegRun({QStringLiteral("-i"), whole, QStringLiteral("-c"), QStringLiteral("copy"),
+                                    QStringLiteral("-bsf:a"), QStringLiteral("noise=amount=200"), garbled});
+}
+
+// A recording of `seconds` of picture whose sound starts `late` s in.
+inline bool makeLateSoundClip(const QString& path, double seconds, double late)
+{
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + QString::number(seconds),
+         QStringLiteral("-itsoffset"), QString::number(late), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + QString::number(seconds - late),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), path});
+}
+
+} // namespace kestrova::test

@@ -1,0 +1,427 @@
+// The verdict a user gets for sources as phones, recorders, editors and
+// downloads make them: each added with Add Files, given a built-in preset
+// and started with Start All, "Send Source File to the Trash" on. A whole
+// source ends green and goes to the trash; a damaged one ends red, its
+// output kept and its source in place, the row saying what came out of
+// each stream. Check Integrity, run on the same source from its window,
+// finds errors exactly where the job was red for damage.
+
+#include "batch_list_fixture.h"
+
+#include "controls/canvas.h"
+#include "media/chapter_metadata.h"
+#include "media/import_driver.h"
+#include "media/new_item.h"
+#include "platform/desktop_services.h"
+#include "platform/file_manager.h"
+#include "records/chapters_record.h"
+#include "support/phone_clips.h"
+#include "support/recorded_media.h"
+#include "ui/presets/preset_apply.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace kestrova::test {
+namespace {
+
+struct SourceCase {
+    QString name;                                  // the source's file name
+    std::function<bool(const QString& path)> make; // writes it
+    const char* preset;
+    bool whole;                                  // what the user should be told
+    QString reason;                              // a red row's reason, as a pattern
+    std::function<void(BatchItem&)> choose = {}; // the user's choices beside the preset
+};
+
+class VerdictTableTest : public BatchListFixture {
+protected:
+    void SetUp() override
+    {
+        BatchListFixture::SetUp();
+        platform::setFileManagerForTesting(&fileManager);
+        platform::setTrashServiceForTesting(&trash);
+        prefs().PrefSendtoTrash = true;
+        prefs().PrefMaxBatchThreads = 3;
+        ASSERT_TRUE(sources.isValid());
+    }
+    void TearDown() override
+    {
+        platform::setFileManagerForTesting(nullptr);
+        platform::setTrashServiceForTesting(nullptr);
+        BatchListFixture::TearDown();
+    }
+
+    static bool haveTools()
+    {
+        return !findTool(QStringLiteral("ffmpeg")).isEmpty() && !findTool(QStringLiteral("ffprobe")).isEmpty();
+    }
+
+    void clickLeftPane(int y)
+    {
+        Canvas* pane = window->CanvasLeftPane;
+        const QPointF at(20, y);
+        const QPointF global = pane->mapToGlobal(at);
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &release);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pane, &leave);
+    }
+
+    // Makes every case's source, adds them all, gives each its preset and
+    // choices, starts all and waits for every job to end.
+    std::vector<BatchItemPtr> run(const std::vector<SourceCase>& cases)
+    {
+        QStringList files;
+        for (const SourceCase& c : cases) {
+            const QString path = sources.filePath(c.name);
+            if (!c.make(path)) {
+                ADD_FAILURE() << "could not make " << c.name.toStdString();
+                return {};
+            }
+            files << path;
+        }
+        showList();
+        window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with its captions
+        fakeDialogs.chosenFiles = files;
+        clickLeftPane(20);
+        fakeDialogs.chosenFiles.clear();
+        if (!runEventsUntil([] { return !importIsRunning(); }, 120000) || BatchItems.count() != files.size()) {
+            ADD_FAILURE() << "the import gave " << BatchItems.count() << " items";
+            return {};
+        }
+        for (int row = 0; row < int(cases.size()); ++row) {
+            batchListView().SelectedBatchIndex = row;
+            PresetApplySteps steps;
+            applyPresetChoice({QLatin1String(cases[size_t(row)].preset), QString()}, {}, steps);
+            if (cases[size_t(row)].choose)
+                cases[size_t(row)].choose(*BatchItems.at(row));
+        }
+        const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+        clickLeftPane(120);
+        const bool ended = runEventsUntil(
+            [&] {
+                return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
+                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
+                });
+            },
+            300000);
+        if (!ended) {
+            ADD_FAILURE() << "the jobs did not end";
+            return {};
+        }
+        return items;
+    }
+
+    // What Check Integrity's window says of the item's source at its
+    // first level: its closing line.
+    QString integrityVerdict(const BatchItemPtr& item)
+    {
+        WindowCheckIntegrity& check = WindowCheckIntegrity::instance();
+        check.setItem(item);
+        check.CheckButton_Action();
+        if (!runEventsUntil([&] { return !check.isChecking(); }, 60000))
+            return QStringLiteral("the check did not end");
+        const QStringList lines = check.TextAreaLog->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+
+    static QString rowText(const std::vector<TextRecorder::Text>& texts)
+    {
+        QStringList all;
+        for (const TextRecorder::Text& t : texts)
+            all << t.text;
+        return all.join(QStringLiteral(" | "));
+    }
+
+    // The verdict of every case: the row, the source, the output and what
+    // Check Integrity says of the source.
+    void expectVerdicts(const std::vector<SourceCase>& cases, const std::vector<BatchItemPtr>& items)
+    {
+        ASSERT_EQ(items.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const SourceCase& c = cases[i];
+            const BatchItemPtr& item = items[i];
+            const auto texts = rowTexts(int(i));
+            SCOPED_TRACE(c.name.toStdString() + " to " + c.preset + ": " + rowText(texts).toStdString());
+            const QString source = sources.filePath(c.name);
+            ASSERT_TRUE(item->outputFile);
+            const QString output = item->outputFile->path();
+            if (c.whole) {
+                EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+                EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+                EXPECT_TRUE(trash.moved.contains(source)) << "a whole source goes to the trash";
+                EXPECT_GT(QFileInfo(output).size(), 0);
+                EXPECT_FALSE(findExact(texts, QStringLiteral("Retry")));
+            } else {
+                EXPECT_FALSE(item->IsConverted);
+                ASSERT_TRUE(item->failure.isSet());
+                EXPECT_TRUE(QFileInfo::exists(source)) << "the source stays where it is";
+                EXPECT_FALSE(trash.moved.contains(source)) << "a damaged source is never trashed";
+                const QRegularExpression reason(c.reason);
+                EXPECT_TRUE(reason.match(item->failure.reason()).hasMatch())
+                    << item->failure.reason().toStdString() << "\n"
+                    << item->EncodeTerminalOutput.right(2500).toStdString();
+                EXPECT_TRUE(findText(texts, item->failure.reason().left(20))) << "no reason on the row";
+                EXPECT_TRUE(findExact(texts, QStringLiteral("Retry")));
+                if (!item->failure.keptOutput().isEmpty()) {
+                    EXPECT_GT(QFileInfo(item->failure.keptOutput()).size(), 0) << "the output stays";
+                }
+            }
+            if (QFileInfo::exists(source)) {
+                const QString integrity = integrityVerdict(item);
+                EXPECT_EQ(integrity.endsWith(QLatin1String("No errors found.")), c.whole)
+                    << "Check Integrity says: " << integrity.toStdString();
+            }
+        }
+    }
+
+    static int frameCount(const QString& path)
+    {
+        QString output;
+        runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+                &output);
+        return output.trimmed().toInt();
+    }
+
+    platform::FakeFileManager fileManager;
+    platform::FakeTrash trash;
+    QTemporaryDir sources;
+};
+
+// A work file beside the sources, made by `make` and removed again.
+QString workFile(const QString& path, const char* suffix)
+{
+    return path + QLatin1String(suffix);
+}
+
+bool cameraMp4TrimmedAt(const QString& path, double from)
+{
+    const QString whole = workFile(path, ".whole.mp4");
+    const bool made = makeRecorderClip(whole, 10.0) && makeEditListedCopy(whole, path, from);
+    QFile::remove(whole);
+    return made;
+}
+
+bool transportStreamCutAt(const QString& path, double share)
+{
+    const QString whole = workFile(path, ".whole.ts");
+    const bool made = makeRecorderClip(whole, 6.0) && makeCutMidPacketCopy(whole, path, share);
+    QFile::remove(whole);
+    return made;
+}
+
+bool noisyMkvAt(const QString& path, double share)
+{
+    const QString whole = workFile(path, ".whole.mkv");
+    const bool made = makeRecorderClip(whole, 6.0) && makeNoisyCopyAt(whole, path, share, 6000);
+    QFile::remove(whole);
+    return made;
+}
+
+TEST_F(VerdictTableTest, HealthySourcesEndGreenAndGoToTheTrash)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<SourceCase> cases{
+        {QStringLiteral("phone trimmed.mp4"),
+         [](const QString& p) { return cameraMp4TrimmedAt(p, 1.3); },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+        {QStringLiteral("editor trimmed.mp4"),
+         [](const QString& p) { return cameraMp4TrimmedAt(p, 1.3); },
+         "WEBM Container [.webm]",
+         true,
+         {}},
+        {QStringLiteral("two recordings.ts"),
+         [](const QString& p) { return makeJoinedTs(p, 5.0, 100.0); },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+        {QStringLiteral("short sound.mp4"),
+         [](const QString& p) { return makeShortSoundClip(p, 4.0, 3.0); },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+        {QStringLiteral("long sound.mkv"),
+         [](const QString& p) { return makeShortSoundClip(p, 3.0, 4.0); },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+        {QStringLiteral("late sound.mp4"),
+         [](const QString& p) { return makeLateSoundClip(p, 6.0, 2.0); },
+         "MATROSKA Container [.mkv]",
+         true,
+         {}},
+        {QStringLiteral("late sound to mp4.mp4"),
+         [](const QString& p) { return makeLateSoundClip(p, 6.0, 2.0); },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+        {QStringLiteral("timeline at 10 s.mkv"),
+         [](const QString& p) {
+             return makeRecorderClip(p, 5.0, {QStringLiteral("-output_ts_offset"), QStringLiteral("10")});
+         },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+        {QStringLiteral("timeline at 10 s.ts"),
+         [](const QString& p) {
+             return makeRecorderClip(p, 5.0, {QStringLiteral("-output_ts_offset"), QStringLiteral("10")});
+         },
+         "MATROSKA Container [.mkv]",
+         true,
+         {}},
+        {QStringLiteral("key frames only.mp4"),
+         [](const QString& p) { return makeRecorderClip(p, 10.0); },
+         "MP4 Container [.mp4]",
+         true,
+         {},
+         [](BatchItem& item) { item.advanced()->EncodeOption_DecodeFrameFilter = 3; }},
+        {QStringLiteral("slides with chapters.mp4"),
+         [](const QString& p) { return makeRecorderClip(p, 120.0, {}, QStringLiteral("1")); },
+         "MP4 Container [.mp4]",
+         true,
+         {},
+         [](BatchItem& item) {
+             if (!item.chapters())
+                 item.EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
+             item.chapters()->ChaptersCreateChapterMarkers = true;
+             QFile file(chapterMetadataFilePath(item));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(chapterMetadataText({{QStringLiteral("Chapter 1"), QStringLiteral("00:00:00.000"),
+                                              QStringLiteral("00:01:00.000"), QStringLiteral("1/1000")},
+                                             {QStringLiteral("Chapter 2"), QStringLiteral("00:01:00.000"),
+                                              QStringLiteral("00:02:00.000"), QStringLiteral("1/1000")}})
+                            .toUtf8());
+         }},
+        // DV writes a frame only with its share of sound, and its rate is
+        // PAL's: the file is whole.
+        {QStringLiteral("camera at 27.1 fps.mp4"),
+         [](const QString& p) { return makeRecorderClip(p, 4.0, {}, QStringLiteral("271/10")); },
+         "DV PAL [.dv]",
+         true,
+         {}},
+    };
+    const std::vector<BatchItemPtr> items = run(cases);
+    expectVerdicts(cases, items);
+    ASSERT_EQ(items.size(), cases.size());
+    // The trimmed MP4 shows 8.7 s, and the output holds them.
+    EXPECT_EQ(items[0]->PlayTime, QStringLiteral("00:00:08.70"));
+    EXPECT_EQ(frameCount(items[0]->outputFile->path()), 217);
+}
+
+TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOut)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString lossOfEach =
+        QStringLiteral("^Video \\d+\\.\\d s of 6\\.0 s, audio \\d+\\.\\d s of 6\\.0 s, .*at 00:00:0\\d; the source "
+                       "seems damaged");
+    const std::vector<SourceCase> cases{
+        {QStringLiteral("noise at the start.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.05); },
+         "MATROSKA Container [.mkv]", false, QStringLiteral(".")},
+        {QStringLiteral("noise at a quarter.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.25); },
+         "MATROSKA Container [.mkv]", false, lossOfEach},
+        {QStringLiteral("noise in the middle.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.5); },
+         "MP4 Container [.mp4]", false, lossOfEach},
+        {QStringLiteral("noise at three quarters.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.75); },
+         "MATROSKA Container [.mkv]", false, lossOfEach},
+        {QStringLiteral("zeroed tail.mp4"),
+         [](const QString& p) {
+             const QString whole = workFile(p, ".whole.mp4");
+             const bool made = makeRecorderClip(whole, 6.0, {QStringLiteral("-movflags"), QStringLiteral("+faststart")})
+                 && makeZeroedTailCopy(whole, p, 0.4);
+             QFile::remove(whole);
+             return made;
+         },
+         "MP4 Container [.mp4]", false, QStringLiteral("^Video \\d\\.\\d s of 6\\.0 s, audio \\d\\.\\d s of 6\\.0 s")},
+        {QStringLiteral("garbled sound.mp4"),
+         [](const QString& p) {
+             const QString whole = workFile(p, ".whole.mp4");
+             const bool made = makeRecorderClip(whole, 6.0) && makeGarbledSoundCopy(whole, p);
+             QFile::remove(whole);
+             return made;
+         },
+         "MP4 Container [.mp4]", false, QStringLiteral("^Video 6\\.0 s of 6\\.0 s, audio .*decode errors? at ")},
+    };
+    expectVerdicts(cases, run(cases));
+}
+
+// A recording that stopped part way through a packet, cut at several
+// places and each run several times: which of its messages ffmpeg prints
+// for the broken last frame differs from run to run, the verdict may not.
+TEST_F(VerdictTableTest, ATransportStreamCutPartWayThroughAPacketIsRedInEveryRun)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    std::vector<SourceCase> cases;
+    for (const double share : {0.3, 0.45, 0.6, 0.72, 0.85}) {
+        for (int copy = 0; copy < 3; ++copy) {
+            cases.push_back(
+                {QStringLiteral("recording cut at %1 (%2).ts").arg(int(share * 100)).arg(copy + 1),
+                 [share](const QString& p) { return transportStreamCutAt(p, share); },
+                 copy == 1 ? "MATROSKA Container [.mkv]" : "MP4 Container [.mp4]", false,
+                 QStringLiteral("(part way through a packet|errors? at 00:00:0\\d).*; the source seems damaged")});
+        }
+    }
+    expectVerdicts(cases, run(cases));
+}
+
+TEST_F(VerdictTableTest, AVariableRateSourceKeepsEveryFrameInAConstantRateOutput)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<SourceCase> cases{
+        {QStringLiteral("phone 24 then 30.mkv"),
+         [](const QString& p) {
+             return makeVariableRateClip(p, {24, 30}, 3.0);
+         },
+         "AVI Container [.avi]",
+         true,
+         {}},
+        {QStringLiteral("phone 24 then 30.mp4"),
+         [](const QString& p) {
+             return makeVariableRateClip(p, {24, 30}, 3.0);
+         },
+         "AVI Container [.avi]",
+         true,
+         {}},
+        {QStringLiteral("phone 24 then 30 to mp4.mkv"),
+         [](const QString& p) {
+             return makeVariableRateClip(p, {24, 30}, 3.0);
+         },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
+    };
+    const std::vector<BatchItemPtr> items = run(cases);
+    expectVerdicts(cases, items);
+    ASSERT_EQ(items.size(), cases.size());
+    // 72 frames at 24 fps and 90 at 30: every one is in the output; a
+    // constant rate is the highest, frames repeated where the source was
+    // slower.
+    for (size_t row = 0; row < items.size(); ++row) {
+        SCOPED_TRACE(cases[row].name.toStdString());
+        EXPECT_GE(frameCount(items[row]->outputFile->path()), 162);
+    }
+    for (int row : {0, 1}) {
+        const auto texts = rowTexts(row);
+        EXPECT_TRUE(findText(texts, QStringLiteral("30FPS (constant, frames"))) << rowText(texts).toStdString();
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
