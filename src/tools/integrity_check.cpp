@@ -53,7 +53,7 @@ bool shownAtLevel(const QString& line, const QString& level)
     return tag.isEmpty() || levelRank(tag) <= levelRank(level);
 }
 
-QStringList Arguments(const QString& level, const QString& source)
+QStringList arguments(const QString& level, const QString& source)
 {
     const QString run = levelRank(level) > levelRank(u"info") ? level : QStringLiteral("info");
     return {
@@ -72,7 +72,7 @@ int errorCount(const QString& log)
     return errors;
 }
 
-QString Summary(const QString& source, int errors, bool stopped)
+QString summary(const QString& source, int errors, bool stopped)
 {
     if (stopped)
         return QStringLiteral("Checking of %1 cancelled by user.").arg(source);
@@ -105,7 +105,7 @@ void IntegrityCheck::start(const QString& ffmpeg, const QString& source, const Q
     kinds_.reset();
     errorLines_ = 0;
     errors_ = 0;
-    const QStringList arguments = integrity::Arguments(level, source);
+    const QStringList arguments = integrity::arguments(level, source);
     report_.begin(arguments, source);
     const std::optional<engine::TransportStreamFacts> ts = engine::readTransportStream(source, false);
     endsPartWay_ = ts && ts->endsPartWay;

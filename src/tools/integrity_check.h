@@ -32,14 +32,14 @@ namespace integrity {
 QString levelWord(int row);
 // ffmpeg's arguments: every message tagged with its level ("[error]"), at
 // "info" or the chosen level where that says more.
-QStringList Arguments(const QString& level, const QString& source);
+QStringList arguments(const QString& level, const QString& source);
 // Whether a line tagged so is shown at `level`: a line of that level or a
 // more severe one, and a line without a tag.
 bool shownAtLevel(const QString& line, const QString& level);
 // The messages at error level or above in a log written with those tags.
 int errorCount(const QString& log);
 // The last line of a check: the file and what was found.
-QString Summary(const QString& source, int errors, bool stopped);
+QString summary(const QString& source, int errors, bool stopped);
 } // namespace integrity
 
 class IntegrityCheck : public QObject {

@@ -77,7 +77,7 @@ std::span<const char* const> characterSets()
 {
     return kCharacterSets;
 }
-std::span<const char* const> Fonts()
+std::span<const char* const> fonts()
 {
     return kFonts;
 }

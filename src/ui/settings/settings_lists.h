@@ -12,6 +12,6 @@ namespace kestrova::settings_lists {
 std::span<const char* const> subtitleLanguageRows(); // 109 rows, "Default" first
 std::span<const char* const> audioLanguages();       // 109 rows, "Default" first
 std::span<const char* const> characterSets();        // 98 rows, "Auto" first
-std::span<const char* const> Fonts();                // 29 font families
+std::span<const char* const> fonts();                // 29 font families
 
 } // namespace kestrova::settings_lists

@@ -122,7 +122,7 @@ const FormControl<WindowSettings> kForm[] = {
     {CTRL(Convert_SubtitleSetAsDefault), .page = 3, .place = {186, 368, 212, 20}, .text = "Set as default Subtitle Stream", .handler = &WindowSettings::Convert_SubtitleSetAsDefault_Action, .tab = 17},
     {CTRL(HardburnStyleSeparator), .page = 4, .place = {20, 225, 477, 18}},
     {CTRL(Convert_HardburningForceStyle), .page = 4, .place = {30, 246, 332, 20}, .text = "Force Font Styling (Only for Text based subtitles)", .handler = &WindowSettings::Convert_HardburningForceStyle_Action, .tab = 14},
-    {CTRL(Convert_HardburningFont), .page = 4, .place = {186, 276, 200, 20}, .rows = settings_lists::Fonts(), .handler = &WindowSettings::Convert_HardburningFont_Change, .tab = 16},
+    {CTRL(Convert_HardburningFont), .page = 4, .place = {186, 276, 200, 20}, .rows = settings_lists::fonts(), .handler = &WindowSettings::Convert_HardburningFont_Change, .tab = 16},
     {CTRL(Convert_HardburningFontSize), .page = 4, .place = {186, 310, 200, 20}, .rows = kFontSizes, .selected = 8, .handler = &WindowSettings::Convert_HardburningFontSize_Change, .tab = 17},
     {CTRL(Convert_HardburningFontColor), .page = 4, .place = {186, 344, 59, 20}, .handler = &WindowSettings::Convert_HardburningFontColor_MouseUp, .tab = 18},
     {CTRL(Convert_HardburningForceBackground), .page = 4, .place = {186, 376, 145, 20}, .text = "Draw Background", .handler = &WindowSettings::Convert_HardburningForceBackground_Action, .tab = 19},

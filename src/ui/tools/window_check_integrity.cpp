@@ -112,7 +112,7 @@ void WindowCheckIntegrity::CheckButton_Action()
 
 void WindowCheckIntegrity::checkEnded(bool stopped)
 {
-    TextAreaLog->appendText(QStringLiteral("\n\n\n") + integrity::Summary(m_checkedFile, m_check->errors(), stopped));
+    TextAreaLog->appendText(QStringLiteral("\n\n\n") + integrity::summary(m_checkedFile, m_check->errors(), stopped));
     CheckProgressBar->hide();
     CheckProgressBar->setEnabled(false);
     PopupMenuLogType->setEnabled(true);
