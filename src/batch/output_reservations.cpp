@@ -4,6 +4,7 @@
 #include "batch/remembered_settings.h"
 #include "batch/tool_settings.h"
 #include "platform/checked_read.h"
+#include "platform/command_text.h"
 #include "records/batch_item.h"
 
 #include <QDir>
@@ -36,9 +37,31 @@ bool isEmptyFile(const QString& path)
     return info.isFile() && !info.isSymLink() && info.size() == 0;
 }
 
+// An earlier file a run writes over, kept aside under a name of this
+// program's own in the same folder until the run has ended: the device and
+// inode are the earlier file's (a rename keeps them).
+struct KeptAside {
+    QString aside;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+std::map<QString, KeptAside>& keptAside()
+{
+    static std::map<QString, KeptAside> files;
+    return files;
+}
+
+bool nothingHeld()
+{
+    return reservations().empty() && keptAside().empty();
+}
+
 // ---- Journal ----
 // Lines: "R <device> <inode> <path>" (reserved), "W <path>" (a run writes
-// it), "D <path>" (no longer a reservation); paths percent-encoded.
+// it), "K <device> <inode> <path> <aside>" (the earlier file a run writes
+// over is kept aside), "D <path>" (no longer a reservation, nor kept
+// aside); paths percent-encoded.
 
 QString& journalPath()
 {
@@ -84,35 +107,40 @@ FileIdentity identityOf(const QString& path)
 }
 
 // Writes to the journal while it is a regular file (`flags`: O_APPEND or
-// O_TRUNC).
-void writeJournal(const QByteArray& bytes, int flags)
+// O_TRUNC); with `durable`, on the disk before it returns. True when all
+// of it was written.
+bool writeJournal(const QByteArray& bytes, int flags, bool durable = false)
 {
     const int fd = platform::openRegularFileDescriptor(journalPath(), O_WRONLY | flags, 0600);
     if (fd < 0)
-        return;
-    for (qsizetype done = 0; done < bytes.size();) {
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n <= 0)
             break;
         done += n;
     }
-    ::close(fd);
+    bool ok = done == bytes.size();
+    if (durable && ok)
+        ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
-void appendToJournal(const QByteArray& line)
+bool appendToJournal(const QByteArray& line, bool durable = false)
 {
     if (journalPath().isEmpty())
-        return;
+        return false;
     // A journal that cannot be written costs only the clean-up after a
     // crash; the reservation itself stands.
-    writeJournal(line + '\n', O_APPEND);
+    return writeJournal(line + '\n', O_APPEND, durable);
 }
 
 void journalEnded(const QString& path)
 {
     if (journalPath().isEmpty())
         return;
-    if (reservations().empty()) {
+    if (nothingHeld()) {
         // Nothing left to clean up after: the journal starts afresh.
         writeJournal({}, O_TRUNC);
         return;
@@ -125,13 +153,110 @@ void closeJournal(bool removeWhenDone)
     // With no reservation left it holds nothing a later start could clean
     // up after: it goes (while it is still locked, so no other program has
     // opened it meanwhile).
-    if (removeWhenDone && !journalPath().isEmpty() && reservations().empty())
+    if (removeWhenDone && !journalPath().isEmpty() && nothingHeld())
         QFile::remove(journalPath());
     journalPath().clear();
     if (journalLockFd() >= 0) {
         ::close(journalLockFd());
         journalLockFd() = -1;
     }
+}
+
+bool sameFile(const FileIdentity& id, quint64 device, quint64 inode)
+{
+    return id.ok && id.regular && id.device == device && id.inode == inode;
+}
+
+// True when the item's run writes `path`: a line names it, and not as an
+// input.
+bool linesWrite(const BatchItem& item, const QString& path)
+{
+    bool written = false;
+    for (const QString& line : item.plan.runs()) {
+        const QStringList args = platform::splitCommandLine(line);
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args[i] != path)
+                continue;
+            if (i > 0 && args[i - 1] == QLatin1String("-i"))
+                return false;
+            written = true;
+        }
+    }
+    return written;
+}
+
+// A free name beside `path` for its earlier file: ".<name>.kestrova-kept",
+// numbered when that is taken. Empty when none is free.
+QString asideName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString base = info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".kestrova-kept"));
+    for (int n = 0; n <= 100; ++n) {
+        QString name = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (!identityOf(name).ok)
+            return name;
+    }
+    return {};
+}
+
+// The run of `item` is about to write over the earlier file at `path`: it
+// is moved aside (a rename in its own folder), so that the earlier file
+// stays whole until the run's new one is.
+void keepEarlierFileAside(const BatchItem& item, const QString& path)
+{
+    if (reservations().count(path) > 0 || keptAside().count(path) > 0)
+        return;
+    if (item.sourcePath && item.sourcePath->path() == path)
+        return;
+    const FileIdentity id = identityOf(path);
+    if (!id.ok || !id.regular || !linesWrite(item, path))
+        return;
+    const QString aside = asideName(path);
+    if (aside.isEmpty())
+        return;
+    // Written to the disk before the rename: a crash after it finds both
+    // names. A journal that cannot be written costs only the clean-up
+    // after a crash; the earlier file is kept aside all the same.
+    appendToJournal("K " + QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' ' + encodedPath(path)
+                        + ' ' + encodedPath(aside),
+                    true);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return;
+    keptAside()[path] = KeptAside{aside, id.device, id.inode};
+}
+
+// The earlier file of `path` comes back under its name, in place of what
+// the run wrote there.
+void putEarlierFileBack(const QString& path)
+{
+    const auto found = keptAside().find(path);
+    if (found == keptAside().end())
+        return;
+    const KeptAside kept = found->second;
+    keptAside().erase(found);
+    if (sameFile(identityOf(kept.aside), kept.device, kept.inode))
+        ::rename(QFile::encodeName(kept.aside).constData(), QFile::encodeName(path).constData());
+    journalEnded(path);
+}
+
+// The run's new file at `path` is whole: the earlier one goes.
+void dropEarlierFile(const QString& path)
+{
+    const auto found = keptAside().find(path);
+    if (found == keptAside().end())
+        return;
+    const FileIdentity now = identityOf(path);
+    if (!now.ok || !now.regular) {
+        // Nothing of the run's stands under the name: nothing replaces
+        // the earlier file.
+        putEarlierFileBack(path);
+        return;
+    }
+    const KeptAside kept = found->second;
+    keptAside().erase(found);
+    if (sameFile(identityOf(kept.aside), kept.device, kept.inode))
+        QFile::remove(kept.aside);
+    journalEnded(path);
 }
 
 } // namespace
@@ -150,12 +275,14 @@ void noteOutputReservation(const QString& path)
 
 void keepOutputFile(const QString& path)
 {
+    dropEarlierFile(path);
     if (reservations().erase(path) > 0)
         journalEnded(path);
 }
 
 bool releaseOutputReservation(const QString& path)
 {
+    putEarlierFileBack(path);
     auto& paths = reservations();
     const auto found = paths.find(path);
     if (found == paths.end())
@@ -172,6 +299,8 @@ void noteOutputsBeingWritten(const BatchItem& item)
         if (file && reservations().count(file->path()) > 0)
             appendToJournal("W " + encodedPath(file->path()));
     }
+    if (item.outputFile)
+        keepEarlierFileAside(item, item.outputFile->path());
 }
 
 ReservationCleanUp openReservationJournal(const QString& path)
@@ -194,6 +323,7 @@ ReservationCleanUp openReservationJournal(const QString& path)
         bool writing = false;
     };
     std::map<QString, Entry> left;
+    std::map<QString, KeptAside> leftAside;
     QFile journal;
     if (!platform::openRegularFileForReading(journal, path)) {
         // A journal is a few lines per queued item; a huge one is not ours.
@@ -212,8 +342,17 @@ ReservationCleanUp openReservationJournal(const QString& path)
                 const auto found = left.find(QUrl::fromPercentEncoding(parts[1]));
                 if (found != left.end())
                     found->second.writing = true;
+            } else if (parts.size() == 5 && parts[0] == "K") {
+                bool deviceOk = false;
+                bool inodeOk = false;
+                KeptAside kept{QUrl::fromPercentEncoding(parts[4]), parts[1].toULongLong(&deviceOk),
+                               parts[2].toULongLong(&inodeOk)};
+                if (deviceOk && inodeOk)
+                    leftAside[QUrl::fromPercentEncoding(parts[3])] = kept;
             } else if (parts.size() == 2 && parts[0] == "D") {
-                left.erase(QUrl::fromPercentEncoding(parts[1]));
+                const QString file = QUrl::fromPercentEncoding(parts[1]);
+                left.erase(file);
+                leftAside.erase(file);
             }
         }
     }
@@ -228,6 +367,20 @@ ReservationCleanUp openReservationJournal(const QString& path)
             if (QFile::remove(file))
                 cleanUp.partialOutputs.append(file);
         }
+    }
+    // A run that was writing over an earlier file: the earlier file takes
+    // its name again, in place of the run's unfinished one.
+    for (const auto& [file, kept] : leftAside) {
+        if (!sameFile(identityOf(kept.aside), kept.device, kept.inode))
+            continue;
+        const FileIdentity partial = identityOf(file);
+        if (::rename(QFile::encodeName(kept.aside).constData(), QFile::encodeName(file).constData()) != 0) {
+            cleanUp.notPutBack.append(kept.aside);
+            continue;
+        }
+        if (partial.ok)
+            cleanUp.partialOutputs.append(file);
+        cleanUp.putBack.append(file);
     }
     journalPath() = path;
     writeJournal({}, O_TRUNC);
@@ -256,6 +409,12 @@ QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp)
     };
     list(cleanUp.partialOutputs,
          QStringLiteral("Unfinished output files of jobs that were running (%1):").arg(cleanUp.partialOutputs.size()));
+    list(cleanUp.putBack,
+         QStringLiteral("Earlier files that the running jobs were writing over, back in their place (%1):")
+             .arg(cleanUp.putBack.size()));
+    list(cleanUp.notPutBack,
+         QStringLiteral("Earlier files that could not be put back in their place, kept under these names (%1):")
+             .arg(cleanUp.notPutBack.size()));
     list(cleanUp.emptyReservations,
          QStringLiteral("Empty output files reserved for jobs that never ran (%1):")
              .arg(cleanUp.emptyReservations.size()));
@@ -275,11 +434,15 @@ void releaseAllOutputReservations()
     const std::set<QString> paths = reservations();
     for (const QString& path : paths)
         releaseOutputReservation(path);
+    const std::map<QString, KeptAside> kept = keptAside();
+    for (const auto& entry : kept)
+        putEarlierFileBack(entry.first);
 }
 
 void forgetOutputReservations()
 {
     reservations().clear();
+    keptAside().clear();
     // A fresh module state has no journal open either (what the journal
     // holds stays for the next start that opens it).
     closeJournal(false);

@@ -1,6 +1,7 @@
 #include "batch/output_reservations.h"
 
 #include "batch/batch_list.h"
+#include "platform/command_text.h"
 
 #include "batch_fixture.h"
 
@@ -184,4 +185,90 @@ TEST_F(OutputReservations, TheJournalOfARunningInstanceIsLeftAlone)
     EXPECT_EQ(f.readAll(), before);
     closeReservationJournal();
     ::close(other);
+}
+
+// An earlier file a run writes over is kept aside while the run writes:
+// it goes once the run's file is kept, comes back when the run is
+// released, and is put back by the start after a program that died. A
+// file the run only reads, a source, a link and a reservation are never
+// moved.
+TEST_F(OutputReservations, AnEarlierFileIsKeptAsideWhileARunWritesOverIt)
+{
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    ASSERT_FALSE(openReservationJournal(journal).any());
+    const auto running = [](const QString& output, const QString& line) {
+        BatchItem item;
+        item.outputFile = makeFile(output);
+        item.sourcePath = makeFile(QStringLiteral("/nowhere/source.mov"));
+        item.plan.encodeLine = line;
+        noteOutputsBeingWritten(item);
+        return item;
+    };
+    const auto writing = [&running](const QString& output) {
+        return running(output, QStringLiteral(" -i /nowhere/source.mov -c copy -y ") + platform::quoteArg(output));
+    };
+    const auto holds = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const auto names = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+
+    // Kept: the earlier file goes. Released: it comes back in place of
+    // what the run wrote.
+    const QString kept = make("kept.mov", "earlier");
+    const QString released = make("released name%.mov", "earlier");
+    for (const QString& path : {kept, released}) {
+        writing(path);
+        EXPECT_FALSE(QFile::exists(path));
+        make(QFileInfo(path).fileName().toUtf8().constData(), "new");
+    }
+    EXPECT_EQ(names().size(), 5); // the journal, both new files, both earlier ones
+    keepOutputFile(kept);
+    EXPECT_FALSE(releaseOutputReservation(released));
+    EXPECT_EQ(holds(kept), "new");
+    EXPECT_EQ(holds(released), "earlier");
+    EXPECT_EQ(names(), (QStringList{"kept.mov", "released name%.mov", "reservations.journal"}));
+
+    // Neither an input of the line, nor a link, nor a reservation moves.
+    const QString input = make("input.mov", "read");
+    running(input, QStringLiteral(" -i ") + platform::quoteArg(input) + QStringLiteral(" -f null -"));
+    const QString link = dir.filePath(QStringLiteral("link.mov"));
+    ASSERT_TRUE(QFile::link(input, link));
+    writing(link);
+    const QString reserved = make("reserved.mov");
+    noteOutputReservation(reserved);
+    writing(reserved);
+    EXPECT_TRUE(QFileInfo(input).isFile() && QFileInfo(link).isSymLink() && QFileInfo(reserved).isFile());
+    EXPECT_TRUE(releaseOutputReservation(reserved));
+
+    // The program dies: while one run had written a part, another had not
+    // begun writing, and the kept file of a third has been replaced since.
+    const QString partial = make("partial.mov", "earlier partial");
+    const QString unwritten = make("unwritten.mov", "earlier unwritten");
+    const QString replaced = make("replaced.mov", "earlier replaced");
+    for (const QString& path : {partial, unwritten, replaced})
+        writing(path);
+    make("partial.mov", "unfinish");
+    const QString aside = dir.filePath(QStringLiteral(".replaced.mov.kestrova-kept"));
+    ASSERT_TRUE(QFile::exists(aside));
+    // Another inode: both files exist at once before the rename.
+    const QString theirs = make("theirs", "theirs");
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(aside).constData()), 0);
+    forgetOutputReservations();
+
+    const ReservationCleanUp cleanUp = openReservationJournal(journal);
+    EXPECT_EQ(cleanUp.partialOutputs, QStringList{partial});
+    EXPECT_EQ(cleanUp.putBack, (QStringList{partial, unwritten}));
+    EXPECT_EQ(holds(partial), "earlier partial");
+    EXPECT_EQ(holds(unwritten), "earlier unwritten");
+    EXPECT_EQ(holds(aside), "theirs");
+    EXPECT_FALSE(QFile::exists(replaced));
+    EXPECT_EQ(holds(kept), "new");
+    EXPECT_EQ(holds(released), "earlier");
+    const QString message = reservationCleanUpMessage(cleanUp);
+    EXPECT_TRUE(message.contains(QStringLiteral("back in their place (2):\n  ") + QDir::toNativeSeparators(partial)));
+    closeReservationJournal();
+    EXPECT_FALSE(QFile::exists(journal));
 }

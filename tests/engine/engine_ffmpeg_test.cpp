@@ -708,3 +708,111 @@ TEST_F(FfmpegJob, TheNextJobStartsWhileAnOutputIsChecked)
     EXPECT_EQ(host.trashed, (std::vector<QString>{items[0]->sourcePath->path(), items[1]->sourcePath->path()}));
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
+
+// With outputs overwritten, the earlier file under the output's name is
+// lost only to a whole new one: a failed or stopped run leaves it as it
+// was, byte for byte; a program killed while its run writes over it leaves
+// a journal, and the next start removes the unfinished file, puts the
+// earlier one back and names it. No file of the program's own is left in
+// the folder.
+TEST_F(FfmpegJob, AnOverwrittenOutputGoesOnlyForAWholeNewOne)
+{
+    prefs().PrefOverwriteFiles = true;
+    // A failed run's output stays: what takes its place is the earlier file.
+    prefs().PrefDeleteTargetFileafterError = false;
+    const QString journal = path("reservations.journal");
+    ASSERT_FALSE(openReservationJournal(journal).any());
+    ASSERT_TRUE(makeTestClip(path("src.mp4"), 1.0));
+
+    enum class End { Success, Failure, Stop, Kill };
+    struct Case {
+        const char* name;
+        End end;
+        QString options; // the line up to its output
+        QString after;   // the line after its output
+    };
+    const QString endless = QStringLiteral(
+        " -stats_period 0.1 -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 -preset ultrafast");
+    const std::vector<Case> cases{
+        {"success",
+         End::Success,
+         QStringLiteral(" -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v libx264 -preset ultrafast"),
+         {}},
+        // ffmpeg opens (and truncates) both outputs, then fails on the full disk.
+        {"failure", End::Failure,
+         QStringLiteral(" -i ") + quoteArg(path("src.mp4")) + " -c:v libx264 -preset ultrafast",
+         QStringLiteral(" -c:v libx264 -preset ultrafast -f mp4 -y /dev/full")},
+        {"stop", End::Stop, endless, {}},
+        {"kill", End::Kill, endless, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString out = folder + "/clip.mov";
+        ASSERT_TRUE(makeTestClip(out, 1.0));
+        QByteArray earlier;
+        {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            earlier = file.readAll();
+        }
+        ASSERT_FALSE(earlier.isEmpty());
+        auto item = encodeItem(c.options + " -y " + quoteArg(out) + c.after, path("src.mp4"), out,
+                               c.end == End::Success ? "00:00:02.00" : "00:00:30.00");
+        BatchItems.append(item);
+        auto engine = schedule(item);
+        ReservationCleanUp cleanUp;
+        if (c.end == End::Stop || c.end == End::Kill) {
+            // The run has written a part of its new file over the name.
+            ASSERT_TRUE(runUntil([&] { return item->Encoding_Progress > 0 && QFileInfo(out).size() > 0; }));
+            EXPECT_NE(QFileInfo(out).size(), earlier.size());
+        }
+        if (c.end == End::Stop)
+            engine->requestStop();
+        if (c.end == End::Kill) {
+            // The program dies with its ffmpeg: what it held in memory is
+            // gone, its journal stays.
+            forgetOutputReservations();
+            const std::vector<ProcessInfo> children = ffmpegChildrenOf(QCoreApplication::applicationPid());
+            ASSERT_EQ(children.size(), 1u);
+            ASSERT_EQ(::kill(pid_t(children[0].pid), SIGKILL), 0);
+        }
+        engine.reset();
+        ASSERT_TRUE(runUntil([&] { return ended(item); }));
+        if (c.end == End::Kill) {
+            // The part the killed run wrote is still there until the next start.
+            EXPECT_NE(QFileInfo(out).size(), earlier.size());
+            cleanUp = openReservationJournal(journal);
+            EXPECT_EQ(cleanUp.partialOutputs, QStringList{out});
+            EXPECT_EQ(cleanUp.putBack, QStringList{out});
+            EXPECT_TRUE(cleanUp.emptyReservations.isEmpty());
+            EXPECT_TRUE(cleanUp.notPutBack.isEmpty());
+            const QString message = reservationCleanUpMessage(cleanUp);
+            EXPECT_EQ(message,
+                      "Unfinished output files of jobs that were running (1):\n  " + QDir::toNativeSeparators(out)
+                          + "\nEarlier files that the running jobs were writing over, back in their place (1):\n  "
+                          + QDir::toNativeSeparators(out));
+        }
+
+        EXPECT_EQ(item->IsConverted, c.end == End::Success);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"clip.mov"});
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        if (c.end == End::Success) {
+            EXPECT_NE(now, earlier);
+            const Probe p = probe(out);
+            EXPECT_TRUE(p.ok && p.video);
+            EXPECT_FALSE(p.audio); // the new file, not the earlier clip
+            EXPECT_NEAR(p.duration, 2.0, 0.2);
+        } else {
+            EXPECT_TRUE(now == earlier) << "the earlier file is changed";
+        }
+    }
+    // Nothing is left to clean up after: a clean end takes the journal away.
+    closeReservationJournal();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}

@@ -5,6 +5,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/output_reservations.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"
 #include "engine/fake_scheduler_host.h"
@@ -308,7 +309,11 @@ TEST_F(EngineJob, OutputDeletionFollowsTheEndingsOwnPreference)
         const QStringList channels{dir.filePath(QStringLiteral("out%1_left.wav").arg(n)),
                                    dir.filePath(QStringLiteral("out%1_right.wav").arg(n))};
         ++n;
+        // The output the build reserved for the run, which has written
+        // into it (a file there before the run would be an earlier file
+        // the run writes over, kept aside and put back).
         touch(out);
+        noteOutputReservation(out);
         for (const QString& channel : channels) {
             QFile empty(channel);
             ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
