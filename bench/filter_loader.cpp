@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < loads; ++i) {
         QElapsedTimer timer;
         timer.start();
-        LoadFilterSettings(0, 0);
+        LoadFilterSettings(item, 0);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());

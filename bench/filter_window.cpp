@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     times.reserve(size_t(loads));
     for (int i = 0; i < loads; ++i) {
         clock.restart();
-        LoadFilterSettings(0, i % 2);
+        LoadFilterSettings(item, i % 2);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());

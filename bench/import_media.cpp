@@ -199,8 +199,10 @@ int main(int argc, char** argv)
     // timed again on their own (no windows: the rules record their steps).
     QElapsedTimer rulesTimer;
     rulesTimer.start();
-    if (!BatchItems.isEmpty())
-        ApplyContainerRules(BatchItems.at(BatchItems.lastIndex())->EncodeContainer, true);
+    if (!BatchItems.isEmpty()) {
+        const BatchItemPtr last = BatchItems.at(BatchItems.lastIndex());
+        ApplyContainerRules(last, last->EncodeContainer, true);
+    }
     const qint64 rulesNs = rulesTimer.nsecsElapsed();
 
     std::printf("files:               %d\n", count);

@@ -4,7 +4,6 @@
 // and answers with what the test set.
 
 #include "app/main_window_host.h"
-#include "batch/batch_list_view.h"
 
 #include <vector>
 
@@ -21,12 +20,9 @@ public:
         subtitleEditors.push_back(index);
         subtitleEditorCaptions << caption;
     }
-    // The row becomes the selected one, as the batch list makes it.
-    void selectBatchRow(qint64 row) override
-    {
-        selectedRows.push_back(row);
-        batchListView().SelectedBatchIndex = row;
-    }
+    // Recorded only: the selection belongs to the batch list view, which a
+    // test sets itself where it needs one.
+    void selectBatchRow(qint64 row) override { selectedRows.push_back(row); }
     void repaintBatchList() override { ++batchListRepaints; }
     int batchListWidth() override { return listWidth; }
     QString chosenAudioStream() override { return audioStream; }

@@ -17,7 +17,16 @@ using namespace kestrova::test;
 
 namespace {
 
-using CountingHost = FakeFFmpegHost;
+// Counts the calls; the emptied batch leaves nothing selected, as the
+// main window's host has it.
+class CountingHost : public FakeFFmpegHost {
+public:
+    void batchEmptied() override
+    {
+        FakeFFmpegHost::batchEmptied();
+        batchListView().SelectedBatchIndex = -1;
+    }
+};
 
 void fillBatch(int n)
 {

@@ -91,7 +91,7 @@ void openLastFilterEditor()
             continue;
         tag.remove(at, 1);
         filterSelection().CurrentFilterIndex = qint64(std::trunc(leadingNumber(tag)));
-        LoadFilterSettings(batchListView().SelectedBatchIndex, filterSelection().CurrentFilterIndex);
+        LoadFilterSettings(selectedItem(), filterSelection().CurrentFilterIndex);
         ShowFilterSettingsPage(row->caption);
         return;
     }

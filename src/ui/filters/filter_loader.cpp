@@ -572,10 +572,10 @@ std::span<const FilterLoaderRow> audioFilterLoaderRows()
     return audio;
 }
 
-bool LoadFilterSettings(qint64 itemIndex, qint64 filterIndex)
+bool LoadFilterSettings(const BatchItemPtr& item, qint64 filterIndex)
 {
-    const BatchItemPtr& item = BatchItems.at(itemIndex);
-    requireObject(item, "null batch item");
+    if (!item || !BatchItems.contains(item))
+        return false;
     // An index past the chain changes nothing, as an empty chain does.
     if (filterIndex < 0 || filterIndex >= qint64(item->EncodeFilterObjects.size()))
         return false;

@@ -9,8 +9,9 @@
 
 namespace kestrova {
 
-// False, with nothing changed and no window made, when the item has no
-// filter entries or filterIndex names none of them. Otherwise
+// False, with nothing changed and no window made, for a null item, one no
+// longer in the batch list, or when the item has no filter entries or
+// filterIndex names none of them. Otherwise
 // filterSelection().CurrentFilterIndex becomes filterIndex and every value control of both
 // filter windows is set from that entry, whatever its filter, with
 // LoadingSettings raised: the handlers store nothing but still bring their
@@ -19,7 +20,7 @@ namespace kestrova {
 // A shown audio filter window whose page is not the entry's hides: its
 // next change would land in an entry of another page. Titles and pages
 // stay as they are.
-bool LoadFilterSettings(qint64 itemIndex, qint64 filterIndex);
+bool LoadFilterSettings(const BatchItemPtr& item, qint64 filterIndex);
 
 // How a loader row sets its control from the entry.
 enum class LoadKind {

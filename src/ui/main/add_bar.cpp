@@ -17,6 +17,7 @@
 #include "prefs/preferences.h"
 #include "records/chapters_record.h"
 #include "records/metadata_record.h"
+#include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/main/paint_helpers.h"
@@ -187,6 +188,7 @@ void MainWindow::addVideoStream()
     item.EncodeVideoStreamsObjects.push_back(video);
     if (item.EncodeVideoStreamsObjects.size() == 1) {
         LoadingSettings = false;
+        const RuleItemScope given(selectedItem());
         ApplyMOVVideoRules(video->codec, false);
     }
     // Left raised on purpose: the next settings loader lowers it.
@@ -210,6 +212,7 @@ void MainWindow::addAudioStream()
     if (streams.size() == 1) {
         LoadingSettings = false;
         editingSelection().SelectedAudioStreamIndex = 0;
+        const RuleItemScope given(selectedItem());
         ApplyContainerAudioRules(item.EncodeContainer, false);
     }
     // Left raised on purpose: the audio loader below, or the next loader, lowers it.
@@ -223,7 +226,7 @@ void MainWindow::addAudioStream()
                 break;
             }
         }
-        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
+        LoadAudioSettings(selectedItem(), editingSelection().SelectedAudioStreamIndex);
         WindowAudioSettings& audio = WindowAudioSettings::instance();
         audio.show();
         audio.raise();

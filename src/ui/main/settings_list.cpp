@@ -142,10 +142,9 @@ private:
             QFile::rename(m_part, m_file);
         const BatchItemPtr item = m_item.lock();
         WindowSettings* settings = WindowSettings::existing();
-        const qint64 row = item ? BatchItems.indexOf(item) : -1;
-        if (row >= 0 && settings && settings->isVisible() && settings->PagePanelSettings->selectedPanelIndex() == 2
+        if (item && settings && settings->isVisible() && settings->PagePanelSettings->selectedPanelIndex() == 2
             && settings->targetItem() == item)
-            LoadChapterMetadataFile(row);
+            LoadChapterMetadataFile(item);
         if (m_run)
             m_run.release()->deleteLater();
         deleteLater();
@@ -166,9 +165,9 @@ void openSubtitleSettingsPage(qint64 subtitleIndex, const QString& title, bool h
 {
     editingSelection().SelectedSubtitleIndex = subtitleIndex;
     if (hard)
-        LoadHardburnSubtitleSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedSubtitleIndex);
+        LoadHardburnSubtitleSettings(selectedItem(), editingSelection().SelectedSubtitleIndex);
     else
-        LoadSoftSubtitleSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedSubtitleIndex);
+        LoadSoftSubtitleSettings(selectedItem(), editingSelection().SelectedSubtitleIndex);
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, hard ? 530 : 470);
     settings.setWindowTitle(title);
@@ -178,7 +177,7 @@ void openSubtitleSettingsPage(qint64 subtitleIndex, const QString& title, bool h
 
 void openGeneralOptions()
 {
-    LoadGeneralOptions(batchListView().SelectedBatchIndex);
+    LoadGeneralOptions(selectedItem());
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, 615);
     settings.setWindowTitle(QStringLiteral("General Options"));
@@ -573,7 +572,7 @@ void codecQuickPick(MainWindow& window, int row)
     };
     const QString tag = window.SettingsListbox->cellText(row, 2);
     if (rowKind(tag) == QLatin1Char('V')) {
-        LoadVideoSettings(batchListView().SelectedBatchIndex);
+        LoadVideoSettings(selectedItem());
         PopupMenuAdv& popup = *WindowVideoSettings::instance().Convert_VideoCodec;
         const int chosen = pick(popup);
         if (chosen >= 0) {
@@ -583,7 +582,7 @@ void codecQuickPick(MainWindow& window, int row)
     }
     if (rowKind(tag) == QLatin1Char('A')) {
         editingSelection().SelectedAudioStreamIndex = tagIndex(tag);
-        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
+        LoadAudioSettings(selectedItem(), editingSelection().SelectedAudioStreamIndex);
         PopupMenuAdv& popup = *WindowAudioSettings::instance().Convert_AudioCodec;
         const int chosen = pick(popup);
         if (chosen >= 0)
@@ -598,7 +597,7 @@ void advancedPage(MainWindow& window, int row)
     WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
     const QString tag = window.SettingsListbox->cellText(row, 2);
     if (rowKind(tag) == QLatin1Char('V')) {
-        LoadAdvancedSettings(batchListView().SelectedBatchIndex);
+        LoadAdvancedSettings(selectedItem());
         const QString codec =
             requireObject(elementAt(item.EncodeVideoStreamsObjects, 0, "no video record"), "null video record").codec;
         struct Page {
@@ -625,7 +624,7 @@ void advancedPage(MainWindow& window, int row)
     }
     if (rowKind(tag) == QLatin1Char('A')) {
         editingSelection().SelectedAudioStreamIndex = tagIndex(tag);
-        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
+        LoadAudioSettings(selectedItem(), editingSelection().SelectedAudioStreamIndex);
         const QString codec =
             requireObject(elementAt(item.EncodeAudioStreamsObjects, editingSelection().SelectedAudioStreamIndex,
                                     "no such audio stream"),
@@ -691,7 +690,7 @@ void openSubtitle(const BatchItem& item, const QString& tag, const QString& labe
 void openFilter(MainWindow& window, int row)
 {
     filterSelection().CurrentFilterIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
-    LoadFilterSettings(batchListView().SelectedBatchIndex, filterSelection().CurrentFilterIndex);
+    LoadFilterSettings(selectedItem(), filterSelection().CurrentFilterIndex);
     ShowFilterSettingsPage(window.SettingsListbox->cellText(row, 1));
 }
 
@@ -728,11 +727,11 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         openGeneralOptions();
         break;
     case 'D':
-        LoadAdvancedSettings(batchListView().SelectedBatchIndex);
+        LoadAdvancedSettings(item);
         WindowAdvancedSettings::instance().show();
         return false;
     case 'M': {
-        LoadMetadataSettings(batchListView().SelectedBatchIndex);
+        LoadMetadataSettings(item);
         WindowFilters& filters = WindowFilters::instance();
         filters.setWindowTitle(QStringLiteral("Metadata"));
         setWindowSize(filters, 480, 570);
@@ -750,7 +749,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
             new ChapterExport(this, item, file);
         WindowSettings& settings = WindowSettings::instance();
         settings.Convert_ChapterListbox->deleteAllRows();
-        LoadChapterMetadataFile(batchListView().SelectedBatchIndex);
+        LoadChapterMetadataFile(item);
         settings.PagePanelSettings->setSelectedPanelIndex(2);
         setWindowSize(settings, 520, 455);
         settings.setWindowTitle(QStringLiteral("Chapters"));
@@ -758,7 +757,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         break;
     }
     case 'V': {
-        LoadVideoSettings(batchListView().SelectedBatchIndex);
+        LoadVideoSettings(item);
         WindowVideoSettings& video = WindowVideoSettings::instance();
         video.updateVideoBitrateInWindowSettings();
         showIfHidden(video);
@@ -766,7 +765,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     }
     case 'A':
         editingSelection().SelectedAudioStreamIndex = tagIndex(tag);
-        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
+        LoadAudioSettings(item, editingSelection().SelectedAudioStreamIndex);
         showIfHidden(WindowAudioSettings::instance());
         break;
     case 'T':

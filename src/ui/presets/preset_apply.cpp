@@ -11,6 +11,7 @@
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
+#include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
@@ -229,6 +230,8 @@ bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     bool loaded = false;
     {
         const LoadingSettingsScope loading;
+        // Every rule the preset runs acts on this item.
+        const RuleItemScope given(item);
         loaded = builtin ? applyBuiltin(*builtin, it, steps) : applyUser(choice, it, steps);
     }
     if (!loaded) {

@@ -204,14 +204,13 @@ std::span<const AdvancedLoadStep> advancedLoadSteps()
     return steps;
 }
 
-bool LoadAdvancedSettings(qint64 itemIndex)
+bool LoadAdvancedSettings(const BatchItemPtr& item)
 {
     // Raised before the window is made, so that its making stores nothing.
     const LoadingSettingsUntilEnd loading;
-    if (!BatchItems.isValidIndex(itemIndex))
+    if (!item || !BatchItems.contains(item))
         return false;
-    const BatchItemPtr item = BatchItems.at(itemIndex);
-    const std::shared_ptr<AdvancedObject> record = item ? item->advanced() : nullptr;
+    const std::shared_ptr<AdvancedObject> record = item->advanced();
     if (!record)
         return false;
     WindowAdvancedSettings& window = WindowAdvancedSettings::instance();

@@ -30,11 +30,11 @@ void fillRaised(Fill fill)
     fill();
 }
 
-const BatchItemPtr& itemAt(qint64 index)
+// Whether the loaders show `item`: a null item, or one no longer in the
+// batch list, is shown by none.
+bool listed(const BatchItemPtr& item)
 {
-    const BatchItemPtr& item = BatchItems.at(index);
-    requireObject(item, "null batch item");
-    return item;
+    return item && BatchItems.contains(item);
 }
 
 // The rows of a probe text kept in an item (CR LF line ends; ffmpeg's own
@@ -61,11 +61,12 @@ QString shownPath(const File& file)
 
 } // namespace
 
-bool LoadGeneralOptions(qint64 itemIndex)
+bool LoadGeneralOptions(const BatchItemPtr& item)
 {
+    if (!listed(item))
+        return false;
     fillRaised([&] {
         WindowSettings& settings = WindowSettings::instance();
-        const BatchItemPtr& item = itemAt(itemIndex);
         settings.setTarget(item);
         WindowVideoSettings& video = WindowVideoSettings::instance();
         video.setTarget(item);
@@ -99,10 +100,9 @@ bool LoadGeneralOptions(qint64 itemIndex)
     return true;
 }
 
-bool LoadMetadataSettings(qint64 itemIndex)
+bool LoadMetadataSettings(const BatchItemPtr& item)
 {
-    const BatchItemPtr& item = itemAt(itemIndex);
-    if (item->EncodeMetadataObjects.empty())
+    if (!listed(item) || item->EncodeMetadataObjects.empty())
         return false;
     fillRaised([&] {
         WindowFilters& filters = WindowFilters::instance();
@@ -130,10 +130,9 @@ bool LoadMetadataSettings(qint64 itemIndex)
     return true;
 }
 
-bool LoadVideoSettings(qint64 itemIndex)
+bool LoadVideoSettings(const BatchItemPtr& item)
 {
-    const BatchItemPtr& item = itemAt(itemIndex);
-    if (item->EncodeVideoStreamsObjects.empty())
+    if (!listed(item) || item->EncodeVideoStreamsObjects.empty())
         return false;
     fillRaised([&] {
         WindowVideoSettings& w = WindowVideoSettings::instance();
@@ -168,10 +167,9 @@ bool LoadVideoSettings(qint64 itemIndex)
     return true;
 }
 
-bool LoadAudioSettings(qint64 itemIndex, qint64 streamIndex)
+bool LoadAudioSettings(const BatchItemPtr& item, qint64 streamIndex)
 {
-    const BatchItemPtr& item = itemAt(itemIndex);
-    if (item->EncodeAudioStreamsObjects.empty())
+    if (!listed(item) || item->EncodeAudioStreamsObjects.empty())
         return false;
     editingSelection().SelectedAudioStreamIndex = streamIndex;
     fillRaised([&] {
@@ -211,11 +209,10 @@ namespace {
 // popup takes the source's subtitle streams (after "None" for the soft
 // page), then `fill` shows the record.
 template <class Fill>
-bool loadSubtitlePage(qint64 itemIndex, qint64 subtitleIndex, PopupMenu* WindowSettings::*streams,
+bool loadSubtitlePage(const BatchItemPtr& item, qint64 subtitleIndex, PopupMenu* WindowSettings::*streams,
                       const QString& firstRow, Fill fill)
 {
-    const BatchItemPtr& item = itemAt(itemIndex);
-    if (item->EncodeSubtitleObjects.empty())
+    if (!listed(item) || item->EncodeSubtitleObjects.empty())
         return false;
     editingSelection().SelectedSubtitleIndex = subtitleIndex;
     fillRaised([&] {
@@ -234,9 +231,9 @@ bool loadSubtitlePage(qint64 itemIndex, qint64 subtitleIndex, PopupMenu* WindowS
 
 } // namespace
 
-bool LoadSoftSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex)
+bool LoadSoftSubtitleSettings(const BatchItemPtr& item, qint64 subtitleIndex)
 {
-    return loadSubtitlePage(itemIndex, subtitleIndex, &WindowSettings::Convert_SubtitleStreams, QStringLiteral("None"),
+    return loadSubtitlePage(item, subtitleIndex, &WindowSettings::Convert_SubtitleStreams, QStringLiteral("None"),
                             [](WindowSettings& w, const SubtitleObject& s) {
                                 w.Convert_SubtitleStreams->setSelectedRowIndex(int(s.StreamCopy));
                                 w.Convert_SubtitleFixDuration->setValue(s.FixDuration);
@@ -255,10 +252,10 @@ bool LoadSoftSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex)
                             });
 }
 
-bool LoadHardburnSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex)
+bool LoadHardburnSubtitleSettings(const BatchItemPtr& item, qint64 subtitleIndex)
 {
     return loadSubtitlePage(
-        itemIndex, subtitleIndex, &WindowSettings::Convert_HardburningSubtitleStream, QString(),
+        item, subtitleIndex, &WindowSettings::Convert_HardburningSubtitleStream, QString(),
         [](WindowSettings& w, const SubtitleObject& s) {
             w.Convert_HardburningSubtitleStream->setSelectedRowIndex(int(s.StreamHardBurnStreamID));
             w.Convert_HardburningSubtitleExternalFile->setText(shownPath(s.ExternalHardburningSubtitleFile));
@@ -277,10 +274,9 @@ bool LoadHardburnSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex)
         });
 }
 
-bool LoadChapterMetadataFile(qint64 itemIndex)
+bool LoadChapterMetadataFile(const BatchItemPtr& item)
 {
-    const BatchItemPtr& item = itemAt(itemIndex);
-    if (item->EncodeChaptersObjects.empty())
+    if (!listed(item) || item->EncodeChaptersObjects.empty())
         return false;
     fillRaised([&] {
         WindowSettings& w = WindowSettings::instance();
@@ -300,9 +296,10 @@ bool LoadChapterMetadataFile(qint64 itemIndex)
     return true;
 }
 
-void DeleteChapterMetadataFile(qint64 itemIndex)
+void DeleteChapterMetadataFile(const BatchItemPtr& item)
 {
-    DeleteChapterMetadataFile(*itemAt(itemIndex));
+    if (listed(item))
+        DeleteChapterMetadataFile(*item);
 }
 
 } // namespace kestrova

@@ -7,9 +7,10 @@
 // before (also when a control throws). None shows, sizes or titles a
 // window or chooses a page.
 //
-// An item without the record a loader shows gives false at once: the flag,
-// the module's record indexes and the window stay as they were, and the
-// window is not even made.
+// Each is given the item it shows by handle. A null item, one no longer in
+// the batch list, or an item without the record a loader shows gives false
+// at once: the flag, the module's record indexes and the window stay as
+// they were, and the window is not even made.
 
 #include "batch/flag_scope.h"
 #include "records/records_fwd.h"
@@ -17,31 +18,32 @@
 namespace kestrova {
 
 // The General page, with the rotation box of the video window and the H.264
-// bitstream box of the advanced window. Always true (it raises the flag
-// before anything else).
-bool LoadGeneralOptions(qint64 itemIndex);
+// bitstream box of the advanced window. True for every item in the list
+// (it raises the flag before anything else).
+bool LoadGeneralOptions(const BatchItemPtr& item);
 // The Metadata page of the video filter window.
-bool LoadMetadataSettings(qint64 itemIndex);
+bool LoadMetadataSettings(const BatchItemPtr& item);
 // The video window, from the item's (last) video record.
-bool LoadVideoSettings(qint64 itemIndex);
+bool LoadVideoSettings(const BatchItemPtr& item);
 // The audio window, from audio stream streamIndex, which becomes
 // editingSelection().SelectedAudioStreamIndex.
-bool LoadAudioSettings(qint64 itemIndex, qint64 streamIndex);
+bool LoadAudioSettings(const BatchItemPtr& item, qint64 streamIndex);
 // The soft subtitle and hard-burn pages, from subtitle subtitleIndex, which
 // becomes editingSelection().SelectedSubtitleIndex.
-bool LoadSoftSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex);
-bool LoadHardburnSubtitleSettings(qint64 itemIndex, qint64 subtitleIndex);
+bool LoadSoftSubtitleSettings(const BatchItemPtr& item, qint64 subtitleIndex);
+bool LoadHardburnSubtitleSettings(const BatchItemPtr& item, qint64 subtitleIndex);
 // The advanced settings window and its three panels, from the item's
 // advanced record, which becomes the one the window stores into. Empty
 // segment and GIF texts get their defaults in the record. False, with
-// nothing changed, when there is no such item or it has no advanced record;
-// LoadingSettings is lowered on every way out.
-bool LoadAdvancedSettings(qint64 itemIndex);
+// nothing else changed, for a null item, one no longer in the list or one
+// without an advanced record; LoadingSettings is lowered on every way out.
+bool LoadAdvancedSettings(const BatchItemPtr& item);
 // The Chapters page: the source's chapters in the chapter selector, the
 // item's chapter metadata file in the chapter list, and the chapter
 // options. False when the item has no chapters record.
-bool LoadChapterMetadataFile(qint64 itemIndex);
-// Deletes the item's chapter metadata file when it exists.
-void DeleteChapterMetadataFile(qint64 itemIndex);
+bool LoadChapterMetadataFile(const BatchItemPtr& item);
+// Deletes the item's chapter metadata file when it exists (nothing for a
+// null item or one no longer in the list).
+void DeleteChapterMetadataFile(const BatchItemPtr& item);
 
 } // namespace kestrova

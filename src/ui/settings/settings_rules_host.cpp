@@ -134,40 +134,43 @@ public:
     void ruleCalled(const QString&, const QStringList&) override { holdPassthruMessages(); }
     void ruleEnded() override { releasePassthruMessages(); }
 
+    // The rules name the item by its row at the moment of the step; the
+    // loaders are handed the item itself.
     bool reload(ReloadStep step, qint64 itemIndex) override
     {
         if (!BatchItems.isValidIndex(itemIndex))
             return false;
+        const BatchItemPtr item = BatchItems.at(itemIndex);
         switch (step) {
         case ReloadStep::BuildSettingsList:
             mainWindowHost().rebuildSettingsList();
             break;
         case ReloadStep::LoadGeneralOptions:
-            LoadGeneralOptions(itemIndex);
+            LoadGeneralOptions(item);
             break;
         case ReloadStep::LoadAdvancedSettings:
-            LoadAdvancedSettings(itemIndex);
+            LoadAdvancedSettings(item);
             break;
         case ReloadStep::LoadMetadataSettings:
-            LoadMetadataSettings(itemIndex);
+            LoadMetadataSettings(item);
             break;
         case ReloadStep::LoadVideoSettings:
-            LoadVideoSettings(itemIndex);
+            LoadVideoSettings(item);
             break;
         case ReloadStep::LoadAudioSettings:
-            LoadAudioSettings(itemIndex, 0);
+            LoadAudioSettings(item, 0);
             break;
         case ReloadStep::LoadSoftSubtitleSettings:
-            LoadSoftSubtitleSettings(itemIndex, 0);
+            LoadSoftSubtitleSettings(item, 0);
             break;
         case ReloadStep::LoadHardburnSubtitleSettings:
-            LoadHardburnSubtitleSettings(itemIndex, 0);
+            LoadHardburnSubtitleSettings(item, 0);
             break;
         case ReloadStep::LoadFilterSettings:
-            LoadFilterSettings(itemIndex, 0);
+            LoadFilterSettings(item, 0);
             break;
         case ReloadStep::LoadChapterMetadataFile:
-            LoadChapterMetadataFile(itemIndex);
+            LoadChapterMetadataFile(item);
             break;
         }
         return true;

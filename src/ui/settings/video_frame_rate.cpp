@@ -6,6 +6,7 @@
 
 #include "batch/flag_scope.h"
 #include "rules/rule_controls.h"
+#include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova {
@@ -15,7 +16,8 @@ void WindowVideoSettings::VideoFPS_Change()
     const BatchItemPtr item = m_video.item();
     const auto record = video();
     if (record && record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive)) {
-        // The rules read the rate shown here.
+        // The rules read the rate shown here, for the window's item.
+        const RuleItemScope given(item);
         rulesHost().picked(ctl::VideoFPS, VideoFPS->text());
         ApplyDNxHDBitrateRules();
     }

@@ -8,6 +8,7 @@
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "rules/rule_controls.h"
+#include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova {
@@ -94,6 +95,8 @@ void WindowVideoSettings::VideoResolution_Change()
     if (const auto record = video()) {
         const bool dnxhd = record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive);
         const bool dv = record->codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive);
+        // The rules act on the window's item.
+        const RuleItemScope given(m_video.item());
         if (dnxhd || dv)
             rulesHost().picked(ctl::VideoResolution, row);
         if (dnxhd)

@@ -150,7 +150,7 @@ protected:
     static void open(qint64 index)
     {
         const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
-        ASSERT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, index));
+        ASSERT_TRUE(LoadFilterSettings(selectedItem(), index));
         ShowFilterSettingsPage(QStringLiteral(" ") + item->EncodeFilterObjects[size_t(index)]->filterType);
     }
     static void selectAudioStream(const QString& description)
@@ -316,7 +316,7 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
         }
     }
     const Fields before = fieldsOf(*entry);
-    ASSERT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, 0));
+    ASSERT_TRUE(LoadFilterSettings(selectedItem(), 0));
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(differences(before, fieldsOf(*entry)), QStringList{});
 
@@ -391,13 +391,19 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
 
 TEST_F(AudioFiltersWindow, LoaderRefusesWhatItCannotLoad)
 {
-    // An empty chain, or an index past it: False, nothing changed, no window.
+    // An empty chain, an index past it, or no listed item: False, nothing
+    // changed, no window.
     itemWith({});
     filterSelection().CurrentFilterIndex = 5;
-    EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, 0));
+    EXPECT_FALSE(LoadFilterSettings(selectedItem(), 0));
     itemWith({entryOf(QStringLiteral("Earwax"))});
-    EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, 1));
-    EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, -1));
+    EXPECT_FALSE(LoadFilterSettings(selectedItem(), 1));
+    EXPECT_FALSE(LoadFilterSettings(selectedItem(), -1));
+    // No item, or one taken out of the list with its entry.
+    EXPECT_FALSE(LoadFilterSettings(nullptr, 0));
+    const BatchItemPtr removed = itemWith({entryOf(QStringLiteral("Earwax"))});
+    BatchItems.removeAt(BatchItems.indexOf(removed));
+    EXPECT_FALSE(LoadFilterSettings(removed, 0));
     EXPECT_EQ(filterSelection().CurrentFilterIndex, 5);
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(WindowAudioFilters::existing(), nullptr);
@@ -405,7 +411,7 @@ TEST_F(AudioFiltersWindow, LoaderRefusesWhatItCannotLoad)
 
     // A null entry ends the load with LoadingSettings lowered.
     itemWith({nullptr});
-    EXPECT_THROW(LoadFilterSettings(batchListView().SelectedBatchIndex, 0), NilObjectException);
+    EXPECT_THROW(LoadFilterSettings(selectedItem(), 0), NilObjectException);
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -790,7 +796,7 @@ TEST_F(AudioFiltersWindow, FollowsTheSelectedItemsEntries)
     // Another item whose first entry is a video filter: its reload hides
     // the window.
     const BatchItemPtr second = itemWith({entryOf(QStringLiteral("Scale")), entryOf(QStringLiteral("Earwax"))});
-    ASSERT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, 0));
+    ASSERT_TRUE(LoadFilterSettings(selectedItem(), 0));
     EXPECT_FALSE(window.isVisible());
 
     // An item without entries: a change stores nowhere.

@@ -50,7 +50,7 @@ struct CropToolsTest : SettingsFixture {
         entry->filterType = QStringLiteral("Cropping");
         it->EncodeFilterObjects.push_back(entry);
         batchListView().SelectedBatchIndex = BatchItems.indexOf(it);
-        EXPECT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, qint64(it->EncodeFilterObjects.size()) - 1));
+        EXPECT_TRUE(LoadFilterSettings(selectedItem(), qint64(it->EncodeFilterObjects.size()) - 1));
         return entry;
     }
 

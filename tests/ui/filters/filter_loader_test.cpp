@@ -219,7 +219,7 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
     EXPECT_EQ(n, 345);
 
     const auto before = fieldsOf(*entry);
-    ASSERT_TRUE(LoadFilterSettings(BatchItems.indexOf(item), 0));
+    ASSERT_TRUE(LoadFilterSettings(item, 0));
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(fieldsOf(*entry), before);
     for (const FilterLoaderRow& row : filterLoaderRows()) {
@@ -230,7 +230,7 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
     }
 
     // A second load sets every control again, to the same values.
-    ASSERT_TRUE(LoadFilterSettings(BatchItems.indexOf(item), 0));
+    ASSERT_TRUE(LoadFilterSettings(item, 0));
     EXPECT_EQ(fieldsOf(*entry), before);
     for (const FilterLoaderRow& row : filterLoaderRows()) {
         if (row.window == FilterWindowKind::Video) {

@@ -16,7 +16,7 @@ TEST_F(SettingsFixture, MetadataPageShowsAndStoresTheRecord)
     record->Title = QStringLiteral(" \"Holiday\" 2024 ");
     record->CopyMOVtags = true;
     it->EncodeMetadataObjects.push_back(record);
-    ASSERT_TRUE(LoadMetadataSettings(0));
+    ASSERT_TRUE(LoadMetadataSettings(BatchItems.at(0)));
     WindowFilters& w = WindowFilters::instance();
     EXPECT_EQ(w.Convert_MetadataTitle->text(), QStringLiteral(" \"Holiday\" 2024 "));
     EXPECT_TRUE(w.Convert_MetadataMOVTags->value());
@@ -57,7 +57,7 @@ TEST_F(SettingsFixture, MetadataPageShowsAndStoresTheRecord)
     // The H.264 bitstream box of the advanced window belongs to the general
     // options, which the general loader shows.
     it->general()->EncodeOption_H264Bitstream = true;
-    LoadGeneralOptions(0);
+    LoadGeneralOptions(BatchItems.at(0));
     WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
     EXPECT_TRUE(advanced.Convert_H264Bitstream->value());
     advanced.Convert_H264Bitstream->click();

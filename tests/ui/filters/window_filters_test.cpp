@@ -97,7 +97,7 @@ struct FilterWindowTest : SettingsFixture {
         auto entry = std::make_shared<FilterObject>();
         entry->filterType = type;
         it->EncodeFilterObjects.push_back(entry);
-        EXPECT_TRUE(LoadFilterSettings(BatchItems.indexOf(it), 0));
+        EXPECT_TRUE(LoadFilterSettings(it, 0));
         return entry;
     }
     WindowFilters& window() { return WindowFilters::instance(); }
@@ -153,7 +153,7 @@ TEST_F(FilterWindowTest, TheFirstUseMakesOneHiddenWindowOfEveryControl)
     EXPECT_TRUE(hooks.contains(QStringLiteral("NnediWeightsFileButton_Action")));
 
     // Neither the construction nor a load wrote into the record.
-    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), 0));
     EXPECT_EQ(sentinel->CropModulus, 8);
     EXPECT_EQ(w.Convert_FilterCropModulus->selectedText(), QStringLiteral("8"));
     EXPECT_EQ(sentinel->filterType, before.filterType);
@@ -199,7 +199,7 @@ TEST_F(FilterWindowTest, EveryControlStoresWithTheFlagDownOnly)
                 EXPECT_EQ(storedValue(*entry, *it->metadata(), row.store), before);
                 // Back to what the record holds.
                 w.showRecord(*entry);
-                LoadMetadataSettings(0);
+                LoadMetadataSettings(BatchItems.at(0));
             }
             changeControl(w, row, chosenColor);
             EXPECT_NE(storedValue(*entry, *it->metadata(), row.store), before);
@@ -257,7 +257,7 @@ TEST_F(FilterWindowTest, StoredFormsOfTheControls)
     // a load included.
     entry->deblockAlphaThreshold = 98;
     entry->TonemapDesaturation = 200;
-    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), 0));
     EXPECT_EQ(w.Convert_FilterdeBlockAlphaThreshold->valueText(), QStringLiteral("0.098"));
     EXPECT_EQ(w.Convert_FilterToneMapDesaturation->valueText(), QStringLiteral("2"));
     EXPECT_EQ(entry->deblockAlphaThreshold, 98);
@@ -335,7 +335,7 @@ TEST_F(FilterWindowTest, DependentControlsFollowAlsoWhileLoading)
     w.Convert_FilterAutoCropTypes->setSelectedRowIndex(4);
     EXPECT_TRUE(w.Convert_FilterCropTop->isEnabled());
     entry->CropMode = 0;
-    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), 0));
     EXPECT_FALSE(w.Convert_FilterCropLeft->isEnabled());
 
     // The padding modes exclude each other.
@@ -363,7 +363,7 @@ TEST_F(FilterWindowTest, DependentControlsFollowAlsoWhileLoading)
     entry->ScaleWidth = 1000;
     entry->ScaleHeight = 562;
     entry->ScaleKeepAspectRatio = false;
-    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), 0));
     EXPECT_EQ(w.Convert_FilterScalePreset->selectedText(), QStringLiteral("1280x720 (HD720)"));
     EXPECT_EQ(w.Convert_FilterScaleWidth->text(), QStringLiteral("1000"));
     EXPECT_EQ(w.Convert_FilterScaleHeight->text(), QStringLiteral("562"));
@@ -384,7 +384,7 @@ TEST_F(FilterWindowTest, DependentControlsFollowAlsoWhileLoading)
     // Motion interpolation: the search settings for motion compensation
     // only, also when loaded.
     entry->minterpolatemimode = 2;
-    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), 0));
     EXPECT_TRUE(w.Convert_FilterMInterpolatembsize->isEnabled());
     EXPECT_FALSE(w.Convert_FilterMInterpolatevsmbc->isEnabled());
     w.Convert_FilterMInterpolateMiMode->setSelectedRowIndex(1);
@@ -449,7 +449,7 @@ TEST_F(FilterWindowTest, SlidersOfferOnlyWhatStartTakes)
     // A stored record loads with its pattern's range.
     entry->DeTelecinePatern = QStringLiteral("33");
     entry->DeTelecineStartFrame = 5;
-    ASSERT_TRUE(LoadFilterSettings(BatchItems.indexOf(item()), 0));
+    ASSERT_TRUE(LoadFilterSettings(item(), 0));
     EXPECT_EQ(start->Maximum(), 5);
     EXPECT_EQ(start->value(), 5);
 }
@@ -535,7 +535,7 @@ TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
     EXPECT_EQ(chooserFolder, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     w.Convert_FilterLUT3DFIle->setText(QString());
     w.Convert_FilterNnediWeightsFileText->setText(QString());
-    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), 0));
     EXPECT_EQ(w.Convert_FilterLUT3DFIle->text(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("grade.cube"))));
     EXPECT_EQ(w.Convert_FilterNnediWeightsFileText->text(), QStringLiteral("nnedi3_weights.bin"));
     EXPECT_EQ(w.Convert_FilterWatermarkFileDisplay->text(), QStringLiteral("Logo Big.PNG"));

@@ -163,7 +163,7 @@ TEST_F(KeptStreamsTest, TheAudioTrackChosenSurvivesAnotherPreset)
 
     // The audio window, as the summary's audio row opens it.
     batchListView().SelectedBatchIndex = 0;
-    ASSERT_TRUE(LoadAudioSettings(0, 0));
+    ASSERT_TRUE(LoadAudioSettings(BatchItems.at(0), 0));
     WindowAudioSettings& audio = WindowAudioSettings::instance();
     audio.show();
     ASSERT_EQ(audio.Convert_AudioStream->rowCount(), 2);

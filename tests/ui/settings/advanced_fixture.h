@@ -94,7 +94,7 @@ protected:
     // The window, loaded from the item.
     WindowAdvancedSettings& loaded()
     {
-        EXPECT_TRUE(LoadAdvancedSettings(BatchItems.indexOf(item)));
+        EXPECT_TRUE(LoadAdvancedSettings(item));
         return WindowAdvancedSettings::instance();
     }
 

@@ -34,7 +34,7 @@ TEST_F(AdvancedWindowTest, ANewRecordShowsItsDefaultsAndKeepsThemAll)
 {
     giveNewRecord(item);
     const auto before = snapshot(advanced());
-    EXPECT_TRUE(LoadAdvancedSettings(0));
+    EXPECT_TRUE(LoadAdvancedSettings(BatchItems.at(0)));
     EXPECT_FALSE(LoadingSettings);
     WindowAdvancedSettings& w = WindowAdvancedSettings::instance();
 
@@ -118,20 +118,20 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
             slider->setValue(v);
             slider->setValue(slider->Minimum() == v ? slider->Maximum() : slider->Minimum());
             slider->setValue(v);
-            ASSERT_TRUE(LoadAdvancedSettings(0));
+            ASSERT_TRUE(LoadAdvancedSettings(BatchItems.at(0)));
             ASSERT_EQ(slider->value(), v);
         }
     }
     // 0.29 (as a preset holds it) shows 29, not 28.
     advanced().EncodeOption_PsyTrellis = 0.29;
     advanced().EncodeOption_QBlur = 0.57;
-    ASSERT_TRUE(LoadAdvancedSettings(0));
+    ASSERT_TRUE(LoadAdvancedSettings(BatchItems.at(0)));
     EXPECT_EQ(w.Convert_AdvancedPsyTrellis->value(), 29);
     EXPECT_EQ(w.Convert_AdvancedQBlur->value(), 57);
     // A number that is none shows the slider's minimum.
     advanced().EncodeOption_KeepQuantizerBetween = std::nan("");
     advanced().EncodeOption_QDiff = std::nan("");
-    ASSERT_TRUE(LoadAdvancedSettings(0));
+    ASSERT_TRUE(LoadAdvancedSettings(BatchItems.at(0)));
     EXPECT_EQ(w.Convert_AdvancedKeepQuantizerBetween->value(), 0);
     EXPECT_EQ(w.Convert_AdvancedQDiff->value(), 0);
     EXPECT_TRUE(std::isnan(advanced().EncodeOption_QDiff));
@@ -178,7 +178,7 @@ TEST_F(AdvancedWindowTest, TheLoadKeepsTheEffectsOfTheHandlersThatRunWithinIt)
     // the group of the first stays as its handler left it.
     BatchItemPtr second = makeBuiltinMovPresetItem();
     BatchItems.append(second);
-    ASSERT_TRUE(LoadAdvancedSettings(1));
+    ASSERT_TRUE(LoadAdvancedSettings(BatchItems.at(1)));
     EXPECT_TRUE(w.VideoNoHW->value());
     EXPECT_FALSE(w.VideoHWQSVPreset->isEnabled());
     EXPECT_EQ(w.targetItem(), second);
@@ -222,17 +222,22 @@ TEST_F(AdvancedWindowTest, ALoadThatCannotBeDoneChangesNothingAndLowersTheFlag)
 {
     WindowAdvancedSettings& w = loaded();
     w.VideoTimeScale->setText(QStringLiteral("typed"));
-    for (qint64 index : {qint64(-1), qint64(5)}) {
+    // No item, and an item taken out of the list (with its advanced record).
+    const BatchItemPtr removed = makeBuiltinMovPresetItem();
+    BatchItems.append(removed);
+    BatchItems.removeAt(BatchItems.indexOf(removed));
+    ASSERT_TRUE(removed->advanced());
+    for (const BatchItemPtr& gone : {BatchItemPtr(), removed}) {
         LoadingSettings = true;
-        EXPECT_FALSE(LoadAdvancedSettings(index));
+        EXPECT_FALSE(LoadAdvancedSettings(gone));
         EXPECT_FALSE(LoadingSettings);
         EXPECT_EQ(w.VideoTimeScale->text(), QStringLiteral("typed"));
     }
     item->EncodeAdvancedObject.clear();
-    EXPECT_FALSE(LoadAdvancedSettings(0));
+    EXPECT_FALSE(LoadAdvancedSettings(BatchItems.at(0)));
     EXPECT_FALSE(LoadingSettings);
     // Before any window exists, a failed load makes none.
     delete WindowAdvancedSettings::existing();
-    EXPECT_FALSE(LoadAdvancedSettings(-1));
+    EXPECT_FALSE(LoadAdvancedSettings(removed));
     EXPECT_FALSE(WindowAdvancedSettings::existing());
 }

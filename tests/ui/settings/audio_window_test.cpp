@@ -32,7 +32,7 @@ protected:
         w.Convert_AudioChannels->deleteAllRows();
         w.Convert_AudioChannels->addRows({QStringLiteral("Original"), QStringLiteral("Mono"), QStringLiteral("Stereo"),
                                           QStringLiteral("Dolby Surround"), QStringLiteral("5.1")});
-        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
+        LoadAudioSettings(selectedItem(), editingSelection().SelectedAudioStreamIndex);
         return w;
     }
     AudioObject& audio(size_t i = 0) { return *item()->EncodeAudioStreamsObjects[i]; }
@@ -145,7 +145,7 @@ TEST_F(AudioWindowTest, CodecLimitsAndStreamCopy)
     it->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     w.Convert_AudioNormalisationTreshold->setSelectedRowIndex(3);
     w.Convert_AudioSetAsDefault->click();
-    LoadAudioSettings(0, 1);
+    LoadAudioSettings(BatchItems.at(0), 1);
     EXPECT_EQ(w.Convert_AudioNormalisationTreshold->selectedText(), QStringLiteral("-3 dB"));
     EXPECT_EQ(it->EncodeAudioNormalisationTreshold, 3);
     EXPECT_FALSE(w.Convert_AudioSetAsDefault->value());
@@ -188,7 +188,7 @@ TEST_F(AudioWindowTest, SourceStreamChoice)
     EXPECT_EQ(audio().ChannelMapping, 2);
 
     audio().streamID = 2; // the list holds rows 0 and 1
-    LoadAudioSettings(0, 0);
+    LoadAudioSettings(BatchItems.at(0), 0);
     EXPECT_EQ(audio().streamID, 0);
     EXPECT_EQ(w.Convert_AudioStream->selectedRowIndex(), 0);
 }
@@ -229,7 +229,7 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     EXPECT_EQ(w.Convert_AudioMapChannelMapping->rowText(0), QStringLiteral("Default (FL+FR+FC+LFE+BL+BR)"));
     EXPECT_EQ(w.Convert_AudioMapChannelMapping->rowCount(), 7);
     // The stored probe report gives the same rows again.
-    LoadAudioSettings(0, 0);
+    LoadAudioSettings(BatchItems.at(0), 0);
     EXPECT_EQ(w.Convert_AudioStream->rowCount(), 2);
     EXPECT_EQ(w.Convert_AudioStream->selectedRowIndex(), 1);
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();

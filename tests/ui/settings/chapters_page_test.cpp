@@ -29,7 +29,7 @@ protected:
     // The page opened for the item, as its opener does.
     WindowSettings& open(const BatchItemPtr& it)
     {
-        LoadChapterMetadataFile(BatchItems.indexOf(it));
+        LoadChapterMetadataFile(it);
         WindowSettings& w = WindowSettings::instance();
         w.PagePanelSettings->setSelectedPanelIndex(WindowSettings::ChaptersPage);
         w.show();

@@ -26,8 +26,8 @@ protected:
     void load()
     {
         const qint64 index = batchListView().SelectedBatchIndex;
-        LoadVideoSettings(index);
-        LoadAdvancedSettings(index);
+        LoadVideoSettings(BatchItems.at(index));
+        LoadAdvancedSettings(BatchItems.at(index));
         refreshChoicesNow();
     }
     static WindowVideoSettings& video() { return WindowVideoSettings::instance(); }
@@ -165,7 +165,7 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
         ApplyContainerRules(i->EncodeContainer, true); // as selecting the item does
     }
     load();
-    LoadAudioSettings(batchListView().SelectedBatchIndex, 0);
+    LoadAudioSettings(selectedItem(), 0);
     refreshChoicesNow();
     WindowAudioSettings& audio = WindowAudioSettings::instance();
     PopupMenu* codecs = audio.Convert_AudioCodec;
@@ -197,7 +197,7 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
         ApplyContainerRules(i->EncodeContainer, true);
     }
     load();
-    LoadAudioSettings(batchListView().SelectedBatchIndex, 0);
+    LoadAudioSettings(selectedItem(), 0);
     refreshChoicesNow();
     EXPECT_EQ(unavailable(codecs),
               (QStringList{"AC3 | FLV does not carry AC3", "EAC3 | FLV does not carry EAC3",

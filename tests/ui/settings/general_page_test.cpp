@@ -27,7 +27,7 @@ protected:
     WindowSettings& page()
     {
         WindowSettings& window = WindowSettings::instance();
-        LoadGeneralOptions(batchListView().SelectedBatchIndex);
+        LoadGeneralOptions(selectedItem());
         return window;
     }
     GeneralObject& general() { return *item()->general(); }
@@ -397,7 +397,7 @@ TEST_F(GeneralPageTest, ConfirmedTwoPassesRun)
     EXPECT_EQ(it->video()->CRF, -1);
     EXPECT_EQ(general().EncodeOption_XPassEncoding, 1);
     // Two passes aim at a bitrate, given in the video window.
-    LoadVideoSettings(batchListView().SelectedBatchIndex);
+    LoadVideoSettings(selectedItem());
     WindowVideoSettings::instance().VideoBitrateManual->setText(QStringLiteral("300"));
     ASSERT_TRUE(encode(it)) << it->plan.passLines.value(0).toStdString() << "\n" << it->plan.encodeLine.toStdString();
     EXPECT_TRUE(it->plan.passLines.value(0).contains(QStringLiteral("-pass 1")));

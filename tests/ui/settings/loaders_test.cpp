@@ -10,12 +10,16 @@
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
+#include "media/new_item.h"
 #include "prefs/window_places.h"
 #include "records/chapters_record.h"
 #include "records/general_record.h"
 #include "records/metadata_record.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 
 #include <type_traits>
@@ -114,7 +118,7 @@ protected:
 
 struct Loader {
     const char* name;
-    std::function<bool()> load;
+    std::function<bool(const BatchItemPtr&)> load;
     // Makes the item's record of this loader unusable after the flag is up.
     std::function<void(BatchItem&)> breakRecord;
     std::function<void(BatchItem&)> emptyArray; // null: the loader needs none
@@ -122,21 +126,24 @@ struct Loader {
 };
 
 const Loader kLoaders[] = {
-    {"general", [] { return LoadGeneralOptions(0); }, [](BatchItem& i) { i.EncodeGeneralObject.clear(); }, nullptr,
-     [] { return WindowSettings::existing(); }},
-    {"metadata", [] { return LoadMetadataSettings(0); }, [](BatchItem& i) { i.EncodeMetadataObjects.front().reset(); },
+    {"general", [](const BatchItemPtr& i) { return LoadGeneralOptions(i); },
+     [](BatchItem& i) { i.EncodeGeneralObject.clear(); }, nullptr, [] { return WindowSettings::existing(); }},
+    {"metadata", [](const BatchItemPtr& i) { return LoadMetadataSettings(i); },
+     [](BatchItem& i) { i.EncodeMetadataObjects.front().reset(); },
      [](BatchItem& i) { i.EncodeMetadataObjects.clear(); }, [] { return WindowFilters::existing(); }},
-    {"video", [] { return LoadVideoSettings(0); }, [](BatchItem& i) { i.EncodeVideoStreamsObjects.back().reset(); },
+    {"video", [](const BatchItemPtr& i) { return LoadVideoSettings(i); },
+     [](BatchItem& i) { i.EncodeVideoStreamsObjects.back().reset(); },
      [](BatchItem& i) { i.EncodeVideoStreamsObjects.clear(); }, [] { return WindowVideoSettings::existing(); }},
-    {"audio", [] { return LoadAudioSettings(0, 0); }, [](BatchItem& i) { i.EncodeAudioStreamsObjects.front().reset(); },
+    {"audio", [](const BatchItemPtr& i) { return LoadAudioSettings(i, 0); },
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front().reset(); },
      [](BatchItem& i) { i.EncodeAudioStreamsObjects.clear(); }, [] { return WindowAudioSettings::existing(); }},
-    {"soft subtitle", [] { return LoadSoftSubtitleSettings(0, 0); },
+    {"soft subtitle", [](const BatchItemPtr& i) { return LoadSoftSubtitleSettings(i, 0); },
      [](BatchItem& i) { i.EncodeSubtitleObjects.front().reset(); },
      [](BatchItem& i) { i.EncodeSubtitleObjects.clear(); }, [] { return WindowSettings::existing(); }},
-    {"hard-burn subtitle", [] { return LoadHardburnSubtitleSettings(0, 0); },
+    {"hard-burn subtitle", [](const BatchItemPtr& i) { return LoadHardburnSubtitleSettings(i, 0); },
      [](BatchItem& i) { i.EncodeSubtitleObjects.front().reset(); },
      [](BatchItem& i) { i.EncodeSubtitleObjects.clear(); }, [] { return WindowSettings::existing(); }},
-    {"chapters", [] { return LoadChapterMetadataFile(0); },
+    {"chapters", [](const BatchItemPtr& i) { return LoadChapterMetadataFile(i); },
      [](BatchItem& i) { i.EncodeChaptersObjects.front().reset(); },
      [](BatchItem& i) { i.EncodeChaptersObjects.clear(); }, [] { return WindowSettings::existing(); }},
 };
@@ -152,11 +159,11 @@ TEST_F(LoadersTest, LoadersChangeNoRecordAndLowerTheFlag)
             const BatchItemPtr it = fullItem();
             const QString before = describe(*it);
             LoadingSettings = raisedBefore;
-            EXPECT_TRUE(loader.load());
+            EXPECT_TRUE(loader.load(it));
             EXPECT_FALSE(LoadingSettings);
             EXPECT_EQ(describe(*it).toStdString(), before.toStdString());
             // Loaded twice: the same rows, not doubled.
-            loader.load();
+            loader.load(it);
             EXPECT_EQ(describe(*it).toStdString(), before.toStdString());
         }
         SCOPED_TRACE(std::string(loader.name) + ", throwing");
@@ -164,16 +171,16 @@ TEST_F(LoadersTest, LoadersChangeNoRecordAndLowerTheFlag)
         const BatchItemPtr it = fullItem();
         loader.breakRecord(*it);
         LoadingSettings = true;
-        EXPECT_ANY_THROW(loader.load());
+        EXPECT_ANY_THROW(loader.load(it));
         EXPECT_FALSE(LoadingSettings);
     }
     // A stream or subtitle index beyond a record array that is not empty.
     resetAll();
     fullItem();
-    EXPECT_THROW(LoadAudioSettings(0, 5), OutOfBoundsException);
+    EXPECT_THROW(LoadAudioSettings(BatchItems.at(0), 5), OutOfBoundsException);
     EXPECT_FALSE(LoadingSettings);
     LoadingSettings = true;
-    EXPECT_THROW(LoadHardburnSubtitleSettings(0, 5), OutOfBoundsException);
+    EXPECT_THROW(LoadHardburnSubtitleSettings(BatchItems.at(0), 5), OutOfBoundsException);
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -185,8 +192,8 @@ TEST_F(LoadersTest, ALoadLeavesTheOtherWindowsShowingTheItem)
     const BatchItemPtr it = fullItem();
     it->video()->PixelFormat = QStringLiteral("YUV422p");
     it->advanced()->EncodeOption_VP8AlphaMode = true;
-    ASSERT_TRUE(LoadVideoSettings(0));
-    ASSERT_TRUE(LoadAudioSettings(0, 0));
+    ASSERT_TRUE(LoadVideoSettings(BatchItems.at(0)));
+    ASSERT_TRUE(LoadAudioSettings(BatchItems.at(0), 0));
     const WindowVideoSettings& video = WindowVideoSettings::instance();
     const WindowAudioSettings& audio = WindowAudioSettings::instance();
     const auto shown = [&] {
@@ -202,8 +209,8 @@ TEST_F(LoadersTest, ALoadLeavesTheOtherWindowsShowingTheItem)
     EXPECT_EQ(held.at(1), QStringLiteral("YUV422p"));
     std::vector<std::pair<std::string, std::function<bool()>>> loaders;
     for (const Loader& loader : kLoaders)
-        loaders.emplace_back(loader.name, loader.load);
-    loaders.emplace_back("advanced", [] { return LoadAdvancedSettings(0); });
+        loaders.emplace_back(loader.name, [&] { return loader.load(it); });
+    loaders.emplace_back("advanced", [&] { return LoadAdvancedSettings(it); });
     for (const auto& [name, load] : loaders) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(load());
@@ -225,13 +232,68 @@ TEST_F(LoadersTest, WithoutTheirRecordLoadersChangeNothing)
             editingSelection().SelectedAudioStreamIndex = 4;
             editingSelection().SelectedSubtitleIndex = 4;
             LoadingSettings = flag;
-            EXPECT_FALSE(loader.load());
+            EXPECT_FALSE(loader.load(it));
             EXPECT_EQ(LoadingSettings, flag);
             EXPECT_EQ(loader.window(), nullptr);
             EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 4);
             EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 4);
         }
     }
+}
+
+// A window may keep the handle of an item the user has removed since: no
+// loader shows a null item or one no longer in the batch list, whatever
+// records it still holds, and the removed item's chapter metadata file is
+// not deleted through it.
+TEST_F(LoadersTest, NoItemOrARemovedOneLoadsNothing)
+{
+    std::vector<std::pair<std::string, std::function<bool(const BatchItemPtr&)>>> loaders;
+    for (const Loader& loader : kLoaders)
+        loaders.emplace_back(loader.name, loader.load);
+    for (const auto& [name, load] : loaders) {
+        for (bool removed : {false, true}) {
+            for (bool flag : {false, true}) {
+                SCOPED_TRACE(name + (removed ? ", removed item" : ", null item") + (flag ? ", flag raised" : ""));
+                resetAll();
+                const BatchItemPtr kept = fullItem();
+                const BatchItemPtr gone = fullItem();
+                BatchItems.removeAt(BatchItems.indexOf(gone));
+                const QString before = describe(*gone);
+                editingSelection().SelectedAudioStreamIndex = 4;
+                editingSelection().SelectedSubtitleIndex = 4;
+                LoadingSettings = flag;
+                EXPECT_FALSE(load(removed ? gone : BatchItemPtr()));
+                EXPECT_EQ(LoadingSettings, flag);
+                EXPECT_EQ(WindowSettings::existing(), nullptr);
+                EXPECT_EQ(WindowVideoSettings::existing(), nullptr);
+                EXPECT_EQ(WindowAudioSettings::existing(), nullptr);
+                EXPECT_EQ(WindowFilters::existing(), nullptr);
+                EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 4);
+                EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 4);
+                EXPECT_EQ(describe(*gone).toStdString(), before.toStdString());
+                // The item still in the list loads as before.
+                LoadingSettings = false;
+                EXPECT_TRUE(load(kept));
+            }
+        }
+    }
+
+    resetAll();
+    const BatchItemPtr kept = fullItem();
+    const BatchItemPtr gone = fullItem();
+    BatchItems.removeAt(BatchItems.indexOf(gone));
+    for (const BatchItemPtr& item : {kept, gone}) {
+        QFile file(chapterMetadataFilePath(*item));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(";FFMETADATA1\n");
+    }
+    DeleteChapterMetadataFile(BatchItemPtr());
+    DeleteChapterMetadataFile(gone);
+    EXPECT_TRUE(QFileInfo::exists(chapterMetadataFilePath(*gone)));
+    DeleteChapterMetadataFile(kept);
+    EXPECT_FALSE(QFileInfo::exists(chapterMetadataFilePath(*kept)));
+    QFile::remove(chapterMetadataFilePath(*gone));
 }
 
 // What the loaders show of new records and of values their controls
@@ -241,7 +303,7 @@ TEST_F(LoadersTest, DefaultsAndValuesOutOfRange)
     BatchItemPtr it = addItem();
     it->EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>());
     WindowSettings& w = WindowSettings::instance();
-    ASSERT_TRUE(LoadHardburnSubtitleSettings(0, 0));
+    ASSERT_TRUE(LoadHardburnSubtitleSettings(BatchItems.at(0), 0));
     EXPECT_EQ(w.Convert_SubtitleCharsetEncoding->selectedText(), QStringLiteral("Auto"));
     EXPECT_EQ(w.Convert_HardburningFont->selectedText(), QStringLiteral("Arial"));
     EXPECT_EQ(w.Convert_HardburningFontSize->selectedText(), QStringLiteral("20"));
@@ -250,11 +312,11 @@ TEST_F(LoadersTest, DefaultsAndValuesOutOfRange)
     EXPECT_EQ(w.Convert_HardburningTransparency->value(), 150);
     EXPECT_EQ(w.Convert_HardburningAlignment->selectedText(), QStringLiteral("Default"));
     it->EncodeSubtitleObjects.front()->HardburnForceTransparency = 300;
-    LoadHardburnSubtitleSettings(0, 0);
+    LoadHardburnSubtitleSettings(BatchItems.at(0), 0);
     EXPECT_EQ(w.Convert_HardburningTransparency->value(), 255);
     EXPECT_EQ(it->EncodeSubtitleObjects.front()->HardburnForceTransparency, 300);
 
-    ASSERT_TRUE(LoadSoftSubtitleSettings(0, 0));
+    ASSERT_TRUE(LoadSoftSubtitleSettings(BatchItems.at(0), 0));
     EXPECT_EQ(w.Convert_SubtitleStreams->selectedText(), QStringLiteral("None"));
     EXPECT_FALSE(w.Convert_SubtitleAddExternalSubtitleFile->value());
     EXPECT_FALSE(w.Convert_SubtitleCopyEmbendedSubtitleFile->value());
@@ -269,7 +331,7 @@ TEST_F(LoadersTest, DefaultsAndValuesOutOfRange)
     v.codec = QStringLiteral("PassThru");
     WindowVideoSettings& video = WindowVideoSettings::instance();
     video.Convert_VideoCodec->addRows({QStringLiteral("PassThru"), QStringLiteral("H264")});
-    ASSERT_TRUE(LoadVideoSettings(0));
+    ASSERT_TRUE(LoadVideoSettings(BatchItems.at(0)));
     EXPECT_EQ(video.VideoCRF->value(), 23);
     EXPECT_EQ(video.VideoQVideo->value(), -1);
     EXPECT_EQ(v.QVideo, 5);
@@ -279,7 +341,7 @@ TEST_F(LoadersTest, DefaultsAndValuesOutOfRange)
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(video.VideoQVideo->isEnabled());
     v.codec = QStringLiteral("H264");
-    LoadVideoSettings(0);
+    LoadVideoSettings(BatchItems.at(0));
     EXPECT_TRUE(video.VideoResolution->isEnabled());
     EXPECT_FALSE(video.VideoBitRatePreset->isEnabled()); // CRF is on
 }
@@ -290,8 +352,8 @@ TEST_F(LoadersTest, AnItemRemovedUnderAnOpenWindowTakesNoEdit)
 {
     BatchItemPtr first = addItem(QStringLiteral("a.mov"));
     BatchItemPtr second = addItem(QStringLiteral("b.mov"));
-    ASSERT_TRUE(LoadVideoSettings(0));
-    ASSERT_TRUE(LoadAudioSettings(0, 0));
+    ASSERT_TRUE(LoadVideoSettings(BatchItems.at(0)));
+    ASSERT_TRUE(LoadAudioSettings(BatchItems.at(0), 0));
     WindowVideoSettings& video = WindowVideoSettings::instance();
     WindowAudioSettings& audio = WindowAudioSettings::instance();
     video.show();

@@ -265,13 +265,13 @@ TEST_P(SettingsLookTest, GeneralWindowPages)
          {"CopySubtitleLabel", "TimeOffsetLabel", "SubtitleLanguageLabel"}},
         {WindowSettings::HardburnPage, 530, "hard-burn", {"HardburnCharsetLabel", "FontLabel", "PositionLabel"}},
     };
-    LoadGeneralOptions(0);
-    LoadChapterMetadataFile(0);
-    LoadSoftSubtitleSettings(0, 0);
+    LoadGeneralOptions(BatchItems.at(0));
+    LoadChapterMetadataFile(BatchItems.at(0));
+    LoadSoftSubtitleSettings(BatchItems.at(0), 0);
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         if (page.page == WindowSettings::HardburnPage)
-            LoadHardburnSubtitleSettings(0, 0);
+            LoadHardburnSubtitleSettings(BatchItems.at(0), 0);
         resizeWindow(window, 520, page.height);
         window.PagePanelSettings->setSelectedPanelIndex(page.page);
         const QImage image = shoot(window, QString::fromLatin1(page.name));
@@ -286,7 +286,7 @@ TEST_P(SettingsLookTest, StreamWindows)
     WindowVideoSettings& video = WindowVideoSettings::instance();
     expectPlaces(video, kVideoWindowPlaces);
     EXPECT_EQ(video.windowTitle(), QStringLiteral("Video Options"));
-    LoadVideoSettings(0);
+    LoadVideoSettings(BatchItems.at(0));
     const QImage videoImage = shoot(video, QStringLiteral("video"));
     EXPECT_EQ(videoImage.size(), QSize(520, 741) * video.devicePixelRatio());
     expectLook(videoImage, video, QPoint(510, 735),
@@ -295,7 +295,7 @@ TEST_P(SettingsLookTest, StreamWindows)
     WindowAudioSettings& audio = WindowAudioSettings::instance();
     expectPlaces(audio, kAudioWindowPlaces);
     EXPECT_EQ(audio.windowTitle(), QStringLiteral("Audio Options"));
-    LoadAudioSettings(0, 0);
+    LoadAudioSettings(BatchItems.at(0), 0);
     const QImage audioImage = shoot(audio, QStringLiteral("audio"));
     EXPECT_EQ(audioImage.size(), QSize(520, 580) * audio.devicePixelRatio());
     expectLook(audioImage, audio, QPoint(510, 575), {"CodecLabel", "StreamLabel", "GeneralSettingsLabel"});

@@ -38,7 +38,7 @@ TEST_F(SubtitlePagesTest, SoftSubtitleStoresItsChoices)
     s.StreamCopy = 2;
     s.SoftUseExternalFile = true;
     WindowSettings& w = WindowSettings::instance();
-    ASSERT_TRUE(LoadSoftSubtitleSettings(0, 0));
+    ASSERT_TRUE(LoadSoftSubtitleSettings(BatchItems.at(0), 0));
     // The stream row selects the embedded stream's button while loading;
     // the record's own flags have the last word.
     EXPECT_TRUE(w.Convert_SubtitleAddExternalSubtitleFile->value());
@@ -107,7 +107,7 @@ TEST_F(SubtitlePagesTest, HardburnStoresItsChoices)
     item()->SubtitlesStreams = kThreeStreams;
     SubtitleObject& s = addSubtitle(QStringLiteral("Hard"));
     WindowSettings& w = WindowSettings::instance();
-    ASSERT_TRUE(LoadHardburnSubtitleSettings(0, 0));
+    ASSERT_TRUE(LoadHardburnSubtitleSettings(BatchItems.at(0), 0));
     EXPECT_EQ(w.Convert_HardburningSubtitleStream->rowCount(), 3);
 
     w.Convert_HardburningUseEmbedded->click();

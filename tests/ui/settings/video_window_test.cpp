@@ -41,7 +41,7 @@ protected:
         w.VideoFPS->deleteAllRows();
         w.VideoFPS->addRows({QStringLiteral("Original"), QStringLiteral("25"), QStringLiteral("25fps PAL"),
                              QStringLiteral("29.97fps NTSC")});
-        LoadVideoSettings(batchListView().SelectedBatchIndex);
+        LoadVideoSettings(selectedItem());
         w.updateVideoBitrateInWindowSettings();
         return w;
     }

@@ -185,7 +185,7 @@ TEST_F(ChainRuns, TheAveragingDenoiserOffersWhatItWrites)
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(addFilterEntry(QStringLiteral("Adapt Temp Averaging Denoiser"))) << messages.join(u'|').toStdString();
     item->EncodeFilterObjects.back()->atadenoiseS = 129;
-    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), 0));
     SliderHUD* slider = WindowFilters::instance().Convert_FilteratadenoiseS;
     EXPECT_EQ(slider->Maximum(), 99);
     EXPECT_EQ(slider->value(), 99);

@@ -251,7 +251,7 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
            && item->EncodeFilterObjects[size_t(at)]->filterType != QLatin1String(entry->filterType))
         ++at;
     ASSERT_LT(at, qint64(item->EncodeFilterObjects.size()));
-    ASSERT_TRUE(LoadFilterSettings(0, at));
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.at(0), at));
     ASSERT_TRUE(setControl(*c.row, c.value)) << c.row->name;
     const FilterObject& filter = *item->EncodeFilterObjects[size_t(at)];
 

@@ -190,10 +190,10 @@ protected:
     void loadWindows()
     {
         const qint64 index = batchListView().SelectedBatchIndex;
-        LoadGeneralOptions(index);
-        LoadVideoSettings(index);
-        LoadAudioSettings(index, 0);
-        LoadAdvancedSettings(index);
+        LoadGeneralOptions(BatchItems.at(index));
+        LoadVideoSettings(BatchItems.at(index));
+        LoadAudioSettings(BatchItems.at(index), 0);
+        LoadAdvancedSettings(BatchItems.at(index));
     }
 
     QString build(const BatchItemPtr& i)
