@@ -517,11 +517,12 @@ TEST_F(PhoneSources, A3gpIsShownInTheShapeItsContainerGives)
         resetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
         const QString source = m_dir.filePath(QStringLiteral("%1.3gp").arg(QLatin1String(c.name)));
-        ASSERT_EQ(runTool(ffmpegPath(), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                                    QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-f"),
-                                                    QStringLiteral("h263"), QStringLiteral("-i"), coded,
-                                                    QStringLiteral("-c"), QStringLiteral("copy")}
-                                            + c.aspect + QStringList{source}),
+        ASSERT_EQ(runTool(ffmpegPath(),
+                          QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                      QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-f"),
+                                      QStringLiteral("h263"), QStringLiteral("-i"), coded, QStringLiteral("-c"),
+                                      QStringLiteral("copy")}
+                              + c.aspect + QStringList{source}),
                   0);
         const QJsonObject sourceStream = probe(source).value(QStringLiteral("streams")).toArray().at(0).toObject();
         ASSERT_EQ(sourceStream.value(QStringLiteral("display_aspect_ratio")).toString(), QLatin1String(c.shown));
