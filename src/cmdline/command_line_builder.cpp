@@ -634,14 +634,23 @@ private:
 
     QString passPiece(int pass) const
     {
-        const QString prefix = pathArg(engine::passLogPrefix(m_output));
+        const QString logPrefix = engine::passLogPrefix(m_output);
+        const QString prefix = pathArg(logPrefix);
+        // ffmpeg names libx264's statistics file after -passlogfile but not
+        // libx264rgb's, which would write x264's default name into the
+        // program's working folder, one file for every such job at once. It
+        // is given one under the job's prefix (x264's own option list splits
+        // at every colon, so a prefix holding one keeps the default).
+        QString stats;
+        if (m_build.VideoCodecPiece.contains(QLatin1String(" -c:v libx264rgb")) && !logPrefix.contains(QLatin1Char(':')))
+            stats = QLatin1String(" -x264opts ") + argText(QLatin1String("stats=") + engine::x264StatsFile(logPrefix));
         switch (pass) {
         case 1:
-            return QLatin1String(" -pass 1 -passlogfile ") + prefix + QLatin1String(" -fastfirstpass 1 -an");
+            return QLatin1String(" -pass 1 -passlogfile ") + prefix + stats + QLatin1String(" -fastfirstpass 1 -an");
         case 3:
-            return QLatin1String(" -pass 3 -passlogfile ") + prefix + QLatin1String(" -an");
+            return QLatin1String(" -pass 3 -passlogfile ") + prefix + stats + QLatin1String(" -an");
         default:
-            return QLatin1String(" -pass 2 -passlogfile ") + prefix;
+            return QLatin1String(" -pass 2 -passlogfile ") + prefix + stats;
         }
     }
 

@@ -57,7 +57,13 @@ bool isPassLogFileName(const QString& fileName, const QString& stem)
     if (!fileName.startsWith(head))
         return false;
     const QStringView rest = QStringView(fileName).mid(head.size());
-    return isStatsSuffix(rest, u".log") || isStatsSuffix(rest, u".log.mbtree");
+    return isStatsSuffix(rest, u".log") || isStatsSuffix(rest, u".log.mbtree") || rest == u"x264.log"
+        || rest == u"x264.log.mbtree";
+}
+
+QString x264StatsFile(const QString& prefix)
+{
+    return prefix + QLatin1String("-x264.log");
 }
 
 int removePassLogFiles(const File& outputFile)

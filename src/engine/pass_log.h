@@ -26,9 +26,15 @@ QString passLogFileStem(const QString& outputName);
 // for a null file.
 QString passLogPrefix(const File& outputFile);
 
+// The statistics file of an encoder that ffmpeg names none for (x264's of
+// libx264rgb): the prefix and "-x264.log", a name of its own beside the
+// stream's file that ffmpeg itself opens and empties.
+QString x264StatsFile(const QString& prefix);
+
 // True for the names of the statistics files written under `stem`:
-// stem-N.log and stem-N.log.mbtree (N a stream number). Files of other
-// prefixes, even ones that begin with the same text, do not count.
+// stem-N.log and stem-N.log.mbtree (N a stream number), stem-x264.log and
+// its .mbtree. Files of other prefixes, even ones that begin with the same
+// text, do not count.
 bool isPassLogFileName(const QString& fileName, const QString& stem);
 
 // Deletes the statistics files of the output under its prefix, the .mbtree

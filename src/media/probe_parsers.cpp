@@ -184,16 +184,19 @@ QString GetResolution(const QString& line)
 
 QString GetSARDAR(const QString& line)
 {
-    const qsizetype s = find(line, QStringLiteral("[sar"));
-    if (s >= 0) {
-        const qsizetype end = line.indexOf(QLatin1Char(']'), s);
-        return end < 0 ? line.mid(s + 1) : line.mid(s + 1, end - s - 1);
-    }
+    // The bracket holds the codec's own aspect; a container that states
+    // another one gets a field of its own after it (", SAR 1:1 DAR 11:9"),
+    // and that one is what ffmpeg decodes with and players show.
     const qsizetype t = find(line, QStringLiteral(", sar"));
     if (t >= 0) {
         const qsizetype start = t + 2;
         const qsizetype end = line.indexOf(QLatin1Char(','), start);
         return end < 0 ? line.mid(start) : line.mid(start, end - start);
+    }
+    const qsizetype s = find(line, QStringLiteral("[sar"));
+    if (s >= 0) {
+        const qsizetype end = line.indexOf(QLatin1Char(']'), s);
+        return end < 0 ? line.mid(s + 1) : line.mid(s + 1, end - s - 1);
     }
     return {};
 }

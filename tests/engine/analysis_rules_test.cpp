@@ -337,6 +337,8 @@ TEST(PassLogRules, PrefixStaysShortAndUnique)
     // The files of "ab" are not those of "a".
     EXPECT_FALSE(isPassLogFileName(QStringLiteral("kestrova_6162-0.log"), QStringLiteral("kestrova_61")));
     EXPECT_FALSE(isPassLogFileName(QStringLiteral("kestrova_61-0.log.txt"), QStringLiteral("kestrova_61")));
+    EXPECT_TRUE(isPassLogFileName(QStringLiteral("kestrova_61-x264.log.mbtree"), QStringLiteral("kestrova_61")));
+    EXPECT_FALSE(isPassLogFileName(QStringLiteral("kestrova_61-x264.log.temp"), QStringLiteral("kestrova_61")));
 }
 
 TEST(PassLogRules, RemovesOnlyTheJobsFiles)

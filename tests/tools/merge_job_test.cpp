@@ -11,6 +11,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/paste_settings.h"
 #include "batch/tool_settings.h"
+#include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/encode_starter.h"
@@ -433,6 +434,48 @@ TEST_F(MergeJobTest, ASilentClipKeepsTheOthersSoundInPlace)
         const QString merged = output + mergeExtension;
         EXPECT_LT(loudestDb(merged, c.firstSilent ? 0.1 : 1.1), -80) << "silent";
         EXPECT_GT(loudestDb(merged, c.firstSilent ? 1.1 : 0.1), -40) << "the tone";
+    }
+}
+
+// "Original" writes the source's measured average, and a merge writes
+// one rate for the sound of every file: the highest of the files', never
+// the first file's alone. A quiet clip's few kb/s ahead of a loud clip
+// would otherwise starve the loud one; whichever comes first, the merged
+// sound gets the loud one's rate.
+TEST_F(MergeJobTest, ReencodingWritesTheSoundAtTheHighestRateOfTheFiles)
+{
+    const QStringList quiet{QStringLiteral("-af"), QStringLiteral("volume=0"), QStringLiteral("-b:a"),
+                            QStringLiteral("128k")};
+    const QStringList loud{QStringLiteral("-b:a"), QStringLiteral("128k")};
+    for (const bool quietFirst : {true, false}) {
+        SCOPED_TRACE(quietFirst ? "the quiet clip first" : "the loud clip first");
+        BatchItems.clear();
+        const QString tag = quietFirst ? QStringLiteral("1") : QStringLiteral("2");
+        const BatchItemPtr a = importClip(QStringLiteral("a%1.mp4").arg(tag), quietFirst ? quiet : loud);
+        const BatchItemPtr b = importClip(QStringLiteral("b%1.mp4").arg(tag), quietFirst ? loud : quiet);
+        ASSERT_TRUE(a && b);
+        const BatchItem& loudItem = quietFirst ? *b : *a;
+        const BatchItem& quietItem = quietFirst ? *a : *b;
+        const int loudRate = GetSourceAudioStreamBitrate(loudItem, 0).toInt();
+        ASSERT_GT(loudRate, 96);
+        ASSERT_LT(GetSourceAudioStreamBitrate(quietItem, 0).toInt(), 16);
+        ASSERT_EQ(a->EncodeAudioStreamsObjects.front()->bitrate, QStringLiteral("Original"));
+
+        const QString output = dir.filePath(QStringLiteral("joined%1").arg(tag));
+        ASSERT_TRUE(mergeTo(output, true));
+        const QString line = BatchItems.at(0)->plan.encodeLine;
+        EXPECT_TRUE(line.contains(QStringLiteral(" -ab %1k ").arg(loudRate))) << line.toStdString();
+        const QJsonObject out = probe(output + mergeExtension);
+        ASSERT_EQ(streamCount(out), 2);
+        EXPECT_NEAR(duration(out), 2.0, 0.1);
+        // The loud part keeps its sound: the merged average is well above
+        // what the quiet file alone would have given.
+        double written = 0;
+        for (const auto& s : out.value(QStringLiteral("streams")).toArray())
+            if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio"))
+                written = s.toObject().value(QStringLiteral("bit_rate")).toString().toDouble() / 1000;
+        EXPECT_GT(written, 48) << line.toStdString();
+        EXPECT_GT(loudestDb(output + mergeExtension, quietFirst ? 1.1 : 0.1), -40) << "the loud clip";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "cmdline/codecs/audio_codec_options.h"
 
+#include "batch/batch_list.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/output_naming.h"
@@ -330,6 +331,32 @@ private:
         return intText(audioCodecNearestBitrate(r.codec, int(kbps), channels, rate));
     }
 
+    // The source's rate of the record's stream. A merge writes one rate for
+    // the sound of every merged file: the highest of theirs, each file's
+    // part being the stream of its first audio record (of its first stream
+    // in a merge of sound alone), so that a quiet file's low average does
+    // not starve a loud one.
+    QString sourceBitrate(const AudioObject& r) const
+    {
+        QString rate = GetSourceAudioStreamBitrate(m_item, r.streamID);
+        if (m_build.request.mode != QLatin1String(ModeComplexFilterMerge))
+            return rate;
+        for (const BatchItemPtr& handle : BatchItems) {
+            if (handle == m_build.handle)
+                continue;
+            const BatchItem& other = requireObject(handle, "null batch item");
+            qint64 stream = 0;
+            if (!other.EncodeAudioStreamsObjects.empty())
+                stream = requireObject(other.EncodeAudioStreamsObjects.front(), "null audio record").streamID;
+            else if (!other.VideoStreams.trimmed().isEmpty())
+                continue; // its part is a silent stretch
+            const QString part = GetSourceAudioStreamBitrate(other, stream);
+            if (number(part) > number(rate))
+                rate = part;
+        }
+        return rate;
+    }
+
     void bitrateAndRate(AudioRecordContext& c)
     {
         const AudioObject& r = c.record;
@@ -338,7 +365,7 @@ private:
         if (!sameText(m_item.EncodeContainer, QStringLiteral("MXF"))) {
             QString bitrate = numText(number(r.bitrate));
             if (number(r.bitrate) == 0) {
-                bitrate = GetSourceAudioStreamBitrate(m_item, r.streamID);
+                bitrate = sourceBitrate(r);
                 // Never below what the codec needs for the channels written.
                 const int least = audioCodecLeastKbps(r.codec, writtenChannels(r));
                 if (number(bitrate) > 0 && number(bitrate) < least)

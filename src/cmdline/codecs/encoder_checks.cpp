@@ -585,6 +585,24 @@ void collectVideoChoices(const BatchItem& item)
                 QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
                                "in the general settings). Choose another pass setting."),
                 qint64(1));
+    // FFV1 keeps the statistics of its passes in the range coder's states,
+    // which its Golomb-Rice coding has not and its version 1 does not store.
+    if (encoder == QLatin1String("ffv1") && passes >= 1) {
+        if (a.EncodeOption_FFVCoder == 0)
+            problem({ChoiceRecord::Advanced, "EncodeOption_FFVCoder"},
+                    QStringLiteral("two- and three-pass ffv1 codes with the range coder"),
+                    QStringLiteral("The ffv1 encoder codes two or three passes only with the range coder (FFV Coder "
+                                   "in the advanced settings, Passes in the general settings). Choose \"Range "
+                                   "Coder\" or one pass."),
+                    qint64(1), QStringLiteral("Range Coder"));
+        if (a.EncodeOption_FFVVersion == 0)
+            problem({ChoiceRecord::Advanced, "EncodeOption_FFVVersion"},
+                    QStringLiteral("two- and three-pass ffv1 is written as version 3"),
+                    QStringLiteral("The ffv1 encoder writes two or three passes only as version 3 (FFV Version in "
+                                   "the advanced settings, Passes in the general settings). Choose \"Version 3\" "
+                                   "or one pass."),
+                    qint64(1), QStringLiteral("Version 3"));
+    }
     // VP9 marks a picture coded as RGB only in its 4:4:4 profiles of GBR
     // pixels; on YUV pixels the mark makes a file no decoder reads.
     if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_ColorSpace == 1

@@ -26,6 +26,8 @@
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -479,6 +481,62 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
             const double ticks = (times[i] - times[i - 1]) / tick;
             ASSERT_NEAR(ticks, std::round(ticks), 0.05) << "frame " << i << ": " << m_line.toStdString();
         }
+    }
+}
+
+// An old phone's 3GP: H.263 codes 176x144 with a 12:11 pixel (4:3), and a
+// container may state square pixels over it (11:9), which is what ffmpeg
+// decodes with and players show. The output to a phone preset is shown in
+// the shape ffprobe gives the source.
+TEST_F(PhoneSources, A3gpIsShownInTheShapeItsContainerGives)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString coded = m_dir.filePath(QStringLiteral("coded.h263"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=176x144:rate=15:duration=1"), QStringLiteral("-c:v"),
+                       QStringLiteral("h263"), QStringLiteral("-aspect"), QStringLiteral("4:3"), coded}),
+              0);
+    const auto ratio = [](const QString& text) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        return parts.size() == 2 && parts[1].toDouble() > 0 ? parts[0].toDouble() / parts[1].toDouble() : 0.0;
+    };
+    struct Case {
+        const char* name;
+        QStringList aspect; // what the container states
+        const char* shown;  // ffprobe's display aspect of the source
+    };
+    const Case cases[] = {
+        {"square pixels over the codec's", {QStringLiteral("-aspect"), QStringLiteral("11:9")}, "11:9"},
+        {"the codec's pixels alone", {}, "4:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        resetCurrentChoiceToDefault();
+        prefs().PrefShowPassthruWizard = false;
+        const QString source = m_dir.filePath(QStringLiteral("%1.3gp").arg(QLatin1String(c.name)));
+        ASSERT_EQ(runTool(ffmpegPath(),
+                          QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                      QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-f"),
+                                      QStringLiteral("h263"), QStringLiteral("-i"), coded, QStringLiteral("-c"),
+                                      QStringLiteral("copy")}
+                              + c.aspect + QStringList{source}),
+                  0);
+        const QJsonObject sourceStream = probe(source).value(QStringLiteral("streams")).toArray().at(0).toObject();
+        ASSERT_EQ(sourceStream.value(QStringLiteral("display_aspect_ratio")).toString(), QLatin1String(c.shown));
+
+        const BatchItemPtr item = importWithPreset(source, "Android Phones [.mp4]");
+        ASSERT_NE(item, nullptr);
+        const QString output = convert(item);
+        ASSERT_FALSE(output.isEmpty());
+        const QJsonObject stream = probe(output).value(QStringLiteral("streams")).toArray().at(0).toObject();
+        const double shown = ratio(stream.value(QStringLiteral("display_aspect_ratio")).toString());
+        EXPECT_NEAR(shown, ratio(QLatin1String(c.shown)), 0.01)
+            << stream.value(QStringLiteral("display_aspect_ratio")).toString().toStdString() << "\n"
+            << m_line.toStdString();
+        QFile::remove(output);
     }
 }
 
