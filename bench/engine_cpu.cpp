@@ -262,12 +262,13 @@ int main(int argc, char** argv)
         cpuBefore = bench::ownCpuSeconds();
         wall.start();
         if (withWindow) {
-            // What a job starter does once it has queued the item.
+            // What a job starter does: the item's job queued, the busy page.
+            batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
             cmdlineHost().showBusyPage();
-            cmdlineHost().wakeScheduler();
             bench::runUntil([&] { return bool(item->Engine); }, 5);
         } else {
             BatchItems.append(item);
+            batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
             batchScheduler().start(item);
         }
         return sampleUntil(wall, cpuBefore, [&] { return !item->Engine && !item->IsConverting; });

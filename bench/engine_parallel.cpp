@@ -259,12 +259,6 @@ double loadAverage()
     return file.readAll().split(' ').value(0).toDouble();
 }
 
-// Start All's wake of the scheduler, as the main window passes it on.
-class SchedulerWake : public CmdlineHost {
-public:
-    void wakeScheduler() override { batchScheduler().requestPass(); }
-};
-
 // The items of `files`, imported as Add Files imports them; empty when the
 // import did not give one item per file.
 std::vector<BatchItemPtr> importItems(const QStringList& files)
@@ -306,8 +300,9 @@ int main(int argc, char** argv)
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
     FakeSchedulerHost schedulerHost;
     setSchedulerHost(&schedulerHost);
-    SchedulerWake wake;
-    setCmdlineHost(&wake);
+    // The starters' host: no window to ask.
+    CmdlineHost starts;
+    setCmdlineHost(&starts);
     prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
     QTemporaryDir dir;
 
@@ -403,8 +398,8 @@ int main(int argc, char** argv)
                 return run;
             };
 
-            // Through the scheduler: Start All queues every item (its lines
-            // built again, as a start builds them) and wakes the scheduler,
+            // Through the scheduler: Start All queues every item's job (its
+            // lines built again, as a start builds them) with the scheduler,
             // then the passes and the endings. Also measured: how long each
             // job waits between the end of its work and the pass that
             // follows its ending.

@@ -20,6 +20,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "engine/batch_scheduler.h"
+#include "engine/running_job_state.h"
 #include "media/import_driver.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"

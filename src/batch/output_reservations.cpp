@@ -448,9 +448,8 @@ void forgetOutputReservations()
     closeJournal(false);
 }
 
-void takeOffQueue(BatchItem& item)
+void releaseUnstartedJob(BatchItem& item)
 {
-    item.status = StatusIdle;
     releaseOutputReservations(item);
     // A tool's job that never ran gives the item its own settings back.
     returnLentSettings(item);

@@ -72,9 +72,10 @@ void noteOutputsBeingWritten(const BatchItem& item);
 // The message of a clean-up for the user (empty when nothing was removed).
 QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp);
 
-// A queued item whose job has not started goes back to idle; its
-// reservation goes.
-void takeOffQueue(BatchItem& item);
+// A queued item's job leaves the queue unstarted (the batch scheduler,
+// which sets the item idle): its reservation goes, and a tool's settings
+// lent to it come back.
+void releaseUnstartedJob(BatchItem& item);
 
 // Removes the item at `index` from the batch (the removal of a row); its
 // reservation goes with it, and the remembered settings of an import when

@@ -1,6 +1,5 @@
 #include "cmdline/command_line_builder.h"
 
-#include "batch/batch_list.h"
 #include "batch/flag_scope.h"
 #include "batch/record_copies.h"
 #include "batch/text_compare.h"
@@ -227,7 +226,7 @@ public:
         else if (isMode(ModeConcatMerge))
             concatMergeSetUp();
         else if (isMode(ModeImagesToMovie))
-            imagesToMovieSetUp();
+            imageSequenceSetUp();
 
         finishingSteps();
         if (!ownLines)
@@ -236,7 +235,7 @@ public:
         if (isMode(ModeMakeISO))
             discLine();
         else if (isMode(ModeImagesToMovie))
-            imagesToMovieLine();
+            imageSequenceLine();
         else if (isMode(ModeDASH))
             dashLines();
         else
@@ -306,14 +305,18 @@ private:
     // beside files with sound only cannot be merged (the concat filter has
     // no picture to take from them, and a stream copy would interleave
     // their sound with the others' video).
-    static void refuseFilesWithoutVideo()
+    // The items merged, as the merge was set up.
+    const std::vector<BatchItemPtr>& mergeItems() const { return m_build.request.MergeItems; }
+
+    void refuseFilesWithoutVideo() const
     {
         const auto hasVideo = [](const BatchItemPtr& other) {
             return !requireObject(other, "null batch item").VideoStreams.trimmed().isEmpty();
         };
-        if (std::none_of(BatchItems.begin(), BatchItems.end(), hasVideo))
+        const std::vector<BatchItemPtr>& items = mergeItems();
+        if (std::none_of(items.begin(), items.end(), hasVideo))
             return;
-        for (const BatchItemPtr& other : BatchItems) {
+        for (const BatchItemPtr& other : items) {
             if (!hasVideo(other))
                 throw CommandLineBuildError(
                     QStringLiteral("The batch file \"%1\" has no video stream; a merge joins video files only. "
@@ -323,9 +326,10 @@ private:
     }
 
     // No file of the batch has a picture.
-    static bool soundOnlyBatch()
+    bool soundOnlyBatch() const
     {
-        return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& other) {
+        const std::vector<BatchItemPtr>& items = mergeItems();
+        return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& other) {
             return requireObject(other, "null batch item").VideoStreams.trimmed().isEmpty();
         });
     }
@@ -334,7 +338,7 @@ private:
     {
         refuseFilesWithoutVideo();
         m_build.DropStreamMapping = true;
-        const qint64 count = BatchItems.count();
+        const qint64 count = qint64(mergeItems().size());
         const bool withVideo = !m_item.EncodeVideoStreamsObjects.empty();
         const bool withAudio = !m_item.EncodeAudioStreamsObjects.empty();
         // An item without an audio record of its own, or without an audio
@@ -350,7 +354,7 @@ private:
             // file's first audio record's stream (its first stream without one).
             QString labels;
             qint64 i = 0;
-            for (const BatchItemPtr& handle : BatchItems) {
+            for (const BatchItemPtr& handle : mergeItems()) {
                 const BatchItem& other = requireObject(handle, "null batch item");
                 if (i >= 1)
                     m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
@@ -368,7 +372,7 @@ private:
         // One file with sound gives the merge its sound: a file without
         // sound gives its part a silent stretch as long as the file.
         bool anyAudio = false;
-        for (const BatchItemPtr& other : BatchItems)
+        for (const BatchItemPtr& other : mergeItems())
             anyAudio = anyAudio || !audioLabel(requireObject(other, "null batch item")).isEmpty();
         const bool everyAudio = withAudio && anyAudio;
         QString fitted; // the parts fitted into the merged frame, each ahead of the concat
@@ -376,7 +380,7 @@ private:
         QString v;
         QString a;
         qint64 i = 0; // the input's number: its place in the batch
-        for (const BatchItemPtr& handle : BatchItems) {
+        for (const BatchItemPtr& handle : mergeItems()) {
             const BatchItem& other = requireObject(handle, "null batch item");
             if (i >= 1)
                 m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
@@ -437,15 +441,15 @@ private:
 
         // Transport streams join byte for byte (the concat protocol) when
         // every batch file is one, judged by its own extension.
-        bool transportStreams = !BatchItems.isEmpty();
-        for (const auto& other : BatchItems) {
+        bool transportStreams = !mergeItems().empty();
+        for (const auto& other : mergeItems()) {
             const QString extension = requireObject(other->sourcePath, "no source").extension();
             transportStreams = transportStreams
                 && (sameText(extension, QStringLiteral("ts")) || sameText(extension, QStringLiteral("mts")));
         }
         if (transportStreams) {
             QStringList paths;
-            for (const auto& other : BatchItems) {
+            for (const auto& other : mergeItems()) {
                 const QString path = requireObject(other->sourcePath, "no source").nativePath();
                 // "|" separates the files of the protocol's one argument.
                 if (path.contains(QLatin1Char('|')))
@@ -479,7 +483,7 @@ private:
         m_build.TargetPiece.clear();
     }
 
-    void imagesToMovieSetUp()
+    void imageSequenceSetUp()
     {
         const ImagesToMovieSettings& s = m_build.request.ImagesToMovie;
         const bool looped = s.loop;
@@ -705,7 +709,7 @@ private:
             + QLatin1String(" -y ");
     }
 
-    void imagesToMovieLine()
+    void imageSequenceLine()
     {
         m_plan.encodeLine = inputs() + m_mapping + outputOptions(true) + m_build.DurationPiece + QLatin1String(" -y ")
             + pathArg(m_outputPath);
@@ -859,10 +863,10 @@ bool commandLineBuildRunning()
     return buildRunning;
 }
 
-QString concatListText(QString* error)
+QString concatListText(const std::vector<BatchItemPtr>& items, QString* error)
 {
     QString text;
-    for (const auto& item : BatchItems) {
+    for (const auto& item : items) {
         const QString path = requireObject(item->sourcePath, "no source").nativePath();
         if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
             if (error)
@@ -879,10 +883,10 @@ QString concatListText(QString* error)
     return text;
 }
 
-bool writeConcatListFile(QString* error)
+bool writeConcatListFile(const std::vector<BatchItemPtr>& items, QString* error)
 {
     QString message;
-    const QString text = concatListText(&message);
+    const QString text = concatListText(items, &message);
     if (!message.isEmpty()) {
         if (error)
             *error = message;

@@ -43,11 +43,11 @@ bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& reques
 // True while a build runs.
 bool commandLineBuildRunning();
 
-// The concat list of the stream-copy merge: one "file '...'" line per batch
-// item in list order, every "'" of a path written as '\''. Empty, with a
+// The concat list of the stream-copy merge: one "file '...'" line per
+// merged item in order, every "'" of a path written as '\''. Empty, with a
 // message in *error, when a source name holds a line break.
-QString concatListText(QString* error);
+QString concatListText(const std::vector<BatchItemPtr>& items, QString* error);
 // Writes it to concatListFilePath(); false with a message in *error.
-bool writeConcatListFile(QString* error);
+bool writeConcatListFile(const std::vector<BatchItemPtr>& items, QString* error);
 
 } // namespace kestrova

@@ -35,10 +35,11 @@ void AskOutputFileName(BatchItemPtr item)
     }
 }
 
-bool StartItemEncoding(BatchItemPtr item)
+std::optional<Job> encodeJobFor(const StartRequest& request)
 {
     CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
+    const BatchItemPtr& item = request.item;
 
     if (p.PrefSCloseSettingsWindowWhenConverting)
         host.closeSettingsWindows();
@@ -48,25 +49,37 @@ bool StartItemEncoding(BatchItemPtr item)
 
     // Dialogs may have let other events run: the item may have left the batch.
     if (!BatchItems.contains(item))
-        return false;
+        return std::nullopt;
     const auto advanced = item->advanced();
-    const BuildRequest request =
+    const BuildRequest build =
         advanced && advanced->EncodeOption_CreateDash ? BuildRequest(host.dashRepresentations()) : BuildRequest();
-    return queueItemInMode(item, request) == StartOutcome::Queued;
+    if (prepareItemLines(request, build) != StartOutcome::Queued)
+        return std::nullopt;
+    return Job{item, item->plan, jobs::Encode{}};
 }
 
-StartOutcome startItemInMode(BatchItemPtr item, const BuildRequest& request,
+bool StartItemEncoding(const StartRequest& request)
+{
+    std::optional<Job> job = encodeJobFor(request);
+    if (!job)
+        return false;
+    queueJob(std::move(*job));
+    return true;
+}
+
+StartOutcome startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
                              const std::function<bool(QString* error)>& prepare)
 {
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    return queueItemInMode(item, request, prepare);
+    return queueItemInMode(request, build, std::move(kind), prepare);
 }
 
-StartOutcome prepareItemLines(BatchItemPtr item, const BuildRequest& request,
+StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& build,
                               const std::function<bool(QString* error)>& prepare)
 {
     CmdlineHost& host = cmdlineHost();
+    const BatchItemPtr& item = request.item;
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
         const QString message = QStringLiteral("The encoding could not be started.");
@@ -83,7 +96,7 @@ StartOutcome prepareItemLines(BatchItemPtr item, const BuildRequest& request,
     if (const std::optional<QString> missing = missingEncoderRefusal(*item))
         return refuse(*missing);
     try {
-        BuildFFmpegCommandLine(item, request);
+        BuildFFmpegCommandLine(item, build);
     } catch (const CommandLineBuildError& error) {
         return refuse(error.message());
     } catch (const std::exception& error) {
@@ -91,7 +104,7 @@ StartOutcome prepareItemLines(BatchItemPtr item, const BuildRequest& request,
     }
 
     // An item a watch folder sent starts with nobody to answer the editor.
-    if (editCommandLineFor(*item) || (runningJobState().AltKeyAtStart && !item->fromWatchFolder)) {
+    if (editCommandLineFor(*item) || (request.altKey && !item->fromWatchFolder)) {
         const bool cancelled = host.editCommandLine(item);
         if (cancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
@@ -104,18 +117,23 @@ StartOutcome prepareItemLines(BatchItemPtr item, const BuildRequest& request,
     return StartOutcome::Queued;
 }
 
-StartOutcome queueItemInMode(BatchItemPtr item, const BuildRequest& request,
+StartOutcome queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
                              const std::function<bool(QString* error)>& prepare)
 {
     // The editor may have let rows move: the item is kept by its handle.
-    const StartOutcome prepared = prepareItemLines(item, request, prepare);
+    const StartOutcome prepared = prepareItemLines(request, build, prepare);
     if (prepared != StartOutcome::Queued)
         return prepared;
-    CmdlineHost& host = cmdlineHost();
+    queueJob(Job{request.item, request.item->plan, std::move(kind)});
+    return StartOutcome::Queued;
+}
 
+void queueJob(Job job)
+{
+    CmdlineHost& host = cmdlineHost();
+    const BatchItemPtr item = job.item;
     // A new run: nothing of the previous one is shown any longer, and the
     // item counts as converted only once this run has succeeded.
-    item->status = StatusQueued;
     item->IsConverted = false;
     item->failure.clear();
     item->Encoding_Progress = 0;
@@ -126,11 +144,10 @@ StartOutcome queueItemInMode(BatchItemPtr item, const BuildRequest& request,
     item->StatusText.clear();
     item->qValue = 0;
     item->EncodeTerminalOutput.clear();
+    batchScheduler().queue(std::move(job));
     host.updateFileCountLabel();
     host.repaintRow(item);
-    host.wakeScheduler();
     host.showBusyPage();
-    return StartOutcome::Queued;
 }
 
 } // namespace kestrova

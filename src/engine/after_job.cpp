@@ -3,10 +3,10 @@
 #include "batch/batch_state.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
-#include "engine/main_engine.h"
 #include "platform/command_text.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
+#include "records/line_plan.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,20 +35,32 @@ bool nothingLeftToDo()
 
 } // namespace
 
-void deleteOutputAfterEnding(MainEngine& engine, const BatchItem& item, bool afterError,
+void deleteJobOutput(const BatchItem& item, const File& file)
+{
+    if (!file)
+        return;
+    // A failed run must never cost the user the source.
+    if (item.sourcePath && item.sourcePath->path() == file->path())
+        return;
+    const QFileInfo info(file->path());
+    if (info.isFile() || info.isSymLink())
+        QFile::remove(file->path());
+}
+
+void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool afterError,
                              const QStringList& reportedOutputs)
 {
     const bool wanted = afterError ? prefs().PrefDeleteTargetFileafterError : prefs().PrefDeleteTargetFile;
     if (!wanted)
         return;
     if (item.outputFile)
-        engine.DeleteDestination(item.outputFile);
+        deleteJobOutput(item, item.outputFile);
     // The other files of the run (the files of a channel split, the
     // separate audio files) that it left empty go with it, those ffmpeg
     // reported and those it made before it gave up without a word on them;
     // what it wrote into them stays.
     QStringList others = reportedOutputs;
-    const QStringList args = platform::splitCommandLine(item.plan.encodeLine);
+    const QStringList args = platform::splitCommandLine(plan.encodeLine);
     for (qsizetype i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("-y"))
             others << args[i + 1];
@@ -56,7 +68,7 @@ void deleteOutputAfterEnding(MainEngine& engine, const BatchItem& item, bool aft
     for (const QString& path : others) {
         const QFileInfo output(path);
         if (output.isFile() && output.size() == 0)
-            engine.DeleteDestination(makeFile(output.absoluteFilePath()));
+            deleteJobOutput(item, makeFile(output.absoluteFilePath()));
     }
 }
 
@@ -110,7 +122,7 @@ void logToWatchFolders(const BatchItem& item, const QString& message)
     host.appendWatchFolderLog(watchFolderLogEntry(item, message));
 }
 
-void endInterruptedJob(MainEngine& engine, const BatchItem& item)
+void endInterruptedJob(const BatchItem& item)
 {
     EngineHost& host = engineHost();
     if (!item.fromWatchFolder) {
@@ -118,7 +130,7 @@ void endInterruptedJob(MainEngine& engine, const BatchItem& item)
             host.appendWatchFolderLog(watchFolderLogEntry(item, QStringLiteral("Interrupted when Kestrova ended.")));
         return;
     }
-    engine.DeleteDestination(item.outputFile);
+    deleteJobOutput(item, item.outputFile);
     host.watchedJobEnded(item,
                          watchFolderLogEntry(item, QStringLiteral("Interrupted when Kestrova ended; taken again")),
                          WatchedJobEnd::Interrupted);

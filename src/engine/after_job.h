@@ -14,15 +14,18 @@
 
 namespace kestrova {
 
-class MainEngine;
+struct LinePlan;
 
 namespace engine {
 
+// Deletes a job's output file (a file or a link; never the item's source).
+void deleteJobOutput(const BatchItem& item, const File& file);
+
 // After an error (PrefDeleteTargetFileafterError) or a stop
 // (PrefDeleteTargetFile): deletes the item's output file, and the other
-// files the run reported writing or the line names as outputs when they
-// were left empty. The source is never deleted.
-void deleteOutputAfterEnding(MainEngine& engine, const BatchItem& item, bool afterError,
+// files the run reported writing or the job's line (`plan`) names as
+// outputs when they were left empty. The source is never deleted.
+void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool afterError,
                              const QStringList& reportedOutputs);
 
 // PrefKeepDate: gives the output the source's modification time (a
@@ -41,7 +44,7 @@ void logToWatchFolders(const BatchItem& item, const QString& message);
 // sent loses its partial output (the file is encoded again at the next
 // start, under the same name) and tells its folder so; the log says what
 // happened.
-void endInterruptedJob(MainEngine& engine, const BatchItem& item);
+void endInterruptedJob(const BatchItem& item);
 // The first of the three lines ("<date> <time>  -  <source>").
 QString watchFolderLogEntry(const BatchItem& item, const QString& message);
 

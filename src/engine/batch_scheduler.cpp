@@ -1,14 +1,15 @@
 #include "engine/batch_scheduler.h"
 
 #include "batch/batch_list.h"
-#include "batch/state_reset.h"
-#include "engine/main_engine.h"
+#include "batch/output_reservations.h"
 #include "engine/scheduler_host.h"
 #include "engine/second_beat.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -18,18 +19,42 @@ BatchScheduler& batchScheduler()
     return scheduler;
 }
 
-RunningJobState& runningJobState()
+void stopEveryJob(StopCause cause)
 {
-    static RunningJobState state;
-    return state;
+    batchScheduler().stopEveryJob(cause);
 }
-
-static const ModuleStateReset resetRunningJobState([] { runningJobState() = {}; });
 
 qint64 BatchScheduler::jobLimit()
 {
     const qint64 row = prefs().PrefMaxBatchThreads;
     return row < 0 ? 0 : row + 1;
+}
+
+void BatchScheduler::queue(Job job)
+{
+    const BatchItemPtr item = job.item;
+    requireObject(item, "job without an item");
+    const auto same = [&item](const Job& queued) { return queued.item == item; };
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), same), queue_.end());
+    queue_.push_back(std::move(job));
+    item->status = StatusQueued;
+    requestPass();
+}
+
+bool BatchScheduler::isQueued(const BatchItemPtr& item) const
+{
+    return std::any_of(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
+}
+
+bool BatchScheduler::takeOff(const BatchItemPtr& item)
+{
+    const auto found = std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
+    if (found == queue_.end())
+        return false;
+    queue_.erase(found);
+    item->status = StatusIdle;
+    releaseUnstartedJob(*item);
+    return true;
 }
 
 void BatchScheduler::requestPass()
@@ -56,15 +81,20 @@ void BatchScheduler::runPass()
     armed_ = true;
     passDue_ = false;
 
+    // A queued job whose item has left the batch is not started (its
+    // removal released what it had reserved).
+    queue_.erase(
+        std::remove_if(queue_.begin(), queue_.end(), [](const Job& job) { return !BatchItems.contains(job.item); }),
+        queue_.end());
     const qint64 limit = jobLimit();
     bool anyActive = false;
     // The last row is read again before each item: a start may change the list.
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
         const BatchItemPtr item = BatchItems.at(i);
-        // An item whose job has been started already (its worker has not
-        // marked it encoding yet, or a merge started it itself) is not
-        // started a second time.
-        if (item->status == StatusQueued && !item->IsConverting && running_ < limit)
+        // An item whose job runs still (its ending not begun) waits.
+        const auto queued =
+            std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
+        if (queued != queue_.end() && !item->IsConverting && (running_ < limit || !queued->holdsPlace()))
             start(item);
         if (item->status == StatusQueued || item->status == StatusEncoding)
             anyActive = true;
@@ -76,28 +106,80 @@ void BatchScheduler::runPass()
         secondBeat().restartSecond();
 }
 
-std::shared_ptr<MainEngine> BatchScheduler::start(const BatchItemPtr& item)
+std::shared_ptr<JobController> BatchScheduler::start(const BatchItemPtr& item)
 {
-    ++running_;
-    std::shared_ptr<MainEngine> engine = startJob(item);
+    const auto found = std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
+    if (found == queue_.end())
+        return nullptr;
+    Job job = std::move(*found);
+    queue_.erase(found);
+    std::shared_ptr<JobController> controller = startJob(std::move(job));
     schedulerHost().jobStarted(item);
-    return engine;
+    return controller;
 }
 
-void BatchScheduler::jobEnded(MainEngine& job)
+std::shared_ptr<JobController> BatchScheduler::startJob(Job job)
 {
-    jobLeftLane(job);
+    const BatchItemPtr item = job.item;
+    const bool holdsPlace = job.holdsPlace();
+    if (holdsPlace)
+        ++running_;
+    // The row says so from the moment its ffmpeg runs.
+    item->status = StatusEncoding;
+    std::shared_ptr<JobController> controller = makeJobController(std::move(job));
+    JobController* raw = controller.get();
+    controllers_.push_back(controller);
+    if (holdsPlace)
+        lanes_.push_back(raw);
+    QObject::connect(raw, &JobController::leftLane, raw, [this, raw] { leaveLane(raw); });
+    QObject::connect(raw, &JobController::ending, raw, [this, raw](bool) { jobEnding(raw); });
+    controller->begin();
+    emit events_.jobStarted(raw);
+    return controller;
 }
 
-void BatchScheduler::jobLeftLane(MainEngine& job)
+void BatchScheduler::leaveLane(JobController* controller)
 {
-    if (job.countedByScheduler && running_ > 0)
+    const auto lane = std::find(lanes_.begin(), lanes_.end(), controller);
+    if (lane == lanes_.end())
+        return;
+    lanes_.erase(lane);
+    if (running_ > 0)
         --running_;
-    job.countedByScheduler = false;
-    // Jobs started before the scheduler ran (a tool's own job, a test's)
-    // do not start it.
+    // A place is free: the next pass comes at once (after this ending).
     if (armed_)
         requestPass();
+}
+
+void BatchScheduler::jobEnding(JobController* controller)
+{
+    controller->item()->status = StatusIdle;
+    leaveLane(controller);
+    // The ending's pass, also for a job that left its place before.
+    if (armed_)
+        requestPass();
+    const auto found = std::find_if(controllers_.begin(), controllers_.end(),
+                                    [controller](const auto& held) { return held.get() == controller; });
+    if (found == controllers_.end())
+        return;
+    // The controller is still in its ending: it goes on a later turn.
+    std::shared_ptr<JobController> ended = std::move(*found);
+    controllers_.erase(found);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [ended = std::move(ended)] {}, Qt::QueuedConnection);
+}
+
+void BatchScheduler::stopEveryJob(StopCause cause)
+{
+    const std::vector<Job> queued = queue_;
+    for (const Job& job : queued)
+        takeOff(job.item);
+    const std::vector<std::shared_ptr<JobController>> running = controllers_;
+    for (const std::shared_ptr<JobController>& controller : running) {
+        if (!controller->hasEnded())
+            controller->requestStop(cause);
+    }
 }
 
 void BatchScheduler::joinBeat()
@@ -108,6 +190,9 @@ void BatchScheduler::joinBeat()
 
 void BatchScheduler::reset()
 {
+    queue_.clear();
+    controllers_.clear();
+    lanes_.clear();
     running_ = 0;
     armed_ = false;
     passDue_ = false;

@@ -1,32 +1,50 @@
 #pragma once
 
-// The batch scheduler: turns queued batch items into running jobs, at most
-// as many at once as the preferences allow, in list order.
+// The batch scheduler: runs the jobs its starters queue (engine/job.h), at
+// most as many at once as the preferences allow, in the batch's order.
 //
-// A pass visits BatchItems from the first row on and starts the job of
-// every queued item it meets while fewer jobs run than the limit; it then
-// tells its host whether anything is queued or encoding (the window keeps
-// its progress repaint and busy animation running while so). A job starter
-// that has queued an item, and every job's ending, ask for a pass on the
-// next turn of the event loop; once asked for the first time, a pass also
-// comes on every beat of the program's one-second beat (engine/second_beat.h),
-// for as long as the program runs, in the same wake-up as the running jobs'
-// clocks. While no job's clock keeps the beat's time, each pass starts the
-// beat's second again: the next pass comes a second after it. Passes never
-// overlap (they all run on the main thread, none waits).
+// It alone writes an item's queued, encoding and idle status: queued when
+// its job is queued, encoding as it starts the job (the row says so from
+// the moment its ffmpeg runs), idle when the job leaves the queue or its
+// ending begins. A pass visits BatchItems from the first row on and starts
+// the queued job of every item it meets while fewer jobs run than the
+// limit (a preview starts whatever the limit, and is not counted); a
+// queued job whose item has left the batch goes. It then tells
+// its host whether anything is queued or encoding (the window keeps its
+// progress repaint and busy animation running while so). A queued job and
+// every job's ending ask for a pass on the next turn of the event loop;
+// once asked for the first time, a pass also comes on every beat of the
+// program's one-second beat (engine/second_beat.h), for as long as the
+// program runs, in the same wake-up as the running jobs' clocks. While no
+// job's clock keeps the beat's time, each pass starts the beat's second
+// again: the next pass comes a second after it. Passes never overlap (they
+// all run on the main thread, none waits).
 //
-// The scheduler counts the jobs it started (MainEngine::countedByScheduler)
-// until their last ffmpeg run has ended (jobLeftLane: the check of an
-// output runs beside the next job) or, for a job without one, until their
-// endings report to it (jobEnded). Everything runs on the main thread.
+// The scheduler starts every kind of job through the one job factory
+// (engine/job_controller.h) and counts it until its last ffmpeg run has
+// ended (its leftLane signal: the check of an output runs beside the next
+// job) or, for a job without one, until its ending begins (its ending
+// signal). Everything runs on the main thread.
 
+#include "engine/job.h"
+#include "engine/job_controller.h"
 #include "records/records_fwd.h"
 
+#include <QObject>
+
 #include <memory>
+#include <vector>
 
 namespace kestrova {
 
-class MainEngine;
+// What the scheduler tells the windows that follow the jobs they queued
+// (the tool windows: their progress bars, their buttons): a job has
+// started, its controller made. A signal, as several windows listen.
+class SchedulerEvents : public QObject {
+    Q_OBJECT
+signals:
+    void jobStarted(JobController* controller);
+};
 
 class BatchScheduler {
 public:
@@ -36,39 +54,62 @@ public:
     // How many jobs may run at once: the row chosen in PrefMaxBatchThreads
     // (rows "1" to "8") plus one; no job without a chosen row.
     static qint64 jobLimit();
-    // Jobs this scheduler started whose endings have not yet reported.
+    // Jobs this scheduler started that still hold their place.
     qint64 runningJobs() const { return running_; }
+
+    // Queues `job`: its item becomes queued (a job it had queued before
+    // gives way), the host is told, and a pass comes on the next turn.
+    void queue(Job job);
+    // True while the item has a job waiting in the queue.
+    bool isQueued(const BatchItemPtr& item) const;
+    // The item's queued job leaves the queue unstarted: the item goes back
+    // to idle, its reservation goes and a tool's settings lent to it come
+    // back. False when it had none queued.
+    bool takeOff(const BatchItemPtr& item);
+    // The queued jobs, in the order queued.
+    const std::vector<Job>& queuedJobs() const { return queue_; }
 
     // A pass on the next turn of the event loop; several requests before it
     // runs make one pass. Arms the periodic pass.
     void requestPass();
     // One pass, as described above.
     void runPass();
-    // Starts the job of `item` as a pass does (counted, the host told).
-    std::shared_ptr<MainEngine> start(const BatchItemPtr& item);
-    // A job's last ffmpeg run has ended (its output is still being
-    // checked): a job this scheduler counted leaves the count, and once the
-    // scheduler is armed a pass follows at once, which may start the next
-    // queued item. The job's item stays busy until its ending.
-    void jobLeftLane(MainEngine& job);
-    // A job's ending: as jobLeftLane (a job that has left its lane already
-    // leaves the count no second time).
-    void jobEnded(MainEngine& job);
+    // Starts the queued job of `item` at once, as a pass does (counted, the
+    // host told); nullptr when it has none queued.
+    std::shared_ptr<JobController> start(const BatchItemPtr& item);
+
+    SchedulerEvents& events() { return events_; }
+
+    // The jobs started and not yet ended.
+    const std::vector<std::shared_ptr<JobController>>& runningControllers() const { return controllers_; }
+
+    // Ends the work of the whole batch as the user's Stop does: queued jobs
+    // leave the queue, every running job is asked to stop (its ffmpeg gets
+    // "q", and is killed after the grace period).
+    void stopEveryJob(StopCause cause = StopCause::User);
 
     // True once a pass was asked for: a pass comes every period.
     bool isArmed() const { return armed_; }
     // True while an asked-for pass has not yet run.
     bool passIsDue() const { return passDue_; }
 
-    // Back to the program's first state: nothing counted, no pass armed or
-    // due (the tests' and the benchmarks' fresh start).
+    // Back to the program's first state: nothing queued or counted, no pass
+    // armed or due (the tests' and the benchmarks' fresh start).
     void reset();
     // Tests that stand for jobs started elsewhere set the count directly.
     void setRunningJobsForTesting(qint64 count) { running_ = count; }
 
 private:
+    std::shared_ptr<JobController> startJob(Job job);
+    void leaveLane(JobController* controller);
+    void jobEnding(JobController* controller);
     void joinBeat();
 
+    SchedulerEvents events_;
+    std::vector<Job> queue_;
+    std::vector<std::shared_ptr<JobController>> controllers_;
+    // The started jobs that hold a place.
+    std::vector<JobController*> lanes_;
     qint64 running_ = 0;
     bool armed_ = false;
     bool passDue_ = false;
@@ -81,17 +122,7 @@ private:
 // The program's one batch scheduler.
 BatchScheduler& batchScheduler();
 
-// What the running jobs share with the windows that start them: the left
-// pane's busy flag (a merge, ISO or image-sequence job holds it), the
-// progress bar's maximum of the merge and ISO windows, and whether Alt was
-// held when the encoding was started (it opens the command-line editor).
-struct RunningJobState {
-    bool LeftPaneBusy = false;
-    qint64 ProgressMaximum = 0;
-    bool AltKeyAtStart = false;
-};
-// The program's one set (main thread); back to the first values with
-// InitialiseModuleState.
-RunningJobState& runningJobState();
+// batchScheduler().stopEveryJob(cause).
+void stopEveryJob(StopCause cause = StopCause::User);
 
 } // namespace kestrova

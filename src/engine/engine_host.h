@@ -34,9 +34,10 @@ public:
     virtual void repaintItemRow(const BatchItemPtr& item) {}
     // The painted left action pane, background erased.
     virtual void repaintLeftPane() {}
-    // The right pane: page 0 the settings editor, page 1 the
-    // "Select Batch File to Edit" page.
-    virtual void showRightPanePage(int page) {}
+    // A job has ended: the right pane shows what the window holds now
+    // (the settings editor of the selected item, or the "Select Batch File
+    // to Edit" page when none is selected).
+    virtual void jobEndedShowPage() {}
     // The batch counts label and the settings summary list.
     virtual void updateFileCountLabel() {}
     // A tool's job has ended and its item holds its own settings again: the
@@ -73,7 +74,7 @@ public:
     // frees the action pane.
     virtual void resetMakeISOWindow() {}
     // "Burn .iso file to DVD" is checked.
-    virtual bool makeISOBurnChecked() { return false; }
+    virtual bool discBurnChecked() { return false; }
     // A message that does not block (the burn's result).
     virtual void showMessage(const QString& message) {}
 

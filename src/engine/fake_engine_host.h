@@ -23,7 +23,7 @@ public:
     void repaintBatchRows() override { events.push_back("repaintBatchRows"); }
     void repaintItemRow(const BatchItemPtr&) override { events.push_back("repaintItemRow"); }
     void repaintLeftPane() override { events.push_back("repaintLeftPane"); }
-    void showRightPanePage(int page) override { rightPanePages.push_back(page); }
+    void jobEndedShowPage() override { ++pagesAfterJob; }
     void updateFileCountLabel() override { ++fileCountUpdates; }
     void showOwnSettingsAgain(const BatchItemPtr& item) override { ownSettingsShownAgain.push_back(item); }
     void initTerminal(const BatchItemPtr& item, const QString& title, qint64 batchNumber) override
@@ -95,7 +95,7 @@ public:
     }
 
     std::vector<std::string> events;
-    std::vector<int> rightPanePages;
+    int pagesAfterJob = 0;
     int fileCountUpdates = 0;
     std::vector<BatchItemPtr> ownSettingsShownAgain;
     bool terminalVisible = false;

@@ -1,15 +1,14 @@
 #include "engine/ffmpeg_engine.h"
 
-#include "batch/batch_list.h"
 #include "batch/time_helpers.h"
 #include "engine/analysis_passes.h"
-#include "engine/batch_scheduler.h"
 #include "engine/dash_manifest.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
 #include "engine/output_check.h"
 #include "engine/output_length.h"
+#include "engine/running_job_state.h"
 #include "engine/second_beat.h"
 #include "engine/stream_lengths.h"
 #include "engine/transport_stream.h"
@@ -92,7 +91,7 @@ struct FFmpegEngine::ActiveRun {
     }
 };
 
-FFmpegEngine::FFmpegEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item))
+FFmpegEngine::FFmpegEngine(Job job, QObject* parent) : QObject(parent), job_(std::move(job)), item_(job_.item)
 {
     requireObject(item_, "job without an item");
 }
@@ -108,9 +107,9 @@ void FFmpegEngine::start()
 {
     if (state_ != State::Idle)
         return;
-    // The job runs the plan its item's build made (and the editor may have
-    // changed), its analysis markers filled in this copy.
-    plan_ = item_->plan;
+    // The job runs its own plan (its item's build, as the editor left it),
+    // its analysis markers filled in this copy.
+    plan_ = job_.plan;
     state_ = State::Running;
     advance(Step::Begin);
 }
@@ -159,7 +158,7 @@ void FFmpegEngine::runStep(Step step)
             dashStep();
             break;
         case Step::Preview:
-            if (preview)
+            if (job_.is<jobs::Preview>())
                 PreviewCode();
             else
                 advance(Step::End);
@@ -176,9 +175,9 @@ void FFmpegEngine::beginBody()
     BatchItem& item = *item_;
     progressmax = 0;
     PreviewIsStopped = false;
-    setEncodingStatus();
-    if (Merging || makeISO) {
-        for (const BatchItemPtr& other : BatchItems)
+    if (job_.is<jobs::Merge>() || job_.is<jobs::Disc>()) {
+        // The items the job was set up with, whatever the batch holds now.
+        for (const BatchItemPtr& other : job_.inputItems())
             progressmax += timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime);
         runningJobState().ProgressMaximum = 100;
     } else if (item.EncodeTrimming) {
@@ -209,7 +208,7 @@ void FFmpegEngine::roadFinished()
 {
     if (state_ != State::Running)
         return;
-    if (makeISO)
+    if (job_.is<jobs::Disc>())
         isReady = !stopRequested() && !hasError;
     advance(Step::End);
 }
@@ -268,16 +267,6 @@ void FFmpegEngine::pollStop()
     active_->runner->requestQuit();
     if (stopClock_.isValid() && stopClock_.elapsed() >= graceMs_)
         active_->runner->kill();
-}
-
-void FFmpegEngine::setEncodingStatus()
-{
-    if (stopRequested() || item_->status == StatusEncoding)
-        return;
-    item_->status = StatusEncoding;
-    // The counts under the action pane were taken at the start, while the
-    // item was still queued: from now on it counts as encoding only.
-    engineHost().updateFileCountLabel();
 }
 
 // ---- Process runs ------------------------------------------------------------------
@@ -346,6 +335,9 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
         }
     });
     runner->start(program, arguments, env);
+    // The row shows the stage of this run from the moment its ffmpeg runs,
+    // not from the window's first turn after the next beat.
+    engineHost().repaintItemRow(item_);
 }
 
 void FFmpegEngine::readWaitingOutput()
@@ -1031,12 +1023,12 @@ FFmpegEngine::ChunkHandler FFmpegEngine::analysisChunks(const QString& sizeText,
 
 void FFmpegEngine::road()
 {
-    if (makeISO) {
+    if (job_.is<jobs::Disc>()) {
         MakeISOCode();
         return;
     }
-    if (imagesToMovie) {
-        imagesToMovieCode();
+    if (job_.is<jobs::ImagesToMovie>()) {
+        imageSequenceCode();
         return;
     }
     encodeRoad_ = true;
@@ -1060,7 +1052,6 @@ static void prependOptions(QString& line, const QString& options)
 void FFmpegEngine::onePass()
 {
     BatchItem& item = *item_;
-    setEncodingStatus();
     item.StatusText = QStringLiteral("Processing to ") + item.EncodePresetName;
     item.Encoding_Progress = 0;
     // Only the encode's own report tells what the job writes.
@@ -1196,12 +1187,13 @@ bool FFmpegEngine::dashStepRuns() const
 
 void FFmpegEngine::checkOutput(std::function<void()> then)
 {
+    const bool preview = job_.is<jobs::Preview>();
     if (!preview && !dashStepRuns())
         emit lastRunEnded();
     BatchItem& item = *item_;
     // The jobs over many sources, and a preview of a part, have no single
     // source to meet.
-    if (hasError || stopRequested() || preview || Merging || !item.sourcePath) {
+    if (hasError || stopRequested() || preview || job_.is<jobs::Merge>() || !item.sourcePath) {
         then();
         return;
     }
@@ -1340,7 +1332,7 @@ void FFmpegEngine::MakeISOCode()
     failJob(QStringLiteral("DVD and ISO authoring is not available."));
 }
 
-void FFmpegEngine::imagesToMovieCode()
+void FFmpegEngine::imageSequenceCode()
 {
     failJob(QStringLiteral("Images to movie is not available."));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// FFmpegEngine: the work of one job, the plan of its item's lines
-// (records/line_plan.h), copied when it starts. It runs the analysis passes
+// FFmpegEngine: the work of one job (engine/job.h), the job's own plan of
+// its item's lines (records/line_plan.h). It runs the analysis passes
 // the item's settings ask for (black frames and audio peak normalisation
 // first, then EBU R128 loudness, dual-pass loudness normalisation, crop
 // detection and stabilisation analysis in the order their filters stand in
@@ -11,8 +11,8 @@
 //
 // It lives on the main thread: every step starts one ffmpeg process through
 // platform::ProcessRunner and goes on from the runner's signals, so it never
-// blocks and never runs a nested event loop. It works on the item it was
-// given (a handle, never a row number): rows may be removed or moved while
+// blocks and never runs a nested event loop. It works on the job's item and
+// inputs (handles, never row numbers): rows may be removed or moved while
 // it runs.
 //
 // Outcome: hasError (a run failed without a stop request, or ffmpeg's own
@@ -20,6 +20,7 @@
 // stopped). Both are final once isBusy() is false.
 
 #include "engine/encode_report.h"
+#include "engine/job.h"
 #include "engine/output_expectation.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
@@ -43,26 +44,11 @@ namespace platform {
 class ProcessRunner;
 }
 
-// The outside player a preview plays its clip in.
-enum class PreviewPlayer { FFplay, Vlc };
-
 class FFmpegEngine : public QObject {
     Q_OBJECT
 public:
-    explicit FFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
+    explicit FFmpegEngine(Job job, QObject* parent = nullptr);
     ~FFmpegEngine() override;
-
-    // ---- Set by the controller before start() ----
-    bool preview = false;
-    bool Merging = false;
-    bool makeISO = false;
-    bool imagesToMovie = false;
-    PreviewPlayer previewPlayer = PreviewPlayer::FFplay;
-    QString DVDCHAPTERS;
-    QString DVDPALNTSC;
-    QString DVDSARForce;
-    File dvdisoFileName;
-    std::vector<File> AllSourceFiles;
 
     // ---- Progress and outcome, read by the controller's timers ----
     qint64 progressmax = 0;   // whole seconds of media the job produces
@@ -73,8 +59,10 @@ public:
     bool PreviewIsStopped = false;
 
     const BatchItemPtr& item() const { return item_; }
-    // The plan the job runs: the item's as it was at start(), its markers
-    // filled as the analysis passes measure.
+    // The job it runs (its kind and inputs).
+    const Job& job() const { return job_; }
+    // The plan the job runs: the job's own, its markers filled as the
+    // analysis passes measure.
     const LinePlan& plan() const { return plan_; }
 
     // Starts the body on the next turn of the event loop (after the caller
@@ -147,7 +135,7 @@ protected:
     virtual void MakeISOCode();
     // The images-to-movie job: sets isReady and hasError itself, then calls
     // roadFinished().
-    virtual void imagesToMovieCode();
+    virtual void imageSequenceCode();
     // The playback of a preview job, after its encode (also after a stop);
     // calls previewFinished() when it is over.
     virtual void PreviewCode();
@@ -190,9 +178,6 @@ protected:
     // no start) counts first; a clean exit still fails when ffmpeg's own
     // messages hold a known error. Appends why to the log.
     bool encodeRunFailed(const RunOutcome& outcome);
-    // Marks the item as encoding, unless a stop request stands.
-    void setEncodingStatus();
-
     // Keeps the line's output report heads ("Output #0, ..., to '<name>':",
     // the lines of a name with line breaks joined to it).
     void noteOutputReport(const QString& line);
@@ -274,7 +259,8 @@ private:
 
     engine::ProgressCounters counters() const { return {progressmax, progressvalue}; }
 
-    BatchItemPtr item_;
+    const Job job_;
+    const BatchItemPtr item_;
     LinePlan plan_;
     State state_ = State::Idle;
     std::shared_ptr<ActiveRun> active_;

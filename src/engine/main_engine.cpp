@@ -1,15 +1,14 @@
 #include "engine/main_engine.h"
 
 #include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
 #include "batch/tool_settings.h"
 #include "engine/after_job.h"
-#include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/output_check.h"
 #include "engine/pass_log.h"
+#include "engine/running_job_state.h"
 #include "engine/second_beat.h"
 #include "engine/work_files.h"
 #include "records/batch_item.h"
@@ -21,6 +20,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
 
 namespace kestrova {
 
@@ -50,9 +50,12 @@ QString terminalHints(const QString& log, int which)
 
 } // namespace
 
-MainEngine::MainEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item))
+MainEngine::MainEngine(Job job, std::unique_ptr<FFmpegEngine> worker, QObject* parent)
+    : JobController(std::move(job), parent), ffmpeg(std::move(worker)), item_(job_.item)
 {
     requireObject(item_, "job without an item");
+    if (!ffmpeg)
+        throw std::invalid_argument("job without a worker");
 }
 
 MainEngine::~MainEngine()
@@ -75,17 +78,12 @@ bool MainEngine::jobTimerActive() const
     return mTimer && mTimer->isActive();
 }
 
-std::unique_ptr<FFmpegEngine> MainEngine::createWorker()
-{
-    return std::make_unique<FFmpegEngine>(item_);
-}
-
 void MainEngine::Initialize()
 {
     // 1. The job timer, by kind.
     int period = kJobTimerMs;
     void (MainEngine::*handler)() = &MainEngine::onJobTick;
-    if (imagesToMovie && !preview && !makeISO)
+    if (job_.is<jobs::ImagesToMovie>())
         period = kImagesToMovieTimerMs;
     mTimer = new QTimer(this);
     mTimer->setInterval(period);
@@ -94,21 +92,10 @@ void MainEngine::Initialize()
     connect(mTimer, &QTimer::timeout, this, handler);
 
     // 2. The clock, for every kind but a preview: a tick on each beat.
-    if (!preview)
+    if (!job_.is<jobs::Preview>())
         clock_ = secondBeat().join([this] { clockTick(); }, SecondBeat::Keeps::Time);
 
-    // 3. The worker.
-    ffmpeg = createWorker();
-    ffmpeg->preview = preview;
-    ffmpeg->Merging = Merging;
-    ffmpeg->makeISO = makeISO;
-    ffmpeg->imagesToMovie = imagesToMovie;
-    ffmpeg->DVDPALNTSC = DVDPALNTSC;
-    ffmpeg->DVDSARForce = DVDSARForce;
-    ffmpeg->DVDCHAPTERS = DVDChapters;
-    ffmpeg->dvdisoFileName = dvdisoFileName;
-    ffmpeg->AllSourceFiles = AllSourceFiles;
-    ffmpeg->previewPlayer = previewPlayer;
+    // 3. The worker, made with the controller for the job's kind.
     // The end of the worker's body runs the job's step at once; the job
     // timer stays for the repaints and the stop grace period. Queued: the
     // ending releases the worker, which is still emitting.
@@ -116,7 +103,7 @@ void MainEngine::Initialize()
     // The job's place among the running jobs is free once its last ffmpeg
     // run has ended; its item stays busy until the check of its output has
     // decided how the job ended.
-    connect(ffmpeg.get(), &FFmpegEngine::lastRunEnded, this, [this] { batchScheduler().jobLeftLane(*this); });
+    connect(ffmpeg.get(), &FFmpegEngine::lastRunEnded, this, &JobController::leftLane);
     ffmpeg->start();
 
     EngineHost& host = engineHost();
@@ -151,7 +138,7 @@ void MainEngine::requestStop(StopCause cause)
 bool MainEngine::jobTimerMayRest() const
 {
     // The other kinds show their progress on every tick.
-    return !preview && !makeISO && !imagesToMovie && !Merging;
+    return job_.is<jobs::Encode>();
 }
 
 void MainEngine::resumeJobTimer()
@@ -229,11 +216,11 @@ void MainEngine::onJobTick()
     // The ending drops the item's and the timers' hold on this controller;
     // it lives until the handler has returned.
     const std::shared_ptr<MainEngine> self = weak_from_this().lock();
-    if (preview)
+    if (job_.is<jobs::Preview>())
         TimerActionPreview();
-    else if (makeISO)
+    else if (job_.is<jobs::Disc>())
         TimerActionMakeISO();
-    else if (imagesToMovie)
+    else if (job_.is<jobs::ImagesToMovie>())
         timerActionImagesToMovie();
     else
         TimerAction();
@@ -264,7 +251,7 @@ void MainEngine::TimerAction()
         return;
     EngineHost& host = engineHost();
     BatchItem& item = *item_;
-    if (Merging)
+    if (job_.is<jobs::Merge>())
         host.updateMergeProgress(runningJobState().ProgressMaximum, item.Encoding_Progress, item.EncodeElapsedTime,
                                  item.EncodeRemainingTime, item.EncodedFileSize);
     if (host.isTerminalVisible(item_))
@@ -285,13 +272,6 @@ void MainEngine::TimerAction()
         successEnding();
 }
 
-void MainEngine::reportEndToScheduler()
-{
-    // A place is free: the scheduler's next pass comes at once, after this
-    // ending.
-    batchScheduler().jobEnded(*this);
-}
-
 void MainEngine::deleteMotionDataFile()
 {
     if (ffmpeg && !ffmpeg->vidStabDataFile().isEmpty())
@@ -305,7 +285,7 @@ void MainEngine::repaintOwnRows()
 {
     // A job of one item changes its own row only; a merge, a disc and a
     // movie of images stand for the whole batch.
-    if (Merging || makeISO || imagesToMovie)
+    if (job_.standsForBatch())
         engineHost().repaintBatchList();
     else
         engineHost().repaintItemRow(item_);
@@ -316,11 +296,12 @@ void MainEngine::endRun(bool converted)
     mTimer->stop();
     stopClock();
     BatchItem& item = *item_;
-    item.status = StatusIdle;
     item.IsConverting = false;
     item.IsConverted = converted;
+    // The scheduler sets the item idle and frees its place; its next pass
+    // comes after this ending.
+    emit ending(converted);
     repaintOwnRows();
-    reportEndToScheduler();
 }
 
 void MainEngine::errorEnding()
@@ -357,7 +338,8 @@ void MainEngine::errorEnding()
     host.repaintLeftPane();
     deleteMotionDataFile();
     if (!keepOutput)
-        deleteOutputAfterEnding(*this, item, true, ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
+        deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, true,
+                                ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
     logToWatchFolders(
         item, outside.isEmpty() ? QStringLiteral("Error encoding.") : outside + QStringLiteral(": error encoding."));
@@ -374,12 +356,13 @@ void MainEngine::stopEnding()
     host.repaintBatchRows();
     deleteMotionDataFile();
     if (stoppedByProgramEnd_)
-        endInterruptedJob(*this, item);
+        endInterruptedJob(item);
     else
         logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
-    if (Merging)
+    if (job_.is<jobs::Merge>())
         mergeReset();
-    deleteOutputAfterEnding(*this, item, false, ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
+    deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, false,
+                            ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
     commonEnd(false);
 }
@@ -392,7 +375,7 @@ void MainEngine::successEnding()
     // (its folder removed during the run) makes this the error ending, and
     // the source stays where it is.
     const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
-    if (!preview) {
+    if (!job_.is<jobs::Preview>()) {
         const QString missing = missingOutputReason(outputs);
         if (!missing.isEmpty()) {
             item.EncodeTerminalOutput += EOL() + missing + EOL();
@@ -411,7 +394,7 @@ void MainEngine::successEnding()
     endRun(true);
     try {
         deleteMotionDataFile();
-        if (!item.plan.passLines.isEmpty())
+        if (!(ffmpeg ? ffmpeg->plan() : job_.plan).passLines.isEmpty())
             removeTempFiles(item.outputFile);
     } catch (const std::exception&) {
     }
@@ -423,10 +406,10 @@ void MainEngine::successEnding()
 void MainEngine::runEndActions(const BatchItemPtr& item)
 {
     // A merge and a movie of images end with a word on the file they wrote.
-    if (Merging && item->outputFile)
+    if (job_.is<jobs::Merge>() && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The batch files were merged into %1.").arg(item->outputFile->nativePath()));
-    if (imagesToMovie && item->outputFile)
+    if (job_.is<jobs::ImagesToMovie>() && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     runSuccessActions(*item);
@@ -434,7 +417,7 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
 
 void MainEngine::mergeReset()
 {
-    if (!Merging)
+    if (!job_.is<jobs::Merge>())
         return;
     engineHost().resetMergeWindow();
     runningJobState().LeftPaneBusy = false;
@@ -453,7 +436,7 @@ void MainEngine::commonEnd(bool withMergeReset)
     if (withMergeReset)
         mergeReset();
     host.updateFileCountLabel();
-    host.showRightPanePage(batchListView().SelectedBatchIndex < 0 ? 1 : 0);
+    host.jobEndedShowPage();
     ffmpeg.reset();
     if (mTimer)
         mTimer->disconnect(this);
@@ -467,76 +450,12 @@ void MainEngine::commonEnd(bool withMergeReset)
 
 void MainEngine::DeleteDestination(const File& file)
 {
-    if (!file)
-        return;
-    // A failed run must never cost the user the source.
-    if (item_->sourcePath && item_->sourcePath->path() == file->path())
-        return;
-    const QFileInfo info(file->path());
-    if (info.isFile() || info.isSymLink())
-        QFile::remove(file->path());
+    deleteJobOutput(*item_, file);
 }
 
 void MainEngine::removeTempFiles(const File& outputFile)
 {
     removePassLogFiles(outputFile);
-}
-
-void stopEveryJob(StopCause cause)
-{
-    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
-    for (const BatchItemPtr& item : items) {
-        if (item->Engine && !item->Engine->hasEnded())
-            item->Engine->requestStop(cause);
-        else if (item->IsConverting)
-            item->status = StatusStopRequested;
-        else if (item->status == StatusQueued)
-            takeOffQueue(*item);
-    }
-}
-
-namespace {
-
-struct MergeMark {
-    std::weak_ptr<BatchItem> item;
-    QString line;
-};
-
-MergeMark& mergeMark()
-{
-    static MergeMark mark;
-    return mark;
-}
-
-// True (and the mark gone) when `item` is the marked merge item.
-bool takeMergeMark(const BatchItemPtr& item)
-{
-    MergeMark& mark = mergeMark();
-    const BatchItemPtr marked = mark.item.lock();
-    if (!marked || marked != item)
-        return false;
-    const bool same = marked->plan.encodeLine == mark.line;
-    mark = MergeMark{};
-    return same;
-}
-
-} // namespace
-
-void markMergeJob(const BatchItemPtr& item)
-{
-    mergeMark() = MergeMark{item, item ? item->plan.encodeLine : QString()};
-}
-
-std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item, const std::function<void(MainEngine&)>& setUp)
-{
-    auto engine = std::make_shared<MainEngine>(item);
-    item->Engine = engine;
-    engine->countedByScheduler = true;
-    engine->Merging = takeMergeMark(item);
-    if (setUp)
-        setUp(*engine);
-    engine->Initialize();
-    return engine;
 }
 
 } // namespace kestrova

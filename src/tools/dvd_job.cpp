@@ -13,6 +13,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
+#include "engine/running_job_state.h"
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
@@ -162,9 +163,12 @@ void giveTitleSound(QString& line, const BatchItem& title, const BatchItem& sett
 
 // ---- The worker ---------------------------------------------------------------------
 
-DVDFFmpegEngine::DVDFFmpegEngine(BatchItemPtr item, bool removeVOBs)
-    : FFmpegEngine(std::move(item)), removeVOBs_(removeVOBs)
-{}
+DVDFFmpegEngine::DVDFFmpegEngine(Job job) : FFmpegEngine(std::move(job)), disc_(*this->job().as<jobs::Disc>()) {}
+
+QStringList DVDFFmpegEngine::expectedOutputs() const
+{
+    return disc_.image ? QStringList{disc_.image->path()} : QStringList{};
+}
 
 DVDFFmpegEngine::~DVDFFmpegEngine()
 {
@@ -181,7 +185,7 @@ QString DVDFFmpegEngine::dvdFolder() const
 
 void DVDFFmpegEngine::MakeISOCode()
 {
-    const File image = requireObject(dvdisoFileName, "no image file").parent();
+    const File image = requireObject(disc_.image, "no image file").parent();
     // A folder of this job's own in the output folder (where the image
     // goes), never beside the sources: the VOB files and the DVD folder of
     // two jobs never meet, and the clean-up removes nothing the job did not
@@ -207,19 +211,21 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
         roadFinished();
         return;
     }
-    if (index > BatchItems.lastIndex()) {
+    // The sources the job was set up with: rows removed or added since
+    // change nothing of the disc.
+    const std::vector<BatchItemPtr>& sources = disc_.sources;
+    if (index >= qint64(sources.size())) {
         authorTitles();
         return;
     }
     BatchItem& first = *item();
-    const BatchItem& current = requireObject(BatchItems.at(index), "null batch item");
+    const BatchItem& current = requireObject(sources[size_t(index)], "null batch item");
     const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
     QString line = plan().encodeLine;
     replaceFirstMarker(line, MarkerInputFile, QStringLiteral(" -i ") + cmdtext::pathArg(current.sourcePath));
     dvd::giveTitleSound(line, current, first);
     line += cmdtext::pathArg(vob);
     VOBFiles.push_back(makeFile(vob));
-    setEncodingStatus();
     first.EncodeTerminalOutput = terminalHeader(line);
     QString error;
     const bool started = runEncodeLine(
@@ -307,10 +313,11 @@ void DVDFFmpegEngine::authorTitles()
 {
     QDir(dvdFolder()).removeRecursively();
     QStringList args{QStringLiteral("-t")};
-    const QStringList chapters = dvd::chapterArguments(DVDCHAPTERS);
+    const QStringList chapters = dvd::chapterArguments(disc_.chapters);
     for (const File& vob : VOBFiles)
         args << chapters << vob->path();
-    args << QStringLiteral("-o") << dvdFolder() << QStringLiteral("-v") << dvd::videoOption(DVDPALNTSC, DVDSARForce);
+    args << QStringLiteral("-o") << dvdFolder() << QStringLiteral("-v")
+         << dvd::videoOption(disc_.standard, disc_.aspect);
     item()->StatusText = QStringLiteral("Authoring the DVD..");
     runTool(QStringLiteral("dvdauthor"), args, QProcessEnvironment::systemEnvironment(),
             [this](bool) { authorTableOfContents(); });
@@ -319,14 +326,14 @@ void DVDFFmpegEngine::authorTitles()
 void DVDFFmpegEngine::authorTableOfContents()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIDEO_FORMAT"), DVDPALNTSC);
+    env.insert(QStringLiteral("VIDEO_FORMAT"), disc_.standard);
     runTool(QStringLiteral("dvdauthor"), {QStringLiteral("-T"), QStringLiteral("-o"), dvdFolder()}, env,
             [this](bool) { makeImage(); });
 }
 
 void DVDFFmpegEngine::makeImage()
 {
-    const QString iso = requireObject(dvdisoFileName, "no image file").path();
+    const QString iso = requireObject(disc_.image, "no image file").path();
     item()->StatusText = QStringLiteral("Making the ISO image..");
     runTool(QStringLiteral("genisoimage"),
             {QStringLiteral("-dvd-video"), QStringLiteral("-o"), iso, QStringLiteral("-V"), QStringLiteral("video"),
@@ -337,7 +344,7 @@ void DVDFFmpegEngine::makeImage()
                              + QDir::toNativeSeparators(jobFolder_));
                     return;
                 }
-                if (removeVOBs_) {
+                if (disc_.removeVOBs) {
                     removeJobFolder();
                 } else {
                     QDir(dvdFolder()).removeRecursively();
@@ -364,14 +371,6 @@ void DVDFFmpegEngine::removeJobFolder()
 
 // ---- The controller -----------------------------------------------------------------
 
-DVDMainEngine::DVDMainEngine(BatchItemPtr item, bool removeVOBs) : MainEngine(std::move(item)), removeVOBs_(removeVOBs)
-{}
-
-std::unique_ptr<FFmpegEngine> DVDMainEngine::createWorker()
-{
-    return std::make_unique<DVDFFmpegEngine>(item(), removeVOBs_);
-}
-
 void DVDMainEngine::TimerActionMakeISO()
 {
     if (hasEnded() || !ffmpeg)
@@ -390,7 +389,7 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
 {
     // The notification and the after-finish actions name the image; the
     // item's own output file stays as it was.
-    const File image = dvdisoFileName;
+    const File image = job().as<jobs::Disc>()->image;
     const auto actions = [item, image] {
         const File own = item->outputFile;
         item->outputFile = image;
@@ -399,7 +398,7 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
     };
     // The job ends with a word on the image it wrote (the burn's own word
     // names it too).
-    if (!engineHost().makeISOBurnChecked()) {
+    if (!engineHost().discBurnChecked()) {
         engineHost().showMessage(QStringLiteral("The DVD image was written to %1.").arg(image->nativePath()));
         actions();
         return;
@@ -427,8 +426,9 @@ void ClearBurnFolder() {}
 
 // ---- The start ----------------------------------------------------------------------
 
-StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices)
+StartOutcome StartMakeISO(const StartRequest& request, const dvd::Choices& choices)
 {
+    const BatchItemPtr& first = request.item;
     if (!BatchItems.contains(first) || !choices.isoFile)
         return StartOutcome::Refused;
     // The authoring tools are asked for before any VOB file is encoded.
@@ -444,7 +444,7 @@ StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices)
     }
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = prepareItemLines(first, QLatin1String(ModeMakeISO));
+    const StartOutcome prepared = prepareItemLines(request, QLatin1String(ModeMakeISO));
     if (prepared != StartOutcome::Queued)
         return prepared;
     if (!BatchItems.contains(first) || BatchItems.at(0) != first)
@@ -452,20 +452,19 @@ StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices)
     // The line's own output file is never written by this job.
     releaseOutputReservations(*first);
 
-    auto job = std::make_shared<DVDMainEngine>(first, choices.removeVOBs);
-    first->Engine = job;
+    jobs::Disc disc;
+    disc.image = choices.isoFile;
+    disc.standard = dvd::videoStandard(choices.formatRow);
+    disc.aspect = dvd::aspectSetting(choices.aspectRow);
+    disc.chapters = dvd::chaptersSetting(choices.chaptersRow);
+    disc.removeVOBs = choices.removeVOBs;
+    // The disc holds the batch as it stands now, whatever rows are removed
+    // or added while it is made.
+    disc.sources.assign(BatchItems.begin(), BatchItems.end());
     first->EncodeTerminalOutput.clear();
     first->EncodedFileSize.clear();
     first->Encoding_Progress = 0;
-    job->makeISO = true;
-    job->dvdisoFileName = choices.isoFile;
-    job->DVDPALNTSC = dvd::videoStandard(choices.formatRow);
-    job->DVDSARForce = dvd::aspectSetting(choices.aspectRow);
-    job->DVDChapters = dvd::chaptersSetting(choices.chaptersRow);
-    job->AllSourceFiles.clear();
-    for (const BatchItemPtr& item : BatchItems)
-        job->AllSourceFiles.push_back(item->sourcePath);
-    job->Initialize();
+    batchScheduler().queue(Job{first, first->plan, std::move(disc)});
     return StartOutcome::Queued;
 }
 

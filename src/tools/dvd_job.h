@@ -1,7 +1,8 @@
 #pragma once
 
-// The DVD job: every batch file encoded into a VOB file with the first
-// item's DVD line, the VOB files authored into a DVD folder (dvdauthor),
+// The DVD job: every batch file (as the batch stood when the job was set
+// up: the job's sources) encoded into a VOB file with the first item's DVD
+// line, the VOB files authored into a DVD folder (dvdauthor),
 // the folder made into an ISO image (genisoimage), and the image burned
 // on request. Start refuses while an authoring tool is missing, before any
 // encode. The job works in a folder of its own in the output folder (the
@@ -68,16 +69,13 @@ void giveTitleSound(QString& line, const BatchItem& title, const BatchItem& sett
 class DVDFFmpegEngine : public FFmpegEngine {
     Q_OBJECT
 public:
-    DVDFFmpegEngine(BatchItemPtr item, bool removeVOBs);
+    explicit DVDFFmpegEngine(Job job);
     ~DVDFFmpegEngine() override;
 
     // The job's own folder (empty until the road begins).
     QString jobFolder() const { return jobFolder_; }
     // The image is what the job writes; its VOB files are steps of it.
-    QStringList expectedOutputs() const override
-    {
-        return dvdisoFileName ? QStringList{dvdisoFileName->path()} : QStringList{};
-    }
+    QStringList expectedOutputs() const override;
 
 protected:
     void MakeISOCode() override;
@@ -94,7 +92,7 @@ private:
     void removeJobFolder();
     QString dvdFolder() const;
 
-    bool removeVOBs_ = true;
+    const jobs::Disc& disc_;
     QString jobFolder_;
     qint64 baseline_ = 0;
     std::unique_ptr<platform::ProcessRunner> tool_;
@@ -105,25 +103,22 @@ private:
 class DVDMainEngine : public MainEngine {
     Q_OBJECT
 public:
-    DVDMainEngine(BatchItemPtr item, bool removeVOBs);
+    using MainEngine::MainEngine;
 
 protected:
-    std::unique_ptr<FFmpegEngine> createWorker() override;
     void TimerActionMakeISO() override;
     void runEndActions(const BatchItemPtr& item) override;
-
-private:
-    bool removeVOBs_;
 };
 
 // Empties the system's staging folder of files waiting to be burned. There
 // is none here (the burner takes the image itself), so nothing is emptied.
 void ClearBurnFolder();
 
-// Starts the DVD job of the whole batch on the first item: its DVD line
-// (the editor shown when the preferences ask), then the job. Cancelled
-// when the user quit the editor; Refused (told) when the line cannot be
-// made.
-StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices);
+// Starts the DVD job of the whole batch on the first item (the request's):
+// its DVD line (the editor shown when the preferences or the request's Alt
+// key ask), then the job queued, the batch's items as they stand its
+// sources. Cancelled when the user quit the editor; Refused (told) when the
+// line cannot be made.
+StartOutcome StartMakeISO(const StartRequest& first, const dvd::Choices& choices);
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 
 #include "batch/batch_list.h"
 #include "cmdline/command_line_builder.h"
+#include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"
 #include "prefs/preferences.h"
 
@@ -154,10 +155,9 @@ QString suggestedSaveName(const QString& sourceName)
 
 } // namespace itm
 
-void ImagesToMovieFFmpegEngine::imagesToMovieCode()
+void ImagesToMovieFFmpegEngine::imageSequenceCode()
 {
     BatchItem& item = *this->item();
-    setEncodingStatus();
     item.Encoding_Progress = 0;
     item.EncodeTerminalOutput = terminalHeader(plan().encodeLine);
     QString error;
@@ -184,16 +184,11 @@ void ImagesToMovieFFmpegEngine::imagesToMovieCode()
         failJob(error);
 }
 
-std::unique_ptr<FFmpegEngine> ImagesToMovieMainEngine::createWorker()
-{
-    return std::make_unique<ImagesToMovieFFmpegEngine>(item());
-}
-
 void ImagesToMovieMainEngine::timerActionImagesToMovie()
 {
     if (hasEnded() || !ffmpeg)
         return;
-    emit progress(progressMaximum, item()->Encoding_Progress);
+    emit progress(job().as<jobs::ImagesToMovie>()->lastImage, item()->Encoding_Progress);
     const bool busy = ffmpeg->isBusy();
     const bool failed = !busy && ffmpeg->hasError;
     // The listeners may release this controller.
@@ -203,8 +198,9 @@ void ImagesToMovieMainEngine::timerActionImagesToMovie()
         emit jobEnded(failed);
 }
 
-StartOutcome startImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings)
+StartOutcome startImagesToMovie(const StartRequest& request, const ImagesToMovieSettings& settings)
 {
+    const BatchItemPtr& first = request.item;
     if (!BatchItems.contains(first))
         return StartOutcome::Refused;
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
@@ -225,14 +221,11 @@ StartOutcome startImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings&
         *error = itm::missingImagesText(missing, first, end);
         return false;
     };
-    const StartOutcome prepared = prepareItemLines(first, BuildRequest(settings), noGap);
+    const StartOutcome prepared = prepareItemLines(request, BuildRequest(settings), noGap);
     if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
         return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
-    auto job = std::make_shared<ImagesToMovieMainEngine>(first);
-    job->progressMaximum = qint64(std::trunc(settings.endText.toDouble()));
-    first->Engine = job;
-    job->imagesToMovie = true;
-    job->Initialize();
+    batchScheduler().queue(
+        Job{first, first->plan, jobs::ImagesToMovie{qint64(std::trunc(settings.endText.toDouble()))}});
     return StartOutcome::Queued;
 }
 

@@ -2,8 +2,8 @@
 
 // The images-to-movie job: a numbered image sequence (the first and last
 // image are batch items 0 and 1) encoded into a movie with the first item's
-// settings. It runs as an engine job of the first item, started by the
-// window, not by the batch scheduler.
+// settings. It runs as a job of the first item, queued by the window's
+// start like every job.
 
 #include "cmdline/common/build_request.h"
 #include "cmdline/encode_starter.h"
@@ -59,14 +59,13 @@ public:
     using FFmpegEngine::FFmpegEngine;
 
 protected:
-    void imagesToMovieCode() override;
+    void imageSequenceCode() override;
 };
 
 class ImagesToMovieMainEngine : public MainEngine {
     Q_OBJECT
 public:
     using MainEngine::MainEngine;
-    qint64 progressMaximum = 100;
 
 signals:
     void progress(qint64 maximum, double value);
@@ -74,7 +73,6 @@ signals:
     void jobEnded(bool failed);
 
 protected:
-    std::unique_ptr<FFmpegEngine> createWorker() override;
     void timerActionImagesToMovie() override;
 };
 
@@ -82,6 +80,6 @@ protected:
 // sequence window's settings: its line (the editor shown when the preferences ask), then
 // the job. Cancelled when the user quit the editor; Refused (told) when
 // the line cannot be made.
-StartOutcome startImagesToMovie(BatchItemPtr first, const ImagesToMovieSettings& settings);
+StartOutcome startImagesToMovie(const StartRequest& first, const ImagesToMovieSettings& settings);
 
 } // namespace kestrova

@@ -5,7 +5,6 @@
 #include "batch/text_compare.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_shared.h"
-#include "engine/main_engine.h"
 #include "engine/work_files.h"
 #include "presets/preset_loader.h"
 #include "records/audio_record.h"
@@ -162,27 +161,29 @@ QString suggestedSaveName(const QString& sourceName)
 
 namespace {
 
-StartOutcome startMerge(const BatchItemPtr& item, const BuildRequest& request, bool withList)
+StartOutcome startMerge(const StartRequest& request, BuildRequest build, bool withList)
 {
+    // The merge joins the batch's items as they stand now, whatever rows
+    // are removed or added while it runs.
+    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    build.MergeItems = items;
     const StartOutcome outcome =
-        startItemInMode(item, request, [withList](QString* error) { return !withList || writeConcatListFile(error); });
-    if (outcome == StartOutcome::Queued) {
-        markMergeJob(item);
-        // The list is the job's: it goes when the job ends (or the program).
-        if (withList)
-            engine::keepItemWorkFile(item, concatListFilePath());
-    }
+        startItemInMode(request, build, jobs::Merge{items},
+                        [withList, &items](QString* error) { return !withList || writeConcatListFile(items, error); });
+    // The list is the job's: it goes when the job ends (or the program).
+    if (outcome == StartOutcome::Queued && withList)
+        engine::keepItemWorkFile(request.item, concatListFilePath());
     return outcome;
 }
 
 } // namespace
 
-StartOutcome StartConcatMerge(BatchItemPtr first, const MergeModeSettings& settings)
+StartOutcome StartConcatMerge(const StartRequest& first, const MergeModeSettings& settings)
 {
     return startMerge(first, BuildRequest(settings), true);
 }
 
-StartOutcome StartComplexFilterMerge(BatchItemPtr first)
+StartOutcome StartComplexFilterMerge(const StartRequest& first)
 {
     return startMerge(first, QLatin1String(ModeComplexFilterMerge), false);
 }

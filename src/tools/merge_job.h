@@ -61,12 +61,14 @@ void applySourceFormat();
 // "-merged"; a name without "." unchanged.
 QString suggestedSaveName(const QString& sourceName);
 
-// Starts the merge of the batch on the first item: its line in the mode of
-// the kind (the editor shown when the preferences ask), the concat list
-// written for the stream copy, then the item queued as a merge job.
+// Starts the merge of the batch on the first item (the request's): the
+// batch's items as they stand are the merge's, its line in the mode of the
+// kind (the editor shown when the preferences or the request's Alt key
+// ask), the concat list written for the stream copy, then the merge job
+// queued.
 // Cancelled when the user quit the editor; Refused (told in a message)
 // when the line or the list cannot be made.
-StartOutcome StartConcatMerge(BatchItemPtr first, const MergeModeSettings& settings);
-StartOutcome StartComplexFilterMerge(BatchItemPtr first);
+StartOutcome StartConcatMerge(const StartRequest& first, const MergeModeSettings& settings);
+StartOutcome StartComplexFilterMerge(const StartRequest& first);
 
 } // namespace kestrova::merge

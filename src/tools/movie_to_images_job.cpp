@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/time_helpers.h"
 #include "cmdline/common/text_rules.h"
+#include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "platform/command_text.h"
@@ -166,8 +167,8 @@ QString writtenImagesMessage(const File& outputFile, const QString& extension, c
 
 // ---- The worker -------------------------------------------------------------------
 
-MovieToImagesFFmpegEngine::MovieToImagesFFmpegEngine(BatchItemPtr item, QObject* parent)
-    : QObject(parent), item_(std::move(item))
+MovieToImagesFFmpegEngine::MovieToImagesFFmpegEngine(Job job, QObject* parent)
+    : QObject(parent), job_(std::move(job)), item_(job_.item)
 {}
 
 MovieToImagesFFmpegEngine::~MovieToImagesFFmpegEngine()
@@ -186,15 +187,11 @@ void MovieToImagesFFmpegEngine::start()
     const qint64 play = timeTextWholeSeconds(item.PlayTime);
     movieToImagesTotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
 
-    LinePlan plan;
-    plan.encodeLine = mti::imagesArgumentLine(item.sourcePath, commandlijn, imagesFile, imageExtention);
-    item.plan.set(plan);
-    item.status = StatusEncoding;
+    const QString line = job_.plan.encodeLine;
     item.Encoding_Progress = 0;
     const QString ffmpeg =
         ffmpegCapabilities().CurrentFFmpegExecutable ? ffmpegCapabilities().CurrentFFmpegExecutable->path() : QString();
-    item.EncodeTerminalOutput =
-        platform::quoteArg(ffmpeg) + QLatin1Char(' ') + item.plan.encodeLine + engine::EOL() + engine::EOL();
+    item.EncodeTerminalOutput = platform::quoteArg(ffmpeg) + QLatin1Char(' ') + line + engine::EOL() + engine::EOL();
     running_ = true;
     if (ffmpeg.isEmpty()) {
         QMetaObject::invokeMethod(
@@ -223,7 +220,7 @@ void MovieToImagesFFmpegEngine::start()
     });
     connect(runner_.get(), &platform::ProcessRunner::startFailed, this,
             [this](const QString& message) { finish(false, message); });
-    runner_->start(ffmpeg, platform::splitCommandLine(item_->plan.encodeLine));
+    runner_->start(ffmpeg, platform::splitCommandLine(line));
 }
 
 void MovieToImagesFFmpegEngine::requestStop()
@@ -261,43 +258,28 @@ void MovieToImagesFFmpegEngine::finish(bool ok, const QString& why)
 
 // ---- The controller -----------------------------------------------------------------
 
-MovieToImagesMainEngine::MovieToImagesMainEngine(BatchItemPtr item, QObject* parent)
-    : QObject(parent), item_(std::move(item))
+MovieToImagesMainEngine::MovieToImagesMainEngine(Job job, QObject* parent)
+    : JobController(std::move(job), parent), item_(job_.item)
 {}
 
 MovieToImagesMainEngine::~MovieToImagesMainEngine() = default;
 
-bool MovieToImagesMainEngine::Initialize(const mti::Choices& choices, QString* error)
+void MovieToImagesMainEngine::Initialize()
 {
-    const QString options = mti::Options(choices, error);
-    if (options.isEmpty())
-        return false;
-    if (!BatchItems.contains(item_)) {
-        *error = QStringLiteral("The batch item has gone.");
-        return false;
-    }
-    // The images' name is the job's: the item keeps its own output file.
-    imagesFile_ = mti::imageOutputFile(item_->sourcePath, *item_);
-
     mTimer = new QTimer(this);
     mTimer->setInterval(250);
     connect(mTimer, &QTimer::timeout, this, &MovieToImagesMainEngine::TimerAction);
     mTimer->start();
 
-    ffmpeg = std::make_unique<MovieToImagesFFmpegEngine>(item_);
-    ffmpeg->commandlijn = options;
-    ffmpeg->imagesFile = imagesFile_;
-    ffmpeg->imageExtention = mti::Extension(choices.formatText);
-    extension_ = ffmpeg->imageExtention;
+    ffmpeg = std::make_unique<MovieToImagesFFmpegEngine>(job_);
     startedAt_ = QDateTime::currentDateTime();
     report_.clear();
     ffmpeg->start();
     item_->IsConverting = true;
     engineHost().repaintLeftPane();
-    return true;
 }
 
-void MovieToImagesMainEngine::requestStop()
+void MovieToImagesMainEngine::requestStop(StopCause)
 {
     if (!ffmpeg)
         return;
@@ -320,30 +302,44 @@ void MovieToImagesMainEngine::TimerAction()
     const bool failed = ffmpeg->hasError;
     mTimer->stop();
     ffmpeg.reset();
-    item_->status = StatusIdle;
+    ended_ = true;
     item_->IsConverting = false;
+    // The listeners may release this controller.
+    const auto keep = shared_from_this();
+    // The scheduler sets the item idle and frees its place.
+    emit ending(ok);
     EngineHost& host = engineHost();
     host.repaintBatchList();
     host.repaintLeftPane();
     if (failed)
         host.showErrorLog(item_->EncodeTerminalOutput);
-    if (ok && imagesFile_)
-        report_ = mti::writtenImagesMessage(imagesFile_, extension_, startedAt_);
-    // The listeners may release this controller.
-    const auto keep = shared_from_this();
+    const jobs::MovieToImages& images = *job_.as<jobs::MovieToImages>();
+    if (ok && images.imagesFile)
+        report_ = mti::writtenImagesMessage(images.imagesFile, images.extension, startedAt_);
     emit finished(ok, stopped);
 }
 
 bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
 {
-    if (item->IsConverting || (item->MTIEngine && item->MTIEngine->isRunning())) {
+    if (item->IsConverting || batchScheduler().isQueued(item) || (item->MTIEngine && item->MTIEngine->isRunning())) {
         *error = QStringLiteral("This batch item is being converted.");
         return false;
     }
-    auto job = std::make_shared<MovieToImagesMainEngine>(item);
-    if (!job->Initialize(choices, error))
+    jobs::MovieToImages images;
+    images.options = mti::Options(choices, error);
+    if (images.options.isEmpty())
         return false;
-    item->MTIEngine = job;
+    if (!BatchItems.contains(item)) {
+        *error = QStringLiteral("The batch item has gone.");
+        return false;
+    }
+    // The images' name is the job's: the item keeps its own output file.
+    images.imagesFile = mti::imageOutputFile(item->sourcePath, *item);
+    images.extension = mti::Extension(choices.formatText);
+    LinePlan plan;
+    plan.encodeLine = mti::imagesArgumentLine(item->sourcePath, images.options, images.imagesFile, images.extension);
+    item->plan.set(plan);
+    batchScheduler().queue(Job{item, plan, std::move(images)});
     return true;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // The movie-to-images job: the frames of one batch item's source written as
-// a numbered series of image files by one ffmpeg run. It goes around the
-// batch scheduler: the item keeps its controller in MTIEngine, and the
-// controller reports to the "Export to images" window by its signals.
+// a numbered series of image files by one ffmpeg run. The window's start
+// queues it like every job; the item keeps its controller in MTIEngine, and
+// the controller reports to the "Export to images" window by its signals.
 
+#include "engine/job_controller.h"
 #include "records/records_fwd.h"
 
 #include <QDateTime>
@@ -68,14 +69,9 @@ extern qint64 movieToImagesTotalSeconds;
 class MovieToImagesFFmpegEngine : public QObject {
     Q_OBJECT
 public:
-    explicit MovieToImagesFFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
+    explicit MovieToImagesFFmpegEngine(Job job, QObject* parent = nullptr);
     ~MovieToImagesFFmpegEngine() override;
 
-    QString commandlijn;
-    QString imageExtention;
-    // The name the numbered images are written beside: the job's own, never
-    // the item's output file.
-    File imagesFile;
     bool isReady = false;  // ended well, not stopped
     bool hasError = false; // ffmpeg failed (not after a stop)
     bool stopped = false;
@@ -91,7 +87,8 @@ signals:
 private:
     void finish(bool ok, const QString& why);
 
-    BatchItemPtr item_;
+    const Job job_;
+    const BatchItemPtr item_;
     std::unique_ptr<platform::ProcessRunner> runner_;
     qint64 lastProgress_ = 0;
     bool running_ = false;
@@ -99,21 +96,21 @@ private:
 };
 
 // The controller of one movie-to-images job.
-class MovieToImagesMainEngine : public QObject, public std::enable_shared_from_this<MovieToImagesMainEngine> {
+class MovieToImagesMainEngine : public JobController, public std::enable_shared_from_this<MovieToImagesMainEngine> {
     Q_OBJECT
 public:
-    explicit MovieToImagesMainEngine(BatchItemPtr item, QObject* parent = nullptr);
+    explicit MovieToImagesMainEngine(Job job, QObject* parent = nullptr);
     ~MovieToImagesMainEngine() override;
 
-    // Builds the options and starts the worker and the 250 ms timer; false
-    // with *error when the choices cannot be run (nothing starts then).
-    bool Initialize(const mti::Choices& choices, QString* error);
+    // Starts the worker and the 250 ms timer.
+    void Initialize();
+    void begin() override { Initialize(); }
     // The user's stop: "q" to ffmpeg at once; the job ends when the
     // process has ended.
-    void requestStop();
+    void requestStop(StopCause cause = StopCause::User) override;
+    bool hasEnded() const override { return ended_; }
     bool isRunning() const { return ffmpeg != nullptr; }
     MovieToImagesFFmpegEngine* worker() const { return ffmpeg.get(); }
-    const BatchItemPtr& item() const { return item_; }
 
     // After a finished run: what it wrote where (WrittenImagesMessage).
     const QString& report() const { return report_; }
@@ -126,17 +123,19 @@ signals:
 private:
     void TimerAction();
 
-    BatchItemPtr item_;
+    const BatchItemPtr item_;
     std::unique_ptr<MovieToImagesFFmpegEngine> ffmpeg;
     QTimer* mTimer = nullptr;
-    QString extension_;
-    File imagesFile_;
     QDateTime startedAt_;
     QString report_;
+    bool ended_ = false;
 };
 
-// Starts the movie-to-images job of the item; false with *error
-// when it cannot start (the item busy, choices that cannot be run).
+// Queues the movie-to-images job of the item: the options of the choices,
+// the images' own name beside the item's output (the item keeps its own
+// output file) and the line, kept as the item's plan and the job's; false
+// with *error when it cannot start (the item busy, choices that cannot be
+// run).
 bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error);
 
 } // namespace kestrova

@@ -4,6 +4,7 @@
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"
+#include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/work_files.h"
@@ -70,6 +71,10 @@ QStringList conversionArguments(const QString& clip, const QString& converted)
 
 // ---- The worker -------------------------------------------------------------------
 
+PreviewFFmpegEngine::PreviewFFmpegEngine(Job job)
+    : FFmpegEngine(std::move(job)), playerKind_(this->job().as<jobs::Preview>()->player)
+{}
+
 PreviewFFmpegEngine::~PreviewFFmpegEngine()
 {
     if (player_) {
@@ -89,7 +94,7 @@ void PreviewFFmpegEngine::PreviewCode()
         endPlayback();
         return;
     }
-    if (previewPlayer != PreviewPlayer::FFplay) {
+    if (playerKind_ != PreviewPlayer::FFplay) {
         play(clip);
         return;
     }
@@ -117,11 +122,11 @@ void PreviewFFmpegEngine::PreviewCode()
 
 void PreviewFFmpegEngine::play(const QString& file)
 {
-    const QString program = previewPlayers().program(previewPlayer);
+    const QString program = previewPlayers().program(playerKind_);
     if (program.isEmpty()) {
         engineHost().showMessage(
             QStringLiteral("The preview player (%1) was not found; install it to see previews.")
-                .arg(previewPlayer == PreviewPlayer::Vlc ? QStringLiteral("VLC") : QStringLiteral("ffplay")));
+                .arg(playerKind_ == PreviewPlayer::Vlc ? QStringLiteral("VLC") : QStringLiteral("ffplay")));
         endPlayback();
         return;
     }
@@ -133,7 +138,7 @@ void PreviewFFmpegEngine::play(const QString& file)
     };
     connect(player_.get(), &platform::ProcessRunner::finished, this, ended);
     connect(player_.get(), &platform::ProcessRunner::startFailed, this, ended);
-    player_->start(program, preview::previewPlayerArguments(previewPlayer, file));
+    player_->start(program, preview::previewPlayerArguments(playerKind_, file));
 }
 
 void PreviewFFmpegEngine::stopPlayback()
@@ -156,11 +161,6 @@ void PreviewFFmpegEngine::endPlayback()
 }
 
 // ---- The controller -----------------------------------------------------------------
-
-std::unique_ptr<FFmpegEngine> PreviewMainEngine::createWorker()
-{
-    return std::make_unique<PreviewFFmpegEngine>(item());
-}
 
 void PreviewMainEngine::TimerActionPreview()
 {
@@ -210,11 +210,8 @@ bool startPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QSt
         releaseOutputReservation(item->outputFile->path());
     item->outputFile = output;
     item->EncodeTerminalOutput.clear();
-    auto job = std::make_shared<PreviewMainEngine>(item);
-    item->Engine = job;
-    job->preview = true;
-    job->previewPlayer = prefs().PrefPreviewPlayer != 0 ? PreviewPlayer::Vlc : PreviewPlayer::FFplay;
-    job->Initialize();
+    batchScheduler().queue(Job{
+        item, item->plan, jobs::Preview{prefs().PrefPreviewPlayer != 0 ? PreviewPlayer::Vlc : PreviewPlayer::FFplay}});
     return true;
 }
 

@@ -3,8 +3,8 @@
 // The preview job: a short part of one batch item encoded into a clip,
 // then played in an outside player (VLC, or the converted clip in
 // ffplay for the first player row) until the player ends or the user
-// stops. The job is an engine job of the item, started by the preview
-// window, never by the batch scheduler.
+// stops. The job is a job of the item, queued by the preview window's start
+// like every job.
 
 #include "cmdline/common/build_request.h"
 #include "engine/ffmpeg_engine.h"
@@ -41,7 +41,7 @@ QStringList conversionArguments(const QString& clip, const QString& converted);
 class PreviewFFmpegEngine : public FFmpegEngine {
     Q_OBJECT
 public:
-    using FFmpegEngine::FFmpegEngine;
+    explicit PreviewFFmpegEngine(Job job);
     ~PreviewFFmpegEngine() override;
 
     // Ends the player (by its own process) or the conversion.
@@ -55,6 +55,7 @@ private:
     void play(const QString& file);
     void endPlayback();
 
+    const PreviewPlayer playerKind_;
     std::unique_ptr<platform::ProcessRunner> player_;
     QString converted_;
 };
@@ -69,7 +70,6 @@ signals:
     void jobEnded();
 
 protected:
-    std::unique_ptr<FFmpegEngine> createWorker() override;
     void TimerActionPreview() override;
     // A preview runs no after-finish action.
     void runEndActions(const BatchItemPtr& item) override {}

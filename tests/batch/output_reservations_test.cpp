@@ -89,8 +89,8 @@ TEST_F(OutputReservations, LeavingTheQueueRemovalAndTheProgramsEnd)
         BatchItems.append(item);
     }
 
-    takeOffQueue(*queued);
-    EXPECT_EQ(queued->status, StatusIdle);
+    // Its job leaves the queue unstarted (the scheduler sets it idle).
+    releaseUnstartedJob(*queued);
     EXPECT_FALSE(QFile::exists(queued->outputFile->path()));
     removeBatchItem(1);
     EXPECT_EQ(BatchItems.count(), 2);

@@ -77,7 +77,7 @@ TEST_F(ToolSettingsTest, AJobKeepsTheLentSettingsUntilItEndsOrLeavesTheQueue)
         EXPECT_TRUE(holdsLentSettings(*item));
         EXPECT_EQ(tool.settings(), nullptr) << "the copy is the job's now";
         if (queued)
-            takeOffQueue(*item);
+            releaseUnstartedJob(*item);
         else
             returnLentSettings(*item);
         EXPECT_FALSE(holdsLentSettings(*item));

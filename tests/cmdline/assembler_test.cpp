@@ -21,6 +21,19 @@ namespace {
 
 using platform::quoteArg;
 
+// A merge of the whole batch, as the merge window sets it up.
+BuildRequest mergeOfTheBatch(const char* mode)
+{
+    BuildRequest request{QLatin1String(mode)};
+    request.MergeItems.assign(BatchItems.begin(), BatchItems.end());
+    return request;
+}
+
+std::vector<BatchItemPtr> theBatch()
+{
+    return {BatchItems.begin(), BatchItems.end()};
+}
+
 class AssemblerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -205,13 +218,13 @@ TEST_F(AssemblerTest, ConcatMergeOfTwoItemsRuns)
     SKIP_WITHOUT_FFMPEG();
     BatchItemPtr first = itemFor(QStringLiteral("Bob's clip.mov"), true);
     itemFor(QStringLiteral("second.mov"), true);
-    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeConcatMerge)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), mergeOfTheBatch(ModeConcatMerge)));
     EXPECT_EQ(first->plan.encodeLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -auto_convert 1 -safe 0 -f concat -i ")
                   + quoteArg(concatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
                   + quoteArg(out(QStringLiteral("Bob's clip.mov"))));
     QString error;
-    ASSERT_TRUE(writeConcatListFile(&error)) << error.toStdString();
+    ASSERT_TRUE(writeConcatListFile(theBatch(), &error)) << error.toStdString();
     QString log;
     ASSERT_EQ(runLine(first->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     const QJsonObject description = probe(first->outputFile->path());
@@ -224,9 +237,9 @@ TEST_F(AssemblerTest, ConcatListRefusesALineBreakInAName)
     itemFor(QStringLiteral("one.mov"));
     itemFor(QStringLiteral("two\nlines.mov"));
     QString error;
-    EXPECT_TRUE(concatListText(&error).isEmpty());
+    EXPECT_TRUE(concatListText(theBatch(), &error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("line break")));
-    EXPECT_FALSE(writeConcatListFile(&error));
+    EXPECT_FALSE(writeConcatListFile(theBatch(), &error));
 }
 
 TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)
@@ -340,7 +353,7 @@ TEST_F(AssemblerTest, ModeLines)
     const QString a = quoteArg(src(QStringLiteral("a.mp4")));
     const QString b = quoteArg(src(QStringLiteral("b.mp4")));
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeComplexFilterMerge)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), mergeOfTheBatch(ModeComplexFilterMerge)));
     EXPECT_TRUE(first->plan.encodeLine.contains(QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b
                                                 + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
         << first->plan.encodeLine.toStdString();
@@ -426,7 +439,7 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
 
 class EncodeStarterTest : public AssemblerTest {};
 
-TEST_F(EncodeStarterTest, QueuesTheItemAndWakesTheScheduler)
+TEST_F(EncodeStarterTest, QueuesTheItemsJobWithTheScheduler)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->EncodeTerminalOutput = QStringLiteral("old run");
@@ -434,7 +447,13 @@ TEST_F(EncodeStarterTest, QueuesTheItemAndWakesTheScheduler)
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
     EXPECT_FALSE(item->plan.encodeLine.isEmpty());
-    EXPECT_EQ(host.schedulerWakes, 1);
+    // The job holds its own copy of the plan as built; a pass is due.
+    ASSERT_EQ(batchScheduler().queuedJobs().size(), 1u);
+    const Job& job = batchScheduler().queuedJobs().front();
+    EXPECT_EQ(job.item, item);
+    EXPECT_TRUE(job.is<jobs::Encode>());
+    EXPECT_EQ(job.plan.encodeLine, item->plan.encodeLine);
+    EXPECT_TRUE(batchScheduler().passIsDue());
     EXPECT_EQ(host.settingsWindowsClosed, 1);
     EXPECT_EQ(host.repainted, std::vector<BatchItemPtr>{item});
 }
@@ -449,10 +468,10 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
 
     item->status = StatusIdle;
     prefs().PrefEditCommandLine = false;
-    runningJobState().AltKeyAtStart = true;
     host.editor = nullptr;
     host.editorQuits = true;
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    // Alt held at the click opens the editor.
+    EXPECT_FALSE(StartItemEncoding(StartRequest(BatchItems.at(0), true)));
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_FALSE(item->plan.encodeLine.isEmpty()) << "the built lines stay";
 }

@@ -396,9 +396,13 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("clip.mov")});
     EXPECT_NEAR(durationOf(probe(item->outputFile->path())), 1.0, 0.1);
 
-    // A second pass that fails takes the statistics of the first too.
+    // A second pass that fails (an option the editor put in) takes the
+    // statistics of the first too.
+    prefs().PrefEditCommandLine = true;
+    m_host.editor = [](const BatchItemPtr& edited) {
+        edited->plan.encodeLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
+    };
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
-    item->plan.encodeLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
     seen.clear();
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_FALSE(item->IsConverted);

@@ -46,6 +46,9 @@ protected:
         item->status = status;
         item->IsConverting = converting;
         BatchItems.append(item);
+        // A queued item's job waits in the scheduler's queue.
+        if (status == StatusQueued)
+            batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
         return item;
     }
     std::vector<qint64> startedRows() const
@@ -87,11 +90,12 @@ TEST_F(BatchSchedulerTest, APassStartsQueuedItemsUpToTheLimitAndEachEndingStarts
 {
     factory();
     prefs().PrefMaxBatchThreads = 1; // row "2": two jobs at once
+    EXPECT_FALSE(batchScheduler().isArmed());
+    // Each queued job asks for a pass: one pass on the next turn, however
+    // often asked.
     for (qint64 status : {StatusIdle, StatusQueued, StatusQueued, StatusQueued, StatusQueued})
         add(status);
-    EXPECT_FALSE(batchScheduler().isArmed());
-
-    // A starter's request: one pass on the next turn, however often asked.
+    EXPECT_TRUE(batchScheduler().isArmed());
     batchScheduler().requestPass();
     batchScheduler().requestPass();
     EXPECT_TRUE(batchScheduler().passIsDue());
@@ -151,9 +155,8 @@ TEST_F(BatchSchedulerTest, WhichItemsAPassStarts)
         {"the limit reached", {2, 1}, {true, false}, 0, 1, {}, true},
         {"a limit lowered below the running jobs", {2, 2, 2, 1}, {true, true, true, false}, 1, 3, {}, true},
         {"no row chosen for the limit", {1}, {}, -1, 0, {}, true},
-        // A merge queues its first item and starts that item's job itself;
-        // the pass must not start it a second time.
-        {"an item whose job was started already", {1, 1}, {true, false}, 7, 0, {1}, true},
+        // A new job of an item whose last job is still ending waits.
+        {"an item whose last job has not ended", {1, 1}, {true, false}, 7, 0, {1}, true},
         {"a stop request is not active", {3}, {true}, 7, 0, {}, false},
         {"empty batch", {}, {}, 7, 0, {}, false},
     };
@@ -180,26 +183,34 @@ TEST_F(BatchSchedulerTest, WhichItemsAPassStarts)
     }
 }
 
-TEST_F(BatchSchedulerTest, ThePeriodicPassAndWhatEndsDoNotStart)
+TEST_F(BatchSchedulerTest, ThePeriodicPassAndJobsThatLeaveTheQueue)
 {
     factory();
     prefs().PrefMaxBatchThreads = 7;
-    // A job that the scheduler did not start (a tool's own, a test's) ends
-    // without setting off a pass, and without touching the count.
-    auto own = add(StatusQueued);
-    auto engine = startJob(own);
-    engine->countedByScheduler = false;
-    batchScheduler().setRunningJobsForTesting(1);
-    add(StatusQueued);
+    // A job taken off the queue, and one whose item has left the batch, are
+    // never started; the first item is idle again.
+    auto takenOff = add(StatusQueued);
+    auto removed = add(StatusQueued);
+    EXPECT_TRUE(batchScheduler().isQueued(takenOff));
+    EXPECT_TRUE(batchScheduler().takeOff(takenOff));
+    EXPECT_EQ(takenOff->status, StatusIdle);
+    EXPECT_FALSE(batchScheduler().takeOff(takenOff)) << "nothing queued for it any longer";
+    BatchItems.removeAt(1);
+    // A second queueing of an item replaces its job, it never runs twice.
+    auto twice = add(StatusQueued);
+    batchScheduler().queue(Job{twice, twice->plan, jobs::Encode{}});
+    ASSERT_EQ(batchScheduler().queuedJobs().size(), 2u);
+    batchScheduler().runPass();
+    EXPECT_EQ(schedulerHost_.started, std::vector<BatchItemPtr>{twice});
+    EXPECT_TRUE(batchScheduler().queuedJobs().empty());
+    EXPECT_FALSE(removed->Engine);
+    EXPECT_FALSE(takenOff->Engine);
     finishAll();
-    EXPECT_TRUE(schedulerHost_.passes.empty());
-    EXPECT_EQ(batchScheduler().runningJobs(), 1);
-    EXPECT_EQ(BatchItems.at(1)->status, StatusQueued);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
 
     // Once armed, a pass comes a second after the end of the last one,
     // and a reset stops it.
-    batchScheduler().setRunningJobsForTesting(0);
-    BatchItems.at(1)->status = StatusIdle;
+    schedulerHost_ = FakeSchedulerHost();
     batchScheduler().runPass();
     ASSERT_EQ(schedulerHost_.passes.size(), 1u);
     QElapsedTimer clock;
@@ -242,8 +253,7 @@ TEST_F(BatchSchedulerTest, RunningJobsAndThePeriodicPassWakeTogetherOnceASecond)
     auto third = add(StatusIdle);
     runUntil([] { return false; }, 700);
     const quint64 beforeThird = secondBeat().beats();
-    third->status = StatusQueued;
-    batchScheduler().requestPass();
+    batchScheduler().queue(Job{third, third->plan, jobs::Encode{}});
     QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(third->Engine);
     const std::shared_ptr<MainEngine> thirdJob = third->Engine;

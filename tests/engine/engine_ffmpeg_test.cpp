@@ -687,7 +687,8 @@ TEST_F(FfmpegJob, TheNextJobStartsWhileAnOutputIsChecked)
             engine::setContainerReaderForTesting({});
         }
     } putBack{hold};
-    batchScheduler().requestPass();
+    for (const BatchItemPtr& item : items)
+        batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
     ASSERT_TRUE(runUntil([&] { return items[1]->IsConverting; }, 120000));
     const BatchItemPtr& first = items[0];
     EXPECT_TRUE(runUntil([&] { return hold->reading.load(); }));

@@ -11,6 +11,7 @@
 #include "engine/engine_host.h"
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
+#include "engine/running_job_state.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/preferences.h"
@@ -82,8 +83,13 @@ protected:
         return item;
     }
 
-    // What the batch scheduler does for a queued item.
-    static std::shared_ptr<MainEngine> schedule(const BatchItemPtr& item) { return batchScheduler().start(item); }
+    // The item's job of `kind` queued and started at once, as a pass
+    // starts it.
+    static std::shared_ptr<MainEngine> schedule(const BatchItemPtr& item, JobKind kind = jobs::Encode{})
+    {
+        batchScheduler().queue(Job{item, item->plan, std::move(kind)});
+        return std::dynamic_pointer_cast<MainEngine>(batchScheduler().start(item));
+    }
 
     static bool ended(const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; }
 

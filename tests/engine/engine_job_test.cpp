@@ -108,7 +108,8 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_FILE")), engine::fontconfigFilePath());
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_PATH")), engine::fontconfigFolder());
     EXPECT_EQ(item->status, StatusEncoding);
-    EXPECT_EQ(host.fileCountUpdates, 1) << "the counts follow the item from queued to encoding";
+    EXPECT_EQ(item->status, StatusEncoding) << "the scheduler's start, whose host updates the counts";
+    EXPECT_EQ(host.fileCountUpdates, 0);
     EXPECT_EQ(item->StatusText, QStringLiteral("Processing to MP4 Container [.mp4]"));
     // The header never shows the fontconfig settings.
     EXPECT_EQ(item->EncodeTerminalOutput, QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + line + "\n\n");
@@ -133,8 +134,8 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + line
                                                           + "\n\nframe="));
     EXPECT_TRUE(host.errorLogs.empty());
-    EXPECT_EQ(host.fileCountUpdates, 2);
-    EXPECT_EQ(host.rightPanePages, std::vector<int>{1});
+    EXPECT_EQ(host.fileCountUpdates, 1);
+    EXPECT_EQ(host.pagesAfterJob, 1);
     EXPECT_TRUE(engine->hasEnded());
     EXPECT_EQ(engine->worker(), nullptr);
 }
@@ -282,7 +283,7 @@ TEST_F(EngineJob, ErrorEndingShowsBothHintsThenTheLog)
     EXPECT_EQ(host.terminalTexts[item.get()], host.errorLogs[0]);
     // After an error the log stays with the item.
     EXPECT_EQ(item->EncodeTerminalOutput, host.errorLogs[0]);
-    EXPECT_EQ(host.rightPanePages, std::vector<int>{0});
+    EXPECT_EQ(host.pagesAfterJob, 1);
 }
 
 TEST_F(EngineJob, OutputDeletionFollowsTheEndingsOwnPreference)
@@ -596,10 +597,11 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     BatchItems.at(0)->EncodeTrimming = true;
     BatchItems.at(0)->EncodeTrimmingLength = QStringLiteral("00:00:05.00");
     runningJobState().LeftPaneBusy = true;
-    // The scheduler counted the merge and one other job.
-    batchScheduler().setRunningJobsForTesting(2);
+    // One other job runs beside the merge.
+    batchScheduler().setRunningJobsForTesting(1);
     auto host0 = BatchItems.at(0);
-    auto merge = startJob(host0, [](MainEngine& e) { e.Merging = true; });
+    auto merge = schedule(host0, jobs::Merge{{BatchItems.begin(), BatchItems.end()}});
+    EXPECT_EQ(batchScheduler().runningJobs(), 2);
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
     EXPECT_EQ(merge->worker()->progressmax, 60);
     EXPECT_EQ(runningJobState().ProgressMaximum, 100);
@@ -849,22 +851,21 @@ TEST_F(EngineJob, TimersByJobKindAndTheClock)
 {
     const struct {
         const char* kind;
-        std::function<void(MainEngine&)> setUp;
+        JobKind job;
         int interval;
         bool clock;
         bool converted;
     } kinds[] = {
-        {"encode", {}, 500, true, true},
-        {"preview", [](MainEngine& e) { e.preview = true; }, 500, false, true},
-        {"images to movie", [](MainEngine& e) { e.imagesToMovie = true; }, 250, true, false},
-        {"dvd", [](MainEngine& e) { e.makeISO = true; }, 500, true, false},
+        {"encode", jobs::Encode{}, 500, true, true},
+        {"preview", jobs::Preview{}, 500, false, true},
+        {"images to movie", jobs::ImagesToMovie{}, 250, true, false},
+        {"dvd", jobs::Disc{}, 500, true, false},
     };
     for (const auto& k : kinds) {
         FakeRunnerFactory factory(immediate({progress(10)}));
         auto item = makeJobItem(QStringLiteral(" -i in.mp4 out.mp4"));
         BatchItems.append(item);
-        batchScheduler().setRunningJobsForTesting(1);
-        auto engine = startJob(item, k.setUp);
+        auto engine = schedule(item, k.job);
         EXPECT_EQ(engine->jobTimerInterval(), k.interval) << k.kind;
         EXPECT_EQ(engine->hasClock(), k.clock) << k.kind;
         ASSERT_TRUE(runUntil([&] { return ended(item); })) << k.kind;

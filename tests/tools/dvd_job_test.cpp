@@ -168,7 +168,7 @@ protected:
         const BatchItemPtr first = BatchItems.at(0);
         if (StartMakeISO(BatchItems.at(0), choices) != StartOutcome::Queued)
             return false;
-        return runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 120000);
+        return runEventsUntil([&] { return jobDone(first); }, 120000);
     }
 
     QStringList toolRuns(const char* tool) const

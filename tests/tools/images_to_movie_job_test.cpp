@@ -82,7 +82,7 @@ protected:
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(dir.filePath(name) + first->EncodeFileExtension);
         EXPECT_EQ(startImagesToMovie(BatchItems.at(0), ImagesToMovie), StartOutcome::Queued);
-        EXPECT_TRUE(runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000));
+        EXPECT_TRUE(runEventsUntil([&] { return jobDone(first); }, 60000));
         const QJsonObject description = probe(first->outputFile->path());
         for (const auto& s : description.value(QStringLiteral("streams")).toArray()) {
             QJsonObject stream = s.toObject();

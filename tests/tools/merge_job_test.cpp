@@ -231,8 +231,8 @@ protected:
             return false;
         EXPECT_EQ(first->status, StatusQueued);
         const auto job = batchScheduler().start(first);
-        EXPECT_TRUE(job->Merging);
-        const bool ended = runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000);
+        EXPECT_TRUE(job->job().is<jobs::Merge>());
+        const bool ended = runEventsUntil([&] { return jobDone(first); }, 60000);
         EXPECT_FALSE(holdsLentSettings(*first)) << "the first item has its own settings back";
         return ended;
     }
@@ -540,7 +540,7 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
     QString error;
-    ASSERT_TRUE(writeConcatListFile(&error));
+    ASSERT_TRUE(writeConcatListFile({BatchItems.begin(), BatchItems.end()}, &error));
     QFile list(concatListFilePath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QByteArray before = list.readAll();

@@ -85,7 +85,7 @@ protected:
     {
         QString error;
         EXPECT_TRUE(startMovieToImages(item, choices, &error)) << error.toStdString();
-        EXPECT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
+        EXPECT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
         report = item->MTIEngine ? item->MTIEngine->report() : QString();
         QStringList images = QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
         for (const QString& name : images)
@@ -139,7 +139,7 @@ TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
     ASSERT_TRUE(tga);
     QString error;
     ASSERT_TRUE(startMovieToImages(tga, choicesFor(10, 1, QStringLiteral("1")), &error));
-    ASSERT_TRUE(runEventsUntil([&] { return !tga->IsConverting; }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return jobDone(tga); }, 60000));
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("out/tga-00001.tga"))).size(), 57644);
     QFile::remove(dir.filePath(QStringLiteral("out/tga-00001.tga")));
 
@@ -163,16 +163,23 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
     // A size ffmpeg refuses.
     QString error;
     ASSERT_TRUE(startMovieToImages(item, choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
-    ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
     ASSERT_EQ(host.errorLogs.size(), 1);
     EXPECT_EQ(item->status, StatusIdle);
 
+    // Stopped as soon as the scheduler has started it.
     bool stopped = false;
+    const QMetaObject::Connection atStart = QObject::connect(
+        &batchScheduler().events(), &SchedulerEvents::jobStarted, [&](JobController* controller) {
+            auto* job = qobject_cast<MovieToImagesMainEngine*>(controller);
+            ASSERT_TRUE(job);
+            QObject::connect(job, &MovieToImagesMainEngine::finished,
+                             [&](bool ok, bool wasStopped) { stopped = wasStopped && !ok; });
+            job->requestStop();
+        });
     ASSERT_TRUE(startMovieToImages(item, choicesFor(0), &error));
-    QObject::connect(item->MTIEngine.get(), &MovieToImagesMainEngine::finished,
-                     [&](bool ok, bool wasStopped) { stopped = wasStopped && !ok; });
-    item->MTIEngine->requestStop();
-    ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
+    QObject::disconnect(atStart);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(host.errorLogs.size(), 1) << "a stop is no failure";
 }

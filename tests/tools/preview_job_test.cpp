@@ -70,7 +70,7 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    static bool ended(const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; }
+    static bool ended(const BatchItemPtr& item) { return jobDone(item); }
 
     FakePlayers players;
     QString argsFile;
@@ -136,10 +136,14 @@ TEST_F(PreviewJobTest, AStopDuringTheEncodeOrAMissingPlayerPlaysNothing)
 {
     const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(item);
+    // Stopped as soon as the scheduler has started it, its encode running.
+    const QMetaObject::Connection atStart =
+        QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted,
+                         [](JobController* controller) { controller->requestStop(); });
     QString error;
     ASSERT_TRUE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error));
-    item->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
+    QObject::disconnect(atStart);
     EXPECT_TRUE(players.asked.isEmpty());
 
     players.path.clear();

@@ -13,8 +13,10 @@
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
 #include "presets/preset_loader.h"
+#include "records/batch_item.h"
 #include "rules/container_rules.h"
 #include "support/test_support.h"
+#include "tools/job_factory.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +41,8 @@ protected:
     {
         initialiseModuleState();
         batchScheduler().reset();
+        // The jobs of every kind, as the program makes them.
+        installJobFactory();
         prefs() = Preferences{};
         ASSERT_TRUE(dir.isValid());
     }
@@ -50,6 +54,11 @@ protected:
         }
     }
     static QString ffmpeg() { return findTool(QStringLiteral("ffmpeg")); }
+    // True once the item's job has left the scheduler's queue and ended.
+    static bool jobDone(const BatchItemPtr& item)
+    {
+        return !batchScheduler().isQueued(item) && !item->Engine && !item->IsConverting && item->status == StatusIdle;
+    }
     static QString ffprobe() { return findTool(QStringLiteral("ffprobe")); }
 
     // Inputs of a generated clip: 160x120 test picture / a sine tone.
@@ -134,7 +143,7 @@ public:
     void showErrorLog(const QString& log) override { errorLogs << log; }
     void showMessage(const QString& message) override { messages << message; }
     void resetMakeISOWindow() override { ++isoResets; }
-    bool makeISOBurnChecked() override { return burn; }
+    bool discBurnChecked() override { return burn; }
     QStringList errorLogs;
     QStringList messages;
     int isoResets = 0;

@@ -6,6 +6,8 @@
 // from the advanced settings window, whose one list it is. A build reads
 // only the part of its own mode; the others keep their initial values.
 
+#include "records/records_fwd.h"
+
 #include <QString>
 
 #include <utility>
@@ -71,6 +73,10 @@ struct BuildRequest {
     MergeModeSettings MergeSettings;                     // "ConcatMerge": the merge window's stream choices
     ImagesToMovieSettings ImagesToMovie;                 // "ImagesToMovie": the image sequence window's fields
     std::vector<DashRepresentation> DashRepresentations; // "DASH": the rows of the advanced settings' list
+    // The two merge modes: the items merged, in order (the first carries
+    // the job), as the merge was set up; the build reads them, never the
+    // batch list.
+    std::vector<BatchItemPtr> MergeItems;
 };
 
 } // namespace kestrova

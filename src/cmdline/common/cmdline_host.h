@@ -39,9 +39,6 @@ public:
     // The batch counts label and the settings summary list.
     virtual void updateFileCountLabel() {}
     virtual void repaintRow(const BatchItemPtr& item) {}
-    // An item was queued: the window asks the batch scheduler for a pass
-    // at once (batchScheduler().requestPass()).
-    virtual void wakeScheduler() {}
     // Shows the busy page of the right pane.
     virtual void showBusyPage() {}
     // A message dialog.

@@ -55,12 +55,6 @@ public:
         if (onRepaint)
             onRepaint(item);
     }
-    void wakeScheduler() override
-    {
-        ++schedulerWakes;
-        if (next)
-            next->wakeScheduler();
-    }
     void showBusyPage() override
     {
         ++busyPages;
@@ -108,7 +102,6 @@ public:
     std::vector<bool> editAnswers; // what each editCommandLine answered: true for a start called off
     int fileCountUpdates = 0;
     std::vector<BatchItemPtr> repainted;
-    int schedulerWakes = 0;
     int busyPages = 0;
     QStringList messages;
     struct WatchedRefusal {

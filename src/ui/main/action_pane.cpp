@@ -18,6 +18,7 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "engine/running_job_state.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "rules/container_rules.h"
 #include "ui/main/main_window.h"
@@ -270,19 +271,14 @@ void MainWindow::actionStartOrStop()
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    runningJobState().AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    const bool altKey = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
     const bool converting = AnyItemConverting();
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
         const BatchItemPtr item = BatchItems.at(i);
         switch (item->status) {
         case StatusQueued:
-            // A job that has been started already but not yet marked its
-            // item encoding is stopped, not just taken off the queue (its
-            // worker would mark it encoding and run on).
-            if (item->IsConverting)
-                item->status = StatusStopRequested;
-            else
-                takeOffQueue(*item);
+            // Its job has not started: it leaves the queue.
+            batchScheduler().takeOff(item);
             break;
         case StatusEncoding:
             if (item->Engine && !item->Engine->hasEnded())
@@ -292,7 +288,7 @@ void MainWindow::actionStartOrStop()
             break;
         default:
             if (!converting)
-                StartItemEncoding(item);
+                StartItemEncoding(StartRequest(item, altKey));
             break;
         }
     }

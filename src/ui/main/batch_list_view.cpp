@@ -20,6 +20,7 @@
 #include "controls/window_focus.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "engine/running_job_state.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
@@ -494,16 +495,16 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (StatusButtonHighlighted) {
-        runningJobState().AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
         batchListView().SelectedBatchIndex = row;
         switch (it.status) {
         case StatusQueued:
-            takeOffQueue(it);
+            batchScheduler().takeOff(item);
             BatchListBox->invalidateCell(row);
             UpdateFileCountLabel();
             break;
         case StatusIdle:
             m_startButtonItem = item;
+            m_startButtonAlt = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
             StartEncodingTimer->setMode(ModeTimer::ModeSingle);
             break;
         default:

@@ -168,7 +168,7 @@ void MainWindow::StartEncodingTimer_Action()
     const BatchItemPtr item = m_startButtonItem.lock();
     m_startButtonItem.reset();
     if (item && BatchItems.contains(item))
-        StartItemEncoding(item);
+        StartItemEncoding(StartRequest(item, m_startButtonAlt));
 }
 
 void MainWindow::Updater_Action()

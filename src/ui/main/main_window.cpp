@@ -11,6 +11,7 @@
 #include "controls/page_panel.h"
 #include "controls/screen_keeper.h"
 #include "controls/window_focus.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "platform/http_socket.h"
 #include "platform/memory_prefault.h"

@@ -514,6 +514,8 @@ private:
     // The item whose row's Start button was clicked, which the start timer
     // starts, wherever the selection has moved meanwhile.
     std::weak_ptr<BatchItem> m_startButtonItem;
+    // Whether the Alt key was held at that click.
+    bool m_startButtonAlt = false;
 };
 
 } // namespace kestrova

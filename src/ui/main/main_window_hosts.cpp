@@ -16,6 +16,7 @@
 #include "controls/window_wait.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
+#include "engine/running_job_state.h"
 #include "engine/scheduler_host.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/registration_notice.h"
@@ -23,6 +24,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/prefs_host.h"
 #include "presets/preset_messages.h"
+#include "tools/job_factory.h"
 #include "tools/tools_host.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
@@ -100,7 +102,11 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintItemRow(const BatchItemPtr& item) override { repaintRowOf(w, item); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
-    void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
+    void jobEndedShowPage() override
+    {
+        w.PagePanelRight->setSelectedPanelIndex(batchListView().SelectedBatchIndex < 0 ? MainWindow::NoSelectionPage
+                                                                                       : MainWindow::ItemEditorPage);
+    }
     void initTerminal(const BatchItemPtr& item, const QString& title, qint64 batchNumber) override
     {
         // A job makes no window of its own: the terminal button does, and
@@ -162,7 +168,7 @@ public:
         else
             runningJobState().LeftPaneBusy = false;
     }
-    bool makeISOBurnChecked() override
+    bool discBurnChecked() override
     {
         WindowMakeISO* iso = WindowMakeISO::existing();
         return iso && iso->VideoDVDWriting->value();
@@ -359,7 +365,6 @@ public:
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void repaintRow(const BatchItemPtr& item) override { repaintRowOf(w, item); }
-    void wakeScheduler() override { batchScheduler().requestPass(); }
     bool editCommandLine(const BatchItemPtr& item) override { return WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
@@ -491,6 +496,8 @@ struct MainWindowHosts::Hosts {
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
 {
+    // Every job's controller, whatever its kind, comes from the one factory.
+    installJobFactory();
     setEngineHost(&m_hosts->engine);
     setSchedulerHost(&m_hosts->scheduler);
     setImportHost(&m_hosts->import);

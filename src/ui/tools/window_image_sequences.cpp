@@ -7,6 +7,7 @@
 #include "records/video_record.h"
 #include "tools/images_to_movie_job.h"
 #include "tools/save_names.h"
+#include "ui/tools/start_click.h"
 #include "ui/tools/tool_window_controls.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
+#include "engine/running_job_state.h"
 
 namespace kestrova {
 
@@ -149,6 +151,12 @@ void WindowMovieToImages::imageStartButton_Action()
         job->requestStop();
         return;
     }
+    // A job still waiting for its place leaves the queue.
+    if (const BatchItemPtr waiting = m_waiting.lock(); waiting && batchScheduler().takeOff(waiting)) {
+        m_waiting.reset();
+        showRunning(false);
+        return;
+    }
     // The item the window was opened for; the selected one when it was
     // shown without one.
     BatchItemPtr item = m_item.lock();
@@ -161,7 +169,21 @@ void WindowMovieToImages::imageStartButton_Action()
         showMessageBox(QStringLiteral("The images could not be made."), error, this);
         return;
     }
-    const auto job = item->MTIEngine;
+    // The job runs once the scheduler has a place for it.
+    m_waiting = item;
+    showRunning(true);
+    connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, this, [this](JobController* started) {
+        auto* job = dynamic_cast<MovieToImagesMainEngine*>(started);
+        if (!job || job->item() != m_waiting.lock())
+            return;
+        m_waiting.reset();
+        disconnect(&batchScheduler().events(), &SchedulerEvents::jobStarted, this, nullptr);
+        followJob(job->item()->MTIEngine);
+    });
+}
+
+void WindowMovieToImages::followJob(const std::shared_ptr<MovieToImagesMainEngine>& job)
+{
     m_job = job;
     connect(job.get(), &MovieToImagesMainEngine::progress, this, [this](qint64 maximum, double value) {
         MovieToImagesProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
@@ -178,7 +200,6 @@ void WindowMovieToImages::imageStartButton_Action()
                 if (ok && !stopped && ended && !ended->report().isEmpty())
                     showMessageBox(ended->report(), QString(), parentWidget());
             });
-    showRunning(true);
 }
 
 void WindowMovieToImages::imageCloseButton_Action()
@@ -280,6 +301,8 @@ void WindowImagesToMovie::imageStartButton_Action()
         return;
     if (const auto job = std::dynamic_pointer_cast<ImagesToMovieMainEngine>(first->Engine); job && !job->hasEnded())
         return;
+    if (batchScheduler().isQueued(first))
+        return;
     const std::optional<QString> chosen =
         dialogs().saveFileName(this,
                                {toolfiles::saveDialogFolder(*first), itm::suggestedSaveName(first->sourcePath->name()),
@@ -314,7 +337,7 @@ void WindowImagesToMovie::imageStartButton_Action()
     s.inputPattern = InputFileForImagesToMovie;
     StartOutcome outcome = StartOutcome::Refused;
     m_settings.lendForJob([&](BatchItem&) {
-        outcome = startImagesToMovie(first, s);
+        outcome = startImagesToMovie(startRequestAtClick(first), s);
         return outcome == StartOutcome::Queued;
     });
     if (outcome == StartOutcome::Cancelled) {
@@ -325,17 +348,28 @@ void WindowImagesToMovie::imageStartButton_Action()
     }
     if (outcome != StartOutcome::Queued)
         return;
-    const auto job = std::dynamic_pointer_cast<ImagesToMovieMainEngine>(first->Engine);
-    if (!job)
-        return;
     ImagesToMovieProgressBar->setValue(0);
     ImagesToMovieProgressBar->show();
     imageCloseButton->hide();
-    connect(job.get(), &ImagesToMovieMainEngine::progress, this, [this](qint64 maximum, double value) {
+    // The job runs once the scheduler has a place for it.
+    m_waiting = first;
+    connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, this, [this](JobController* started) {
+        auto* job = dynamic_cast<ImagesToMovieMainEngine*>(started);
+        if (!job || job->item() != m_waiting.lock())
+            return;
+        m_waiting.reset();
+        disconnect(&batchScheduler().events(), &SchedulerEvents::jobStarted, this, nullptr);
+        followJob(job);
+    });
+}
+
+void WindowImagesToMovie::followJob(ImagesToMovieMainEngine* job)
+{
+    connect(job, &ImagesToMovieMainEngine::progress, this, [this](qint64 maximum, double value) {
         ImagesToMovieProgressBar->setMaximum(int(qMax<qint64>(maximum, 1)));
         ImagesToMovieProgressBar->setValue(int(value));
     });
-    connect(job.get(), &ImagesToMovieMainEngine::jobEnded, this, [this](bool failed) {
+    connect(job, &ImagesToMovieMainEngine::jobEnded, this, [this](bool failed) {
         imageCloseButton->show();
         // After an error the window stays, with the bar where it stopped.
         if (failed)

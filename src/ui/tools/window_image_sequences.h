@@ -56,9 +56,13 @@ protected:
 private:
     WindowMovieToImages();
     void showRunning(bool running);
+    // The progress bar and the end follow the job the scheduler started.
+    void followJob(const std::shared_ptr<MovieToImagesMainEngine>& job);
 
     std::weak_ptr<MovieToImagesMainEngine> m_job;
     std::weak_ptr<BatchItem> m_item;
+    // The item whose job waits for the scheduler's start.
+    std::weak_ptr<BatchItem> m_waiting;
 };
 
 class WindowImagesToMovie : public SingleWindow<WindowImagesToMovie> {
@@ -110,8 +114,12 @@ protected:
 
 private:
     WindowImagesToMovie();
+    // The progress bar and the end follow the job the scheduler started.
+    void followJob(ImagesToMovieMainEngine* job);
 
     itm::Sequence m_sequence;
+    // The item whose job waits for the scheduler's start.
+    std::weak_ptr<BatchItem> m_waiting;
     ToolSettings m_settings;
 };
 

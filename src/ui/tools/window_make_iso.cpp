@@ -4,6 +4,7 @@
 #include "tools/save_names.h"
 #include "ui/tools/batch_job_pages.h"
 #include "ui/tools/own_settings_view.h"
+#include "ui/tools/start_click.h"
 #include "ui/tools/tool_window_controls.h"
 
 #include "app/dialogs.h"
@@ -17,6 +18,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "engine/main_engine.h"
+#include "engine/running_job_state.h"
 #include "tools/dvd_job.h"
 #include "tools/dvd_setup.h"
 #include "tools/merge_job.h"
@@ -215,7 +217,7 @@ void WindowMakeISO::StartButton_Action()
     if (m_settings.item() != first)
         m_settings.take(first);
     StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lend([&](BatchItem&) { outcome = StartMakeISO(first, choices); });
+    m_settings.lend([&](BatchItem&) { outcome = StartMakeISO(startRequestAtClick(first), choices); });
     showSelectedItemSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();
@@ -232,7 +234,9 @@ void WindowMakeISO::StartButton_Action()
 void WindowMakeISO::StopButton_Action()
 {
     const BatchItemPtr item = m_jobItem.lock();
-    if (item && item->Engine && !item->Engine->hasEnded())
+    if (!item || batchScheduler().takeOff(item))
+        return;
+    if (item->Engine && !item->Engine->hasEnded())
         item->Engine->requestStop();
 }
 

@@ -4,6 +4,7 @@
 #include "tools/save_names.h"
 #include "ui/tools/batch_job_pages.h"
 #include "ui/tools/own_settings_view.h"
+#include "ui/tools/start_click.h"
 #include "ui/tools/tool_window_controls.h"
 
 #include "app/dialogs.h"
@@ -15,6 +16,7 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "engine/running_job_state.h"
 #include "prefs/preferences.h"
 #include "tools/merge_job.h"
 
@@ -189,7 +191,8 @@ void WindowMerge::startClicked()
     // when the job ends.
     StartOutcome outcome = StartOutcome::Refused;
     m_settings.lendForJob([&](BatchItem&) {
-        outcome = mode == 0 ? merge::StartConcatMerge(first, mergeMode) : merge::StartComplexFilterMerge(first);
+        const StartRequest request = startRequestAtClick(first);
+        outcome = mode == 0 ? merge::StartConcatMerge(request, mergeMode) : merge::StartComplexFilterMerge(request);
         return outcome == StartOutcome::Queued;
     });
     if (outcome == StartOutcome::Cancelled) {
@@ -210,9 +213,8 @@ void WindowMerge::stopClicked()
         return;
     if (item->Engine && !item->Engine->hasEnded()) {
         item->Engine->requestStop();
-    } else if (item->status == StatusQueued) {
-        // Not started yet: it leaves the queue, and the window goes.
-        takeOffQueue(*item);
+    } else if (batchScheduler().takeOff(item)) {
+        // Not started yet: it left the queue, and the window goes.
         Cancel_Action();
     }
 }

@@ -8,6 +8,8 @@
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/time_selector.h"
+#include "engine/batch_scheduler.h"
+#include "engine/main_engine.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova {
@@ -252,15 +255,32 @@ void WindowPreview::PreviewButton_Action()
         return;
     }
     m_item = item;
-    if (const auto job = std::dynamic_pointer_cast<PreviewMainEngine>(item->Engine))
-        connect(job.get(), &PreviewMainEngine::jobEnded, this, [this] { showPreviewButton(true); });
+    // The job runs once the scheduler has a place for it; its end brings the
+    // preview button back.
+    connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, this, [this](JobController* started) {
+        auto* job = dynamic_cast<PreviewMainEngine*>(started);
+        if (!job || job->item() != m_item.lock())
+            return;
+        disconnect(&batchScheduler().events(), &SchedulerEvents::jobStarted, this, nullptr);
+        connect(job, &PreviewMainEngine::jobEnded, this, [this] { showPreviewButton(true); });
+    });
     showPreviewButton(false);
 }
 
 void WindowPreview::StopButton_Action()
 {
     const BatchItemPtr item = previewItem();
-    if (item && item->Engine && !item->Engine->hasEnded() && item->Engine->preview)
+    if (!item)
+        return;
+    // A preview still waiting for its place leaves the queue.
+    const auto queued = std::find_if(batchScheduler().queuedJobs().begin(), batchScheduler().queuedJobs().end(),
+                                     [&item](const Job& job) { return job.item == item && job.is<jobs::Preview>(); });
+    if (queued != batchScheduler().queuedJobs().end()) {
+        batchScheduler().takeOff(item);
+        showPreviewButton(true);
+        return;
+    }
+    if (item->Engine && !item->Engine->hasEnded() && item->Engine->job().is<jobs::Preview>())
         item->Engine->requestStop();
 }
 

@@ -16,6 +16,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
+#include "engine/running_job_state.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -121,16 +122,21 @@ TEST_F(ActionPaneTest, RemoveAllIsRefusedWhileAnItemConverts)
 TEST_F(ActionPaneTest, StopAsksEncodingItemsToStopAndTakesQueuedOnesOffTheQueue)
 {
     pretendFFmpeg();
+    // No place for a job: the queued ones wait.
+    prefs().PrefMaxBatchThreads = -1;
     auto encoding = addItem(StatusEncoding, true);
-    auto queued = addItem(StatusQueued);
-    auto queuedToo = addItem(StatusQueued);
-    // A job started by the scheduler whose worker has not marked it yet.
-    auto starting = addItem(StatusQueued, true);
+    auto queued = addItem();
+    auto queuedToo = addItem();
+    // A new job of an item whose last job is still ending.
+    auto ending = addItem(StatusIdle, true);
+    for (const BatchItemPtr& item : {queued, queuedToo, ending})
+        batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
     clickEntry(StartStop);
     EXPECT_EQ(encoding->status, StatusStopRequested);
     EXPECT_EQ(queued->status, StatusIdle);
     EXPECT_EQ(queuedToo->status, StatusIdle);
-    EXPECT_EQ(starting->status, StatusStopRequested);
+    EXPECT_EQ(ending->status, StatusIdle);
+    EXPECT_TRUE(batchScheduler().queuedJobs().empty()) << "every queued job left the queue";
     EXPECT_TRUE(messages.isEmpty()) << "nothing was started";
 
     // Without an executable the entry does nothing.

@@ -8,6 +8,7 @@
 #include "batch/batch_list_view.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
+#include "engine/batch_scheduler.h"
 #include "media/import_driver.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/window_places.h"
@@ -50,9 +51,13 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     qint64 statusWhenQueued = -1;
     FakeCmdlineHost watcher;
     watcher.next = &cmdlineHost();
+    // The row as the first repaint after the start paints it (no event run
+    // in between: the scheduler's pass comes on a later turn).
     watcher.onRepaint = [&](const BatchItemPtr& row) {
+        if (statusWhenQueued >= 0)
+            return;
         statusWhenQueued = row->status;
-        queuedTexts = rowTexts(0);
+        queuedTexts = paintedRowTexts(0);
     };
     const struct PutBack {
         CmdlineHost* host;
@@ -189,7 +194,9 @@ TEST_F(BatchListClickTest, TheStatusButtonUnqueuesStopsAndNeverRequeuesARunningJ
     addItems(3);
     showList();
     paintRow(0);
-    BatchItems.at(0)->status = StatusQueued;
+    // A queued job that waits for a place.
+    prefs().PrefMaxBatchThreads = -1;
+    batchScheduler().queue(Job{BatchItems.at(0), BatchItems.at(0)->plan, jobs::Encode{}});
     BatchItems.at(1)->status = StatusEncoding;
     BatchItems.at(1)->IsConverting = true;
     BatchItems.at(2)->status = StatusStopRequested;
@@ -199,6 +206,7 @@ TEST_F(BatchListClickTest, TheStatusButtonUnqueuesStopsAndNeverRequeuesARunningJ
     for (int row : rows)
         clickAt(list(), g - 50, row * 180 + 150);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+    EXPECT_FALSE(batchScheduler().isQueued(BatchItems.at(0)));
     EXPECT_EQ(BatchItems.at(1)->status, StatusStopRequested);
     EXPECT_EQ(BatchItems.at(2)->status, StatusStopRequested);
     EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeOff);

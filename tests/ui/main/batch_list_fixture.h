@@ -266,6 +266,12 @@ protected:
     std::vector<TextRecorder::Text> rowTexts(int row)
     {
         showList();
+        return paintedRowTexts(row);
+    }
+    // The same, painted as the list stands, no event run before (a row
+    // caught in the middle of a change).
+    std::vector<TextRecorder::Text> paintedRowTexts(int row)
+    {
         TextRecorder recorder(list().viewport()->width(), list().defaultRowHeight());
         QPainter g(&recorder);
         list().paintCell(g, QRect(0, 0, recorder.width(), recorder.height()), row, 0);

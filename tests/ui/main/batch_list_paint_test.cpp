@@ -497,7 +497,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
         const BatchItemPtr item = BatchItems.at(i);
         item->plan.encodeLine = lines[i];
         item->outputFile = makeFile(folder.filePath(QStringLiteral("out%1.mkv").arg(i)));
-        item->status = StatusQueued;
+        batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
         batchScheduler().start(item);
         items.push_back(item);
     }
@@ -552,7 +552,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
 
     // Started again: no longer failed, and not once it has succeeded.
     items[0]->plan.encodeLine = lineFor(0, good, 1);
-    items[0]->status = StatusQueued;
+    batchScheduler().queue(Job{items[0], items[0]->plan, jobs::Encode{}});
     batchScheduler().start(items[0]);
     UpdateFileCountLabel(); // as the scheduler does after each start
     EXPECT_FALSE(items[0]->failure.isSet());

@@ -13,6 +13,7 @@
 #include "controls/slider_hud.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
+#include "engine/batch_scheduler.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
@@ -189,7 +190,9 @@ TEST_F(KeyboardPathTest, TheRowsButtonsAndTheMenuKey)
     EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_TRUE(window.StartEncodingTimer->isActive()) << "the start of the selected item is due";
     window.StartEncodingTimer->stop();
-    BatchItems.at(1)->status = StatusQueued;
+    // Its job queued, waiting for a place.
+    prefs().PrefMaxBatchThreads = -1;
+    batchScheduler().queue(Job{BatchItems.at(1), BatchItems.at(1)->plan, jobs::Encode{}});
     key(Qt::Key_Return);
     EXPECT_EQ(BatchItems.at(1)->status, StatusIdle);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);

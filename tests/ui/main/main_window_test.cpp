@@ -1,4 +1,5 @@
 #include "engine/batch_scheduler.h"
+#include "engine/running_job_state.h"
 #include "ui/main/main_window.h"
 
 #include "app/appearance.h"

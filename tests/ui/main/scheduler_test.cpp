@@ -51,10 +51,12 @@ protected:
 
     BatchItemPtr queueItem()
     {
-        BatchItemPtr item = addItem(StatusQueued);
+        BatchItemPtr item = addItem();
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
         item->plan.encodeLine = QStringLiteral("-i in.mp4 out%1.mp4").arg(BatchItems.count());
         item->PlayTime = QStringLiteral("00:00:01.00");
+        // As a starter queues its job: the pass comes on the next turn.
+        batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
         return item;
     }
     int jobs() const
@@ -90,8 +92,7 @@ TEST_F(SchedulerTest, OnePassStartsAsManyJobsAsAllowedAndTheWindowFollows)
     RefreshBatchList();
     EXPECT_TRUE(progressAndAnimationOff());
 
-    // What a job starter asks of the window's host once it has queued.
-    cmdlineHost().wakeScheduler();
+    // The pass the queued jobs asked for.
     runPendingEvents();
     EXPECT_EQ(jobs(), 4);
     for (int row = 0; row < 6; ++row)
@@ -186,6 +187,44 @@ TEST_F(SchedulerTest, TheBusyAnimationRunsOnlyWhileItCanBeSeen)
     window->hide();
 }
 
+// A row says what its job does from the moment the job's ffmpeg runs (its
+// stage "Processing to ..." beside its Stop button), not from the window's
+// first turn after the next beat of the second.
+TEST_F(SchedulerTest, ARowShowsItsRunFromTheMomentItsFFmpegRuns)
+{
+    struct Paints : QObject {
+        BatchItemPtr item;
+        QStringList stages; // the job's stage at each paint of the list
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && item->IsConverting)
+                stages << QString::number(item->status) + QLatin1Char(' ') + item->StatusText;
+            return false;
+        }
+    };
+    const BatchItemPtr item = addItem();
+    item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    item->plan.encodeLine = QStringLiteral("-i in.mp4 out.mp4");
+    item->PlayTime = QStringLiteral("00:00:10.00");
+    item->EncodePresetName = QStringLiteral("MP4");
+    RefreshBatchList();
+    window->show();
+    ASSERT_TRUE(runEventsUntil([&] { return window->BatchListBox->viewport()->isVisible(); }));
+    runPendingEvents();
+    Paints painted;
+    painted.item = item;
+    window->BatchListBox->viewport()->installEventFilter(&painted);
+
+    batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
+    ASSERT_TRUE(runEventsUntil([&] { return factory->createdCount() == 1; }, 5000));
+    runPendingEvents();
+    window->BatchListBox->viewport()->removeEventFilter(&painted);
+    EXPECT_EQ(item->Encoding_Progress, 0.0) << "no progress has come yet";
+    EXPECT_TRUE(painted.stages.contains(QString::number(StatusEncoding) + QStringLiteral(" Processing to MP4")))
+        << painted.stages.join(u'|').toStdString();
+    window->hide();
+}
+
 // A job's start and end repaint its own row, not the whole list: the rows
 // beside it and the empty part of the list below them show nothing of it.
 TEST_F(SchedulerTest, AJobRepaintsOnlyItsOwnRowAsItStartsAndEnds)
@@ -210,7 +249,6 @@ TEST_F(SchedulerTest, AJobRepaintsOnlyItsOwnRowAsItStartsAndEnds)
     Paints painted;
     window->BatchListBox->viewport()->installEventFilter(&painted);
 
-    cmdlineHost().wakeScheduler();
     ASSERT_TRUE(runEventsUntil([&] { return factory->createdCount() == 1; }, 5000));
     // The first progress turn, which paints a row seen busy for the first
     // time whole, and the end.

@@ -128,7 +128,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     clickEntry(ToImages);
     ASSERT_TRUE(WindowMovieToImages::existing()->isVisible());
     WindowMovieToImages::existing()->imageStartButton->click();
-    ASSERT_TRUE(runEventsUntil([] { return !BatchItems.at(2)->IsConverting; }, 60000));
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/subs-00001.png"))));
     EXPECT_EQ(changedRecords(before), QStringList());
     if (WindowMovieToImages::existing()->isVisible())
@@ -292,8 +292,8 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     const QString movie = dir.filePath(QStringLiteral("out/movie"));
     fakeDialogs.savedFile = movie;
     itm->imageStartButton->click();
-    // The job's row shows the movie's rate.
-    ASSERT_TRUE(BatchItems.at(0)->Engine);
+    // The job's row shows the movie's rate once the scheduler has started it.
+    ASSERT_TRUE(runEventsUntil([] { return bool(BatchItems.at(0)->Engine); }, 10000));
     EXPECT_TRUE(VideoSummaryText(*BatchItems.at(0)).contains(QStringLiteral(" 12"))
                 && !VideoSummaryText(*BatchItems.at(0)).contains(QStringLiteral("25")))
         << VideoSummaryText(*BatchItems.at(0)).toStdString();

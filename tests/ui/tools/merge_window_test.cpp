@@ -8,6 +8,7 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
+#include "engine/running_job_state.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
 #include "tools/preview_job.h"
@@ -182,7 +183,12 @@ TEST_F(MergeWindowTest, ADVDOfSilentAndSoundingClipsHasSoundInEveryTitle)
         const QStringList before = QDir(dir.path()).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs);
         const BatchItemPtr first = BatchItems.at(0);
         iso.pages().start->click();
-        ASSERT_TRUE(runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 120000));
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                return !batchScheduler().isQueued(first) && !first->Engine && !first->IsConverting
+                    && first->status == StatusIdle;
+            },
+            120000));
         EXPECT_GT(QFileInfo(savePath + QStringLiteral(".iso")).size(), 0) << first->EncodeTerminalOutput.toStdString();
         QStringList folders = QDir(dir.path()).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs);
         for (const QString& old : before)
@@ -367,8 +373,9 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     prefs().PrefPreviewPlayer = 1;
     WindowPreview& preview = WindowPreview::instance();
     preview.PreviewButton->click();
-    ASSERT_TRUE(item->Engine);
     EXPECT_FALSE(preview.StopButton->isHidden());
+    // The scheduler starts the preview on its next pass.
+    ASSERT_TRUE(runEventsUntil([&] { return bool(item->Engine); }, 10000));
     ASSERT_TRUE(runEventsUntil(
         [&] {
             return std::any_of(runs.cbegin(), runs.cend(), [](const QStringList& run) {

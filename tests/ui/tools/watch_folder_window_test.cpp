@@ -8,6 +8,7 @@
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "controls/owner_draw_list.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
@@ -279,7 +280,15 @@ protected:
     void settle()
     {
         tick();
-        runEventsUntil([] { return !importIsRunning() && !controller().checkingLength(); }, 60000);
+        // Until the controller has seen its imports end too: it looks for
+        // that on a short timer of its own, after the import has ended.
+        runEventsUntil(
+            [] {
+                const std::vector<PendingFile>& rows = controller().pendingFiles();
+                return !importIsRunning() && !controller().checkingLength()
+                    && std::none_of(rows.begin(), rows.end(), [](const PendingFile& row) { return row.importing; });
+            },
+            60000);
     }
     // Ticks until every listed file has gone to the batch and every item is
     // encoded.
@@ -798,7 +807,7 @@ TEST_F(WatchEncodeTest, AnItemTheUserRemovedOrTookOffTheQueueIsNotEncodedAfterAR
         window->BatchListBox->setSelected(row, row == BatchItems.indexOf(b));
     window->RemoveBatchFile();
     ASSERT_EQ(BatchItems.indexOf(b), -1);
-    takeOffQueue(*c);
+    batchScheduler().takeOff(c);
     a->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return !a->IsConverting && a->status == StatusIdle; }, 60000));
     tick();

@@ -1,0 +1,103 @@
+#pragma once
+
+// A job: one piece of work the batch scheduler runs on an item. Its
+// starter (cmdline/encode_starter.h, the tools' starters) makes it from a
+// start request and hands it to the scheduler, which queues it, starts it
+// in the batch's order within the job limit, and keeps it until it has
+// ended. A job carries everything it runs on: its item's handle, its own
+// copy of the item's line plan (the editor may have changed the item's;
+// the job runs the copy it was given), and its kind with that kind's own
+// inputs, fixed when the job was set up. Nothing of a job is read again
+// from the batch list while it runs: rows removed or added meanwhile change
+// nothing it writes (a removed item's records stay alive through its
+// handle).
+
+#include "records/line_plan.h"
+#include "records/records_fwd.h"
+
+#include <QString>
+
+#include <variant>
+#include <vector>
+
+namespace kestrova {
+
+// The outside player a preview plays its clip in.
+enum class PreviewPlayer { FFplay, Vlc };
+
+namespace jobs {
+
+// The item's own encode: one pass or several (the plan's pass lines), its
+// DASH packaging, a watched file's.
+struct Encode {};
+
+// The items merged into the job item's output (the first of them carries
+// the job), in their order in the batch when the merge was set up.
+struct Merge {
+    std::vector<BatchItemPtr> items;
+};
+
+// A DVD and its image: each source item encoded into a VOB file with the
+// job's line, in order, the files authored and made into `image`.
+struct Disc {
+    QString standard; // "pal" or "ntsc"
+    QString aspect;   // "16:9", "4:3", "Full Resolution", "2.35:1"
+    QString chapters; // "", "1", "2", "3"
+    File image;
+    std::vector<BatchItemPtr> sources;
+    bool removeVOBs = true;
+};
+
+// A short part of the item encoded into a clip and played.
+struct Preview {
+    PreviewPlayer player = PreviewPlayer::FFplay;
+};
+
+// A numbered image sequence encoded into a movie; its progress counts the
+// images up to `lastImage`.
+struct ImagesToMovie {
+    qint64 lastImage = 100;
+};
+
+// The frames of the item's source written as numbered images beside
+// `imagesFile` (the job's own name, never the item's output file).
+struct MovieToImages {
+    QString options;
+    QString extension;
+    File imagesFile;
+};
+
+} // namespace jobs
+
+using JobKind =
+    std::variant<jobs::Encode, jobs::Merge, jobs::Disc, jobs::Preview, jobs::ImagesToMovie, jobs::MovieToImages>;
+
+struct Job {
+    BatchItemPtr item;
+    LinePlan plan;
+    JobKind kind;
+    // What the output is expected to hold (engine/output_expectation.h) is
+    // read off the line this plan runs when its encode starts.
+
+    template <class Kind>
+    bool is() const
+    {
+        return std::holds_alternative<Kind>(kind);
+    }
+    template <class Kind>
+    const Kind* as() const
+    {
+        return std::get_if<Kind>(&kind);
+    }
+    // A job over many items (a merge, a disc, a movie of images) stands
+    // for the whole batch in the windows.
+    bool standsForBatch() const { return is<jobs::Merge>() || is<jobs::Disc>() || is<jobs::ImagesToMovie>(); }
+    // A preview plays beside the batch: it starts at once, whatever the
+    // job limit, and holds no place among the running jobs.
+    bool holdsPlace() const { return !is<jobs::Preview>(); }
+    // The items the job reads its sources from: a merge's and a disc's own,
+    // else its item alone.
+    std::vector<BatchItemPtr> inputItems() const;
+};
+
+} // namespace kestrova
