@@ -93,7 +93,7 @@ public:
     QLineEdit* Frames() const { return m_frames; }
     QLabel* hoursColon() const { return m_hoursColon; }
     QLabel* minutesColon() const { return m_minutesColon; }
-    UpDownArrows* UpDownArrows1() const { return m_arrows; }
+    UpDownArrows* arrows() const { return m_arrows; }
 
     void NotchUp();
     void NotchDown();

@@ -151,8 +151,8 @@ void FFmpegEngine::runStep(Step step)
         case Step::Pass:
             runPass();
             break;
-        case Step::Road:
-            road();
+        case Step::KindWork:
+            runKindWork();
             break;
         case Step::Dash:
             dashStep();
@@ -198,13 +198,13 @@ void FFmpegEngine::beginBody()
 
 void FFmpegEngine::endBody()
 {
-    if (encodeRoad_)
+    if (encodeWork_)
         isReady = encodeReady_ && !stopRequested();
     state_ = State::Ended;
     emit ended();
 }
 
-void FFmpegEngine::roadFinished()
+void FFmpegEngine::kindWorkFinished()
 {
     if (state_ != State::Running)
         return;
@@ -460,7 +460,7 @@ QStringList FFmpegEngine::expectedOutputs() const
         if (!file.isEmpty() && !dashRemoved_.contains(file) && !files.contains(file))
             files.append(file);
     }
-    if (outputHeads_.isEmpty() && encodeRoad_ && item_->outputFile) {
+    if (outputHeads_.isEmpty() && encodeWork_ && item_->outputFile) {
         // ffmpeg printed no report (a lowered log level): the item's own
         // output is checked when the line writes it.
         QStringList args;
@@ -942,7 +942,7 @@ void FFmpegEngine::runPass()
     if (nextPass_ == passOrder_.size() && !chainPlanned_)
         planChainPasses();
     if (nextPass_ == passOrder_.size()) {
-        road();
+        runKindWork();
         return;
     }
     const AnalysisPasses::Row& pass = AnalysisPasses::rows()[passOrder_[nextPass_++]];
@@ -1021,7 +1021,7 @@ FFmpegEngine::ChunkHandler FFmpegEngine::analysisChunks(const QString& sizeText,
 
 // ---- The encode ---------------------------------------------------------------------------
 
-void FFmpegEngine::road()
+void FFmpegEngine::runKindWork()
 {
     if (job_.is<jobs::Disc>()) {
         MakeISOCode();
@@ -1031,7 +1031,7 @@ void FFmpegEngine::road()
         imageSequenceCode();
         return;
     }
-    encodeRoad_ = true;
+    encodeWork_ = true;
     if (plan_.passLines.isEmpty())
         onePass();
     else

@@ -129,17 +129,17 @@ signals:
     void ended();
 
 protected:
-    // ---- Roads of other job kinds; a subclass replaces them ----
-    // The DVD/ISO job. Calls roadFinished() when it is over; isReady is then
+    // ---- The work of other job kinds; a subclass replaces it ----
+    // The DVD/ISO job. Calls kindWorkFinished() when it is over; isReady is then
     // raised unless the job was stopped.
     virtual void MakeISOCode();
     // The images-to-movie job: sets isReady and hasError itself, then calls
-    // roadFinished().
+    // kindWorkFinished().
     virtual void imageSequenceCode();
     // The playback of a preview job, after its encode (also after a stop);
     // calls previewFinished() when it is over.
     virtual void PreviewCode();
-    void roadFinished();
+    void kindWorkFinished();
     void previewFinished();
 
     // ---- Process runs for the body and its subclasses ----
@@ -189,7 +189,7 @@ protected:
 
 private:
     enum class State { Idle, Running, Ended };
-    enum class Step { Begin, Pass, Road, Dash, Preview, End };
+    enum class Step { Begin, Pass, KindWork, Dash, Preview, End };
     struct ActiveRun;
 
     void advance(Step step);
@@ -221,7 +221,7 @@ private:
     // the main line's chains follow, planned once those have run.
     void planPasses();
     void planChainPasses();
-    // The next analysis pass (the road after the last): it runs when its
+    // The next analysis pass (the one after the last): it runs when its
     // setting is there, and its measured values go into the plan's lines.
     void runPass();
     // An analysis pass's progress from a status line: the percentage (never
@@ -232,7 +232,7 @@ private:
     // status lines (showPassProgress), each chunk then handed to `alsoRead`
     // (when given).
     ChunkHandler analysisChunks(const QString& sizeText, ChunkHandler alsoRead = {});
-    void road();
+    void runKindWork();
     void onePass();
     // The plan's preliminary pass at `index`, then the next; the final pass
     // after the last.
@@ -279,7 +279,7 @@ private:
     std::vector<size_t> passOrder_;
     size_t nextPass_ = 0;
     bool chainPlanned_ = false;
-    bool encodeRoad_ = false;
+    bool encodeWork_ = false;
     bool encodeReady_ = false;
     // The current run's output: its lines and ffmpeg's own messages in it.
     ffmpeg::ConsoleReader console_;

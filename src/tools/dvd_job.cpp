@@ -208,7 +208,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
 {
     if (stopRequested()) {
         removeJobFolder();
-        roadFinished();
+        kindWorkFinished();
         return;
     }
     // The sources the job was set up with: rows removed or added since
@@ -250,7 +250,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
                 return;
             }
             if (encodeRunFailed(outcome)) {
-                failRoad(QStringLiteral("The VOB file of batch item %1 could not be made; the VOB files are kept in ")
+                failWork(QStringLiteral("The VOB file of batch item %1 could not be made; the VOB files are kept in ")
                              .arg(index + 1)
                          + QDir::toNativeSeparators(jobFolder_));
                 return;
@@ -259,7 +259,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
         },
         &error);
     if (!started)
-        failRoad(error);
+        failWork(error);
 }
 
 void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
@@ -268,7 +268,7 @@ void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments,
     BatchItem& first = *item();
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
-        failRoad(name + QStringLiteral(" was not found. Install it and try again; the VOB files are kept in ")
+        failWork(name + QStringLiteral(" was not found. Install it and try again; the VOB files are kept in ")
                  + QDir::toNativeSeparators(jobFolder_));
         return;
     }
@@ -286,18 +286,18 @@ void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments,
             tool_.release()->deleteLater();
         if (stopRequested()) {
             removeJobFolder();
-            roadFinished();
+            kindWorkFinished();
             return;
         }
         if (!ok) {
-            failRoad(name + QStringLiteral(" failed (") + why + QStringLiteral("); the VOB files are kept in ")
+            failWork(name + QStringLiteral(" failed (") + why + QStringLiteral("); the VOB files are kept in ")
                      + QDir::toNativeSeparators(jobFolder_));
             return;
         }
         try {
             next(true);
         } catch (const std::exception& e) {
-            failRoad(QString::fromUtf8(e.what()));
+            failWork(QString::fromUtf8(e.what()));
         }
     };
     connect(runner, &platform::ProcessRunner::finished, this, [finish](int exitCode, bool crashed) {
@@ -340,7 +340,7 @@ void DVDFFmpegEngine::makeImage()
              dvdFolder()},
             QProcessEnvironment::systemEnvironment(), [this, iso](bool) {
                 if (QFileInfo(iso).size() <= 0) {
-                    failRoad(QStringLiteral("genisoimage wrote no image; the VOB files are kept in ")
+                    failWork(QStringLiteral("genisoimage wrote no image; the VOB files are kept in ")
                              + QDir::toNativeSeparators(jobFolder_));
                     return;
                 }
@@ -349,18 +349,18 @@ void DVDFFmpegEngine::makeImage()
                 } else {
                     QDir(dvdFolder()).removeRecursively();
                 }
-                roadFinished();
+                kindWorkFinished();
             });
 }
 
-void DVDFFmpegEngine::failRoad(const QString& message)
+void DVDFFmpegEngine::failWork(const QString& message)
 {
     // The VOB files stay for the user; the half-made DVD folder goes.
     if (!jobFolder_.isEmpty())
         QDir(dvdFolder()).removeRecursively();
     item()->EncodeTerminalOutput += EOL() + message + EOL();
     hasError = true;
-    roadFinished();
+    kindWorkFinished();
 }
 
 void DVDFFmpegEngine::removeJobFolder()

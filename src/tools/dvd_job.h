@@ -72,7 +72,7 @@ public:
     explicit DVDFFmpegEngine(Job job);
     ~DVDFFmpegEngine() override;
 
-    // The job's own folder (empty until the road begins).
+    // The job's own folder (empty until the work begins).
     QString jobFolder() const { return jobFolder_; }
     // The image is what the job writes; its VOB files are steps of it.
     QStringList expectedOutputs() const override;
@@ -88,7 +88,7 @@ private:
     // Runs a DVD tool; its output goes to the item's log.
     void runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
                  const std::function<void(bool ok)>& next);
-    void failRoad(const QString& message);
+    void failWork(const QString& message);
     void removeJobFolder();
     QString dvdFolder() const;
 

@@ -177,7 +177,7 @@ void ImagesToMovieFFmpegEngine::imageSequenceCode()
             const bool stopped = outcome.stopped || stopRequested();
             hasError = !stopped && encodeRunFailed(outcome);
             isReady = !stopped && !hasError;
-            roadFinished();
+            kindWorkFinished();
         },
         &error);
     if (!started)

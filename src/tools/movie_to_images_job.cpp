@@ -61,7 +61,7 @@ QStringList formatRows()
             QStringLiteral("TGA Alpha Channel  (without RLE encoding)")};
 }
 
-QString Options(const Choices& c, QString* error)
+QString extractionOptions(const Choices& c, QString* error)
 {
     QString options;
     if (c.resolutionRow != 0) {
@@ -100,7 +100,7 @@ QString Options(const Choices& c, QString* error)
     return options;
 }
 
-QString Extension(const QString& formatText)
+QString imageExtension(const QString& formatText)
 {
     return QLatin1Char('.') + formatText.left(4).trimmed().toLower();
 }
@@ -326,7 +326,7 @@ bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, Q
         return false;
     }
     jobs::MovieToImages images;
-    images.options = mti::Options(choices, error);
+    images.options = mti::extractionOptions(choices, error);
     if (images.options.isEmpty())
         return false;
     if (!BatchItems.contains(item)) {
@@ -335,7 +335,7 @@ bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, Q
     }
     // The images' name is the job's: the item keeps its own output file.
     images.imagesFile = mti::imageOutputFile(item->sourcePath, *item);
-    images.extension = mti::Extension(choices.formatText);
+    images.extension = mti::imageExtension(choices.formatText);
     LinePlan plan;
     plan.encodeLine = mti::imagesArgumentLine(item->sourcePath, images.options, images.imagesFile, images.extension);
     item->plan.set(plan);

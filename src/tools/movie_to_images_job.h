@@ -41,9 +41,9 @@ QStringList formatRows();
 // The extraction options (" -s ...", the frame rule, the pixel format,
 // " -f image2 -y "); empty with *error set when the choices cannot be run
 // (a frame rule without a number of at least 1, a size that is no number).
-QString Options(const Choices& choices, QString* error);
+QString extractionOptions(const Choices& choices, QString* error);
 // ".png": the format row's first four characters, trimmed, lower case.
-QString Extension(const QString& formatText);
+QString imageExtension(const QString& formatText);
 // The output file of the item: the source's base name with the
 // item's extension, in its destination folder (or beside the source), with
 // "_0" ... "_100" while that name is taken.

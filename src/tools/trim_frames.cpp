@@ -21,18 +21,18 @@ double frameRate(const QString& videoFps)
 
 } // namespace
 
-double pointOfSeconds(double seconds, double totalSeconds, qint64 breedte)
+double pointOfSeconds(double seconds, double totalSeconds, qint64 trackWidth)
 {
-    if (!(totalSeconds > 0) || breedte <= 0)
+    if (!(totalSeconds > 0) || trackWidth <= 0)
         return 0;
-    return seconds / totalSeconds * 100 * double(breedte) / 100;
+    return seconds / totalSeconds * 100 * double(trackWidth) / 100;
 }
 
-double secondsOfPoint(double point, qint64 breedte, double totalSeconds)
+double secondsOfPoint(double point, qint64 trackWidth, double totalSeconds)
 {
-    if (!(totalSeconds > 0) || breedte <= 0)
+    if (!(totalSeconds > 0) || trackWidth <= 0)
         return 0;
-    return point / double(breedte) * 100 * totalSeconds / 100;
+    return point / double(trackWidth) * 100 * totalSeconds / 100;
 }
 
 qint64 wholeSecondsOf(double seconds)

@@ -11,11 +11,11 @@
 
 namespace kestrova {
 
-// ---- Points and times of a slider track `breedte` pixels wide that stands
+// ---- Points and times of a slider track `trackWidth` pixels wide that stands
 // for `totalSeconds`. No track or no duration is no range: every point and
 // every time is 0 then. ----
-double pointOfSeconds(double seconds, double totalSeconds, qint64 breedte);
-double secondsOfPoint(double point, qint64 breedte, double totalSeconds);
+double pointOfSeconds(double seconds, double totalSeconds, qint64 trackWidth);
+double secondsOfPoint(double point, qint64 trackWidth, double totalSeconds);
 // The whole second at or before a time. A time that came back from a point
 // may lie a hair below the second it was made from (29 s of 100 s on 797
 // pixels comes back as 28.999999999999996): it counts as that second.

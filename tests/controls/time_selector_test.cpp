@@ -201,9 +201,9 @@ TEST_F(TimeSelectorTest, FocusKeysAndArrows)
     EXPECT_EQ(s->SelectedBox, 1);
 
     // The arrows take no focus and step the field selected last.
-    s->UpDownArrows1()->upButton()->click();
+    s->arrows()->upButton()->click();
     EXPECT_EQ(s->Hours()->text(), QStringLiteral("02"));
-    EXPECT_EQ(s->UpDownArrows1()->upButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(s->arrows()->upButton()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(changes, 0);
     ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
     EXPECT_EQ(changes, 1);
@@ -221,7 +221,7 @@ TEST_F(TimeSelectorTest, Form)
         {selector.Hours(), QRect(0, 0, 32, 32)},           {selector.hoursColon(), QRect(29, -5, 8, 38)},
         {selector.Minutes(), QRect(35, 0, 32, 32)},        {selector.minutesColon(), QRect(64, -5, 8, 38)},
         {selector.Seconds(), QRect(69, 0, 32, 32)},        {selector.Frames(), QRect(100, 4, 28, 28)},
-        {selector.UpDownArrows1(), QRect(133, 4, 13, 23)},
+        {selector.arrows(), QRect(133, 4, 13, 23)},
     };
     for (const Child& c : children)
         EXPECT_EQ(c.w->geometry(), c.geometry) << c.w->metaObject()->className();

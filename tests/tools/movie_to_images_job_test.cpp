@@ -48,7 +48,7 @@ TEST(MovieToImagesOptions, TheChoicesGiveTheOptions)
         choices.framesRow = c.frames;
         choices.count = QLatin1String(c.count);
         QString error;
-        const QString options = mti::Options(choices, &error);
+        const QString options = mti::extractionOptions(choices, &error);
         SCOPED_TRACE(options.toStdString());
         if (c.options) {
             EXPECT_EQ(options, QLatin1String(c.options));
@@ -57,8 +57,8 @@ TEST(MovieToImagesOptions, TheChoicesGiveTheOptions)
             EXPECT_FALSE(error.isEmpty());
         }
     }
-    EXPECT_EQ(mti::Extension(QStringLiteral("TIFF 16bit")), QStringLiteral(".tiff"));
-    EXPECT_EQ(mti::Extension(QStringLiteral("TGA Alpha Channel ")), QStringLiteral(".tga"));
+    EXPECT_EQ(mti::imageExtension(QStringLiteral("TIFF 16bit")), QStringLiteral(".tiff"));
+    EXPECT_EQ(mti::imageExtension(QStringLiteral("TGA Alpha Channel ")), QStringLiteral(".tga"));
 }
 
 class MovieToImagesTest : public ToolJobTest {

@@ -47,14 +47,14 @@ struct PaneEntry {
 };
 
 const PaneEntry kPaneEntries[] = {
-    {"Add Files", &MainWindow::AddVlakHighlighted, 1, 50, QRect(0, 0, 0, 50), 14, 30},
-    {"Remove All", &MainWindow::RemoveVlakHighlighted, 51, 100, QRect(0, 51, 0, 51), 66, 82},
-    {"Start All", &MainWindow::StartVlakHighlighted, 101, 150, QRect(0, 101, 0, 51), 116, 132},
-    {"Merge", &MainWindow::MergeVlakHighlighted, 151, 200, QRect(0, 151, 0, 51), 166, 181},
-    {"Make DVD", &MainWindow::DVDIsoVlakHighlighted, 201, 250, QRect(0, 201, 0, 51), 216, 231},
-    {"to Images", &MainWindow::toImagesVlakHighlighted, 251, 300, QRect(0, 251, 0, 51), 265, 280},
-    {"to Movie", &MainWindow::toMovieVlakHighlighted, 301, 350, QRect(0, 301, 0, 51), 316, 330},
-    {"Extract Sub", &MainWindow::ExtractSubsVlakHighlighted, 351, 400, QRect(0, 351, 0, 51), 366, 380},
+    {"Add Files", &MainWindow::addTileHighlighted, 1, 50, QRect(0, 0, 0, 50), 14, 30},
+    {"Remove All", &MainWindow::removeTileHighlighted, 51, 100, QRect(0, 51, 0, 51), 66, 82},
+    {"Start All", &MainWindow::startTileHighlighted, 101, 150, QRect(0, 101, 0, 51), 116, 132},
+    {"Merge", &MainWindow::mergeTileHighlighted, 151, 200, QRect(0, 151, 0, 51), 166, 181},
+    {"Make DVD", &MainWindow::dvdIsoTileHighlighted, 201, 250, QRect(0, 201, 0, 51), 216, 231},
+    {"to Images", &MainWindow::toImagesTileHighlighted, 251, 300, QRect(0, 251, 0, 51), 265, 280},
+    {"to Movie", &MainWindow::toMovieTileHighlighted, 301, 350, QRect(0, 301, 0, 51), 316, 330},
+    {"Extract Sub", &MainWindow::extractSubsTileHighlighted, 351, 400, QRect(0, 351, 0, 51), 366, 380},
 };
 
 QString lines(std::initializer_list<const char*> pieces)
@@ -213,32 +213,32 @@ void MainWindow::CanvasLeftPane_MouseUp(int, int)
 {
     if (runningJobState().LeftPaneBusy)
         return;
-    if (AddVlakHighlighted) {
+    if (addTileHighlighted) {
         actionAddFiles();
         return;
     }
     if (BatchItems.isEmpty())
         return;
-    if (RemoveVlakHighlighted)
+    if (removeTileHighlighted)
         actionRemoveAll();
-    else if (StartVlakHighlighted)
+    else if (startTileHighlighted)
         actionStartOrStop();
-    else if (MergeVlakHighlighted)
+    else if (mergeTileHighlighted)
         actionMerge();
-    else if (toImagesVlakHighlighted)
+    else if (toImagesTileHighlighted)
         actionToImages();
-    else if (toMovieVlakHighlighted)
+    else if (toMovieTileHighlighted)
         actionToMovie();
-    else if (DVDIsoVlakHighlighted)
+    else if (dvdIsoTileHighlighted)
         actionMakeDVD();
-    else if (ExtractSubsVlakHighlighted)
+    else if (extractSubsTileHighlighted)
         actionExtractSubtitles();
 }
 
 void MainWindow::actionAddFiles()
 {
     // The dialog takes the pointer away; its leaving is never reported.
-    AddVlakHighlighted = false;
+    addTileHighlighted = false;
     CanvasLeftPane->invalidate();
     AddBatchFiles(this);
 }

@@ -574,8 +574,8 @@ bool MainWindow::BatchListBox_KeyDown(const QString& key)
         BatchListBox->invalidateAll();
         return true;
     }
-    keyUporDownPressed = false;
-    keyUporDownPressed = code == QChar(31) || code == QChar(30);
+    arrowKeyPressed = false;
+    arrowKeyPressed = code == QChar(31) || code == QChar(30);
     return false;
 }
 
@@ -603,7 +603,7 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
     }
     if (code == QChar(8) || code == QChar(127))
         RemoveBatchFile();
-    if (!keyUporDownPressed)
+    if (!arrowKeyPressed)
         return;
     const int r = firstSelectedRow(*BatchListBox);
     if (r >= 0 && BatchItems.isValidIndex(r)) {

@@ -76,20 +76,20 @@ public:
     enum RightPage { ItemEditorPage = 0, NoSelectionPage = 1, BusyPage = 2, NoFFmpegPage = 3 };
 
     // --- Properties -----------------------------------------------------
-    bool AddVlakHighlighted = false;
+    bool addTileHighlighted = false;
     qint64 ClickedRow = -1; // no row clicked yet
-    bool DVDIsoVlakHighlighted = false;
+    bool dvdIsoTileHighlighted = false;
     qint64 InfoButtonPosX = 0;
-    bool MergeVlakHighlighted = false;
-    bool RemoveVlakHighlighted = false;
-    bool StartVlakHighlighted = false;
-    bool toImagesVlakHighlighted = false;
-    bool toMovieVlakHighlighted = false;
+    bool mergeTileHighlighted = false;
+    bool removeTileHighlighted = false;
+    bool startTileHighlighted = false;
+    bool toImagesTileHighlighted = false;
+    bool toMovieTileHighlighted = false;
     bool DetailedInformationHighlighted = false;
     bool ShowOutputInFolderHighlighted = false;
     bool CheckOnlineGhost = false;
-    bool ExtractSubsVlakHighlighted = false;
-    bool keyUporDownPressed = false;
+    bool extractSubsTileHighlighted = false;
+    bool arrowKeyPressed = false;
     qint64 leftMargin = 158;
     bool CheckPreviewHighlighted = false;
     bool ShowSourceInFolderHighlighted = false;
@@ -105,7 +105,7 @@ public:
 
     // Hover and working state of the painted parts (read by their painters).
     bool mouseOverEditButton = false;
-    qint64 mouserow2 = 0;
+    qint64 hoveredSettingsRow = 0;
     bool plusAudioHit = false;
     bool plusVideoHit = false;
     bool plusSubsHit = false;
@@ -405,7 +405,7 @@ private:
     void createPanesAndTimers();
     void createEditorPane();
     void openControls();
-    void iniAnimBlocs();
+    void setUpAnimationFrames();
     const QImage& composedAnimationFrame(const QColor& background);
     // Where the frames stand in the animation's canvas, and one frame's
     // dark square there (the part that changes from one frame to the next).

@@ -416,7 +416,7 @@ qint64 MainWindow::advancedSettingsHeight()
 const std::vector<QImage>& MainWindow::animationFrames()
 {
     if (animpics.empty())
-        iniAnimBlocs();
+        setUpAnimationFrames();
     return animpics;
 }
 
@@ -440,7 +440,7 @@ QRect MainWindow::animationSquareArea(qint64 frame) const
     return QRectF(at, QSizeF(animationSquareSide, animationSquareSide)).toAlignedRect();
 }
 
-void MainWindow::iniAnimBlocs()
+void MainWindow::setUpAnimationFrames()
 {
     const auto& squares = animationSquares;
     const QSize side(animationSquareSide, animationSquareSide);

@@ -138,14 +138,14 @@ bool MainWindow::pressSettingsRowButton()
     if (row < 0)
         return false;
     // A click on the row's Edit button, as above.
-    const auto before = std::tuple(mouserow2, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton);
-    mouserow2 = row;
+    const auto before = std::tuple(hoveredSettingsRow, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton);
+    hoveredSettingsRow = row;
     mouseOverEditButton = true;
     mouseOverAdvancedButton = false;
     mouseOverCodecButton = false;
     const QRect button = settingsRowEditButton(SettingsListbox->cellText(row, 2));
     runGivingKeysToNewWindow([&] { SettingsListbox_CellClick(row, 0, button.center().x(), button.center().y()); });
-    std::tie(mouserow2, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton) = before;
+    std::tie(hoveredSettingsRow, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton) = before;
     SettingsListbox->invalidateAll();
     return true;
 }

@@ -328,14 +328,14 @@ void MainWindow::SettingsListbox_MouseMove(int x, int y)
     // The rows show the row under the pointer and its buttons under it: they
     // are repainted when one of these changes.
     const auto hoverState = [this] {
-        return std::tuple(mouserow2, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton);
+        return std::tuple(hoveredSettingsRow, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton);
     };
     const auto before = hoverState();
-    mouserow2 = SettingsListbox->rowFromY(y);
-    if (mouserow2 >= 0) {
+    hoveredSettingsRow = SettingsListbox->rowFromY(y);
+    if (hoveredSettingsRow >= 0) {
         const double q = double(y) / double(kRowHeight);
         const int pct = int(100.0 * (q - std::floor(q)));
-        const QString tag = SettingsListbox->cellText(int(mouserow2), 2);
+        const QString tag = SettingsListbox->cellText(int(hoveredSettingsRow), 2);
         const QChar kind = tag.isEmpty() ? QChar() : tag.at(0).toUpper();
         const auto inside = [&](int pctFrom, int pctTo, int xFrom, int xTo) {
             return pct >= pctFrom && pct <= pctTo && x >= xFrom && x <= xTo;
@@ -357,7 +357,7 @@ void MainWindow::SettingsListbox_MouseMove(int x, int y)
 
 void MainWindow::SettingsListbox_MouseExit()
 {
-    mouserow2 = 0;
+    hoveredSettingsRow = 0;
     mouseOverEditButton = false;
     SettingsListbox->invalidateAll();
 }
@@ -393,7 +393,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     g.setRenderHint(QPainter::TextAntialiasing, true);
     g.setFont(paintFont(QStringLiteral("Segoe"), 12));
     const int W = SettingsListbox->width();
-    if (row >= 2 && row == mouserow2) {
+    if (row >= 2 && row == hoveredSettingsRow) {
         g.setPen(QPen(ThemeTextColor, 1));
         g.drawLine(QPointF(W - 22, 5), QPointF(W - 12, 15));
         g.drawLine(QPointF(W - 22, 15), QPointF(W - 12, 5));
@@ -459,7 +459,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     g.drawLine(QPointF(0, 49), QPointF(245, 49));
 
     const QColor outline(0x47, 0x47, 0x47);
-    const bool hoveredRow = mouserow2 == row;
+    const bool hoveredRow = hoveredSettingsRow == row;
     const auto button = [&](const QRectF& r, const QString& caption, const QPointF& at, bool hovered) {
         g.fillRect(r, ButtonFillColor);
         g.setPen(ButtonTextColor);
@@ -709,7 +709,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     const QString tag = SettingsListbox->cellText(row, 2);
     const QChar kind = rowKind(tag);
     const bool streamRow = kind == QLatin1Char('V') || kind == QLatin1Char('A');
-    const bool underPointer = row == mouserow2;
+    const bool underPointer = row == hoveredSettingsRow;
     if (mouseOverCodecButton && streamRow && underPointer)
         codecQuickPick(*this, row);
     if (mouseOverAdvancedButton && streamRow && underPointer)

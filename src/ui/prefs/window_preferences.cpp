@@ -593,7 +593,7 @@ bool WindowPreferences::PresetManagerTab_MouseDown(int, int)
 
 void WindowPreferences::PresetManagerTab_MouseUp(int, int)
 {
-    LoadUserPresetsintoList();
+    loadUserPresetsIntoList();
     PagePanelPreferences->setSelectedPanelIndex(PresetManagerPage);
 }
 
@@ -635,7 +635,7 @@ void WindowPreferences::showEvent(QShowEvent* event)
 
 // ---------------------------------------------------------------- user presets
 
-bool WindowPreferences::LoadUserPresetsintoList()
+bool WindowPreferences::loadUserPresetsIntoList()
 {
     const QDir folder(platform::userDataFolder());
     if (!folder.exists())

@@ -141,7 +141,7 @@ public:
     void Event_Open();
 
     // Refills UserPresetList from the per-user folder. Always false.
-    bool LoadUserPresetsintoList();
+    bool loadUserPresetsIntoList();
 
     // Shows the values of prefs() in the controls.
     void showPreferenceValues();

@@ -36,7 +36,7 @@ void setSliderCursor(bool overHandle)
         QGuiApplication::changeOverrideCursor(Qt::SizeHorCursor);
 }
 
-ClockTime SecondstoTime(double seconds)
+ClockTime clockTimeOfSeconds(double seconds)
 {
     return ClockTime(std::max<qint64>(0, wholeSecondsOf(seconds)));
 }

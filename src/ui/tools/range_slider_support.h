@@ -43,7 +43,7 @@ void setSliderCursor(bool overHandle);
 
 // Seconds to a time of the time fields, the fraction dropped (negative
 // times count as 0).
-ClockTime SecondstoTime(double seconds);
+ClockTime clockTimeOfSeconds(double seconds);
 double TimeToSeconds(ClockTime time);
 
 // "HH:MM:SS" of a time field's time.

@@ -152,7 +152,7 @@ void TimeSlide::bindSelectedItem()
 
 void TimeSlide::showLength(double seconds)
 {
-    TextFieldLength->setText(clockTimeText(SecondstoTime(std::round(std::abs(seconds)))));
+    TextFieldLength->setText(clockTimeText(clockTimeOfSeconds(std::round(std::abs(seconds)))));
 }
 
 void TimeSlide::placeHandles()
@@ -160,8 +160,8 @@ void TimeSlide::placeHandles()
     totalPlayTimeSeconds = double(timeTextWholeSeconds(m_item->PlayTime));
     const double start = TimeToSeconds(TextFieldStartTime->curDate());
     const double stop = TimeToSeconds(TextFieldStopTime->curDate());
-    startPunt = pointOfSeconds(start, totalPlayTimeSeconds, breedte);
-    stopPunt = pointOfSeconds(stop, totalPlayTimeSeconds, breedte);
+    startPoint = pointOfSeconds(start, totalPlayTimeSeconds, trackWidth);
+    stopPoint = pointOfSeconds(stop, totalPlayTimeSeconds, trackWidth);
     showLength(stop - start);
 }
 
@@ -176,20 +176,20 @@ void TimeSlide::storeRange()
     m_item->EncodeTrimmingStopFrame = TextFieldStopTime->Frames()->text();
     // The stop handle at the end of the slider is the end of the source,
     // which the whole seconds of the field fall short of.
-    if (stopPunt >= double(breedte) && breedte > 0)
+    if (stopPoint >= double(trackWidth) && trackWidth > 0)
         m_item->EncodeTrimmingStopFrame = endFrames(*m_item);
 }
 
 void TimeSlide::Initialise(const QString& duration)
 {
     bindSelectedItem();
-    breedte = SliderCanvas->width() - 1;
+    trackWidth = SliderCanvas->width() - 1;
     const ClockTime playTime = timeOfText(duration);
     TextFieldStartTime->setCurDate(ClockTime(0));
     TextFieldStopTime->setCurDate(playTime);
     TextFieldStopTime->setMinDate(TextFieldStartTime->curDate());
-    startPunt = 0;
-    stopPunt = double(breedte);
+    startPoint = 0;
+    stopPoint = double(trackWidth);
     totalPlayTimeSeconds = TimeToSeconds(TextFieldStopTime->curDate());
     TextFieldStartTime->Frames()->setText(QStringLiteral("00"));
     TextFieldStartTime->setFrame(0);
@@ -219,10 +219,10 @@ bool TimeSlide::updateTimers()
 {
     if (!m_item)
         return false;
-    const double start = secondsOfPoint(startPunt, breedte, totalPlayTimeSeconds);
-    const double stop = secondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds);
-    TextFieldStartTime->setCurDate(SecondstoTime(start));
-    TextFieldStopTime->setCurDate(SecondstoTime(stop));
+    const double start = secondsOfPoint(startPoint, trackWidth, totalPlayTimeSeconds);
+    const double stop = secondsOfPoint(stopPoint, trackWidth, totalPlayTimeSeconds);
+    TextFieldStartTime->setCurDate(clockTimeOfSeconds(start));
+    TextFieldStopTime->setCurDate(clockTimeOfSeconds(stop));
     rewriteTimeBoxes(*TextFieldStartTime);
     rewriteTimeBoxes(*TextFieldStopTime);
     showLength(stop - start);

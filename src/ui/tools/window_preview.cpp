@@ -95,17 +95,17 @@ void TimeSlidePreview::SliderCanvas_Paint(QPainter& g)
     g.setOpacity(0.6); // the veil, 40 % transparent
     g.fillRect(0, 0, w, h, QColor(0x0A, 0x0A, 0x0A));
     g.setOpacity(1);
-    g.fillRect(QRectF(startPunt, 0, 5, h), QColor(0xFA, 0xFA, 0xFF));
+    g.fillRect(QRectF(startPoint, 0, 5, h), QColor(0xFA, 0xFA, 0xFF));
     QPainterPath dot;
-    dot.addRoundedRect(QRectF(startPunt + 1, 28, 3, 3), 1.5, 1.5);
+    dot.addRoundedRect(QRectF(startPoint + 1, 28, 3, 3), 1.5, 1.5);
     g.fillPath(dot, QColor(0x32, 0x32, 0x32));
     if (const WindowPreview* preview = WindowPreview::existing(); preview && !preview->Previewbeeld1.isNull())
-        g.drawImage(QPointF(startPunt + 4, 0), preview->Previewbeeld1);
+        g.drawImage(QPointF(startPoint + 4, 0), preview->Previewbeeld1);
 }
 
 bool TimeSlidePreview::overStartHandle(double x) const
 {
-    return startPunt - 1 < x && x < startPunt + 6;
+    return startPoint - 1 < x && x < startPoint + 6;
 }
 
 bool TimeSlidePreview::SliderCanvas_MouseDown(int x, int)
@@ -118,7 +118,7 @@ bool TimeSlidePreview::SliderCanvas_MouseDown(int x, int)
 void TimeSlidePreview::SliderCanvas_MouseDrag(int x, int)
 {
     if (isDraggingStart)
-        startPunt = x >= stopPunt ? stopPunt : std::max(0, x);
+        startPoint = x >= stopPoint ? stopPoint : std::max(0, x);
     updateTimers();
     SliderCanvas->repaint();
 }
@@ -157,9 +157,9 @@ void TimeSlidePreview::LengthUpDownArrows_Down()
 
 void TimeSlidePreview::Initialise(const QString& playTime)
 {
-    breedte = SliderCanvas->width() - 5;
+    trackWidth = SliderCanvas->width() - 5;
     TextFieldStartTime->Frames()->hide();
-    TextFieldStartTime->UpDownArrows1()->move(105, TextFieldStartTime->UpDownArrows1()->y());
+    TextFieldStartTime->arrows()->move(105, TextFieldStartTime->arrows()->y());
     const auto part = [&playTime](int from) { return qint64(std::trunc(leadingNumber(playTime.mid(from, 2)))); };
     const ClockTime length = ClockTime::fromHMS(part(0), part(3), part(6));
     TextFieldStartTime->setCurDate(ClockTime(0));
@@ -168,8 +168,8 @@ void TimeSlidePreview::Initialise(const QString& playTime)
     TextFieldStopTime->setMinDate(TextFieldStartTime->curDate());
     TextFieldStopTime->setMaxDate(length);
     TextFieldStartTime->setMaxDate(length);
-    startPunt = 0;
-    stopPunt = double(breedte);
+    startPoint = 0;
+    stopPoint = double(trackWidth);
     totalPlayTimeSeconds = TimeToSeconds(TextFieldStopTime->curDate());
     TextFieldStopTime->setCurDate(length);
     SliderCanvas->invalidate();
@@ -181,17 +181,17 @@ void TimeSlidePreview::Initialise(const QString& playTime)
 
 void TimeSlidePreview::updateSlider()
 {
-    startPunt = pointOfSeconds(TimeToSeconds(TextFieldStartTime->curDate()), totalPlayTimeSeconds, breedte);
-    stopPunt = pointOfSeconds(TimeToSeconds(TextFieldStopTime->curDate()), totalPlayTimeSeconds, breedte);
+    startPoint = pointOfSeconds(TimeToSeconds(TextFieldStartTime->curDate()), totalPlayTimeSeconds, trackWidth);
+    stopPoint = pointOfSeconds(TimeToSeconds(TextFieldStopTime->curDate()), totalPlayTimeSeconds, trackWidth);
     SliderCanvas->invalidate();
     WindowPreview::instance().PreviewUpdate();
 }
 
 void TimeSlidePreview::updateTimers()
 {
-    TextFieldStartTime->setCurDate(SecondstoTime(secondsOfPoint(startPunt, breedte, totalPlayTimeSeconds)));
+    TextFieldStartTime->setCurDate(clockTimeOfSeconds(secondsOfPoint(startPoint, trackWidth, totalPlayTimeSeconds)));
     rewriteTimeBoxes(*TextFieldStartTime);
-    TextFieldStopTime->setCurDate(SecondstoTime(secondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds)));
+    TextFieldStopTime->setCurDate(clockTimeOfSeconds(secondsOfPoint(stopPoint, trackWidth, totalPlayTimeSeconds)));
     WindowPreview::instance().PreviewUpdate();
 }
 

@@ -43,10 +43,10 @@ public:
 
     bool isDraggingStart = false;
     bool isDraggingStop = false;
-    double startPunt = 0;
-    double stopPunt = 0;
+    double startPoint = 0;
+    double stopPoint = 0;
     double totalPlayTimeSeconds = 0;
-    qint64 breedte = 0;
+    qint64 trackWidth = 0;
 
     // Prepares the slider for an item from its play time text
     // ("hh:mm:ss.xx"): start 00:00:00, stop at the play time.

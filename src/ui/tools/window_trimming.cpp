@@ -71,8 +71,8 @@ void TimeSlide::SliderCanvas_Paint(QPainter& g)
         g.drawText(QPointF(310, 26), QStringLiteral("Creating Preview Images.."));
     }
     g.setOpacity(kShadeOpacity);
-    g.fillRect(QRectF(0, 0, startPunt, h), kShade);
-    g.fillRect(QRectF(stopPunt + 1, 0, w - stopPunt + 1, h), kShade);
+    g.fillRect(QRectF(0, 0, startPoint, h), kShade);
+    g.fillRect(QRectF(stopPoint + 1, 0, w - stopPoint + 1, h), kShade);
     g.setOpacity(1);
     g.setRenderHint(QPainter::Antialiasing);
     const auto handle = [&g, h](double left, double grip) {
@@ -81,18 +81,18 @@ void TimeSlide::SliderCanvas_Paint(QPainter& g)
         dot.addRoundedRect(QRectF(grip, 28, 3, 3), 1.5, 1.5);
         g.fillPath(dot, kGrip);
     };
-    handle(startPunt, startPunt + 1);
-    handle(stopPunt - 3, stopPunt - 2);
+    handle(startPoint, startPoint + 1);
+    handle(stopPoint - 3, stopPoint - 2);
 }
 
 bool TimeSlide::overStartHandle(double x) const
 {
-    return startPunt - 1 < x && x < startPunt + 6;
+    return startPoint - 1 < x && x < startPoint + 6;
 }
 
 bool TimeSlide::overStopHandle(double x) const
 {
-    return stopPunt - 6 < x && x < stopPunt + 1;
+    return stopPoint - 6 < x && x < stopPoint + 1;
 }
 
 bool TimeSlide::SliderCanvas_MouseDown(int x, int)
@@ -110,12 +110,12 @@ bool TimeSlide::SliderCanvas_MouseDown(int x, int)
 void TimeSlide::SliderCanvas_MouseDrag(int x, int)
 {
     if (isDraggingStart)
-        startPunt = stopPunt > x + 10 ? std::max(0, x) : stopPunt - 10;
+        startPoint = stopPoint > x + 10 ? std::max(0, x) : stopPoint - 10;
     if (isDraggingStop) {
-        if (x > startPunt + 10)
-            stopPunt = x < breedte + 1 ? double(x) : double(breedte);
+        if (x > startPoint + 10)
+            stopPoint = x < trackWidth + 1 ? double(x) : double(trackWidth);
         else
-            stopPunt = startPunt + 10;
+            stopPoint = startPoint + 10;
     }
     updateTimers();
     SliderCanvas->repaint();

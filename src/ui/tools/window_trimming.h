@@ -45,10 +45,10 @@ public:
     qint64 LeftOrRight = 0;
 
     // Kept by the control itself: the handles' x positions on the strip (0
-    // to breedte), the usable strip width and the handle being dragged.
-    double startPunt = 0;
-    double stopPunt = 0;
-    qint64 breedte = 0;
+    // to trackWidth), the usable strip width and the handle being dragged.
+    double startPoint = 0;
+    double stopPoint = 0;
+    qint64 trackWidth = 0;
     bool isDraggingStart = false;
     bool isDraggingStop = false;
 

@@ -67,10 +67,10 @@ TEST_F(ActionPaneTest, AReleaseActsOnTheHighlightedEntryOnly)
     addItem();
     // Busy: nothing acts, Add Files included.
     runningJobState().LeftPaneBusy = true;
-    window->AddVlakHighlighted = true;
+    window->addTileHighlighted = true;
     window->CanvasLeftPane_MouseUp(0, 0);
-    window->AddVlakHighlighted = false;
-    window->RemoveVlakHighlighted = true;
+    window->addTileHighlighted = false;
+    window->removeTileHighlighted = true;
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
     runningJobState().LeftPaneBusy = false;
@@ -178,7 +178,7 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     EXPECT_EQ(merge.MergeModeOptions->selectedRowIndex(), 1);
     // While the merge window is open the pane neither follows the pointer nor acts.
     window->CanvasLeftPane_MouseMove(20, RemoveAll);
-    EXPECT_TRUE(window->MergeVlakHighlighted);
+    EXPECT_TRUE(window->mergeTileHighlighted);
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
     // Its Cancel (also closing it) frees the pane.
@@ -531,8 +531,8 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     EXPECT_EQ(slide.item(), item);
     EXPECT_DOUBLE_EQ(slide.totalPlayTimeSeconds, 3723);
     EXPECT_EQ(slide.TextFieldStopTime->curDate(), ClockTime::fromHMS(1, 2, 3));
-    EXPECT_DOUBLE_EQ(slide.startPunt, 0);
-    EXPECT_DOUBLE_EQ(slide.stopPunt, 797);
+    EXPECT_DOUBLE_EQ(slide.startPoint, 0);
+    EXPECT_DOUBLE_EQ(slide.stopPoint, 797);
 }
 
 TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)

@@ -258,7 +258,7 @@ TEST_F(BatchListKeysTest, ArrowKeysLetTheEditorsFollowTheSelection)
     ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     list().setFocus();
     keyClick(Qt::Key_Down);
-    EXPECT_TRUE(window->keyUporDownPressed);
+    EXPECT_TRUE(window->arrowKeyPressed);
     EXPECT_TRUE(list().isSelected(1));
     EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_EQ(window->ClickedRow, 1);

@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, PropertiesStartAtTheirDefaults)
     MainWindow& window = MainWindow::instance();
     EXPECT_EQ(window.leftMargin, 158);
     EXPECT_EQ(window.ClickedRow, -1); // no row clicked yet
-    EXPECT_FALSE(window.AddVlakHighlighted);
+    EXPECT_FALSE(window.addTileHighlighted);
     EXPECT_FALSE(window.settingsOver);
     EXPECT_FALSE(window.helpOver);
     EXPECT_FALSE(window.CheckOnlineGhost);
@@ -414,14 +414,14 @@ TEST_F(MainWindowTest, LeftPaneBandsSetOneFlagAtATime)
         int y;
         bool MainWindow::*flag;
     };
-    const Row rows[] = {{50, &MainWindow::AddVlakHighlighted},      {51, &MainWindow::RemoveVlakHighlighted},
-                        {150, &MainWindow::StartVlakHighlighted},   {151, &MainWindow::MergeVlakHighlighted},
-                        {250, &MainWindow::DVDIsoVlakHighlighted},  {300, &MainWindow::toImagesVlakHighlighted},
-                        {301, &MainWindow::toMovieVlakHighlighted}, {400, &MainWindow::ExtractSubsVlakHighlighted}};
-    bool MainWindow::*all[] = {&MainWindow::AddVlakHighlighted,     &MainWindow::RemoveVlakHighlighted,
-                               &MainWindow::StartVlakHighlighted,   &MainWindow::MergeVlakHighlighted,
-                               &MainWindow::DVDIsoVlakHighlighted,  &MainWindow::toImagesVlakHighlighted,
-                               &MainWindow::toMovieVlakHighlighted, &MainWindow::ExtractSubsVlakHighlighted};
+    const Row rows[] = {{50, &MainWindow::addTileHighlighted},      {51, &MainWindow::removeTileHighlighted},
+                        {150, &MainWindow::startTileHighlighted},   {151, &MainWindow::mergeTileHighlighted},
+                        {250, &MainWindow::dvdIsoTileHighlighted},  {300, &MainWindow::toImagesTileHighlighted},
+                        {301, &MainWindow::toMovieTileHighlighted}, {400, &MainWindow::extractSubsTileHighlighted}};
+    bool MainWindow::*all[] = {&MainWindow::addTileHighlighted,     &MainWindow::removeTileHighlighted,
+                               &MainWindow::startTileHighlighted,   &MainWindow::mergeTileHighlighted,
+                               &MainWindow::dvdIsoTileHighlighted,  &MainWindow::toImagesTileHighlighted,
+                               &MainWindow::toMovieTileHighlighted, &MainWindow::extractSubsTileHighlighted};
     for (const Row& row : rows) {
         window.CanvasLeftPane_MouseMove(10, row.y);
         for (auto flag : all)
@@ -435,9 +435,9 @@ TEST_F(MainWindowTest, LeftPaneBandsSetOneFlagAtATime)
     window.CanvasLeftPane_MouseMove(10, 160);
     runningJobState().LeftPaneBusy = true;
     window.CanvasLeftPane_MouseMove(10, 20);
-    EXPECT_TRUE(window.MergeVlakHighlighted);
+    EXPECT_TRUE(window.mergeTileHighlighted);
     window.CanvasLeftPane_MouseExit();
-    EXPECT_FALSE(window.MergeVlakHighlighted);
+    EXPECT_FALSE(window.mergeTileHighlighted);
     EXPECT_TRUE(window.CanvasLeftPane_MouseDown(5, 5));
 }
 

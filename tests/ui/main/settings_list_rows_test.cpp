@@ -233,7 +233,7 @@ TEST_F(SettingsListTest, ThePointerFindsThePaintedButtons)
         const int row = rowOf(QString::fromLatin1(c.tag));
         window->mouseOverEditButton = window->mouseOverAdvancedButton = window->mouseOverCodecButton = !c.raised;
         moveToRow(row, c.x, c.y);
-        EXPECT_EQ(window->mouserow2, row);
+        EXPECT_EQ(window->hoveredSettingsRow, row);
         const QString f = QString::fromLatin1(c.flag);
         const bool value = f == QLatin1String("edit") ? window->mouseOverEditButton
             : f == QLatin1String("advanced")          ? window->mouseOverAdvancedButton
@@ -246,7 +246,7 @@ TEST_F(SettingsListTest, ThePointerFindsThePaintedButtons)
     moveToRow(rowOf(QStringLiteral("V0")), 100, 30);
     moveToRow(0, 100, 20);
     EXPECT_TRUE(window->mouseOverCodecButton);
-    EXPECT_EQ(window->mouserow2, 0);
+    EXPECT_EQ(window->hoveredSettingsRow, 0);
     // ... and a click there opens no codec menu: the flag belongs to another
     // row.
     bool menuShown = false;
@@ -261,15 +261,15 @@ TEST_F(SettingsListTest, ThePointerFindsThePaintedButtons)
     summary().scrollToBottom();
     QCoreApplication::processEvents();
     moveTo(summary(), 200, 400);
-    EXPECT_EQ(window->mouserow2, -1);
+    EXPECT_EQ(window->hoveredSettingsRow, -1);
     BatchItems.at(0)->IsConverting = true;
     moveToRow(0, 200, 20);
-    EXPECT_EQ(window->mouserow2, -1);
+    EXPECT_EQ(window->hoveredSettingsRow, -1);
     BatchItems.at(0)->IsConverting = false;
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&summary(), &leave);
-    EXPECT_EQ(window->mouserow2, 0);
+    EXPECT_EQ(window->hoveredSettingsRow, 0);
     EXPECT_FALSE(window->mouseOverEditButton);
 }
 
@@ -557,7 +557,7 @@ TEST_F(SettingsListTest, TheEditButtonsOpenTheirEditors)
     // While the item converts, no editor opens.
     settings.hide();
     item->IsConverting = true;
-    window->mouserow2 = 0;
+    window->hoveredSettingsRow = 0;
     window->mouseOverEditButton = true;
     EXPECT_FALSE(window->SettingsListbox_CellClick(0, 0, 200, 20));
     EXPECT_FALSE(settings.isVisible());
@@ -783,7 +783,7 @@ TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
     // Without an executable nothing opens.
     settings.hide();
     ffmpegCapabilities().CurrentFFmpegExecutable.reset();
-    window->mouserow2 = rowOf(QStringLiteral("C0"));
+    window->hoveredSettingsRow = rowOf(QStringLiteral("C0"));
     window->mouseOverEditButton = true;
     EXPECT_TRUE(window->SettingsListbox_CellClick(rowOf(QStringLiteral("C0")), 0, 200, 20));
     EXPECT_FALSE(settings.isVisible());

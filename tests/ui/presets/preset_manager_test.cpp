@@ -44,7 +44,7 @@ TEST(PresetManagerPage, ListsTheSavedUserPreset)
     settings.close();
 
     WindowPreferences& window = WindowPreferences::instance();
-    window.LoadUserPresetsintoList();
+    window.loadUserPresetsIntoList();
     QStringList rows;
     for (int row = 0; row < window.UserPresetList->rowCount(); ++row)
         rows << window.UserPresetList->cellText(row, 0);

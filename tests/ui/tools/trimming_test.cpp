@@ -123,8 +123,8 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     ASSERT_EQ(item->PlayTime, QStringLiteral("00:01:40.52"));
     item->EncodeTrimming = true;
     slide().Initialise(item->PlayTime); // the add bar's "Trim"
-    EXPECT_DOUBLE_EQ(slide().startPunt, 0);
-    EXPECT_DOUBLE_EQ(slide().stopPunt, 797);
+    EXPECT_DOUBLE_EQ(slide().startPoint, 0);
+    EXPECT_DOUBLE_EQ(slide().stopPoint, 797);
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
     EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:01:40"));
     EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:01:40"));
@@ -135,8 +135,8 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
 
     setField(*slide().TextFieldStartTime, 25);
     setField(*slide().TextFieldStopTime, 75);
-    EXPECT_DOUBLE_EQ(slide().startPunt, 199.25);
-    EXPECT_DOUBLE_EQ(slide().stopPunt, 597.75);
+    EXPECT_DOUBLE_EQ(slide().startPoint, 199.25);
+    EXPECT_DOUBLE_EQ(slide().stopPoint, 597.75);
     EXPECT_EQ(slide().TextFieldLength->text(), QStringLiteral("00:00:50"));
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:25"));
     EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:01:15"));
@@ -154,8 +154,8 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
         const char* length;
     };
     for (const Range& range : {Range{10.9, 20.0, "00:00:09"}, Range{10.2, 20.9, "00:00:11"}}) {
-        slide().startPunt = pointOfSeconds(range.start, 100, 797);
-        slide().stopPunt = pointOfSeconds(range.stop, 100, 797);
+        slide().startPoint = pointOfSeconds(range.start, 100, 797);
+        slide().stopPoint = pointOfSeconds(range.stop, 100, 797);
         slide().updateTimers();
         EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:10"));
         EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:00:20"));
@@ -165,10 +165,10 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     // A stop set in its field is not moved by dragging the start handle.
     setField(*slide().TextFieldStopTime, 29);
     WindowTrimming::instance().show();
-    drag(slide().SliderCanvas, int(slide().startPunt) + 2, 40);
+    drag(slide().SliderCanvas, int(slide().startPoint) + 2, 40);
     EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:00:29"));
     EXPECT_EQ(slide().LeftOrRight, 0);
-    EXPECT_DOUBLE_EQ(slide().startPunt, 40);
+    EXPECT_DOUBLE_EQ(slide().startPoint, 40);
 }
 
 // The add bar's "Trim" and the Edit button of its row, clicked in the main
@@ -346,14 +346,14 @@ TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
     EXPECT_DOUBLE_EQ(preview.totalPlayTimeSeconds, 90);
     EXPECT_EQ(preview.TextFieldStartTime->curDate(), ClockTime(0));
     EXPECT_EQ(preview.TextFieldStartTime->Hours()->text(), QStringLiteral("00"));
-    EXPECT_DOUBLE_EQ(preview.startPunt, 0);
-    EXPECT_DOUBLE_EQ(preview.stopPunt, 591);
+    EXPECT_DOUBLE_EQ(preview.startPoint, 0);
+    EXPECT_DOUBLE_EQ(preview.stopPoint, 591);
     EXPECT_FALSE(preview.TextFieldStartTime->Frames()->isVisibleTo(&preview));
 
     preview.Initialise(QStringLiteral("00:10:00.00"));
     for (const auto& [point, time] :
          {std::pair{295.5, ClockTime::fromHMS(0, 5, 0)}, {100.0, ClockTime::fromHMS(0, 1, 41)}}) {
-        preview.startPunt = point;
+        preview.startPoint = point;
         preview.updateTimers();
         EXPECT_EQ(preview.TextFieldStartTime->curDate(), time);
     }
@@ -362,7 +362,7 @@ TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
     EXPECT_EQ(preview.TextFieldStartTime->curDate(), ClockTime(7));
 
     // The handle's zone: the bar and one pixel right of it.
-    preview.startPunt = 100;
+    preview.startPoint = 100;
     preview.SliderCanvas_MouseDown(105, 10);
     EXPECT_TRUE(preview.isDraggingStart);
     preview.SliderCanvas_MouseUp(105, 10);
