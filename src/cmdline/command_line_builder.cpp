@@ -135,6 +135,7 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     const QString encoder = videoRecord && advanced ? videoEncoderName(*videoRecord, *advanced) : QString();
     if (videoRecord)
         w.videoCodec = videoRecord->codec;
+    w.video = videoRecord && !video.contains(QLatin1String("-vn"));
     w.videoSize = lastValue(video, {"-s"});
     w.videoRate = lastValue(video, {"-r"});
     // A quantiser scale the encoder does not read (x264's, libvpx's) is no

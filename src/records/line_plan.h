@@ -31,6 +31,7 @@ struct CropDetection {
 // from the options the build wrote: the row's summary shows these values.
 // Where an option is written twice, the value ffmpeg applies (the last).
 struct WrittenStreams {
+    bool video = false;         // a video stream is written (a source without one writes none)
     QString videoCodec;         // the video record's codec as written ("H264"; a stored one mended)
     QString videoSize;          // "-s": "1280x720"; empty when none is written
     QString videoRate;          // "-r": "25", "30000/1001"; empty: the frames keep their times

@@ -677,7 +677,7 @@ QRect mendMarkRect(const BatchItem& item, const std::optional<LinePlan>& plan, i
 {
     if (!plan || plan->mendNotes.isEmpty())
         return {};
-    const bool videoLine = !item.EncodeVideoStreamsObjects.empty();
+    const bool videoLine = !item.EncodeVideoStreamsObjects.empty() && plan->written.video;
     const bool audioLine = !item.EncodeAudioStreamsObjects.empty() && plan->written.audio;
     if (!videoLine && !audioLine)
         return {};
@@ -707,7 +707,8 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item
         p.picture(IconAddAudio22, W - 317, 101);
         p.condensed(W - 289, 116, AudioSummaryText(item, plan), room(audioMarkTop));
     }
-    if (item.EncodeVideoStreamsObjects.empty())
+    // A video record over a source without pictures writes none: no line.
+    if (item.EncodeVideoStreamsObjects.empty() || (plan && !plan->written.video))
         return;
     p.picture(IconAddVideo22, W - 317, 80);
     p.condensed(W - 289, 95, VideoSummaryText(item, plan), room(videoMarkTop));

@@ -237,6 +237,20 @@ const SummaryCase kSummaryCases[] = {
      "mp3",
      2,
      " -ac 2"},
+    // A movie preset over a sound file: its video record writes no picture,
+    // and the row shows none.
+    {"SurroundToMov",
+     Source::Surround71,
+     "MOV Container [.mov]",
+     {},
+     nullptr,
+     "AAC 5.1 48000Hz",
+     "H264",
+     nullptr,
+     nullptr,
+     "aac",
+     6,
+     " -vn"},
     // Twelve channels are more than AAC codes: written as 5.1.
     {"TwelveChannelsToAac",
      Source::TwelveChannels,
@@ -321,6 +335,8 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
     if (c.videoCodec) {
         EXPECT_EQ(streamOf(output, "video").value(QStringLiteral("codec_name")).toString(),
                   QLatin1String(c.videoCodec));
+    } else if (!c.video) {
+        EXPECT_TRUE(streamOf(output, "video").isEmpty()) << "a row without a video line writes no picture";
     }
     const QJsonObject sound = streamOf(output, "audio");
     if (c.audioCodec) {
