@@ -647,7 +647,8 @@ private:
         // is given one under the job's prefix (x264's own option list splits
         // at every colon, so a prefix holding one keeps the default).
         QString stats;
-        if (m_build.VideoCodecPiece.contains(QLatin1String(" -c:v libx264rgb")) && !logPrefix.contains(QLatin1Char(':')))
+        if (m_build.VideoCodecPiece.contains(QLatin1String(" -c:v libx264rgb"))
+            && !logPrefix.contains(QLatin1Char(':')))
             stats = QLatin1String(" -x264opts ") + argText(QLatin1String("stats=") + engine::x264StatsFile(logPrefix));
         switch (pass) {
         case 1:

@@ -218,9 +218,9 @@ TEST_F(TimeSelectorTest, Form)
         QRect geometry;
     };
     const Child children[] = {
-        {selector.Hours(), QRect(0, 0, 32, 32)},           {selector.hoursColon(), QRect(29, -5, 8, 38)},
-        {selector.Minutes(), QRect(35, 0, 32, 32)},        {selector.minutesColon(), QRect(64, -5, 8, 38)},
-        {selector.Seconds(), QRect(69, 0, 32, 32)},        {selector.Frames(), QRect(100, 4, 28, 28)},
+        {selector.Hours(), QRect(0, 0, 32, 32)},    {selector.hoursColon(), QRect(29, -5, 8, 38)},
+        {selector.Minutes(), QRect(35, 0, 32, 32)}, {selector.minutesColon(), QRect(64, -5, 8, 38)},
+        {selector.Seconds(), QRect(69, 0, 32, 32)}, {selector.Frames(), QRect(100, 4, 28, 28)},
         {selector.arrows(), QRect(133, 4, 13, 23)},
     };
     for (const Child& c : children)

@@ -169,8 +169,8 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
 
     // Stopped as soon as the scheduler has started it.
     bool stopped = false;
-    const QMetaObject::Connection atStart = QObject::connect(
-        &batchScheduler().events(), &SchedulerEvents::jobStarted, [&](JobController* controller) {
+    const QMetaObject::Connection atStart =
+        QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, [&](JobController* controller) {
             auto* job = qobject_cast<MovieToImagesMainEngine*>(controller);
             ASSERT_TRUE(job);
             QObject::connect(job, &MovieToImagesMainEngine::finished,

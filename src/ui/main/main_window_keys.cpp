@@ -138,7 +138,8 @@ bool MainWindow::pressSettingsRowButton()
     if (row < 0)
         return false;
     // A click on the row's Edit button, as above.
-    const auto before = std::tuple(hoveredSettingsRow, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton);
+    const auto before =
+        std::tuple(hoveredSettingsRow, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton);
     hoveredSettingsRow = row;
     mouseOverEditButton = true;
     mouseOverAdvancedButton = false;
