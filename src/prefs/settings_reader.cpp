@@ -717,7 +717,7 @@ std::optional<QString> copySettingsFile(const QString& path, QString& copyPath)
     for (int n = 2; QFileInfo::exists(copyPath) || QFileInfo(copyPath).isSymLink(); ++n)
         copyPath = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".damaged");
     QFile in;
-    if (const std::optional<QString> refused = platform::openRegularFileForReading(in, path))
+    if (std::optional<QString> refused = platform::openRegularFileForReading(in, path))
         return refused;
     platform::CheckedSave out(copyPath);
     if (!out.open())
