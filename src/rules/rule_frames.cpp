@@ -1,7 +1,6 @@
 #include "rules/rule_frames.h"
 
 #include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "batch/state_reset.h"
@@ -24,39 +23,31 @@ bool hasAudio(const BatchItemPtr& item)
 namespace {
 
 // The item an entry point of the rules was given, for the length of its call.
-struct GivenRuleItem {
-    BatchItemPtr item;
-    bool set = false;
-};
-
-GivenRuleItem& givenRuleItem()
+BatchItemPtr& givenRuleItem()
 {
-    static GivenRuleItem given;
+    static BatchItemPtr given;
     return given;
 }
 
-const ModuleStateReset resetGivenRuleItem([] { givenRuleItem() = {}; });
+const ModuleStateReset resetGivenRuleItem([] { givenRuleItem() = nullptr; });
 
 } // namespace
 
 BatchItemPtr ruleItem()
 {
-    if (givenRuleItem().set)
-        return givenRuleItem().item && BatchItems.contains(givenRuleItem().item) ? givenRuleItem().item : nullptr;
-    return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-        ? BatchItems.at(batchListView().SelectedBatchIndex)
-        : nullptr;
+    const BatchItemPtr& given = givenRuleItem();
+    return given && BatchItems.contains(given) ? given : nullptr;
 }
 
 RuleItemScope::RuleItemScope(const BatchItemPtr& item)
-    : m_previous(givenRuleItem().item), m_previousSet(givenRuleItem().set)
+    : m_previous(givenRuleItem())
 {
-    givenRuleItem() = {item, true};
+    givenRuleItem() = item;
 }
 
 RuleItemScope::~RuleItemScope()
 {
-    givenRuleItem() = {m_previous, m_previousSet};
+    givenRuleItem() = m_previous;
 }
 
 RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec, bool refill)

@@ -13,7 +13,7 @@
 //  * audio-only format rules: nothing without an audio record; the
 //    format's extension list, then its steps.
 //
-// Each frame first makes the selected item the windows' target.
+// Each frame first makes the item the rules were given the windows' target.
 
 #include "rules/rule_steps.h"
 
@@ -52,8 +52,9 @@ RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec
 RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec);
 RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules);
 
-// The item the rules act on: the one an entry point of the rules was given
-// (RuleItemScope), else the selected item; null when there is none.
+// The item the rules act on: the one the innermost RuleItemScope gives, while
+// it is still in the batch list; null when no item was given, and the frames
+// then change nothing. The rules never fall back on the selected row.
 BatchItemPtr ruleItem();
 
 // Makes `item` the one the rules act on for the scope's length (the entry
@@ -68,7 +69,6 @@ public:
 
 private:
     BatchItemPtr m_previous;
-    bool m_previousSet;
 };
 
 } // namespace kestrova

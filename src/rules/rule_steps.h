@@ -226,7 +226,7 @@ const CodecBranch* findBranch(Branches branches, const QString& codec);
 // fails (the later steps are not run).
 bool runSteps(Steps steps);
 
-// The row of `rows` that holds the stored codec of the selected item's
+// The row of `rows` that holds the stored codec of the rules' item's
 // audio stream at editingSelection().SelectedAudioStreamIndex, else `defaultRow`.
 int storedAudioCodecRow(RowList rows, int defaultRow);
 

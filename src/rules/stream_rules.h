@@ -3,12 +3,13 @@
 // The rules of each container, by name. A container's video rules fit the
 // video settings lists (and, with `refill`, the extension and video codec
 // lists) to a video codec; its audio rules fit the audio lists to the video
-// codec. Both act on the selected item through the settings windows
+// codec. Both act on the item the rules were given (rules/rule_frames.h:
+// RuleItemScope) through the settings windows
 // (rules/rules_host.h); the windows' handlers store their defaults into the
 // item unless LoadingSettings is raised.
 //
-// The video rules return false, changing nothing, when the selected item
-// has no video stream.
+// The video rules return false, changing nothing, when that item has no
+// video stream or no item was given.
 
 #include "records/records_fwd.h"
 
@@ -65,7 +66,7 @@ bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill);
 // codec list.
 void applyVideoCodecRules(const QString& container, const QString& videoCodec);
 
-// Renews only the audio lists of the selected item for its container (the
+// Renews only the audio lists of the rules' item for its container (the
 // first audio stream was just added): the container's audio rules for its
 // default video codec, or with restoreFromItem for the item's own; then
 // the settings summary and the audio settings window are rebuilt.

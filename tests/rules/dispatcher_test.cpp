@@ -178,10 +178,11 @@ TEST_F(DispatcherTest, TheRulesStoreNothingThemselves)
     EXPECT_EQ(item->EncodeFileExtension, QString());
 }
 
-TEST_F(DispatcherTest, NothingSelectedNothingRuns)
+// Rules given no item act on none, not on the selected row.
+TEST_F(DispatcherTest, NoItemGivenNothingRuns)
 {
     BatchItems.append(makeItem());
-    batchListView().SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = 0;
     EXPECT_FALSE(ApplyContainerRules(QStringLiteral("MP4"), true));
     EXPECT_EQ(calls(), QStringList{QStringLiteral("ApplyContainerRules(MP4, true)")});
     EXPECT_TRUE(lines(RuleTraceEntry::Kind::Reload).isEmpty());
@@ -204,10 +205,11 @@ TEST_F(DispatcherTest, TheRulesGivenAnItemActOnItNotOnTheSelection)
     ASSERT_FALSE(targets.isEmpty());
     for (const QString& target : targets)
         EXPECT_TRUE(target.startsWith(QLatin1String("target(1,"))) << target.toStdString();
-    // Afterwards the rules act on the selection again.
+    // Afterwards they have no item again, the selected one included.
     ruleRecorder().clear();
-    ApplyContainerRules(QStringLiteral("MP4"), true);
-    EXPECT_TRUE(lines(RuleTraceEntry::Kind::Reload).contains(QStringLiteral("LoadVideoSettings(0)")));
+    EXPECT_FALSE(ApplyContainerRules(QStringLiteral("MP4"), true));
+    EXPECT_TRUE(lines(RuleTraceEntry::Kind::Reload).isEmpty());
+    EXPECT_TRUE(lines(RuleTraceEntry::Kind::Target).isEmpty());
 }
 
 TEST_F(DispatcherTest, ContainerAudioRulesRenewOnlyTheAudioWindow)

@@ -6,9 +6,12 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "engine/qstring_printer.h"
+#include "rules/rule_frames.h"
 #include "rules/rules_host.h"
 
 #include <QStringList>
+
+#include <optional>
 
 namespace kestrova::test {
 
@@ -22,18 +25,27 @@ protected:
     }
     void TearDown() override
     {
+        m_given.reset();
         setRulesHost(nullptr);
         ruleRecorder().clear();
         initialiseModuleState();
     }
 
-    // Adds an item and selects it.
+    // Adds an item and gives it to the rules, as their entry points that
+    // take an item do, for the rest of the test.
     BatchItemPtr selectNew(int video = 1, int audio = 1)
     {
         BatchItemPtr item = makeItem(video, audio);
         BatchItems.append(item);
-        batchListView().SelectedBatchIndex = BatchItems.lastIndex();
+        giveToRules(item);
         return item;
+    }
+
+    // The rules act on `item` from here on.
+    void giveToRules(const BatchItemPtr& item)
+    {
+        m_given.reset();
+        m_given.emplace(item);
     }
 
     static QStringList lines() { return ruleRecorder().lines(); }
@@ -60,6 +72,9 @@ protected:
         }
         return out;
     }
+
+private:
+    std::optional<RuleItemScope> m_given;
 };
 
 } // namespace kestrova::test

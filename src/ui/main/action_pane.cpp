@@ -308,7 +308,7 @@ void MainWindow::actionMerge()
     runningJobState().LeftPaneBusy = true;
     {
         const LoadingSettingsScope loading;
-        ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
+        ApplyContainerRules(BatchItems.at(0), BatchItems.at(0)->EncodeContainer, false);
         RefreshBatchList();
     }
     selectBatchRow(batchListView().SelectedBatchIndex);

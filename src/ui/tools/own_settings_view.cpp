@@ -12,7 +12,7 @@ void showSelectedItemSettingsAgain()
 {
     if (const BatchItemPtr selected = selectedItem()) {
         const LoadingSettingsScope loading;
-        ApplyContainerRules(selected->EncodeContainer, true);
+        ApplyContainerRules(selected, selected->EncodeContainer, true);
     }
     mainWindowHost().rebuildSettingsList();
     mainWindowHost().repaintPresetSelector();

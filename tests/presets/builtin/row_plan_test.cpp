@@ -23,6 +23,7 @@
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
 #include "records/records.h"
+#include "rules/rule_frames.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/main/batch_list_view.h"
@@ -368,6 +369,7 @@ TEST_F(RowPlan, APresetLeavesTheAudioListOfItsVideoCodec)
     const QStringList afterPreset = rows();
     {
         const LoadingSettingsScope loading;
+        const RuleItemScope given(item);
         ApplyContainerAudioRules(item->EncodeContainer, true);
     }
     EXPECT_EQ(afterPreset, rows()) << videoCodec.toStdString();

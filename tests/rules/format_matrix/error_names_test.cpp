@@ -120,7 +120,7 @@ protected:
             item->EncodeFileExtension = rules->video->extensions.toStringList().first();
         item->EncodeContainer = offer.container;
         BatchItems.append(item);
-        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+        giveToRules(item);
         setRulesHost(&model);
         applyContainer(offer.container);
         model.pickVideoCodec(offer.videoCodec);

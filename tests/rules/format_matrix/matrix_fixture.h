@@ -16,11 +16,13 @@
 #include "cmdline/common/output_naming.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "rules/container_rules.h"
+#include "rules/rule_frames.h"
 #include "rules/rule_sets.h"
 
 #include <QSize>
 
 #include <map>
+#include <optional>
 
 namespace kestrova::test {
 
@@ -33,12 +35,13 @@ protected:
     }
     void TearDown() override
     {
+        m_given.reset();
         setRulesHost(nullptr);
         QuietBuildTest::TearDown();
         ruleRecorder().clear();
     }
 
-    // The selected item of the clip, for `container` (a video container or
+    // The item of the clip, given to the rules, for `container` (a video container or
     // an audio-only format) with its first extension.
     BatchItemPtr prepareItem(const QString& container, QSize size = QSize(160, 120))
     {
@@ -57,9 +60,17 @@ protected:
             item->EncodeFileExtension = format->extensions.toStringList().first();
         item->EncodeContainer = container;
         BatchItems.append(item);
-        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+        giveToRules(item);
         setRulesHost(&model);
         return item;
+    }
+
+    // The rules act on `item` from here on, as when the windows' handlers
+    // give it to them.
+    void giveToRules(const BatchItemPtr& item)
+    {
+        m_given.reset();
+        m_given.emplace(item);
     }
 
     // The container's rules with LoadingSettings down: its defaults stored.
@@ -118,6 +129,9 @@ protected:
 
     HandlerModel model;
     QString m_folder;
+
+private:
+    std::optional<RuleItemScope> m_given;
 };
 
 } // namespace kestrova::test

@@ -125,7 +125,7 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
-    batchListView().SelectedBatchIndex = 0;
+    giveToRules(item);
     setRulesHost(&model);
     item->EncodeContainer = c.container;
     if (const ContainerRules* rules = findVideoContainer(c.container))

@@ -639,7 +639,7 @@ TEST_F(SettingsListTest, TheCodecMenuGreysTheCodecsTheContainerDoesNotCarry)
         select(item);
         {
             const LoadingSettingsScope loading;
-            ApplyContainerRules(item->EncodeContainer, true); // as selecting the item does
+            ApplyContainerRules(item, item->EncodeContainer, true); // as selecting the item does
         }
         BuildSettingsList();
     };

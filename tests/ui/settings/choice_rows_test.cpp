@@ -162,7 +162,7 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
     i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("FLAC"); // a preset's
     {
         const LoadingSettingsScope loading;
-        ApplyContainerRules(i->EncodeContainer, true); // as selecting the item does
+        ApplyContainerRules(i, i->EncodeContainer, true); // as selecting the item does
     }
     load();
     LoadAudioSettings(selectedItem(), 0);
@@ -194,7 +194,7 @@ TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneSho
     i->EncodeAudioStreamsObjects[0]->sampelrate = QStringLiteral("48000Hz");
     {
         const LoadingSettingsScope loading;
-        ApplyContainerRules(i->EncodeContainer, true);
+        ApplyContainerRules(i, i->EncodeContainer, true);
     }
     load();
     LoadAudioSettings(selectedItem(), 0);

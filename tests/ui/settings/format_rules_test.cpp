@@ -18,6 +18,7 @@
 #include "rules/rule_sets.h"
 #include "ui/settings/settings_rules_host.h"
 
+#include <optional>
 #include <set>
 
 namespace kestrova::test {
@@ -90,15 +91,32 @@ QString difference(const QStringList& a, const QStringList& b)
 
 class FormatRulesWindows : public SettingsFixture {
 protected:
-    // An item of `container` (its first extension), appended and selected.
+    void TearDown() override
+    {
+        m_given.reset();
+        SettingsFixture::TearDown();
+    }
+
+    // An item of `container` (its first extension), appended and selected;
+    // the rules the tests call act on it, as when the windows give it.
     BatchItemPtr addItemOf(const QString& container)
     {
         BatchItemPtr i = addItem();
         i->EncodeContainer = container;
         if (const ContainerRules* rules = findVideoContainer(container))
             i->EncodeFileExtension = rules->video->extensions.toStringList().first();
+        giveToRules(i);
         return i;
     }
+
+    // The rules act on `item` from here on.
+    void giveToRules(const BatchItemPtr& item)
+    {
+        m_given.reset();
+        m_given.emplace(item);
+    }
+
+    std::optional<RuleItemScope> m_given;
 
     // The user picks a row of the video window's codec list.
     static void pickVideoCodec(const QString& codec)
@@ -279,6 +297,7 @@ TEST_F(FormatRulesWindows, Mp4DefaultsForH264AndH265Encode)
     ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
     const BatchItemPtr i = importFile(source);
     ASSERT_TRUE(i);
+    giveToRules(i);
     i->EncodeContainer = QStringLiteral("MP4");
     i->EncodeFileExtension = QStringLiteral(".mp4");
     LoadingSettings = false;
@@ -333,6 +352,7 @@ TEST_F(FormatRulesWindows, MovDnxhdAndDvFollowTheSizePicked)
     ASSERT_TRUE(makeTestClip(source, 0.4, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
     const BatchItemPtr i = importFile(source);
     ASSERT_TRUE(i);
+    giveToRules(i);
     ASSERT_EQ(i->EncodeContainer, QStringLiteral("MOV"));
     LoadingSettings = false;
     ApplyContainerRules(QStringLiteral("MOV"), false);

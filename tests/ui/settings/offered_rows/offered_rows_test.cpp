@@ -177,7 +177,7 @@ protected:
         readEncoderFactsNow(encodersToRead());
         loadWindows();
         LoadingSettings = false;
-        ApplyContainerRules(p.container, false);
+        ApplyContainerRules(i, p.container, false);
         PopupMenu* codecs = WindowVideoSettings::instance().Convert_VideoCodec;
         const int row = codecs->indexOfRow(p.codec);
         if (row < 0)
