@@ -1,9 +1,9 @@
 #pragma once
 
 // The entry points of the format rules for a whole output format: choosing
-// a container (or an audio-only output format) for a batch item refills the format, codec, rate and channel lists of the settings
-// windows and selects their defaults, then rebuilds the settings summary
-// and loads every settings window again from the item.
+// a container (or an audio-only output format) for a batch item refills the format, codec, rate and channel lists of
+// the settings windows and selects their defaults, then rebuilds the settings summary and loads every settings window
+// again from the item.
 //
 // Whether the defaults reach the item is the caller's choice: with
 // LoadingSettings raised the handlers store nothing and the reload shows

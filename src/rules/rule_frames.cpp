@@ -39,8 +39,7 @@ BatchItemPtr ruleItem()
     return given && BatchItems.contains(given) ? given : nullptr;
 }
 
-RuleItemScope::RuleItemScope(const BatchItemPtr& item)
-    : m_previous(givenRuleItem())
+RuleItemScope::RuleItemScope(const BatchItemPtr& item) : m_previous(givenRuleItem())
 {
     givenRuleItem() = item;
 }
