@@ -20,6 +20,16 @@
 
 namespace kestrova::bench {
 
+// The system's load averages (over 1, 5 and 15 minutes) as /proc/loadavg
+// gives them, the first `count` of them; "?" when it cannot be read.
+inline QString loadAverages(int count = 1)
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, count - 1);
+}
+
 // Before the application object: the offscreen platform and `home` as HOME,
 // with the standard paths in test mode.
 inline void useOffscreenPrivateHome(const QTemporaryDir& home)

@@ -42,14 +42,6 @@ using namespace kestrova;
 
 namespace {
 
-QString load()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 // An argument as xargs reads it back: every character that is not plainly
 // part of a word behind a backslash.
 QString forXargs(const QString& argument)
@@ -209,14 +201,14 @@ int main(int argc, char** argv)
         QString watchLoad;
         QString xargsLoad;
         const auto watchStep = [&] {
-            watchLoad = load();
+            watchLoad = bench::loadAverages(3);
             watched = runWatch(folders, watch, source, dir.filePath(QStringLiteral("in%1").arg(p)),
                                dir.filePath(QStringLiteral("out%1").arg(p)), clips);
             if (lines.isEmpty())
                 lines = watched.lines;
         };
         const auto xargsStep = [&] {
-            xargsLoad = load();
+            xargsLoad = bench::loadAverages(3);
             direct = runXargs(ffmpeg, lines, dir.filePath(QStringLiteral("x%1").arg(p)),
                               dir.filePath(QStringLiteral("lines.txt")));
         };

@@ -58,15 +58,6 @@ using namespace kestrova;
 
 namespace {
 
-// The system's load average over the last minute.
-QString load()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0);
-}
-
 void runFor(int ms)
 {
     QEventLoop loop;
@@ -386,7 +377,7 @@ int main(int argc, char** argv)
     std::map<QString, bool> madeBefore;
     QStringList loads;
     for (int r = 0; r < rounds; ++r) {
-        loads << load();
+        loads << bench::loadAverages();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--round")});

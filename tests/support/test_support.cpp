@@ -239,6 +239,25 @@ int runTool(const QString& program, const QStringList& args, QString* output, in
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+double probedSeconds(const QString& path)
+{
+    return probe(path)
+        .value(QStringLiteral("format"))
+        .toObject()
+        .value(QStringLiteral("duration"))
+        .toString()
+        .toDouble();
+}
+
+std::string caseName(QString text)
+{
+    for (QChar& ch : text) {
+        if (!ch.isLetterOrNumber())
+            ch = QLatin1Char('_');
+    }
+    return text.toStdString();
+}
+
 bool makeTestClip(const QString& path, double seconds, bool withAudio, const QStringList& extraArgs)
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kestrova::test {
@@ -45,8 +46,15 @@ int runTool(const QString& program, const QStringList& args, QString* output = n
 // ffprobe's description of a media file: {"streams": [...], "format":
 // {...}}; empty when ffprobe failed.
 QJsonObject probe(const QString& path);
+// The length ffprobe gives a media file as a whole, in seconds; 0 when it
+// gives none.
+double probedSeconds(const QString& path);
 // The codec names of the described streams, in order.
 QStringList codecNames(const QJsonObject& description);
+
+// A parameterised test's name made of `text`: every character but letters
+// and digits becomes "_", as the test names may hold only those.
+std::string caseName(QString text);
 
 // Makes a tiny test clip with ffmpeg's lavfi sources (testsrc 160x120 and a
 // sine tone) and returns true when the file was written.

@@ -76,14 +76,6 @@ const std::vector<Setting>& settings()
     return list;
 }
 
-std::string caseName(QString text)
-{
-    for (QChar& ch : text)
-        if (!ch.isLetterOrNumber())
-            ch = QLatin1Char('_');
-    return text.toStdString();
-}
-
 // The codecs whose encoders read these numbers, in the containers that
 // offer them.
 std::vector<Case> allCases()

@@ -50,15 +50,6 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string caseName(QString text)
-{
-    for (QChar& ch : text) {
-        if (!ch.isLetterOrNumber())
-            ch = QLatin1Char('_');
-    }
-    return text.toStdString();
-}
-
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;

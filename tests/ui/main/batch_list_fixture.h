@@ -12,6 +12,7 @@
 #include "app/theme.h"
 #include "batch/batch_list.h"
 #include "batch/state_reset.h"
+#include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
@@ -307,6 +308,36 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         return true;
+    }
+
+    // A press and release on an entry of the left pane, the pointer moved
+    // there first and away after, as a person clicks it (120: Start All).
+    void clickLeftPane(int y)
+    {
+        Canvas* pane = window->CanvasLeftPane;
+        const QPointF at(20, y);
+        const QPointF global = pane->mapToGlobal(at);
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &release);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pane, &leave);
+    }
+    // True when none of `items` is queued, encoding or has its engine.
+    template <class Items>
+    static bool jobsEnded(const Items& items)
+    {
+        return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
+            return item->status == StatusIdle && !item->IsConverting && !item->Engine;
+        });
+    }
+    // ffmpeg and ffprobe are both there to encode and to read the outputs.
+    static bool haveTools()
+    {
+        return !findTool(QStringLiteral("ffmpeg")).isEmpty() && !findTool(QStringLiteral("ffprobe")).isEmpty();
     }
 
     static void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,

@@ -47,28 +47,6 @@ protected:
         BatchListFixture::TearDown();
     }
 
-    static bool haveTools()
-    {
-        return !findTool(QStringLiteral("ffmpeg")).isEmpty() && !findTool(QStringLiteral("ffprobe")).isEmpty();
-    }
-
-    // A press and release on an entry of the left pane, the pointer moved
-    // there first, as a person clicks it.
-    void clickLeftPane(int y)
-    {
-        Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        const QPointF global = pane->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(pane, &leave);
-    }
-
     // Add Files with `files`, the preset of each row, Start All, and the
     // event loop until every job has ended. Empty when that failed.
     std::vector<BatchItemPtr> addAndStartAll(const QStringList& files, const std::vector<const char*>& presets)
@@ -89,13 +67,7 @@ protected:
         }
         const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
         clickLeftPane(120);
-        const bool ended = runUntil(
-            [&] {
-                return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
-                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
-                });
-            },
-            300000);
+        const bool ended = runUntil([&] { return jobsEnded(items); }, 300000);
         if (!ended) {
             ADD_FAILURE() << "the jobs did not end";
             return {};

@@ -62,15 +62,6 @@ protected:
         QApplication::sendEvent(window, &drop);
         ASSERT_TRUE(runEventsUntil([] { return BatchItems.count() == 3 && !importIsRunning(); }, 60000));
     }
-    double seconds(const QString& file)
-    {
-        return probe(file)
-            .value(QStringLiteral("format"))
-            .toObject()
-            .value(QStringLiteral("duration"))
-            .toString()
-            .toDouble();
-    }
 };
 
 TEST_F(JobInputsTest, AMadeDVDHoldsTheItemsItWasSetUpWith)
@@ -109,7 +100,7 @@ TEST_F(JobInputsTest, AMadeDVDHoldsTheItemsItWasSetUpWith)
     vobs.sort();
     ASSERT_EQ(vobs.size(), 3) << vobs.join(u' ').toStdString();
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(seconds(vobs[i]), i + 1, 0.3) << vobs[i].toStdString();
+        EXPECT_NEAR(probedSeconds(vobs[i]), i + 1, 0.3) << vobs[i].toStdString();
 }
 
 TEST_F(JobInputsTest, AMergeJoinsTheItemsItWasSetUpWith)
@@ -132,7 +123,7 @@ TEST_F(JobInputsTest, AMergeJoinsTheItemsItWasSetUpWith)
     // 1 + 2 + 3 seconds: a, the removed b and c, never d.
     const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("merged.*")});
     ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
-    EXPECT_NEAR(seconds(dir.filePath(QStringLiteral("out/") + written.front())), 6.0, 0.3);
+    EXPECT_NEAR(probedSeconds(dir.filePath(QStringLiteral("out/") + written.front())), 6.0, 0.3);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include "batch_list_fixture.h"
 
-#include "controls/canvas.h"
 #include "media/import_driver.h"
 #include "support/cut_and_multitrack_media.h"
 #include "ui/filters/add_filter_menu.h"
@@ -64,24 +63,8 @@ protected:
     // Start All in the left pane, then the wait until every job has ended.
     void startAllAndWait()
     {
-        Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, 120);
-        const QPointF global = pane->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(pane, &leave);
-        ASSERT_TRUE(runUntil(
-            [] {
-                return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
-                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
-                });
-            },
-            180000));
+        clickLeftPane(120);
+        ASSERT_TRUE(runUntil([] { return jobsEnded(BatchItems); }, 180000));
         for (const BatchItemPtr& item : BatchItems)
             ASSERT_TRUE(item->IsConverted) << item->plan.encodeLine.toStdString() << "\n"
                                            << item->EncodeTerminalOutput.right(1500).toStdString();

@@ -6,7 +6,6 @@
 
 #include "batch_list_fixture.h"
 
-#include "controls/canvas.h"
 #include "media/import_driver.h"
 #include "ui/presets/preset_apply.h"
 #include "ui/settings/window_audio_settings.h"
@@ -102,24 +101,8 @@ protected:
     // Start All in the left pane, then the wait until the job has ended.
     void startAll()
     {
-        Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, 120);
-        const QPointF global = pane->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(pane, &leave);
-        ASSERT_TRUE(runUntil(
-            [] {
-                return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
-                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
-                });
-            },
-            180000));
+        clickLeftPane(120);
+        ASSERT_TRUE(runUntil([] { return jobsEnded(BatchItems); }, 180000));
     }
 
     static QJsonObject streamOf(const QString& path, const char* type)

@@ -56,26 +56,6 @@ protected:
         BatchListFixture::TearDown();
     }
 
-    static bool haveTools()
-    {
-        return !findTool(QStringLiteral("ffmpeg")).isEmpty() && !findTool(QStringLiteral("ffprobe")).isEmpty();
-    }
-
-    void clickLeftPane(int y)
-    {
-        Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        const QPointF global = pane->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(pane, &leave);
-    }
-
     // Makes every case's source, adds them all, gives each its preset and
     // choices, starts all and waits for every job to end.
     std::vector<BatchItemPtr> run(const std::vector<SourceCase>& cases)
@@ -107,13 +87,7 @@ protected:
         }
         const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
         clickLeftPane(120);
-        const bool ended = runEventsUntil(
-            [&] {
-                return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
-                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
-                });
-            },
-            300000);
+        const bool ended = runEventsUntil([&] { return jobsEnded(items); }, 300000);
         if (!ended) {
             ADD_FAILURE() << "the jobs did not end";
             return {};

@@ -59,14 +59,6 @@ void PrintTo(const Pair& p, std::ostream* os)
     *os << p.name;
 }
 
-std::string caseName(QString text)
-{
-    for (QChar& ch : text)
-        if (!ch.isLetterOrNumber())
-            ch = QLatin1Char('_');
-    return text.toStdString();
-}
-
 std::vector<Pair> allPairs()
 {
     std::vector<Pair> pairs;
