@@ -345,16 +345,6 @@ protected:
         return found;
     }
 
-    static double duration(const QString& file)
-    {
-        return probe(file)
-            .value(QStringLiteral("format"))
-            .toObject()
-            .value(QStringLiteral("duration"))
-            .toString()
-            .toDouble();
-    }
-
     // A watched file's encode cut off by `signal`, then the next start.
     void interruptAndStartAgain(int signal);
 
@@ -403,7 +393,7 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
     EXPECT_EQ(next.exitCode(), 0) << nextOutput.toStdString();
     const QStringList outputs = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString() << nextOutput.toStdString();
-    EXPECT_NEAR(duration(out + QLatin1Char('/') + outputs[0]), duration(clip), 0.2);
+    EXPECT_NEAR(probedSeconds(out + QLatin1Char('/') + outputs[0]), probedSeconds(clip), 0.2);
     const QString log = QString::fromUtf8(fileBytes(userFile(WatchLogFileName)));
     EXPECT_EQ(log.count(watched + QStringLiteral("\nNot done when Kestrova last ended: taken again")), 1)
         << log.toStdString();

@@ -306,15 +306,6 @@ protected:
             },
             120000);
     }
-    static double duration(const QString& path)
-    {
-        return probe(path)
-            .value(QStringLiteral("format"))
-            .toObject()
-            .value(QStringLiteral("duration"))
-            .toString()
-            .toDouble();
-    }
 };
 
 TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
@@ -339,7 +330,7 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
                     .value(QStringLiteral("format_name"))
                     .toString()
                     .contains(QStringLiteral("mp4")));
-    EXPECT_NEAR(duration(output), duration(clip), 0.1);
+    EXPECT_NEAR(probedSeconds(output), probedSeconds(clip), 0.1);
 
     const QString log = controller().log();
     const qsizetype sent = log.indexOf(QStringLiteral("Sent to Kestrova for encoding to MP4 Container [.mp4]"));
@@ -390,7 +381,7 @@ TEST_F(WatchEncodeTest, HostileFileNamesAreEncodedAsFilesAndRunNothing)
     for (const BatchItemPtr& item : BatchItems) {
         sources << item->sourcePath->name();
         ASSERT_TRUE(item->outputFile);
-        EXPECT_GT(duration(item->outputFile->path()), 0.5) << item->outputFile->path().toStdString();
+        EXPECT_GT(probedSeconds(item->outputFile->path()), 0.5) << item->outputFile->path().toStdString();
     }
     sources.sort();
     QStringList expected = names;
@@ -457,7 +448,7 @@ TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferen
     ASSERT_TRUE(runEventsUntil([&] { return sent->IsConverted; }, 120000));
     EXPECT_TRUE(sent->outputFile->path().startsWith(dir.filePath(QStringLiteral("out")) + QLatin1Char('/')))
         << sent->outputFile->path().toStdString();
-    EXPECT_GT(duration(sent->outputFile->path()), 0.5);
+    EXPECT_GT(probedSeconds(sent->outputFile->path()), 0.5);
     EXPECT_EQ(mine->status, StatusIdle) << "only what the folder sent starts";
     EXPECT_FALSE(mine->IsConverted);
     EXPECT_EQ(mine->Encoding_Progress, 0);
@@ -491,7 +482,7 @@ TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarl
     scanFolders();
     ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
     const QString output = BatchItems.at(0)->outputFile->path();
-    EXPECT_NEAR(duration(output), 2.0, 0.3) << "the half";
+    EXPECT_NEAR(probedSeconds(output), 2.0, 0.3) << "the half";
 
     QFile file(clip);
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -505,7 +496,7 @@ TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarl
         << statuses().join(QLatin1Char(',')).toStdString();
     const BatchItemPtr item = BatchItems.at(0);
     EXPECT_EQ(item->outputFile->path(), output) << "the earlier output replaced";
-    EXPECT_NEAR(duration(output), 4.0, 0.3);
+    EXPECT_NEAR(probedSeconds(output), 4.0, 0.3);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(controller().log().count(QStringLiteral("Changed after it was sent: sent again, replacing ")
                                        + QDir::toNativeSeparators(output)),
@@ -544,7 +535,7 @@ TEST_F(WatchEncodeTest, AFileItsWriterLeftCutShortWaitsAPeriodAndGoesOnceWhole)
     file.write(whole.mid(whole.size() / 2));
     file.close();
     ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
-    EXPECT_NEAR(duration(BatchItems.at(0)->outputFile->path()), 4.0, 0.3);
+    EXPECT_NEAR(probedSeconds(BatchItems.at(0)->outputFile->path()), 4.0, 0.3);
     const QString log = controller().log();
     EXPECT_EQ(log.count(QStringLiteral("Sent to Kestrova for encoding")), 1) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Still cut short"))) << log.toStdString();
@@ -567,7 +558,7 @@ TEST_F(WatchEncodeTest, AFileItsWriterLeftCutShortWaitsAPeriodAndGoesOnceWhole)
     EXPECT_FALSE(BatchItems.at(1)->IsConverted);
     EXPECT_TRUE(BatchItems.at(1)->failure.reason().endsWith(QLatin1String("the source seems damaged or cut")))
         << BatchItems.at(1)->failure.reason().toStdString();
-    EXPECT_LT(duration(BatchItems.at(1)->outputFile->path()), 3.0);
+    EXPECT_LT(probedSeconds(BatchItems.at(1)->outputFile->path()), 3.0);
     EXPECT_EQ(controller().log().count(QStringLiteral("left.mp4\nStill cut short (read to ")), 1)
         << controller().log().toStdString();
 }
@@ -706,7 +697,7 @@ TEST_P(WatchOutputFolderTest, ThatCannotBeWrittenIsLoggedWithoutAMessageAndTheFi
         QStringList sources;
         for (const BatchItemPtr& item : BatchItems) {
             sources << item->sourcePath->name();
-            EXPECT_NEAR(duration(item->outputFile->path()), 1.0, 0.2);
+            EXPECT_NEAR(probedSeconds(item->outputFile->path()), 1.0, 0.2);
         }
         EXPECT_EQ(sources, (QStringList{"a.mov", "b.mov"}));
         EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
@@ -879,7 +870,7 @@ TEST_F(WatchEncodeTest, AFileThatFailedForAFullDiskIsTakenAgainOnceThereIsRoom)
         << controller().log().toStdString();
     const QStringList outputs = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString();
-    EXPECT_NEAR(duration(out + QLatin1Char('/') + outputs[0]), 5.0, 0.2);
+    EXPECT_NEAR(probedSeconds(out + QLatin1Char('/') + outputs[0]), 5.0, 0.2);
 }
 
 TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)
