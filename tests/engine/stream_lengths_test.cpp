@@ -4,6 +4,7 @@
 
 #include "engine/stream_lengths.h"
 
+#include "support/test_clip.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,35 +23,15 @@ namespace {
 // the name, with `extra` output options.
 bool makeShortSoundClip(const QString& path, const QStringList& extra = {})
 {
-    QStringList args{"-hide_banner",
-                     "-nostdin",
-                     "-v",
-                     "error",
-                     "-y",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "testsrc=size=160x120:rate=25:duration=4",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:sample_rate=48000:duration=3"};
-    if (path.endsWith(QLatin1String(".webm")))
-        args << "-c:v"
-             << "libvpx"
-             << "-deadline"
-             << "realtime"
-             << "-c:a"
-             << "libopus";
-    else
-        args << "-c:v"
-             << "libx264"
-             << "-preset"
-             << "ultrafast"
-             << "-c:a"
-             << "aac";
-    args << extra << path;
-    return runTool(findTool(QStringLiteral("ffmpeg")), args) == 0;
+    const bool webm = path.endsWith(QLatin1String(".webm"));
+    TestClip clip{.seconds = 4,
+                  .audioSeconds = 3,
+                  .videoCodec = webm ? QStringLiteral("libvpx") : QStringLiteral("libx264"),
+                  .audioCodec = webm ? QStringLiteral("libopus") : QStringLiteral("aac"),
+                  .pixelFormat = {},
+                  .extraArgs = webm ? QStringList{"-deadline", "realtime"} : QStringList{"-preset", "ultrafast"}};
+    clip.extraArgs << extra;
+    return makeTestClip(path, clip);
 }
 
 } // namespace

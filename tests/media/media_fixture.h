@@ -11,6 +11,7 @@
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "rules/rules_host.h"
+#include "support/test_clip.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -69,22 +70,21 @@ inline bool makeClip(const QString& path, const QStringList& inputs, const QStri
 inline QStringList videoInput(const QString& size = QStringLiteral("320x240"),
                               const QString& seconds = QStringLiteral("1"))
 {
-    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size, seconds)};
+    return testPictureInput(size, 25, seconds.toDouble());
 }
 
 inline QStringList audioInput(const QString& seconds = QStringLiteral("1"))
 {
-    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
+    return testToneInput(seconds.toDouble());
 }
 
 inline bool makeMp4(const QString& path, const QStringList& extra = {})
 {
-    QStringList args{QStringLiteral("-c:v"),    QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                     QStringLiteral("yuv420p"), QStringLiteral("-c:a"),    QStringLiteral("aac")};
-    args << extra;
-    return makeClip(path, videoInput() + audioInput(), args);
+    return makeTestClip(path,
+                        {.size = QStringLiteral("320x240"),
+                         .videoCodec = QStringLiteral("libx264"),
+                         .audioCodec = QStringLiteral("aac"),
+                         .extraArgs = extra});
 }
 
 inline void writeText(const QString& path, const QByteArray& text)

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/test_clip.h"
 
 #include <gtest/gtest.h>
 
@@ -258,25 +259,53 @@ std::string caseName(QString text)
     return text.toStdString();
 }
 
-bool makeTestClip(const QString& path, double seconds, bool withAudio, const QStringList& extraArgs)
+QStringList testPictureInput(const QString& size, double rate, double seconds)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=%1:rate=%2:duration=%3")
+                .arg(size, QString::number(rate), QString::number(seconds))};
+}
+
+QStringList testToneInput(double seconds, int frequency, int sampleRate)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3")
+                .arg(frequency)
+                .arg(sampleRate)
+                .arg(QString::number(seconds))};
+}
+
+bool makeTestClip(const QString& path, const TestClip& clip)
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return false;
-    const QString len = QString::number(seconds);
-    QStringList args{QStringLiteral("-hide_banner"),
-                     QStringLiteral("-nostdin"),
-                     QStringLiteral("-y"),
-                     QStringLiteral("-f"),
-                     QStringLiteral("lavfi"),
-                     QStringLiteral("-i"),
-                     QStringLiteral("testsrc=size=160x120:rate=25:duration=") + len};
-    if (withAudio)
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + len;
-    args << extraArgs;
-    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    args << testPictureInput(clip.size, clip.rate, clip.seconds);
+    if (clip.withAudio) {
+        args << testToneInput(clip.audioSeconds > 0 ? clip.audioSeconds : clip.seconds, clip.frequency,
+                              clip.sampleRate);
+        if (clip.channels > 0)
+            args << QStringLiteral("-ac") << QString::number(clip.channels);
+        if (!clip.audioCodec.isEmpty())
+            args << QStringLiteral("-c:a") << clip.audioCodec;
+    }
+    if (!clip.videoCodec.isEmpty())
+        args << QStringLiteral("-c:v") << clip.videoCodec;
+    args << clip.extraArgs;
+    if (!clip.pixelFormat.isEmpty())
+        args << QStringLiteral("-pix_fmt") << clip.pixelFormat;
+    args << path;
     return runTool(ffmpeg, args) == 0 && QFileInfo(path).size() > 0;
+}
+
+bool makeTestClip(const QString& path, double seconds, bool withAudio, const QStringList& extraArgs)
+{
+    TestClip clip;
+    clip.seconds = seconds;
+    clip.withAudio = withAudio;
+    clip.extraArgs = extraArgs;
+    return makeTestClip(path, clip);
 }
 
 std::vector<ProcessInfo> runningProcesses()

@@ -15,6 +15,7 @@
 #include "presets/preset_loader.h"
 #include "records/batch_item.h"
 #include "rules/container_rules.h"
+#include "support/test_clip.h"
 #include "support/test_support.h"
 #include "tools/job_factory.h"
 
@@ -64,15 +65,11 @@ protected:
     // Inputs of a generated clip: 160x120 test picture / a sine tone.
     static QStringList videoSource(double seconds, const QString& size = QStringLiteral("160x120"))
     {
-        return {QStringLiteral("-v"), QStringLiteral("error"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+        return QStringList{QStringLiteral("-v"), QStringLiteral("error")} + testPictureInput(size, 25, seconds);
     }
     static QStringList audioSource(double seconds)
     {
-        return {QStringLiteral("-v"), QStringLiteral("error"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
+        return QStringList{QStringLiteral("-v"), QStringLiteral("error")} + testToneInput(seconds);
     }
 
     // Imports the files with the defaults, as Add Files does; the items

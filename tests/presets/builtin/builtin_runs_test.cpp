@@ -5,6 +5,7 @@
 // stands for.
 
 #include "cmdline/cmdline_fixture.h"
+#include "support/test_clip.h"
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -155,15 +156,13 @@ protected:
     BatchItemPtr importClip()
     {
         const QString source = dir.filePath(QStringLiteral("clip.mov"));
-        if (runTool(ffmpegPath(),
-                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1"), QStringLiteral("-ac"),
-                     QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
-                     QStringLiteral("aac"), source})
-            != 0)
+        if (!makeTestClip(source,
+                          {.size = QStringLiteral("320x240"),
+                           .channels = 2,
+                           .videoCodec = QStringLiteral("libx264"),
+                           .audioCodec = QStringLiteral("aac"),
+                           .pixelFormat = {},
+                           .extraArgs = {}}))
             return nullptr;
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));

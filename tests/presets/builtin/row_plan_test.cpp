@@ -6,6 +6,7 @@
 // and the output probed holds the same.
 
 #include "preset_item_fixture.h"
+#include "support/test_clip.h"
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -107,18 +108,15 @@ protected:
     QString clip(Clip kind)
     {
         const QString path = m_dir.filePath(QStringLiteral("clip%1.mp4").arg(int(kind)));
-        QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         kind == Clip::OddRate ? QStringLiteral("testsrc=size=160x120:rate=27.1:duration=2")
-                                               : QStringLiteral("testsrc=size=160x120:rate=25:duration=2")};
-        if (kind != Clip::Silent)
-            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                 << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2") << QStringLiteral("-ac")
-                 << QStringLiteral("2") << QStringLiteral("-c:a") << QStringLiteral("aac");
-        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
-             << QStringLiteral("yuv420p") << QStringLiteral("-shortest") << QStringLiteral("-y") << path;
-        QString log;
-        EXPECT_EQ(runTool(ffmpegPath(), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + args, &log), 0)
-            << log.toStdString();
+        EXPECT_TRUE(makeTestClip(path,
+                                 {.seconds = 2,
+                                  .rate = kind == Clip::OddRate ? 27.1 : 25,
+                                  .withAudio = kind != Clip::Silent,
+                                  .channels = 2,
+                                  .videoCodec = QStringLiteral("libx264"),
+                                  .audioCodec = QStringLiteral("aac"),
+                                  .extraArgs = {QStringLiteral("-shortest")}}))
+            << path.toStdString();
         return path;
     }
 

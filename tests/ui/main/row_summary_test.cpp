@@ -5,6 +5,7 @@
 // mark on the row whose tooltip gives its note.
 
 #include "batch_list_fixture.h"
+#include "support/test_clip.h"
 
 #include "media/import_driver.h"
 #include "ui/presets/preset_apply.h"
@@ -42,18 +43,19 @@ protected:
         switch (kind) {
         case Source::Movie:
         case Source::QuietMovie:
-        case Source::SilentMovie:
+        case Source::SilentMovie: {
             path = sources.filePath(QStringLiteral("movie%1.mp4").arg(int(kind)));
-            lavfi(QStringLiteral("testsrc=size=160x120:rate=25:duration=2"));
-            if (kind != Source::SilentMovie) {
-                lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"));
-                args << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-c:a") << QStringLiteral("aac");
-            }
+            TestClip clip{.seconds = 2,
+                          .withAudio = kind != Source::SilentMovie,
+                          .channels = 2,
+                          .videoCodec = QStringLiteral("libx264"),
+                          .audioCodec = QStringLiteral("aac"),
+                          .extraArgs = {QStringLiteral("-shortest")}};
             if (kind == Source::QuietMovie)
-                args << QStringLiteral("-b:a") << QStringLiteral("8k");
-            args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
-                 << QStringLiteral("yuv420p") << QStringLiteral("-shortest");
-            break;
+                clip.extraArgs << QStringLiteral("-b:a") << QStringLiteral("8k");
+            EXPECT_TRUE(makeTestClip(path, clip)) << path.toStdString();
+            return path;
+        }
         case Source::Surround71:
             path = sources.filePath(QStringLiteral("surround.wav"));
             lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2,"

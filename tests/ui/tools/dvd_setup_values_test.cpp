@@ -35,17 +35,14 @@ protected:
     BatchItemPtr importClip(const QString& name, const QString& size, int rate)
     {
         const QString path = dir.filePath(name);
-        QStringList args = {QStringLiteral("-y"),
-                            QStringLiteral("-v"),
-                            QStringLiteral("error"),
-                            QStringLiteral("-f"),
-                            QStringLiteral("lavfi"),
-                            QStringLiteral("-i"),
-                            QStringLiteral("testsrc=size=%1:rate=%2:duration=1").arg(size).arg(rate)};
-        args << audioSource(1) << QStringLiteral("-shortest") << QStringLiteral("-c:v") << QStringLiteral("libx264")
-             << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-c:a")
-             << QStringLiteral("aac") << path;
-        if (runTool(ffmpeg(), args) != 0) {
+        if (!makeTestClip(
+                path,
+                {.size = size,
+                 .rate = double(rate),
+                 .videoCodec = QStringLiteral("libx264"),
+                 .audioCodec = QStringLiteral("aac"),
+                 .pixelFormat = {},
+                 .extraArgs = {QStringLiteral("-shortest"), QStringLiteral("-preset"), QStringLiteral("ultrafast")}})) {
             ADD_FAILURE() << "could not make " << path.toStdString();
             return nullptr;
         }

@@ -7,6 +7,7 @@
 
 #include "cmdline/filter_fixture.h"
 #include "records/video_record.h"
+#include "support/test_clip.h"
 #include "ui/filters/main_window_run_fixture.h"
 
 #include "app/fake_dialogs.h"
@@ -115,29 +116,14 @@ protected:
     {
         if (QFileInfo::exists(file))
             return true;
-        return runTool(ffmpegPath(),
-                       {QStringLiteral("-v"),
-                        QStringLiteral("error"),
-                        QStringLiteral("-f"),
-                        QStringLiteral("lavfi"),
-                        QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=%1:rate=%2:duration=%3").arg(size).arg(rate).arg(seconds),
-                        QStringLiteral("-f"),
-                        QStringLiteral("lavfi"),
-                        QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-                        QStringLiteral("-ac"),
-                        QStringLiteral("2"),
-                        QStringLiteral("-c:v"),
-                        QStringLiteral("libx264"),
-                        QStringLiteral("-preset"),
-                        QStringLiteral("ultrafast"),
-                        QStringLiteral("-pix_fmt"),
-                        QStringLiteral("yuv420p"),
-                        QStringLiteral("-c:a"),
-                        QStringLiteral("aac"),
-                        file})
-            == 0;
+        return makeTestClip(file,
+                            {.seconds = seconds,
+                             .size = size,
+                             .rate = double(rate),
+                             .channels = 2,
+                             .videoCodec = QStringLiteral("libx264"),
+                             .audioCodec = QStringLiteral("aac"),
+                             .extraArgs = {QStringLiteral("-preset"), QStringLiteral("ultrafast")}});
     }
 
     // The clip imported as the only item, selected.
