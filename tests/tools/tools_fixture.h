@@ -15,6 +15,7 @@
 #include "presets/preset_loader.h"
 #include "records/batch_item.h"
 #include "rules/container_rules.h"
+#include "support/import_files.h"
 #include "support/test_clip.h"
 #include "support/test_support.h"
 #include "tools/job_factory.h"
@@ -74,28 +75,8 @@ protected:
 
     // Imports the files with the defaults, as Add Files does; the items
     // made, in order, or none when the import did not make one per file.
-    static std::vector<BatchItemPtr> importFiles(const QStringList& paths)
-    {
-        const qint64 before = BatchItems.count();
-        std::vector<File> filesToImport;
-        for (const QString& path : paths)
-            filesToImport.push_back(makeFile(path));
-        ImportFilesToBatch(filesToImport);
-        runEventsUntil([] { return !importIsRunning(); }, 60000);
-        std::vector<BatchItemPtr> made;
-        for (qint64 i = before; i < BatchItems.count(); ++i)
-            made.push_back(BatchItems.at(i));
-        if (made.size() != size_t(paths.size())) {
-            ADD_FAILURE() << "the import made " << made.size() << " of " << paths.size() << " items";
-            return {};
-        }
-        return made;
-    }
-    static BatchItemPtr importFile(const QString& path)
-    {
-        const std::vector<BatchItemPtr> made = importFiles({path});
-        return made.empty() ? nullptr : made.front();
-    }
+    static std::vector<BatchItemPtr> importFiles(const QStringList& paths) { return importFilesAndWait(paths); }
+    static BatchItemPtr importFile(const QString& path) { return importFileAndWait(path); }
     // The item at index takes a built-in container preset, as the presets
     // menu gives it.
     static void useContainerPreset(qint64 index, const QString& container, const QString& preset)

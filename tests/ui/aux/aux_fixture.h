@@ -108,7 +108,7 @@ protected:
     // The main window with ffmpeg registered, outputs to "out".
     MainWindow& windowWithFFmpeg()
     {
-        MainWindow& window = MainWindow::instance();
+        makeWindow();
         applyStartupChoices();
         if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
             EXPECT_TRUE(
@@ -117,7 +117,7 @@ protected:
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
         workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         prefs().PrefAfterFinished = 0;
-        return window;
+        return *window;
     }
 
     // Generates an H.264 + AAC clip of that name and imports it with the
@@ -132,14 +132,7 @@ protected:
             ADD_FAILURE() << "could not generate " << source.toStdString();
             return nullptr;
         }
-        const qsizetype before = BatchItems.count();
-        ImportFilesToBatch({makeFile(source)});
-        runEventsUntil([] { return !importIsRunning(); }, 60000);
-        if (BatchItems.count() != before + 1) {
-            ADD_FAILURE() << "the import gave " << BatchItems.count() - before << " items";
-            return nullptr;
-        }
-        return BatchItems.at(BatchItems.count() - 1);
+        return importFile(source);
     }
 
     // Waits until the item's job has ended.

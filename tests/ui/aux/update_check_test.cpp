@@ -26,7 +26,7 @@ protected:
     {
         AuxTest::SetUp();
         ASSERT_TRUE(server.isListening());
-        window = &MainWindow::instance();
+        makeWindow();
         window->DataSocket->setTlsConfigurationForTesting(LoopbackHttpsServer::trustingClient());
         window->DataSocket->setProxyForTesting(QNetworkProxy(QNetworkProxy::NoProxy));
         prefs().UpdateVersionFileAddress = server.address();
@@ -93,7 +93,6 @@ protected:
     }
 
     LoopbackHttpsServer server;
-    MainWindow* window = nullptr;
 };
 
 TEST_F(UpdateCheckTest, EachAnswerIsReportedInBothModes)

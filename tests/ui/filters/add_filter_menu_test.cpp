@@ -80,7 +80,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        window = &MainWindow::instance();
+        makeWindow();
         window->move(0, 0);
         pretendFFmpeg();
         prefs().PrefOpenOptionWindow = false;
@@ -127,7 +127,6 @@ protected:
         return out;
     }
 
-    MainWindow* window = nullptr;
     BatchItemPtr item;
     QPointer<QMenu> menu;
 };

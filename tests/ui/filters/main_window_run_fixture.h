@@ -6,6 +6,7 @@
 // window kept closed.
 
 #include "cmdline/cmdline_fixture.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 
 #include "app/fake_dialogs.h"
@@ -28,7 +29,7 @@
 
 namespace kestrova::test {
 
-class MainWindowRunTest : public ::testing::Test {
+class MainWindowRunTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
@@ -42,17 +43,18 @@ protected:
         platform::setFileManagerForTesting(&fileManager);
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
-        window = &MainWindow::instance();
+        makeWindow();
         prefs().PrefOpenOptionWindow = false;
     }
     void TearDown() override
     {
         runEventsUntil([] { return false; }, 20);
-        delete MainWindow::existing();
+        deleteMainWindow();
         setDialogsForTesting(nullptr);
         platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
         resetProgramState();
+        MainWindowFixture::TearDown();
     }
 
     // The source imported as Add Files does, into an empty batch, with the
@@ -62,17 +64,13 @@ protected:
         BatchItems.clear();
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        ImportFilesToBatch({makeFile(source)});
-        runEventsUntil([] { return !importIsRunning(); }, 60000);
-        if (BatchItems.count() != 1)
-            return nullptr;
-        batchListView().SelectedBatchIndex = 0;
-        window->ClickedRow = 0;
-        return BatchItems.at(0);
+        const BatchItemPtr item = importFile(source);
+        if (item)
+            selectRow(0);
+        return item;
     }
 
     QTemporaryDir dir;
-    MainWindow* window = nullptr;
     FakeDialogs fakeDialogs;
     QStringList& messages = fakeDialogs.messages;
     int& answer = fakeDialogs.answer;

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        window = &MainWindow::instance();
+        makeWindow();
     }
 
     // A pointer move to the entry's band, a press and a release, as the
@@ -57,8 +57,6 @@ protected:
             parts << QString::fromUtf8(line);
         return parts.join(QLatin1Char('\n'));
     }
-
-    MainWindow* window = nullptr;
 };
 
 TEST_F(ActionPaneTest, AReleaseActsOnTheHighlightedEntryOnly)

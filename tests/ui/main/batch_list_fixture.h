@@ -25,6 +25,7 @@
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
@@ -129,11 +130,11 @@ private:
     Engine m_engine;
 };
 
-class BatchListFixture : public ::testing::Test {
+class BatchListFixture : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        delete MainWindow::existing();
+        deleteMainWindow();
         initialiseModuleState();
         batchScheduler().reset();
         applyStartupChoices();
@@ -154,7 +155,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         workingFolders().OutputPath = makeFile(folder.path());
         hideToolWindows();
-        window = &MainWindow::instance();
+        makeWindow();
         setThemeValues(true);
         const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
         ffmpegCapabilities().CurrentFFmpegExecutable =
@@ -164,13 +165,13 @@ protected:
     void TearDown() override
     {
         hideToolWindows();
-        delete MainWindow::existing();
-        window = nullptr;
+        deleteMainWindow();
         setAppearanceSourceForTesting(nullptr);
         setDialogsForTesting(nullptr);
         resetBatchListViewState();
         initialiseModuleState();
         batchScheduler().reset();
+        MainWindowFixture::TearDown();
     }
 
     // The single-instance windows outlive a main window: each test starts
@@ -239,7 +240,7 @@ protected:
     void showList()
     {
         window->ChangeMainPanel(MainWindow::BatchListPage);
-        window->show();
+        showWindow();
         QCoreApplication::processEvents();
     }
 
@@ -380,7 +381,6 @@ protected:
     FakeDialogs fakeDialogs; // messages, menus and file dialogs, answered
     QStringList& messages = fakeDialogs.messages;
     QTemporaryDir folder;
-    MainWindow* window = nullptr;
 };
 
 inline QRgb rgbAt(const QImage& image, int x, int y)

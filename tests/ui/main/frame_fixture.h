@@ -3,6 +3,7 @@
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 
 // A main window on a clean program state, with the outside services
@@ -83,7 +84,7 @@ void deleteWindow()
     delete Window::existing();
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
@@ -101,11 +102,12 @@ protected:
         setDialogsForTesting(nullptr);
         platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
+        MainWindowFixture::TearDown();
     }
 
-    static void resetAll()
+    void resetAll()
     {
-        delete MainWindow::existing();
+        deleteMainWindow();
         deleteWindow<WindowMerge>();
         deleteWindow<WindowMakeISO>();
         deleteWindow<WindowMovieToImages>();

@@ -35,11 +35,7 @@ protected:
     // Imports the files as Add Files does and waits for the import.
     static void importFiles(const QStringList& paths)
     {
-        std::vector<File> files;
-        for (const QString& path : paths)
-            files.push_back(makeFile(path));
-        ImportFilesToBatch(files);
-        ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+        ASSERT_EQ(MainWindowFixture::importFiles(paths).size(), size_t(paths.size()));
         ASSERT_EQ(BatchItems.count(), paths.size());
     }
 

@@ -22,6 +22,7 @@
 #include "ui/main/search_field.h"
 #include "ui/prefs/window_preferences.h"
 
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 #include "ui/tools/dropped_files.h"
 
@@ -41,11 +42,11 @@ using namespace kestrova;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        delete MainWindow::existing();
+        deleteMainWindow();
         initialiseModuleState();
         batchScheduler().reset();
         resetThemeForTesting();
@@ -58,11 +59,12 @@ protected:
     }
     void TearDown() override
     {
-        delete MainWindow::existing();
+        deleteMainWindow();
         setAppearanceSourceForTesting(nullptr);
         setDialogsForTesting(nullptr);
         initialiseModuleState();
         batchScheduler().reset();
+        test::MainWindowFixture::TearDown();
     }
 
     // The window's place of a control, in window coordinates.

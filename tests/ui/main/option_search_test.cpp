@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        window = &MainWindow::instance();
+        makeWindow();
     }
 
     // The rows of the open results.
@@ -52,8 +52,6 @@ protected:
             count += widget->objectName() == QLatin1String("SearchResultsMenu") && widget->isVisible();
         return count;
     }
-
-    MainWindow* window = nullptr;
 };
 
 TEST_F(OptionSearchTest, KeysReleasedWithinTheDelayGiveOneSearch)
@@ -140,7 +138,7 @@ TEST_F(OptionSearchTest, RowsWithoutAWindowOpenNothingButEmptyTheField)
     for (const char* text : {"-vf filter_graph", "-qscale q", "- dc "}) {
         SCOPED_TRACE(text);
         resetAll();
-        window = &MainWindow::instance();
+        makeWindow();
         ASSERT_EQ(search(QString::fromLatin1(text)).size(), 1);
         choose(0);
         EXPECT_TRUE(window->OptionSearchField->text().isEmpty());

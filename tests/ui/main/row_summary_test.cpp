@@ -78,13 +78,13 @@ protected:
     // Imports the file as Add Files does and gives it the preset.
     BatchItemPtr importWith(const QString& path, const char* preset)
     {
-        ImportFilesToBatch({makeFile(path)});
-        if (!runUntil([] { return !importIsRunning(); }) || BatchItems.count() != 1)
+        const BatchItemPtr item = importFile(path);
+        if (!item || BatchItems.count() != 1)
             return nullptr;
         batchListView().SelectedBatchIndex = 0;
         PresetApplySteps steps;
         applyPresetChoice({QLatin1String(preset), QString()}, {}, steps);
-        return BatchItems.at(0);
+        return item;
     }
 
     // The row's summary line beside the video or the audio icon: the text

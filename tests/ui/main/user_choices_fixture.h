@@ -49,9 +49,9 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
-        window = &MainWindow::instance();
+        makeWindow();
         applyStartupChoices();
-        window->show();
+        showWindow();
         ASSERT_TRUE(registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
         workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         prefs().PrefAfterFinished = 0;
@@ -202,7 +202,6 @@ protected:
 
     std::unique_ptr<ScopedHome> home;
     QTemporaryDir dir;
-    MainWindow* window = nullptr;
 };
 
 const QString MOV = QStringLiteral("MOV Container [.mov]|MOV|.mov|H264|AAC");

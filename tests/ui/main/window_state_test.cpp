@@ -37,13 +37,11 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        window = &MainWindow::instance();
+        makeWindow();
         window->resize(1000, 580);
         window->show();
         runPendingEvents();
     }
-
-    MainWindow* window = nullptr;
 };
 
 TEST_F(WindowStateTest, TheLeftPaneRepaintsWhenItemsComeAndTheBatchEnds)

@@ -70,7 +70,7 @@ protected:
         FrameTest::SetUp();
         home = std::make_unique<ScopedHome>();
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        window = &MainWindow::instance();
+        makeWindow();
         window->move(150, 120);
         item = addItem();
         batchListView().SelectedBatchIndex = 0;
@@ -119,7 +119,6 @@ protected:
     static QString userFile(const QString& name) { return platform::userDataFolder() + QLatin1Char('/') + name; }
 
     std::unique_ptr<ScopedHome> home;
-    MainWindow* window = nullptr;
     BatchItemPtr item;
     QPointer<QMenu> menu;
 };

@@ -27,6 +27,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/settings_file.h"
+#include "support/main_window_fixture.h"
 #include "support/modal_answers.h"
 #include "tools/wizard_rules.h"
 #include "ui/main/main_window.h"
@@ -151,17 +152,17 @@ protected:
 
 // The tool windows with a main window (which installs the hosts of the
 // program's windows), its first item clicked.
-class MainWindowToolsTest : public ToolsUiTest {
+class MainWindowToolsTest : public MainWindowFixtureOn<ToolsUiTest> {
 protected:
     void SetUp() override
     {
         ToolsUiTest::SetUp();
-        delete MainWindow::existing();
+        deleteMainWindow();
         applyStartupChoices();
         resetThemeForTesting();
         resetFileTypesForTesting();
         BuildMediaFileTypes();
-        window = &MainWindow::instance();
+        makeWindow();
         setThemeValues(false);
         if (ffmpegCapabilities().CurrentFFmpegExecutable.get() == nullptr)
             ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
@@ -170,9 +171,7 @@ protected:
     void TearDown() override
     {
         deleteToolWindow<WindowSettings>();
-        delete MainWindow::existing();
-        window = nullptr;
-        ToolsUiTest::TearDown();
+        MainWindowFixtureOn<ToolsUiTest>::TearDown();
     }
 
     // An item with video, audio and general records, appended and selected,
@@ -187,11 +186,9 @@ protected:
         item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
         RefreshBatchList();
-        window->ClickedRow = batchListView().SelectedBatchIndex;
+        selectRow(batchListView().SelectedBatchIndex);
         return item;
     }
-
-    MainWindow* window = nullptr;
 };
 
 } // namespace kestrova::test

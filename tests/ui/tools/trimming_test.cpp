@@ -53,9 +53,7 @@ protected:
         if (runTool(ffmpeg(), make << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-y") << path)
             != 0)
             return nullptr;
-        ImportFilesToBatch({makeFile(path)});
-        runEventsUntil([] { return !importIsRunning(); }, 60000);
-        return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
+        return importFile(path);
     }
 
     TimeSlide& slide() { return *WindowTrimming::instance().TrimTimeSlide; }

@@ -1,0 +1,67 @@
+#pragma once
+
+// The program's real main window for a test: made when the test asks (it
+// installs the hosts of the program's windows as it is made), shown, files
+// added through the import as Add Files adds them, a row selected; at the
+// end the window goes and the batch is emptied. The fixtures of the window
+// tests derive from it and add the program state and the answered services
+// they need; one whose base is another fixture takes it as
+// MainWindowFixtureOn<that fixture>.
+
+#include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
+#include "records/batch_item.h"
+#include "support/import_files.h"
+#include "ui/main/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kestrova::test {
+
+template <class Base>
+class MainWindowFixtureOn : public Base {
+protected:
+    void TearDown() override
+    {
+        deleteMainWindow();
+        BatchItems.clear();
+        Base::TearDown();
+    }
+
+    // The main window, made when there is none.
+    MainWindow& makeWindow()
+    {
+        window = &MainWindow::instance();
+        return *window;
+    }
+    void showWindow() { window->show(); }
+    // Deletes the main window, this test's or one an earlier test left.
+    void deleteMainWindow()
+    {
+        delete MainWindow::existing();
+        window = nullptr;
+    }
+
+    // The files added as Add Files adds them: the items made, in order, or
+    // none (a failure) when the import did not make one per file.
+    static std::vector<BatchItemPtr> importFiles(const QStringList& paths) { return importFilesAndWait(paths); }
+    static BatchItemPtr importFile(const QString& path) { return importFileAndWait(path); }
+
+    // The row selected in the batch list and the window's clicked row.
+    void selectRow(qint64 row)
+    {
+        batchListView().SelectedBatchIndex = row;
+        window->ClickedRow = row;
+    }
+
+    MainWindow* window = nullptr;
+};
+
+using MainWindowFixture = MainWindowFixtureOn<::testing::Test>;
+
+} // namespace kestrova::test
