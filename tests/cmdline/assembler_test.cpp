@@ -1,4 +1,5 @@
 #include "cmdline_fixture.h"
+#include "support/test_clip.h"
 
 #include "batch/batch_list.h"
 #include "cmdline/channel_split.h"
@@ -75,13 +76,8 @@ TEST_F(AssemblerTest, StreamCopyLineRunsAndARebuildNumbersTheOutput)
 {
     SKIP_WITHOUT_FFMPEG();
     const QString source = src(QStringLiteral("clip one.mov"));
-    ASSERT_EQ(runTool(ffmpegPath(),
-                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                       QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=1"),
-                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-c:v"),
-                       QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source}),
-              0);
+    ASSERT_TRUE(makeTestClip(
+        source, {.size = QStringLiteral("320x240"), .sampleRate = 44100, .videoCodec = QStringLiteral("libx264")}));
     BatchItemPtr item = makeItem(source, m_dir.filePath(QStringLiteral("out")), QStringLiteral("320X240"));
     item->video()->codec = QStringLiteral("Passthru");
     item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PassThru");

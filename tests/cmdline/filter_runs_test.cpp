@@ -3,6 +3,7 @@
 // two-pass stabilisation of a job.
 
 #include "filter_fixture.h"
+#include "support/test_clip.h"
 
 #include "batch/batch_list.h"
 #include "batch/text_compare.h"
@@ -633,29 +634,13 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
     SKIP_WITHOUT_FFMPEG();
     // A 640x360 clip: a 640x1136 picture and the audio, one stream each.
     const QString wide = path(QStringLiteral("wide.mp4"));
-    ASSERT_EQ(runTool(ffmpegPath(),
-                      {QStringLiteral("-v"),
-                       QStringLiteral("error"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("testsrc=size=640x360:rate=25:duration=1"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("sine=duration=1"),
-                       QStringLiteral("-ac"),
-                       QStringLiteral("2"),
-                       QStringLiteral("-c:v"),
-                       QStringLiteral("libx264"),
-                       QStringLiteral("-preset"),
-                       QStringLiteral("ultrafast"),
-                       QStringLiteral("-pix_fmt"),
-                       QStringLiteral("yuv420p"),
-                       QStringLiteral("-c:a"),
-                       QStringLiteral("aac"),
-                       wide}),
-              0);
+    ASSERT_TRUE(makeTestClip(wide,
+                             {.size = QStringLiteral("640x360"),
+                              .sampleRate = 44100,
+                              .channels = 2,
+                              .videoCodec = QStringLiteral("libx264"),
+                              .audioCodec = QStringLiteral("aac"),
+                              .extraArgs = {QStringLiteral("-preset"), QStringLiteral("ultrafast")}}));
     BatchItemPtr item = addFilterItem(
         wide, path(QStringLiteral("out")), 1.0,
         {filterRecord(QStringLiteral("Background Blur"), [](FilterObject& f) { f.BlurBackgroundBlurStrength = 40; })});

@@ -18,11 +18,11 @@ struct TestClip {
     double audioSeconds = 0; // the tone's own length; 0: the picture's
     int frequency = 440;
     int sampleRate = 48000;
-    int channels = 0;   // the tone's channels (-ac); 0: as it comes, mono
-    QString videoCodec; // empty: the container's default
-    QString audioCodec;
+    int channels = 0;        // the tone's channels (-ac); 0: as it comes, mono
+    QString videoCodec = {}; // empty: the container's default
+    QString audioCodec = {};
     QString pixelFormat = QStringLiteral("yuv420p"); // empty: the encoder's choice
-    QStringList extraArgs;                           // further output options
+    QStringList extraArgs = {};                      // further output options
 };
 
 // The lavfi input of the picture and of the tone: "-f lavfi -i <source>".

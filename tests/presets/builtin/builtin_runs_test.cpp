@@ -161,8 +161,7 @@ protected:
                            .channels = 2,
                            .videoCodec = QStringLiteral("libx264"),
                            .audioCodec = QStringLiteral("aac"),
-                           .pixelFormat = {},
-                           .extraArgs = {}}))
+                           .pixelFormat = {}}))
             return nullptr;
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
