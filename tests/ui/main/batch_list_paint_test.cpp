@@ -1107,8 +1107,8 @@ TEST_F(BatchListPaintTest, TheBusyAnimationShowsTheFrameOfTheMoment)
     for (const bool darkAppearance : {false, true}) {
         SCOPED_TRACE(darkAppearance);
         appearance.dark = darkAppearance;
-        delete MainWindow::existing();
-        window = &MainWindow::instance();
+        deleteMainWindow();
+        makeWindow();
         addItems(1);
         BatchItems.at(0)->IsConverting = true;
         BatchItems.at(0)->status = StatusEncoding;

@@ -169,7 +169,6 @@ protected:
     }
     QImage startBand() const { return window->CanvasLeftPane->grab(QRect(0, 101, 130, 50)).toImage(); }
 
-    MainWindow* window = nullptr;
     std::vector<std::shared_ptr<RunRecord>> m_runs;
     platform::ProcessRunner::Factory m_previousFactory;
     bool m_factoryInstalled = false;
@@ -186,7 +185,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
         ASSERT_TRUE(makeTestClip(clips.last(), 2.0));
     }
 
-    window = &MainWindow::instance();
+    makeWindow();
     applyStartupChoices(); // the built-in "MOV" choice for new items
     window->show();
     window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with captions

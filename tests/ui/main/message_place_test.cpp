@@ -21,7 +21,7 @@ protected:
         FrameTest::SetUp();
         // The desktop's own dialogs, not the test's answering ones.
         setDialogsForTesting(nullptr);
-        window = &MainWindow::instance();
+        makeWindow();
         window->move(20, 30);
         window->show();
         // Another window, far from the main window's middle.
@@ -65,7 +65,6 @@ protected:
             << "box middle " << box.x() << "," << box.y() << ", owner's " << owner.x() << "," << owner.y();
     }
 
-    MainWindow* window = nullptr;
     QWidget other;
 };
 

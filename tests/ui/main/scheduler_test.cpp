@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        window = &MainWindow::instance();
+        makeWindow();
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
         platform::FakeScript held;
         held.playback = platform::FakeScript::Playback::Manual;
@@ -80,7 +80,6 @@ protected:
             && timer("animationTimer")->mode() == ModeTimer::ModeOff;
     }
 
-    MainWindow* window = nullptr;
     std::unique_ptr<platform::FakeRunnerFactory> factory;
 };
 

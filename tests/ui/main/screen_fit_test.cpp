@@ -63,7 +63,7 @@ protected:
             s.timersRun = false;
             return s;
         });
-        window = &MainWindow::instance();
+        makeWindow();
     }
     void TearDown() override
     {
@@ -198,8 +198,6 @@ protected:
         }
         return false;
     }
-
-    MainWindow* window = nullptr;
 };
 
 TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)

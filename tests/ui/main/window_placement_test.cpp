@@ -45,7 +45,7 @@ protected:
             s.timersRun = false;
             return s;
         });
-        window = &MainWindow::instance();
+        makeWindow();
     }
     void TearDown() override
     {
@@ -92,8 +92,6 @@ protected:
         }
         w.hide();
     }
-
-    MainWindow* window = nullptr;
 };
 
 TEST_F(WindowPlacementTest, EveryWindowOpensWithinASmallScreen)
