@@ -17,6 +17,7 @@
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
 #include "prefs/working_folders.h"
+#include "support/main_window_fixture.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
@@ -40,11 +41,11 @@ public:
     bool event(QEvent*) override { throw std::runtime_error("handler failed"); }
 };
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        delete MainWindow::existing();
+        deleteMainWindow();
         initialiseModuleState();
         batchScheduler().reset();
         resetThemeForTesting();
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        delete MainWindow::existing();
+        deleteMainWindow();
         setAppearanceSourceForTesting(nullptr);
         platform::setNetworkStatusForTesting(nullptr);
         setDialogsForTesting(nullptr);
@@ -68,6 +69,7 @@ protected:
         QDir(platform::userDataFolder()).removeRecursively();
         initialiseModuleState();
         batchScheduler().reset();
+        test::MainWindowFixture::TearDown();
     }
 
     FixedAppearance appearance;
