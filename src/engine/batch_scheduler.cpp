@@ -34,6 +34,8 @@ void BatchScheduler::queue(Job job)
 {
     const BatchItemPtr item = job.item;
     requireObject(item, "job without an item");
+    // What the output should hold: the job's plan over its item's source.
+    job.expected = engine::expectJobOutput(*item, job.plan.encodeLine);
     const auto same = [&item](const Job& queued) { return queued.item == item; };
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), same), queue_.end());
     queue_.push_back(std::move(job));

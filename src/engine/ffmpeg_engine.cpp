@@ -401,18 +401,10 @@ bool FFmpegEngine::encodeCommand(const QString& line, QStringList* arguments, QP
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     if (plan_.needsFontconfigPath)
         base = withFontconfig(base);
-    const platform::CommandWithEnv command = platform::parseCommandWithEnv(line, base);
-    if (!command.ok) {
-        *error = command.error;
+    std::optional<QStringList> args = encodeLineArguments(line, base, env, error);
+    if (!args)
         return false;
-    }
-    QStringList args = command.args;
-    for (QString& arg : args) {
-        if (arg.compare(QLatin1String("nul"), Qt::CaseInsensitive) == 0)
-            arg = platform::nullDevice();
-    }
-    *arguments = args;
-    *env = command.env;
+    *arguments = std::move(*args);
     return true;
 }
 
@@ -1059,7 +1051,6 @@ void FFmpegEngine::onePass()
     prependOptions(plan_.encodeLine, blackSS_);
     prependOptions(plan_.encodeLine, blackT_);
     item.EncodeTerminalOutput = terminalHeader(plan_.encodeLine);
-    expectEncodeOutput();
     QString error;
     const bool started = runEncodeLine(
         plan_.encodeLine,
@@ -1144,7 +1135,6 @@ void FFmpegEngine::finalPass()
     progressvalue = 0;
     outputHeads_.clear();
     item.EncodeTerminalOutput += terminalHeader(plan_.encodeLine);
-    expectEncodeOutput();
     QString error;
     const bool started = runEncodeLine(
         plan_.encodeLine, multiPassChunks(),
@@ -1163,19 +1153,6 @@ void FFmpegEngine::noteStatusTime(const QString& statusLine)
 {
     if (const std::optional<double> seconds = statusLineSeconds(statusLine))
         lastStatusSeconds_ = *seconds;
-}
-
-void FFmpegEngine::expectEncodeOutput()
-{
-    QStringList args;
-    QProcessEnvironment env;
-    QString error;
-    if (!item_->sourcePath || !encodeCommand(plan_.encodeLine, &args, &env, &error))
-        return;
-    const QString firstVideo = item_->VideoStreams.section(QLatin1Char('\n'), 0, 0);
-    // A source whose rate varies has no one rate its frames are counted by.
-    expectation_ = expectOutput(args, item_->sourcePath->path(), timeTextSeconds(item_->PlayTime),
-                                item_->sourceHighestFrameRate > 0 ? std::nullopt : constantFrameRate(firstVideo));
 }
 
 bool FFmpegEngine::dashStepRuns() const
@@ -1201,10 +1178,10 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     readings.report = report_;
     readings.estimatedLength = lengthIsEstimated(messages_);
     readings.statusSeconds = lastStatusSeconds_;
-    // An edited line runs what it says: it is judged by what it ran.
-    if (expectation_.arguments != runArguments_)
-        expectation_ = expectOutput(runArguments_, item.sourcePath->path(), timeTextSeconds(item.PlayTime),
-                                    expectation_.sourceFrameRate);
+    // What the job expects of its source, for the line the encode ran: the
+    // values the analysis passes measured and the black-frame trim are in
+    // it, and an edited line runs what it says.
+    expectation_ = job_.expected.forRun(runArguments_);
     static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
     for (const QString& head : outputHeads_) {
         const QString file = reportedOutputFile(head);

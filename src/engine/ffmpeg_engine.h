@@ -249,8 +249,6 @@ private:
     // once the check has decided.
     void checkOutput(std::function<void()> then);
     void judgeOutput(const engine::OutputReadings& readings);
-    // What the encode line about to run should write of the source.
-    void expectEncodeOutput();
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
@@ -297,7 +295,8 @@ private:
     // What the current run's output told of its streams and of the
     // source's errors, and the time since the run began.
     engine::EncodeReport report_;
-    // What the encode's output should hold, made as the encode starts.
+    // What the job's output should hold (the job's expectation), for the
+    // line its encode ran.
     engine::OutputExpectation expectation_;
     QElapsedTimer runClock_;
     std::function<void()> afterCheck_;

@@ -6,17 +6,21 @@
 // in the batch's order within the job limit, and keeps it until it has
 // ended. A job carries everything it runs on: its item's handle, its own
 // copy of the item's line plan (the editor may have changed the item's;
-// the job runs the copy it was given), and its kind with that kind's own
-// inputs, fixed when the job was set up. Nothing of a job is read again
-// from the batch list while it runs: rows removed or added meanwhile change
-// nothing it writes (a removed item's records stay alive through its
-// handle).
+// the job runs the copy it was given), its kind with that kind's own
+// inputs, fixed when the job was set up, and what its output is expected
+// to hold, made from that plan and the item's source facts as the job is
+// queued, so that the output check judges against what was asked. Nothing
+// of a job is read again from the batch list while it runs: rows removed
+// or added meanwhile change nothing it writes (a removed item's records
+// stay alive through its handle).
 
+#include "engine/output_expectation.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QString>
 
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -73,11 +77,17 @@ using JobKind =
     std::variant<jobs::Encode, jobs::Merge, jobs::Disc, jobs::Preview, jobs::ImagesToMovie, jobs::MovieToImages>;
 
 struct Job {
+    Job(BatchItemPtr jobItem, LinePlan jobPlan, JobKind jobKind)
+        : item(std::move(jobItem)), plan(std::move(jobPlan)), kind(std::move(jobKind))
+    {}
+
     BatchItemPtr item;
     LinePlan plan;
     JobKind kind;
-    // What the output is expected to hold (engine/output_expectation.h) is
-    // read off the line this plan runs when its encode starts.
+    // What the output is expected to hold (engine/output_expectation.h):
+    // the plan's line that writes it over the item's source, made when the
+    // job is queued; the output check judges against it.
+    engine::OutputExpectation expected;
 
     template <class Kind>
     bool is() const

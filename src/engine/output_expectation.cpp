@@ -1,5 +1,10 @@
 #include "engine/output_expectation.h"
 
+#include "batch/time_helpers.h"
+#include "platform/command_text.h"
+#include "platform/null_device.h"
+#include "records/batch_item.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -84,6 +89,41 @@ OutputExpectation expectOutput(const QStringList& arguments, const QString& sour
             e.framesCounted = false; // the source's frames read at another rate
     }
     return e;
+}
+
+OutputExpectation OutputExpectation::forRun(const QStringList& runArguments) const
+{
+    return expectOutput(runArguments, source, sourceSeconds, sourceFrameRate);
+}
+
+std::optional<QStringList> encodeLineArguments(const QString& line, const QProcessEnvironment& base,
+                                               QProcessEnvironment* env, QString* error)
+{
+    const platform::CommandWithEnv command = platform::parseCommandWithEnv(line, base);
+    if (!command.ok) {
+        if (error)
+            *error = command.error;
+        return std::nullopt;
+    }
+    QStringList args = command.args;
+    for (QString& arg : args) {
+        if (arg.compare(QLatin1String("nul"), Qt::CaseInsensitive) == 0)
+            arg = platform::nullDevice();
+    }
+    if (env)
+        *env = command.env;
+    return args;
+}
+
+OutputExpectation expectJobOutput(const BatchItem& item, const QString& encodeLine)
+{
+    if (!item.sourcePath)
+        return {};
+    const QString firstVideo = item.VideoStreams.section(QLatin1Char('\n'), 0, 0);
+    // A source whose rate varies has no one rate its frames are counted by.
+    const std::optional<double> rate = item.sourceHighestFrameRate > 0 ? std::nullopt : constantFrameRate(firstVideo);
+    const std::optional<QStringList> args = encodeLineArguments(encodeLine, QProcessEnvironment(), nullptr, nullptr);
+    return expectOutput(args.value_or(QStringList()), item.sourcePath->path(), timeTextSeconds(item.PlayTime), rate);
 }
 
 std::optional<double> constantFrameRate(const QString& videoStreamLine)

@@ -1,8 +1,10 @@
 #pragma once
 
 // What a job's output is expected to hold, and the verdict on what it
-// holds. The expectation is made when the encode starts, from the line
-// the job runs and the facts of its source: what the line leaves of the
+// holds. The job carries its expectation (engine/job.h), made when the job
+// is queued from the line of its plan that writes the output and the facts
+// of its item's source; the check applies it to the line the encode ran
+// (its measured values and black-frame trim put in): what the line leaves of the
 // source's length (its seek and duration options), whether the user's
 // decoding choice keeps only key frames (Skip Frame "Nokey": the picture
 // then ends at the last key frame, and its length says nothing of damage),
@@ -18,7 +20,9 @@
 #include "engine/encode_report.h"
 #include "engine/output_length.h"
 #include "engine/stream_lengths.h"
+#include "records/records_fwd.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -47,12 +51,29 @@ struct OutputExpectation {
     // What the line leaves of `seconds` of the source (of its whole length
     // when nullopt); nullopt when the line's length cannot be told.
     std::optional<ExpectedLength> expected(std::optional<double> seconds) const;
+    // The same source and its facts under the line `runArguments`: what
+    // the encode ran, which may hold more than the plan's line did.
+    OutputExpectation forRun(const QStringList& runArguments) const;
 };
 
 // The expectation of the encode line `arguments` over `source`, whose item
 // gives it `sourceSeconds` and the rate `sourceFrameRate`.
 OutputExpectation expectOutput(const QStringList& arguments, const QString& source, double sourceSeconds,
                                std::optional<double> sourceFrameRate);
+
+// The arguments an encode line runs with: the line split after its
+// "set NAME=VALUE &&" settings (those applied on top of `base` into *env,
+// when given), "nul" the null device; nullopt with *error set when the line
+// cannot be used.
+std::optional<QStringList> encodeLineArguments(const QString& line, const QProcessEnvironment& base,
+                                               QProcessEnvironment* env, QString* error);
+
+// The expectation a job carries: the line of its plan that writes the
+// output (`encodeLine`, the last pass of several) over its item's source,
+// whose length the item gives, and its frame rate where the item's first
+// video stream has one constant rate. An item without a source expects
+// nothing of it (its check does not run).
+OutputExpectation expectJobOutput(const BatchItem& item, const QString& encodeLine);
 
 // A source's constant frame rate from ffmpeg's report line of its video
 // stream ("..., 25 fps, 25 tbr, 12800 tbn"): the rate where the average and
