@@ -210,10 +210,13 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
     const QRegularExpressionMatch noise = errors.match(items[0]->failure.reason());
     EXPECT_TRUE(noise.hasMatch()) << items[0]->failure.reason().toStdString();
     // The noise lies in the middle of the file, and so does the time of
-    // the first error ffmpeg met (its output read in pieces of a second, or
-    // whole at its end).
-    EXPECT_GE(noise.captured(4).toInt(), 3);
-    EXPECT_LE(noise.captured(4).toInt(), 6);
+    // the first error ffmpeg met. That time is known only to within the
+    // stretch between the two status lines around the error (ffmpeg's
+    // output time, which runs behind what it decodes): a fast encode of
+    // 10 s prints one every few seconds of picture, so the time falls
+    // around the middle, not at it, and never at the start or the end.
+    EXPECT_GE(noise.captured(4).toInt(), 2);
+    EXPECT_LE(noise.captured(4).toInt(), 8);
     EXPECT_GT(durationOf(items[0]->outputFile->path(), QStringLiteral("video")), 9.5);
 
     // The zeros: the picture and the sound stop at 6 s.
