@@ -12,6 +12,7 @@
 #include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/bitrate_estimate.h"
+#include "rules/control_effects.h"
 #include "rules/control_rows.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_frames.h"
@@ -504,56 +505,53 @@ void RuleValuesHost::changed(const RuleControl& c)
             ApplyDNxHDBitrateRules();
         if (storedCodec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive))
             ApplyDVFrameRateRules();
-        const QString row = rowText(k);
-        QString x, y;
-        if (sameText(row, QStringLiteral("Custom"))) {
-            x = y = QStringLiteral("100");
-        } else if (!row.isEmpty() && !sameText(row, QStringLiteral("Original"))
-                   && !sameText(row, QStringLiteral("Ignore"))) {
-            x = row.section(QLatin1Char('x'), 0, 0);
-            y = row.section(QLatin1Char('x'), 1).section(QLatin1Char(' '), 0, 0);
+        // The size fields follow the row, and the aspect row goes back.
+        const FrameSizeEffect size = changeVideoResolution(video.get(), rowText(k));
+        for (const auto& [field, text] :
+             {std::pair{ctl::VideoResolutionX, size.width}, std::pair{ctl::VideoResolutionY, size.height}}) {
+            control(field).enabled = size.editable;
+            control(field).text = text;
         }
-        if (!store || !video)
-            return;
-        video->resolutionX = x;
-        video->resolutionY = y;
-        video->aspectratio = 1;
-        video->resolution = row;
-        updateVideoBitrate(*item);
+        control(ctl::Convert_ASpectratio).selected = size.aspectRow;
+        if (store && video)
+            updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoFPS)) {
         if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
             ApplyDNxHDBitrateRules();
         // A load changes no other window.
         if (!store)
             return;
-        if (item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
-            // The DVD standard follows the frame rate (shown as well: the
-            // window's handler leaves the other window alone while loading).
-            for (const auto& [standard, row] : {std::pair{"PAL", 1}, std::pair{"NTSC", 2}}) {
-                if (!k.text.contains(QLatin1String(standard), Qt::CaseInsensitive))
-                    continue;
-                shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, row));
-                selectRow(ctl::VideoTargetsType, row);
-            }
+        // The DVD standard follows the frame rate (shown as well: the
+        // window's handler leaves the other window alone while loading).
+        if (const FrameRateEffect effect = changeVideoFrameRate(*item, video.get(), k.text); effect.targetTypeRow) {
+            shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, *effect.targetTypeRow));
+            selectRow(ctl::VideoTargetsType, *effect.targetTypeRow);
         }
-        if (video)
-            video->fps = k.text;
         updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoBitrateManual)) {
         if (store && video)
             video->bitrateManual = k.text;
     } else if (is(c, ctl::VideoCRF) || is(c, ctl::VideoQVideo)) {
         const bool crf = is(c, ctl::VideoCRF);
-        const qint64 v = k.value;
-        if (v != -1)
-            setValue(crf ? ctl::VideoQVideo : ctl::VideoCRF, -1);
-        if (store && video)
-            (crf ? video->CRF : video->QVideo) = v;
+        const RuleControl& other = crf ? ctl::VideoQVideo : ctl::VideoCRF;
+        const QualityEffect effect =
+            videoQualityChange(crf ? &VideoObject::CRF : &VideoObject::QVideo, k.value, control(other).value,
+                               control(ctl::VideoBitRatePreset).selected);
+        if (effect.presetOpen)
+            control(ctl::VideoBitRatePreset).enabled = *effect.presetOpen;
+        if (effect.bitrateOpen)
+            control(ctl::VideoBitrateManual).enabled = *effect.bitrateOpen;
+        if (effect.rateLimitsOpen)
+            control(ctl::VideoBufsize).enabled = control(ctl::VideoMaxrate).enabled = true;
+        if (effect.otherOff)
+            setValue(other, -1);
+        effect.store(video.get());
     } else if (is(c, ctl::VideoBitRatePreset)) {
-        if (!store || !video)
-            return;
-        video->bitratePreset = k.selected;
-        updateVideoBitrate(*item);
+        const BitratePresetEffect effect = changeBitratePreset(video.get(), k.selected);
+        control(ctl::VideoBitrateManual).enabled = effect.bitrateOpen;
+        control(ctl::VideoBufsize).enabled = control(ctl::VideoMaxrate).enabled = effect.rateLimitsOpen;
+        if (store && video)
+            updateVideoBitrate(*item);
     } else if (is(c, ctl::Convert_VideoPixFormat)) {
         if (store && video)
             video->PixelFormat = rowText(k);
@@ -650,11 +648,11 @@ void RuleValuesHost::audioChanged(BatchItem& item, const RuleControl& c, const R
             if (shown.selected > 0 && !takenByAudioCodec(list, shown.text))
                 selectRow(list, 0);
         }
-        if (sameText(text, QStringLiteral("mp2")))
-            selectRow(ctl::Convert_AudioBitrate, 3);
-        const RuleControlState& channels = control(ctl::Convert_AudioChannels);
-        if (sameText(text, QStringLiteral("DTS")) && (channels.selected > 3 || channels.selected < 1))
-            selectRow(ctl::Convert_AudioChannels, 2);
+        const AudioCodecEffect effect = audioCodecFollowUps(text, control(ctl::Convert_AudioChannels).selected);
+        if (effect.bitrateRow)
+            selectRow(ctl::Convert_AudioBitrate, *effect.bitrateRow);
+        if (effect.channelsRow)
+            selectRow(ctl::Convert_AudioChannels, *effect.channelsRow);
         if (!store || !audio)
             return;
         if (k.selected == 0) {

@@ -7,9 +7,9 @@
 
 #include "app/main_window_host.h"
 #include "batch/flag_scope.h"
-#include "batch/text_compare.h"
 #include "records/advanced_record.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/control_effects.h"
 #include "ui/settings/passthru_check.h"
 
 namespace kestrova {
@@ -28,13 +28,11 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
 
     const QString codec = Convert_AudioCodec->selectedText();
     showRowsForCodec();
-    if (sameText(codec, QStringLiteral("mp2")))
-        Convert_AudioBitrate->setSelectedRowIndex(3);
-    if (sameText(codec, QStringLiteral("DTS"))) {
-        const int channels = Convert_AudioChannels->selectedRowIndex();
-        if (channels > 3 || channels < 1)
-            Convert_AudioChannels->setSelectedRowIndex(2);
-    }
+    const AudioCodecEffect effect = audioCodecFollowUps(codec, Convert_AudioChannels->selectedRowIndex());
+    if (effect.bitrateRow)
+        Convert_AudioBitrate->setSelectedRowIndex(int(*effect.bitrateRow));
+    if (effect.channelsRow)
+        Convert_AudioChannels->setSelectedRowIndex(int(*effect.channelsRow));
     if (LoadingSettings)
         return;
     const BatchItemPtr item = m_audio.item();

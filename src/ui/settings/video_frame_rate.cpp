@@ -5,6 +5,7 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "batch/flag_scope.h"
+#include "rules/control_effects.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
@@ -22,19 +23,13 @@ void WindowVideoSettings::VideoFPS_Change()
         ApplyDNxHDBitrateRules();
     }
     // A load shows what the item holds and changes no other window.
-    if (LoadingSettings)
+    if (LoadingSettings || !item)
         return;
-    if (item && item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
-        // The DVD standard follows the frame rate; the general window stores
-        // it into this item.
-        const QString rate = VideoFPS->text();
-        WindowSettings& settings = WindowSettings::instance();
-        if (rate.contains(QLatin1String("PAL"), Qt::CaseInsensitive))
-            settings.setTargetTypeOf(item, 1);
-        if (rate.contains(QLatin1String("NTSC"), Qt::CaseInsensitive))
-            settings.setTargetTypeOf(item, 2);
-    }
-    storeField(video(), &VideoObject::fps, VideoFPS->text());
+    // The DVD standard follows the frame rate; the general window stores it
+    // into this item.
+    const FrameRateEffect effect = changeVideoFrameRate(*item, video().get(), VideoFPS->text());
+    if (effect.targetTypeRow)
+        WindowSettings::instance().setTargetTypeOf(item, int(*effect.targetTypeRow));
     updateVideoBitrateInWindowSettings();
 }
 

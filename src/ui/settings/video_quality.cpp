@@ -6,6 +6,7 @@
 
 #include "batch/flag_scope.h"
 #include "rules/bitrate_estimate.h"
+#include "rules/control_effects.h"
 
 namespace kestrova {
 
@@ -21,23 +22,21 @@ void WindowVideoSettings::qualitySliderChanged(SliderHUD* self, SliderHUD* other
     const qint64 v = self->value();
     self->setSliderName(v == -1 ? QStringLiteral("Off") : QString());
     self->update();
-    if (v != -1) {
+    const QualityEffect effect = videoQualityChange(field, v, other->value(), VideoBitRatePreset->selectedRowIndex());
+    if (effect.otherOff)
         other->setValue(-1);
-        VideoBitRatePreset->setEnabled(false);
-        VideoBitrateManual->setEnabled(false);
-        VideoBufsize->setEnabled(true);
-        VideoMaxrate->setEnabled(true);
-        setLabelColor(BitratePresetLabel, kDimmedLabel);
-        setLabelColor(BitrateLabel, kDimmedLabel);
-    } else if (other->value() == -1) {
-        VideoBitRatePreset->setEnabled(true);
-        setLabelColor(BitratePresetLabel, kPlainLabel);
-        setLabelColor(BitrateLabel, kPlainLabel);
-        VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);
+    if (effect.presetOpen) {
+        VideoBitRatePreset->setEnabled(*effect.presetOpen);
+        setLabelColor(BitratePresetLabel, *effect.presetOpen ? kPlainLabel : kDimmedLabel);
+        setLabelColor(BitrateLabel, *effect.presetOpen ? kPlainLabel : kDimmedLabel);
+    }
+    if (effect.bitrateOpen)
+        VideoBitrateManual->setEnabled(*effect.bitrateOpen);
+    if (effect.rateLimitsOpen) {
         VideoBufsize->setEnabled(true);
         VideoMaxrate->setEnabled(true);
     }
-    storeField(video(), field, v);
+    effect.store(video().get());
 }
 
 void WindowVideoSettings::VideoCRF_valueChanged()
@@ -69,12 +68,12 @@ void WindowVideoSettings::showRateControlFor(bool codecTakesQuality, bool encode
 
 void WindowVideoSettings::VideoBitRatePreset_Change()
 {
-    VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);
-    VideoBufsize->setEnabled(true);
-    VideoMaxrate->setEnabled(true);
+    const BitratePresetEffect effect = changeBitratePreset(video().get(), VideoBitRatePreset->selectedRowIndex());
+    VideoBitrateManual->setEnabled(effect.bitrateOpen);
+    VideoBufsize->setEnabled(effect.rateLimitsOpen);
+    VideoMaxrate->setEnabled(effect.rateLimitsOpen);
     if (LoadingSettings)
         return;
-    storeField(video(), &VideoObject::bitratePreset, qint64(VideoBitRatePreset->selectedRowIndex()));
     updateVideoBitrateInWindowSettings();
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+
+// What a change of one settings control does, written once: the fields of
+// the item's records it stores and what it sets on other controls. Both the
+// settings windows' handlers (which set those controls on their widgets)
+// and the values host of the rules (rules/rule_values.h, which sets them on
+// its control states) run these, so a window and the rules cannot come to
+// store a choice two ways.
+//
+// The changes store nothing while LoadingSettings is raised (a loader fills
+// the controls from the records) or when the record they store into is
+// null; what they give for the other controls holds either way.
+
+#include "records/records_fwd.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kestrova {
+
+// A size row of the video window shown in its width and height fields:
+// "1280x720 (HD720)" gives 1280 and 720, "Custom" 100 and 100 to edit,
+// "Original" and "Ignore" empty fields closed to typing.
+struct FrameSizeEffect {
+    QString width;
+    QString height;
+    bool editable = true;
+    // The aspect ratio row every size row brings back ("Original").
+    qint64 aspectRow = 1;
+};
+FrameSizeEffect frameSizeOfRow(const QString& row);
+
+// The size row `row` was picked: the video record stores the row, its
+// width and height and the aspect row.
+FrameSizeEffect changeVideoResolution(VideoObject* video, const QString& row);
+
+// The frame rate `rate` (a row or a typed rate) was picked for `item`: the
+// video record stores it, and a VOB output's DVD target type follows the
+// rate's standard (row 1 for PAL, row 2 for NTSC). No target type while
+// loading: a load changes no other window.
+struct FrameRateEffect {
+    std::optional<qint64> targetTypeRow;
+};
+FrameRateEffect changeVideoFrameRate(const BatchItem& item, VideoObject* video, const QString& rate);
+
+// One of the two quality sliders (the constant rate factor or the quality
+// value; -1 is "Off") went to `value`, the other standing at `otherValue`
+// and the bitrate preset at `presetRow`. A quality turned on turns the
+// other off and closes the bitrate preset and the typed bitrate; both off
+// open them again (the typed one for the manual preset row 0 only). The
+// buffer size and the maximum rate are open either way. The slider's field
+// stores the value after the other slider went off (its own store first).
+struct QualityEffect {
+    bool otherOff = false;
+    std::optional<bool> presetOpen;
+    std::optional<bool> bitrateOpen;
+    bool rateLimitsOpen = false;
+    qint64 VideoObject::*field = nullptr;
+    qint64 value = -1;
+
+    void store(VideoObject* video) const;
+};
+QualityEffect videoQualityChange(qint64 VideoObject::*field, qint64 value, qint64 otherValue, qint64 presetRow);
+
+// The bitrate preset row `row` was picked: the video record stores it; the
+// typed bitrate is open for the manual row 0 only, the buffer size and the
+// maximum rate always.
+struct BitratePresetEffect {
+    bool bitrateOpen = false;
+    bool rateLimitsOpen = true;
+};
+BitratePresetEffect changeBitratePreset(VideoObject* video, qint64 row);
+
+// The audio codec `codec` was picked with the channels list at
+// `channelsRow`: MP2 brings the bitrate row 3, DTS the channels row 2
+// unless one of rows 1 to 3 is picked.
+struct AudioCodecEffect {
+    std::optional<qint64> bitrateRow;
+    std::optional<qint64> channelsRow;
+};
+AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow);
+
+// The audio codecs of `item` that the audio window's codec list `offered`
+// does not hold (letter case aside) become the list's second entry, the
+// first encoding codec after stream copy. A list of fewer than two entries
+// leaves them. Stored whatever the loading flag: the settings summary runs
+// it before it lists the codecs. Answers whether a codec changed.
+bool fitAudioCodecsToOffered(BatchItem& item, const QStringList& offered);
+
+} // namespace kestrova
