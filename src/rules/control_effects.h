@@ -12,6 +12,7 @@
 // null; what they give for the other controls holds either way.
 
 #include "records/records_fwd.h"
+#include "rules/rules_host.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,28 @@ struct BitratePresetEffect {
 };
 BitratePresetEffect changeBitratePreset(VideoObject* video, qint64 row);
 
+// What the video window shows that the typed bitrate follows: the codec,
+// the size row with the width and height fields, the frame rate row with
+// its text, the bitrate preset row and the typed bitrate.
+struct ShownVideoRate {
+    QString codec{};
+    qint64 sizeRow = -1;
+    QString width{};
+    QString height{};
+    qint64 rateRow = -1;
+    QString rate{};
+    qint64 presetRow = 0;
+    QString bitrate{};
+};
+
+// After a change of the size, the frame rate or the bitrate preset: the
+// typed bitrate the preset gives for the item (from the size and rate
+// picked, the source's for the rows up to "Original"), or the one typed
+// for the manual row, which the video record stores whatever the loading
+// flag (the window opens with it). Null, storing nothing, for the codecs
+// that take their bitrates from lists of their own.
+std::optional<QString> followBitratePreset(const BatchItem& item, VideoObject* video, const ShownVideoRate& shown);
+
 // The audio codec `codec` was picked with the channels list at
 // `channelsRow`: MP2 brings the bitrate row 3, DTS the channels row 2
 // unless one of rows 1 to 3 is picked.
@@ -81,6 +104,33 @@ struct AudioCodecEffect {
     std::optional<qint64> channelsRow;
 };
 AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow);
+
+// The records a change stores into (null where the item has none).
+struct ControlRecords {
+    BatchItem* item = nullptr;
+    VideoObject* video = nullptr;
+    AudioObject* audio = nullptr;
+    GeneralObject* general = nullptr;
+    AdvancedObject* advanced = nullptr;
+};
+
+// What a control shows that its change stores: a list's picked row and
+// that row's text, a field's or a combo box's text, a slider's value, a
+// box's check.
+struct ControlValue {
+    qint64 row = -1;
+    QString rowText{};
+    QString text{};
+    qint64 value = 0;
+    bool checked = false;
+};
+
+// The controls whose change stores their value into one field and sets no
+// other control: the typed bitrate, the pixel format, the constant bitrate
+// box, the FOURCC, the target type, the H.264 bitstream filter, the audio
+// sample rate, bitrate, channels and sync, and the advanced options the
+// rules set. Answers whether `control` is one of them.
+bool storeControlValue(const ControlRecords& records, const RuleControl& control, const ControlValue& value);
 
 // The audio codecs of `item` that the audio window's codec list `offered`
 // does not hold (letter case aside) become the list's second entry, the

@@ -5,6 +5,7 @@
 #include "rules_fixture.h"
 
 #include "batch/flag_scope.h"
+#include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
@@ -182,6 +183,44 @@ TEST_F(ControlEffectsTest, QualityAndBitratePresetOpenWhatTheyLeave)
     }
 }
 
+// The typed bitrate follows the preset for codecs without lists of their
+// own, stored also while loading; the manual row keeps what was typed.
+TEST_F(ControlEffectsTest, TheTypedBitrateFollowsThePreset)
+{
+    const BatchItemPtr item = selectNew();
+    item->VideoResolution = QStringLiteral("640x360");
+    item->VideoFPS = QStringLiteral("25");
+    VideoObject& video = *item->video();
+    ShownVideoRate shown;
+    shown.codec = QStringLiteral("H264");
+    shown.sizeRow = 1;
+    shown.rateRow = 0;
+    shown.bitrate = QStringLiteral("900");
+    const LoadingSettingsScope loading;
+    EXPECT_EQ(followBitratePreset(*item, &video, shown), QStringLiteral("900"));
+    EXPECT_EQ(video.bitrateManual, QStringLiteral("900"));
+
+    // An estimate grows with the size picked over the source's.
+    shown.presetRow = 3;
+    const std::optional<QString> source = followBitratePreset(*item, &video, shown);
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(video.bitrateManual, *source);
+    shown.sizeRow = 5;
+    shown.width = QStringLiteral("1920");
+    shown.height = QStringLiteral("1080");
+    const std::optional<QString> bigger = followBitratePreset(*item, &video, shown);
+    ASSERT_TRUE(bigger.has_value());
+    EXPECT_GT(bigger->toDouble(), source->toDouble());
+
+    for (const char* own : {"DNxHD", "DVVIDEO"}) {
+        SCOPED_TRACE(own);
+        shown.codec = QString::fromLatin1(own);
+        video.bitrateManual = QStringLiteral("36000");
+        EXPECT_EQ(followBitratePreset(*item, &video, shown), std::nullopt);
+        EXPECT_EQ(video.bitrateManual, QStringLiteral("36000"));
+    }
+}
+
 // MP2 brings its bitrate row, DTS its channels unless rows 1 to 3 are
 // picked; other codecs leave both.
 TEST_F(ControlEffectsTest, Mp2AndDtsBringTheirRows)
@@ -193,8 +232,12 @@ TEST_F(ControlEffectsTest, Mp2AndDtsBringTheirRows)
         std::optional<qint64> channelsRow;
     };
     const Case cases[] = {
-        {"MP2", 0, 3, std::nullopt},  {"mp2", 5, 3, std::nullopt},  {"DTS", 0, std::nullopt, 2},
-        {"DTS", 4, std::nullopt, 2},  {"dts", 1, std::nullopt, std::nullopt}, {"DTS", 3, std::nullopt, std::nullopt},
+        {"MP2", 0, 3, std::nullopt},
+        {"mp2", 5, 3, std::nullopt},
+        {"DTS", 0, std::nullopt, 2},
+        {"DTS", 4, std::nullopt, 2},
+        {"dts", 1, std::nullopt, std::nullopt},
+        {"DTS", 3, std::nullopt, std::nullopt},
         {"AC3", 0, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -203,6 +246,40 @@ TEST_F(ControlEffectsTest, Mp2AndDtsBringTheirRows)
         EXPECT_EQ(effect.bitrateRow, c.bitrateRow);
         EXPECT_EQ(effect.channelsRow, c.channelsRow);
     }
+}
+
+// A plain control stores its value into its one field, nothing while
+// loading or without the record; another control is none of them.
+TEST_F(ControlEffectsTest, PlainControlsStoreTheirOneField)
+{
+    const BatchItemPtr item = selectNew();
+    AdvancedObject& advanced = *item->advanced();
+    const ControlRecords records{.item = item.get(), .advanced = &advanced};
+    ControlValue value;
+    value.value = 80;
+    EXPECT_TRUE(storeControlValue(records, ctl::Convert_AdvancedQcompress, value));
+    EXPECT_DOUBLE_EQ(advanced.EncodeOption_Qcompress, 0.8);
+    {
+        const LoadingSettingsScope loading;
+        value.value = 20;
+        EXPECT_TRUE(storeControlValue(records, ctl::Convert_AdvancedQcompress, value));
+    }
+    EXPECT_DOUBLE_EQ(advanced.EncodeOption_Qcompress, 0.8);
+    // The general record is not given: the FOURCC goes nowhere.
+    item->general()->EncodeOption_FOURCC = QStringLiteral("XVID");
+    value.text = QStringLiteral("DIVX");
+    EXPECT_TRUE(storeControlValue(records, ctl::VideoFOURCC, value));
+    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
+    // Rows stored as their text and as their index.
+    value.row = 2;
+    value.rowText = QStringLiteral("2");
+    EXPECT_TRUE(storeControlValue(records, ctl::Convert_GIFLoops, value));
+    EXPECT_TRUE(storeControlValue(records, ctl::VideoBFrames, value));
+    EXPECT_EQ(advanced.EncodeOption_GIFLoops, QStringLiteral("2"));
+    EXPECT_EQ(advanced.EncodeOption_BFrames, 2);
+    // A control with more to do is not among them.
+    EXPECT_FALSE(storeControlValue(records, ctl::VideoResolution, value));
+    EXPECT_FALSE(storeControlValue(records, ctl::Convert_AudioCodec, value));
 }
 
 // A stored audio codec the offered list lacks becomes its second entry,

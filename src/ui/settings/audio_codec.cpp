@@ -10,6 +10,7 @@
 #include "records/advanced_record.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/control_effects.h"
+#include "rules/rule_controls.h"
 #include "ui/settings/passthru_check.h"
 
 namespace kestrova {
@@ -181,17 +182,18 @@ void WindowAudioSettings::showRowsForCodec()
 
 void WindowAudioSettings::Convert_AudioBitrate_Change()
 {
-    storeField(audio(), &AudioObject::bitrate, Convert_AudioBitrate->text());
+    storeControlValue({.audio = audio().get()}, ctl::Convert_AudioBitrate, {.text = Convert_AudioBitrate->text()});
 }
 
 void WindowAudioSettings::Convert_AudioBitrate_KeyUp()
 {
-    storeField(audio(), &AudioObject::bitrate, Convert_AudioBitrate->text());
+    Convert_AudioBitrate_Change();
 }
 
 void WindowAudioSettings::Convert_AudioChannels_Change()
 {
-    storeField(audio(), &AudioObject::channels, Convert_AudioChannels->selectedText());
+    storeControlValue({.audio = audio().get()}, ctl::Convert_AudioChannels,
+                      {.text = Convert_AudioChannels->selectedText()});
     showRowsForCodec();
 }
 

@@ -5,8 +5,8 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "batch/flag_scope.h"
-#include "rules/bitrate_estimate.h"
 #include "rules/control_effects.h"
+#include "rules/rule_controls.h"
 
 namespace kestrova {
 
@@ -79,32 +79,30 @@ void WindowVideoSettings::VideoBitRatePreset_Change()
 
 void WindowVideoSettings::VideoBitrateManual_Change()
 {
-    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
+    storeControlValue({.video = video().get()}, ctl::VideoBitrateManual, {.text = VideoBitrateManual->text()});
 }
 
 void WindowVideoSettings::VideoBitrateManual_KeyUp()
 {
-    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
+    VideoBitrateManual_Change();
 }
 
 void WindowVideoSettings::updateVideoBitrateInWindowSettings()
 {
-    // These codecs take their bitrates from their own lists.
-    if (takesOwnBitrateList(Convert_VideoCodec->selectedText()))
-        return;
     const BatchItemPtr item = m_video.item();
-    const auto record = video();
-    if (!item || !record)
+    if (!item)
         return;
-    const QString size = VideoResolution->selectedRowIndex() < 2
-        ? item->VideoResolution
-        : VideoResolutionX->text() + QLatin1Char('x') + VideoResolutionY->text();
-    const QString rate = VideoFPS->selectedRowIndex() < 1 ? item->VideoFPS : VideoFPS->text();
-    if (const std::optional<QString> text =
-            presetBitrateText(VideoBitRatePreset->selectedRowIndex(), size, rate, *item))
+    const ShownVideoRate shown{.codec = Convert_VideoCodec->selectedText(),
+                               .sizeRow = VideoResolution->selectedRowIndex(),
+                               .width = VideoResolutionX->text(),
+                               .height = VideoResolutionY->text(),
+                               .rateRow = VideoFPS->selectedRowIndex(),
+                               .rate = VideoFPS->text(),
+                               .presetRow = VideoBitRatePreset->selectedRowIndex(),
+                               .bitrate = VideoBitrateManual->text()};
+    const std::optional<QString> text = followBitratePreset(*item, video().get(), shown);
+    if (text && *text != VideoBitrateManual->text())
         VideoBitrateManual->setText(*text);
-    // Stored whatever the loading flag, as the window opens with it.
-    record->bitrateManual = VideoBitrateManual->text();
 }
 
 } // namespace kestrova
