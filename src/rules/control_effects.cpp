@@ -5,6 +5,7 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/bitrate_estimate.h"
@@ -121,6 +122,20 @@ AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow)
     if (sameText(codec, QStringLiteral("DTS")) && (channelsRow > 3 || channelsRow < 1))
         effect.channelsRow = 2;
     return effect;
+}
+
+bool changeAudioCodec(const BatchItem& item, AudioObject* audio, qint64 row, const QString& codec)
+{
+    if (!stores(audio))
+        return false;
+    if (row == 0) {
+        for (const auto& filter : item.EncodeFilterObjects) {
+            if (filter && sameText(filter->filterKind, QStringLiteral("Audio")))
+                return true;
+        }
+    }
+    audio->codec = codec;
+    return false;
 }
 
 namespace {

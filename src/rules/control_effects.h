@@ -105,6 +105,13 @@ struct AudioCodecEffect {
 };
 AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow);
 
+// The audio codec row `row` (its text `codec`) was picked for the audio
+// record `audio` of `item`: the record stores the codec, unless it is
+// stream copy (row 0) while the item has audio filters, which need an
+// encoded stream. Answers whether the choice was refused (the caller tells
+// the user); never while loading or without the record.
+bool changeAudioCodec(const BatchItem& item, AudioObject* audio, qint64 row, const QString& codec);
+
 // The records a change stores into (null where the item has none).
 struct ControlRecords {
     BatchItem* item = nullptr;

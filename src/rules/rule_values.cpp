@@ -7,7 +7,6 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
-#include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
@@ -596,19 +595,8 @@ void RuleValuesHost::audioCodecChanged(BatchItem& item, const RuleControlState& 
         selectRow(ctl::Convert_AudioBitrate, *effect.bitrateRow);
     if (effect.channelsRow)
         selectRow(ctl::Convert_AudioChannels, *effect.channelsRow);
-    if (!store || !audio)
-        return;
-    if (k.selected == 0) {
-        // Refused: audio filters need an encoded stream.
-        for (const auto& filter : item.EncodeFilterObjects) {
-            if (filter && sameText(filter->filterKind, QStringLiteral("Audio"))) {
-                if (m_display)
-                    m_display->refused(item, QStringLiteral("Audio"));
-                return;
-            }
-        }
-    }
-    audio->codec = text;
+    if (store && changeAudioCodec(item, audio.get(), k.selected, text) && m_display)
+        m_display->refused(item, QStringLiteral("Audio"));
 }
 
 void RuleValuesHost::updateVideoBitrate(BatchItem& item)

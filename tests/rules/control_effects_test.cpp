@@ -8,6 +8,7 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/control_effects.h"
@@ -245,6 +246,37 @@ TEST_F(ControlEffectsTest, Mp2AndDtsBringTheirRows)
         const AudioCodecEffect effect = audioCodecFollowUps(QString::fromLatin1(c.codec), c.channels);
         EXPECT_EQ(effect.bitrateRow, c.bitrateRow);
         EXPECT_EQ(effect.channelsRow, c.channelsRow);
+    }
+}
+
+// Stream copy is refused while the item has audio filters, and only then;
+// any other codec is stored.
+TEST_F(ControlEffectsTest, StreamCopyOfAudioWaitsForTheAudioFilters)
+{
+    struct Case {
+        const char* filterKind; // none: no filter
+        qint64 row;
+        const char* codec;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nullptr, 0, "PassThru", false}, {"Audio", 0, "PassThru", true}, {"audio", 0, "PassThru", true},
+        {"Video", 0, "PassThru", false}, {"Audio", 2, "AAC", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filterKind ? c.filterKind : "no filter") + " " + c.codec);
+        const BatchItemPtr item = makeItem(1, 1, c.filterKind ? 1 : 0);
+        if (c.filterKind)
+            item->EncodeFilterObjects.front()->filterKind = QString::fromLatin1(c.filterKind);
+        AudioObject& audio = *item->EncodeAudioStreamsObjects.front();
+        audio.codec = QStringLiteral("MP3");
+        {
+            const LoadingSettingsScope loading;
+            EXPECT_FALSE(changeAudioCodec(*item, &audio, c.row, QString::fromLatin1(c.codec)));
+            EXPECT_EQ(audio.codec, QStringLiteral("MP3"));
+        }
+        EXPECT_EQ(changeAudioCodec(*item, &audio, c.row, QString::fromLatin1(c.codec)), c.refused);
+        EXPECT_EQ(audio.codec, c.refused ? QStringLiteral("MP3") : QString::fromLatin1(c.codec));
     }
 }
 

@@ -40,9 +40,11 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
     const auto record = audio();
     if (!item || !record)
         return;
-    if (row == 0 && CheckPassthruConflicts(*item, QStringLiteral("Audio")))
+    if (changeAudioCodec(*item, record.get(), row, codec)) {
+        // Told as the check tells it.
+        CheckPassthruConflicts(*item, QStringLiteral("Audio"));
         return;
-    record->codec = codec;
+    }
     mainWindowHost().rebuildSettingsList();
 }
 
