@@ -24,6 +24,20 @@ bool stores(const Record* record)
 
 } // namespace
 
+CodecRulesToRun codecRulesAfterSize(const VideoObject* video)
+{
+    CodecRulesToRun run = codecRulesAfterFrameRate(video);
+    run.dvFrameRates = video && video->codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive);
+    return run;
+}
+
+CodecRulesToRun codecRulesAfterFrameRate(const VideoObject* video)
+{
+    CodecRulesToRun run;
+    run.dnxhdBitrates = video && video->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive);
+    return run;
+}
+
 FrameSizeEffect frameSizeOfRow(const QString& row)
 {
     FrameSizeEffect size;

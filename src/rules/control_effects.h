@@ -21,6 +21,16 @@
 
 namespace kestrova {
 
+// The codec rules a size or frame rate change runs first, also while
+// loading, for the codec the video record holds: DNxHD's bitrates follow
+// the size and the rate, DV's frame rates the size.
+struct CodecRulesToRun {
+    bool dnxhdBitrates = false;
+    bool dvFrameRates = false;
+};
+CodecRulesToRun codecRulesAfterSize(const VideoObject* video);
+CodecRulesToRun codecRulesAfterFrameRate(const VideoObject* video);
+
 // A size row of the video window shown in its width and height fields:
 // "1280x720 (HD720)" gives 1280 and 720, "Custom" 100 and 100 to edit,
 // "Original" and "Ignore" empty fields closed to typing.

@@ -497,12 +497,12 @@ void RuleValuesHost::changed(const RuleControl& c)
     const auto advanced = item->advanced();
     const auto general = item->general();
     const RuleControlState& k = control(c);
-    const QString storedCodec = video ? video->codec : QString();
     if (is(c, ctl::VideoResolution)) {
         // The codec's own limits follow the size first, also while loading.
-        if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+        const CodecRulesToRun run = codecRulesAfterSize(video.get());
+        if (run.dnxhdBitrates)
             ApplyDNxHDBitrateRules();
-        if (storedCodec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive))
+        if (run.dvFrameRates)
             ApplyDVFrameRateRules();
         // The size fields follow the row, and the aspect row goes back.
         const FrameSizeEffect size = changeVideoResolution(video.get(), rowText(k));
@@ -515,7 +515,7 @@ void RuleValuesHost::changed(const RuleControl& c)
         if (store && video)
             updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoFPS)) {
-        if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+        if (codecRulesAfterFrameRate(video.get()).dnxhdBitrates)
             ApplyDNxHDBitrateRules();
         // A load changes no other window.
         if (!store)

@@ -100,6 +100,33 @@ TEST_F(ControlEffectsTest, SizeRowsGiveTheirWidthAndHeight)
     EXPECT_EQ(video.resolutionX, QStringLiteral("640"));
 }
 
+// DNxHD's bitrates follow the size and the rate, DV's frame rates the size
+// only; other codecs run no rule of their own.
+TEST_F(ControlEffectsTest, DnxhdAndDvRunTheirRulesAfterASizeOrRate)
+{
+    struct Case {
+        const char* codec;
+        bool dnxhdAfterSize;
+        bool dvAfterSize;
+        bool dnxhdAfterRate;
+    };
+    const Case cases[] = {
+        {"DNxHD", true, false, true},  {"dnxhd", true, false, true}, {"DVVIDEO", false, true, false},
+        {"H264", false, false, false}, {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        VideoObject video;
+        video.codec = QString::fromLatin1(c.codec);
+        EXPECT_EQ(codecRulesAfterSize(&video).dnxhdBitrates, c.dnxhdAfterSize);
+        EXPECT_EQ(codecRulesAfterSize(&video).dvFrameRates, c.dvAfterSize);
+        EXPECT_EQ(codecRulesAfterFrameRate(&video).dnxhdBitrates, c.dnxhdAfterRate);
+        EXPECT_FALSE(codecRulesAfterFrameRate(&video).dvFrameRates);
+    }
+    EXPECT_FALSE(codecRulesAfterSize(nullptr).dnxhdBitrates);
+    EXPECT_FALSE(codecRulesAfterSize(nullptr).dvFrameRates);
+}
+
 // A frame rate of a VOB output brings its DVD standard as the target type;
 // another output's, and any rate while loading, only the rate or nothing.
 TEST_F(ControlEffectsTest, AVobRateBringsItsDvdStandard)

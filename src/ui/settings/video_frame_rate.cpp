@@ -15,8 +15,7 @@ namespace kestrova {
 void WindowVideoSettings::VideoFPS_Change()
 {
     const BatchItemPtr item = m_video.item();
-    const auto record = video();
-    if (record && record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive)) {
+    if (codecRulesAfterFrameRate(video().get()).dnxhdBitrates) {
         // The rules read the rate shown here, for the window's item.
         const RuleItemScope given(item);
         rulesHost().picked(ctl::VideoFPS, VideoFPS->text());

@@ -92,16 +92,13 @@ void WindowVideoSettings::VideoResolution_Change()
     // The codec's own limits follow the size first, also while loading; the
     // rules read the row shown here.
     const QString row = VideoResolution->selectedText();
-    if (const auto record = video()) {
-        const bool dnxhd = record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive);
-        const bool dv = record->codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive);
+    if (const CodecRulesToRun run = codecRulesAfterSize(video().get()); run.dnxhdBitrates || run.dvFrameRates) {
         // The rules act on the window's item.
         const RuleItemScope given(m_video.item());
-        if (dnxhd || dv)
-            rulesHost().picked(ctl::VideoResolution, row);
-        if (dnxhd)
+        rulesHost().picked(ctl::VideoResolution, row);
+        if (run.dnxhdBitrates)
             ApplyDNxHDBitrateRules();
-        if (dv)
+        if (run.dvFrameRates)
             ApplyDVFrameRateRules();
     }
     // The row's own stores, then the fields it fills (whose handlers store
