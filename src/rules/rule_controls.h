@@ -22,6 +22,12 @@ inline constexpr RuleControl VideoQVideo{RuleWindow::Video, "VideoQVideo"};
 inline constexpr RuleControl VideoBitRatePreset{RuleWindow::Video, "VideoBitRatePreset"};
 inline constexpr RuleControl Convert_VideoPixFormat{RuleWindow::Video, "Convert_VideoPixFormat"};
 inline constexpr RuleControl Convert_VideoForceCBR{RuleWindow::Video, "Convert_VideoForceCBR"};
+// Set by the handlers of the controls above, not by the rules.
+inline constexpr RuleControl VideoResolutionX{RuleWindow::Video, "VideoResolutionX"};
+inline constexpr RuleControl VideoResolutionY{RuleWindow::Video, "VideoResolutionY"};
+inline constexpr RuleControl Convert_ASpectratio{RuleWindow::Video, "Convert_ASpectratio"};
+inline constexpr RuleControl VideoBufsize{RuleWindow::Video, "VideoBufsize"};
+inline constexpr RuleControl VideoMaxrate{RuleWindow::Video, "VideoMaxrate"};
 
 // Audio settings window.
 inline constexpr RuleControl Convert_AudioSync{RuleWindow::Audio, "Convert_AudioSync"};

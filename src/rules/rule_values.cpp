@@ -7,11 +7,11 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
-#include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/bitrate_estimate.h"
+#include "rules/control_effects.h"
 #include "rules/control_rows.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_frames.h"
@@ -497,124 +497,70 @@ void RuleValuesHost::changed(const RuleControl& c)
     const auto advanced = item->advanced();
     const auto general = item->general();
     const RuleControlState& k = control(c);
-    const QString storedCodec = video ? video->codec : QString();
     if (is(c, ctl::VideoResolution)) {
         // The codec's own limits follow the size first, also while loading.
-        if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+        const CodecRulesToRun run = codecRulesAfterSize(video.get());
+        if (run.dnxhdBitrates)
             ApplyDNxHDBitrateRules();
-        if (storedCodec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive))
+        if (run.dvFrameRates)
             ApplyDVFrameRateRules();
-        const QString row = rowText(k);
-        QString x, y;
-        if (sameText(row, QStringLiteral("Custom"))) {
-            x = y = QStringLiteral("100");
-        } else if (!row.isEmpty() && !sameText(row, QStringLiteral("Original"))
-                   && !sameText(row, QStringLiteral("Ignore"))) {
-            x = row.section(QLatin1Char('x'), 0, 0);
-            y = row.section(QLatin1Char('x'), 1).section(QLatin1Char(' '), 0, 0);
+        // The size fields follow the row, and the aspect row goes back.
+        const FrameSizeEffect size = changeVideoResolution(video.get(), rowText(k));
+        for (const auto& [field, text] :
+             {std::pair{ctl::VideoResolutionX, size.width}, std::pair{ctl::VideoResolutionY, size.height}}) {
+            control(field).enabled = size.editable;
+            control(field).text = text;
         }
-        if (!store || !video)
-            return;
-        video->resolutionX = x;
-        video->resolutionY = y;
-        video->aspectratio = 1;
-        video->resolution = row;
-        updateVideoBitrate(*item);
+        control(ctl::Convert_ASpectratio).selected = size.aspectRow;
+        if (store && video)
+            updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoFPS)) {
-        if (storedCodec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+        if (codecRulesAfterFrameRate(video.get()).dnxhdBitrates)
             ApplyDNxHDBitrateRules();
         // A load changes no other window.
         if (!store)
             return;
-        if (item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
-            // The DVD standard follows the frame rate (shown as well: the
-            // window's handler leaves the other window alone while loading).
-            for (const auto& [standard, row] : {std::pair{"PAL", 1}, std::pair{"NTSC", 2}}) {
-                if (!k.text.contains(QLatin1String(standard), Qt::CaseInsensitive))
-                    continue;
-                shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, row));
-                selectRow(ctl::VideoTargetsType, row);
-            }
+        // The DVD standard follows the frame rate (shown as well: the
+        // window's handler leaves the other window alone while loading).
+        if (const FrameRateEffect effect = changeVideoFrameRate(*item, video.get(), k.text); effect.targetTypeRow) {
+            shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, *effect.targetTypeRow));
+            selectRow(ctl::VideoTargetsType, *effect.targetTypeRow);
         }
-        if (video)
-            video->fps = k.text;
         updateVideoBitrate(*item);
-    } else if (is(c, ctl::VideoBitrateManual)) {
-        if (store && video)
-            video->bitrateManual = k.text;
     } else if (is(c, ctl::VideoCRF) || is(c, ctl::VideoQVideo)) {
         const bool crf = is(c, ctl::VideoCRF);
-        const qint64 v = k.value;
-        if (v != -1)
-            setValue(crf ? ctl::VideoQVideo : ctl::VideoCRF, -1);
-        if (store && video)
-            (crf ? video->CRF : video->QVideo) = v;
+        const RuleControl& other = crf ? ctl::VideoQVideo : ctl::VideoCRF;
+        const QualityEffect effect =
+            videoQualityChange(crf ? &VideoObject::CRF : &VideoObject::QVideo, k.value, control(other).value,
+                               control(ctl::VideoBitRatePreset).selected);
+        if (effect.presetOpen)
+            control(ctl::VideoBitRatePreset).enabled = *effect.presetOpen;
+        if (effect.bitrateOpen)
+            control(ctl::VideoBitrateManual).enabled = *effect.bitrateOpen;
+        if (effect.rateLimitsOpen)
+            control(ctl::VideoBufsize).enabled = control(ctl::VideoMaxrate).enabled = true;
+        if (effect.otherOff)
+            setValue(other, -1);
+        effect.store(video.get());
     } else if (is(c, ctl::VideoBitRatePreset)) {
-        if (!store || !video)
-            return;
-        video->bitratePreset = k.selected;
-        updateVideoBitrate(*item);
-    } else if (is(c, ctl::Convert_VideoPixFormat)) {
+        const BitratePresetEffect effect = changeBitratePreset(video.get(), k.selected);
+        control(ctl::VideoBitrateManual).enabled = effect.bitrateOpen;
+        control(ctl::VideoBufsize).enabled = control(ctl::VideoMaxrate).enabled = effect.rateLimitsOpen;
         if (store && video)
-            video->PixelFormat = rowText(k);
-    } else if (is(c, ctl::Convert_VideoForceCBR)) {
-        if (store && video)
-            video->CBRMode = k.checked;
-    } else if (c.window == RuleWindow::Audio) {
-        audioChanged(*item, c, k, store);
-    } else if (is(c, ctl::VideoFOURCC)) {
-        if (store && general)
-            general->EncodeOption_FOURCC = k.text;
-    } else if (is(c, ctl::VideoTargetsType)) {
-        if (store && general)
-            general->EncodeOption_TargetType = k.rows.value(k.selected);
-    } else if (is(c, ctl::Convert_H264Bitstream)) {
-        if (store && general)
-            general->EncodeOption_H264Bitstream = k.checked;
-    } else if (store && advanced) {
-        AdvancedObject& a = *advanced;
-        if (is(c, ctl::Convert_AdvancedTrellis))
-            a.EncodeOption_Trellis = k.selected;
-        else if (is(c, ctl::VideoGOPSize))
-            a.EncodeOption_GOPSize = k.text;
-        else if (is(c, ctl::Convert_AdvancedGOPAutoSet))
-            a.EncodeOption_GOPAutoSet = k.checked;
-        else if (is(c, ctl::Convert_AdvancedGOPAutoMultiplier))
-            a.EncodeOption_AutoGOPMultiplier = k.selected;
-        else if (is(c, ctl::VideoRCLookAhead))
-            a.EncodeOption_RCLookAhead = k.text;
-        else if (is(c, ctl::VideoMotionEstimation))
-            a.EncodeOption_MotionEstimation = k.selected;
-        else if (is(c, ctl::VideoBFrames))
-            a.EncodeOption_BFrames = k.selected;
-        else if (is(c, ctl::VideoMBD))
-            a.EncodeOption_MBD = k.selected;
-        else if (is(c, ctl::Convert_AdvancedLoop))
-            a.EncodeOption_Loop = k.checked;
-        else if (is(c, ctl::Convert_AdvancedCopyTimestamp))
-            a.EncodeOption_CopyTimestamp = k.checked;
-        else if (is(c, ctl::Convert_AdvancedILDCT))
-            a.EncodeOption_ILDCT = k.checked;
-        else if (is(c, ctl::VideoKeyintMin))
-            a.EncodeOption_KeyintMin = k.value;
-        else if (is(c, ctl::Convert_AdvancedQcompress))
-            a.EncodeOption_Qcompress = double(k.value) / 100.0;
-        else if (is(c, ctl::Convert_AdvancedQDiff))
-            a.EncodeOption_QDiff = double(k.value);
-        else if (is(c, ctl::Convert_GIFLoops))
-            a.EncodeOption_GIFLoops = k.rows.value(k.selected);
-        else if (is(c, ctl::VideoDirectPrediction))
-            a.EncodeOption_DirectPrediction = k.selected;
-        else if (is(c, ctl::Videox264ForceConstantFPS))
-            a.EncodeOption_264ForceConstantFPS = k.checked;
-        else if (is(c, ctl::VideoX265EMRange))
-            a.EncodeOption_265EMRange = k.value;
-        else if (is(c, ctl::VideoX265ME))
-            a.EncodeOption_265ME = k.selected;
-        else if (is(c, ctl::VideoX265SUBME))
-            a.EncodeOption_265SUBME = k.selected;
-        else if (is(c, ctl::Videox265Preset))
-            a.EncodeOption_265Preset = k.selected;
+            updateVideoBitrate(*item);
+    } else if (is(c, ctl::Convert_AudioCodec)) {
+        audioCodecChanged(*item, k, store);
+    } else {
+        auto& streams = item->EncodeAudioStreamsObjects;
+        const auto audio = m_audio >= 0 && m_audio < qint64(streams.size()) ? streams[size_t(m_audio)] : nullptr;
+        const ControlRecords records{.item = item.get(),
+                                     .video = video.get(),
+                                     .audio = audio.get(),
+                                     .general = general.get(),
+                                     .advanced = advanced.get()};
+        storeControlValue(
+            records, c,
+            {.row = k.selected, .rowText = rowText(k), .text = k.text, .value = k.value, .checked = k.checked});
     }
 }
 
@@ -633,69 +579,43 @@ bool RuleValuesHost::takenByAudioCodec(const RuleControl& c, const QString& row)
     return audioCodecTakesRow(codec, list, row, libopus);
 }
 
-void RuleValuesHost::audioChanged(BatchItem& item, const RuleControl& c, const RuleControlState& k, bool store)
+void RuleValuesHost::audioCodecChanged(BatchItem& item, const RuleControlState& k, bool store)
 {
     auto& streams = item.EncodeAudioStreamsObjects;
     const auto audio = m_audio >= 0 && m_audio < qint64(streams.size()) ? streams[size_t(m_audio)] : nullptr;
-    if (is(c, ctl::Convert_AudioSync)) {
-        if (store)
-            item.EncodeAudioSyncType = k.selected;
-        return;
+    const QString text = rowText(k);
+    for (const RuleControl& list :
+         {ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate, ctl::Convert_AudioChannels}) {
+        const RuleControlState& shown = control(list);
+        if (shown.selected > 0 && !takenByAudioCodec(list, shown.text))
+            selectRow(list, 0);
     }
-    if (is(c, ctl::Convert_AudioCodec)) {
-        const QString text = rowText(k);
-        for (const RuleControl& list :
-             {ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate, ctl::Convert_AudioChannels}) {
-            const RuleControlState& shown = control(list);
-            if (shown.selected > 0 && !takenByAudioCodec(list, shown.text))
-                selectRow(list, 0);
-        }
-        if (sameText(text, QStringLiteral("mp2")))
-            selectRow(ctl::Convert_AudioBitrate, 3);
-        const RuleControlState& channels = control(ctl::Convert_AudioChannels);
-        if (sameText(text, QStringLiteral("DTS")) && (channels.selected > 3 || channels.selected < 1))
-            selectRow(ctl::Convert_AudioChannels, 2);
-        if (!store || !audio)
-            return;
-        if (k.selected == 0) {
-            // Refused: audio filters need an encoded stream.
-            for (const auto& filter : item.EncodeFilterObjects) {
-                if (filter && sameText(filter->filterKind, QStringLiteral("Audio"))) {
-                    if (m_display)
-                        m_display->refused(item, QStringLiteral("Audio"));
-                    return;
-                }
-            }
-        }
-        audio->codec = text;
-        return;
-    }
-    if (!store || !audio)
-        return;
-    if (is(c, ctl::Convert_AudioSampleRate))
-        audio->sampelrate = k.text;
-    else if (is(c, ctl::Convert_AudioBitrate))
-        audio->bitrate = k.text;
-    else if (is(c, ctl::Convert_AudioChannels))
-        audio->channels = k.text;
+    const AudioCodecEffect effect = audioCodecFollowUps(text, control(ctl::Convert_AudioChannels).selected);
+    if (effect.bitrateRow)
+        selectRow(ctl::Convert_AudioBitrate, *effect.bitrateRow);
+    if (effect.channelsRow)
+        selectRow(ctl::Convert_AudioChannels, *effect.channelsRow);
+    if (store && changeAudioCodec(item, audio.get(), k.selected, text) && m_display)
+        m_display->refused(item, QStringLiteral("Audio"));
 }
 
 void RuleValuesHost::updateVideoBitrate(BatchItem& item)
 {
-    // These codecs take their bitrates from their own lists.
-    const auto video = item.video();
-    if (!video || takesOwnBitrateList(selectedText(ctl::Convert_VideoCodec)))
-        return;
     RuleControlState& manual = control(ctl::VideoBitrateManual);
-    const QString size = control(ctl::VideoResolution).selected < 2
-        ? item.VideoResolution
-        : video->resolutionX + QLatin1Char('x') + video->resolutionY;
+    const auto video = item.video();
     const RuleControlState& fps = control(ctl::VideoFPS);
-    const QString rate = fps.selected < 1 ? item.VideoFPS : fps.text;
-    if (const std::optional<QString> text =
-            presetBitrateText(control(ctl::VideoBitRatePreset).selected, size, rate, item))
-        manual.text = *text;
-    video->bitrateManual = manual.text;
+    const ShownVideoRate now{.codec = selectedText(ctl::Convert_VideoCodec),
+                             .sizeRow = control(ctl::VideoResolution).selected,
+                             .width = video ? video->resolutionX : QString(),
+                             .height = video ? video->resolutionY : QString(),
+                             .rateRow = fps.selected,
+                             .rate = fps.text,
+                             .presetRow = control(ctl::VideoBitRatePreset).selected,
+                             .bitrate = manual.text};
+    const std::optional<QString> text = followBitratePreset(item, video.get(), now);
+    if (!text)
+        return;
+    manual.text = *text;
     // Shown as well: the window's handlers leave the field alone while loading.
     RuleSet set = setOf(RuleTraceEntry::Kind::SetText, ctl::VideoBitrateManual);
     set.text = manual.text;

@@ -134,7 +134,7 @@ private:
     void select(const RuleControl& c, qint64 row);
     void changed(const RuleControl& c);
     bool takenByAudioCodec(const RuleControl& c, const QString& row);
-    void audioChanged(BatchItem& item, const RuleControl& c, const RuleControlState& k, bool store);
+    void audioCodecChanged(BatchItem& item, const RuleControlState& k, bool store);
     void updateVideoBitrate(BatchItem& item);
 
     RuleDisplay* m_display = nullptr;

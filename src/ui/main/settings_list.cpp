@@ -25,6 +25,7 @@
 #include "records/advanced_record.h"
 #include "records/chapters_record.h"
 #include "records/metadata_record.h"
+#include "rules/control_effects.h"
 #include "tools/trim_frames.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
@@ -185,21 +186,12 @@ void openGeneralOptions()
     showIfHidden(settings);
 }
 
-bool BuildSettingsList()
+namespace {
+
+// The summary's rows of `item`, as it stands.
+void listSettingsOf(MainWindow& window, const BatchItem& item)
 {
-    MainWindow* window = mainWindow();
-    // A selection that names no item (any more) is none.
-    if (batchListView().SelectedBatchIndex == -1 || !window
-        || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        return false;
-    OwnerDrawList& list = *window->SettingsListbox;
-    if (window->ClickedRow == -1) {
-        list.deleteAllRows();
-        list.addRow(QString());
-        list.setCellText(list.lastIndex(), 1, QString());
-        return false;
-    }
-    const BatchItem& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
+    OwnerDrawList& list = *window.SettingsListbox;
     list.deleteAllRows();
     const auto addRow = [&list](const QString& caption, const QString& tag, const QString& codec = QString()) {
         list.addRow(QString());
@@ -222,19 +214,11 @@ bool BuildSettingsList()
         const VideoObject& video = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
         addRow(QStringLiteral(" Video (") + video.codec + QStringLiteral(")"), QStringLiteral("V0"));
     }
-    if (!item.EncodeAudioStreamsObjects.empty()) {
-        const PopupMenuAdv& codecs = *WindowAudioSettings::instance().Convert_AudioCodec;
-        for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
-            AudioObject& audio = requireObject(item.EncodeAudioStreamsObjects[i], "null audio record");
-            bool offered = false;
-            for (int r = 0; r < codecs.rowCount() && !offered; ++r)
-                offered = sameText(codecs.rowText(r), audio.codec);
-            if (!offered && codecs.rowCount() >= 2)
-                audio.codec = codecs.rowText(1);
-            addRow(QStringLiteral(" Audio ") + QString::number(i + 1) + QStringLiteral(" (") + audio.codec
-                       + QStringLiteral(")"),
-                   QStringLiteral("A") + QString::number(i), audio.codec.isNull() ? QString("") : audio.codec);
-        }
+    for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
+        const AudioObject& audio = requireObject(item.EncodeAudioStreamsObjects[i], "null audio record");
+        addRow(QStringLiteral(" Audio ") + QString::number(i + 1) + QStringLiteral(" (") + audio.codec
+                   + QStringLiteral(")"),
+               QStringLiteral("A") + QString::number(i), audio.codec.isNull() ? QString("") : audio.codec);
     }
     for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
         const SubtitleObject& subtitle = requireObject(item.EncodeSubtitleObjects[j], "null subtitle record");
@@ -246,6 +230,40 @@ bool BuildSettingsList()
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[j], "null filter record");
         addRow(QStringLiteral(" ") + filter.filterType, QStringLiteral("F") + QString::number(j));
     }
+}
+
+// The rows of the audio window's codec list.
+QStringList offeredAudioCodecs()
+{
+    const PopupMenuAdv& codecs = *WindowAudioSettings::instance().Convert_AudioCodec;
+    QStringList rows;
+    for (int r = 0; r < codecs.rowCount(); ++r)
+        rows << codecs.rowText(r);
+    return rows;
+}
+
+} // namespace
+
+bool BuildSettingsList()
+{
+    MainWindow* window = mainWindow();
+    // A selection that names no item (any more) is none.
+    if (batchListView().SelectedBatchIndex == -1 || !window
+        || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        return false;
+    OwnerDrawList& list = *window->SettingsListbox;
+    if (window->ClickedRow == -1) {
+        list.deleteAllRows();
+        list.addRow(QString());
+        list.setCellText(list.lastIndex(), 1, QString());
+        return false;
+    }
+    BatchItem& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
+    // The audio codecs are the ones the audio window offers before the
+    // summary lists them.
+    if (!item.EncodeAudioStreamsObjects.empty())
+        fitAudioCodecsToOffered(item, offeredAudioCodecs());
+    listSettingsOf(*window, item);
 
     window->BatchListBox->invalidateCell(int(batchListView().SelectedBatchIndex));
     window->CanvasPresetSelectorLeftPage->invalidate();

@@ -14,6 +14,8 @@
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "rules/control_effects.h"
+#include "rules/rule_controls.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -354,11 +356,9 @@ void WindowAdvancedSettings::VideoNoHW_Action()
 
 void WindowAdvancedSettings::Convert_H264Bitstream_Action()
 {
-    if (LoadingSettings)
-        return;
     const BatchItemPtr item = m_item.item();
-    if (const auto general = item ? item->general() : nullptr)
-        general->EncodeOption_H264Bitstream = Convert_H264Bitstream->value();
+    storeControlValue({.general = item ? item->general().get() : nullptr}, ctl::Convert_H264Bitstream,
+                      {.checked = Convert_H264Bitstream->value()});
 }
 
 } // namespace kestrova

@@ -7,9 +7,10 @@
 
 #include "app/main_window_host.h"
 #include "batch/flag_scope.h"
-#include "batch/text_compare.h"
 #include "records/advanced_record.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/control_effects.h"
+#include "rules/rule_controls.h"
 #include "ui/settings/passthru_check.h"
 
 namespace kestrova {
@@ -28,22 +29,22 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
 
     const QString codec = Convert_AudioCodec->selectedText();
     showRowsForCodec();
-    if (sameText(codec, QStringLiteral("mp2")))
-        Convert_AudioBitrate->setSelectedRowIndex(3);
-    if (sameText(codec, QStringLiteral("DTS"))) {
-        const int channels = Convert_AudioChannels->selectedRowIndex();
-        if (channels > 3 || channels < 1)
-            Convert_AudioChannels->setSelectedRowIndex(2);
-    }
+    const AudioCodecEffect effect = audioCodecFollowUps(codec, Convert_AudioChannels->selectedRowIndex());
+    if (effect.bitrateRow)
+        Convert_AudioBitrate->setSelectedRowIndex(int(*effect.bitrateRow));
+    if (effect.channelsRow)
+        Convert_AudioChannels->setSelectedRowIndex(int(*effect.channelsRow));
     if (LoadingSettings)
         return;
     const BatchItemPtr item = m_audio.item();
     const auto record = audio();
     if (!item || !record)
         return;
-    if (row == 0 && CheckPassthruConflicts(*item, QStringLiteral("Audio")))
+    if (changeAudioCodec(*item, record.get(), row, codec)) {
+        // Told as the check tells it.
+        CheckPassthruConflicts(*item, QStringLiteral("Audio"));
         return;
-    record->codec = codec;
+    }
     mainWindowHost().rebuildSettingsList();
 }
 
@@ -183,17 +184,18 @@ void WindowAudioSettings::showRowsForCodec()
 
 void WindowAudioSettings::Convert_AudioBitrate_Change()
 {
-    storeField(audio(), &AudioObject::bitrate, Convert_AudioBitrate->text());
+    storeControlValue({.audio = audio().get()}, ctl::Convert_AudioBitrate, {.text = Convert_AudioBitrate->text()});
 }
 
 void WindowAudioSettings::Convert_AudioBitrate_KeyUp()
 {
-    storeField(audio(), &AudioObject::bitrate, Convert_AudioBitrate->text());
+    Convert_AudioBitrate_Change();
 }
 
 void WindowAudioSettings::Convert_AudioChannels_Change()
 {
-    storeField(audio(), &AudioObject::channels, Convert_AudioChannels->selectedText());
+    storeControlValue({.audio = audio().get()}, ctl::Convert_AudioChannels,
+                      {.text = Convert_AudioChannels->selectedText()});
     showRowsForCodec();
 }
 

@@ -5,8 +5,8 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "batch/flag_scope.h"
-#include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "rules/control_effects.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
@@ -92,45 +92,25 @@ void WindowVideoSettings::VideoResolution_Change()
     // The codec's own limits follow the size first, also while loading; the
     // rules read the row shown here.
     const QString row = VideoResolution->selectedText();
-    if (const auto record = video()) {
-        const bool dnxhd = record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive);
-        const bool dv = record->codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive);
+    if (const CodecRulesToRun run = codecRulesAfterSize(video().get()); run.dnxhdBitrates || run.dvFrameRates) {
         // The rules act on the window's item.
         const RuleItemScope given(m_video.item());
-        if (dnxhd || dv)
-            rulesHost().picked(ctl::VideoResolution, row);
-        if (dnxhd)
+        rulesHost().picked(ctl::VideoResolution, row);
+        if (run.dnxhdBitrates)
             ApplyDNxHDBitrateRules();
-        if (dv)
+        if (run.dvFrameRates)
             ApplyDVFrameRateRules();
     }
-    if (sameText(row, QStringLiteral("Original")) || sameText(row, QStringLiteral("Ignore"))) {
-        VideoResolutionX->setText(QString());
-        VideoResolutionY->setText(QString());
-        VideoResolutionX->setEnabled(false);
-        VideoResolutionY->setEnabled(false);
-    } else if (sameText(row, QStringLiteral("Custom"))) {
-        VideoResolutionX->setEnabled(true);
-        VideoResolutionY->setEnabled(true);
-        VideoResolutionX->setText(QStringLiteral("100"));
-        VideoResolutionY->setText(QStringLiteral("100"));
-    } else {
-        // "1280x720 (HD720)": the width before the "x", the height after it
-        // without its label.
-        VideoResolutionX->setEnabled(true);
-        VideoResolutionY->setEnabled(true);
-        const qsizetype x = row.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-        QString height = x < 0 ? row : row.mid(x + 1);
-        VideoResolutionX->setText(x < 0 ? QString() : row.left(x));
-        const qsizetype label = height.indexOf(QLatin1Char('('));
-        if (label >= 0)
-            height = height.left(qMax<qsizetype>(0, label - 1));
-        VideoResolutionY->setText(height);
-    }
-    Convert_ASpectratio->setSelectedRowIndex(1);
+    // The row's own stores, then the fields it fills (whose handlers store
+    // the same again).
+    const FrameSizeEffect size = changeVideoResolution(video().get(), row);
+    VideoResolutionX->setEnabled(size.editable);
+    VideoResolutionY->setEnabled(size.editable);
+    VideoResolutionX->setText(size.width);
+    VideoResolutionY->setText(size.height);
+    Convert_ASpectratio->setSelectedRowIndex(int(size.aspectRow));
     if (LoadingSettings)
         return;
-    storeField(video(), &VideoObject::resolution, row);
     updateVideoBitrateInWindowSettings();
 }
 

@@ -5,7 +5,8 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "batch/flag_scope.h"
-#include "rules/bitrate_estimate.h"
+#include "rules/control_effects.h"
+#include "rules/rule_controls.h"
 
 namespace kestrova {
 
@@ -21,23 +22,21 @@ void WindowVideoSettings::qualitySliderChanged(SliderHUD* self, SliderHUD* other
     const qint64 v = self->value();
     self->setSliderName(v == -1 ? QStringLiteral("Off") : QString());
     self->update();
-    if (v != -1) {
+    const QualityEffect effect = videoQualityChange(field, v, other->value(), VideoBitRatePreset->selectedRowIndex());
+    if (effect.otherOff)
         other->setValue(-1);
-        VideoBitRatePreset->setEnabled(false);
-        VideoBitrateManual->setEnabled(false);
-        VideoBufsize->setEnabled(true);
-        VideoMaxrate->setEnabled(true);
-        setLabelColor(BitratePresetLabel, kDimmedLabel);
-        setLabelColor(BitrateLabel, kDimmedLabel);
-    } else if (other->value() == -1) {
-        VideoBitRatePreset->setEnabled(true);
-        setLabelColor(BitratePresetLabel, kPlainLabel);
-        setLabelColor(BitrateLabel, kPlainLabel);
-        VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);
+    if (effect.presetOpen) {
+        VideoBitRatePreset->setEnabled(*effect.presetOpen);
+        setLabelColor(BitratePresetLabel, *effect.presetOpen ? kPlainLabel : kDimmedLabel);
+        setLabelColor(BitrateLabel, *effect.presetOpen ? kPlainLabel : kDimmedLabel);
+    }
+    if (effect.bitrateOpen)
+        VideoBitrateManual->setEnabled(*effect.bitrateOpen);
+    if (effect.rateLimitsOpen) {
         VideoBufsize->setEnabled(true);
         VideoMaxrate->setEnabled(true);
     }
-    storeField(video(), field, v);
+    effect.store(video().get());
 }
 
 void WindowVideoSettings::VideoCRF_valueChanged()
@@ -69,43 +68,41 @@ void WindowVideoSettings::showRateControlFor(bool codecTakesQuality, bool encode
 
 void WindowVideoSettings::VideoBitRatePreset_Change()
 {
-    VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);
-    VideoBufsize->setEnabled(true);
-    VideoMaxrate->setEnabled(true);
+    const BitratePresetEffect effect = changeBitratePreset(video().get(), VideoBitRatePreset->selectedRowIndex());
+    VideoBitrateManual->setEnabled(effect.bitrateOpen);
+    VideoBufsize->setEnabled(effect.rateLimitsOpen);
+    VideoMaxrate->setEnabled(effect.rateLimitsOpen);
     if (LoadingSettings)
         return;
-    storeField(video(), &VideoObject::bitratePreset, qint64(VideoBitRatePreset->selectedRowIndex()));
     updateVideoBitrateInWindowSettings();
 }
 
 void WindowVideoSettings::VideoBitrateManual_Change()
 {
-    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
+    storeControlValue({.video = video().get()}, ctl::VideoBitrateManual, {.text = VideoBitrateManual->text()});
 }
 
 void WindowVideoSettings::VideoBitrateManual_KeyUp()
 {
-    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
+    VideoBitrateManual_Change();
 }
 
 void WindowVideoSettings::updateVideoBitrateInWindowSettings()
 {
-    // These codecs take their bitrates from their own lists.
-    if (takesOwnBitrateList(Convert_VideoCodec->selectedText()))
-        return;
     const BatchItemPtr item = m_video.item();
-    const auto record = video();
-    if (!item || !record)
+    if (!item)
         return;
-    const QString size = VideoResolution->selectedRowIndex() < 2
-        ? item->VideoResolution
-        : VideoResolutionX->text() + QLatin1Char('x') + VideoResolutionY->text();
-    const QString rate = VideoFPS->selectedRowIndex() < 1 ? item->VideoFPS : VideoFPS->text();
-    if (const std::optional<QString> text =
-            presetBitrateText(VideoBitRatePreset->selectedRowIndex(), size, rate, *item))
+    const ShownVideoRate shown{.codec = Convert_VideoCodec->selectedText(),
+                               .sizeRow = VideoResolution->selectedRowIndex(),
+                               .width = VideoResolutionX->text(),
+                               .height = VideoResolutionY->text(),
+                               .rateRow = VideoFPS->selectedRowIndex(),
+                               .rate = VideoFPS->text(),
+                               .presetRow = VideoBitRatePreset->selectedRowIndex(),
+                               .bitrate = VideoBitrateManual->text()};
+    const std::optional<QString> text = followBitratePreset(*item, video().get(), shown);
+    if (text && *text != VideoBitrateManual->text())
         VideoBitrateManual->setText(*text);
-    // Stored whatever the loading flag, as the window opens with it.
-    record->bitrateManual = VideoBitrateManual->text();
 }
 
 } // namespace kestrova

@@ -60,6 +60,7 @@ public:
 
     using Row = AdvancedWindowRow;
     static std::span<const Row> controlTable();
+    static constexpr RuleWindow kRuleWindow = RuleWindow::Advanced;
 
     // One row of the page selector: its text, the page it shows and the
     // window title of that page.

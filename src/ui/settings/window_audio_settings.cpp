@@ -1,6 +1,8 @@
 #include "ui/settings/window_audio_settings.h"
 
 #include "batch/editing_selection.h"
+#include "rules/control_effects.h"
+#include "rules/rule_controls.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 
@@ -120,7 +122,8 @@ void WindowAudioSettings::Convert_AudioMetaDataName_TextChange()
 
 void WindowAudioSettings::Convert_AudioSampleRate_Change()
 {
-    storeField(audio(), &AudioObject::sampelrate, Convert_AudioSampleRate->selectedText());
+    storeControlValue({.audio = audio().get()}, ctl::Convert_AudioSampleRate,
+                      {.text = Convert_AudioSampleRate->selectedText()});
     showRowsForCodec(); // a bitrate window may depend on the rate
 }
 
@@ -152,7 +155,8 @@ void WindowAudioSettings::Convert_AudioSplitChannels_Action()
 
 void WindowAudioSettings::Convert_AudioSync_Change()
 {
-    storeField(m_audio.item(), &BatchItem::EncodeAudioSyncType, qint64(Convert_AudioSync->selectedRowIndex()));
+    storeControlValue({.item = m_audio.item().get()}, ctl::Convert_AudioSync,
+                      {.row = Convert_AudioSync->selectedRowIndex(), .rowText = Convert_AudioSync->selectedText()});
 }
 
 void WindowAudioSettings::aimAtSelectedItemIfNone()

@@ -9,6 +9,8 @@
 #include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
 #include "records/general_record.h"
+#include "rules/control_effects.h"
+#include "rules/rule_controls.h"
 #include "ui/settings/window_stream_settings.h"
 
 #include <cmath>
@@ -106,7 +108,7 @@ void WindowSettings::Convert_ForceQTCompatibility_Action()
 
 void WindowSettings::VideoFOURCC_TextChange()
 {
-    storeField(general(), &GeneralObject::EncodeOption_FOURCC, VideoFOURCC->text());
+    storeControlValue({.general = general().get()}, ctl::VideoFOURCC, {.text = VideoFOURCC->text()});
 }
 
 void WindowSettings::VideoBrand_TextChange()
@@ -136,8 +138,8 @@ void WindowSettings::VideoUserencodeOptions_TextChange()
 
 void WindowSettings::VideoTargetsType_Change()
 {
-    // "Disable" is stored as that word.
-    storeField(general(), &GeneralObject::EncodeOption_TargetType, VideoTargetsType->selectedText());
+    storeControlValue({.general = general().get()}, ctl::VideoTargetsType,
+                      {.row = VideoTargetsType->selectedRowIndex(), .rowText = VideoTargetsType->selectedText()});
 }
 
 void WindowSettings::Convert_SetEncodeandTagedDate_Change()
@@ -246,9 +248,8 @@ void WindowSettings::setTargetTypeOf(const BatchItemPtr& item, int row)
         VideoTargetsType->setSelectedRowIndex(row);
         return;
     }
-    const auto record = item ? item->general() : nullptr;
-    if (record && !LoadingSettings)
-        record->EncodeOption_TargetType = VideoTargetsType->rowText(row);
+    storeControlValue({.general = item ? item->general().get() : nullptr}, ctl::VideoTargetsType,
+                      {.row = row, .rowText = VideoTargetsType->rowText(row)});
 }
 
 void WindowSettings::setFourccOf(const BatchItemPtr& item, const QString& fourcc)

@@ -2,7 +2,9 @@
 
 #include "controls/list_events.h"
 #include "records/general_record.h"
+#include "rules/control_effects.h"
 #include "rules/control_rows.h"
+#include "rules/rule_controls.h"
 #include "ui/settings/choice_availability.h"
 
 #include <QKeyEvent>
@@ -164,7 +166,8 @@ void WindowVideoSettings::VideoVSync_Change()
 
 void WindowVideoSettings::Convert_VideoForceCBR_Action()
 {
-    storeField(video(), &VideoObject::CBRMode, Convert_VideoForceCBR->value());
+    storeControlValue({.video = video().get()}, ctl::Convert_VideoForceCBR,
+                      {.checked = Convert_VideoForceCBR->value()});
 }
 
 void WindowVideoSettings::Convert_VideoForceFrameRate_Action()
@@ -211,7 +214,9 @@ void WindowVideoSettings::VideoFPSMode_Change()
 
 void WindowVideoSettings::Convert_VideoPixFormat_Change()
 {
-    storeField(video(), &VideoObject::PixelFormat, Convert_VideoPixFormat->selectedText());
+    storeControlValue(
+        {.video = video().get()}, ctl::Convert_VideoPixFormat,
+        {.row = Convert_VideoPixFormat->selectedRowIndex(), .rowText = Convert_VideoPixFormat->selectedText()});
 }
 
 void WindowVideoSettings::aimAtSelectedItemIfNone()

@@ -101,14 +101,27 @@ TEST_F(VideoWindowTest, SizeRowsFillTheFields)
     const Case cases[] = {
         {"1280x720 (HD720)", "1280", "720", true},
         {"1440x1080", "1440", "1080", true},
+        // Rows of other spellings give the numbers alone, as the values host
+        // of the rules stores them.
+        {"720x576", "720", "576", true},
+        {"1280X720 (HD720)", "1280", "720", true},
+        {"1280x720(HD720)", "1280", "720", true},
+        {"1280x720  (HD720)", "1280", "720", true},
         {"Custom", "100", "100", true},
         {"Original", "", "", false},
         {"Ignore", "", "", false},
     };
+    QStringList rows = kSizes;
+    for (const Case& c : cases) {
+        if (!rows.contains(QString::fromLatin1(c.row)))
+            rows << QString::fromLatin1(c.row);
+    }
+    w.VideoResolution->deleteAllRows();
+    w.VideoResolution->addRows(rows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         w.Convert_ASpectratio->setSelectedRowIndex(10);
-        w.VideoResolution->setString(QString::fromLatin1(c.row));
+        w.VideoResolution->setSelectedRowIndex(int(rows.indexOf(QString::fromLatin1(c.row))));
         EXPECT_EQ(w.VideoResolutionX->text(), QString::fromLatin1(c.x));
         EXPECT_EQ(w.VideoResolutionY->text(), QString::fromLatin1(c.y));
         EXPECT_EQ(w.VideoResolutionX->isEnabled(), c.enabled);

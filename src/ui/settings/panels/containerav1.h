@@ -19,6 +19,7 @@ public:
 #undef X
 
     static std::span<const Row> controlTable();
+    static constexpr RuleWindow kRuleWindow = RuleWindow::AV1Panel;
 };
 
 } // namespace kestrova

@@ -20,6 +20,7 @@ public:
 #undef X
 
     static std::span<const Row> controlTable();
+    static constexpr RuleWindow kRuleWindow = RuleWindow::X264Panel;
 
     // "High422" and "High444" also choose the pixel format of the video
     // window ("YUV422p", "YUV444p"), also while a loader runs.

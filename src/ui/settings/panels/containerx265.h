@@ -22,6 +22,7 @@ public:
 #undef X
 
     static std::span<const Row> controlTable();
+    static constexpr RuleWindow kRuleWindow = RuleWindow::X265Panel;
 
     // Chooses the video window's pixel format of the profile's chroma
     // layout and bit depth, also while a loader runs.

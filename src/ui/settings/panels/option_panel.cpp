@@ -1,12 +1,32 @@
 #include "ui/settings/panels/option_panel.h"
 
 #include "batch/flag_scope.h"
+#include "controls/slider_hud.h"
 #include "records/advanced_record.h"
 
 #include <QComboBox>
 #include <QWheelEvent>
 
 namespace kestrova {
+
+ControlValue controlValueOf(const QWidget* control)
+{
+    ControlValue value;
+    if (const auto* popup = qobject_cast<const PopupMenu*>(control)) {
+        value.row = popup->selectedRowIndex();
+        value.rowText = popup->selectedText();
+    } else if (const auto* combo = qobject_cast<const ComboBox*>(control)) {
+        value.row = combo->selectedRowIndex();
+        value.rowText = value.text = combo->text();
+    } else if (const auto* box = qobject_cast<const QAbstractButton*>(control)) {
+        value.checked = box->isChecked();
+    } else if (const auto* field = qobject_cast<const TextField*>(control)) {
+        value.text = field->text();
+    } else if (const auto* slider = qobject_cast<const HudSliderBase*>(control)) {
+        value.value = slider->value();
+    }
+    return value;
+}
 
 OptionPanel::OptionPanel(QWidget* parent) : QWidget(parent)
 {

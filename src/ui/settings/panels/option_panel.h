@@ -17,6 +17,7 @@
 
 #include "controls/control_table.h"
 #include "records/records_fwd.h"
+#include "rules/control_effects.h"
 
 #include <QHash>
 #include <QWidget>
@@ -61,10 +62,16 @@ private:
     QHash<const QObject*, const Row*> m_byControl;
 };
 
+// What a control shows, as the rules' plain stores read it: a popup's row
+// and its text, a box's check, a field's text, a combo box's text (also as
+// its row's), a slider's value.
+ControlValue controlValueOf(const QWidget* control);
+
 // The controls an owner makes from its control table (Self::controlTable(),
 // rows of type Row), found again by name and by control, whose changes it
 // answers in one place. The owner gives the record a change stores into
-// (Self::storeTarget(): null while a loader runs or without an item).
+// (Self::storeTarget(): null while a loader runs or without an item) and
+// the window by which the rules name its controls (Self::kRuleWindow).
 template <class Self, class Row>
 class TableControls {
 public:
@@ -79,7 +86,7 @@ public:
             return;
         }
         if (const auto record = self().storeTarget())
-            storeControl(self(), row, *record);
+            storeRow(row, *record);
     }
 
 protected:
@@ -108,7 +115,15 @@ protected:
     void store(QWidget* control)
     {
         if (const auto record = self().storeTarget())
-            storeControl(self(), *m_rows.of(control), *record);
+            storeRow(*m_rows.of(control), *record);
+    }
+    // A control the rules set stores as the rules store it; any other into
+    // its field by its kind.
+    void storeRow(const Row& row, AdvancedObject& record)
+    {
+        const RuleControl control{Self::kRuleWindow, row.name};
+        if (!storeControlValue({.advanced = &record}, control, controlValueOf(controlOf(self(), row))))
+            storeControl(self(), row, record);
     }
 
 private:

@@ -1,0 +1,376 @@
+// What a settings control's change stores and sets on other controls, as
+// the values host of the rules runs it; the settings windows run the same
+// functions (tests/ui/settings give the same rows to the video window).
+
+#include "rules_fixture.h"
+
+#include "batch/flag_scope.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
+#include "rules/control_effects.h"
+#include "rules/rule_controls.h"
+#include "rules/rule_values.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrova::test {
+namespace {
+
+class ControlEffectsTest : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        setRulesHost(&host);
+    }
+
+    // The user's choice of `row` among `rows` of a list, for the item.
+    void pick(const BatchItemPtr& item, const RuleControl& list, const QStringList& rows, qint64 row)
+    {
+        ASSERT_TRUE(host.setTarget(item, 0));
+        host.deleteAllRows(list);
+        host.addRows(list, rows);
+        host.selectRow(list, row);
+    }
+
+    RuleValuesHost host;
+};
+
+// The size rows the lists hold, and rows of other spellings (an upper-case
+// "X", a label without its space or after two, spaces round the "x", no
+// "x" at all): each gives the fields the numbers alone.
+TEST_F(ControlEffectsTest, SizeRowsGiveTheirWidthAndHeight)
+{
+    struct Case {
+        const char* row;
+        const char* width;
+        const char* height;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"1280x720 (HD720)", "1280", "720", true},
+        {"5120x2160 (5K UW)", "5120", "2160", true},
+        {"720x576", "720", "576", true},
+        {"1440x1080", "1440", "1080", true},
+        {"1280X720 (HD720)", "1280", "720", true},
+        {"1280x720(HD720)", "1280", "720", true},
+        {"1280x720  (HD720)", "1280", "720", true},
+        {"1280 x 720", "1280", "720", true},
+        {"720", "", "720", true},
+        {"Custom", "100", "100", true},
+        {"custom", "100", "100", true},
+        {"Original", "", "", false},
+        {"Ignore", "", "", false},
+        {"", "", "", true},
+    };
+    const BatchItemPtr item = selectNew();
+    VideoObject& video = *item->video();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QString row = QString::fromLatin1(c.row);
+        const FrameSizeEffect size = frameSizeOfRow(row);
+        EXPECT_EQ(size.width, QString::fromLatin1(c.width));
+        EXPECT_EQ(size.height, QString::fromLatin1(c.height));
+        EXPECT_EQ(size.editable, c.editable);
+
+        // The values host stores the same and shows it in its fields.
+        video.aspectratio = 10;
+        pick(item, ctl::VideoResolution, {QStringLiteral("Ignore"), row}, 1);
+        EXPECT_EQ(video.resolution, row);
+        EXPECT_EQ(video.resolutionX, size.width);
+        EXPECT_EQ(video.resolutionY, size.height);
+        EXPECT_EQ(video.aspectratio, 1);
+        EXPECT_EQ(host.control(ctl::VideoResolutionX).text, size.width);
+        EXPECT_EQ(host.control(ctl::VideoResolutionY).text, size.height);
+        EXPECT_EQ(host.control(ctl::VideoResolutionY).enabled, c.editable);
+        EXPECT_EQ(host.control(ctl::Convert_ASpectratio).selected, 1);
+    }
+
+    // While loading the fields follow the row and nothing is stored.
+    video.resolutionX = QStringLiteral("640");
+    {
+        const LoadingSettingsScope loading;
+        pick(item, ctl::VideoResolution, {QStringLiteral("Ignore"), QStringLiteral("Custom")}, 1);
+    }
+    EXPECT_EQ(host.control(ctl::VideoResolutionX).text, QStringLiteral("100"));
+    EXPECT_EQ(video.resolutionX, QStringLiteral("640"));
+}
+
+// DNxHD's bitrates follow the size and the rate, DV's frame rates the size
+// only; other codecs run no rule of their own.
+TEST_F(ControlEffectsTest, DnxhdAndDvRunTheirRulesAfterASizeOrRate)
+{
+    struct Case {
+        const char* codec;
+        bool dnxhdAfterSize;
+        bool dvAfterSize;
+        bool dnxhdAfterRate;
+    };
+    const Case cases[] = {
+        {"DNxHD", true, false, true},  {"dnxhd", true, false, true}, {"DVVIDEO", false, true, false},
+        {"H264", false, false, false}, {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        VideoObject video;
+        video.codec = QString::fromLatin1(c.codec);
+        EXPECT_EQ(codecRulesAfterSize(&video).dnxhdBitrates, c.dnxhdAfterSize);
+        EXPECT_EQ(codecRulesAfterSize(&video).dvFrameRates, c.dvAfterSize);
+        EXPECT_EQ(codecRulesAfterFrameRate(&video).dnxhdBitrates, c.dnxhdAfterRate);
+        EXPECT_FALSE(codecRulesAfterFrameRate(&video).dvFrameRates);
+    }
+    EXPECT_FALSE(codecRulesAfterSize(nullptr).dnxhdBitrates);
+    EXPECT_FALSE(codecRulesAfterSize(nullptr).dvFrameRates);
+}
+
+// A frame rate of a VOB output brings its DVD standard as the target type;
+// another output's, and any rate while loading, only the rate or nothing.
+TEST_F(ControlEffectsTest, AVobRateBringsItsDvdStandard)
+{
+    struct Case {
+        const char* container;
+        const char* rate;
+        std::optional<qint64> targetRow;
+        const char* target; // stored by the values host
+    };
+    const Case cases[] = {
+        {"VOB", "25fps PAL", 1, "PAL-DVD"},
+        {"VOB", "29.97fps NTSC", 2, "NTSC-DVD"},
+        {"VOB", "23.97fps ntsc", 2, "NTSC-DVD"},
+        {"VOB", "50fps", std::nullopt, "Disable"},
+        {"MKV", "25fps PAL", std::nullopt, "Disable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.container) + " " + c.rate);
+        const BatchItemPtr item = selectNew();
+        item->EncodeContainer = QString::fromLatin1(c.container);
+        item->general()->EncodeOption_TargetType = QStringLiteral("Disable");
+        const QString rate = QString::fromLatin1(c.rate);
+        VideoObject copy = *item->video();
+        EXPECT_EQ(changeVideoFrameRate(*item, &copy, rate).targetTypeRow, c.targetRow);
+        EXPECT_EQ(copy.fps, rate);
+        {
+            const LoadingSettingsScope loading;
+            EXPECT_EQ(changeVideoFrameRate(*item, &copy, QStringLiteral("12fps")).targetTypeRow, std::nullopt);
+        }
+        EXPECT_EQ(copy.fps, rate);
+
+        pick(item, ctl::VideoFPS, {QStringLiteral("Original"), rate}, 1);
+        EXPECT_EQ(item->video()->fps, rate);
+        EXPECT_EQ(item->general()->EncodeOption_TargetType, QString::fromLatin1(c.target));
+    }
+}
+
+// The quality sliders exclude each other and the bitrate controls; the
+// bitrate preset opens the typed bitrate for its manual row only.
+TEST_F(ControlEffectsTest, QualityAndBitratePresetOpenWhatTheyLeave)
+{
+    const BatchItemPtr item = selectNew();
+    VideoObject& video = *item->video();
+    ASSERT_TRUE(host.setTarget(item, 0));
+    host.setValue(ctl::VideoQVideo, 5);
+    host.setValue(ctl::VideoCRF, 23);
+    EXPECT_EQ(video.CRF, 23);
+    EXPECT_EQ(video.QVideo, -1);
+    EXPECT_EQ(host.control(ctl::VideoQVideo).value, -1);
+    EXPECT_FALSE(host.control(ctl::VideoBitRatePreset).enabled);
+    EXPECT_FALSE(host.control(ctl::VideoBitrateManual).enabled);
+    EXPECT_TRUE(host.control(ctl::VideoMaxrate).enabled);
+
+    // Both off: the preset opens, the typed bitrate with the manual row.
+    for (const qint64 preset : {0, 2}) {
+        SCOPED_TRACE(preset);
+        host.control(ctl::VideoBitRatePreset).selected = preset;
+        host.setValue(ctl::VideoCRF, 23);
+        host.setValue(ctl::VideoCRF, -1);
+        EXPECT_EQ(video.CRF, -1);
+        EXPECT_TRUE(host.control(ctl::VideoBitRatePreset).enabled);
+        EXPECT_EQ(host.control(ctl::VideoBitrateManual).enabled, preset == 0);
+    }
+
+    // One off while the other is on changes no other control.
+    VideoObject copy;
+    const QualityEffect stays = videoQualityChange(&VideoObject::QVideo, -1, 23, 0);
+    copy.QVideo = 7;
+    stays.store(&copy);
+    EXPECT_FALSE(stays.otherOff);
+    EXPECT_FALSE(stays.presetOpen.has_value());
+    EXPECT_FALSE(stays.bitrateOpen.has_value());
+    EXPECT_EQ(copy.QVideo, -1);
+
+    for (const qint64 row : {0, 3}) {
+        SCOPED_TRACE(row);
+        host.selectRow(ctl::VideoBitRatePreset, row);
+        EXPECT_EQ(video.bitratePreset, row);
+        EXPECT_EQ(host.control(ctl::VideoBitrateManual).enabled, row == 0);
+        EXPECT_TRUE(host.control(ctl::VideoBufsize).enabled);
+    }
+}
+
+// The typed bitrate follows the preset for codecs without lists of their
+// own, stored also while loading; the manual row keeps what was typed.
+TEST_F(ControlEffectsTest, TheTypedBitrateFollowsThePreset)
+{
+    const BatchItemPtr item = selectNew();
+    item->VideoResolution = QStringLiteral("640x360");
+    item->VideoFPS = QStringLiteral("25");
+    VideoObject& video = *item->video();
+    ShownVideoRate shown;
+    shown.codec = QStringLiteral("H264");
+    shown.sizeRow = 1;
+    shown.rateRow = 0;
+    shown.bitrate = QStringLiteral("900");
+    const LoadingSettingsScope loading;
+    EXPECT_EQ(followBitratePreset(*item, &video, shown), QStringLiteral("900"));
+    EXPECT_EQ(video.bitrateManual, QStringLiteral("900"));
+
+    // An estimate grows with the size picked over the source's.
+    shown.presetRow = 3;
+    const std::optional<QString> source = followBitratePreset(*item, &video, shown);
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(video.bitrateManual, *source);
+    shown.sizeRow = 5;
+    shown.width = QStringLiteral("1920");
+    shown.height = QStringLiteral("1080");
+    const std::optional<QString> bigger = followBitratePreset(*item, &video, shown);
+    ASSERT_TRUE(bigger.has_value());
+    EXPECT_GT(bigger->toDouble(), source->toDouble());
+
+    for (const char* own : {"DNxHD", "DVVIDEO"}) {
+        SCOPED_TRACE(own);
+        shown.codec = QString::fromLatin1(own);
+        video.bitrateManual = QStringLiteral("36000");
+        EXPECT_EQ(followBitratePreset(*item, &video, shown), std::nullopt);
+        EXPECT_EQ(video.bitrateManual, QStringLiteral("36000"));
+    }
+}
+
+// MP2 brings its bitrate row, DTS its channels unless rows 1 to 3 are
+// picked; other codecs leave both.
+TEST_F(ControlEffectsTest, Mp2AndDtsBringTheirRows)
+{
+    struct Case {
+        const char* codec;
+        qint64 channels;
+        std::optional<qint64> bitrateRow;
+        std::optional<qint64> channelsRow;
+    };
+    const Case cases[] = {
+        {"MP2", 0, 3, std::nullopt},
+        {"mp2", 5, 3, std::nullopt},
+        {"DTS", 0, std::nullopt, 2},
+        {"DTS", 4, std::nullopt, 2},
+        {"dts", 1, std::nullopt, std::nullopt},
+        {"DTS", 3, std::nullopt, std::nullopt},
+        {"AC3", 0, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.channels));
+        const AudioCodecEffect effect = audioCodecFollowUps(QString::fromLatin1(c.codec), c.channels);
+        EXPECT_EQ(effect.bitrateRow, c.bitrateRow);
+        EXPECT_EQ(effect.channelsRow, c.channelsRow);
+    }
+}
+
+// Stream copy is refused while the item has audio filters, and only then;
+// any other codec is stored.
+TEST_F(ControlEffectsTest, StreamCopyOfAudioWaitsForTheAudioFilters)
+{
+    struct Case {
+        const char* filterKind; // none: no filter
+        qint64 row;
+        const char* codec;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nullptr, 0, "PassThru", false}, {"Audio", 0, "PassThru", true}, {"audio", 0, "PassThru", true},
+        {"Video", 0, "PassThru", false}, {"Audio", 2, "AAC", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filterKind ? c.filterKind : "no filter") + " " + c.codec);
+        const BatchItemPtr item = makeItem(1, 1, c.filterKind ? 1 : 0);
+        if (c.filterKind)
+            item->EncodeFilterObjects.front()->filterKind = QString::fromLatin1(c.filterKind);
+        AudioObject& audio = *item->EncodeAudioStreamsObjects.front();
+        audio.codec = QStringLiteral("MP3");
+        {
+            const LoadingSettingsScope loading;
+            EXPECT_FALSE(changeAudioCodec(*item, &audio, c.row, QString::fromLatin1(c.codec)));
+            EXPECT_EQ(audio.codec, QStringLiteral("MP3"));
+        }
+        EXPECT_EQ(changeAudioCodec(*item, &audio, c.row, QString::fromLatin1(c.codec)), c.refused);
+        EXPECT_EQ(audio.codec, c.refused ? QStringLiteral("MP3") : QString::fromLatin1(c.codec));
+    }
+}
+
+// A plain control stores its value into its one field, nothing while
+// loading or without the record; another control is none of them.
+TEST_F(ControlEffectsTest, PlainControlsStoreTheirOneField)
+{
+    const BatchItemPtr item = selectNew();
+    AdvancedObject& advanced = *item->advanced();
+    const ControlRecords records{.item = item.get(), .advanced = &advanced};
+    ControlValue value;
+    value.value = 80;
+    EXPECT_TRUE(storeControlValue(records, ctl::Convert_AdvancedQcompress, value));
+    EXPECT_DOUBLE_EQ(advanced.EncodeOption_Qcompress, 0.8);
+    {
+        const LoadingSettingsScope loading;
+        value.value = 20;
+        EXPECT_TRUE(storeControlValue(records, ctl::Convert_AdvancedQcompress, value));
+    }
+    EXPECT_DOUBLE_EQ(advanced.EncodeOption_Qcompress, 0.8);
+    // The general record is not given: the FOURCC goes nowhere.
+    item->general()->EncodeOption_FOURCC = QStringLiteral("XVID");
+    value.text = QStringLiteral("DIVX");
+    EXPECT_TRUE(storeControlValue(records, ctl::VideoFOURCC, value));
+    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
+    // Rows stored as their text and as their index.
+    value.row = 2;
+    value.rowText = QStringLiteral("2");
+    EXPECT_TRUE(storeControlValue(records, ctl::Convert_GIFLoops, value));
+    EXPECT_TRUE(storeControlValue(records, ctl::VideoBFrames, value));
+    EXPECT_EQ(advanced.EncodeOption_GIFLoops, QStringLiteral("2"));
+    EXPECT_EQ(advanced.EncodeOption_BFrames, 2);
+    // A control with more to do is not among them.
+    EXPECT_FALSE(storeControlValue(records, ctl::VideoResolution, value));
+    EXPECT_FALSE(storeControlValue(records, ctl::Convert_AudioCodec, value));
+}
+
+// A stored audio codec the offered list lacks becomes its second entry,
+// letter case aside; a list of one entry or none leaves every codec.
+TEST_F(ControlEffectsTest, AudioCodecsFitTheOfferedList)
+{
+    const BatchItemPtr item = makeItem(1, 3);
+    const auto codecs = [&] {
+        QStringList out;
+        for (const auto& audio : item->EncodeAudioStreamsObjects)
+            out << audio->codec;
+        return out;
+    };
+    const auto store = [&](const QStringList& list) {
+        for (size_t i = 0; i < item->EncodeAudioStreamsObjects.size(); ++i)
+            item->EncodeAudioStreamsObjects[i]->codec = list.at(qsizetype(i));
+    };
+    const QStringList stored{QStringLiteral("aac"), QStringLiteral("XYZ"), QStringLiteral("PassThru")};
+    const QStringList offered{QStringLiteral("PassThru"), QStringLiteral("MP3"), QStringLiteral("AAC")};
+    store(stored);
+    EXPECT_TRUE(fitAudioCodecsToOffered(*item, offered));
+    EXPECT_EQ(codecs(), (QStringList{QStringLiteral("aac"), QStringLiteral("MP3"), QStringLiteral("PassThru")}));
+    EXPECT_FALSE(fitAudioCodecsToOffered(*item, offered));
+    for (const QStringList& few : {QStringList{QStringLiteral("PassThru")}, QStringList{}}) {
+        store(stored);
+        EXPECT_FALSE(fitAudioCodecsToOffered(*item, few));
+        EXPECT_EQ(codecs(), stored);
+    }
+    // Also while loading: the summary runs it before it lists the codecs.
+    const LoadingSettingsScope loading;
+    EXPECT_TRUE(fitAudioCodecsToOffered(*item, offered));
+}
+
+} // namespace
+} // namespace kestrova::test
