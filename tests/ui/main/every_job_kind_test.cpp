@@ -209,13 +209,8 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     addByHand({a, b});
     ASSERT_EQ(BatchItems.count(), 2);
     clickRow(0);
-    clickEntry(Merge);
-    WindowMerge* merge = WindowMerge::existing();
-    ASSERT_TRUE(merge && merge->isVisible());
-    merge->nextClicked();
     const QString merged = dir.filePath(QStringLiteral("out/merged"));
-    fakeDialogs.savedFile = merged;
-    merge->pages().start->click();
+    ASSERT_TRUE(startMergeInto(merged));
     const BatchItemPtr mergeItem = itemOf(a);
     ASSERT_TRUE(mergeItem && (mergeItem->IsConverting || batchScheduler().isQueued(mergeItem)));
 
@@ -334,13 +329,8 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     addByHand({disc});
     ASSERT_EQ(BatchItems.count(), 1);
     clickRow(0);
-    clickEntry(MakeDVD);
-    WindowMakeISO* iso = WindowMakeISO::existing();
-    ASSERT_TRUE(iso && iso->isVisible());
-    iso->pages().next->click();
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
-    fakeDialogs.savedFile = image;
-    iso->pages().start->click();
+    ASSERT_TRUE(startDVDInto(image));
     const BatchItemPtr discItem = BatchItems.at(0);
     const QString beside = madeClip(QStringLiteral("beside.mp4"), 2);
     dropFiles({beside});

@@ -73,15 +73,9 @@ TEST_F(JobInputsTest, AMadeDVDHoldsTheItemsItWasSetUpWith)
     const BatchItemPtr first = BatchItems.at(0);
     const QString b = BatchItems.at(1)->sourcePath->nativePath();
 
-    clickEntry(MakeDVD);
-    WindowMakeISO* iso = WindowMakeISO::existing();
-    ASSERT_TRUE(iso && iso->isVisible());
-    iso->pages().next->click();
-    // The VOB files stay beside the image: one a source.
-    iso->VideoDVDRemoveVOBfiles->setValue(false);
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
-    fakeDialogs.savedFile = image;
-    iso->pages().start->click();
+    // The VOB files stay beside the image: one a source.
+    ASSERT_TRUE(startDVDInto(image, [](WindowMakeISO& iso) { iso.VideoDVDRemoveVOBfiles->setValue(false); }));
 
     ASSERT_TRUE(encodes(first, b)) << first->EncodeTerminalOutput.right(800).toStdString();
     removeSecondRowAndAddAClip();
@@ -109,13 +103,8 @@ TEST_F(JobInputsTest, AMergeJoinsTheItemsItWasSetUpWith)
     const BatchItemPtr first = BatchItems.at(0);
 
     // Rows change as soon as the merge has been started.
-    clickEntry(Merge);
-    WindowMerge* merge = WindowMerge::existing();
-    ASSERT_TRUE(merge && merge->isVisible());
-    merge->nextClicked();
     const QString merged = dir.filePath(QStringLiteral("out/merged"));
-    fakeDialogs.savedFile = merged;
-    merge->pages().start->click();
+    ASSERT_TRUE(startMergeInto(merged));
     ASSERT_TRUE(first->IsConverting || batchScheduler().isQueued(first));
     removeSecondRowAndAddAClip();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 120000));

@@ -141,12 +141,8 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     // Merge carried out: the silent file gets a silent stretch, the sound
     // of the others stays.
     clickRow(1);
-    clickEntry(Merge);
-    ASSERT_TRUE(merge->isVisible());
-    merge->nextClicked();
     const QString merged = dir.filePath(QStringLiteral("out/merged"));
-    fakeDialogs.savedFile = merged;
-    merge->pages().start->click();
+    ASSERT_TRUE(startMergeInto(merged));
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
     EXPECT_EQ(streamKinds(merged + QStringLiteral(".mp4")),
@@ -156,13 +152,8 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
         << fakeDialogs.passingMessages.join(u'|').toStdString();
 
     // Make DVD carried out.
-    clickEntry(MakeDVD);
-    WindowMakeISO* iso = WindowMakeISO::existing();
-    ASSERT_TRUE(iso && iso->isVisible());
-    iso->pages().next->click();
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
-    fakeDialogs.savedFile = image;
-    iso->pages().start->click();
+    ASSERT_TRUE(startDVDInto(image));
     EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD's job runs on its line";
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();

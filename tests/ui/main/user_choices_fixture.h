@@ -27,6 +27,8 @@
 #include "ui/filters/window_audio_filters.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/tools/window_make_iso.h"
+#include "ui/tools/window_merge.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -34,6 +36,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace kestrova::test {
 
@@ -93,6 +97,35 @@ protected:
     void clickEntry(int y) { clickWidgetAt(window->CanvasLeftPane, QPointF(20, y)); }
     static constexpr int RemoveAll = 70, StartAll = 120, Merge = 170, MakeDVD = 220, ToImages = 270, ToMovie = 320,
                          ExtractSub = 370;
+
+    // Merge and Make DVD from the action pane, through their windows'
+    // pages, the save dialog answered with `file`; `onOptions` sees the
+    // DVD window's options page before its start. False when the window
+    // did not open.
+    bool startMergeInto(const QString& file)
+    {
+        clickEntry(Merge);
+        WindowMerge* merge = WindowMerge::existing();
+        if (!merge || !merge->isVisible())
+            return false;
+        merge->nextClicked();
+        fakeDialogs.savedFile = file;
+        merge->pages().start->click();
+        return true;
+    }
+    bool startDVDInto(const QString& image, const std::function<void(WindowMakeISO&)>& onOptions = {})
+    {
+        clickEntry(MakeDVD);
+        WindowMakeISO* iso = WindowMakeISO::existing();
+        if (!iso || !iso->isVisible())
+            return false;
+        iso->pages().next->click();
+        if (onOptions)
+            onOptions(*iso);
+        fakeDialogs.savedFile = image;
+        iso->pages().start->click();
+        return true;
+    }
 
     // A click on a row of the batch list, away from its buttons.
     void clickRow(int row)
