@@ -12,6 +12,7 @@
 // null; what they give for the other controls holds either way.
 
 #include "records/records_fwd.h"
+#include "rules/audio_codec_limits.h"
 #include "rules/rules_host.h"
 
 #include <QString>
@@ -114,6 +115,23 @@ struct AudioCodecEffect {
     std::optional<qint64> channelsRow;
 };
 AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow);
+
+// The rows picked in the audio window's sample rate, bitrate and channels
+// lists ("Original" or empty for the source's own).
+struct AudioPicks {
+    QString sampleRate;
+    QString bitrate;
+    QString channels;
+};
+
+// Whether `codec` takes the row `row` of the audio list `list` for `item`
+// (its source's rate and channels stand for "Original"; its advanced
+// record tells whether Opus goes to libopus): a bitrate must also fit the
+// channels and the sample rate picked in `picked`. The audio window shows
+// only these rows; a picked row the codec does not take gives way to the
+// list's first, "Original".
+bool audioRowTaken(const BatchItem* item, const QString& codec, AudioList list, const QString& row,
+                   const AudioPicks& picked);
 
 // The audio codec row `row` (its text `codec`) was picked for the audio
 // record `audio` of `item`: the record stores the codec, unless it is

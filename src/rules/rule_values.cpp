@@ -561,6 +561,14 @@ void RuleValuesHost::changed(const RuleControl& c)
         storeControlValue(
             records, c,
             {.row = k.selected, .rowText = rowText(k), .text = k.text, .value = k.value, .checked = k.checked});
+        // A bitrate picked may not fit the rate or the channels now picked.
+        if (is(c, ctl::Convert_AudioSampleRate) || is(c, ctl::Convert_AudioChannels)) {
+            const RuleControlState& bitrate = control(ctl::Convert_AudioBitrate);
+            if (bitrate.selected > 0
+                && !takenByAudioCodec(ctl::Convert_AudioBitrate,
+                                      bitrate.rows.isEmpty() ? bitrate.text : rowText(bitrate)))
+                selectRow(ctl::Convert_AudioBitrate, 0);
+        }
     }
 }
 
@@ -574,9 +582,14 @@ bool RuleValuesHost::takenByAudioCodec(const RuleControl& c, const QString& row)
     else if (!is(c, ctl::Convert_AudioSampleRate))
         return true;
     const QString codec = rowText(control(ctl::Convert_AudioCodec));
-    const BatchItemPtr item = m_item.lock();
-    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
-    return audioCodecTakesRow(codec, list, row, libopus);
+    const auto picked = [this](const RuleControl& shown) {
+        const RuleControlState& k = control(shown);
+        return k.rows.isEmpty() ? k.text : rowText(k);
+    };
+    return audioRowTaken(m_item.lock().get(), codec, list, row,
+                         {.sampleRate = picked(ctl::Convert_AudioSampleRate),
+                          .bitrate = picked(ctl::Convert_AudioBitrate),
+                          .channels = picked(ctl::Convert_AudioChannels)});
 }
 
 void RuleValuesHost::audioCodecChanged(BatchItem& item, const RuleControlState& k, bool store)
@@ -584,8 +597,10 @@ void RuleValuesHost::audioCodecChanged(BatchItem& item, const RuleControlState& 
     auto& streams = item.EncodeAudioStreamsObjects;
     const auto audio = m_audio >= 0 && m_audio < qint64(streams.size()) ? streams[size_t(m_audio)] : nullptr;
     const QString text = rowText(k);
+    // The rate and the channels first: the bitrates a codec takes may
+    // depend on them.
     for (const RuleControl& list :
-         {ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate, ctl::Convert_AudioChannels}) {
+         {ctl::Convert_AudioSampleRate, ctl::Convert_AudioChannels, ctl::Convert_AudioBitrate}) {
         const RuleControlState& shown = control(list);
         if (shown.selected > 0 && !takenByAudioCodec(list, shown.text))
             selectRow(list, 0);

@@ -276,6 +276,51 @@ TEST_F(ControlEffectsTest, Mp2AndDtsBringTheirRows)
     }
 }
 
+// A Vorbis bitrate takes a window that depends on the channels and the
+// rate picked ("Original" the source's): the row stays while it fits and
+// gives way to "Original" when the channels picked later leave it outside.
+TEST_F(ControlEffectsTest, AVorbisBitrateFitsTheChannelsAndRatePicked)
+{
+    const BatchItemPtr item = selectNew();
+    item->AudioChannels = QStringLiteral("stereo");
+    item->AudioSampleRate = QStringLiteral("44100");
+    struct Case {
+        const char* bitrate;
+        const char* channels;
+        const char* rate;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"320kbit/s", "Original", "Original", true}, // stereo at 44.1 kHz: 45 to 500
+        {"320kbit/s", "Mono", "Original", false},    // mono at 44.1 kHz: 32 to 240
+        {"220kbit/s", "Mono", "Original", true},
+        {"220kbit/s", "Mono", "32000Hz", false}, // mono at 32 kHz: 30 to 190
+        {"420kbit/s", "Original", "Original", true},
+        {"420kbit/s", "Stereo", "32000Hz", false}, // stereo at 32 kHz: 36 to 380
+        {"Original", "Mono", "32000Hz", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bitrate) + " " + c.channels + " " + c.rate);
+        const AudioPicks picked{.sampleRate = QString::fromLatin1(c.rate),
+                                .bitrate = QString::fromLatin1(c.bitrate),
+                                .channels = QString::fromLatin1(c.channels)};
+        EXPECT_EQ(audioRowTaken(item.get(), QStringLiteral("VORBIS"), AudioList::Bitrate,
+                                QString::fromLatin1(c.bitrate), picked),
+                  c.taken);
+    }
+
+    // Through the values host, as a rule's picks come: 320 kbit/s stays
+    // for the stereo source, then mono leaves it outside.
+    pick(item, ctl::Convert_AudioCodec, {QStringLiteral("Stream Copy"), QStringLiteral("VORBIS")}, 1);
+    pick(item, ctl::Convert_AudioChannels,
+         {QStringLiteral("Original"), QStringLiteral("Mono"), QStringLiteral("Stereo")}, 0);
+    pick(item, ctl::Convert_AudioBitrate,
+         {QStringLiteral("Original"), QStringLiteral("128kbit/s"), QStringLiteral("320kbit/s")}, 2);
+    EXPECT_EQ(host.selectedRow(ctl::Convert_AudioBitrate), 2);
+    host.selectRow(ctl::Convert_AudioChannels, 1);
+    EXPECT_EQ(host.selectedRow(ctl::Convert_AudioBitrate), 0);
+}
+
 // Stream copy is refused while the item has audio filters, and only then;
 // any other codec is stored.
 TEST_F(ControlEffectsTest, StreamCopyOfAudioWaitsForTheAudioFilters)

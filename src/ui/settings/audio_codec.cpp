@@ -104,43 +104,18 @@ QStringList WindowAudioSettings::shownRows(QWidget* list) const
         : list == Convert_AudioBitrate                     ? AudioList::Bitrate
                                                            : AudioList::Channels;
     const BatchItemPtr item = m_audio.item();
-    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
     const QString codec = Convert_AudioCodec->selectedText();
-    QStringList rows = audioRowsForCodec(codec, kind, offer->second, libopus);
-    if (kind != AudioList::Bitrate)
-        return rows;
-    rows.removeIf([&](const QString& row) { return !bitrateFitsChannels(row); });
+    const AudioPicks picked = picks();
+    QStringList rows = offer->second;
+    rows.removeIf([&](const QString& row) { return !audioRowTaken(item.get(), codec, kind, row, picked); });
     return rows;
 }
 
-bool WindowAudioSettings::bitrateFitsChannels(const QString& bitrate) const
+AudioPicks WindowAudioSettings::picks() const
 {
-    // Some codecs' bitrates depend on the channels and rate chosen (the
-    // source's for "Original").
-    const auto original = [](const QString& row) {
-        return row.trimmed().isEmpty() || row.trimmed().compare(QLatin1String("Original"), Qt::CaseInsensitive) == 0;
-    };
-    const auto leadingNumber = [](const QString& row) {
-        const QString text = row.trimmed();
-        qsizetype digits = 0;
-        while (digits < text.size() && text.at(digits).isDigit())
-            ++digits;
-        return text.left(digits).toInt();
-    };
-    const int kbps = leadingNumber(bitrate);
-    if (kbps <= 0)
-        return true;
-    const BatchItemPtr item = m_audio.item();
-    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
-    const QString codec = Convert_AudioCodec->selectedText();
-    const QString channelRow = Convert_AudioChannels->selectedText();
-    const int channels =
-        audioLayoutChannels(original(channelRow) ? (item ? item->AudioChannels : QString()) : channelRow);
-    const QString rateRow = Convert_AudioSampleRate->selectedText();
-    const int rate = original(rateRow)
-        ? (item ? audioCodecNearestRate(codec, leadingNumber(item->AudioSampleRate), libopus) : 0)
-        : leadingNumber(rateRow);
-    return audioCodecTakesBitrate(codec, kbps, channels, rate);
+    return {.sampleRate = Convert_AudioSampleRate->selectedText(),
+            .bitrate = Convert_AudioBitrate->text(),
+            .channels = Convert_AudioChannels->selectedText()};
 }
 
 void WindowAudioSettings::showRowsForCodec()
@@ -174,11 +149,8 @@ void WindowAudioSettings::showRowsForCodec()
         Convert_AudioBitrate->deleteAllRows();
         Convert_AudioBitrate->addRows(shown);
     }
-    const BatchItemPtr item = m_audio.item();
-    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
-    if (!audioCodecTakesRow(Convert_AudioCodec->selectedText(), AudioList::Bitrate, Convert_AudioBitrate->text(),
-                            libopus)
-        || !bitrateFitsChannels(Convert_AudioBitrate->text()))
+    if (!audioRowTaken(m_audio.item().get(), Convert_AudioCodec->selectedText(), AudioList::Bitrate,
+                       Convert_AudioBitrate->text(), picks()))
         Convert_AudioBitrate->setSelectedRowIndex(0);
 }
 

@@ -13,6 +13,7 @@
 #include "controls/settings_window.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "rules/control_effects.h"
 
 #include <map>
 
@@ -103,7 +104,7 @@ private:
     QStringList shownRows(QWidget* list) const;
     // Whether a bitrate row fits the channels and sample rate chosen, for a
     // codec whose bitrates depend on them.
-    bool bitrateFitsChannels(const QString& bitrate) const;
+    AudioPicks picks() const;
 
     std::map<QWidget*, QStringList> m_offered;
 
