@@ -93,6 +93,8 @@ OutputExpectation expectOutput(const QStringList& arguments, const QString& sour
 
 OutputExpectation OutputExpectation::forRun(const QStringList& runArguments) const
 {
+    if (runArguments == arguments)
+        return *this;
     return expectOutput(runArguments, source, sourceSeconds, sourceFrameRate);
 }
 

@@ -52,7 +52,8 @@ struct OutputExpectation {
     // when nullopt); nullopt when the line's length cannot be told.
     std::optional<ExpectedLength> expected(std::optional<double> seconds) const;
     // The same source and its facts under the line `runArguments`: what
-    // the encode ran, which may hold more than the plan's line did.
+    // the encode ran, which may hold more than the plan's line did (this
+    // expectation itself when it ran the plan's line).
     OutputExpectation forRun(const QStringList& runArguments) const;
 };
 

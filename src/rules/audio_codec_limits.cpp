@@ -262,6 +262,19 @@ bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int ra
     return kbps <= 0 || !bitrateWindow(codec, channels, rate, &low, &high) || (kbps >= low && kbps <= high);
 }
 
+bool audioCodecTakesBitrateRow(const QString& codec, const QString& bitrateRow, const QString& channelsRow,
+                               const QString& rateRow, const QString& sourceChannels, const QString& sourceRate,
+                               bool libopus)
+{
+    const int kbps = leadingNumber(bitrateRow);
+    if (kbps <= 0)
+        return true;
+    const int channels = audioLayoutChannels(isOriginal(channelsRow) ? sourceChannels : channelsRow);
+    const int rate =
+        isOriginal(rateRow) ? audioCodecNearestRate(codec, leadingNumber(sourceRate), libopus) : leadingNumber(rateRow);
+    return audioCodecTakesBitrate(codec, kbps, channels, rate);
+}
+
 int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate)
 {
     int low = 0;

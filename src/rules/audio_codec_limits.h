@@ -48,6 +48,13 @@ int audioLayoutChannels(const QString& layout);
 // channel count); any bitrate fits a codec whose window does not, and a
 // channel count or rate the table does not know.
 bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate);
+// Whether the codec takes the bitrate row `bitrateRow` with the channels
+// row `channelsRow` and the sample rate row `rateRow` picked; "Original"
+// (or nothing) in either stands for the source's `sourceChannels` layout
+// and the codec's rate nearest to `sourceRate`.
+bool audioCodecTakesBitrateRow(const QString& codec, const QString& bitrateRow, const QString& channelsRow,
+                               const QString& rateRow, const QString& sourceChannels, const QString& sourceRate,
+                               bool libopus = false);
 // The nearest bitrate of that window: `kbps` itself when it fits.
 int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate);
 // "160 to 1200 kbit/s with 5 channels"; empty when the window does not

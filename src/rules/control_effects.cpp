@@ -134,29 +134,12 @@ bool audioRowTaken(const BatchItem* item, const QString& codec, AudioList list, 
     const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
     if (!audioCodecTakesRow(codec, list, row, libopus))
         return false;
-    if (list != AudioList::Bitrate)
-        return true;
     // Some codecs' bitrates depend on the channels and rate chosen (the
     // source's for "Original").
-    const auto original = [](const QString& text) {
-        return text.trimmed().isEmpty() || text.trimmed().compare(QLatin1String("Original"), Qt::CaseInsensitive) == 0;
-    };
-    const auto leadingNumber = [](const QString& text) {
-        const QString trimmed = text.trimmed();
-        qsizetype digits = 0;
-        while (digits < trimmed.size() && trimmed.at(digits).isDigit())
-            ++digits;
-        return trimmed.left(digits).toInt();
-    };
-    const int kbps = leadingNumber(row);
-    if (kbps <= 0)
-        return true;
-    const int channels =
-        audioLayoutChannels(original(picked.channels) ? (item ? item->AudioChannels : QString()) : picked.channels);
-    const int rate = original(picked.sampleRate)
-        ? (item ? audioCodecNearestRate(codec, leadingNumber(item->AudioSampleRate), libopus) : 0)
-        : leadingNumber(picked.sampleRate);
-    return audioCodecTakesBitrate(codec, kbps, channels, rate);
+    return list != AudioList::Bitrate
+        || audioCodecTakesBitrateRow(codec, row, picked.channels, picked.sampleRate,
+                                     item ? item->AudioChannels : QString(), item ? item->AudioSampleRate : QString(),
+                                     libopus);
 }
 
 AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow)

@@ -441,6 +441,11 @@ QString RuleValuesHost::selectedText(const RuleControl& c)
 {
     if (m_displaying)
         return m_display->selectedText(c);
+    return pickedText(c);
+}
+
+QString RuleValuesHost::pickedText(const RuleControl& c)
+{
     // A list whose rows the rules never gave shows the loaded (or picked) text.
     const RuleControlState& k = control(c);
     return k.rows.isEmpty() ? k.text : rowText(k);
@@ -565,8 +570,7 @@ void RuleValuesHost::changed(const RuleControl& c)
         if (is(c, ctl::Convert_AudioSampleRate) || is(c, ctl::Convert_AudioChannels)) {
             const RuleControlState& bitrate = control(ctl::Convert_AudioBitrate);
             if (bitrate.selected > 0
-                && !takenByAudioCodec(ctl::Convert_AudioBitrate,
-                                      bitrate.rows.isEmpty() ? bitrate.text : rowText(bitrate)))
+                && !takenByAudioCodec(ctl::Convert_AudioBitrate, pickedText(ctl::Convert_AudioBitrate)))
                 selectRow(ctl::Convert_AudioBitrate, 0);
         }
     }
@@ -582,14 +586,10 @@ bool RuleValuesHost::takenByAudioCodec(const RuleControl& c, const QString& row)
     else if (!is(c, ctl::Convert_AudioSampleRate))
         return true;
     const QString codec = rowText(control(ctl::Convert_AudioCodec));
-    const auto picked = [this](const RuleControl& shown) {
-        const RuleControlState& k = control(shown);
-        return k.rows.isEmpty() ? k.text : rowText(k);
-    };
     return audioRowTaken(m_item.lock().get(), codec, list, row,
-                         {.sampleRate = picked(ctl::Convert_AudioSampleRate),
-                          .bitrate = picked(ctl::Convert_AudioBitrate),
-                          .channels = picked(ctl::Convert_AudioChannels)});
+                         {.sampleRate = pickedText(ctl::Convert_AudioSampleRate),
+                          .bitrate = pickedText(ctl::Convert_AudioBitrate),
+                          .channels = pickedText(ctl::Convert_AudioChannels)});
 }
 
 void RuleValuesHost::audioCodecChanged(BatchItem& item, const RuleControlState& k, bool store)

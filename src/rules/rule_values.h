@@ -134,6 +134,9 @@ private:
     void select(const RuleControl& c, qint64 row);
     void changed(const RuleControl& c);
     bool takenByAudioCodec(const RuleControl& c, const QString& row);
+    // The text a list shows picked: its row's, or the loaded or typed text
+    // of a list the rules gave no rows.
+    QString pickedText(const RuleControl& c);
     void audioCodecChanged(BatchItem& item, const RuleControlState& k, bool store);
     void updateVideoBitrate(BatchItem& item);
 
