@@ -16,12 +16,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 namespace kestrova::test {
+
+// A left-button click at `at` as the widget receives it: a pointer move
+// there first (unless `withMove` is false), a press and a release.
+inline void clickWidgetAt(QWidget* widget, const QPointF& at, bool withMove = true)
+{
+    const QPointF global = widget->mapToGlobal(at);
+    if (withMove) {
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
 
 template <class Base>
 class MainWindowFixtureOn : public Base {

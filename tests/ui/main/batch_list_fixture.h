@@ -316,14 +316,7 @@ protected:
     void clickLeftPane(int y)
     {
         Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        const QPointF global = pane->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
+        clickWidgetAt(pane, QPointF(20, y));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(pane, &leave);
     }
