@@ -158,7 +158,7 @@ void runApplicationOpen(StartupWindow& window)
     LoadPreferences();
     startupMark("settings read");
     // Before anything is reserved: what a program that died left behind.
-    const ReservationCleanUp cleanUp =
+    const JournalOpening cleanUp =
         openReservationJournal(QDir(platform::userDataFolder()).filePath(QStringLiteral("reservations.journal")));
 
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
@@ -184,6 +184,14 @@ void runApplicationOpen(StartupWindow& window)
                                      QStringLiteral("Kestrova did not close normally last time. The output files its "
                                                     "jobs left unfinished have been removed."),
                                      reservationCleanUpMessage(cleanUp));
+        });
+    }
+    if (!cleanUp.noJournal.isEmpty()) {
+        // Told once, as a notice that does not wait: the program runs on
+        // without the journal.
+        window.afterFirstFrame([reason = cleanUp.noJournal] {
+            dialogs().passingMessage(nullptr, QApplication::applicationDisplayName(), noJournalHeading(),
+                                     noJournalMessage(reason));
         });
     }
 }

@@ -5,24 +5,32 @@
 #include "batch/tool_settings.h"
 #include "platform/checked_read.h"
 #include "platform/command_text.h"
+#include "platform/file_copy.h"
 #include "records/batch_item.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
+#include <cerrno>
+#include <climits>
 #include <map>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrova {
 
 namespace {
+
+using journal::FileState;
+using journal::fileStateOf;
+using journal::Identity;
+using journal::isTheFile;
+using journal::KeptEntry;
 
 std::set<QString>& reservations()
 {
@@ -37,142 +45,178 @@ bool isEmptyFile(const QString& path)
     return info.isFile() && !info.isSymLink() && info.size() == 0;
 }
 
-// An earlier file a run writes over, kept aside under a name of this
-// program's own in the same folder until the run has ended: the device and
-// inode are the earlier file's (a rename keeps them).
-struct KeptAside {
-    QString aside;
-    quint64 device = 0;
-    quint64 inode = 0;
+// The earlier file of an output, kept while a run writes over it.
+struct Kept {
+    QString written; // the file the run writes over: the output, or the end of its links
+    KeptEntry entry;
+    // A copied file as it was copied: a run that never wrote into it
+    // leaves these as they were, and nothing needs to be written back.
+    qint64 size = -1;
+    qint64 modified = -1;
+    qint64 changed = -1;
+    QString moveFailure; // why it was copied, not moved
 };
 
-std::map<QString, KeptAside>& keptAside()
+// By the item's output path: kept, the run may write.
+std::map<QString, Kept>& keptFiles()
 {
-    static std::map<QString, KeptAside> files;
+    static std::map<QString, Kept> files;
     return files;
+}
+
+// By the item's output path: a copy being made; the run waits for it.
+std::map<QString, Kept>& copiesInMaking()
+{
+    static std::map<QString, Kept> files;
+    return files;
+}
+
+// Files written over whose earlier file could not be put back: the journal
+// keeps their lines for the next start.
+std::set<QString>& leftInJournal()
+{
+    static std::set<QString> files;
+    return files;
+}
+
+QStringList& notPutBackSinceAsked()
+{
+    static QStringList files;
+    return files;
+}
+
+ReservationCleanUp& othersCleanedUp()
+{
+    static ReservationCleanUp cleanUp;
+    return cleanUp;
 }
 
 bool nothingHeld()
 {
-    return reservations().empty() && keptAside().empty();
+    return reservations().empty() && keptFiles().empty() && copiesInMaking().empty() && leftInJournal().empty();
 }
 
 // ---- Journal ----
-// Lines: "R <device> <inode> <path>" (reserved), "W <path>" (a run writes
-// it), "K <device> <inode> <path> <aside>" (the earlier file a run writes
-// over is kept aside), "D <path>" (no longer a reservation, nor kept
-// aside); paths percent-encoded.
 
+// This program's journal, kept open with an exclusive lock while the
+// program owns it (batch/reservation_journal.h).
 QString& journalPath()
 {
     static QString path;
     return path;
 }
 
-// The journal kept open with an exclusive lock while this program owns
-// it: a second instance running at the same time neither cleans up nor
-// writes it. The system drops the lock when the program ends, however it
-// ends.
+// The first journal's name, from which the others' are made.
+QString& firstJournalPath()
+{
+    static QString path;
+    return path;
+}
+
+// Why this program keeps no journal (empty when it keeps one, or was
+// given none).
+QString& noJournalReason()
+{
+    static QString reason;
+    return reason;
+}
+
 int& journalLockFd()
 {
     static int fd = -1;
     return fd;
 }
 
-QByteArray encodedPath(const QString& path)
-{
-    return QUrl::toPercentEncoding(path, "/");
-}
-
-struct FileIdentity {
-    bool ok = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool regular = false;
-    qint64 size = 0;
-};
-
-FileIdentity identityOf(const QString& path)
-{
-    FileIdentity id;
-    struct ::stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return id;
-    id.ok = true;
-    id.device = quint64(st.st_dev);
-    id.inode = quint64(st.st_ino);
-    id.regular = S_ISREG(st.st_mode);
-    id.size = qint64(st.st_size);
-    return id;
-}
-
-// Writes to the journal while it is a regular file (`flags`: O_APPEND or
-// O_TRUNC); with `durable`, on the disk before it returns. True when all
+// Writes to the journal this program holds (`truncate`: in place of what
+// it held); with `durable`, on the disk before it returns. True when all
 // of it was written.
-bool writeJournal(const QByteArray& bytes, int flags, bool durable = false)
+bool writeJournal(const QByteArray& bytes, bool truncate, bool durable = false)
 {
-    const int fd = platform::openRegularFileDescriptor(journalPath(), O_WRONLY | flags, 0600);
+    const int fd = journalLockFd();
     if (fd < 0)
+        return false;
+    if (truncate && ::ftruncate(fd, 0) != 0)
+        return false;
+    off_t at = ::lseek(fd, 0, SEEK_END);
+    if (at < 0)
         return false;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), at);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         done += n;
+        at += n;
     }
     bool ok = done == bytes.size();
     if (durable && ok)
         ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    return ok;
 }
 
 bool appendToJournal(const QByteArray& line, bool durable = false)
 {
-    if (journalPath().isEmpty())
+    if (journalLockFd() < 0)
         return false;
     // A journal that cannot be written costs only the clean-up after a
-    // crash; the reservation itself stands.
-    return writeJournal(line + '\n', O_APPEND, durable);
+    // crash for a reservation, which stands all the same; an earlier file
+    // is kept only once its line is written (durable).
+    return writeJournal(line + '\n', false, durable);
 }
 
 void journalEnded(const QString& path)
 {
-    if (journalPath().isEmpty())
+    if (journalLockFd() < 0)
         return;
     if (nothingHeld()) {
         // Nothing left to clean up after: the journal starts afresh.
-        writeJournal({}, O_TRUNC);
+        writeJournal({}, true);
         return;
     }
-    appendToJournal("D " + encodedPath(path));
+    appendToJournal(journal::endedLine(path));
 }
 
 void closeJournal(bool removeWhenDone)
 {
-    // With no reservation left it holds nothing a later start could clean
-    // up after: it goes (while it is still locked, so no other program has
-    // opened it meanwhile).
-    if (removeWhenDone && !journalPath().isEmpty() && nothingHeld())
-        QFile::remove(journalPath());
+    const int fd = journalLockFd();
+    // With nothing left it holds nothing a later start could clean up
+    // after: it goes (while it is still locked, so no other program has
+    // opened it meanwhile), if it is still the file this program holds.
+    if (removeWhenDone && fd >= 0 && nothingHeld()) {
+        struct ::stat held {};
+        const FileState named = fileStateOf(journalPath());
+        if (::fstat(fd, &held) == 0 && isTheFile(named, {quint64(held.st_dev), quint64(held.st_ino)}))
+            QFile::remove(journalPath());
+    }
     journalPath().clear();
-    if (journalLockFd() >= 0) {
-        ::close(journalLockFd());
+    if (fd >= 0) {
+        ::close(fd);
         journalLockFd() = -1;
     }
 }
 
-bool sameFile(const FileIdentity& id, quint64 device, quint64 inode)
+// ---- The earlier file a run writes over ----
+
+KeepFault& keepFault()
 {
-    return id.ok && id.regular && id.device == device && id.inode == inode;
+    static KeepFault fault;
+    return fault;
 }
 
-// True when the item's run writes `path`: a line names it, and not as an
+// The error the test seam makes of a step in `folder` (0: none).
+int faultOf(KeepStep step, const QString& folder)
+{
+    return keepFault() ? keepFault()(step, folder) : 0;
+}
+
+// True when the plan's runs write `path`: a line names it, and not as an
 // input.
-bool linesWrite(const BatchItem& item, const QString& path)
+bool linesWrite(const LinePlan& plan, const QString& path)
 {
     bool written = false;
-    for (const QString& line : item.plan.runs()) {
+    for (const QString& line : plan.runs()) {
         const QStringList args = platform::splitCommandLine(line);
         for (qsizetype i = 0; i < args.size(); ++i) {
             if (args[i] != path)
@@ -185,78 +229,285 @@ bool linesWrite(const BatchItem& item, const QString& path)
     return written;
 }
 
-// A free name beside `path` for its earlier file: ".<name>.kestrova-kept",
-// numbered when that is taken. Empty when none is free.
-QString asideName(const QString& path)
+// A free name in `folder` for the earlier file of `fileName`:
+// ".<name>.kestrova-kept", numbered "-1" .. "-100" when taken, the name cut
+// short where the whole would pass the file system's limit on one name.
+// Empty when none is free.
+QString keptName(const QDir& folder, const QString& fileName)
 {
-    const QFileInfo info(path);
-    const QString base = info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".kestrova-kept"));
-    for (int n = 0; n <= 100; ++n) {
-        QString name = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-        if (!identityOf(name).ok)
-            return name;
+    const QString tail = QStringLiteral(".kestrova-kept");
+    constexpr int kMostNumbers = 100;
+    const auto fits = [&tail](const QString& name) {
+        return QFile::encodeName(QLatin1Char('.') + name + tail + QLatin1Char('-') + QString::number(kMostNumbers))
+                   .size()
+            <= NAME_MAX;
+    };
+    QString name = fileName;
+    while (!name.isEmpty() && !fits(name))
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    const QString base = folder.filePath(QLatin1Char('.') + name + tail);
+    for (int n = 0; n <= kMostNumbers; ++n) {
+        QString candidate = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (!fileStateOf(candidate).ok)
+            return candidate;
     }
     return {};
 }
 
-// The run of `item` is about to write over the earlier file at `path`: it
-// is moved aside (a rename in its own folder), so that the earlier file
-// stays whole until the run's new one is.
-void keepEarlierFileAside(const BatchItem& item, const QString& path)
+QString writtenOverRefusal(const QString& path, const QString& why)
 {
-    if (reservations().count(path) > 0 || keptAside().count(path) > 0)
-        return;
-    if (item.sourcePath && item.sourcePath->path() == path)
-        return;
-    const FileIdentity id = identityOf(path);
-    if (!id.ok || !id.regular || !linesWrite(item, path))
-        return;
-    const QString aside = asideName(path);
-    if (aside.isEmpty())
-        return;
-    // Written to the disk before the rename: a crash after it finds both
-    // names. A journal that cannot be written costs only the clean-up
-    // after a crash; the earlier file is kept aside all the same.
-    appendToJournal("K " + QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' ' + encodedPath(path)
-                        + ' ' + encodedPath(aside),
-                    true);
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-        return;
-    keptAside()[path] = KeptAside{aside, id.device, id.inode};
+    return QStringLiteral("The output \"%1\" was not written over: %2.").arg(QDir::toNativeSeparators(path), why);
+}
+
+QString noJournalClause()
+{
+    const QString clause =
+        QStringLiteral("Kestrova keeps no journal in this run to give the earlier file back after a crash");
+    return noJournalReason().isEmpty() ? clause : clause + QStringLiteral(" (") + noJournalReason() + QLatin1Char(')');
+}
+
+bool sameFileByName(const QString& a, const QString& b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// What the run of `plan` would write over at `path`.
+struct AtStake {
+    QString written; // empty: nothing of the user's stands there
+    FileState state;
+    std::optional<QString> refusal;
+};
+
+AtStake earlierFileAt(const BatchItem& item, const LinePlan& plan, const QString& path)
+{
+    AtStake at;
+    // A reservation is this program's own empty file.
+    if (path.isEmpty() || reservations().count(path) > 0 || !fileStateOf(path).ok || !linesWrite(plan, path))
+        return at;
+    const auto refuse = [&at, &path](const QString& why) {
+        at.refusal = writtenOverRefusal(path, why);
+        return at;
+    };
+    // A folder, a pipe or a device, a link to one or to nothing.
+    if (const std::optional<QString> refused = platform::notRegularFileReason(path))
+        return refuse(*refused);
+    const QString written = QFileInfo(platform::linkTargetOf(path)).absoluteFilePath();
+    if (item.sourcePath && sameFileByName(item.sourcePath->path(), written))
+        return refuse(QStringLiteral("it is the job's own source"));
+    for (const auto* held : {&keptFiles(), &copiesInMaking()}) {
+        for (const auto& [output, kept] : *held) {
+            if (output == path || kept.written == written)
+                return refuse(QStringLiteral("another job of this batch is writing it"));
+        }
+    }
+    if (journalLockFd() < 0)
+        return refuse(noJournalClause());
+    // What other programs on this folder hold; those that died meanwhile
+    // are put right first (an earlier file of theirs may come back here).
+    const journal::OtherJournals others = journal::readOtherJournals(firstJournalPath(), journalPath());
+    othersCleanedUp().add(others.cleanedUp);
+    if (others.held.count(path) > 0 || others.held.count(written) > 0)
+        return refuse(QStringLiteral("another Kestrova running on this computer is writing it"));
+    at.state = fileStateOf(written);
+    if (at.state.ok && at.state.regular)
+        at.written = written;
+    return at;
+}
+
+qint64 nanoseconds(const struct ::timespec& time)
+{
+    return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_nsec);
+}
+
+// The earlier file of `kept` goes (the run's file is whole, or the copy is
+// no longer wanted), while it is still the file that was kept.
+void removeKept(const Kept& kept)
+{
+    const Identity& id = kept.entry.copied ? kept.entry.copy : kept.entry.earlier;
+    if (isTheFile(fileStateOf(kept.entry.kept), id))
+        QFile::remove(kept.entry.kept);
+}
+
+// The places a copy of the earlier file at `written` may be made: beside
+// it under `aside`, else in the per-user folder.
+QStringList copyPlaces(const QString& written, const QString& aside)
+{
+    QStringList places;
+    if (!aside.isEmpty())
+        places << aside;
+    const QDir folder(QFileInfo(journalPath()).dir().filePath(QStringLiteral("kept")));
+    if (folder.mkpath(QStringLiteral("."))) {
+        const QString inFolder = keptName(folder, QFileInfo(written).fileName());
+        if (!inFolder.isEmpty())
+            places << inFolder;
+    }
+    return places;
+}
+
+RunBeginning refusedBeginning(const QString& reason)
+{
+    RunBeginning begins;
+    begins.refusal = reason;
+    return begins;
+}
+
+// The run of `plan` is about to write over the earlier file at `path`: it
+// is moved aside (a rename in its own folder), so that it stays whole until
+// the run's new one is; where it cannot be moved, a copy is to be made.
+RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const QString& path)
+{
+    const AtStake at = earlierFileAt(item, plan, path);
+    if (at.refusal)
+        return refusedBeginning(*at.refusal);
+    if (at.written.isEmpty())
+        return {};
+    const QFileInfo info(at.written);
+    const QString aside = keptName(info.dir(), info.fileName());
+    const QString journalFailure = QStringLiteral("the journal could not be written");
+    QString moveFailure = QStringLiteral("no free name was found beside it");
+    if (!aside.isEmpty()) {
+        KeptEntry entry;
+        entry.kept = aside;
+        entry.earlier = at.state.id;
+        // On the disk before the rename: a crash after it finds both names.
+        if (!appendToJournal(journal::keptLine(at.written, entry), true))
+            return refusedBeginning(writtenOverRefusal(path, journalFailure));
+        const int fault = faultOf(KeepStep::MoveAside, info.absolutePath());
+        if (fault != 0)
+            errno = fault;
+        else if (::rename(QFile::encodeName(at.written).constData(), QFile::encodeName(aside).constData()) == 0) {
+            Kept kept;
+            kept.written = at.written;
+            kept.entry = entry;
+            keptFiles()[path] = kept;
+            return {};
+        }
+        moveFailure = qt_error_string(errno);
+        appendToJournal(journal::endedLine(at.written));
+    }
+
+    // A file that cannot be moved (mounted in its place, in a folder that
+    // may not be changed) is copied; the run then writes into it, and the
+    // copy gives it its bytes back.
+    const auto refuseCopy = [&](const QString& copyFailure) {
+        return refusedBeginning(
+            writtenOverRefusal(path,
+                               QStringLiteral("the earlier file could be neither moved aside (%1) nor copied (%2)")
+                                   .arg(moveFailure, copyFailure)));
+    };
+    const int from =
+        ::open(QFile::encodeName(at.written).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    struct ::stat earlier {};
+    if (from < 0 || ::fstat(from, &earlier) != 0 || !S_ISREG(earlier.st_mode)
+        || Identity{quint64(earlier.st_dev), quint64(earlier.st_ino)} != at.state.id) {
+        const QString why = from < 0 ? qt_error_string(errno) : QStringLiteral("it was replaced meanwhile");
+        if (from >= 0)
+            ::close(from);
+        return refuseCopy(why);
+    }
+    ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) & ~O_NONBLOCK);
+    QString copyFailure = QStringLiteral("no place was found for a copy");
+    for (const QString& place : copyPlaces(at.written, aside)) {
+        int to = -1;
+        if (const int fault = place == aside ? faultOf(KeepStep::CopyBeside, info.absolutePath()) : 0; fault != 0)
+            errno = fault;
+        else
+            to = ::open(QFile::encodeName(place).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        struct ::stat made {};
+        if (to < 0 || ::fstat(to, &made) != 0) {
+            if (copyFailure.startsWith(QLatin1String("no place")))
+                copyFailure = qt_error_string(errno);
+            if (to >= 0)
+                ::close(to);
+            continue;
+        }
+        KeptEntry entry;
+        entry.kept = place;
+        entry.earlier = at.state.id;
+        entry.copied = true;
+        entry.copy = Identity{quint64(made.st_dev), quint64(made.st_ino)};
+        if (!appendToJournal(journal::keptLine(at.written, entry), true)) {
+            ::close(to);
+            ::close(from);
+            QFile::remove(place);
+            return refusedBeginning(writtenOverRefusal(path, journalFailure));
+        }
+        copiesInMaking()[path] =
+            Kept{at.written, entry, qint64(earlier.st_size), nanoseconds(earlier.st_mtim), nanoseconds(earlier.st_ctim),
+                 moveFailure};
+        RunBeginning begins;
+        begins.copy = EarlierFileCopy{from, to};
+        return begins;
+    }
+    ::close(from);
+    return refuseCopy(copyFailure);
+}
+
+// The run never wrote into a copied file: it is as it was copied.
+bool unchangedSinceCopied(const Kept& kept)
+{
+    struct ::stat now {};
+    return ::lstat(QFile::encodeName(kept.written).constData(), &now) == 0
+        && Identity{quint64(now.st_dev), quint64(now.st_ino)} == kept.entry.earlier && qint64(now.st_size) == kept.size
+        && nanoseconds(now.st_mtim) == kept.modified && nanoseconds(now.st_ctim) == kept.changed;
 }
 
 // The earlier file of `path` comes back under its name, in place of what
 // the run wrote there.
 void putEarlierFileBack(const QString& path)
 {
-    const auto found = keptAside().find(path);
-    if (found == keptAside().end())
+    if (const auto making = copiesInMaking().find(path); making != copiesInMaking().end()) {
+        // The run has not begun: the earlier file is as it was.
+        const Kept kept = making->second;
+        copiesInMaking().erase(making);
+        removeKept(kept);
+        journalEnded(kept.written);
         return;
-    const KeptAside kept = found->second;
-    keptAside().erase(found);
-    if (sameFile(identityOf(kept.aside), kept.device, kept.inode))
-        ::rename(QFile::encodeName(kept.aside).constData(), QFile::encodeName(path).constData());
-    journalEnded(path);
+    }
+    const auto found = keptFiles().find(path);
+    if (found == keptFiles().end())
+        return;
+    const Kept kept = found->second;
+    keptFiles().erase(found);
+    const KeptEntry& entry = kept.entry;
+    bool failed = false;
+    if (!entry.copied) {
+        if (isTheFile(fileStateOf(entry.kept), entry.earlier))
+            failed =
+                ::rename(QFile::encodeName(entry.kept).constData(), QFile::encodeName(kept.written).constData()) != 0;
+    } else if (isTheFile(fileStateOf(entry.kept), entry.copy)) {
+        failed = !unchangedSinceCopied(kept) && journal::copyBack(kept.written, entry).has_value();
+        if (!failed)
+            QFile::remove(entry.kept);
+    }
+    if (failed) {
+        // Told now; the journal keeps it for the next start, which tries
+        // again and names it.
+        notPutBackSinceAsked().append(entry.kept);
+        leftInJournal().insert(kept.written);
+        return;
+    }
+    journalEnded(kept.written);
 }
 
 // The run's new file at `path` is whole: the earlier one goes.
 void dropEarlierFile(const QString& path)
 {
-    const auto found = keptAside().find(path);
-    if (found == keptAside().end())
+    const auto found = keptFiles().find(path);
+    if (found == keptFiles().end())
         return;
-    const FileIdentity now = identityOf(path);
+    const FileState now = fileStateOf(found->second.written);
     if (!now.ok || !now.regular) {
         // Nothing of the run's stands under the name: nothing replaces
         // the earlier file.
         putEarlierFileBack(path);
         return;
     }
-    const KeptAside kept = found->second;
-    keptAside().erase(found);
-    if (sameFile(identityOf(kept.aside), kept.device, kept.inode))
-        QFile::remove(kept.aside);
-    journalEnded(path);
+    const Kept kept = found->second;
+    keptFiles().erase(found);
+    removeKept(kept);
+    journalEnded(kept.written);
 }
 
 } // namespace
@@ -266,11 +517,7 @@ void noteOutputReservation(const QString& path)
     if (path.isEmpty())
         return;
     reservations().insert(path);
-    if (!journalPath().isEmpty()) {
-        const FileIdentity id = identityOf(path);
-        appendToJournal("R " + QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' '
-                        + encodedPath(path));
-    }
+    appendToJournal(journal::reservedLine(fileStateOf(path).id, path));
 }
 
 void keepOutputFile(const QString& path)
@@ -293,103 +540,163 @@ bool releaseOutputReservation(const QString& path)
     return removed;
 }
 
-void noteOutputsBeingWritten(const BatchItem& item)
+std::optional<QString> earlierFileRefusal(const BatchItem& item)
+{
+    if (!item.outputFile)
+        return std::nullopt;
+    return earlierFileAt(item, item.plan, item.outputFile->path()).refusal;
+}
+
+RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan)
 {
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
         if (file && reservations().count(file->path()) > 0)
-            appendToJournal("W " + encodedPath(file->path()));
+            appendToJournal(journal::writingLine(file->path()));
     }
-    if (item.outputFile)
-        keepEarlierFileAside(item, item.outputFile->path());
+    if (!item.outputFile)
+        return {};
+    return keepEarlierFile(item, plan, item.outputFile->path());
 }
 
-ReservationCleanUp openReservationJournal(const QString& path)
+std::optional<QString> copyEarlierFile(EarlierFileCopy copy)
 {
-    ReservationCleanUp cleanUp;
+    std::optional<QString> failed = platform::copyFileContents(copy.from, copy.to);
+    ::close(copy.from);
+    if (::close(copy.to) != 0 && !failed)
+        failed = qt_error_string(errno);
+    return failed;
+}
+
+std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optional<QString>& failure)
+{
+    const QString path = item.outputFile ? item.outputFile->path() : QString();
+    const auto found = copiesInMaking().find(path);
+    if (found == copiesInMaking().end())
+        return writtenOverRefusal(path, QStringLiteral("the earlier file is no longer kept"));
+    const Kept kept = found->second;
+    copiesInMaking().erase(found);
+    std::optional<QString> refusal;
+    if (failure)
+        refusal = writtenOverRefusal(path,
+                                     QStringLiteral("the earlier file could be neither moved aside (%1) nor "
+                                                    "copied (%2)")
+                                         .arg(kept.moveFailure, *failure));
+    else if (!appendToJournal(journal::copyWholeLine(kept.written), true))
+        refusal = writtenOverRefusal(path, QStringLiteral("the journal could not be written"));
+    if (refusal) {
+        removeKept(kept);
+        journalEnded(kept.written);
+        return refusal;
+    }
+    keptFiles()[path] = kept;
+    return std::nullopt;
+}
+
+bool keepsEarlierFileOf(const QString& path)
+{
+    return keptFiles().count(path) > 0 || copiesInMaking().count(path) > 0;
+}
+
+QStringList takeEarlierFilesNotPutBack()
+{
+    return std::exchange(notPutBackSinceAsked(), {});
+}
+
+ReservationCleanUp takeCleanUpOfOtherPrograms()
+{
+    return std::exchange(othersCleanedUp(), {});
+}
+
+void setKeepFaultForTesting(KeepFault fault)
+{
+    keepFault() = std::move(fault);
+}
+
+JournalOpening openReservationJournal(const QString& path)
+{
+    JournalOpening opening;
     closeJournal(false);
-    // Only a regular file is the journal: a link to a device or a pipe in
-    // its place is neither written nor waited on.
-    const int fd = platform::openRegularFileDescriptor(path, O_RDWR | O_CREAT, 0600);
-    if (fd < 0)
-        return cleanUp;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return cleanUp;
-    }
-    journalLockFd() = fd;
-    struct Entry {
-        quint64 device = 0;
-        quint64 inode = 0;
-        bool writing = false;
+    firstJournalPath() = path;
+    noJournalReason().clear();
+    const auto describe = [](const QString& file, const QString& why) {
+        return QDir::toNativeSeparators(file) + QStringLiteral(": ") + why;
     };
-    std::map<QString, Entry> left;
-    std::map<QString, KeptAside> leftAside;
-    QFile journal;
-    if (!platform::openRegularFileForReading(journal, path)) {
-        // A journal is a few lines per queued item; a huge one is not ours.
-        constexpr qint64 kMaxJournal = qint64{64} * 1024 * 1024;
-        const QByteArray text = journal.read(kMaxJournal);
-        journal.close();
-        for (const QByteArray& line : text.split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 4 && parts[0] == "R") {
-                bool deviceOk = false;
-                bool inodeOk = false;
-                Entry entry{parts[1].toULongLong(&deviceOk), parts[2].toULongLong(&inodeOk), false};
-                if (deviceOk && inodeOk)
-                    left[QUrl::fromPercentEncoding(parts[3])] = entry;
-            } else if (parts.size() == 2 && parts[0] == "W") {
-                const auto found = left.find(QUrl::fromPercentEncoding(parts[1]));
-                if (found != left.end())
-                    found->second.writing = true;
-            } else if (parts.size() == 5 && parts[0] == "K") {
-                bool deviceOk = false;
-                bool inodeOk = false;
-                KeptAside kept{QUrl::fromPercentEncoding(parts[4]), parts[1].toULongLong(&deviceOk),
-                               parts[2].toULongLong(&inodeOk)};
-                if (deviceOk && inodeOk)
-                    leftAside[QUrl::fromPercentEncoding(parts[3])] = kept;
-            } else if (parts.size() == 2 && parts[0] == "D") {
-                const QString file = QUrl::fromPercentEncoding(parts[1]);
-                left.erase(file);
-                leftAside.erase(file);
+    // Only a regular file is the journal: anything else in the first
+    // one's place (a link to a device or a pipe, to nothing) is neither
+    // written nor waited on, and no other journal is kept in its stead.
+    bool seeking = true;
+    if (const std::optional<QString> refused = platform::notRegularFileReason(path)) {
+        opening.noJournal = describe(path, *refused);
+        seeking = false;
+    }
+    for (int slot = 1; slot <= journal::kSlots; ++slot) {
+        const QString file = journal::slotPath(path, slot);
+        if (slot == 1 && !opening.noJournal.isEmpty())
+            continue;
+        const bool take = seeking;
+        if (!take && !fileStateOf(file).ok)
+            continue;
+        const journal::Locked locked = journal::lockJournal(file, take);
+        if (locked.heldByAnother)
+            continue;
+        if (locked.fd < 0) {
+            if (take) {
+                opening.noJournal = describe(file, locked.refusal);
+                seeking = false;
             }
-        }
-    }
-    for (const auto& [file, entry] : left) {
-        const FileIdentity id = identityOf(file);
-        if (!id.ok || !id.regular || id.device != entry.device || id.inode != entry.inode)
-            continue;
-        if (id.size == 0) {
-            if (QFile::remove(file))
-                cleanUp.emptyReservations.append(file);
-        } else if (entry.writing) {
-            if (QFile::remove(file))
-                cleanUp.partialOutputs.append(file);
-        }
-    }
-    // A run that was writing over an earlier file: the earlier file takes
-    // its name again, in place of the run's unfinished one.
-    for (const auto& [file, kept] : leftAside) {
-        if (!sameFile(identityOf(kept.aside), kept.device, kept.inode))
-            continue;
-        const FileIdentity partial = identityOf(file);
-        if (::rename(QFile::encodeName(kept.aside).constData(), QFile::encodeName(file).constData()) != 0) {
-            cleanUp.notPutBack.append(kept.aside);
             continue;
         }
-        if (partial.ok)
-            cleanUp.partialOutputs.append(file);
-        cleanUp.putBack.append(file);
+        // A journal nobody holds: its program died.
+        opening.add(journal::cleanUpAfter(journal::parse(journal::readJournal(locked.fd))));
+        if (take) {
+            journalLockFd() = locked.fd;
+            journalPath() = file;
+            seeking = false;
+            writeJournal({}, true);
+        } else {
+            QFile::remove(file);
+            ::close(locked.fd);
+        }
     }
-    journalPath() = path;
-    writeJournal({}, O_TRUNC);
-    return cleanUp;
+    if (seeking)
+        opening.noJournal = describe(path, QStringLiteral("every journal beside it is held by another Kestrova"));
+    noJournalReason() = opening.noJournal;
+    return opening;
 }
 
 void closeReservationJournal()
 {
     closeJournal(true);
+}
+
+QString otherProgramsCleanUpMessage(const ReservationCleanUp& cleanUp)
+{
+    return QStringLiteral("Another Kestrova on this computer did not close normally. The output files its jobs left "
+                          "unfinished have been removed.\n\n")
+        + reservationCleanUpMessage(cleanUp);
+}
+
+QString notPutBackMessage(const QStringList& keptAs)
+{
+    QStringList names;
+    for (const QString& name : keptAs)
+        names << QStringLiteral("  ") + QDir::toNativeSeparators(name);
+    return QStringLiteral("The earlier file that the job was writing over could not be put back in its place; it is "
+                          "kept under this name, and the next start tries again:\n")
+        + names.join(QLatin1Char('\n'));
+}
+
+QString noJournalHeading()
+{
+    return QStringLiteral("Kestrova keeps no journal of its output files in this run: its crash protection is off.");
+}
+
+QString noJournalMessage(const QString& reason)
+{
+    return QStringLiteral("The journal could not be kept: %1.\n\nKestrova leaves it as it is. Until it is mended, "
+                          "the output files a crash leaves unfinished are not cleaned up at the next start, and no "
+                          "job writes over an earlier file.")
+        .arg(reason);
 }
 
 QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp)
@@ -434,18 +741,26 @@ void releaseAllOutputReservations()
     const std::set<QString> paths = reservations();
     for (const QString& path : paths)
         releaseOutputReservation(path);
-    const std::map<QString, KeptAside> kept = keptAside();
-    for (const auto& entry : kept)
-        putEarlierFileBack(entry.first);
+    for (const auto* held : {&keptFiles(), &copiesInMaking()}) {
+        const std::map<QString, Kept> kept = *held;
+        for (const auto& entry : kept)
+            putEarlierFileBack(entry.first);
+    }
 }
 
 void forgetOutputReservations()
 {
     reservations().clear();
-    keptAside().clear();
+    keptFiles().clear();
+    copiesInMaking().clear();
+    leftInJournal().clear();
+    notPutBackSinceAsked().clear();
+    othersCleanedUp() = {};
     // A fresh module state has no journal open either (what the journal
     // holds stays for the next start that opens it).
     closeJournal(false);
+    firstJournalPath().clear();
+    noJournalReason().clear();
 }
 
 void releaseUnstartedJob(BatchItem& item)

@@ -11,16 +11,30 @@
 // they are still empty.
 //
 // A run that writes over an earlier file (the user lets outputs be
-// overwritten) never destroys it before its new file is whole: the earlier
-// file is moved aside in its folder (".<name>.kestrova-kept") as the run
-// begins; it goes once the run's file is kept, and takes its name back,
+// overwritten) never destroys it before its new file is whole, and never
+// writes over a file it has not kept. As the run begins, the earlier file
+// is moved aside in its folder (".<name>.kestrova-kept", cut short where
+// the name would pass the file system's limit); where it cannot be moved
+// (a file mounted in its place, a folder that may not be changed) it is
+// copied first, beside it or into the per-user folder, and the run writes
+// into the file itself. An output that is a link is written through: the
+// file at the end of its links is the one kept. The earlier file goes once
+// the run's file is kept, and takes its name back (its bytes, for a copy),
 // in place of what the run wrote, when the run fails or is stopped, or the
-// program ends meanwhile. Main thread only.
+// program ends meanwhile. Where it cannot be kept, the run does not begin
+// and says why: a journal to record it in (journal below), a regular file
+// at the end of the links, no other job of this program or of another
+// writing it, and a place to keep it are all needed. Main thread only.
 
+#include "batch/reservation_journal.h"
+#include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace kestrova {
 
@@ -43,34 +57,89 @@ void forgetOutputReservations();
 
 // ---- The journal ----
 // While a journal is open, each reservation, each start of a run that
-// writes a reserved file and each end of a reservation is appended to it
-// (one line each). A program that dies leaves the journal behind; the next
-// start reads it before anything is reserved and removes what the dead
-// program left: its reservations still empty, and the files of the runs
-// that were writing them (partial outputs nobody will finish). A file is
-// removed only while it is the very file this program created (the same
-// device and inode), never one that took its name since. An earlier file
-// a dying run was writing over takes its name back.
-struct ReservationCleanUp {
-    QStringList emptyReservations; // removed: still empty
-    QStringList partialOutputs;    // removed: its run was writing it
-    QStringList putBack;           // an earlier file back under its name
-    QStringList notPutBack;        // the names an earlier file is kept under
-    bool any() const
-    {
-        return !emptyReservations.isEmpty() || !partialOutputs.isEmpty() || !putBack.isEmpty() || !notPutBack.isEmpty();
-    }
+// writes a reserved file, each earlier file kept and each end of one of
+// them is appended to it (one line each; batch/reservation_journal.h). A
+// program that dies leaves the journal behind; the next start reads it
+// before anything is reserved and removes what the dead program left: its
+// reservations still empty, and the files of the runs that were writing
+// them (partial outputs nobody will finish). A file is removed only while
+// it is the very file this program created (the same device and inode),
+// never one that took its name since. An earlier file a dying run was
+// writing over takes its name back.
+//
+// The journal at `path` is the first program's; a second program on the
+// same folder keeps the next free one beside it. The clean-up covers every
+// journal there whose program has died. When `path` is not a regular file
+// (a folder, a pipe, a device, a link to one or to nothing) or cannot be
+// made, no journal is kept in this run (`noJournal` says why) and it is
+// left as it is: no run then writes over an earlier file.
+struct JournalOpening : ReservationCleanUp {
+    QString noJournal;
 };
-// Cleans up after the program that wrote the journal at `path`, if any,
-// and opens a new journal there.
-ReservationCleanUp openReservationJournal(const QString& path);
+// Cleans up after the programs that died with a journal beside `path`, and
+// opens this program's journal.
+JournalOpening openReservationJournal(const QString& path);
 // Stops journalling; the journal goes once no reservation is left.
 void closeReservationJournal();
-// A run begins writing the item's reserved output files; an earlier file
-// under the item's output name that its lines write over is kept aside.
-void noteOutputsBeingWritten(const BatchItem& item);
 // The message of a clean-up for the user (empty when nothing was removed).
 QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp);
+// The notice of a clean-up after another program on this folder that died
+// while this one ran: its heading, then the clean-up's message.
+QString otherProgramsCleanUpMessage(const ReservationCleanUp& cleanUp);
+// The notice of an earlier file that could not be put back in its place.
+QString notPutBackMessage(const QStringList& keptAs);
+// The notice of a run without a journal: its heading and its text.
+QString noJournalHeading();
+QString noJournalMessage(const QString& reason);
+
+// The test seam: while set, the move aside of an earlier file, or the
+// making of its copy beside it, fails with the error number the function
+// returns for the folder it is in (EBUSY: the file is mounted in its
+// place; EROFS: a folder that may not be changed); 0 lets it go on. An
+// empty function removes the seam.
+enum class KeepStep { MoveAside, CopyBeside };
+using KeepFault = std::function<int(KeepStep step, const QString& folder)>;
+void setKeepFaultForTesting(KeepFault fault);
+
+// ---- A run begins ----
+// A copy of an earlier file that a run makes before it begins: its bytes
+// from `from` into `to` (both open), made by copyEarlierFile on any thread.
+struct EarlierFileCopy {
+    int from = -1;
+    int to = -1;
+};
+struct RunBeginning {
+    // The run must not begin: why (the earlier file was not touched).
+    std::optional<QString> refusal;
+    // The run begins once this copy is made (earlierFileCopied).
+    std::optional<EarlierFileCopy> copy;
+};
+// Why the run of the item's plan could not write over the earlier file
+// under its output name (its lines write it): nullopt when nothing stands
+// there, or what stands there can be kept. Asked when the item is started;
+// the run's begin asks again.
+std::optional<QString> earlierFileRefusal(const BatchItem& item);
+// A run of `plan` begins writing the item's reserved output files: the
+// earlier file under the item's output name that its lines write over is
+// kept (moved aside, or a copy to be made first).
+RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan);
+// Copies the earlier file into its copy, both closed at the end; on any
+// thread. nullopt when the copy is whole, else the reason.
+std::optional<QString> copyEarlierFile(EarlierFileCopy copy);
+// The copy of the item's earlier file was made (or not: `failure`). nullopt
+// when the run may begin, else why not (the copy is gone).
+std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optional<QString>& failure);
+// True while an earlier file of `path` is kept: what stands under the name
+// is the run's, and the earlier file takes its place when it is released.
+bool keepsEarlierFileOf(const QString& path);
+// The earlier files that could not be put back in their place since the
+// last call, under the names they are kept as (told to the user; the
+// journal keeps them for the next start, which tries again).
+QStringList takeEarlierFilesNotPutBack();
+// What was put right after other programs on this folder that died since
+// this one started (found as a run's earlier file was checked), since the
+// last call.
+ReservationCleanUp takeCleanUpOfOtherPrograms();
 
 // A queued item's job leaves the queue unstarted (the batch scheduler,
 // which sets the item idle): its reservation goes, and a tool's settings

@@ -111,6 +111,16 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
             return StartOutcome::Cancelled;
         }
     }
+    // No source that is no longer a file goes to ffmpeg, and nothing is
+    // written over that could not be given back (asked again as the job
+    // begins).
+    if (const std::optional<QString> refused = engine::sourceRefusal(*item))
+        return refuse(*refused);
+    const std::optional<QString> earlier = earlierFileRefusal(*item);
+    if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
+        host.showMessage(otherProgramsCleanUpMessage(others), QString());
+    if (earlier)
+        return refuse(*earlier);
     QString error;
     if (prepare && !prepare(&error))
         return refuse(error);

@@ -1,6 +1,7 @@
 #include "engine/after_job.h"
 
 #include "batch/batch_state.h"
+#include "batch/output_reservations.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "platform/command_text.h"
@@ -41,6 +42,10 @@ void deleteJobOutput(const BatchItem& item, const File& file)
         return;
     // A failed run must never cost the user the source.
     if (item.sourcePath && item.sourcePath->path() == file->path())
+        return;
+    // What the run wrote over a kept earlier file gives way to it as the
+    // job's output is released (a link in its place stays a link).
+    if (keepsEarlierFileOf(file->path()))
         return;
     const QFileInfo info(file->path());
     if (info.isFile() || info.isSymLink())

@@ -50,6 +50,7 @@ public:
         lastMergeValue = value;
     }
     void resetMergeWindow() override { ++mergeResets; }
+    void showMessage(const QString& message) override { messages.push_back(message); }
     bool watchFoldersEnabled() override { return watchEnabled; }
     void appendWatchFolderLog(const QString& text) override
     {
@@ -104,6 +105,7 @@ public:
     std::map<const BatchItem*, QString> terminalTexts;
     std::vector<QString> hints;
     std::vector<QString> errorLogs;
+    std::vector<QString> messages;
     int mergeUpdates = 0;
     qint64 lastMergeMaximum = 0;
     double lastMergeValue = 0;

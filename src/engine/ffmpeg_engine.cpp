@@ -192,8 +192,65 @@ void FFmpegEngine::beginBody()
     blackSS_.clear();
     blackT_.clear();
     blackStart_ = 0;
+    // A source that is no regular file since it was added (a named pipe in
+    // its place) is never handed to ffmpeg: its open would wait for ever.
+    if (const std::optional<QString> refused = engine::jobSourceRefusal(job_)) {
+        refuseStart(*refused);
+        return;
+    }
+    // Nothing is written over that is not kept.
+    const RunBeginning begins = noteOutputsBeingWritten(item, plan_);
+    if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
+        engineHost().showMessage(otherProgramsCleanUpMessage(others));
+    if (begins.refusal) {
+        refuseStart(*begins.refusal);
+        return;
+    }
+    if (begins.copy) {
+        copyEarlierFileThenBegin(*begins.copy);
+        return;
+    }
+    beginPasses();
+}
+
+void FFmpegEngine::copyEarlierFileThenBegin(EarlierFileCopy copy)
+{
+    item_->StatusText = QStringLiteral("Keeping a copy of the earlier file..");
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const std::optional<QString> failure = watcher->result();
+        watcher->deleteLater();
+        if (state_ != State::Running)
+            return;
+        guarded([&] {
+            const std::optional<QString> refused = earlierFileCopied(*item_, failure);
+            if (refused && !stopRequested()) {
+                refuseStart(*refused);
+                return;
+            }
+            // Stopped meanwhile: the passes are skipped, and the ending
+            // gives the earlier file back.
+            if (refused) {
+                advance(Step::End);
+                return;
+            }
+            item_->StatusText = QStringLiteral("Initialize FFmpeg..");
+            beginPasses();
+        });
+    });
+    watcher->setFuture(QtConcurrent::run([copy] { return copyEarlierFile(copy); }));
+}
+
+void FFmpegEngine::beginPasses()
+{
     planPasses();
     advance(Step::Pass);
+}
+
+void FFmpegEngine::refuseStart(const QString& reason)
+{
+    refusedAtStart_ = true;
+    failJob(reason);
 }
 
 void FFmpegEngine::endBody()

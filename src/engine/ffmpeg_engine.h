@@ -19,6 +19,7 @@
 // messages held a known error) and isReady (the work is over and was not
 // stopped). Both are final once isBusy() is false.
 
+#include "batch/output_reservations.h"
 #include "engine/encode_report.h"
 #include "engine/job.h"
 #include "engine/output_expectation.h"
@@ -116,6 +117,10 @@ public:
     // reading or decoding the source (engine/output_length.h). What it
     // wrote is the user's to judge, so it stays.
     bool keepsDamagedOutput() const { return damagedSource_; }
+    // True when the job was refused as it began, before any ffmpeg ran: a
+    // source that is no longer a regular file, an earlier output it could
+    // not keep. Nothing of its outputs is touched.
+    bool refusedAtStart() const { return refusedAtStart_; }
 
     // Milliseconds the DASH step waits after the packaging run.
     void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
@@ -214,7 +219,15 @@ private:
                                  const std::function<QString(const QString&)>& measureFilter,
                                  const QStringList& fallback) const;
 
+    // The checks of the job's begin (its sources, the earlier file under
+    // its output's name, kept), then its passes.
     void beginBody();
+    // The earlier file is copied on a worker thread; the passes begin once
+    // the copy is whole.
+    void copyEarlierFileThenBegin(EarlierFileCopy copy);
+    void beginPasses();
+    // The job ends before any ffmpeg ran, with the reason in its log.
+    void refuseStart(const QString& reason);
     // The analysis passes (their table and their own parts).
     struct AnalysisPasses;
     // The passes that run in the table's order; the ones measuring through
@@ -279,6 +292,7 @@ private:
     bool chainPlanned_ = false;
     bool encodeWork_ = false;
     bool encodeReady_ = false;
+    bool refusedAtStart_ = false;
     // The current run's output: its lines and ffmpeg's own messages in it.
     ffmpeg::ConsoleReader console_;
     QString messages_;

@@ -1,5 +1,10 @@
 #include "engine/job.h"
 
+#include "platform/checked_read.h"
+#include "records/batch_item.h"
+
+#include <QFileInfo>
+
 namespace kestrova {
 
 std::vector<BatchItemPtr> Job::inputItems() const
@@ -10,5 +15,32 @@ std::vector<BatchItemPtr> Job::inputItems() const
         return disc->sources;
     return {item};
 }
+
+namespace engine {
+
+std::optional<QString> sourceRefusal(const BatchItem& item)
+{
+    if (!item.sourcePath)
+        return std::nullopt;
+    const std::optional<QString> kind = platform::notARegularFileKind(item.sourcePath->path());
+    if (!kind)
+        return std::nullopt;
+    return QStringLiteral("The source \"%1\" is %2, not a file: the job was not started. Kestrova reads regular "
+                          "files only.")
+        .arg(QFileInfo(item.sourcePath->path()).fileName(), *kind);
+}
+
+std::optional<QString> jobSourceRefusal(const Job& job)
+{
+    for (const BatchItemPtr& input : job.inputItems()) {
+        if (input) {
+            if (std::optional<QString> refused = sourceRefusal(*input))
+                return refused;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace engine
 
 } // namespace kestrova

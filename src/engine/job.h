@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -109,5 +110,17 @@ struct Job {
     // else its item alone.
     std::vector<BatchItemPtr> inputItems() const;
 };
+
+namespace engine {
+
+// Why a job must not start on the item's source: it is no longer a regular
+// file (a named pipe, a device, a socket or a folder put in its place since
+// it was added), by the import's own rule. nullopt for a regular file, and
+// for one that is not there (ffmpeg then says so).
+std::optional<QString> sourceRefusal(const BatchItem& item);
+// The same for every item the job reads (Job::inputItems).
+std::optional<QString> jobSourceRefusal(const Job& job);
+
+} // namespace engine
 
 } // namespace kestrova

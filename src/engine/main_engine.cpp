@@ -114,7 +114,8 @@ void MainEngine::Initialize()
     item.IsConverting = true;
     item.IsConverted = false;
     item.failure.clear();
-    noteOutputsBeingWritten(item);
+    // The earlier file under the output's name is kept as the work begins
+    // (FFmpegEngine::beginBody), before any ffmpeg runs.
     host.initTerminal(item_, item.outputFile ? item.outputFile->name() : QString(), batchNumber());
     host.repaintLeftPane();
 }
@@ -337,10 +338,14 @@ void MainEngine::errorEnding()
     endRun(false);
     host.repaintLeftPane();
     deleteMotionDataFile();
-    if (!keepOutput)
+    // A job refused as it began wrote nothing: what stands under its
+    // output's name is the user's.
+    const bool refused = ffmpeg && ffmpeg->refusedAtStart();
+    if (!keepOutput && !refused)
         deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, true,
                                 ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
+    tellEarlierFilesNotPutBack();
     logToWatchFolders(
         item, outside.isEmpty() ? QStringLiteral("Error encoding.") : outside + QStringLiteral(": error encoding."));
     commonEnd(true);
@@ -364,6 +369,7 @@ void MainEngine::stopEnding()
     deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, false,
                             ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
+    tellEarlierFilesNotPutBack();
     commonEnd(false);
 }
 
@@ -447,6 +453,15 @@ void MainEngine::commonEnd(bool withMergeReset)
 }
 
 // ---- Clean-up ------------------------------------------------------------------
+
+void MainEngine::tellEarlierFilesNotPutBack()
+{
+    const QStringList keptAs = takeEarlierFilesNotPutBack();
+    if (keptAs.isEmpty())
+        return;
+    item_->EncodeTerminalOutput += EOL() + notPutBackMessage(keptAs) + EOL();
+    engineHost().showMessage(notPutBackMessage(keptAs));
+}
 
 void MainEngine::DeleteDestination(const File& file)
 {

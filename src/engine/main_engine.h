@@ -119,6 +119,9 @@ private:
     void lookInOnRestingJob();
     void clockTick();
     void stopClock();
+    // An earlier file the job wrote over that could not be put back in its
+    // place is named in the job's log and told.
+    void tellEarlierFilesNotPutBack();
 
     const BatchItemPtr item_;
     // The reason of a failure the ending found itself (an output missing).

@@ -36,8 +36,6 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -126,7 +124,7 @@ struct GatherInput {
 bool isMediaFile(const File& file)
 {
     return file && !isSkippedSideFile(file->name()) && !isPresetFile(file->name())
-        && !notARegularFileKind(file->path());
+        && !platform::notARegularFileKind(file->path());
 }
 
 // The runs of one media file: the probe, then the frame grab and the
@@ -581,7 +579,7 @@ void ImportRun::step()
         }
         // A pipe, a device or a socket is never read: a probe of one would
         // wait for a writer that may never come.
-        if (const std::optional<QString> kind = notARegularFileKind(file->path())) {
+        if (const std::optional<QString> kind = platform::notARegularFileKind(file->path())) {
             if (request_.fromWatchFolder)
                 g_watchRefusals[file->path()] = notARegularFileMessage(file->name(), *kind);
             else
@@ -781,27 +779,6 @@ bool isSkippedSideFile(const QString& fileName)
             return true;
     }
     return false;
-}
-
-std::optional<QString> notARegularFileKind(const QString& path)
-{
-    struct stat info {};
-    // The link's target counts: a link to a clip is a clip.
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    if (S_ISREG(info.st_mode))
-        return std::nullopt;
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISSOCK(info.st_mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(info.st_mode))
-        return QStringLiteral("a character device");
-    if (S_ISBLK(info.st_mode))
-        return QStringLiteral("a block device");
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("a folder");
-    return QStringLiteral("no regular file");
 }
 
 QString notARegularFileMessage(const QString& fileName, const QString& kind)

@@ -20,11 +20,9 @@ namespace kestrova {
 bool isSkippedSideFile(const QString& fileName);
 // A user preset file (".prf").
 bool isPresetFile(const QString& fileName);
-// What a path that is no regular file is ("a named pipe (FIFO)", "a socket",
-// "a character device", "a block device", "a folder"); nullopt for a
-// regular file (or a link to one) and for a path that is not there. The
-// import refuses such a file at once, without a probe.
-std::optional<QString> notARegularFileKind(const QString& path);
+// The message for a file that is no regular file (what it is:
+// platform::notARegularFileKind). The import refuses such a file at once,
+// without a probe.
 QString notARegularFileMessage(const QString& fileName, const QString& kind);
 // The message for a file whose probe did not end within its time.
 QString probeTimedOutMessage(const QString& fileName);

@@ -45,6 +45,13 @@ QString kindReason(const QString& path, mode_t mode)
     return QStringLiteral("it is %1, not a regular file").arg(kindOf(mode));
 }
 
+QString danglingLinkReason(const QString& path)
+{
+    const QString target = QFileInfo(path).symLinkTarget();
+    return QStringLiteral("it is a link to nothing (%1), not to a regular file")
+        .arg(QDir::toNativeSeparators(target.isEmpty() ? path : target));
+}
+
 } // namespace
 
 QString linkTargetOf(const QString& path)
@@ -58,15 +65,42 @@ QString linkTargetOf(const QString& path)
 std::optional<QString> notRegularFileReason(const QString& path)
 {
     struct ::stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        // Nothing there (or a link to nothing): a save makes the file.
-        if (errno == ENOENT)
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0) {
+        const int error = errno;
+        // A link to nothing is no file to write through: a write would make
+        // its target wherever it points.
+        if (error == ENOENT && isLink(name))
+            return danglingLinkReason(path);
+        // Nothing there: a save makes the file.
+        if (error == ENOENT)
             return std::nullopt;
-        return qt_error_string(errno);
+        return qt_error_string(error);
     }
     if (S_ISREG(st.st_mode))
         return std::nullopt;
     return kindReason(path, st.st_mode);
+}
+
+std::optional<QString> notARegularFileKind(const QString& path)
+{
+    struct ::stat info {};
+    // The link's target counts: a link to a clip is a clip.
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISREG(info.st_mode))
+        return std::nullopt;
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(info.st_mode))
+        return QStringLiteral("a block device");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("no regular file");
 }
 
 int openRegularFileDescriptor(const QString& path, int flags, unsigned mode, QString* error)
@@ -77,28 +111,44 @@ int openRegularFileDescriptor(const QString& path, int flags, unsigned mode, QSt
         return -1;
     };
     const QByteArray name = QFile::encodeName(path);
-    struct ::stat before {};
-    const bool there = ::stat(name.constData(), &before) == 0;
-    if (!there && errno != ENOENT)
-        return refuse(qt_error_string(errno));
-    if (there && !S_ISREG(before.st_mode))
-        return refuse(kindReason(path, before.st_mode));
-    // Without waiting: a pipe put here since the test would hold the open.
-    const int fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode_t(mode));
-    if (fd < 0)
-        return refuse(qt_error_string(errno));
-    struct ::stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)
-        || (there && (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino))) {
-        const mode_t kind = opened.st_mode;
-        ::close(fd);
-        return refuse(S_ISREG(kind) ? QStringLiteral("the file was replaced while it was opened")
-                                    : kindReason(path, kind));
+    // A file made by another program between the test and the open is
+    // tested again.
+    constexpr int kTries = 3;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        struct ::stat before {};
+        const bool there = ::stat(name.constData(), &before) == 0;
+        if (!there && errno != ENOENT)
+            return refuse(qt_error_string(errno));
+        if (!there && isLink(name))
+            return refuse(danglingLinkReason(path));
+        if (there && !S_ISREG(before.st_mode))
+            return refuse(kindReason(path, before.st_mode));
+        if (!there && (flags & O_CREAT) == 0)
+            return refuse(qt_error_string(ENOENT));
+        // Without waiting: a pipe put here since the test would hold the
+        // open. A file made here is made only where nothing stands, never
+        // through a link put here since.
+        const int openFlags = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (there ? 0 : O_EXCL);
+        const int fd = ::open(name.constData(), openFlags, mode_t(mode));
+        if (fd < 0) {
+            if (!there && errno == EEXIST)
+                continue;
+            return refuse(qt_error_string(errno));
+        }
+        struct ::stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)
+            || (there && (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino))) {
+            const mode_t kind = opened.st_mode;
+            ::close(fd);
+            return refuse(S_ISREG(kind) ? QStringLiteral("the file was replaced while it was opened")
+                                        : kindReason(path, kind));
+        }
+        // Reads and writes of a regular file wait as usual.
+        if ((flags & O_NONBLOCK) == 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
     }
-    // Reads and writes of a regular file wait as usual.
-    if ((flags & O_NONBLOCK) == 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return refuse(QStringLiteral("the file was replaced while it was opened"));
 }
 
 std::optional<QString> openRegularFileForReading(QFile& file, const QString& path)

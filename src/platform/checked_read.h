@@ -23,9 +23,17 @@ namespace kestrova::platform {
 
 // Why `path` (after its links) is not a regular file: "it is a named pipe,
 // not a regular file", "it is a link to a device (/dev/null), not to a
-// regular file". nullopt for a regular file and for a path where nothing
-// stands (a missing file, a link to nothing).
+// regular file", "it is a link to nothing (/gone/file), not to a regular
+// file" (a write through it would make the file wherever it points).
+// nullopt for a regular file and for a path where nothing stands.
 std::optional<QString> notRegularFileReason(const QString& path);
+
+// What a media file that is no regular file is ("a named pipe (FIFO)", "a
+// socket", "a character device", "a block device", "a folder"); nullopt for
+// a regular file (or a link to one) and for a path that is not there. A
+// source of that kind is never handed to ffmpeg: its open of a pipe would
+// wait for a writer that may never come.
+std::optional<QString> notARegularFileKind(const QString& path);
 
 // Where a write of `path` lands: the end of its chain of links, or `path`
 // itself when it is no link. (A save writes through a link: the link stays,
@@ -39,8 +47,9 @@ std::optional<QString> openRegularFileForReading(QFile& file, const QString& pat
 
 // A file descriptor of `path` opened with `flags` (O_CREAT among them, with
 // `mode`), only when what stands there (after its links) is a regular file
-// or nothing; -1 with the reason in *error otherwise. For the files kept
-// open or appended to (the journal).
+// or nothing (a link to nothing is refused, and a file is made only where
+// nothing stands); -1 with the reason in *error otherwise. For the files
+// kept open or appended to (the journal).
 int openRegularFileDescriptor(const QString& path, int flags, unsigned mode, QString* error = nullptr);
 
 struct RegularFileRead {

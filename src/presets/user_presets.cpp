@@ -1,5 +1,6 @@
 #include "presets/user_presets.h"
 
+#include "platform/checked_read.h"
 #include "platform/user_folders.h"
 
 #include <QCollator>
@@ -32,10 +33,13 @@ std::vector<UserPresetEntry> listUserPresets()
     const QDir folder(platform::userDataFolder());
     if (!folder.exists())
         return entries;
-    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
-        if (name.endsWith(QLatin1StringView(".prf"), Qt::CaseInsensitive))
+        // A pipe, a device or a socket under a preset's name (or a link to
+        // one, or to nothing) is no preset: it is never opened.
+        if (name.endsWith(QLatin1StringView(".prf"), Qt::CaseInsensitive)
+            && !platform::notRegularFileReason(file.filePath()))
             entries.push_back({userPresetShownName(name), name});
     }
     QCollator collator;

@@ -19,8 +19,8 @@ struct UserPresetEntry {
 // "X", "My.prf.prf" is "My.prf").
 QString userPresetShownName(const QString& fileName);
 
-// Every file of the per-user folder whose name ends in ".prf" (letter case
-// ignored), read afresh at each call, sorted by shown name as people read
+// Every regular file of the per-user folder (or link to one) whose name
+// ends in ".prf" (letter case ignored), read afresh at each call, sorted by shown name as people read
 // them: letter case ignored, numbers by their value ("preset 2" before
 // "preset 10"). None when the folder is missing.
 std::vector<UserPresetEntry> listUserPresets();

@@ -198,6 +198,13 @@ void MovieToImagesFFmpegEngine::start()
             this, [this] { finish(false, QStringLiteral("No ffmpeg executable is set up.")); }, Qt::QueuedConnection);
         return;
     }
+    // A source that is no regular file since it was added is never handed
+    // to ffmpeg: its open of a pipe would wait for ever.
+    if (const std::optional<QString> refused = engine::sourceRefusal(item)) {
+        QMetaObject::invokeMethod(
+            this, [this, reason = *refused] { finish(false, reason); }, Qt::QueuedConnection);
+        return;
+    }
     runner_ = platform::ProcessRunner::create();
     connect(runner_.get(), &platform::ProcessRunner::outputReceived, this, [this](const QString& chunk) {
         item_->EncodeTerminalOutput += chunk;

@@ -4,16 +4,19 @@
 #include "platform/command_text.h"
 
 #include "batch_fixture.h"
+#include "support/odd_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrova;
@@ -35,6 +38,39 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
         return path;
+    }
+    static ino_t inodeOf(const QString& path)
+    {
+        struct ::stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    // An item whose run writes `output` (and reads a source elsewhere).
+    static BatchItem writingItem(const QString& output)
+    {
+        BatchItem item;
+        item.outputFile = makeFile(output);
+        item.sourcePath = makeFile(QStringLiteral("/nowhere/source.mov"));
+        item.plan.encodeLine = QStringLiteral(" -i /nowhere/source.mov -c copy -y ") + platform::quoteArg(output);
+        return item;
+    }
+    // Every name in the folder (and in its sub folders, as "sub/name").
+    QStringList names(const QString& sub = {}) const
+    {
+        QStringList all;
+        const QDir folder(sub.isEmpty() ? dir.path() : dir.filePath(sub));
+        for (const QFileInfo& info :
+             folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString name = sub.isEmpty() ? info.fileName() : sub + QLatin1Char('/') + info.fileName();
+            all << name;
+            if (info.isDir() && !info.isSymLink())
+                all << names(name);
+        }
+        return all;
     }
     QTemporaryDir dir;
 };
@@ -119,7 +155,7 @@ TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
     BatchItem running;
     for (const QString& path : {partial, replaced}) {
         running.outputFile = makeFile(path);
-        noteOutputsBeingWritten(running);
+        noteOutputsBeingWritten(running, running.plan);
     }
     for (const QString& path : {partial, finished, touched}) {
         QFile f(path);
@@ -160,38 +196,80 @@ TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
     EXPECT_FALSE(QFile::exists(journal));
 }
 
-// While another instance holds the journal, this one neither cleans up
-// after it nor writes into it.
-TEST_F(OutputReservations, TheJournalOfARunningInstanceIsLeftAlone)
+// While another program holds the first journal, this one keeps the next
+// one beside it: neither cleans up after the other nor writes into the
+// other's journal, and neither writes over a file the other holds. Once the
+// other has died, whichever comes upon its journal first (a start, or a
+// check of a file a run would write over) puts right what it left.
+TEST_F(OutputReservations, ASecondProgramKeepsAJournalOfItsOwn)
 {
     const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    const QString second = dir.filePath(QStringLiteral("reservations-2.journal"));
+    // The other program: a reservation, and an earlier file kept aside
+    // while its run writes over it.
     ASSERT_FALSE(openReservationJournal(journal).any());
-    noteOutputReservation(make("theirs.mov"));
-    const QByteArray before = [&] {
-        QFile f(journal);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    ASSERT_FALSE(before.isEmpty());
-    // The other instance keeps its lock; this one starts.
-    closeReservationJournal();
+    const QString theirs = make("theirs.mov");
+    noteOutputReservation(theirs);
+    const QString clip = make("clip.mov", "earlier");
+    const BatchItem theirRun = writingItem(clip);
+    ASSERT_FALSE(noteOutputsBeingWritten(theirRun, theirRun.plan).refusal);
+    make("clip.mov", "their partial");
+    const QByteArray before = bytesOf(journal);
+    // It goes on running, its journal locked, while this program starts.
+    forgetOutputReservations();
     const int other = ::open(QFile::encodeName(journal).constData(), O_RDWR);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(openReservationJournal(journal).any());
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("theirs.mov"))));
-    noteOutputReservation(make("mine.mov"));
-    QFile f(journal);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
-    closeReservationJournal();
+    const JournalOpening opening = openReservationJournal(journal);
+    EXPECT_FALSE(opening.any());
+    EXPECT_TRUE(opening.noJournal.isEmpty()) << opening.noJournal.toStdString();
+    const QString mine = make("mine.mov");
+    noteOutputReservation(mine);
+    EXPECT_EQ(bytesOf(journal), before);
+    EXPECT_TRUE(bytesOf(second).contains("mine.mov"));
+    EXPECT_TRUE(QFile::exists(theirs));
+
+    // Its file is not written over: it holds what the other run wrote.
+    const BatchItem myRun = writingItem(clip);
+    const std::optional<QString> refused = earlierFileRefusal(myRun);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused,
+              "The output \"" + clip
+                  + "\" was not written over: another Kestrova running on this computer "
+                    "is writing it.");
+    EXPECT_EQ(noteOutputsBeingWritten(myRun, myRun.plan).refusal, refused);
+    EXPECT_EQ(bytesOf(clip), "their partial");
+
+    // The other dies. This program's next check puts its files right, and
+    // its journal goes; the earlier file can then be written over.
     ::close(other);
+    EXPECT_EQ(earlierFileRefusal(myRun), std::nullopt);
+    const ReservationCleanUp adopted = takeCleanUpOfOtherPrograms();
+    EXPECT_EQ(adopted.putBack, QStringList{clip});
+    EXPECT_EQ(adopted.emptyReservations, QStringList{theirs});
+    EXPECT_TRUE(otherProgramsCleanUpMessage(adopted).startsWith(QStringLiteral("Another Kestrova on this computer")));
+    EXPECT_EQ(bytesOf(clip), "earlier");
+    EXPECT_FALSE(QFile::exists(journal));
+    ASSERT_FALSE(noteOutputsBeingWritten(myRun, myRun.plan).refusal);
+    make("clip.mov", "my partial");
+
+    // Now this one dies: the next start takes the first journal and puts
+    // right what the second left.
+    forgetOutputReservations();
+    const JournalOpening next = openReservationJournal(journal);
+    EXPECT_EQ(next.putBack, QStringList{clip});
+    EXPECT_EQ(next.emptyReservations, QStringList{mine});
+    EXPECT_EQ(bytesOf(clip), "earlier");
+    EXPECT_TRUE(QFile::exists(journal));
+    EXPECT_FALSE(QFile::exists(second));
+    closeReservationJournal();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("clip.mov")});
 }
 
 // An earlier file a run writes over is kept aside while the run writes:
 // it goes once the run's file is kept, comes back when the run is
 // released, and is put back by the start after a program that died. A
-// file the run only reads, a source, a link and a reservation are never
-// moved.
+// file the run only reads and a reservation are never moved.
 TEST_F(OutputReservations, AnEarlierFileIsKeptAsideWhileARunWritesOverIt)
 {
     const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
@@ -201,7 +279,7 @@ TEST_F(OutputReservations, AnEarlierFileIsKeptAsideWhileARunWritesOverIt)
         item.outputFile = makeFile(output);
         item.sourcePath = makeFile(QStringLiteral("/nowhere/source.mov"));
         item.plan.encodeLine = line;
-        noteOutputsBeingWritten(item);
+        EXPECT_FALSE(noteOutputsBeingWritten(item, item.plan).refusal);
         return item;
     };
     const auto writing = [&running](const QString& output) {
@@ -231,16 +309,13 @@ TEST_F(OutputReservations, AnEarlierFileIsKeptAsideWhileARunWritesOverIt)
     EXPECT_EQ(holds(released), "earlier");
     EXPECT_EQ(names(), (QStringList{"kept.mov", "released name%.mov", "reservations.journal"}));
 
-    // Neither an input of the line, nor a link, nor a reservation moves.
+    // Neither an input of the line nor a reservation moves.
     const QString input = make("input.mov", "read");
     running(input, QStringLiteral(" -i ") + platform::quoteArg(input) + QStringLiteral(" -f null -"));
-    const QString link = dir.filePath(QStringLiteral("link.mov"));
-    ASSERT_TRUE(QFile::link(input, link));
-    writing(link);
     const QString reserved = make("reserved.mov");
     noteOutputReservation(reserved);
     writing(reserved);
-    EXPECT_TRUE(QFileInfo(input).isFile() && QFileInfo(link).isSymLink() && QFileInfo(reserved).isFile());
+    EXPECT_TRUE(QFileInfo(input).isFile() && QFileInfo(reserved).isFile());
     EXPECT_TRUE(releaseOutputReservation(reserved));
 
     // The program dies: while one run had written a part, another had not
@@ -269,6 +344,224 @@ TEST_F(OutputReservations, AnEarlierFileIsKeptAsideWhileARunWritesOverIt)
     EXPECT_EQ(holds(released), "earlier");
     const QString message = reservationCleanUpMessage(cleanUp);
     EXPECT_TRUE(message.contains(QStringLiteral("back in their place (2):\n  ") + QDir::toNativeSeparators(partial)));
+    closeReservationJournal();
+    EXPECT_FALSE(QFile::exists(journal));
+}
+
+// An earlier file that cannot simply be moved aside under ".<name>.kestrova-kept"
+// is kept another way: under a name cut short where that name would pass
+// the file system's limit, at the end of the output's links (the link
+// stays), or copied where the move fails (a file mounted in its place:
+// beside it; a folder that may not be changed: into the per-user folder),
+// the run then writing into the file itself. Whether the run's file is
+// kept, the run is released, or the program dies (the next start), no byte
+// of it is lost, and nothing of the program's own is left anywhere.
+TEST_F(OutputReservations, AnEarlierFileThatCannotBeMovedIsKeptAnotherWay)
+{
+    enum class Way { LongName, Link, Mounted, ReadOnlyFolder };
+    enum class End { Kept, Released, Died };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const std::vector<Case> ways{{"long name", Way::LongName},
+                                 {"link", Way::Link},
+                                 {"mounted", Way::Mounted},
+                                 {"read-only folder", Way::ReadOnlyFolder}};
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    const QString data = dir.filePath(QStringLiteral("data/reservations.journal"));
+    int n = 0;
+    for (const Case& c : ways) {
+        for (const End end : {End::Kept, End::Released, End::Died}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(end)));
+            ASSERT_FALSE(openReservationJournal(data).any());
+            const QString sub = QStringLiteral("case%1").arg(n++);
+            ASSERT_TRUE(QDir(dir.path()).mkpath(sub + QStringLiteral("/elsewhere")));
+            const QString folder = dir.filePath(sub);
+            // The 245-byte name: its ".<name>.kestrova-kept" would have 260.
+            const QString fileName = c.way == Way::LongName ? QString(241, QLatin1Char('n')) + QStringLiteral(".mov")
+                                                            : QStringLiteral("clip.mov");
+            ASSERT_EQ(QFile::encodeName(fileName).size(), c.way == Way::LongName ? 245 : 8);
+            const QString output = folder + QLatin1Char('/') + fileName;
+            QString written = output;
+            if (c.way == Way::Link) {
+                written = folder + QStringLiteral("/elsewhere/target.mov");
+                ASSERT_TRUE(QFile::link(written, output));
+            }
+            const QByteArray earlier = "earlier " + QByteArray(c.name) + QByteArray(5000, 'x');
+            {
+                QFile f(written);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(earlier);
+            }
+            const ino_t inode = inodeOf(written);
+            setKeepFaultForTesting([&](KeepStep step, const QString& in) {
+                if (in != QFileInfo(written).absolutePath())
+                    return 0;
+                if (c.way == Way::Mounted)
+                    return step == KeepStep::MoveAside ? EBUSY : 0;
+                if (c.way == Way::ReadOnlyFolder)
+                    return EROFS;
+                return 0;
+            });
+
+            const BatchItem run = writingItem(output);
+            EXPECT_EQ(earlierFileRefusal(run), std::nullopt);
+            RunBeginning begins = noteOutputsBeingWritten(run, run.plan);
+            ASSERT_FALSE(begins.refusal) << begins.refusal->toStdString();
+            const bool copied = c.way == Way::Mounted || c.way == Way::ReadOnlyFolder;
+            ASSERT_EQ(begins.copy.has_value(), copied);
+            if (copied) {
+                ASSERT_EQ(copyEarlierFile(*begins.copy), std::nullopt);
+                ASSERT_EQ(earlierFileCopied(run, std::nullopt), std::nullopt);
+            }
+            EXPECT_TRUE(keepsEarlierFileOf(output));
+            // Where it is kept meanwhile.
+            const QStringList keptHere = names(sub).filter(QStringLiteral(".kestrova-kept"));
+            const QStringList keptInData = names(QStringLiteral("data")).filter(QStringLiteral(".kestrova-kept"));
+            if (c.way == Way::ReadOnlyFolder) {
+                EXPECT_TRUE(keptHere.isEmpty());
+                EXPECT_EQ(keptInData.size(), 1);
+            } else {
+                ASSERT_EQ(keptHere.size(), 1) << names(sub).join(u' ').toStdString();
+                const QString keptName = QFileInfo(keptHere[0]).fileName();
+                EXPECT_LE(QFile::encodeName(keptName).size(), 255);
+                EXPECT_TRUE(keptName.startsWith(QLatin1Char('.')));
+                EXPECT_EQ(QFileInfo(dir.filePath(keptHere[0])).path(), QFileInfo(written).path());
+            }
+
+            // The run writes a part of its file: through the link, into the
+            // file itself where it was copied.
+            {
+                QFile f(output);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("partial");
+            }
+            if (copied) {
+                EXPECT_EQ(inodeOf(written), inode);
+            }
+            if (end == End::Kept) {
+                keepOutputFile(output);
+                EXPECT_EQ(bytesOf(written), "partial");
+            } else if (end == End::Released) {
+                EXPECT_FALSE(releaseOutputReservation(output));
+                EXPECT_EQ(bytesOf(written), earlier);
+            } else {
+                forgetOutputReservations();
+                const JournalOpening next = openReservationJournal(data);
+                EXPECT_EQ(next.putBack, QStringList{written});
+                EXPECT_TRUE(next.notPutBack.isEmpty());
+                EXPECT_EQ(bytesOf(written), earlier);
+            }
+            EXPECT_FALSE(keepsEarlierFileOf(output));
+            EXPECT_TRUE(takeEarlierFilesNotPutBack().isEmpty());
+            if (c.way == Way::Link) {
+                EXPECT_TRUE(QFileInfo(output).isSymLink());
+            }
+            EXPECT_TRUE(names(sub).filter(QStringLiteral(".kestrova-kept")).isEmpty())
+                << names(sub).join(u' ').toStdString();
+            EXPECT_TRUE(names(QStringLiteral("data")).filter(QStringLiteral(".kestrova-kept")).isEmpty());
+            setKeepFaultForTesting({});
+            closeReservationJournal();
+            EXPECT_FALSE(QFile::exists(data));
+        }
+    }
+}
+
+// Where the earlier file cannot be kept, the job is refused at its start
+// (and again as its run begins) with the reason, and the file is not
+// touched: no journal in this run (none opened, or a pipe in its place),
+// a link to nothing or to a folder, the job's own source under a link,
+// another job of the batch writing it; where it can be neither moved nor
+// copied, the run's begin refuses it.
+TEST_F(OutputReservations, AFileThatCannotBeKeptIsNotWrittenOver)
+{
+    using namespace kestrova::test;
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    const QString clip = make("clip.mov", "earlier");
+    const auto unchanged = [&] {
+        EXPECT_EQ(bytesOf(clip), "earlier");
+        EXPECT_TRUE(names().filter(QStringLiteral("kestrova-kept")).isEmpty()) << names().join(u' ').toStdString();
+    };
+    const auto refusal = [](const BatchItem& item) {
+        const std::optional<QString> atStart = earlierFileRefusal(item);
+        const RunBeginning begins = noteOutputsBeingWritten(item, item.plan);
+        EXPECT_EQ(begins.refusal, atStart);
+        EXPECT_FALSE(begins.copy);
+        return atStart.value_or(QStringLiteral("(none)"));
+    };
+    const QString said = QStringLiteral("The output \"%1\" was not written over: ");
+
+    // No journal: none opened, then a named pipe in its place, told once
+    // at the start.
+    EXPECT_EQ(refusal(writingItem(clip)),
+              said.arg(clip) + "Kestrova keeps no journal in this run to give the earlier file back after a crash.");
+    OddKind pipe = OddKind::NamedPipe;
+    ASSERT_TRUE(makeOddFile(pipe, journal));
+    const JournalOpening opening = openReservationJournal(journal);
+    EXPECT_EQ(opening.noJournal, journal + QStringLiteral(": it is a named pipe, not a regular file"));
+    EXPECT_EQ(refusal(writingItem(clip)),
+              said.arg(clip)
+                  + "Kestrova keeps no journal in this run to give the earlier file back "
+                    "after a crash ("
+                  + opening.noJournal + ").");
+    EXPECT_TRUE(noJournalMessage(opening.noJournal).contains(opening.noJournal));
+    unchanged();
+    noteOutputReservation(make("reserved.mov"));
+    EXPECT_EQ(fileKindAt(journal).linkMode & S_IFMT, S_IFIFO);
+    releaseAllOutputReservations();
+    closeReservationJournal();
+    ASSERT_TRUE(QFile::remove(journal));
+
+    ASSERT_FALSE(openReservationJournal(journal).any());
+    const QString dangling = dir.filePath(QStringLiteral("dangling.mov"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone/nothing.mov")), dangling));
+    EXPECT_EQ(refusal(writingItem(dangling)),
+              said.arg(dangling) + "it is a link to nothing (" + dir.filePath(QStringLiteral("gone/nothing.mov"))
+                  + "), not to a regular file.");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    const QString toFolder = dir.filePath(QStringLiteral("folder.mov"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a folder")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a folder")), toFolder));
+    EXPECT_TRUE(refusal(writingItem(toFolder))
+                    .endsWith(QStringLiteral("it is a link to a folder (") + dir.filePath(QStringLiteral("a folder"))
+                              + "), not to a regular file."));
+
+    // The job's own source, reached through a link.
+    const QString toSource = dir.filePath(QStringLiteral("to source.mov"));
+    ASSERT_TRUE(QFile::link(clip, toSource));
+    BatchItem own = writingItem(toSource);
+    own.sourcePath = makeFile(clip);
+    EXPECT_EQ(refusal(own), said.arg(toSource) + "it is the job's own source.");
+    unchanged();
+
+    // Another job of the batch writes over it (one of its links) already.
+    const BatchItem first = writingItem(clip);
+    ASSERT_FALSE(noteOutputsBeingWritten(first, first.plan).refusal);
+    const QString aside = dir.filePath(QStringLiteral(".clip.mov.kestrova-kept"));
+    EXPECT_EQ(bytesOf(aside), "earlier");
+    const QString toClip = dir.filePath(QStringLiteral("to clip.mov"));
+    ASSERT_TRUE(QFile::link(clip, toClip));
+    make("clip.mov", "first's partial");
+    EXPECT_EQ(refusal(writingItem(toClip)), said.arg(toClip) + "another job of this batch is writing it.");
+    EXPECT_EQ(refusal(writingItem(clip)), said.arg(clip) + "another job of this batch is writing it.");
+    EXPECT_FALSE(releaseOutputReservation(clip));
+    unchanged();
+
+    // It can be neither moved nor copied: the folder may not be changed,
+    // and the per-user folder holds no place for a copy. Only the try
+    // tells: the run's begin refuses it.
+    make("kept", "a file where the folder of copies would be");
+    setKeepFaultForTesting([](KeepStep, const QString&) { return EROFS; });
+    const QString readOnly = qt_error_string(EROFS);
+    const BatchItem stuck = writingItem(clip);
+    EXPECT_EQ(earlierFileRefusal(stuck), std::nullopt);
+    EXPECT_EQ(noteOutputsBeingWritten(stuck, stuck.plan).refusal.value_or(QString()),
+              said.arg(clip) + "the earlier file could be neither moved aside (" + readOnly + ") nor copied ("
+                  + readOnly + ").");
+    setKeepFaultForTesting({});
+    unchanged();
+    EXPECT_TRUE(journal::parse(bytesOf(journal)).paths().empty()) << bytesOf(journal).toStdString();
     closeReservationJournal();
     EXPECT_FALSE(QFile::exists(journal));
 }

@@ -7,6 +7,7 @@
 #include "filter_fixture.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/common/source_time.h"
@@ -418,6 +419,9 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
 TEST_F(CombinationRun, OutputNamesFollowTheOverwriteChoiceAndAreNumberedPerRun)
 {
     SKIP_WITHOUT_FFMPEG();
+    // As the program's start opens it: an earlier file is written over
+    // only with a journal to give it back after a crash.
+    ASSERT_TRUE(openReservationJournal(path(QStringLiteral("reservations.journal"))).noJournal.isEmpty());
     const QString clip = path(QStringLiteral("clipA.mp4"));
     ASSERT_TRUE(makeFilterClip(clip, 2.0));
     const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 2.0, {});

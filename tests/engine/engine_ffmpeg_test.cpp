@@ -13,19 +13,25 @@
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/filter_record.h"
+#include "support/odd_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace kestrova;
@@ -105,10 +111,74 @@ protected:
         return item;
     }
 
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QString ffmpeg_;
     QString ffprobe_;
     QTemporaryDir dir_;
 };
+
+// The line of a run that writes over `out` at the clip's own pace for 30 s.
+QString endlessLineTo(const QString& out)
+{
+    return QStringLiteral(" -stats_period 0.1 -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 "
+                          "-preset ultrafast -y ")
+        + quoteArg(out);
+}
+
+// The other program on the same per-user folder, a child process of the
+// test: the real engine with a journal of its own beside the test's, its
+// job writing over `out` until it is killed. It says "writing" once its
+// ffmpeg writes over the name, or why its job was refused ("refused: ..."),
+// and then ends.
+int overwriteUntilKilled(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    initialiseModuleState();
+    static FakeEngineHost host;
+    setEngineHost(&host);
+    const QString ffmpeg = QString::fromLocal8Bit(argv[2]);
+    const QString journal = QString::fromLocal8Bit(argv[3]);
+    const QString source = QString::fromLocal8Bit(argv[4]);
+    const QString out = QString::fromLocal8Bit(argv[5]);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
+    prefs().PrefOverwriteFiles = true;
+    openReservationJournal(journal);
+    auto item = std::make_shared<BatchItem>();
+    item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    item->plan.encodeLine = endlessLineTo(out);
+    item->PlayTime = QStringLiteral("00:00:30.00");
+    item->sourcePath = makeFile(source);
+    item->outputFile = makeFile(out);
+    item->destinationPath = makeFile(QFileInfo(out).absolutePath());
+    BatchItems.append(item);
+    batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
+    QTimer poll;
+    bool told = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!told && item->Encoding_Progress > 0 && QFileInfo(out).size() > 0) {
+            told = true;
+            std::printf("writing\n");
+            std::fflush(stdout);
+        }
+        if (item->failure.isSet()) {
+            std::printf("refused: %s\n", item->failure.reason().toLocal8Bit().constData());
+            std::fflush(stdout);
+            closeReservationJournal();
+            QCoreApplication::exit(3);
+        }
+    });
+    poll.start(20);
+    return app.exec();
+}
+
+const ChildMode otherProgramMode("overwrite-until-killed", &overwriteUntilKilled);
 
 } // namespace
 
@@ -715,43 +785,88 @@ TEST_F(FfmpegJob, TheNextJobStartsWhileAnOutputIsChecked)
 // was, byte for byte; a program killed while its run writes over it leaves
 // a journal, and the next start removes the unfinished file, puts the
 // earlier one back and names it. No file of the program's own is left in
-// the folder.
+// the folder. The same holds where the earlier file cannot simply be moved
+// aside: a name of 245 bytes (its kept name cut short), an output that is a
+// link to a file in another folder (the file kept, the link left a link), a
+// file mounted in the output's place (copied beside it, the run writing
+// into the file itself) and one in a folder mounted read-only (copied into
+// the per-user folder).
 TEST_F(FfmpegJob, AnOverwrittenOutputGoesOnlyForAWholeNewOne)
 {
     prefs().PrefOverwriteFiles = true;
     // A failed run's output stays: what takes its place is the earlier file.
     prefs().PrefDeleteTargetFileafterError = false;
+    // A stopped run's output goes (the first value): what goes is what the
+    // run wrote, never the earlier file, nor a link in its place.
+    ASSERT_TRUE(prefs().PrefDeleteTargetFile);
     const QString journal = path("reservations.journal");
     ASSERT_FALSE(openReservationJournal(journal).any());
     ASSERT_TRUE(makeTestClip(path("src.mp4"), 1.0));
 
+    enum class Way { Plain, LongName, Link, Mounted, ReadOnlyFolder };
     enum class End { Success, Failure, Stop, Kill };
     struct Case {
         const char* name;
+        Way way;
         End end;
         QString options; // the line up to its output
         QString after;   // the line after its output
     };
     const QString endless = QStringLiteral(
         " -stats_period 0.1 -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 -preset ultrafast");
-    const std::vector<Case> cases{
-        {"success",
-         End::Success,
-         QStringLiteral(" -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v libx264 -preset ultrafast"),
-         {}},
+    const QString twoSeconds =
+        QStringLiteral(" -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v libx264 -preset ultrafast");
+    std::vector<Case> cases{
+        {"success", Way::Plain, End::Success, twoSeconds, {}},
         // ffmpeg opens (and truncates) both outputs, then fails on the full disk.
-        {"failure", End::Failure,
+        {"failure", Way::Plain, End::Failure,
          QStringLiteral(" -i ") + quoteArg(path("src.mp4")) + " -c:v libx264 -preset ultrafast",
          QStringLiteral(" -c:v libx264 -preset ultrafast -f mp4 -y /dev/full")},
-        {"stop", End::Stop, endless, {}},
-        {"kill", End::Kill, endless, {}},
+        {"stop", Way::Plain, End::Stop, endless, {}},
+        {"kill", Way::Plain, End::Kill, endless, {}},
     };
+    for (const auto& [way, name] : {std::pair{Way::LongName, "long name"}, std::pair{Way::Link, "link"},
+                                    std::pair{Way::Mounted, "mounted"}, std::pair{Way::ReadOnlyFolder, "read-only"}}) {
+        cases.push_back({name, way, End::Success, twoSeconds, {}});
+        cases.push_back({name, way, End::Stop, endless, {}});
+        cases.push_back({name, way, End::Kill, endless, {}});
+    }
+    int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString folder = path(c.name);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString out = folder + "/clip.mov";
-        ASSERT_TRUE(makeTestClip(out, 1.0));
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(c.end)));
+        const QString folder = path(QStringLiteral("case %1").arg(n));
+        const QString elsewhere = path(QStringLiteral("elsewhere %1").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+        const QString fileName = c.way == Way::LongName ? QString(241, QLatin1Char('n')) + QStringLiteral(".mov")
+                                                        : QStringLiteral("clip.mov");
+        const QString out = folder + QLatin1Char('/') + fileName;
+        // The file the run writes over: the output, the end of its link,
+        // or the file mounted in its place.
+        QString written = out;
+        if (c.way == Way::Link) {
+            written = elsewhere + "/target.mov";
+            ASSERT_TRUE(QFile::link(written, out));
+        }
+        if (c.way == Way::Mounted || c.way == Way::ReadOnlyFolder) {
+            written = elsewhere + "/mounted.mov";
+            QFile place(out);
+            ASSERT_TRUE(place.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(makeTestClip(written, 1.0));
+        std::optional<MountedFile> mounted;
+        if (c.way == Way::Mounted || c.way == Way::ReadOnlyFolder) {
+            mounted.emplace(written, out, c.way == Way::ReadOnlyFolder);
+            // Where no mount can be made, the move fails as it would
+            // (and, in a read-only folder, so does a copy beside it).
+            if (!mounted->isMounted()) {
+                setKeepFaultForTesting([&folder, &c](KeepStep step, const QString& in) {
+                    if (in != folder)
+                        return 0;
+                    return step == KeepStep::MoveAside ? EBUSY : c.way == Way::ReadOnlyFolder ? EROFS : 0;
+                });
+                written = out;
+            }
+        }
         QByteArray earlier;
         {
             QFile file(out);
@@ -781,24 +896,35 @@ TEST_F(FfmpegJob, AnOverwrittenOutputGoesOnlyForAWholeNewOne)
         }
         engine.reset();
         ASSERT_TRUE(runUntil([&] { return ended(item); }));
+        EXPECT_FALSE(item->failure.isSet() && c.end != End::Failure && c.end != End::Kill)
+            << item->failure.reason().toStdString();
         if (c.end == End::Kill) {
             // The part the killed run wrote is still there until the next start.
             EXPECT_NE(QFileInfo(out).size(), earlier.size());
             cleanUp = openReservationJournal(journal);
-            EXPECT_EQ(cleanUp.partialOutputs, QStringList{out});
-            EXPECT_EQ(cleanUp.putBack, QStringList{out});
+            // Named as the program writes it: the end of the output's link.
+            const QString named = c.way == Way::Link ? written : out;
+            EXPECT_EQ(cleanUp.partialOutputs, QStringList{named});
+            EXPECT_EQ(cleanUp.putBack, QStringList{named});
             EXPECT_TRUE(cleanUp.emptyReservations.isEmpty());
             EXPECT_TRUE(cleanUp.notPutBack.isEmpty());
             const QString message = reservationCleanUpMessage(cleanUp);
             EXPECT_EQ(message,
-                      "Unfinished output files of jobs that were running (1):\n  " + QDir::toNativeSeparators(out)
+                      "Unfinished output files of jobs that were running (1):\n  " + QDir::toNativeSeparators(named)
                           + "\nEarlier files that the running jobs were writing over, back in their place (1):\n  "
-                          + QDir::toNativeSeparators(out));
+                          + QDir::toNativeSeparators(named));
         }
 
         EXPECT_EQ(item->IsConverted, c.end == End::Success);
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{"clip.mov"});
+        const auto entries = [](const QString& in) {
+            return QDir(in).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        EXPECT_EQ(entries(folder), QStringList{fileName});
+        EXPECT_EQ(entries(elsewhere), written == out ? QStringList{} : QStringList{QFileInfo(written).fileName()});
+        EXPECT_TRUE(entries(path("kept")).isEmpty());
+        if (c.way == Way::Link) {
+            EXPECT_TRUE(QFileInfo(out).isSymLink());
+        }
         QFile file(out);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray now = file.readAll();
@@ -811,9 +937,177 @@ TEST_F(FfmpegJob, AnOverwrittenOutputGoesOnlyForAWholeNewOne)
         } else {
             EXPECT_TRUE(now == earlier) << "the earlier file is changed";
         }
+        setKeepFaultForTesting({});
     }
     // Nothing is left to clean up after: a clean end takes the journal away.
     closeReservationJournal();
     EXPECT_FALSE(QFileInfo::exists(journal));
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}
+
+// Two programs on one per-user folder, both writing over one output. The
+// second (a child process of the test, killed with SIGKILL) keeps a
+// journal of its own: while one of them writes over the file, the other's
+// job is refused as it begins, and whichever is killed, the earlier file
+// comes back byte for byte, at the other's next job or at the next start.
+TEST_F(FfmpegJob, TwoProgramsOnOneFolderNeverLoseTheEarlierFile)
+{
+    prefs().PrefOverwriteFiles = true;
+    ASSERT_TRUE(QDir().mkpath(path("data")));
+    const QString journal = path("data/reservations.journal");
+    const QString second = path("data/reservations-2.journal");
+    ASSERT_FALSE(openReservationJournal(journal).any());
+    const QString source = path("src.mp4");
+    const QString out = path("clip.mov");
+    ASSERT_TRUE(makeTestClip(source, 1.0));
+    ASSERT_TRUE(makeTestClip(out, 1.0));
+    const QByteArray earlier = bytesOf(out);
+    ASSERT_FALSE(earlier.isEmpty());
+    const QString refusal = "The output \"" + out
+        + "\" was not written over: another Kestrova running on this "
+          "computer is writing it.";
+    const auto startOther = [&](QProcess& other) {
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QCoreApplication::applicationFilePath(),
+                    childModeArguments(QStringLiteral("overwrite-until-killed"), {ffmpeg_, journal, source, out}));
+        return waitForStart(other);
+    };
+    const auto killOwnRun = [&](const BatchItemPtr& item) {
+        forgetOutputReservations();
+        const std::vector<ProcessInfo> children = ffmpegChildrenOf(QCoreApplication::applicationPid());
+        ASSERT_EQ(children.size(), 1u);
+        ASSERT_EQ(::kill(pid_t(children[0].pid), SIGKILL), 0);
+        ASSERT_TRUE(runUntil([&] { return ended(item); }));
+    };
+    const auto ownRun = [&] {
+        auto item = encodeItem(endlessLineTo(out), source, out, "00:00:30.00");
+        BatchItems.append(item);
+        schedule(item);
+        return item;
+    };
+
+    // The other program writes over it; this one's job is refused as it
+    // begins, and the other's partial file is left as it is.
+    QProcess other;
+    ASSERT_TRUE(startOther(other));
+    QByteArray said;
+    ASSERT_TRUE(runUntil([&] {
+        said += other.readAll();
+        return said.contains("writing") || other.state() == QProcess::NotRunning;
+    })) << said.toStdString();
+    ASSERT_TRUE(said.contains("writing")) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(second));
+    const BatchItemPtr refused = ownRun();
+    ASSERT_TRUE(runUntil([&] { return ended(refused); }));
+    EXPECT_EQ(refused->failure.reason(), refusal);
+    ASSERT_EQ(host.errorLogs.size(), 1u);
+    EXPECT_TRUE(host.errorLogs[0].contains(refusal));
+    EXPECT_NE(bytesOf(out), earlier);
+
+    // The other is killed, its ffmpeg with it. This program's next job
+    // finds what it left: the earlier file back, told; the job writes over
+    // it, and this program is killed in turn: the next start puts it back.
+    ASSERT_EQ(::kill(pid_t(other.processId()), SIGKILL), 0);
+    ASSERT_TRUE(waitForEnd(other));
+    const BatchItemPtr after = ownRun();
+    ASSERT_TRUE(runUntil([&] { return after->Encoding_Progress > 0 && QFileInfo(out).size() > 0; }));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], otherProgramsCleanUpMessage([&] {
+                  ReservationCleanUp told;
+                  told.partialOutputs << out;
+                  told.putBack << out;
+                  return told;
+              }()));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    killOwnRun(after);
+    JournalOpening next = openReservationJournal(journal);
+    EXPECT_EQ(next.putBack, QStringList{out});
+    EXPECT_TRUE(bytesOf(out) == earlier) << "the earlier file is changed";
+
+    // The other way round: this program writes over it, the other one,
+    // started meanwhile, is refused and ends; this one is killed.
+    const BatchItemPtr mine = ownRun();
+    ASSERT_TRUE(runUntil([&] { return mine->Encoding_Progress > 0 && QFileInfo(out).size() > 0; }));
+    QProcess late;
+    ASSERT_TRUE(startOther(late));
+    ASSERT_TRUE(waitForEnd(late));
+    EXPECT_EQ(late.exitCode(), 3);
+    EXPECT_EQ(QString::fromLocal8Bit(late.readAll()).trimmed(), "refused: " + refusal);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    killOwnRun(mine);
+    next = openReservationJournal(journal);
+    EXPECT_EQ(next.putBack, QStringList{out});
+    EXPECT_TRUE(bytesOf(out) == earlier) << "the earlier file is changed";
+    closeReservationJournal();
+    EXPECT_EQ(QDir(path("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_TRUE(QDir(dir_.path()).entryList({"*kestrova-kept*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// A source that became something else than a file after it was added (a
+// named pipe, a link to one, a socket) is refused as its job begins, with
+// the reason, by the import's own rule: no ffmpeg waits in its open for
+// ever, and the batch goes on with its next jobs.
+TEST_F(FfmpegJob, ASourceThatIsNoLongerAFileIsRefusedAsItsJobBegins)
+{
+    prefs().PrefMaxBatchThreads = 0; // one job at a time
+    struct Case {
+        const char* name;
+        const char* kind; // what it became ("": it stays a clip)
+    };
+    const std::vector<Case> cases{{"first", ""},
+                                  {"piped", "a named pipe (FIFO)"},
+                                  {"linked", "a named pipe (FIFO)"},
+                                  {"socket", "a socket"},
+                                  {"last", ""}};
+    std::vector<BatchItemPtr> items;
+    for (const Case& c : cases) {
+        const QString source = path(QString::fromLatin1(c.name) + ".mp4");
+        ASSERT_TRUE(makeTestClip(source, 1.0));
+        const QString out = path(QString::fromLatin1(c.name) + ".mkv");
+        const QString line = " -i " + quoteArg(source) + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
+        items.push_back(encodeItem(line, source, out, "00:00:01.00"));
+        BatchItems.append(items.back());
+    }
+    // Between the import and the start, something else in the sources'
+    // places.
+    ASSERT_TRUE(QFile::remove(path("piped.mp4")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("piped.mp4")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(path("linked.mp4")));
+    ASSERT_TRUE(QFile::link(path("piped.mp4"), path("linked.mp4")));
+    ASSERT_TRUE(QFile::remove(path("socket.mp4")));
+    BoundSocket socket(path("socket.mp4"));
+    ASSERT_TRUE(socket.isBound());
+    for (const BatchItemPtr& item : items)
+        batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return std::all_of(items.begin(), items.end(),
+                               [](const BatchItemPtr& item) { return item->status == StatusIdle && ended(item); });
+        },
+        120000));
+
+    std::vector<QString> reasons;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const BatchItemPtr& item = items[i];
+        if (*c.kind == 0) {
+            EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(600).toStdString();
+            EXPECT_TRUE(probe(item->outputFile->path()).video);
+            continue;
+        }
+        EXPECT_FALSE(item->IsConverted);
+        const QString reason = QStringLiteral("The source \"%1.mp4\" is %2, not a file: the job was not started. "
+                                              "Kestrova reads regular files only.")
+                                   .arg(QLatin1String(c.name), QLatin1String(c.kind));
+        EXPECT_EQ(item->failure.reason(), reason);
+        reasons.push_back(reason);
+        EXPECT_FALSE(QFileInfo::exists(item->outputFile->path()));
+    }
+    ASSERT_EQ(host.errorLogs.size(), reasons.size());
+    for (size_t i = 0; i < reasons.size(); ++i)
+        EXPECT_TRUE(host.errorLogs[i].contains(reasons[i])) << host.errorLogs[i].toStdString();
+    EXPECT_EQ(fileKindAt(path("piped.mp4")).linkMode & S_IFMT, S_IFIFO);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
+    EXPECT_TRUE(ffmpegChildrenOf(QCoreApplication::applicationPid()).empty());
 }

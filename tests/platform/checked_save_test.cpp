@@ -187,10 +187,10 @@ TEST(CheckedSave, StaleTemporariesAreRemovedAndNothingElse)
 }
 
 // Only a regular file is replaced. A folder, a named pipe, a device node or
-// a socket in the target's place, or a link to one, is refused with the
-// reason and stays what it was; nothing is written beside it. A link to a
-// regular file is written through: the link stays, its target gets the
-// bytes. The one reader refuses the same things at once (no open of a pipe
+// a socket in the target's place, or a link to one or to nothing, is
+// refused with the reason and stays what it was; nothing is written beside
+// it. A link to a regular file is written through: the link stays, its
+// target gets the bytes. The one reader refuses the same things at once (no open of a pipe
 // waits for a writer).
 TEST(CheckedSave, OnlyARegularFileIsReplacedAndALinkIsWrittenThrough)
 {
@@ -254,13 +254,24 @@ TEST(CheckedSave, OnlyARegularFileIsReplacedAndALinkIsWrittenThrough)
         EXPECT_EQ(readRegularFile(path, 1024).bytes, std::optional<QByteArray>(bytes));
         EXPECT_EQ(entries(dir.filePath(QStringLiteral("real"))), QStringList{QStringLiteral("kestrova5.ini")});
     }
-    // A link to nothing: the file is made where it points, the link stays.
-    const QString dangling = dir.filePath(QStringLiteral("dangling.ini"));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real/made.ini")), dangling));
-    EXPECT_EQ(readRegularFile(dangling, 1024).missing, true);
-    EXPECT_EQ(saveFile(dangling, "made"), std::nullopt);
-    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
-    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("real/made.ini"))), QByteArray("made"));
+    // A link to nothing is refused like the other kinds: nothing is made
+    // where it points (wherever that is), and it stays a link to nothing.
+    // Read, it holds nothing.
+    for (const char* target : {"real/made.ini", "nowhere/made.ini"}) {
+        const QString dangling = dir.filePath(QStringLiteral("dangling.ini"));
+        QFile::remove(dangling);
+        const QString pointed = dir.filePath(QLatin1String(target));
+        ASSERT_TRUE(QFile::link(pointed, dangling));
+        EXPECT_EQ(readRegularFile(dangling, 1024).missing, true);
+        const std::optional<QString> refused = saveFile(dangling, "made");
+        EXPECT_EQ(refused, QStringLiteral("it is a link to nothing (") + pointed + "), not to a regular file");
+        QString why;
+        EXPECT_EQ(openRegularFileDescriptor(dangling, O_WRONLY | O_APPEND | O_CREAT, 0600, &why), -1);
+        EXPECT_EQ(why, refused.value_or(QString()));
+        EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(pointed));
+        EXPECT_EQ(entries(dir.filePath(QStringLiteral("real"))), QStringList{QStringLiteral("kestrova5.ini")});
+    }
     // A file over the limit is not read.
     const RegularFileRead large = readRegularFile(target, 3);
     EXPECT_TRUE(large.tooLarge);

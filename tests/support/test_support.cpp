@@ -458,6 +458,45 @@ bool FullDiskFolder::fill()
     return full;
 }
 
+MountedFile::MountedFile(const QString& source, const QString& target, bool readOnlyFolder)
+{
+    if (::geteuid() != 0) {
+        m_skipReason = QStringLiteral("a file is mounted over another only by root");
+        return;
+    }
+    const auto mountFailed = [this](const QString& what) {
+        m_skipReason = what + QStringLiteral(" could not be mounted: ") + QString::fromLocal8Bit(std::strerror(errno));
+    };
+    if (readOnlyFolder) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+        if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            mountFailed(QStringLiteral("the folder"));
+            return;
+        }
+        m_mounts << QFile::decodeName(folder);
+        if (::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            mountFailed(QStringLiteral("the folder read-only"));
+            return;
+        }
+    }
+    if (::mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), nullptr, MS_BIND, nullptr)
+        != 0) {
+        mountFailed(QStringLiteral("the file"));
+        return;
+    }
+    m_mounts << target;
+    m_mounted = true;
+}
+
+MountedFile::~MountedFile()
+{
+    for (auto it = m_mounts.crbegin(); it != m_mounts.crend(); ++it) {
+        const QByteArray point = QFile::encodeName(*it);
+        if (::umount(point.constData()) != 0)
+            ::umount2(point.constData(), MNT_DETACH);
+    }
+}
+
 BoundSocket::BoundSocket(const QString& path) : m_socket(::socket(AF_UNIX, SOCK_STREAM, 0))
 {
     sockaddr_un address{};

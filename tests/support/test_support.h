@@ -127,6 +127,28 @@ private:
     bool m_mounted = false;
 };
 
+// A file mounted over another while it lives (a bind mount, as a container
+// or a sandbox makes one): `target` (an existing file) shows `source`, and a
+// rename of `target` fails (EBUSY). With `readOnlyFolder`, the folder of
+// `target` is first mounted read-only over itself: nothing in it may be
+// made, moved or removed, and only the mounted file's bytes may change.
+// Unmounted at the end. Mounting needs root: elsewhere isMounted() is false
+// and skipReason() says why.
+class MountedFile {
+public:
+    MountedFile(const QString& source, const QString& target, bool readOnlyFolder = false);
+    ~MountedFile();
+    MountedFile(const MountedFile&) = delete;
+    MountedFile& operator=(const MountedFile&) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString skipReason() const { return m_skipReason; }
+
+private:
+    QStringList m_mounts; // the mount points made, the last made last
+    QString m_skipReason;
+    bool m_mounted = false;
+};
+
 // A Unix socket bound at `path` (a file of the socket kind), for as long
 // as it lives.
 class BoundSocket {

@@ -9,6 +9,7 @@
 #include "batch/batch_list.h"
 #include "controls/list_box.h"
 #include "controls/page_panel.h"
+#include "platform/checked_read.h"
 #include "platform/file_manager.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
@@ -646,8 +647,10 @@ bool WindowPreferences::loadUserPresetsIntoList()
         return false;
     UserPresetList->deleteAllRows();
     for (const QFileInfo& item : items) {
-        // Each row keeps the path of its own file; folders are not presets.
-        if (!item.fileName().endsWith(QLatin1String(".prf"), Qt::CaseInsensitive) || item.isDir())
+        // Each row keeps the path of its own file; folders, pipes, devices
+        // and sockets are not presets.
+        if (!item.fileName().endsWith(QLatin1String(".prf"), Qt::CaseInsensitive)
+            || platform::notRegularFileReason(item.absoluteFilePath()))
             continue;
         UserPresetList->addRow(item.fileName());
         UserPresetList->setCellText(UserPresetList->lastIndex(), 1, item.absoluteFilePath());

@@ -16,6 +16,7 @@
 #include "presets/preset_saver.h"
 #include "rules/rules_host.h"
 #include "support/menu_helpers.h"
+#include "support/odd_files.h"
 #include "support/test_support.h"
 #include "ui/presets/preset_apply.h"
 #include "ui/presets/preset_menu.h"
@@ -28,6 +29,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kestrova::test {
 namespace {
@@ -230,6 +233,35 @@ TEST_F(PresetMenuTest, UserPresetsAreListedAfreshAndLoadTheirOwnFile)
     saveUserPreset(QStringLiteral("c"), QStringLiteral(".c"));
     open();
     EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("User Presets"))), (QStringList{"A", "c", "Rock & Roll", "X"}));
+}
+
+// What stands under a preset's name in the per-user folder but is no file
+// (a named pipe, a device, a socket, a folder, a link to one or to
+// nothing) is left out of the list: it is never opened, and picking
+// something else reads only the presets.
+TEST_F(PresetMenuTest, WhatIsNoFileIsLeftOutOfTheUserPresets)
+{
+    // Under another name through a link, a preset is checked as one from
+    // elsewhere: an extension its container writes.
+    saveUserPreset(QStringLiteral("A"), QStringLiteral(".mkv"));
+    const std::vector<std::pair<OddKind, const char*>> odd{
+        {OddKind::NamedPipe, "U1 [.mp4].prf"}, {OddKind::Device, "U2 [.mp4].prf"}, {OddKind::Folder, "U3 [.mp4].prf"}};
+    for (auto [kind, name] : odd)
+        ASSERT_TRUE(makeOddFile(kind, userFile(QLatin1String(name))));
+    const BoundSocket socket(userFile(QStringLiteral("U4 [.mp4].prf")));
+    ASSERT_TRUE(socket.isBound());
+    ASSERT_TRUE(QFile::link(userFile(QStringLiteral("U1 [.mp4].prf")), userFile(QStringLiteral("U5 [.mp4].prf"))));
+    ASSERT_TRUE(QFile::link(userFile(QStringLiteral("gone.prf")), userFile(QStringLiteral("U6 [.mp4].prf"))));
+    ASSERT_TRUE(QFile::link(userFile(QStringLiteral("A.prf")), userFile(QStringLiteral("linked.prf"))));
+    const FileKind pipe = fileKindAt(userFile(QStringLiteral("U1 [.mp4].prf")));
+
+    open();
+    QMenu* users = submenuOf(menu, QStringLiteral("User Presets"));
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(entryKeys(users), (QStringList{"A", "linked"}));
+    choose(QStringLiteral("User Presets"), QStringLiteral("linked"));
+    EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mkv"));
+    EXPECT_EQ(fileKindAt(userFile(QStringLiteral("U1 [.mp4].prf"))), pipe);
 }
 
 // A user preset that is cut, or whose keys say two things, is refused with

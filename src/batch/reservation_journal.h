@@ -1,0 +1,134 @@
+#pragma once
+
+// The journal of the output files the program holds (batch/output_reservations.h
+// keeps it): its lines, its files in the per-user folder, and what the
+// start after a program that died puts right from one.
+//
+// Each running program keeps a journal of its own, locked (flock) while it
+// runs: the first "reservations.journal", a second program on the same
+// per-user folder the next free one ("reservations-2.journal", ...). The
+// system drops a lock when its program ends, however it ends: a journal
+// nobody holds is one a program left as it died, and whichever program
+// comes upon it next (at its start, or as it checks a file a run of its own
+// would write over) puts right what it left and removes it. A journal still
+// held is read, never written, by the others: the files it holds are not
+// theirs to write over.
+//
+// Lines (paths percent-encoded):
+//   "R <device> <inode> <path>"  a reservation made (the empty file's identity)
+//   "W <path>"                   a run writes the reserved file
+//   "K <device> <inode> <path> <kept>"
+//                                the earlier file under <path> (that identity)
+//                                is moved aside to <kept>
+//   "C <device> <inode> <path> <kept> <device> <inode>"
+//                                the earlier file under <path> is being
+//                                copied into <kept> (the copy's identity);
+//                                the run writes into the earlier file itself
+//   "V <path>"                   that copy is whole: the run may write
+//   "D <path>"                   no longer a reservation, nor kept
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace kestrova {
+
+// What a start put right after a program that died.
+struct ReservationCleanUp {
+    QStringList emptyReservations; // removed: still empty
+    QStringList partialOutputs;    // removed: its run was writing it
+    QStringList putBack;           // an earlier file back under its name
+    QStringList notPutBack;        // the names an earlier file is kept under
+    bool any() const
+    {
+        return !emptyReservations.isEmpty() || !partialOutputs.isEmpty() || !putBack.isEmpty() || !notPutBack.isEmpty();
+    }
+    void add(const ReservationCleanUp& other);
+};
+
+namespace journal {
+
+struct Identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+// What a file at a path is now, without following a link.
+struct FileState {
+    bool ok = false;
+    bool regular = false;
+    Identity id;
+    qint64 size = 0;
+};
+FileState fileStateOf(const QString& path);
+bool isTheFile(const FileState& state, const Identity& id);
+
+// An earlier file kept while a run writes over it.
+struct KeptEntry {
+    QString kept;
+    Identity earlier; // the earlier file's (moved: now at `kept`; copied: still under its name)
+    bool copied = false;
+    Identity copy;      // the copy's own
+    bool whole = false; // the copy is whole ("V")
+};
+
+// What a journal holds open: its reservations and its kept files, by path.
+struct Entries {
+    struct Reserved {
+        Identity id;
+        bool writing = false;
+    };
+    std::map<QString, Reserved> reserved;
+    std::map<QString, KeptEntry> kept;
+    // Every path it holds: the reservations and the files written over.
+    std::set<QString> paths() const;
+};
+Entries parse(const QByteArray& text);
+
+QByteArray reservedLine(const Identity& id, const QString& path);
+QByteArray writingLine(const QString& path);
+QByteArray keptLine(const QString& path, const KeptEntry& kept);
+QByteArray copyWholeLine(const QString& path);
+QByteArray endedLine(const QString& path);
+
+// Puts the earlier file of `path` back from its copy: the copy's bytes
+// written into the file under the name, which must be the earlier file
+// itself (the run wrote into it). nullopt when it holds them again.
+std::optional<QString> copyBack(const QString& path, const KeptEntry& kept);
+
+// Puts right what a dead program's journal held: removes its reservations
+// still empty and the files its runs were writing (each only while it is
+// the very file that program made), and puts each earlier file back.
+ReservationCleanUp cleanUpAfter(const Entries& entries);
+
+// The journal files of the per-user folder, the first one named `first`.
+QString slotPath(const QString& first, int slot);
+constexpr int kSlots = 16;
+
+// A journal file opened and locked by this program.
+struct Locked {
+    int fd = -1;
+    bool heldByAnother = false; // a running program holds it
+    QString refusal;            // why it could not be opened
+};
+// Opens the journal at `path` (made when `create` and nothing stands there)
+// and locks it, unless another program holds it.
+Locked lockJournal(const QString& path, bool create);
+// The whole text of an open journal, up to a size no journal of ours
+// reaches.
+QByteArray readJournal(int fd);
+
+// What the other programs' journals beside `own` hold, and what was put
+// right after those whose programs died (their journals removed).
+struct OtherJournals {
+    std::set<QString> held;
+    ReservationCleanUp cleanedUp;
+};
+OtherJournals readOtherJournals(const QString& first, const QString& own);
+
+} // namespace journal
+} // namespace kestrova
