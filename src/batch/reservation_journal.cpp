@@ -165,8 +165,8 @@ QByteArray writingLine(const QString& path)
 
 QByteArray keptLine(const QString& path, const KeptEntry& kept)
 {
-    const QByteArray common = number(kept.earlier.device) + ' ' + number(kept.earlier.inode) + ' ' + encoded(path)
-        + ' ' + encoded(kept.kept);
+    const QByteArray common =
+        number(kept.earlier.device) + ' ' + number(kept.earlier.inode) + ' ' + encoded(path) + ' ' + encoded(kept.kept);
     if (!kept.copied)
         return "K " + common;
     return "C " + common + ' ' + number(kept.copy.device) + ' ' + number(kept.copy.inode);

@@ -801,11 +801,17 @@ void LoadPreferences()
         QFile file(path);
         if (!file.exists()) {
             missingFileDefaults(screen);
-            return;
-        }
-        // A pipe, a device or a folder in the file's place is not opened:
-        // an open of a pipe would hold the start until a writer came.
-        if (const std::optional<QString> refused = platform::openRegularFileForReading(file, path)) {
+            // A link to nothing is no file to save through either: it is
+            // left as it is, and told as the other kinds are.
+            const std::optional<QString> dangling = platform::notRegularFileReason(path);
+            if (!dangling)
+                return;
+            damage.unreadable = *dangling;
+            damage.notRegularFile = true;
+        } else if (const std::optional<QString> refused = platform::openRegularFileForReading(file, path)) {
+            // A pipe, a device or a folder in the file's place is not
+            // opened: an open of a pipe would hold the start until a writer
+            // came.
             damage.unreadable = *refused;
             damage.notRegularFile = platform::notRegularFileReason(path).has_value();
         } else {

@@ -32,6 +32,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -44,7 +45,9 @@ namespace {
 // clip is imported and, when its item stands, encoded.
 class EncodingStartup : public MainWindowStartup {
 public:
-    EncodingStartup(QString clip, QString folder) : clip(std::move(clip)), folder(std::move(folder)) {}
+    EncodingStartup(QString clip, QString folder, bool overwrite)
+        : clip(std::move(clip)), folder(std::move(folder)), overwrite(overwrite)
+    {}
 
     void show() override
     {
@@ -52,6 +55,7 @@ public:
         registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
         workingFolders().OutputPath = makeFile(folder);
         prefs().PrefShowPassthruWizard = false;
+        prefs().PrefOverwriteFiles = overwrite;
         ImportFilesToBatch({makeFile(clip)});
         auto* poll = new QTimer(QCoreApplication::instance());
         QObject::connect(poll, &QTimer::timeout, [poll] {
@@ -63,6 +67,9 @@ public:
             BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions =
                 QStringLiteral(" -re -nostats -loglevel quiet");
             StartItemEncoding(BatchItems.at(0));
+            if (const File& output = BatchItems.at(0)->outputFile)
+                std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
+            std::fflush(stdout);
         });
         poll->start(20);
     }
@@ -70,6 +77,7 @@ public:
 private:
     QString clip;
     QString folder;
+    bool overwrite;
 };
 
 // The child: the whole program, which imports the clip and encodes it at
@@ -78,7 +86,8 @@ int encodeUntilEnded(int argc, char** argv)
 {
     static platform::FakeNetworkStatus offline(false);
     platform::setNetworkStatusForTesting(&offline);
-    EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           argc > 4 && QByteArray(argv[4]) == "overwrite");
     return runProgram(argc, argv, window);
 }
 
@@ -105,8 +114,11 @@ int startAndQuit(int argc, char** argv)
     const int code = runProgram(argc, argv, window);
     for (const QString& message : dialogs.messages)
         std::printf("message: %s\n", message.toLocal8Bit().constData());
-    for (const QString& notice : dialogs.passingMessages)
-        std::printf("notice: %s\n", notice.toLocal8Bit().constData());
+    for (qsizetype i = 0; i < dialogs.passingMessages.size(); ++i) {
+        std::printf("notice: %s\n", dialogs.passingMessages[i].toLocal8Bit().constData());
+        if (!dialogs.passingExplanations.value(i).isEmpty())
+            std::printf("explained: %s\n", dialogs.passingExplanations[i].toLocal8Bit().constData());
+    }
     return code;
 }
 
@@ -148,14 +160,17 @@ protected:
         return env;
     }
 
-    // Starts the program and waits until its ffmpeg encodes.
-    void startProgram()
+    // Starts the program (writing over earlier outputs with `overwrite`)
+    // and waits until its ffmpeg encodes `clip`.
+    void startProgram(const QString& clip = QStringLiteral("clip.mkv"), bool overwrite = false)
     {
         program.setProcessEnvironment(programEnvironment());
         program.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList arguments{dir.filePath(clip), out()};
+        if (overwrite)
+            arguments << QStringLiteral("overwrite");
         program.start(QCoreApplication::applicationFilePath(),
-                      childModeArguments(QStringLiteral("encode-until-ended"),
-                                         {dir.filePath(QStringLiteral("clip.mkv")), out()}));
+                      childModeArguments(QStringLiteral("encode-until-ended"), arguments));
         ASSERT_TRUE(waitForStart(program));
         ASSERT_TRUE(runEventsUntil([&] { return !ffmpegWritingInto(out()).empty(); }, 30000))
             << program.readAll().toStdString();
@@ -213,6 +228,92 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
     EXPECT_TRUE(log.contains("notice: Kestrova did not close normally")) << log.toStdString();
     EXPECT_EQ(QDir(out()).entryList(QDir::Files), QStringList());
+}
+
+// The whole program, writing over an earlier output with "Always overwrite
+// files", killed with SIGKILL mid-encode: the next start puts the earlier
+// file back byte for byte and says so once. The output's name is of 245
+// bytes (its kept name cut short), or a link to a file in another folder
+// (the file kept, the link left as it is).
+TEST_F(QuitSignalTest, AKilledProgramGivesTheEarlierFileBackAtTheNextStart)
+{
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a file elsewhere" : "a 245-byte name");
+        const QString base = link ? QStringLiteral("linked") : QString(241, QLatin1Char('n'));
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mkv")), dir.filePath(base + ".mkv")));
+        const QString output = out() + QLatin1Char('/') + base + QStringLiteral(".mov");
+        QString written = output;
+        if (link) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+            written = dir.filePath(QStringLiteral("elsewhere/target.mov"));
+            ASSERT_TRUE(QFile::link(written, output));
+        }
+        ASSERT_TRUE(makeTestClip(written, 1.0));
+        const QByteArray earlier = bytesOf(written);
+
+        startProgram(base + ".mkv", true);
+        QByteArray said = program.readAll();
+        ASSERT_TRUE(runEventsUntil([&] {
+            said += program.readAll();
+            const qint64 size = QFileInfo(written).size();
+            return size > 0 && size != earlier.size();
+        })) << said.toStdString();
+        EXPECT_TRUE(said.contains("output: " + QFile::encodeName(output))) << said.toStdString();
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+        ASSERT_TRUE(program.waitForFinished(5000));
+        EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 500));
+        EXPECT_NE(bytesOf(written), earlier) << "the killed run's part";
+
+        QProcess next;
+        next.setProcessEnvironment(programEnvironment());
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
+        ASSERT_TRUE(waitForEnd(next, 30000));
+        const QByteArray log = next.readAll();
+        EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains("notice: Kestrova did not close normally")) << log.toStdString();
+        EXPECT_TRUE(log.contains("back in their place (1):\n  " + QFile::encodeName(written))) << log.toStdString();
+        EXPECT_TRUE(bytesOf(written) == earlier) << "the earlier file is changed";
+        EXPECT_EQ(QFileInfo(output).isSymLink(), link);
+        EXPECT_TRUE(
+            QDir(out()).entryList({QStringLiteral("*kestrova-kept*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        ASSERT_TRUE(QFile::remove(output));
+        program.close();
+    }
+}
+
+// A journal that is no file (a named pipe in its place) is left as it is,
+// and each start says once that its crash protection is off in that run.
+TEST_F(QuitSignalTest, AJournalThatIsAPipeIsToldOnceAtEachStart)
+{
+    const QString data = dir.filePath(QStringLiteral("home/.local/share/Kestrova"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString journal = data + QStringLiteral("/reservations.journal");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    for (int start = 0; start < 2; ++start) {
+        QProcess next;
+        next.setProcessEnvironment(programEnvironment());
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
+        ASSERT_TRUE(waitForEnd(next, 30000));
+        const QByteArray log = next.readAll();
+        EXPECT_EQ(next.exitCode(), 0) << log.toStdString();
+        EXPECT_EQ(log.count("message: "), 0) << log.toStdString();
+        EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains("notice: Kestrova keeps no journal of its output files in this run: its crash "
+                                 "protection is off."))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains("explained: The journal could not be kept: " + QFile::encodeName(journal)
+                                 + ": it is a named pipe, not a regular file."))
+            << log.toStdString();
+        struct ::stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
 }
 
 TEST(QuitSignals, TheHandlerOnlyPassesTheSignalOnToTheEventLoop)

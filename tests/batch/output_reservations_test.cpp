@@ -470,7 +470,8 @@ TEST_F(OutputReservations, AnEarlierFileThatCannotBeMovedIsKeptAnotherWay)
 
 // Where the earlier file cannot be kept, the job is refused at its start
 // (and again as its run begins) with the reason, and the file is not
-// touched: no journal in this run (none opened, or a pipe in its place),
+// touched: no journal in this run (none opened, a pipe or a link to
+// nothing in its place),
 // a link to nothing or to a folder, the job's own source under a link,
 // another job of the batch writing it; where it can be neither moved nor
 // copied, the run's begin refuses it.
@@ -511,6 +512,15 @@ TEST_F(OutputReservations, AFileThatCannotBeKeptIsNotWrittenOver)
     EXPECT_EQ(fileKindAt(journal).linkMode & S_IFMT, S_IFIFO);
     releaseAllOutputReservations();
     closeReservationJournal();
+    ASSERT_TRUE(QFile::remove(journal));
+    // A link to nothing in its place: nothing is made where it points.
+    const QString nowhere = dir.filePath(QStringLiteral("gone/reservations.journal"));
+    ASSERT_TRUE(QFile::link(nowhere, journal));
+    EXPECT_EQ(openReservationJournal(journal).noJournal,
+              journal + ": it is a link to nothing (" + nowhere + "), not to a regular file");
+    EXPECT_TRUE(refusal(writingItem(clip)).contains(QStringLiteral("keeps no journal")));
+    closeReservationJournal();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
     ASSERT_TRUE(QFile::remove(journal));
 
     ASSERT_FALSE(openReservationJournal(journal).any());

@@ -25,7 +25,12 @@
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace kestrova::test {
 namespace {
@@ -450,6 +455,103 @@ TEST_F(CombinationRun, OutputNamesFollowTheOverwriteChoiceAndAreNumberedPerRun)
     EXPECT_EQ(files(),
               (QStringList{QStringLiteral("clipA-0.mov"), QStringLiteral("clipA.mkv"), QStringLiteral("clipA.mov")}));
     EXPECT_EQ(streamTypes(out.filePath(QStringLiteral("clipA.mkv"))), (QStringList{"video", "audio"}));
+}
+
+// An earlier output written over on the users' path (the builder's line
+// through the starter, the scheduler and ffmpeg, "Always overwrite files"
+// on) is given back whatever its name or kind: a 245-byte name stopped
+// mid-encode, a link to a file in another folder killed mid-encode (the
+// next start puts it back). Without a journal, or with a source that is no
+// longer a file, Start refuses the job with the reason and touches nothing.
+TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
+{
+    SKIP_WITHOUT_FFMPEG();
+    prefs().PrefOverwriteFiles = true;
+    // The killed program runs no ending: what its ending would remove
+    // stays for the next start.
+    prefs().PrefDeleteTargetFileafterError = false;
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto slowItem = [&](const QString& source) {
+        EXPECT_TRUE(makeFilterClip(source, 10.0));
+        const BatchItemPtr item = addFilterItem(source, path(QStringLiteral("out")), 10.0, {});
+        // At the clip's own pace: the run is caught while it writes.
+        item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
+        return item;
+    };
+    const auto writing = [&](const BatchItemPtr& item, const QString& output, qint64 earlierSize) {
+        return runEventsUntil([&] {
+            const qint64 size = QFileInfo(output).size();
+            return item->Encoding_Progress > 0 && size > 0 && size != earlierSize;
+        });
+    };
+    const QString longName = QString(241, QLatin1Char('n'));
+    const BatchItemPtr stopped = slowItem(path(longName + QStringLiteral(".mp4")));
+    const QString longOutput = out(longName + QStringLiteral(".mov"));
+    ASSERT_EQ(QFile::encodeName(QFileInfo(longOutput).fileName()).size(), 245);
+    ASSERT_TRUE(makeFilterClip(longOutput, 1.0));
+    const QByteArray longEarlier = bytesOf(longOutput);
+
+    // No journal: refused at Start, the file untouched.
+    EXPECT_FALSE(StartItemEncoding(stopped));
+    ASSERT_FALSE(m_host.messages.isEmpty());
+    EXPECT_EQ(m_host.messages.back(),
+              "The encoding could not be started.The output \"" + longOutput
+                  + "\" was not written over: Kestrova keeps no journal in this run to give the earlier file back "
+                    "after a crash.");
+    EXPECT_EQ(bytesOf(longOutput), longEarlier);
+
+    // With the journal the program keeps: the long name, stopped.
+    const QString journal = path(QStringLiteral("reservations.journal"));
+    ASSERT_TRUE(openReservationJournal(journal).noJournal.isEmpty());
+    ASSERT_TRUE(StartItemEncoding(stopped));
+    EXPECT_EQ(stopped->outputFile->path(), longOutput);
+    batchScheduler().start(stopped);
+    ASSERT_TRUE(writing(stopped, longOutput, longEarlier.size()));
+    stopped->Engine->requestStop(StopCause::User);
+    ASSERT_TRUE(runEventsUntil([&] { return !stopped->Engine && !stopped->IsConverting; }));
+    EXPECT_FALSE(stopped->failure.isSet()) << stopped->failure.reason().toStdString();
+    EXPECT_TRUE(bytesOf(longOutput) == longEarlier) << "the earlier file is changed";
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(longOutput).fileName()});
+
+    // A link to a file in another folder, killed.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    const QString target = path(QStringLiteral("elsewhere/target.mov"));
+    ASSERT_TRUE(makeFilterClip(target, 1.0));
+    const QByteArray targetEarlier = bytesOf(target);
+    const QString link = out(QStringLiteral("clipB.mov"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const BatchItemPtr killed = slowItem(path(QStringLiteral("clipB.mp4")));
+    ASSERT_TRUE(StartItemEncoding(killed));
+    EXPECT_EQ(killed->outputFile->path(), link);
+    batchScheduler().start(killed);
+    ASSERT_TRUE(writing(killed, target, targetEarlier.size()));
+    forgetOutputReservations();
+    const std::vector<ProcessInfo> children = ffmpegChildrenOf(QCoreApplication::applicationPid());
+    ASSERT_EQ(children.size(), 1u);
+    ASSERT_EQ(::kill(pid_t(children[0].pid), SIGKILL), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return !killed->Engine && !killed->IsConverting; }));
+    const JournalOpening next = openReservationJournal(journal);
+    EXPECT_EQ(next.putBack, QStringList{target});
+    EXPECT_TRUE(bytesOf(target) == targetEarlier) << "the earlier file is changed";
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(path(QStringLiteral("elsewhere"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("target.mov")});
+
+    // A source that became a named pipe since it was added.
+    const BatchItemPtr piped = slowItem(path(QStringLiteral("clipC.mp4")));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("clipC.mp4"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("clipC.mp4"))).constData(), 0600), 0);
+    EXPECT_FALSE(StartItemEncoding(piped));
+    EXPECT_EQ(m_host.messages.back(),
+              QStringLiteral("The encoding could not be started.The source \"clipC.mp4\" is a "
+                             "named pipe (FIFO), not a file: the job was not started. "
+                             "Kestrova reads regular files only."));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("clipC.mov"))));
+    closeReservationJournal();
 }
 
 // "Do not scale up" fits the source into the preset's box: both sides

@@ -487,7 +487,7 @@ TEST_F(SettingsTest, ADamagedFileThatCannotBeCopiedIsLeftAsItIs)
 }
 
 // A settings path where no regular file stands (a folder, a named pipe, a
-// device node, a socket, or a link to one) is neither opened for its
+// device node, a socket, or a link to one or to nothing) is neither opened for its
 // content nor written: the start says so once and goes on at once, the quit
 // writes nothing, and the thing stays what it was. A link to a regular file
 // is read and written through: the link stays a link, its target gets the
@@ -535,6 +535,25 @@ TEST_F(SettingsTest, ASettingsPathThatIsNoRegularFileIsLeftAsItIsAndTold)
             }
         }
     }
+
+    // A link to nothing: told the same way, and nothing is made where it
+    // points.
+    const QString nowhere = elsewhere + QStringLiteral("/gone/kestrova5.ini");
+    ASSERT_TRUE(QFile::link(nowhere, settingsFilePath()));
+    prefsHost.messages.clear();
+    startFresh();
+    LoadPreferences();
+    ASSERT_EQ(prefsHost.messages.size(), 1) << prefsHost.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prefsHost.messages[0].contains(QStringLiteral("it is a link to nothing (") + nowhere
+                                               + QStringLiteral("), not to a regular file")))
+        << prefsHost.messages[0].toStdString();
+    EXPECT_TRUE(
+        prefsHost.messages[0].contains(QStringLiteral(" as it is and does not save its settings in this run.")));
+    EXPECT_EQ(SavePreferences(SaveFailureNotice::Caller), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/gone")));
+    EXPECT_TRUE(QFileInfo(settingsFilePath()).isSymLink());
+    ASSERT_TRUE(QFile::remove(settingsFilePath()));
+    settingsGuards().DamagedFileNotKept = false;
 
     // A link to a regular file: read, and written through.
     prefs().PrefMaxBatchThreads = 3;

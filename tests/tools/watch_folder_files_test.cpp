@@ -254,6 +254,29 @@ TEST_F(WatchFoldersTest, AFileThatCannotBeWrittenIsReportedOnceAndWatchingGoesOn
     EXPECT_EQ(messages.size(), 2);
 }
 
+// A link to nothing in the place of a watch folder file is refused like
+// the other things that are no file there: told once with the reason,
+// nothing made where it points (wherever that is), and watching goes on.
+TEST_F(WatchFoldersTest, ALinkToNothingInAWatchFilesPlaceIsRefused)
+{
+    const QString in = watchedFolder();
+    const QString nowhere = dir.filePath(QStringLiteral("gone/pending.dat"));
+    ASSERT_TRUE(QFile::link(nowhere, watchFilePath(WatchDataFileName)));
+    write(in + QStringLiteral("/a.mp4"), "data");
+    scanFolders();
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(statuses(), QStringList{"Sent to Kestrova"});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The watch folder file ") + watchFilePath(WatchDataFileName)
+                                       + QStringLiteral(" could not be written.")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("it is a link to nothing (") + nowhere))
+        << messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    EXPECT_TRUE(QFileInfo(watchFilePath(WatchDataFileName)).isSymLink());
+}
+
 // A save that fails at its flush (injected, and a real full disk on a tmpfs
 // when root) leaves each of the three files byte for byte, and each file
 // that failed is named once with the reason while watching goes on.
