@@ -9,7 +9,8 @@
 // and the temporary file holds every byte written. On any failure the
 // temporary file is removed and the target stays byte for byte what it was.
 // Only a regular file is replaced: a target that is a folder, a named pipe,
-// a device or a socket (or a link to one) is refused before anything is
+// a device or a socket (or a link to one, or to nothing: a write through it
+// would make the file wherever it points) is refused before anything is
 // written; a link to a regular file is written through, the link staying a
 // link (platform/checked_read.h).
 // (A buffered write that meets a full disk fails only at the flush; the
