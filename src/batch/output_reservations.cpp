@@ -32,12 +32,6 @@ using journal::Identity;
 using journal::isTheFile;
 using journal::KeptEntry;
 
-std::set<QString>& reservations()
-{
-    static std::set<QString> paths;
-    return paths;
-}
-
 // A plain file (not a link, not a folder) that holds nothing.
 bool isEmptyFile(const QString& path)
 {
@@ -57,82 +51,49 @@ struct Kept {
     QString moveFailure; // why it was copied, not moved
 };
 
-// By the item's output path: kept, the run may write.
-std::map<QString, Kept>& keptFiles()
-{
-    static std::map<QString, Kept> files;
-    return files;
-}
+// What this program holds while it runs.
+struct Held {
+    std::set<QString> reservations;
+    // By the item's output path: kept, the run may write.
+    std::map<QString, Kept> kept;
+    // By the item's output path: a copy being made; the run waits for it.
+    std::map<QString, Kept> copying;
+    // Files written over whose earlier file could not be put back: the
+    // journal keeps their lines for the next start.
+    std::set<QString> leftInJournal;
+    QStringList notPutBack; // since it was last asked
+    ReservationCleanUp othersCleanedUp;
+    // This program's journal, kept open with an exclusive lock while the
+    // program owns it (batch/reservation_journal.h), and the first
+    // journal's name, from which the others' are made.
+    QString journalPath;
+    QString firstJournalPath;
+    int journalFd = -1;
+    // Why this program keeps no journal (empty when it keeps one, or was
+    // given none).
+    QString noJournalReason;
+};
 
-// By the item's output path: a copy being made; the run waits for it.
-std::map<QString, Kept>& copiesInMaking()
+Held& held()
 {
-    static std::map<QString, Kept> files;
-    return files;
-}
-
-// Files written over whose earlier file could not be put back: the journal
-// keeps their lines for the next start.
-std::set<QString>& leftInJournal()
-{
-    static std::set<QString> files;
-    return files;
-}
-
-QStringList& notPutBackSinceAsked()
-{
-    static QStringList files;
-    return files;
-}
-
-ReservationCleanUp& othersCleanedUp()
-{
-    static ReservationCleanUp cleanUp;
-    return cleanUp;
+    static Held state;
+    return state;
 }
 
 bool nothingHeld()
 {
-    return reservations().empty() && keptFiles().empty() && copiesInMaking().empty() && leftInJournal().empty();
+    const Held& h = held();
+    return h.reservations.empty() && h.kept.empty() && h.copying.empty() && h.leftInJournal.empty();
 }
 
 // ---- Journal ----
-
-// This program's journal, kept open with an exclusive lock while the
-// program owns it (batch/reservation_journal.h).
-QString& journalPath()
-{
-    static QString path;
-    return path;
-}
-
-// The first journal's name, from which the others' are made.
-QString& firstJournalPath()
-{
-    static QString path;
-    return path;
-}
-
-// Why this program keeps no journal (empty when it keeps one, or was
-// given none).
-QString& noJournalReason()
-{
-    static QString reason;
-    return reason;
-}
-
-int& journalLockFd()
-{
-    static int fd = -1;
-    return fd;
-}
 
 // Writes to the journal this program holds (`truncate`: in place of what
 // it held); with `durable`, on the disk before it returns. True when all
 // of it was written.
 bool writeJournal(const QByteArray& bytes, bool truncate, bool durable = false)
 {
-    const int fd = journalLockFd();
+    const int fd = held().journalFd;
     if (fd < 0)
         return false;
     if (truncate && ::ftruncate(fd, 0) != 0)
@@ -158,7 +119,7 @@ bool writeJournal(const QByteArray& bytes, bool truncate, bool durable = false)
 
 bool appendToJournal(const QByteArray& line, bool durable = false)
 {
-    if (journalLockFd() < 0)
+    if (held().journalFd < 0)
         return false;
     // A journal that cannot be written costs only the clean-up after a
     // crash for a reservation, which stands all the same; an earlier file
@@ -168,7 +129,7 @@ bool appendToJournal(const QByteArray& line, bool durable = false)
 
 void journalEnded(const QString& path)
 {
-    if (journalLockFd() < 0)
+    if (held().journalFd < 0)
         return;
     if (nothingHeld()) {
         // Nothing left to clean up after: the journal starts afresh.
@@ -180,20 +141,20 @@ void journalEnded(const QString& path)
 
 void closeJournal(bool removeWhenDone)
 {
-    const int fd = journalLockFd();
+    const int fd = held().journalFd;
     // With nothing left it holds nothing a later start could clean up
     // after: it goes (while it is still locked, so no other program has
     // opened it meanwhile), if it is still the file this program holds.
     if (removeWhenDone && fd >= 0 && nothingHeld()) {
-        struct ::stat held {};
-        const FileState named = fileStateOf(journalPath());
-        if (::fstat(fd, &held) == 0 && isTheFile(named, {quint64(held.st_dev), quint64(held.st_ino)}))
-            QFile::remove(journalPath());
+        struct ::stat locked {};
+        const FileState named = fileStateOf(held().journalPath);
+        if (::fstat(fd, &locked) == 0 && isTheFile(named, {quint64(locked.st_dev), quint64(locked.st_ino)}))
+            QFile::remove(held().journalPath);
     }
-    journalPath().clear();
+    held().journalPath.clear();
     if (fd >= 0) {
         ::close(fd);
-        journalLockFd() = -1;
+        held().journalFd = -1;
     }
 }
 
@@ -263,7 +224,8 @@ QString noJournalClause()
 {
     const QString clause =
         QStringLiteral("Kestrova keeps no journal in this run to give the earlier file back after a crash");
-    return noJournalReason().isEmpty() ? clause : clause + QStringLiteral(" (") + noJournalReason() + QLatin1Char(')');
+    return held().noJournalReason.isEmpty() ? clause
+                                            : clause + QStringLiteral(" (") + held().noJournalReason + QLatin1Char(')');
 }
 
 bool sameFileByName(const QString& a, const QString& b)
@@ -283,7 +245,7 @@ AtStake earlierFileAt(const BatchItem& item, const LinePlan& plan, const QString
 {
     AtStake at;
     // A reservation is this program's own empty file.
-    if (path.isEmpty() || reservations().count(path) > 0 || !fileStateOf(path).ok || !linesWrite(plan, path))
+    if (path.isEmpty() || held().reservations.count(path) > 0 || !fileStateOf(path).ok || !linesWrite(plan, path))
         return at;
     const auto refuse = [&at, &path](const QString& why) {
         at.refusal = writtenOverRefusal(path, why);
@@ -295,18 +257,18 @@ AtStake earlierFileAt(const BatchItem& item, const LinePlan& plan, const QString
     const QString written = QFileInfo(platform::linkTargetOf(path)).absoluteFilePath();
     if (item.sourcePath && sameFileByName(item.sourcePath->path(), written))
         return refuse(QStringLiteral("it is the job's own source"));
-    for (const auto* held : {&keptFiles(), &copiesInMaking()}) {
-        for (const auto& [output, kept] : *held) {
+    for (const auto* files : {&held().kept, &held().copying}) {
+        for (const auto& [output, kept] : *files) {
             if (output == path || kept.written == written)
                 return refuse(QStringLiteral("another job of this batch is writing it"));
         }
     }
-    if (journalLockFd() < 0)
+    if (held().journalFd < 0)
         return refuse(noJournalClause());
     // What other programs on this folder hold; those that died meanwhile
     // are put right first (an earlier file of theirs may come back here).
-    const journal::OtherJournals others = journal::readOtherJournals(firstJournalPath(), journalPath());
-    othersCleanedUp().add(others.cleanedUp);
+    const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
+    held().othersCleanedUp.add(others.cleanedUp);
     if (others.held.count(path) > 0 || others.held.count(written) > 0)
         return refuse(QStringLiteral("another Kestrova running on this computer is writing it"));
     at.state = fileStateOf(written);
@@ -336,7 +298,7 @@ QStringList copyPlaces(const QString& written, const QString& aside)
     QStringList places;
     if (!aside.isEmpty())
         places << aside;
-    const QDir folder(QFileInfo(journalPath()).dir().filePath(QStringLiteral("kept")));
+    const QDir folder(QFileInfo(held().journalPath).dir().filePath(QStringLiteral("kept")));
     if (folder.mkpath(QStringLiteral("."))) {
         const QString inFolder = keptName(folder, QFileInfo(written).fileName());
         if (!inFolder.isEmpty())
@@ -380,7 +342,7 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
             Kept kept;
             kept.written = at.written;
             kept.entry = entry;
-            keptFiles()[path] = kept;
+            held().kept[path] = kept;
             return {};
         }
         moveFailure = qt_error_string(errno);
@@ -433,7 +395,7 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
             QFile::remove(place);
             return refusedBeginning(writtenOverRefusal(path, journalFailure));
         }
-        copiesInMaking()[path] =
+        held().copying[path] =
             Kept{at.written, entry, qint64(earlier.st_size), nanoseconds(earlier.st_mtim), nanoseconds(earlier.st_ctim),
                  moveFailure};
         RunBeginning begins;
@@ -457,19 +419,19 @@ bool unchangedSinceCopied(const Kept& kept)
 // the run wrote there.
 void putEarlierFileBack(const QString& path)
 {
-    if (const auto making = copiesInMaking().find(path); making != copiesInMaking().end()) {
+    if (const auto making = held().copying.find(path); making != held().copying.end()) {
         // The run has not begun: the earlier file is as it was.
         const Kept kept = making->second;
-        copiesInMaking().erase(making);
+        held().copying.erase(making);
         removeKept(kept);
         journalEnded(kept.written);
         return;
     }
-    const auto found = keptFiles().find(path);
-    if (found == keptFiles().end())
+    const auto found = held().kept.find(path);
+    if (found == held().kept.end())
         return;
     const Kept kept = found->second;
-    keptFiles().erase(found);
+    held().kept.erase(found);
     const KeptEntry& entry = kept.entry;
     bool failed = false;
     if (!entry.copied) {
@@ -484,8 +446,8 @@ void putEarlierFileBack(const QString& path)
     if (failed) {
         // Told now; the journal keeps it for the next start, which tries
         // again and names it.
-        notPutBackSinceAsked().append(entry.kept);
-        leftInJournal().insert(kept.written);
+        held().notPutBack.append(entry.kept);
+        held().leftInJournal.insert(kept.written);
         return;
     }
     journalEnded(kept.written);
@@ -494,8 +456,8 @@ void putEarlierFileBack(const QString& path)
 // The run's new file at `path` is whole: the earlier one goes.
 void dropEarlierFile(const QString& path)
 {
-    const auto found = keptFiles().find(path);
-    if (found == keptFiles().end())
+    const auto found = held().kept.find(path);
+    if (found == held().kept.end())
         return;
     const FileState now = fileStateOf(found->second.written);
     if (!now.ok || !now.regular) {
@@ -505,7 +467,7 @@ void dropEarlierFile(const QString& path)
         return;
     }
     const Kept kept = found->second;
-    keptFiles().erase(found);
+    held().kept.erase(found);
     removeKept(kept);
     journalEnded(kept.written);
 }
@@ -516,21 +478,21 @@ void noteOutputReservation(const QString& path)
 {
     if (path.isEmpty())
         return;
-    reservations().insert(path);
+    held().reservations.insert(path);
     appendToJournal(journal::reservedLine(fileStateOf(path).id, path));
 }
 
 void keepOutputFile(const QString& path)
 {
     dropEarlierFile(path);
-    if (reservations().erase(path) > 0)
+    if (held().reservations.erase(path) > 0)
         journalEnded(path);
 }
 
 bool releaseOutputReservation(const QString& path)
 {
     putEarlierFileBack(path);
-    auto& paths = reservations();
+    auto& paths = held().reservations;
     const auto found = paths.find(path);
     if (found == paths.end())
         return false;
@@ -550,7 +512,7 @@ std::optional<QString> earlierFileRefusal(const BatchItem& item)
 RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan)
 {
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
-        if (file && reservations().count(file->path()) > 0)
+        if (file && held().reservations.count(file->path()) > 0)
             appendToJournal(journal::writingLine(file->path()));
     }
     if (!item.outputFile)
@@ -570,11 +532,11 @@ std::optional<QString> copyEarlierFile(EarlierFileCopy copy)
 std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optional<QString>& failure)
 {
     const QString path = item.outputFile ? item.outputFile->path() : QString();
-    const auto found = copiesInMaking().find(path);
-    if (found == copiesInMaking().end())
+    const auto found = held().copying.find(path);
+    if (found == held().copying.end())
         return writtenOverRefusal(path, QStringLiteral("the earlier file is no longer kept"));
     const Kept kept = found->second;
-    copiesInMaking().erase(found);
+    held().copying.erase(found);
     std::optional<QString> refusal;
     if (failure)
         refusal = writtenOverRefusal(path,
@@ -588,23 +550,23 @@ std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optio
         journalEnded(kept.written);
         return refusal;
     }
-    keptFiles()[path] = kept;
+    held().kept[path] = kept;
     return std::nullopt;
 }
 
 bool keepsEarlierFileOf(const QString& path)
 {
-    return keptFiles().count(path) > 0 || copiesInMaking().count(path) > 0;
+    return held().kept.count(path) > 0 || held().copying.count(path) > 0;
 }
 
 QStringList takeEarlierFilesNotPutBack()
 {
-    return std::exchange(notPutBackSinceAsked(), {});
+    return std::exchange(held().notPutBack, {});
 }
 
 ReservationCleanUp takeCleanUpOfOtherPrograms()
 {
-    return std::exchange(othersCleanedUp(), {});
+    return std::exchange(held().othersCleanedUp, {});
 }
 
 void setKeepFaultForTesting(KeepFault fault)
@@ -616,8 +578,8 @@ JournalOpening openReservationJournal(const QString& path)
 {
     JournalOpening opening;
     closeJournal(false);
-    firstJournalPath() = path;
-    noJournalReason().clear();
+    held().firstJournalPath = path;
+    held().noJournalReason.clear();
     const auto describe = [](const QString& file, const QString& why) {
         return QDir::toNativeSeparators(file) + QStringLiteral(": ") + why;
     };
@@ -649,8 +611,8 @@ JournalOpening openReservationJournal(const QString& path)
         // A journal nobody holds: its program died.
         opening.add(journal::cleanUpAfter(journal::parse(journal::readJournal(locked.fd))));
         if (take) {
-            journalLockFd() = locked.fd;
-            journalPath() = file;
+            held().journalFd = locked.fd;
+            held().journalPath = file;
             seeking = false;
             writeJournal({}, true);
         } else {
@@ -660,7 +622,7 @@ JournalOpening openReservationJournal(const QString& path)
     }
     if (seeking)
         opening.noJournal = describe(path, QStringLiteral("every journal beside it is held by another Kestrova"));
-    noJournalReason() = opening.noJournal;
+    held().noJournalReason = opening.noJournal;
     return opening;
 }
 
@@ -738,11 +700,11 @@ void releaseOutputReservations(const BatchItem& item)
 
 void releaseAllOutputReservations()
 {
-    const std::set<QString> paths = reservations();
+    const std::set<QString> paths = held().reservations;
     for (const QString& path : paths)
         releaseOutputReservation(path);
-    for (const auto* held : {&keptFiles(), &copiesInMaking()}) {
-        const std::map<QString, Kept> kept = *held;
+    for (const auto* files : {&held().kept, &held().copying}) {
+        const std::map<QString, Kept> kept = *files;
         for (const auto& entry : kept)
             putEarlierFileBack(entry.first);
     }
@@ -750,17 +712,10 @@ void releaseAllOutputReservations()
 
 void forgetOutputReservations()
 {
-    reservations().clear();
-    keptFiles().clear();
-    copiesInMaking().clear();
-    leftInJournal().clear();
-    notPutBackSinceAsked().clear();
-    othersCleanedUp() = {};
     // A fresh module state has no journal open either (what the journal
     // holds stays for the next start that opens it).
     closeJournal(false);
-    firstJournalPath().clear();
-    noJournalReason().clear();
+    held() = Held{};
 }
 
 void releaseUnstartedJob(BatchItem& item)

@@ -179,6 +179,21 @@ protected:
         EXPECT_EQ(ffmpeg[0].parent, program.processId());
     }
 
+    // A later start of the program, which starts, shows its first frame
+    // and quits: what it told, a line each ("message: ", "notice: ",
+    // "explained: ").
+    QByteArray startAgain() const
+    {
+        QProcess next;
+        next.setProcessEnvironment(programEnvironment());
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
+        EXPECT_TRUE(waitForEnd(next, 30000));
+        const QByteArray log = next.readAll();
+        EXPECT_EQ(next.exitCode(), 0) << log.toStdString();
+        return log;
+    }
+
     QString out() const { return dir.filePath(QStringLiteral("out")); }
     QString settingsFile() const { return dir.filePath(QStringLiteral("home/.local/share/Kestrova/kestrova5.ini")); }
 
@@ -216,13 +231,7 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     ASSERT_FALSE(QDir(out()).entryList(QDir::Files).isEmpty()) << "the partial output";
 
     // The next start removes the partial output and says so once.
-    QProcess next;
-    next.setProcessEnvironment(programEnvironment());
-    next.setProcessChannelMode(QProcess::MergedChannels);
-    next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
-    ASSERT_TRUE(waitForEnd(next, 30000));
-    const QByteArray log = next.readAll();
-    EXPECT_EQ(next.exitCode(), 0) << log.toStdString();
+    const QByteArray log = startAgain();
     // A notice that does not wait: nothing is held back by it.
     EXPECT_EQ(log.count("message: "), 0) << log.toStdString();
     EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
@@ -268,12 +277,7 @@ TEST_F(QuitSignalTest, AKilledProgramGivesTheEarlierFileBackAtTheNextStart)
         EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 500));
         EXPECT_NE(bytesOf(written), earlier) << "the killed run's part";
 
-        QProcess next;
-        next.setProcessEnvironment(programEnvironment());
-        next.setProcessChannelMode(QProcess::MergedChannels);
-        next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
-        ASSERT_TRUE(waitForEnd(next, 30000));
-        const QByteArray log = next.readAll();
+        const QByteArray log = startAgain();
         EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
         EXPECT_TRUE(log.contains("notice: Kestrova did not close normally")) << log.toStdString();
         EXPECT_TRUE(log.contains("back in their place (1):\n  " + QFile::encodeName(written))) << log.toStdString();
@@ -295,13 +299,7 @@ TEST_F(QuitSignalTest, AJournalThatIsAPipeIsToldOnceAtEachStart)
     const QString journal = data + QStringLiteral("/reservations.journal");
     ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
     for (int start = 0; start < 2; ++start) {
-        QProcess next;
-        next.setProcessEnvironment(programEnvironment());
-        next.setProcessChannelMode(QProcess::MergedChannels);
-        next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
-        ASSERT_TRUE(waitForEnd(next, 30000));
-        const QByteArray log = next.readAll();
-        EXPECT_EQ(next.exitCode(), 0) << log.toStdString();
+        const QByteArray log = startAgain();
         EXPECT_EQ(log.count("message: "), 0) << log.toStdString();
         EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
         EXPECT_TRUE(log.contains("notice: Kestrova keeps no journal of its output files in this run: its crash "
