@@ -493,26 +493,35 @@ TEST_F(OutputReservations, AFileThatCannotBeKeptIsNotWrittenOver)
     };
     const QString said = QStringLiteral("The output \"%1\" was not written over: ");
 
-    // No journal: none opened, then a named pipe in its place, told once
-    // at the start.
+    // No journal: none opened, then something that is no file in its
+    // place, told once at the start and left as it is; no other journal is
+    // kept in its stead.
     EXPECT_EQ(refusal(writingItem(clip)),
               said.arg(clip) + "Kestrova keeps no journal in this run to give the earlier file back after a crash.");
-    OddKind pipe = OddKind::NamedPipe;
-    ASSERT_TRUE(makeOddFile(pipe, journal));
-    const JournalOpening opening = openReservationJournal(journal);
-    EXPECT_EQ(opening.noJournal, journal + QStringLiteral(": it is a named pipe, not a regular file"));
-    EXPECT_EQ(refusal(writingItem(clip)),
-              said.arg(clip)
-                  + "Kestrova keeps no journal in this run to give the earlier file back "
-                    "after a crash ("
-                  + opening.noJournal + ").");
-    EXPECT_TRUE(noJournalMessage(opening.noJournal).contains(opening.noJournal));
-    unchanged();
-    noteOutputReservation(make("reserved.mov"));
-    EXPECT_EQ(fileKindAt(journal).linkMode & S_IFMT, S_IFIFO);
-    releaseAllOutputReservations();
-    closeReservationJournal();
-    ASSERT_TRUE(QFile::remove(journal));
+    for (OddKind kind : {OddKind::NamedPipe, OddKind::Folder, OddKind::Device, OddKind::Socket}) {
+        SCOPED_TRACE(oddKindName(kind));
+        ASSERT_TRUE(makeOddFile(kind, journal));
+        const FileKind before = fileKindAt(journal);
+        const JournalOpening opening = openReservationJournal(journal);
+        EXPECT_EQ(opening.noJournal, journal + ": it is " + oddKindName(kind) + ", not a regular file");
+        EXPECT_EQ(refusal(writingItem(clip)),
+                  said.arg(clip)
+                      + "Kestrova keeps no journal in this run to give the earlier file back "
+                        "after a crash ("
+                      + opening.noJournal + ").");
+        EXPECT_TRUE(noJournalMessage(opening.noJournal).contains(opening.noJournal));
+        unchanged();
+        noteOutputReservation(make("reserved.mov"));
+        EXPECT_EQ(fileKindAt(journal), before);
+        EXPECT_EQ(names().filter(QStringLiteral("journal")), QStringList{QStringLiteral("reservations.journal")});
+        releaseAllOutputReservations();
+        closeReservationJournal();
+        EXPECT_EQ(fileKindAt(journal), before);
+        if (kind == OddKind::Folder)
+            ASSERT_TRUE(QDir(journal).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(journal));
+    }
     // A link to nothing in its place: nothing is made where it points.
     const QString nowhere = dir.filePath(QStringLiteral("gone/reservations.journal"));
     ASSERT_TRUE(QFile::link(nowhere, journal));
