@@ -42,7 +42,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -299,17 +298,9 @@ protected:
         return nullptr;
     }
 
-    // Runs the event loop until `done` holds (at most `ms`); true when it holds.
-    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
+    // Runs the event loop until `done` holds (at most `ms` on a quiet
+    // machine, stretched on a busy one); true when it holds.
+    static bool runUntil(const std::function<bool()>& done, int ms = 60000) { return runEventsUntil(done, ms); }
 
     // A press and release on an entry of the left pane, the pointer moved
     // there first and away after, as a person clicks it (120: Start All).
