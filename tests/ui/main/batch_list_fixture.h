@@ -243,6 +243,30 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Resizes the shown window and runs the event loop until it has that
+    // size and the list has painted itself at the width it has then (its
+    // rows are laid out for the new size); false when that never comes.
+    bool resizeShownWindow(QSize size)
+    {
+        struct PaintWatch : QObject {
+            QSize painted;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted = static_cast<QWidget*>(watched)->size();
+                return false;
+            }
+        } watch;
+        QWidget* viewport = list().viewport();
+        viewport->installEventFilter(&watch);
+        window->resize(size);
+        const bool done = runUntil(
+            [&] { return window->size() == size && watch.painted.isValid() && watch.painted == viewport->size(); },
+            10000);
+        viewport->removeEventFilter(&watch);
+        return done;
+    }
+
     // Paints the batch list as it shows now.
     QImage grabList()
     {

@@ -288,11 +288,8 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
     if (c.setUp)
         c.setUp(*item);
     showList();
-    window->resize(1280, 720);
-    QCoreApplication::processEvents();
-    // It keeps that size while the rows are read (the list follows it as it
-    // is resized).
-    ASSERT_EQ(window->size(), QSize(1280, 720));
+    // The rows are read once the list has painted itself at the new size.
+    ASSERT_TRUE(resizeShownWindow(QSize(1280, 720)));
 
     const QString video = summaryLine(95);
     const QString audio = summaryLine(116);
