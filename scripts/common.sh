@@ -44,6 +44,8 @@ install_missing() {
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Configures the build (once) and builds the targets named, or all of it:
+# the program, its test programs and, when configured, the benchmarks.
 configure_and_build() {
   local generator=()
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
@@ -52,7 +54,9 @@ configure_and_build() {
   elif [ -n "${KESTROVA_CMAKE_ARGS:-}" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" ${KESTROVA_CMAKE_ARGS}
   fi
-  cmake --build "$BUILD_DIR" --parallel "$JOBS"
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake --build "$BUILD_DIR" --parallel "$JOBS" "${targets[@]}"
 }
 
 # The fuzz targets, built with clang as the README gives it, in a folder of

@@ -1,9 +1,9 @@
 #pragma once
 
 // The font families the windows are designed with (Corbel Light, Segoe,
-// Tahoma) are Windows fonts. designFont() gives the nearest face installed
-// here: the family itself when present, else Liberation Sans, else DejaVu
-// Sans, light faces kept light. Sizes are pixels, as the designs measure
+// Tahoma) are seldom installed on Linux. designFont() gives the nearest
+// face installed here: the family itself when present, else Liberation
+// Sans, else DejaVu Sans, light faces kept light. Sizes are pixels, as the designs measure
 // their boxes in pixels.
 
 #include <QFont>

@@ -13,8 +13,8 @@
 // would make the file wherever it points) is refused before anything is
 // written; a link to a regular file is written through, the link staying a
 // link (platform/checked_read.h).
-// (A buffered write that meets a full disk fails only at the flush; the
-// framework's own commit would still rename the short file into place.)
+// (A buffered write that meets a full disk fails only at the flush;
+// QSaveFile's own commit would still rename the short file into place.)
 
 #include <QByteArray>
 #include <QSaveFile>

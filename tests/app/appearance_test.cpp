@@ -55,7 +55,7 @@ public:
         process.start(daemon,
                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                        QStringLiteral("--print-address=1")});
-        if (process.waitForReadyRead(10000))
+        if (kestrova::test::waitPatiently([this](int ms) { return process.waitForReadyRead(ms); }, 10000))
             address = QString::fromUtf8(process.readLine()).trimmed();
     }
     ~PrivateBus()

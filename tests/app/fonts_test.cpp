@@ -70,10 +70,10 @@ QImage drawn(const QFont& font, const QString& text)
     return image;
 }
 
-// The design's Windows families are left out of a font's list where they
-// are not installed (here: none of them), which spares the font system a
-// sort of every face for each. The list that names them draws the very
-// same pixels, a glyph the first face lacks included.
+// The design's families are left out of a font's list where they are not
+// installed (here: none of them), which spares the font system a sort of
+// every face for each. The list that names them draws the very same
+// pixels, a glyph the first face lacks included.
 TEST(DesignFontTest, LeavesOutMissingFamiliesAndDrawsWhatTheWholeListDraws)
 {
     const QString text = QStringLiteral("Drop Media Here 0:42 \u2713 \u00d7");

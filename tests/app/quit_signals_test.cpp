@@ -225,7 +225,7 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
 {
     startProgram();
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(waitForEnd(program, 5000));
     // ffmpeg is killed with it, not left to finish its file.
     EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 500));
     ASSERT_FALSE(QDir(out()).entryList(QDir::Files).isEmpty()) << "the partial output";

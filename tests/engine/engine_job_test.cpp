@@ -418,8 +418,10 @@ TEST_F(EngineJob, TheJobTimerRestsUntilATerminalOrAStopNeedsItsTicks)
         auto engine = schedule(item);
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
         factory.runner(0)->step();
-        // Past the first tick.
-        runUntil([] { return false; }, 700);
+        // Past the first tick: the terminal shown gets the log, the timer of
+        // a job without one rests.
+        ASSERT_TRUE(runUntil(
+            [&] { return terminalAtStart ? host.terminalTexts.count(item.get()) == 1 : !engine->jobTimerActive(); }));
         EXPECT_EQ(engine->jobTimerActive(), terminalAtStart);
         EXPECT_EQ(host.terminalTexts.count(item.get()), terminalAtStart ? 1u : 0u);
 

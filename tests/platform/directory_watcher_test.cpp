@@ -253,7 +253,7 @@ TEST_F(WatcherTest, AFileHeldOpenForWritingIsSeenUntilItIsClosed)
     // Read by another program: not written.
     QProcess reader;
     reader.start(QStringLiteral("tail"), {QStringLiteral("-f"), file});
-    ASSERT_TRUE(reader.waitForStarted());
+    ASSERT_TRUE(waitForStart(reader));
     // Once it has the file open.
     const QString target = QFileInfo(file).canonicalFilePath();
     const auto readerHasIt = [&] {
@@ -266,14 +266,14 @@ TEST_F(WatcherTest, AFileHeldOpenForWritingIsSeenUntilItIsClosed)
     ASSERT_TRUE(runEventsUntil(readerHasIt));
     EXPECT_FALSE(check.isOpenForWriting(file));
     reader.kill();
-    reader.waitForFinished();
+    waitForEnd(reader);
 
     // Written by another program that keeps it open.
     QProcess writer;
     // Each piece it reads is written at once (bs=).
     writer.start(QStringLiteral("dd"),
                  {QStringLiteral("of=") + file, QStringLiteral("bs=65536"), QStringLiteral("status=none")});
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(waitForStart(writer));
     writer.write("half of it");
     ASSERT_TRUE(runEventsUntil([&] { return QFileInfo(file).size() == 10; }, 5000));
     EXPECT_TRUE(check.isOpenForWriting(file));
@@ -281,7 +281,7 @@ TEST_F(WatcherTest, AFileHeldOpenForWritingIsSeenUntilItIsClosed)
     ASSERT_TRUE(QFile::link(file, path(QStringLiteral("link.mp4"))));
     EXPECT_TRUE(check.isOpenForWriting(path(QStringLiteral("link.mp4"))));
     writer.closeWriteChannel();
-    ASSERT_TRUE(writer.waitForFinished());
+    ASSERT_TRUE(waitForEnd(writer));
     EXPECT_FALSE(check.isOpenForWriting(file));
 
     // This program's own writer counts as well.

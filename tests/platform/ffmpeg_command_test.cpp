@@ -54,7 +54,8 @@ TEST_P(FfmpegCommandText, HostileOutputNameIsOneArgument)
         crashed = didCrash;
     });
     runner.start(ffmpeg_, split.args);
-    ASSERT_TRUE(runner.waitForFinished(120000)) << output.toStdString();
+    ASSERT_TRUE(kestrova::test::waitPatiently([&](int ms) { return runner.waitForFinished(ms); }, 120000))
+        << output.toStdString();
     ASSERT_FALSE(crashed);
     ASSERT_EQ(exitCode, 0) << output.toStdString();
 

@@ -61,6 +61,28 @@ QString requireTool(const char* name)
     return kestrova::test::findTool(QString::fromLatin1(name));
 }
 
+// Waits for the runner's process to end: quietMs on a quiet machine,
+// longer on a busy one.
+bool ends(ProcessRunner& runner, int quietMs = 30000)
+{
+    return kestrova::test::waitPatiently([&](int ms) { return runner.waitForFinished(ms); }, quietMs);
+}
+
+// Handles events until `done` holds or `ms` have passed (on a quiet
+// machine; longer on a busy one); true when it holds.
+bool handleEventsUntil(const std::function<bool()>& done, int ms = 30000)
+{
+    return kestrova::test::waitPatiently(
+        [&](int left) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!done() && clock.elapsed() < left)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return done();
+        },
+        ms);
+}
+
 } // namespace
 
 TEST(QProcessRunner, InputReachesTheProcess)
@@ -75,7 +97,7 @@ TEST(QProcessRunner, InputReachesTheProcess)
     runner.writeToStdin(QByteArray("hello \xC3\xA9\n"));
     runner.requestQuit();
     runner.closeStdin();
-    ASSERT_TRUE(runner.waitForFinished(30000));
+    ASSERT_TRUE(ends(runner));
     EXPECT_FALSE(runner.isRunning());
     EXPECT_EQ(rec.started, 1);
     EXPECT_EQ(rec.finished, 1);
@@ -97,7 +119,7 @@ TEST(QProcessRunner, EnvironmentWorkingFolderAndExitCode)
     Recorder rec(runner);
     runner.start(sh, {"-c", "printf '%s|' \"$KESTROVA_PROBE\"; pwd; printf 'err' >&2; exit 3"}, env,
                  QStringLiteral("/"));
-    ASSERT_TRUE(runner.waitForFinished(30000));
+    ASSERT_TRUE(ends(runner));
     EXPECT_EQ(rec.output, QStringLiteral("value with $(id) and \"quotes\"|/\nerr"));
     EXPECT_EQ(rec.exitCode, 3);
     EXPECT_FALSE(rec.crashed);
@@ -123,14 +145,14 @@ TEST(QProcessRunner, KillEndsOnlyItsOwnProcess)
         ASSERT_FALSE(second.waitForFinished(100));
     }
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(ends(first));
     EXPECT_TRUE(firstRec.crashed);
     EXPECT_TRUE(second.isRunning());
     EXPECT_EQ(secondRec.finished, 0);
     // The survivor still works.
     second.writeToStdin("again\n");
     second.closeStdin();
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(ends(second));
     EXPECT_FALSE(secondRec.crashed);
     EXPECT_EQ(secondRec.exitCode, 0);
     EXPECT_EQ(secondRec.output, QStringLiteral("2\nagain\n"));
@@ -143,7 +165,7 @@ TEST(QProcessRunner, MissingProgramReportsStartFailure)
         runner.setPacedOutput(paced);
         Recorder rec(runner);
         runner.start(QStringLiteral("/nonexistent/kestrova-no-such-program"), {"-version"});
-        EXPECT_TRUE(runner.waitForFinished(30000));
+        EXPECT_TRUE(ends(runner));
         EXPECT_FALSE(runner.isRunning());
         EXPECT_EQ(rec.failed, 1);
         EXPECT_FALSE(rec.failure.isEmpty());
@@ -174,17 +196,16 @@ TEST(QProcessRunner, PacedOutputComesWhenAskedAndWhollyByTheEnd)
     if (sinceStart.elapsed() < 2000) {
         EXPECT_TRUE(rec.output.isEmpty()) << rec.output.toStdString();
     }
-    QElapsedTimer asking;
-    asking.start();
-    while (rec.output != QStringLiteral("out err ") && asking.elapsed() < 60000) {
-        runner.readWaiting();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    EXPECT_TRUE(handleEventsUntil(
+        [&] {
+            runner.readWaiting();
+            return rec.output == QStringLiteral("out err ");
+        },
+        60000));
     EXPECT_EQ(rec.output, QStringLiteral("out err "));
     runner.writeToStdin("last\n");
     runner.closeStdin();
-    ASSERT_TRUE(runner.waitForFinished(60000));
+    ASSERT_TRUE(ends(runner, 60000));
     EXPECT_EQ(rec.output, QStringLiteral("out err last"));
     EXPECT_EQ(rec.finished, 1);
     EXPECT_EQ(rec.exitCode, 0);
@@ -438,17 +459,17 @@ TEST(QProcessRunner, AChildDiesAtOnceWithTheProgram)
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(),
                   kestrova::test::childModeArguments(QStringLiteral("start-term-ignoring-child"), {sh}));
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(kestrova::test::waitForStart(program));
     QByteArray out;
     while (!out.contains('\n')) {
-        ASSERT_TRUE(program.waitForReadyRead(10000));
+        ASSERT_TRUE(kestrova::test::waitPatiently([&](int ms) { return program.waitForReadyRead(ms); }, 10000));
         out += program.readAllStandardOutput();
     }
     const qint64 child = out.trimmed().toLongLong();
     ASSERT_GT(child, 0);
     ASSERT_TRUE(processExists(child));
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(kestrova::test::waitForEnd(program, 5000));
     QElapsedTimer clock;
     clock.start();
     const auto gone = [child] { return processGone(child); };
@@ -460,16 +481,6 @@ TEST(QProcessRunner, AChildDiesAtOnceWithTheProgram)
 }
 
 namespace {
-
-// Handles events until `done` holds or `ms` have passed; true when it holds.
-bool handleEventsUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QString resultText(const RunResult& r)
 {
@@ -537,11 +548,16 @@ TEST(AsyncRun, StartsWithoutATurnOfTheMainThread)
     const QString made = dir.path() + QStringLiteral("/made");
     std::optional<RunResult> result;
     AsyncRun run(touch, {made}, 30000, [&](const RunResult& r) { result = r; });
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(made) && clock.elapsed() < 10000)
-        QThread::msleep(10);
-    EXPECT_TRUE(QFile::exists(made));
+    // Looked for without a turn of the event loop.
+    EXPECT_TRUE(kestrova::test::waitPatiently(
+        [&](int ms) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!QFile::exists(made) && clock.elapsed() < ms)
+                QThread::msleep(10);
+            return QFile::exists(made);
+        },
+        10000));
     // The result still comes on a turn of the main thread.
     EXPECT_FALSE(result);
     ASSERT_TRUE(handleEventsUntil([&] { return result.has_value(); }));

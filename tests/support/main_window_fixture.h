@@ -10,6 +10,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "controls/screen_geometry.h"
 #include "records/batch_item.h"
 #include "support/import_files.h"
 #include "ui/main/main_window.h"
@@ -47,8 +48,15 @@ protected:
     {
         deleteMainWindow();
         BatchItems.clear();
+        setAvailableAreaForTesting({});
         Base::TearDown();
     }
+
+    // Room for windows larger than the test's screen, until the test ends.
+    // A window that shows larger than its screen's area is fitted to it as
+    // it shows and again a moment later: one made larger after its show
+    // would otherwise change its size under the test's reads.
+    static void roomForLargeWindows() { setAvailableAreaForTesting(QRect(0, 0, 4000, 4000)); }
 
     // The main window, made when there is none.
     MainWindow& makeWindow()

@@ -454,7 +454,7 @@ TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItI
     QProcess writer;
     writer.start(QStringLiteral("dd"),
                  {QStringLiteral("of=") + clip, QStringLiteral("bs=65536"), QStringLiteral("status=none")});
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(waitForStart(writer));
     writer.write(firstHalf);
     ASSERT_TRUE(runEventsUntil([&] { return QFileInfo(clip).size() == firstHalf.size(); }, 10000));
     // What the half would be imported as.
@@ -476,7 +476,7 @@ TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItI
 
     writer.write(whole.mid(firstHalf.size()));
     writer.closeWriteChannel();
-    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_TRUE(waitForEnd(writer, 10000));
     tick();
     tick();
     EXPECT_EQ(statuses(), QStringList{"Uploaded"});

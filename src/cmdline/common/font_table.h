@@ -1,9 +1,10 @@
 #pragma once
 
-// The fonts of the text filters. The Draw Text font list names Windows
-// fonts; each name is matched once through fontconfig to the installed font
-// that stands for it (its family and style, or a metric-compatible one), and
-// the file found is kept for the rest of the run.
+// The fonts of the text filters. The Draw Text font list names families
+// that are seldom installed on Linux (Arial, Verdana, Segoe UI, ...); each
+// name is matched once through fontconfig to the installed font that stands
+// for it (its family and style, or a metric-compatible one), and the file
+// found is kept for the rest of the run.
 
 #include <QString>
 

@@ -205,7 +205,7 @@ TEST_F(AudioFiltersWindow, LivesAsOneWindowThatHidesAndLetsTheProgramQuit)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    guard.start(10000);
+    guard.start(patientMs(10000));
     EXPECT_EQ(QApplication::exec(), 0);
 }
 

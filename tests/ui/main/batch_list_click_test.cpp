@@ -44,6 +44,10 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
+    // The clip is read at its own pace, as the user's decode option asks:
+    // the encode lasts its three seconds however fast the machine is, and
+    // the job's beats show its figures meanwhile.
+    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
     showList();
 
     // The row becomes queued when the start timer fires, after the click.

@@ -42,7 +42,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -244,6 +243,30 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Resizes the shown window and runs the event loop until it has that
+    // size and the list has painted itself at the width it has then (its
+    // rows are laid out for the new size); false when that never comes.
+    bool resizeShownWindow(QSize size)
+    {
+        struct PaintWatch : QObject {
+            QSize painted;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted = static_cast<QWidget*>(watched)->size();
+                return false;
+            }
+        } watch;
+        QWidget* viewport = list().viewport();
+        viewport->installEventFilter(&watch);
+        window->resize(size);
+        const bool done = runUntil(
+            [&] { return window->size() == size && watch.painted.isValid() && watch.painted == viewport->size(); },
+            10000);
+        viewport->removeEventFilter(&watch);
+        return done;
+    }
+
     // Paints the batch list as it shows now.
     QImage grabList()
     {
@@ -299,17 +322,9 @@ protected:
         return nullptr;
     }
 
-    // Runs the event loop until `done` holds (at most `ms`); true when it holds.
-    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
+    // Runs the event loop until `done` holds (at most `ms` on a quiet
+    // machine, stretched on a busy one); true when it holds.
+    static bool runUntil(const std::function<bool()>& done, int ms = 60000) { return runEventsUntil(done, ms); }
 
     // A press and release on an entry of the left pane, the pointer moved
     // there first and away after, as a person clicks it (120: Start All).

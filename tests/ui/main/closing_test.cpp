@@ -135,7 +135,7 @@ TEST_F(QuitPathTest, AShownFilterWindowDoesNotHoldTheQuit)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    guard.start(20000);
+    guard.start(patientMs(20000));
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(filters.isVisible());
     delete WindowFilters::existing();

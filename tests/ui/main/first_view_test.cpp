@@ -55,12 +55,7 @@ protected:
     {
         FrameTest::SetUp();
         // Room for the largest window on the test's screen.
-        setAvailableAreaForTesting(QRect(0, 0, 4000, 4000));
-    }
-    void TearDown() override
-    {
-        setAvailableAreaForTesting({});
-        FrameTest::TearDown();
+        roomForLargeWindows();
     }
 
     // The page's canvas as it draws itself in a window of each size.

@@ -76,13 +76,12 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
 // order.
 TEST_F(FrameStartup, TheSearchFieldMadeAfterTheFirstFrameLiesAndTabsAsDesigned)
 {
+    roomForLargeWindows();
     runApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
     EXPECT_FALSE(window.OptionSearchField);
     window.resize(1240, 700);
-    for (int i = 0; i < 50 && !window.OptionSearchField; ++i)
-        runPendingEvents();
-    ASSERT_TRUE(window.OptionSearchField);
+    ASSERT_TRUE(runEventsUntil([&] { return window.OptionSearchField != nullptr; }));
     ASSERT_GT(placeOf(window.PagePanelRight).left(), 744); // moved with the right edge
     EXPECT_EQ(window.OptionSearchField->parentWidget(), window.PagePanelRight->page(MainWindow::ItemEditorPage));
     EXPECT_EQ(placeOf(window.OptionSearchField),

@@ -30,7 +30,6 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -558,10 +557,7 @@ TEST_F(MainWindowTest, MediaFilesMayBeDroppedOnTheWindowAndTheList)
     QApplication::sendEvent(&window, &drop);
     // The files are handed on once the drop event has returned.
     EXPECT_TRUE(dropped.empty());
-    QElapsedTimer waited;
-    waited.start();
-    while (dropped.empty() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !dropped.empty(); }, 5000));
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped.front()->name(), QStringLiteral("clip.MKV"));
 }

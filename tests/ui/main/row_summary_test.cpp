@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         BatchListFixture::SetUp();
+        // The window is made larger than the screen once it shows.
+        roomForLargeWindows();
         if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
             GTEST_SKIP() << "ffmpeg is not installed";
         ASSERT_TRUE(sources.isValid());
@@ -91,8 +93,8 @@ protected:
     // drawn on its baseline (in the case the presets store the rows).
     QString summaryLine(int baseline)
     {
-        const qreal from = list().viewport()->width() - 300;
         const std::vector<TextRecorder::Text> texts = rowTexts(0);
+        const qreal from = list().viewport()->width() - 300;
         const TextRecorder::Text* line = nullptr;
         for (const auto& t : texts)
             if (qRound(t.at.y()) == baseline && t.at.x() >= from && (!line || t.at.x() < line->at.x()))
@@ -286,8 +288,8 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
     if (c.setUp)
         c.setUp(*item);
     showList();
-    window->resize(1280, 720);
-    QCoreApplication::processEvents();
+    // The rows are read once the list has painted itself at the new size.
+    ASSERT_TRUE(resizeShownWindow(QSize(1280, 720)));
 
     const QString video = summaryLine(95);
     const QString audio = summaryLine(116);

@@ -81,6 +81,7 @@ TEST_F(WindowStateTest, APressOnThePaneActsOnTheEntryUnderItWithoutAMoveBeforeIt
 TEST_F(WindowStateTest, TheStatusLabelKeepsToOneLineBesideTheListInEitherPaneAndSize)
 {
     pretendFFmpeg();
+    roomForLargeWindows();
     const auto checkEverySizeAndPane = [this](const QString& expected) {
         for (const QSize size : {QSize(1000, 580), QSize(1400, 900)}) {
             for (const bool narrowPane : {true, false}) {

@@ -1,5 +1,5 @@
 // Every control of the advanced settings window and its panels stores
-// into the field the designs give it, and into nothing else; nothing is
+// into the field its control table gives it, and into nothing else; nothing is
 // stored while a loader runs or when the item has left the batch.
 
 #include "advanced_fixture.h"
@@ -31,7 +31,7 @@ struct Binding {
     const char* field;
 };
 
-// The control tables of the designs: each value control and its field.
+// The windows' control tables: each value control and its field.
 // clang-format off
 const Binding kBindings[] = {
     {P::Window, "Convert_AdvancedCoderType", "EncodeOption_CoderType"},

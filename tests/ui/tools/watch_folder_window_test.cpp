@@ -233,7 +233,7 @@ TEST_F(WatchWindowTest, TheProgramEndsWhileTheWindowShowsAndWatches)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(42); });
-    guard.start(5000);
+    guard.start(patientMs(5000));
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
