@@ -390,10 +390,10 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
     // The notification and the after-finish actions name the image; the
     // item's own output file stays as it was.
     const File image = job().as<jobs::Disc>()->image;
-    const auto actions = [item, image] {
+    const auto actions = [item, image, sourceConverted = job().convertsItsSource()] {
         const File own = item->outputFile;
         item->outputFile = image;
-        runSuccessActions(*item);
+        runSuccessActions(*item, sourceConverted);
         item->outputFile = own;
     };
     // The job ends with a word on the image it wrote (the burn's own word

@@ -202,6 +202,7 @@ TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
     prepareFirstItem();
     host.burn = true;
     prefs().PrefAfterFinished = 4; // power off afterwards
+    prefs().PrefSendtoTrash = true;
     dvd::Choices choices;
     choices.chaptersRow = 3;
     choices.isoFile = makeFile(dir.filePath(QStringLiteral("disc.iso")));
@@ -240,6 +241,7 @@ TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
     EXPECT_EQ(burner.burned[0].drive, QStringLiteral("/dev/sr0"));
     EXPECT_EQ(power.requests, 1) << "after the burn";
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
+    expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
 }
 
 TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)

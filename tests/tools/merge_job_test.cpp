@@ -268,6 +268,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         const char* first;
         const char* second;
     };
+    prefs().PrefSendtoTrash = true;
     for (const Case& c :
          {Case{"dir with space/a.mp4", "it's a:b.mp4"}, Case{"x.tsdir/a\" $(touch p);.mp4", "x.tsdir/-x.mp4"}}) {
         SCOPED_TRACE(c.first);
@@ -299,6 +300,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
                   QStringList{QStringLiteral("The batch files were merged into %1.")
                                   .arg(QDir::toNativeSeparators(output + QStringLiteral(".mp4")))});
         EXPECT_FALSE(QFileInfo::exists(concatListFilePath()));
+        expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
     }
 }
 
@@ -416,6 +418,7 @@ TEST_F(MergeJobTest, ASilentClipKeepsTheOthersSoundInPlace)
                  {"first", true,
                   "\"aevalsrc=0:c=stereo:s=48000:d=1.000 [silence0]; [0:0] [silence0] [1:0] [1:1]  "
                   "concat=n=2:v=1:a=1:unsafe=1 [v] [a]\""}};
+    prefs().PrefSendtoTrash = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BatchItems.clear();
@@ -434,6 +437,7 @@ TEST_F(MergeJobTest, ASilentClipKeepsTheOthersSoundInPlace)
         const QString merged = output + mergeExtension;
         EXPECT_LT(loudestDb(merged, c.firstSilent ? 0.1 : 1.1), -80) << "silent";
         EXPECT_GT(loudestDb(merged, c.firstSilent ? 1.1 : 0.1), -40) << "the tone";
+        expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
     }
 }
 
