@@ -426,9 +426,31 @@ private:
             m_customDecode = QStringLiteral(" -fflags +genpts");
     }
 
+    // The stream copy takes its streams from the first file: a file without
+    // sound among files with it would lose the sound of the files after
+    // it, or leave a hole in the sound where it stands.
+    void refuseMixedSound() const
+    {
+        const auto hasSound = [](const BatchItemPtr& other) {
+            return !requireObject(other, "null batch item").AudioStreams.trimmed().isEmpty();
+        };
+        const std::vector<BatchItemPtr>& items = mergeItems();
+        if (std::none_of(items.begin(), items.end(), hasSound))
+            return;
+        for (const BatchItemPtr& other : items) {
+            if (!hasSound(other))
+                throw CommandLineBuildError(
+                    QStringLiteral("The batch file \"%1\" has no sound, and other files of the batch have; merged "
+                                   "without re-encoding, the sound of the files would be lost. Choose "
+                                   "\"Re-encode (Complex Filter)\", which gives it a silent stretch.")
+                        .arg(requireObject(other->sourcePath, "no source").nativePath()));
+        }
+    }
+
     void concatMergeSetUp()
     {
         refuseFilesWithoutVideo();
+        refuseMixedSound();
         m_mapping.clear();
         m_audio.clear();
         m_subtitle.clear();
