@@ -60,7 +60,9 @@ TEST(MergeCheck, EachStreamOfEachPartIsCounted)
          {picture(5), pictureAndSound(4, 4)},
          merged({stream(V, 9)}),
          {"no audio, where part 2 has sound"}},
-        {"silent parts given a silent stretch", {picture(5), pictureAndSound(4, 4)}, merged({stream(V, 9), stream(A, 9)}),
+        {"silent parts given a silent stretch",
+         {picture(5), pictureAndSound(4, 4)},
+         merged({stream(V, 9), stream(A, 9)}),
          {}},
         {"no picture",
          {pictureAndSound(1, 1), pictureAndSound(1, 1), pictureAndSound(1, 1)},
@@ -80,7 +82,9 @@ TEST(MergeCheck, EachStreamOfEachPartIsCounted)
          merged({stream(V, std::nullopt)}),
          {"no audio, where parts 1 and 2 have sound"}},
         // ffmpeg printed no report: the file's own streams tell.
-        {"no report", {pictureAndSound(5, 5), picture(4)}, merged({stream(V, 9)}, false),
+        {"no report",
+         {pictureAndSound(5, 5), picture(4)},
+         merged({stream(V, 9)}, false),
          {"no audio, where part 1 has sound"}},
     };
     for (const auto& c : cases) {
