@@ -37,7 +37,12 @@ MergedStreams mergedOfKind(const MergedFile& merged, StreamKind kind)
     if (!merged.reported.empty()) {
         const std::vector<std::optional<double>> stated = reportedStreamLengths(merged.reported, merged.streams);
         for (size_t i = 0; i < merged.reported.size(); ++i) {
-            if (merged.reported[i].kind == kind && !merged.reported[i].attached)
+            if (merged.reported[i].kind != kind)
+                continue;
+            // A cover picture copied from parts whose picture is one is
+            // their picture; it has no length of its own.
+            found.present = true;
+            if (!merged.reported[i].attached)
                 lengths.push_back(stated[i]);
         }
     } else if (merged.streams) {
@@ -46,8 +51,8 @@ MergedStreams mergedOfKind(const MergedFile& merged, StreamKind kind)
                 lengths.push_back(s.seconds);
         }
     }
-    found.present = !lengths.empty();
-    if (found.present && std::all_of(lengths.begin(), lengths.end(), [](const auto& l) { return l.has_value(); }))
+    found.present = found.present || !lengths.empty();
+    if (!lengths.empty() && std::all_of(lengths.begin(), lengths.end(), [](const auto& l) { return l.has_value(); }))
         found.longest = std::max_element(lengths.begin(), lengths.end())->value_or(0);
     return found;
 }

@@ -92,6 +92,13 @@ TEST(MergeCheck, EachStreamOfEachPartIsCounted)
         EXPECT_EQ(mergeShortfalls(c.parts, c.out), c.facts);
     }
 
+    // Sound files with cover pictures, copied: the covers are their
+    // pictures, and have no length to count.
+    MergedFile covered = merged({stream(V, std::nullopt), stream(A, 2)});
+    covered.reported.front().attached = true;
+    const MergePart song{QStringLiteral("s.mp3"), true, true, std::vector<ContainerStream>{stream(A, 1)}};
+    EXPECT_TRUE(mergeShortfalls({song, song}, covered).isEmpty());
+
     // Nothing is known of the merged file: nothing to count.
     MergedFile unread;
     unread.file = QStringLiteral("out.avi");
