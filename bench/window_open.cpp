@@ -20,6 +20,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "engine/batch_scheduler.h"
+#include "engine/disc_burner.h"
 #include "engine/running_job_state.h"
 #include "media/import_driver.h"
 #include "ui/filters/window_audio_filters.h"
@@ -280,6 +281,10 @@ int round()
     FakeDialogs dialogs;
     dialogs.answer = 1;
     setDialogsForTesting(&dialogs);
+    // Make DVD looks for the disc drives as the program does (xorriso
+    // -devices), not with the test mode's empty list.
+    engine::XorrisoBurner drives(true);
+    engine::setDiscBurnerForTesting(&drives);
 
     QTemporaryDir dir;
     const QString subtitles = dir.filePath(QStringLiteral("words.srt"));
@@ -359,6 +364,7 @@ int round()
     }
     app.removeEventFilter(&watch);
     delete MainWindow::existing();
+    engine::setDiscBurnerForTesting(nullptr);
     setDialogsForTesting(nullptr);
     return 0;
 }

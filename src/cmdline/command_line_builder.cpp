@@ -309,21 +309,28 @@ private:
     // The items merged, as the merge was set up.
     const std::vector<BatchItemPtr>& mergeItems() const { return m_build.request.MergeItems; }
 
-    void refuseFilesWithoutVideo() const
+    // The first merged file whose probe lists none of the streams
+    // `streams` lists (video, audio), where another file has some; null
+    // when every file has some, or none has.
+    BatchItemPtr firstFileWithout(QString BatchItem::*streams) const
     {
-        const auto hasVideo = [](const BatchItemPtr& other) {
-            return !requireObject(other, "null batch item").VideoStreams.trimmed().isEmpty();
+        const auto has = [streams](const BatchItemPtr& other) {
+            return !(requireObject(other, "null batch item").*streams).trimmed().isEmpty();
         };
         const std::vector<BatchItemPtr>& items = mergeItems();
-        if (std::none_of(items.begin(), items.end(), hasVideo))
-            return;
-        for (const BatchItemPtr& other : items) {
-            if (!hasVideo(other))
-                throw CommandLineBuildError(
-                    QStringLiteral("The batch file \"%1\" has no video stream; a merge joins video files only. "
-                                   "Remove it from the batch to merge the others.")
-                        .arg(requireObject(other->sourcePath, "no source").nativePath()));
-        }
+        if (std::none_of(items.begin(), items.end(), has))
+            return nullptr;
+        const auto without = std::find_if_not(items.begin(), items.end(), has);
+        return without == items.end() ? nullptr : *without;
+    }
+
+    void refuseFilesWithoutVideo() const
+    {
+        if (const BatchItemPtr other = firstFileWithout(&BatchItem::VideoStreams))
+            throw CommandLineBuildError(
+                QStringLiteral("The batch file \"%1\" has no video stream; a merge joins video files only. "
+                               "Remove it from the batch to merge the others.")
+                    .arg(requireObject(other->sourcePath, "no source").nativePath()));
     }
 
     // No file of the batch has a picture.
@@ -426,9 +433,23 @@ private:
             m_customDecode = QStringLiteral(" -fflags +genpts");
     }
 
+    // The stream copy takes its streams from the first file: a file without
+    // sound among files with it would lose the sound of the files after
+    // it, or leave a hole in the sound where it stands.
+    void refuseMixedSound() const
+    {
+        if (const BatchItemPtr other = firstFileWithout(&BatchItem::AudioStreams))
+            throw CommandLineBuildError(
+                QStringLiteral("The batch file \"%1\" has no sound, and other files of the batch have; merged "
+                               "without re-encoding, the sound of the files would be lost. Choose "
+                               "\"Re-encode (Complex Filter)\", which gives it a silent stretch.")
+                    .arg(requireObject(other->sourcePath, "no source").nativePath()));
+    }
+
     void concatMergeSetUp()
     {
         refuseFilesWithoutVideo();
+        refuseMixedSound();
         m_mapping.clear();
         m_audio.clear();
         m_subtitle.clear();

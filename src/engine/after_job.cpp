@@ -181,13 +181,14 @@ void runAfterFinishedAction(const BatchItem& item)
     }
 }
 
-void runSuccessActions(const BatchItem& item)
+void runSuccessActions(const BatchItem& item, bool sourceConverted)
 {
     copySourceDate(item);
     notifyFinished(item);
     logToWatchFolders(item,
                       QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
-    moveSourceToTrash(item);
+    if (sourceConverted)
+        moveSourceToTrash(item);
     runAfterFinishedAction(item);
 }
 

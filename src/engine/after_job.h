@@ -56,8 +56,11 @@ void moveSourceToTrash(const BatchItem& item);
 void runAfterFinishedAction(const BatchItem& item);
 
 // The actions of a successful ending, in order: date copy, notification,
-// watch-folder entry, trash, after-finish action.
-void runSuccessActions(const BatchItem& item);
+// watch-folder entry, trash, after-finish action. The trash takes the
+// item's source only when `sourceConverted`: the output is that source
+// converted. A job made of many sources (a merge, a disc, a movie of
+// images) leaves every one of them where it is.
+void runSuccessActions(const BatchItem& item, bool sourceConverted);
 
 } // namespace engine
 } // namespace kestrova

@@ -30,14 +30,17 @@ QStringList XorrisoBurner::parseDevices(const QString& output)
     return found;
 }
 
-QStringList XorrisoBurner::drives()
+std::unique_ptr<QObject> XorrisoBurner::listDrives(DrivesFound found)
 {
     const QString program = xorriso();
-    if (program.isEmpty() || QStandardPaths::isTestModeEnabled())
-        return {};
-    // A short probe of the drives; bounded.
-    const platform::RunResult result = platform::runToEnd(program, {QStringLiteral("-devices")}, 15000);
-    return parseDevices(result.output);
+    if (program.isEmpty() || (QStandardPaths::isTestModeEnabled() && !m_listInTestMode))
+        return std::make_unique<QueuedDriveListing>(QStringList{}, std::move(found), false);
+    // A short probe of the drives (about a tenth of a second), bounded.
+    return std::make_unique<platform::AsyncRun>(program, QStringList{QStringLiteral("-devices")}, 15000,
+                                                [found = std::move(found)](const platform::RunResult& result) {
+                                                    if (found)
+                                                        found(parseDevices(result.output));
+                                                });
 }
 
 void XorrisoBurner::burn(const QString& image, const QString& drive,

@@ -6,6 +6,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
+#include "engine/merge_check.h"
 #include "engine/output_check.h"
 #include "engine/output_length.h"
 #include "engine/running_job_state.h"
@@ -1225,6 +1226,10 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     if (!preview && !dashStepRuns())
         emit lastRunEnded();
     BatchItem& item = *item_;
+    if (!hasError && !stopRequested() && job_.is<jobs::Merge>()) {
+        checkMergeOutput(std::move(then));
+        return;
+    }
     // The jobs over many sources, and a preview of a part, have no single
     // source to meet.
     if (hasError || stopRequested() || preview || job_.is<jobs::Merge>() || !item.sourcePath) {
@@ -1288,22 +1293,79 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
 {
     if (state_ != State::Running)
         return;
-    BatchItem& item = *item_;
     const OutputVerdict verdict = engine::judgeOutput(expectation_, readings);
     if (verdict.damaged()) {
-        const QString reason = verdict.reason();
-        item.EncodeTerminalOutput += EOL() + reason + EOL();
+        QStringList outputs;
         for (const OutputReadings::Output& output : readings.outputs)
-            item.EncodeTerminalOutput +=
-                QStringLiteral("The output is kept: %1").arg(QDir::toNativeSeparators(output.file)) + EOL();
-        failureNote_ = reason;
-        damagedSource_ = true;
-        hasError = true;
+            outputs << output.file;
+        failJudgedOutput(verdict.reason(), outputs);
     }
     std::function<void()> then = std::move(afterCheck_);
     afterCheck_ = nullptr;
     if (then)
         then();
+}
+
+void FFmpegEngine::failJudgedOutput(const QString& reason, const QStringList& outputs)
+{
+    BatchItem& item = *item_;
+    item.EncodeTerminalOutput += EOL() + reason + EOL();
+    for (const QString& output : outputs)
+        item.EncodeTerminalOutput +=
+            QStringLiteral("The output is kept: %1").arg(QDir::toNativeSeparators(output)) + EOL();
+    failureNote_ = reason;
+    damagedSource_ = true;
+    hasError = true;
+}
+
+void FFmpegEngine::checkMergeOutput(std::function<void()> then)
+{
+    // What each part holds, as its item's probe lists it; the files are
+    // read beside the main thread.
+    std::vector<MergePart> parts;
+    for (const BatchItemPtr& handle : job_.inputItems()) {
+        const BatchItem& part = requireObject(handle, "null batch item");
+        MergePart read;
+        read.file = part.sourcePath ? part.sourcePath->path() : QString();
+        read.video = !part.VideoStreams.trimmed().isEmpty();
+        read.audio = !part.AudioStreams.trimmed().isEmpty();
+        parts.push_back(read);
+    }
+    MergedFile merged;
+    static const QRegularExpression first(QStringLiteral("^Output #0,"));
+    for (const QString& head : outputHeads_) {
+        if (first.match(head).hasMatch())
+            merged.file = reportedOutputFile(head);
+    }
+    if (merged.file.isEmpty() || !QFileInfo(merged.file).isFile()) {
+        then();
+        return;
+    }
+    merged.reported = report_.outputStreams(0);
+    item_->StatusText = QStringLiteral("Checking the output..");
+    afterCheck_ = std::move(then);
+    using Readings = std::pair<std::vector<MergePart>, MergedFile>;
+    auto* watcher = new QFutureWatcher<Readings>(this);
+    connect(watcher, &QFutureWatcher<Readings>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        guarded([&] {
+            if (state_ != State::Running)
+                return;
+            const Readings read = watcher->result();
+            if (const QStringList facts = mergeShortfalls(read.first, read.second); !facts.isEmpty())
+                failJudgedOutput(mergeShortfallReason(facts), {read.second.file});
+            std::function<void()> next = std::move(afterCheck_);
+            afterCheck_ = nullptr;
+            if (next)
+                next();
+        });
+    });
+    watcher->setFuture(QtConcurrent::run([parts, merged]() mutable {
+        for (MergePart& part : parts)
+            part.streams = readStreamsForCheck(part.file);
+        merged.streams = readStreamsForCheck(merged.file);
+        return Readings{std::move(parts), std::move(merged)};
+    }));
 }
 
 void FFmpegEngine::dashStep()

@@ -262,6 +262,12 @@ private:
     // once the check has decided.
     void checkOutput(std::function<void()> then);
     void judgeOutput(const engine::OutputReadings& readings);
+    // A merge's check: every stream of every part is in the merged file
+    // (engine/merge_check.h); what it lacks fails the job the same way.
+    void checkMergeOutput(std::function<void()> then);
+    // Fails the job on `reason` once its output has been judged, the
+    // output kept for the user.
+    void failJudgedOutput(const QString& reason, const QStringList& outputs);
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);

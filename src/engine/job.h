@@ -103,6 +103,10 @@ struct Job {
     // A job over many items (a merge, a disc, a movie of images) stands
     // for the whole batch in the windows.
     bool standsForBatch() const { return is<jobs::Merge>() || is<jobs::Disc>() || is<jobs::ImagesToMovie>(); }
+    // The output is the item's own source converted, the one job whose
+    // source the trash may take after it: a merge, a disc and a movie of
+    // images are made of many sources, a sequence's first image among them.
+    bool convertsItsSource() const { return is<jobs::Encode>(); }
     // A preview plays beside the batch: it starts at once, whatever the
     // job limit, and holds no place among the running jobs.
     bool holdsPlace() const { return !is<jobs::Preview>(); }

@@ -418,7 +418,7 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
     if (job_.is<jobs::ImagesToMovie>() && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
-    runSuccessActions(*item);
+    runSuccessActions(*item, job_.convertsItsSource());
 }
 
 void MainEngine::mergeReset()

@@ -86,6 +86,17 @@ QString videoOption(const QString& standard, const QString& aspect)
     return standard;
 }
 
+QStringList titleStepArguments(const QStringList& vobFiles, const QString& chapters, const QString& dvdFolder,
+                               const QString& standard, const QString& aspect)
+{
+    QStringList args{QStringLiteral("-t")};
+    const QStringList marks = chapterArguments(chapters);
+    for (const QString& vob : vobFiles)
+        args << marks << vob;
+    args << QStringLiteral("-o") << dvdFolder << QStringLiteral("-v") << videoOption(standard, aspect);
+    return args;
+}
+
 QStringList missingAuthoringTools()
 {
     QStringList missing;
@@ -312,12 +323,10 @@ void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments,
 void DVDFFmpegEngine::authorTitles()
 {
     QDir(dvdFolder()).removeRecursively();
-    QStringList args{QStringLiteral("-t")};
-    const QStringList chapters = dvd::chapterArguments(disc_.chapters);
+    QStringList vobs;
     for (const File& vob : VOBFiles)
-        args << chapters << vob->path();
-    args << QStringLiteral("-o") << dvdFolder() << QStringLiteral("-v")
-         << dvd::videoOption(disc_.standard, disc_.aspect);
+        vobs << vob->path();
+    const QStringList args = dvd::titleStepArguments(vobs, disc_.chapters, dvdFolder(), disc_.standard, disc_.aspect);
     item()->StatusText = QStringLiteral("Authoring the DVD..");
     runTool(QStringLiteral("dvdauthor"), args, QProcessEnvironment::systemEnvironment(),
             [this](bool) { authorTableOfContents(); });
@@ -390,10 +399,10 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
     // The notification and the after-finish actions name the image; the
     // item's own output file stays as it was.
     const File image = job().as<jobs::Disc>()->image;
-    const auto actions = [item, image] {
+    const auto actions = [item, image, sourceConverted = job().convertsItsSource()] {
         const File own = item->outputFile;
         item->outputFile = image;
-        runSuccessActions(*item);
+        runSuccessActions(*item, sourceConverted);
         item->outputFile = own;
     };
     // The job ends with a word on the image it wrote (the burn's own word
@@ -403,23 +412,29 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
         actions();
         return;
     }
-    const QStringList drives = discBurner().drives();
-    if (drives.isEmpty()) {
-        engineHost().showMessage(
-            QStringLiteral("The DVD image was written to %1. No disc burner was found; the image was not burned.")
-                .arg(image->nativePath()));
-        actions();
-        return;
-    }
-    // The after-finish actions (a power-off among them) wait for the burn.
-    discBurner().burn(image->path(), drives.front(),
-                      [image, drive = drives.front(), actions](bool ok, const QString& output) {
-                          engineHost().showMessage(
-                              ok ? QStringLiteral("The image %1 was burned in %2.").arg(image->nativePath(), drive)
-                                 : QStringLiteral("Burning the image %1 in %2 failed.").arg(image->nativePath(), drive)
-                                      + EOL() + EOL() + output);
-                          actions();
-                      });
+    // The drives are looked for beside the main thread; the listing keeps
+    // itself until it has answered, whatever becomes of this controller.
+    auto listing = std::make_shared<std::unique_ptr<QObject>>();
+    *listing = discBurner().listDrives([listing, image, actions](const QStringList& drives) {
+        if (*listing)
+            listing->release()->deleteLater();
+        if (drives.isEmpty()) {
+            engineHost().showMessage(
+                QStringLiteral("The DVD image was written to %1. No disc burner was found; the image was not burned.")
+                    .arg(image->nativePath()));
+            actions();
+            return;
+        }
+        // The after-finish actions (a power-off among them) wait for the burn.
+        discBurner().burn(
+            image->path(), drives.front(), [image, drive = drives.front(), actions](bool ok, const QString& output) {
+                engineHost().showMessage(
+                    ok ? QStringLiteral("The image %1 was burned in %2.").arg(image->nativePath(), drive)
+                       : QStringLiteral("Burning the image %1 in %2 failed.").arg(image->nativePath(), drive) + EOL()
+                            + EOL() + output);
+                actions();
+            });
+    });
 }
 
 void ClearBurnFolder() {}

@@ -41,9 +41,18 @@ QString chaptersSetting(int chaptersRow); // "", "1", "2", "3"
 
 // dvdauthor's arguments for the chapters of each file: {"-c", list} or none.
 QStringList chapterArguments(const QString& chapters);
-// The value of dvdauthor's "-v": "pal+16:9"; the standard alone for "Full
-// Resolution", the tool's own full-frame mode.
+// The value of dvdauthor's "-v": the standard and the aspect's mode,
+// "pal+16:9" ("2.35:1" is written as "16:9"), "ntsc+4:3"; for "Full
+// Resolution" the standard alone. dvdauthor's "-v" takes no resolution
+// ("pal+720xfull" stops it: it reads a word it does not know there as a
+// caption and fails); it reads the frame from the VOB files themselves,
+// which the DVD's line writes at the full 720 pixels, and writes the same
+// title tables "720xfull" gives in its control files.
 QString videoOption(const QString& standard, const QString& aspect);
+// dvdauthor's title step: "-t", the chapters before each VOB file, "-o"
+// and the DVD folder, then the video option, always last.
+QStringList titleStepArguments(const QStringList& vobFiles, const QString& chapters, const QString& dvdFolder,
+                               const QString& standard, const QString& aspect);
 
 // The suggested image name: the source name up to its last ".", then
 // "-DVD"; "/ " and double quotes removed.

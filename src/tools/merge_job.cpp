@@ -21,16 +21,20 @@ namespace kestrova::merge {
 namespace {
 
 // One compared property: the first non-empty value is the reference, and
-// any later value that differs (an empty one too) makes it differ.
+// any other value that differs makes it differ, an empty one too, before
+// the reference or after it: a silent file among files with sound differs
+// wherever it stands.
 struct Reference {
     QString value;
     bool allEqual = false;
+    bool emptySeen = false;
 
     void take(const QString& text)
     {
         if (value.isEmpty()) {
             value = text;
-            allEqual = true;
+            allEqual = text.isEmpty() || !emptySeen;
+            emptySeen = emptySeen || text.isEmpty();
         } else if (!sameText(text, value)) {
             allEqual = false;
         }

@@ -28,7 +28,10 @@ struct ScanResult {
 // trimmed; the whole text trimmed when that part is empty.
 QString probedCodecName(const QString& codecText);
 
-// Compares every batch file with the first that has a value. The merge's
+// Compares every batch file with the first that has a value; a file
+// without one among files with one differs too (a silent clip among clips
+// with sound proposes the re-encoding merge, which gives it a silent
+// stretch, wherever it stands). The merge's
 // own settings for the first item (`mergeSettings`, a copy the merge keeps:
 // see batch/tool_settings.h, lent to the item or not) keep their audio
 // records while one file has sound (a probed audio codec): a silent file

@@ -24,6 +24,8 @@
 #include "tools/dvd_setup.h"
 
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTimer>
 
 using namespace kestrova;
@@ -45,17 +47,34 @@ TEST(DVDOptions, ChaptersVideoOptionAndNames)
     EXPECT_EQ(dvd::chapterArguments(QStringLiteral("3")), (QStringList{QStringLiteral("-c"), QStringLiteral("0")}));
     EXPECT_TRUE(dvd::chapterArguments(QString()).isEmpty());
 
+    // The title step of each aspect: the chapters before each file, the
+    // video option last, after the DVD folder.
     struct Row {
         int format, aspect, chapters;
         const char* option;
         const char* chapterSetting;
+        const char* line;
     };
-    for (const Row& r : {Row{0, 0, 0, "pal+16:9", ""}, Row{1, 1, 1, "ntsc+4:3", "1"}, Row{2, 2, 2, "ntsc", "2"},
-                         Row{0, 3, 3, "pal+16:9", "3"}}) {
-        EXPECT_EQ(dvd::videoOption(dvd::videoStandard(r.format), dvd::aspectSetting(r.aspect)),
-                  QLatin1String(r.option));
+    for (const Row& r : {Row{0, 0, 0, "pal+16:9", "", "-t /w/a.vob /w/b.vob -o /w/dvdfolder -v pal+16:9"},
+                         Row{1, 1, 3, "ntsc+4:3", "3", "-t -c 0 /w/a.vob -c 0 /w/b.vob -o /w/dvdfolder -v ntsc+4:3"},
+                         Row{2, 2, 3, "ntsc", "3", "-t -c 0 /w/a.vob -c 0 /w/b.vob -o /w/dvdfolder -v ntsc"},
+                         Row{0, 2, 0, "pal", "", "-t /w/a.vob /w/b.vob -o /w/dvdfolder -v pal"},
+                         Row{0, 3, 3, "pal+16:9", "3", "-t -c 0 /w/a.vob -c 0 /w/b.vob -o /w/dvdfolder -v pal+16:9"}}) {
+        SCOPED_TRACE(r.line);
+        const QString standard = dvd::videoStandard(r.format);
+        const QString aspect = dvd::aspectSetting(r.aspect);
+        EXPECT_EQ(dvd::videoOption(standard, aspect), QLatin1String(r.option));
         EXPECT_EQ(dvd::chaptersSetting(r.chapters), QLatin1String(r.chapterSetting));
+        EXPECT_EQ(dvd::titleStepArguments({QStringLiteral("/w/a.vob"), QStringLiteral("/w/b.vob")},
+                                          dvd::chaptersSetting(r.chapters), QStringLiteral("/w/dvdfolder"), standard,
+                                          aspect)
+                      .join(QLatin1Char(' ')),
+                  QLatin1String(r.line));
     }
+    EXPECT_EQ(dvd::titleStepArguments({QStringLiteral("/w/a.vob")}, QStringLiteral("1"), QStringLiteral("/w/d"),
+                                      QStringLiteral("pal"), QStringLiteral("4:3"))
+                  .mid(1, 2),
+              dvd::chapterArguments(QStringLiteral("1")));
     EXPECT_EQ(dvd::suggestedSaveName(QStringLiteral("movie.final.mkv")), QStringLiteral("movie.final-DVD"));
     EXPECT_EQ(dvd::suggestedSaveName(QStringLiteral("clip")), QStringLiteral("clip"));
     EXPECT_EQ(dvd::suggestedSaveName(QStringLiteral("a/ b.mkv")), QStringLiteral("ab-DVD"));
@@ -202,11 +221,16 @@ TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
     prepareFirstItem();
     host.burn = true;
     prefs().PrefAfterFinished = 4; // power off afterwards
+    prefs().PrefSendtoTrash = true;
     dvd::Choices choices;
     choices.chaptersRow = 3;
     choices.isoFile = makeFile(dir.filePath(QStringLiteral("disc.iso")));
     ASSERT_TRUE(runJob(choices));
     ASSERT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+    // The drives are looked for beside the job's ending; the burn's word
+    // comes once they are known.
+    ASSERT_TRUE(runEventsUntil([&] { return !host.messages.isEmpty(); }));
+    EXPECT_EQ(burner.listings, 1);
 
     const QStringList authoring = toolRuns("dvdauthor");
     ASSERT_EQ(authoring.size(), 2);
@@ -240,6 +264,7 @@ TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
     EXPECT_EQ(burner.burned[0].drive, QStringLiteral("/dev/sr0"));
     EXPECT_EQ(power.requests, 1) << "after the burn";
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
+    expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
 }
 
 TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)
@@ -252,8 +277,32 @@ TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)
     ASSERT_TRUE(runJob(choices));
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
     ASSERT_FALSE(toolRuns("dvdauthor").isEmpty());
-    EXPECT_TRUE(toolRuns("dvdauthor")[0].endsWith(QLatin1String(" -v pal")));
+    EXPECT_TRUE(toolRuns("dvdauthor")[0].endsWith(QLatin1String("/dvdfolder -v pal")))
+        << toolRuns("dvdauthor")[0].toStdString();
     EXPECT_GT(QFileInfo(choices.isoFile->path()).size(), 0);
+    // The disc's title holds the full PAL frame, and its title table says
+    // so: the resolution bits of its video attributes are 0, 720 pixels.
+    const QString disc = dir.filePath(QStringLiteral("disc"));
+    QString extracted;
+    ASSERT_EQ(runTool(findTool(QStringLiteral("xorriso")),
+                      {QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"),
+                       choices.isoFile->path(), QStringLiteral("-extract"), QStringLiteral("/VIDEO_TS"), disc},
+                      &extracted),
+              0)
+        << extracted.toStdString();
+    QJsonObject video;
+    for (const auto& s : probe(disc + QStringLiteral("/VTS_01_1.VOB")).value(QStringLiteral("streams")).toArray()) {
+        if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            video = s.toObject();
+    }
+    EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 720);
+    EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 576);
+    QFile table(disc + QStringLiteral("/VTS_01_0.IFO"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray ifo = table.readAll();
+    ASSERT_GT(ifo.size(), 0x201);
+    EXPECT_EQ((quint8(ifo[0x201]) >> 3) & 7, 0) << "720 pixels wide";
+    EXPECT_EQ((quint8(ifo[0x200]) >> 4) & 3, 1) << "PAL";
     // It ends saying where the image is.
     EXPECT_EQ(host.messages,
               QStringList{QStringLiteral("The DVD image was written to %1.").arg(choices.isoFile->nativePath())});

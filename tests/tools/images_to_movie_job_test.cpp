@@ -98,6 +98,8 @@ protected:
 
 TEST_F(ImagesToMovieTest, TheSequenceItsEndAndALoop)
 {
+    // The trash takes no image: the same sequence makes each movie.
+    prefs().PrefSendtoTrash = true;
     ASSERT_TRUE(makeSequence(QStringLiteral("-d;$(touch p)")));
     EXPECT_EQ(ImagesToMovie.startText, QStringLiteral("1"));
     EXPECT_EQ(ImagesToMovie.endText, QStringLiteral("10"));
@@ -122,6 +124,7 @@ TEST_F(ImagesToMovieTest, TheSequenceItsEndAndALoop)
     EXPECT_EQ(video.value(QStringLiteral("format_duration")).toString(), QStringLiteral("3.000000"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+    expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
 }
 
 TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)

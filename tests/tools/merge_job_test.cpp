@@ -24,6 +24,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace kestrova;
 using namespace kestrova::test;
 
@@ -126,13 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "",
                                0,
                                2},
-                      ScanCase{"ASilentFirstFileIsNotCompared",
+                      ScanCase{"ASilentFirstFileDiffersFromTheFilesWithSound",
                                {{"160x120", "1:1", "25", h264, "", 0}, {"160x120", "1:1", "25", h264, "mp3", 1}},
                                "160x120 (1:1)",
                                "25",
                                "h264",
-                               "mp3",
-                               0,
+                               "Different Audio Codecs Found.",
+                               1,
                                1},
                       ScanCase{"NoVideoTextsAtAll",
                                {{"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}},
@@ -209,7 +211,8 @@ protected:
     // then the start and the scheduler's pass; true when the job ended.
     // The merge works on its own copy of the first item's settings, as the
     // window has it; `mergeExtension` is the extension of the merged file.
-    bool mergeTo(const QString& output, bool reencode, merge::ScanResult* scan = nullptr)
+    // Without `reencode` the merge runs in the mode the scan proposes.
+    bool mergeTo(const QString& output, std::optional<bool> reencode, merge::ScanResult* scan = nullptr)
     {
         batchListView().SelectedBatchIndex = 0;
         const BatchItemPtr first = BatchItems.at(0);
@@ -223,8 +226,9 @@ protected:
         mergeExtension = settings.settings()->EncodeFileExtension;
         settings.settings()->outputFile = makeFile(output + mergeExtension);
         StartOutcome outcome = StartOutcome::Refused;
+        const bool filter = reencode.value_or(found.modeRow == 1);
         settings.lendForJob([&](BatchItem&) {
-            outcome = reencode ? merge::StartComplexFilterMerge(first) : merge::StartConcatMerge(first, MergeSettings);
+            outcome = filter ? merge::StartComplexFilterMerge(first) : merge::StartConcatMerge(first, MergeSettings);
             return outcome == StartOutcome::Queued;
         });
         if (outcome != StartOutcome::Queued)
@@ -268,6 +272,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         const char* first;
         const char* second;
     };
+    prefs().PrefSendtoTrash = true;
     for (const Case& c :
          {Case{"dir with space/a.mp4", "it's a:b.mp4"}, Case{"x.tsdir/a\" $(touch p);.mp4", "x.tsdir/-x.mp4"}}) {
         SCOPED_TRACE(c.first);
@@ -299,6 +304,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
                   QStringList{QStringLiteral("The batch files were merged into %1.")
                                   .arg(QDir::toNativeSeparators(output + QStringLiteral(".mp4")))});
         EXPECT_FALSE(QFileInfo::exists(concatListFilePath()));
+        expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
     }
 }
 
@@ -416,6 +422,7 @@ TEST_F(MergeJobTest, ASilentClipKeepsTheOthersSoundInPlace)
                  {"first", true,
                   "\"aevalsrc=0:c=stereo:s=48000:d=1.000 [silence0]; [0:0] [silence0] [1:0] [1:1]  "
                   "concat=n=2:v=1:a=1:unsafe=1 [v] [a]\""}};
+    prefs().PrefSendtoTrash = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BatchItems.clear();
@@ -434,6 +441,89 @@ TEST_F(MergeJobTest, ASilentClipKeepsTheOthersSoundInPlace)
         const QString merged = output + mergeExtension;
         EXPECT_LT(loudestDb(merged, c.firstSilent ? 0.1 : 1.1), -80) << "silent";
         EXPECT_GT(loudestDb(merged, c.firstSilent ? 1.1 : 0.1), -40) << "the tone";
+        expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
+    }
+}
+
+// A silent clip, then a clip with sound, merged in the mode the window
+// proposes: the re-encoding merge, the sound kept after two silent
+// seconds. The stream copy picked by hand is refused with the reason (it
+// would take its streams from the silent clip and drop the sound).
+TEST_F(MergeJobTest, ASilentClipFirstProposesTheMergeThatKeepsTheSound)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("silent.mp4"), {}, false, 2.0));
+    ASSERT_TRUE(importClip(QStringLiteral("tone.mp4"), {}, true, 2.0));
+    const QString output = dir.filePath(QStringLiteral("joined"));
+    merge::ScanResult scan;
+    ASSERT_TRUE(mergeTo(output, std::nullopt, &scan));
+    EXPECT_EQ(scan.audioCodec, QStringLiteral("Different Audio Codecs Found."));
+    EXPECT_EQ(scan.modeRow, 1);
+    const QString merged = output + mergeExtension;
+    ASSERT_TRUE(BatchItems.at(0)->IsConverted) << BatchItems.at(0)->plan.encodeLine.toStdString();
+    const QJsonObject out = probe(merged);
+    ASSERT_EQ(streamCount(out), 2);
+    double audioSeconds = 0;
+    for (const auto& s : out.value(QStringLiteral("streams")).toArray()) {
+        if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio"))
+            audioSeconds = s.toObject().value(QStringLiteral("duration")).toString().toDouble();
+    }
+    EXPECT_NEAR(audioSeconds, 4.0, 0.1);
+    // Second by second: two silent, then the tone.
+    for (int second = 0; second < 4; ++second) {
+        SCOPED_TRACE(second);
+        const double level = loudestDb(merged, second + 0.1);
+        if (second < 2)
+            EXPECT_LT(level, -80);
+        else
+            EXPECT_GT(level, -40);
+    }
+    EXPECT_EQ(
+        host.messages,
+        QStringList{QStringLiteral("The batch files were merged into %1.").arg(QDir::toNativeSeparators(merged))});
+
+    messages.clear();
+    EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("copied")), false));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\" has no sound")
+                                         .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("silent.mp4"))))))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QLatin1String("\"Re-encode (Complex Filter)\""))) << messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("copied")) + mergeExtension));
+}
+
+// A merged file that lacks a part's stream, or the length of the parts'
+// streams together (lines edited before the start), is a failure with
+// what came out, the file kept, the sources in place.
+TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    prefs().PrefEditCommandLine = true;
+    prefs().PrefSendtoTrash = true;
+    const struct {
+        const char* name;
+        const char* copy;
+        const char* reason;
+    } cases[] = {{"no sound", " -c copy -an", "No audio, where parts 1 and 2 have sound"},
+                 {"one second", " -c copy -t 1", "Video 1.0 s of 2.0 s, audio 1.0 s of 2.0 s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        starts.editor = [&](const BatchItemPtr& item) {
+            item->plan.encodeLine.replace(QStringLiteral(" -c copy"), QLatin1String(c.copy));
+        };
+        const QString output = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(mergeTo(output, false));
+        const BatchItem& first = *BatchItems.at(0);
+        EXPECT_TRUE(first.plan.encodeLine.contains(QLatin1String(c.copy))) << first.plan.encodeLine.toStdString();
+        EXPECT_FALSE(first.IsConverted);
+        ASSERT_TRUE(first.failure.isSet());
+        EXPECT_TRUE(first.failure.reason().startsWith(QLatin1String(c.reason))) << first.failure.reason().toStdString();
+        EXPECT_TRUE(first.failure.reason().endsWith(QLatin1String("; the merged file lacks what its parts hold")))
+            << first.failure.reason().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(output + mergeExtension)) << "the merged file is kept";
+        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
+        expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
+#include "platform/desktop_services.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,7 +150,7 @@ public:
 };
 
 // A tool job on real ffmpeg: the per-user folder, the executable, a
-// recording host, the output folder and the start's messages.
+// recording host, the output folder, the start's messages and the trash.
 class ToolJobTest : public ToolsTest {
 protected:
     void SetUp() override
@@ -160,6 +162,7 @@ protected:
         workingFolders().OutputPath = makeFile(dir.path());
         setEngineHost(&host);
         setCmdlineHost(&starts);
+        platform::setTrashServiceForTesting(&trash);
     }
     void TearDown() override
     {
@@ -167,13 +170,27 @@ protected:
         runEventsUntil([] { return false; }, 20);
         setEngineHost(nullptr);
         setCmdlineHost(nullptr);
+        platform::setTrashServiceForTesting(nullptr);
         BatchItems.clear();
         ToolsTest::TearDown();
+    }
+
+    // "Send Source File to the Trash" is on; a tool's job made of many
+    // sources sends none of them, and every one is still in its place.
+    void expectSourcesInPlace(const std::vector<BatchItemPtr>& items) const
+    {
+        EXPECT_TRUE(prefs().PrefSendtoTrash);
+        EXPECT_TRUE(trash.moved.isEmpty()) << trash.moved.join(QLatin1Char('\n')).toStdString();
+        for (const BatchItemPtr& item : items) {
+            ASSERT_TRUE(item && item->sourcePath);
+            EXPECT_TRUE(QFileInfo::exists(item->sourcePath->path())) << item->sourcePath->path().toStdString();
+        }
     }
 
     RecordingToolHost host;
     RecordingCmdlineHost starts;
     QStringList& messages = starts.messages; // what the start told the user
+    platform::FakeTrash trash;
 };
 
 } // namespace kestrova::test

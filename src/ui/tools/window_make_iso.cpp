@@ -130,7 +130,18 @@ merge::ScanResult WindowMakeISO::scanBatchFiles()
 
 void WindowMakeISO::updateBurnBox()
 {
-    const bool drive = !engine::discBurner().drives().isEmpty();
+    VideoDVDWriting->setEnabled(false);
+    // The look before this one answers nothing now.
+    m_driveListing.reset();
+    m_driveListing = engine::discBurner().listDrives([this](const QStringList& drives) { drivesFound(drives); });
+}
+
+void WindowMakeISO::drivesFound(const QStringList& drives)
+{
+    // The answer comes from inside the listing: it goes on a later turn.
+    if (m_driveListing)
+        m_driveListing.release()->deleteLater();
+    const bool drive = !drives.isEmpty();
     if (!drive)
         VideoDVDWriting->setValue(false);
     VideoDVDWriting->setEnabled(drive);

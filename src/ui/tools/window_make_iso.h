@@ -13,6 +13,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QProgressBar;
 
 namespace kestrova {
@@ -46,8 +48,12 @@ public:
 
     // Compares the batch files for the DVD's settings and fills page 0.
     merge::ScanResult scanBatchFiles();
-    // The disc drives decide whether "Burn .iso file to DVD" can be checked.
+    // The disc drives decide whether "Burn .iso file to DVD" can be
+    // checked. They are looked for beside the main thread: the window shows
+    // at once, the box disabled until the answer enables it (a drive) or
+    // unchecks it (none). A new look drops the answer of the one before.
     void updateBurnBox();
+    bool lookingForDrives() const { return m_driveListing != nullptr; }
 
     void NextButton_Action();          // Next
     void ScanCancelButton_Action();    // Cancel, page 0
@@ -81,9 +87,12 @@ private:
     // The DVD is called off: its settings go.
     void dropSettings();
 
+    void drivesFound(const QStringList& drives);
+
     toolwindow::BatchJobPages m_pages;
     std::weak_ptr<BatchItem> m_jobItem;
     ToolSettings m_settings;
+    std::unique_ptr<QObject> m_driveListing;
 };
 
 } // namespace kestrova

@@ -5,12 +5,15 @@
 // and a file a watch folder sends. More are started than the job limit
 // lets run; the scheduler's own events tell that no more than the limit
 // held a place at any moment, that each job started and ended well, and
-// ffprobe reads what each wrote.
+// ffprobe reads what each wrote. "Send Source File to the Trash" is on
+// (the trash a fake): only the encodes send their sources; the tools' jobs
+// leave every one of theirs in place.
 
 #include "user_choices_fixture.h"
 
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
+#include "platform/desktop_services.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/container_rules.h"
@@ -18,6 +21,7 @@
 #include "tools/movie_to_images_job.h"
 #include "tools/preview_job.h"
 #include "tools/watch_folders.h"
+#include "ui/aux/terminal_window.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 #include "ui/tools/window_watch_folder.h"
@@ -74,6 +78,8 @@ protected:
         setPreviewPlayersForTesting(&players);
         watching = QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted,
                                     [this](JobController* controller) { noteStart(controller); });
+        prefs().PrefSendtoTrash = true;
+        platform::setTrashServiceForTesting(&trash);
     }
     void TearDown() override
     {
@@ -83,6 +89,7 @@ protected:
         delete WindowWatchFolderNew::existing();
         WatchFoldersLoaded = false;
         setPreviewPlayersForTesting(nullptr);
+        platform::setTrashServiceForTesting(nullptr);
         UserChoicesTest::TearDown();
     }
 
@@ -188,6 +195,7 @@ protected:
     static QString log(const BatchItemPtr& item) { return item ? item->EncodeTerminalOutput.right(800) : QString(); }
 
     EndingPlayers players;
+    platform::FakeTrash trash;
     QMetaObject::Connection watching;
     std::map<QString, std::shared_ptr<Told>> toldOf;
     int held = 0;
@@ -330,7 +338,8 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     ASSERT_EQ(BatchItems.count(), 1);
     clickRow(0);
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
-    ASSERT_TRUE(startDVDInto(image));
+    // At "Full Resolution": the full PAL frame.
+    ASSERT_TRUE(startDVDInto(image, [](WindowMakeISO& iso) { iso.VideoDVDSARForce->setSelectedRowIndex(2); }));
     const BatchItemPtr discItem = BatchItems.at(0);
     const QString beside = madeClip(QStringLiteral("beside.mp4"), 2);
     dropFiles({beside});
@@ -347,7 +356,31 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     ASSERT_EQ(
         runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-f"), QStringLiteral("-i"), image}, &listing), 0);
     EXPECT_TRUE(listing.contains(QLatin1String("/VIDEO_TS/VTS_01_1.VOB"))) << listing.toStdString();
+    // Its title step in the job's log: the standard alone, last.
+    const QString discLog = TerminalWindow::of(discItem).text();
+    EXPECT_TRUE(discLog.contains(QLatin1String("/dvdfolder\" \"-v\" \"pal\"\n"))) << discLog.right(1500).toStdString();
+    const QString title = dir.filePath(QStringLiteral("title.vob"));
+    ASSERT_EQ(runTool(findTool(QStringLiteral("xorriso")),
+                      {QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"), image,
+                       QStringLiteral("-extract"), QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"), title}),
+              0);
+    QJsonObject titleVideo;
+    for (const auto& s : probe(title).value(QStringLiteral("streams")).toArray()) {
+        if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            titleVideo = s.toObject();
+    }
+    EXPECT_EQ(titleVideo.value(QStringLiteral("width")).toInt(), 720);
+    EXPECT_EQ(titleVideo.value(QStringLiteral("height")).toInt(), 576);
     EXPECT_NEAR(probedSeconds(itemOf(beside)->outputFile->path()), 2.0, 0.3);
+
+    // The encodes' sources went to the trash, and only those.
+    QStringList encoded{plain, twice, beside, sentItem->sourcePath->path()};
+    QStringList trashed = trash.moved;
+    encoded.sort();
+    trashed.sort();
+    EXPECT_EQ(trashed, encoded);
+    for (const QString& source : {a, b, firstShot, lastShot, frames, shown, disc})
+        EXPECT_FALSE(trash.moved.contains(source)) << source.toStdString();
 
     // Never more than the limit held a place at once; the preview held none.
     EXPECT_EQ(mostHeld, 2);

@@ -1,11 +1,15 @@
 // A job over the whole batch (Make DVD, Merge) holds the items it was set
-// up with: rows removed or added while it runs change nothing it writes.
+// up with: rows removed or added while it runs change nothing it writes,
+// a silent clip's neighbour keeps its sound, and with "Send Source File to
+// the Trash" on every item's source stays where it is.
 // Through the real windows, the real scheduler and real ffmpeg (and
 // dvdauthor and genisoimage for the disc), on small generated clips of
 // lengths of their own, so that each part of the output tells its source.
 
 #include "user_choices_fixture.h"
 
+#include "platform/desktop_services.h"
+#include "prefs/preferences.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 
@@ -13,6 +17,7 @@
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace kestrova::test {
@@ -113,6 +118,79 @@ TEST_F(JobInputsTest, AMergeJoinsTheItemsItWasSetUpWith)
     const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("merged.*")});
     ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
     EXPECT_NEAR(probedSeconds(dir.filePath(QStringLiteral("out/") + written.front())), 6.0, 0.3);
+}
+
+// A silent clip, then a clip with sound, added by hand and merged from the
+// action pane in the mode the window proposes: the window tells that the
+// sound differs and proposes the re-encoding merge, and the merged file
+// holds the second clip's sound after the first clip's silence. The trash
+// is on and takes neither clip.
+TEST_F(JobInputsTest, AMergeInTheProposedModeKeepsTheSoundAfterASilentClip)
+{
+    platform::FakeTrash trash;
+    platform::setTrashServiceForTesting(&trash);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { platform::setTrashServiceForTesting(nullptr); });
+    prefs().PrefSendtoTrash = true;
+    const QString silent = dir.filePath(QStringLiteral("silent.mp4"));
+    const QString tone = dir.filePath(QStringLiteral("tone.mp4"));
+    ASSERT_TRUE(makeTestClip(silent, 2.0, false, {QStringLiteral("-s"), QStringLiteral("160x120")}));
+    ASSERT_TRUE(makeTestClip(tone, 2.0, true, {QStringLiteral("-s"), QStringLiteral("160x120")}));
+    addByHand({silent, tone});
+    ASSERT_EQ(BatchItems.count(), 2);
+    clickRow(0);
+
+    clickEntry(Merge);
+    WindowMerge* merge = WindowMerge::existing();
+    ASSERT_TRUE(merge && merge->isVisible());
+    EXPECT_EQ(merge->pages().audioCodecValue->text(), QStringLiteral("Different Audio Codecs Found."));
+    EXPECT_EQ(merge->MergeModeOptions->rowText(merge->MergeModeOptions->selectedRowIndex()),
+              QStringLiteral("Re-encode (Complex Filter)"));
+    merge->nextClicked();
+    const QString merged = dir.filePath(QStringLiteral("out/joined"));
+    fakeDialogs.savedFile = merged;
+    merge->pages().start->click();
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 120000));
+    const BatchItemPtr first = BatchItems.at(0);
+    EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
+    const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("joined.*")});
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    const QString file = dir.filePath(QStringLiteral("out/") + written.front());
+    EXPECT_TRUE(fakeDialogs.passingMessages.join(u'|').contains(
+        QStringLiteral("The batch files were merged into %1").arg(QDir::toNativeSeparators(file))))
+        << fakeDialogs.passingMessages.join(u'|').toStdString();
+
+    double audioSeconds = 0;
+    int audioStreams = 0;
+    for (const auto& s : probe(file).value(QStringLiteral("streams")).toArray()) {
+        if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+            ++audioStreams;
+            audioSeconds = s.toObject().value(QStringLiteral("duration")).toString().toDouble();
+        }
+    }
+    ASSERT_EQ(audioStreams, 1) << first->EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_NEAR(audioSeconds, 4.0, 0.15);
+    // The loudest sample of each second: two silent, then the tone.
+    for (int second = 0; second < 4; ++second) {
+        SCOPED_TRACE(second);
+        QString report;
+        runTool(findTool(QStringLiteral("ffmpeg")),
+                {QStringLiteral("-hide_banner"), QStringLiteral("-ss"), QString::number(second + 0.1),
+                 QStringLiteral("-t"), QStringLiteral("0.8"), QStringLiteral("-i"), file, QStringLiteral("-vn"),
+                 QStringLiteral("-af"), QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
+                 QStringLiteral("-")},
+                &report);
+        const QRegularExpressionMatch level =
+            QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB")).match(report);
+        ASSERT_TRUE(level.hasMatch()) << report.toStdString();
+        const double db = level.captured(1) == QLatin1String("-inf") ? -200 : level.captured(1).toDouble();
+        if (second < 2)
+            EXPECT_LT(db, -80);
+        else
+            EXPECT_GT(db, -40);
+    }
+    EXPECT_TRUE(trash.moved.isEmpty()) << trash.moved.join(u' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(silent));
+    EXPECT_TRUE(QFileInfo::exists(tone));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
@@ -111,10 +112,15 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     addMediaItem(dir.filePath(QStringLiteral("movie.final.mkv")));
     WindowMakeISO& iso = WindowMakeISO::instance();
     EXPECT_EQ(iso.size(), QSize(582, 234));
+    const auto drivesKnown = [&iso] { return runEventsUntil([&iso] { return !iso.lookingForDrives(); }); };
+    iso.VideoDVDWriting->setValue(true);
     iso.scanBatchFiles();
+    ASSERT_TRUE(drivesKnown());
     EXPECT_FALSE(iso.VideoDVDWriting->isEnabled());
+    EXPECT_FALSE(iso.VideoDVDWriting->value()) << "no drive: no burn";
     burner.driveList = {QStringLiteral("/dev/sr0")};
     iso.scanBatchFiles();
+    ASSERT_TRUE(drivesKnown());
     EXPECT_TRUE(iso.VideoDVDWriting->isEnabled());
 
     const QString existing = dir.filePath(QStringLiteral("movie.final-DVD.iso"));
@@ -140,6 +146,47 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     EXPECT_FALSE(iso.isVisible());
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_EQ(iso.pages().panel->selectedPanelIndex(), 0);
+}
+
+// Make DVD's click shows the window at once: the drives are looked for
+// beside the main thread, the burn box waiting disabled until they are
+// known. A look the window started again drops the answer of the one
+// before, and a window gone before its answer hears none.
+TEST_F(MergeWindowTest, MakeDVDShowsItsWindowWhileTheDrivesAreLookedFor)
+{
+    engine::FakeDiscBurner burner;
+    burner.holdListings = true;
+    engine::setDiscBurnerForTesting(&burner);
+    addMediaItem(dir.filePath(QStringLiteral("movie.mkv")));
+    clickWidgetAt(window->CanvasLeftPane, QPointF(20, 220));
+    WindowMakeISO* iso = WindowMakeISO::existing();
+    ASSERT_TRUE(iso);
+    EXPECT_TRUE(iso->isVisible());
+    EXPECT_EQ(burner.listings, 1);
+    EXPECT_TRUE(iso->lookingForDrives());
+    EXPECT_FALSE(iso->VideoDVDWriting->isEnabled());
+    burner.answerHeldListings();
+    EXPECT_FALSE(iso->lookingForDrives());
+    EXPECT_TRUE(iso->VideoDVDWriting->isEnabled());
+
+    // Opened again: the first of two looks answers nothing.
+    iso->close();
+    burner.driveList.clear();
+    iso->scanBatchFiles();
+    burner.driveList = {QStringLiteral("/dev/sr1")};
+    iso->VideoDVDWriting->setValue(true);
+    iso->scanBatchFiles();
+    ASSERT_EQ(burner.held.size(), 2u);
+    EXPECT_TRUE(burner.held.front().isNull()) << "the first look is dropped";
+    burner.answerHeldListings();
+    EXPECT_TRUE(iso->VideoDVDWriting->isEnabled());
+    EXPECT_TRUE(iso->VideoDVDWriting->value());
+
+    iso->scanBatchFiles();
+    deleteToolWindow<WindowMakeISO>();
+    burner.answerHeldListings(); // no window to hear it
+    EXPECT_TRUE(burner.held.empty());
+    runningJobState().LeftPaneBusy = false;
 }
 
 // A silent clip among clips with sound, first or in the middle: through
