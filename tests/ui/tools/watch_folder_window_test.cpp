@@ -269,11 +269,17 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
     EXPECT_GE(sent, 0) << log.toStdString();
     EXPECT_GT(encoded, sent) << log.toStdString();
     EXPECT_EQ(watch().WatchFolderLog->toPlainText(), log);
-    // Done, known by its size and last-write time as well as its name.
+    // Done, known by its size and last-write time as well as its name, with
+    // the output it wrote (its size, time and path) for a later send to
+    // replace.
+    const std::optional<platform::FileStamp> written = platform::readFileStamp(output);
+    ASSERT_TRUE(written);
     EXPECT_EQ(QString::fromUtf8(readAll(watchFilePath(WatchDataFileName))),
               QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")
                   + QString::number(QFileInfo(clip).size()) + QStringLiteral(" t=")
-                  + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded+++\r\r\n"));
+                  + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded o=")
+                  + QString::number(written->size) + u',' + QString::number(written->modified) + u','
+                  + QString::fromLatin1(output.toUtf8().toPercentEncoding()) + QStringLiteral("+++\r\r\n"));
     EXPECT_EQ(readAll(watchFilePath(WatchLogFileName)), log.toUtf8());
 }
 
