@@ -72,9 +72,12 @@ void RememberItemSettings(const BatchItemPtr& source)
 
 void ApplyRememberedSettings(BatchItem& item)
 {
-    if (!rememberedSettings().SettingsHolder)
-        return;
-    const BatchItem& s = *rememberedSettings().SettingsHolder;
+    if (rememberedSettings().SettingsHolder)
+        ApplyRememberedSettings(item, *rememberedSettings().SettingsHolder);
+}
+
+void ApplyRememberedSettings(BatchItem& item, const BatchItem& s)
+{
     // The settings come whole from one source: a remembered item whose own
     // source lacked a kind of stream the new item has cannot say what to do
     // with it, and the item keeps the choice it was given.

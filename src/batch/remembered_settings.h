@@ -37,6 +37,9 @@ void RememberItemSettings(const BatchItemPtr& item);
 // source has, the snapshot cannot speak for it: the item keeps the settings
 // it was given, whole.
 void ApplyRememberedSettings(BatchItem& item);
+// The same with a snapshot `remembered` that RememberItemSettings made
+// (an import's own, taken when it was asked for).
+void ApplyRememberedSettings(BatchItem& item, const BatchItem& remembered);
 
 // Drops the snapshot when it was taken from this item (the item leaves the
 // batch).

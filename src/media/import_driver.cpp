@@ -437,7 +437,6 @@ private:
     bool presetsFound_ = false;
     // The preset files that could not be copied: "path: reason".
     QStringList presetFailures_;
-    bool watchFolderFilePending_ = false;
     // The items this request made.
     std::vector<BatchItemPtr> made_;
     // The items this import has started (a refused start is not tried again).
@@ -472,14 +471,7 @@ void endAllImports()
 void ImportRun::start()
 {
     ImportHost& host = importHost();
-    // The selected item's settings go to the new items; a file a watch
-    // folder sent holds the folder's preset, which is no choice of the
-    // user's for the files the user adds.
-    if (const BatchItemPtr selected = host.selectedItem();
-        selected && BatchItems.contains(selected) && !selected->fromWatchFolder)
-        RememberItemSettings(selected);
     host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
-    watchFolderFilePending_ = request_.fromWatchFolder;
     executable_ = ffmpegCapabilities().CurrentFFmpegExecutable;
     if (!executable_) {
         checked_ = true;
@@ -646,13 +638,12 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     fillNewItem(*item, found.facts, file, found.thumbnail.isNull() ? icon_ : found.thumbnail,
                 readColourFacts(found.mediaInfoLines), request_.choice);
 
-    const bool fromWatchFolder = watchFolderFilePending_;
-    watchFolderFilePending_ = false;
     item->fromWatchFolder = request_.fromWatchFolder;
     made_.push_back(item);
-    // The request's choice goes to this item only: loading its preset
-    // leaves the choice for new items as the user made it.
-    addStreamRecordsAndSettings(item, found.facts, fromWatchFolder, qint64(request_.choice.presetSource));
+    // The request's choice and settings go to each of its items: loading
+    // its preset leaves the choice for new items as the user made it.
+    addStreamRecordsAndSettings(item, found.facts, request_.fromWatchFolder, qint64(request_.choice.presetSource),
+                                request_.fromWatchFolder ? nullptr : request_.rememberedSettings.get());
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk)
         handleAssociatedSubtitle(item);
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
@@ -867,6 +858,14 @@ void ImportFilesToBatch(std::vector<File> files)
     ImportRequest request;
     request.files = std::move(files);
     request.choice = NewItemChoice::current();
+    // The row selected now gives its settings to the new items, also when
+    // the import waits behind another one that selects its own items. A
+    // row a watch folder sent holds the folder's preset, which is no choice
+    // of the user's for the files the user adds.
+    if (const BatchItemPtr selected = importHost().selectedItem();
+        selected && BatchItems.contains(selected) && !selected->fromWatchFolder)
+        RememberItemSettings(selected);
+    request.rememberedSettings = rememberedSettings().SettingsHolder;
     ImportFilesToBatch(std::move(request));
 }
 

@@ -46,7 +46,8 @@ QString presetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 //
 // A file sent by a watch folder (ImportRequest::fromWatchFolder) is imported for
 // nobody at the screen: its item is marked as the folder's
-// (BatchItem::fromWatchFolder) and started at the end whatever the
+// (BatchItem::fromWatchFolder), holds the folder's preset and no settings
+// of the selected row, and is started as soon as it is in whatever the
 // preferences say, no other item with it; a file it refuses shows no
 // message, its reason is kept for the folder (TakeWatchFolderRefusal).
 //
@@ -73,16 +74,25 @@ QString presetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 // stay.
 void ImportFilesToBatch(std::vector<File> files);
 
-// One import: its files, whether they come from a watch folder, and the
-// choice its new items are given.
+// One import: its files, whether they come from a watch folder, the
+// choice its new items are given and the settings they take over. All of
+// it goes with every file of the request, also when requests of a watch
+// folder are joined, and a request queued behind another keeps what it was
+// asked with, whatever the earlier imports select meanwhile.
 struct ImportRequest {
     std::vector<File> files;
     bool fromWatchFolder = false;
     NewItemChoice choice;
+    // The settings of the row selected when the files were added, as
+    // RememberItemSettings takes them, given over the choice to every new
+    // item; null: the choice alone (a watch folder's files always).
+    BatchItemPtr rememberedSettings;
 };
 // The import of `request`, as above. ImportFilesToBatch(files) makes its
-// request of the files and the current choice for new items, not from a
-// watch folder; a watch folder hands its own.
+// request of the files, the current choice for new items and the settings
+// of the selected row (ImportHost::selectedItem; the snapshot an earlier
+// import took when none is selected, or the row is a watch folder's),
+// not from a watch folder; a watch folder hands its own.
 void ImportFilesToBatch(ImportRequest request);
 
 // True from ImportFilesToBatch until its import (and every one queued

@@ -164,7 +164,7 @@ void DeleteChapterMetadataFile(const BatchItem& item)
 }
 
 void addStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, bool fromWatchFolder,
-                                 qint64 presetSource)
+                                 qint64 presetSource, const BatchItem* remembered)
 {
     BatchItem& it = requireObject(item, "new item");
     if (!f.videoLine.isEmpty()) {
@@ -189,11 +189,11 @@ void addStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     // video stream that its output never has.
     if (f.videoLine.isEmpty())
         it.EncodeVideoStreamsObjects.clear();
-    if (!fromWatchFolder && rememberedSettings().SettingsHolder)
-        ApplyRememberedSettings(it);
+    if (remembered)
+        ApplyRememberedSettings(it, *remembered);
     it.EncodeTrimming = false;
 
-    if (!importHost().watchFoldersEnabled() && prefs().PrefShowPassthruWizard)
+    if (!fromWatchFolder && !importHost().watchFoldersEnabled() && prefs().PrefShowPassthruWizard)
         importHost().runAddFileWizard(item);
 
     // ffmpeg turns the pictures of a source with rotation metadata as it

@@ -48,10 +48,11 @@ QString rotationNoticeText(const QString& fileName, const QString& rotate);
 // has a video stream, streamID from the probe), one audio record (when it
 // has audio), its terminal window, no chapter metadata file left from an
 // earlier item of the same name, the selection, the preset chosen for new
-// items, the remembered settings (not for a watch-folder file), trimming
-// off, the add-file wizard, and automatic rotation with its notice.
+// items, the `remembered` settings of the import (none: the preset alone),
+// trimming off, the add-file wizard (not for a watch-folder file), and
+// automatic rotation with its notice (told only of a file the user added).
 void addStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& facts, bool fromWatchFolder,
-                                 qint64 presetSource);
+                                 qint64 presetSource, const BatchItem* remembered);
 
 // The chapter metadata file written for an item ("<source name without
 // extension>_<item serial>_chaptermetadata.txt" in the per-user folder, a

@@ -71,6 +71,9 @@ QByteArray sizeField(const PendingFile& row)
         else if (row.job == PendingJob::Ended)
             field += " j=ended";
     }
+    if (!row.output.isEmpty() && row.outputStamp)
+        field += " o=" + QByteArray::number(row.outputStamp->size) + ',' + QByteArray::number(row.outputStamp->modified)
+            + ',' + row.output.toUtf8().toPercentEncoding();
     return field;
 }
 
@@ -78,11 +81,24 @@ QByteArray sizeField(const PendingFile& row)
 // size as it stands.
 void readSizeField(const QString& field, PendingFile& row)
 {
-    static const QRegularExpression form(QStringLiteral("^(-?[0-9]+)( t=(-?[0-9]{1,19}))?( j=(encoded|ended))?$"));
+    static const QRegularExpression form(QStringLiteral("^(-?[0-9]+)( t=(-?[0-9]{1,19}))?( j=(encoded|ended))?( "
+                                                        "o=([0-9]{1,19}),(-?[0-9]{1,19}),([A-Za-z0-9%._~-]+))?$"));
     const QRegularExpressionMatch match = form.match(field);
-    if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(4) == 0)) {
+    if (!match.hasMatch()
+        || (match.capturedLength(2) == 0 && match.capturedLength(4) == 0 && match.capturedLength(6) == 0)) {
         row.size = field;
         return;
+    }
+    if (match.capturedLength(6) > 0) {
+        bool sizeRead = false;
+        bool timeRead = false;
+        const platform::FileStamp stamp{match.captured(7).toLongLong(&sizeRead),
+                                        match.captured(8).toLongLong(&timeRead)};
+        const QString output = QString::fromUtf8(QByteArray::fromPercentEncoding(match.captured(9).toLatin1()));
+        if (sizeRead && timeRead && !output.isEmpty()) {
+            row.output = output;
+            row.outputStamp = stamp;
+        }
     }
     row.size = match.captured(1);
     bool ok = false;

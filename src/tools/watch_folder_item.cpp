@@ -2,8 +2,11 @@
 
 #include "tools/watch_folders.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <sys/stat.h>
 
 namespace kestrova {
 
@@ -18,6 +21,18 @@ const char* const ExtensionText =
     ".m1s.m1v.m1a.m75.m15.mp2.mpm.mpv.mpa.caf.str.pss.dav.avi.mp4.m4v.mpeg.mkv.mka.dv.divx.xvid.mpg.ts"
     ".ps.m2ts.vob.mxf.webm.gfx.flv.ogg.3gp.ogv.asf.rm.cavs.amv.mtv.h264.h265.m2v.mts.wmv.tiff.gif.png"
     ".bmp.jpg.jpeg.ogm.mp3.aac.m4a.ac3.wav.pcm.wma.flac.alac.dts.dpx.thd.aax.pvr.braw.opus.dtshd.";
+
+// A name the folder's listing could not read: bytes that are no UTF-8 (a
+// Latin-1 "caf\xe9.mp4" of an older camera or share) are lost in the text
+// it is read into, which then names no file that can be opened. Such a
+// file cannot be handed to ffmpeg by its name.
+bool nameCannotBeRead(const QString& path)
+{
+    if (!path.contains(QChar::ReplacementCharacter))
+        return false;
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0;
+}
 
 QString refusedSetupMessage(const QString& folder)
 {
@@ -130,17 +145,15 @@ bool WatchFolderItem::removeWatchFolder()
     return false;
 }
 
-void WatchFolderItem::leaveOut(const QString& path)
+void WatchFolderItem::leaveOut(const QString& path, const QString& why)
 {
     if (m_leftOut.contains(path))
         return;
     m_leftOut.insert(path);
     QString shown = path;
     shown.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_owner.appendLog(m_owner.logTime()
-                      + QStringLiteral(" - Not added to Watch Folder: a name holding \"+++\" or a line break "
-                                       "cannot be kept.\nFile: \"")
-                      + shown + QStringLiteral("\"\n\n"));
+    m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Not added to Watch Folder: ") + why
+                      + QStringLiteral("\nFile: \"") + shown + QStringLiteral("\"\n\n"));
 }
 
 void WatchFolderItem::check()
@@ -164,7 +177,13 @@ void WatchFolderItem::check()
             if (foundFiles.contains(path))
                 continue;
             if (breaksWatchField(path)) {
-                leaveOut(path);
+                leaveOut(path, QStringLiteral("a name holding \"+++\" or a line break cannot be kept."));
+                continue;
+            }
+            if (nameCannotBeRead(path)) {
+                leaveOut(path,
+                         QStringLiteral("its name is not valid UTF-8 and cannot be read, so it is not "
+                                        "encoded. Rename the file to have it encoded."));
                 continue;
             }
             // What the batch writes into a watched folder is not a new file.

@@ -73,8 +73,8 @@ public:
 
 private:
     bool startWatch();
-    // Notes a file name that cannot be listed, once per name.
-    void leaveOut(const QString& path);
+    // Notes a file name that cannot be listed, and why, once per name.
+    void leaveOut(const QString& path, const QString& why);
 
     WatchFolderController& m_owner;
     std::unique_ptr<platform::DirectoryWatcher> w;

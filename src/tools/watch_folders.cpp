@@ -188,6 +188,26 @@ QString WatchFolderController::logTime() const
 void WatchFolderController::appendRow(PendingFile row)
 {
     m_rows.push_back(std::move(row));
+    const size_t index = m_rows.size() - 1;
+    if (m_rows[index].status == QLatin1String(PendingAdded)) {
+        if (const std::optional<size_t> before = rowBeforeItLeft(index)) {
+            // Back after it left: what was measured of it stands, so a file
+            // back as it left settles at the next tick. Its earlier row is
+            // done with; a reading of it that still runs is dropped.
+            PendingFile& earlier = m_rows[*before];
+            if (earlier.modified && earlier.size.toLongLong() > 0) {
+                m_rows[index].size = earlier.size;
+                m_rows[index].modified = earlier.modified;
+            }
+            if (earlier.checkingLength) {
+                earlier.checkingLength = false;
+                if (const auto check = m_lengthChecks.find(earlier.path); check != m_lengthChecks.end()) {
+                    check->second.release()->deleteLater();
+                    m_lengthChecks.erase(check);
+                }
+            }
+        }
+    }
     emit pendingFilesChanged();
 }
 
@@ -268,6 +288,36 @@ PendingFile* WatchFolderController::rowWithOpenJob(const QString& path)
             return &row;
     }
     return nullptr;
+}
+
+QHash<QString, size_t> WatchFolderController::liveRows() const
+{
+    // The rows read back from "watchData.dat" tell of earlier runs: a row
+    // this run listed comes after all of them, wherever it stands.
+    QHash<QString, size_t> live;
+    for (const bool restored : {true, false}) {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].restored == restored)
+                live.insert(m_rows[i].path, i);
+        }
+    }
+    return live;
+}
+
+std::optional<size_t> WatchFolderController::rowBeforeItLeft(size_t index) const
+{
+    const QString& path = m_rows[index].path;
+    std::optional<size_t> found;
+    for (const bool restored : {true, false}) {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (i == index && !restored)
+                return found;
+            if (m_rows[i].restored == restored && m_rows[i].path == path
+                && m_rows[i].status != QLatin1String(PendingRemoved))
+                found = i;
+        }
+    }
+    return found;
 }
 
 WatchFolderItem* WatchFolderController::folderHolding(const QString& path) const
@@ -378,8 +428,11 @@ bool WatchFolderController::setEnabled(bool checked)
             markHandOversSent();
         // A file whose start was refused is tried again now (the cause may
         // be gone); its failed item goes first.
-        for (PendingFile& row : m_rows) {
-            if (row.job != PendingJob::Refused || row.importing || row.status != QLatin1String(PendingSent))
+        const QHash<QString, size_t> live = liveRows();
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            PendingFile& row = m_rows[i];
+            if (row.job != PendingJob::Refused || row.importing || row.status != QLatin1String(PendingSent)
+                || live.value(row.path) != i)
                 continue;
             row.status = QString::fromLatin1(PendingAdded);
             row.retake = true;
@@ -476,12 +529,17 @@ void WatchFolderController::appendJobLog(const QString& text)
 }
 
 void WatchFolderController::watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end,
-                                            const QString& failure, const QString& outputFolder)
+                                            const QString& failure, const QString& output)
 {
     if (PendingFile* row = rowWithOpenJob(path)) {
         const QString cause = end == WatchedJobEnd::Failed ? outsideCauseOf(failure) : QString();
+        const QString outputFolder = output.isEmpty() ? QString() : QFileInfo(output).absolutePath();
         if (end == WatchedJobEnd::Encoded) {
             row->job = PendingJob::Encoded;
+            // Known by its length and time: a later send replaces it only
+            // while it is as this encode left it.
+            row->outputStamp = output.isEmpty() ? std::nullopt : m_services.readStamp(output);
+            row->output = row->outputStamp ? output : QString();
         } else if (end == WatchedJobEnd::Interrupted) {
             row->interrupted = true;
         } else if (!cause.isEmpty()) {
@@ -527,10 +585,12 @@ void WatchFolderController::retakeWhenCauseGone()
 {
     if (!m_services.outsideCauseGone)
         return;
-    for (PendingFile& row : m_rows) {
+    const QHash<QString, size_t> live = liveRows();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        PendingFile& row = m_rows[i];
         // A file that failed so again and again waits for the next start.
         if (row.job != PendingJob::FailedOutside || row.importing || row.status != QLatin1String(PendingSent)
-            || row.outsideRetakes >= OutsideRetakesKept)
+            || row.outsideRetakes >= OutsideRetakesKept || live.value(row.path) != i)
             continue;
         if (!m_services.outsideCauseGone(row.outsideCause, row.outputFolder, row.size.toLongLong()))
             continue;
@@ -613,9 +673,12 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
     m_sendTimer->setMode(WatchTimer::Off);
     noteItemsTheUserDropped();
     retakeWhenCauseGone();
-    // Rows by index only: the list can grow while it is walked.
+    // Rows by index only: the list can grow while it is walked. A file's
+    // earlier rows are done with: only its live row is measured.
+    const QHash<QString, size_t> live = liveRows();
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!m_rows[i].importing && !m_rows[i].checkingLength && m_rows[i].status == QLatin1String(PendingAdded))
+        if (!m_rows[i].importing && !m_rows[i].checkingLength && m_rows[i].status == QLatin1String(PendingAdded)
+            && live.value(m_rows[i].path) == i)
             measureAdded(i);
     }
     // What settled goes now; a file still read against its header goes
@@ -631,11 +694,9 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
 
 void WatchFolderController::findChangedSentFiles()
 {
-    // The last row of a path tells what became of its file.
-    QHash<QString, size_t> last;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        last.insert(m_rows[i].path, i);
-    for (const size_t i : std::as_const(last)) {
+    // The live row of a path tells what became of its file.
+    const QHash<QString, size_t> live = liveRows();
+    for (const size_t i : live) {
         PendingFile& row = m_rows[i];
         if (row.status != QLatin1String(PendingSent) || row.importing || !folderHolding(row.path))
             continue;
@@ -661,7 +722,7 @@ void WatchFolderController::findChangedSentFiles()
 void WatchFolderController::measureAdded(size_t index)
 {
     const std::optional<platform::FileStamp> stamp = m_services.readStamp(m_rows[index].path);
-    if (!stamp || takeAsRenamed(index, *stamp))
+    if (!stamp || takeAsReturned(index, *stamp) || takeAsRenamed(index, *stamp))
         return;
     PendingFile& row = m_rows[index];
     bool isNumber = false;
@@ -689,6 +750,39 @@ void WatchFolderController::measureAdded(size_t index)
         row.status = QString::fromLatin1(PendingUploaded);
     else
         checkLength(index);
+}
+
+bool WatchFolderController::takeAsReturned(size_t index, const platform::FileStamp& stamp)
+{
+    PendingFile& row = m_rows[index];
+    if (row.returnLooked || row.retake)
+        return false;
+    const std::optional<size_t> before = rowBeforeItLeft(index);
+    if (before && m_rows[*before].importing)
+        return true; // its import decides first
+    row.returnLooked = true;
+    if (!before)
+        return false;
+    PendingFile& earlier = m_rows[*before];
+    // Sent before and back as it left: its job goes on, or it is done. A
+    // file back changed, or whose job did not encode it, is a new file.
+    const bool unchanged = earlier.modified && *earlier.modified == stamp.modified
+        && earlier.size == QString::number(stamp.size) && stamp.size > 0;
+    if (earlier.status != QLatin1String(PendingSent) || !unchanged
+        || (earlier.job != PendingJob::Open && earlier.job != PendingJob::Encoded))
+        return false;
+    row.status = QString::fromLatin1(PendingSent);
+    row.size = QString::number(stamp.size);
+    row.modified = stamp.modified;
+    row.renameLooked = true;
+    // The row that follows its job is the file's live one.
+    row.job = std::exchange(earlier.job, PendingJob::None);
+    row.interrupted = std::exchange(earlier.interrupted, false);
+    row.output = std::exchange(earlier.output, QString());
+    row.outputStamp = std::exchange(earlier.outputStamp, std::nullopt);
+    appendLog(fileEntry(row.path, QStringLiteral("Back in the Watch Folder as it left: not encoded again")));
+    saveWatchFolder();
+    return true;
 }
 
 bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStamp& stamp)
@@ -719,6 +813,10 @@ bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStam
         row.size = QString::number(stamp.size);
         row.modified = stamp.modified;
         row.job = earlier.job == PendingJob::Encoded ? PendingJob::Encoded : PendingJob::None;
+        if (row.job == PendingJob::Encoded) {
+            row.output = std::exchange(earlier.output, QString());
+            row.outputStamp = std::exchange(earlier.outputStamp, std::nullopt);
+        }
         appendLog(fileEntry(row.path, QStringLiteral("Renamed from ") + from + QStringLiteral(": not encoded again")));
         saveWatchFolder();
         return true;
@@ -779,9 +877,11 @@ void WatchFolderController::handOverSettled()
     if (m_services.importRunning && m_services.importRunning())
         return;
     bool handed = false;
+    const QHash<QString, size_t> live = liveRows();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const PendingFile& row = m_rows[i];
-        if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength)
+        if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength
+            && live.value(row.path) == i)
             handed = handOver(i) || handed;
     }
     if (handed) {
@@ -825,6 +925,7 @@ bool WatchFolderController::handOver(size_t index)
         QStringList outputs;
         if (m_services.dropEarlierItems && !m_services.dropEarlierItems(path, &outputs))
             return false;
+        replaceEarlierOutput(m_rows[index], outputs);
         m_rows[index].retake = false;
         const QString why = std::exchange(m_rows[index].takenAgain, QString());
         appendLog(
@@ -859,6 +960,21 @@ bool WatchFolderController::handOver(size_t index)
     }
     m_rows[index].importing = true;
     return true;
+}
+
+void WatchFolderController::replaceEarlierOutput(PendingFile& row, QStringList& outputs)
+{
+    const QString output = std::exchange(row.output, QString());
+    const std::optional<platform::FileStamp> stamp = std::exchange(row.outputStamp, std::nullopt);
+    if (output.isEmpty() || !stamp || outputs.contains(QDir::toNativeSeparators(output)))
+        return;
+    // After a restart no item of the file is in the batch: its last output
+    // goes all the same, while it is the file that encode wrote (the user
+    // may have changed or replaced it since) and no item of the batch
+    // writes it now.
+    const std::optional<platform::FileStamp> now = m_services.readStamp(output);
+    if (now && *now == *stamp && !isBatchOutput(output) && QFile::remove(output))
+        outputs << QDir::toNativeSeparators(output);
 }
 
 void WatchFolderController::finishHandOvers(bool waited)

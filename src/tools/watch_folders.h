@@ -21,7 +21,12 @@
 // jobs-at-once limit. A file that changes on the way goes back to "Added";
 // so does a file sent already that changes again (a writer that paused
 // with the file closed): once settled it is sent again, and the items made
-// from it earlier go with their outputs. A file whose length and
+// from it earlier go with their outputs (the output its last encode wrote
+// goes also after a restart, when no item of it is left, while it is as
+// that encode left it). A file that leaves the folder and comes back is
+// taken at the next tick after it is back, once: as it left and sent
+// before, it is not sent again (its rows before it left are done with).
+// A file whose length and
 // last-write time are those of a file sent before under another name in
 // the same folder, now gone, was renamed: it is not sent again, also after
 // a restart ("watchData.dat" keeps both).
@@ -62,8 +67,10 @@
 #include "tools/watch_timer.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -179,13 +186,14 @@ public:
     // An entry of the encoding engine, appended; the files are then saved.
     void appendJobLog(const QString& text);
     // The job of an item made from `path` ended: its entry appended, and
-    // the file's row done unless the program's end stopped it. A job that
-    // failed for a cause outside the file (`failure` names a full disk or a
-    // folder that cannot be written; its output was to go to
-    // `outputFolder`) leaves the file to be taken again once the cause is
-    // gone.
+    // the file's row done unless the program's end stopped it. `output` is
+    // the file the job wrote or was to write: an encoded file's output is
+    // kept with its row, and replaced when the file is sent again. A job
+    // that failed for a cause outside the file (`failure` names a full disk
+    // or a folder that cannot be written, the output's) leaves the file to
+    // be taken again once the cause is gone.
     void watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end, const QString& failure = {},
-                         const QString& outputFolder = {});
+                         const QString& output = {});
     // The files whose items the user removed from the batch, or took off
     // the queue, are done: logged, and kept so for the next start. Run at
     // every tick, and by the window as the program ends.
@@ -243,6 +251,23 @@ private:
     void handOverSettled();
     // The last row of the file whose job is not done; null when none.
     PendingFile* rowWithOpenJob(const QString& path);
+    // The row that tells what became of each file, by path: its last row,
+    // a row listed in this run coming after every row read back. A file's
+    // other rows are done with: nothing measures, hands over or takes them
+    // again.
+    QHash<QString, size_t> liveRows() const;
+    // The last row of the file of row `index` before it, a "Removed" row
+    // aside (in the order of liveRows): what the file was when it left.
+    std::optional<size_t> rowBeforeItLeft(size_t index) const;
+    // A new row of a file that left the folder and came back as it left,
+    // after it was sent: it is not sent again, and its row takes the job
+    // of the earlier one. True when it was taken so, or while the earlier
+    // row's import still runs (the row waits for its end).
+    bool takeAsReturned(size_t index, const platform::FileStamp& stamp);
+    // The output the row's last encode wrote goes before the file is sent
+    // again, while it is as that encode left it (its native path into
+    // *outputs); the row forgets it.
+    void replaceEarlierOutput(PendingFile& row, QStringList& outputs);
     // "<time>  -  <path>", a line end, the text and an empty line.
     QString fileEntry(const QString& path, const QString& text) const;
     // A settled row's file read against its header; "Uploaded" when whole.

@@ -401,10 +401,13 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
     EXPECT_EQ(log.count(QStringLiteral("\nEncoded to ")), 1) << log.toStdString();
     // Done, and known by its size and time as well as its name.
     EXPECT_TRUE(QString::fromUtf8(fileBytes(userFile(WatchDataFileName)))
-                    .contains(QRegularExpression(QStringLiteral("Sent to Kestrova\\+\\+\\+")
-                                                 + QRegularExpression::escape(watched) + QStringLiteral("\\+\\+\\+")
-                                                 + QString::number(QFileInfo(watched).size())
-                                                 + QStringLiteral(" t=[0-9]+ j=encoded\\+\\+\\+\r\r\n$"))))
+                    .contains(QRegularExpression(
+                        QStringLiteral("Sent to Kestrova\\+\\+\\+") + QRegularExpression::escape(watched)
+                        + QStringLiteral("\\+\\+\\+") + QString::number(QFileInfo(watched).size())
+                        + QStringLiteral(" t=[0-9]+ j=encoded o=[0-9]+,[0-9]+,")
+                        + QRegularExpression::escape(
+                            QString::fromLatin1((out + QLatin1Char('/') + outputs[0]).toUtf8().toPercentEncoding()))
+                        + QStringLiteral("\\+\\+\\+\r\r\n$"))))
         << fileBytes(userFile(WatchDataFileName)).toStdString();
     // After a kill the start tells so without a message that waits: the
     // folder is watched and the file encoded while the notice stands.
@@ -424,6 +427,56 @@ TEST_F(ProgramEndTest, AWatchedEncodeTheEndStoppedIsDoneOnceAtTheNextStart)
 TEST_F(ProgramEndTest, AWatchedEncodeCutOffByAKillIsDoneOnceAtTheNextStart)
 {
     interruptAndStartAgain(SIGKILL);
+}
+
+// A file encoded in one run and written anew before the next: that run
+// sends it again and is killed during the new encode. The start after it
+// encodes the new content once, under the file's own name, and leaves no
+// output of the old content nor of the cut-off run.
+TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceUnderItsName)
+{
+    const QString shortClip = path(QStringLiteral("short.mp4"));
+    const QString longClip = path(QStringLiteral("long.mp4"));
+    ASSERT_TRUE(makeTestClip(shortClip, 1.0));
+    ASSERT_TRUE(makeTestClip(longClip, 40.0));
+    const QString in = path(QStringLiteral("in"));
+    const QString out = path(QStringLiteral("out"));
+    const QString watched = in + QStringLiteral("/w083_fast.mp4");
+
+    QProcess first;
+    start(first, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-encoded")});
+    QByteArray output;
+    ASSERT_TRUE(waitForLine(first, "watching", &output, 30000)) << output.toStdString();
+    ASSERT_TRUE(QFile::copy(shortClip, watched));
+    ASSERT_TRUE(waitForEnd(first, 120000));
+    ASSERT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("w083_fast.mp4")})
+        << (output + first.readAll()).toStdString();
+
+    // Written anew while the program is closed.
+    ASSERT_TRUE(QFile::remove(watched));
+    ASSERT_TRUE(QFile::copy(longClip, watched));
+    QProcess second;
+    start(second, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-signal")});
+    output.clear();
+    ASSERT_TRUE(waitForLine(second, "watching", &output, 30000)) << output.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return !ffmpegWritingInto(out).empty(); }, 60000))
+        << (output + second.readAll()).toStdString();
+    ASSERT_GE(endWith(second, SIGKILL), 0);
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out).empty(); }, 30000));
+
+    QProcess third;
+    start(third, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-encoded")});
+    ASSERT_TRUE(waitForEnd(third, 120000));
+    const QByteArray thirdOutput = third.readAll();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("w083_fast.mp4")})
+        << thirdOutput.toStdString();
+    EXPECT_NEAR(probedSeconds(out + QStringLiteral("/w083_fast.mp4")), probedSeconds(longClip), 0.2);
+    const QString log = QString::fromUtf8(fileBytes(userFile(WatchLogFileName)));
+    EXPECT_EQ(log.count(watched + QStringLiteral("\nSent to Kestrova for encoding")), 3) << log.toStdString();
+    EXPECT_EQ(log.count(watched + QStringLiteral("\nChanged after it was sent: sent again, replacing ")
+                        + QDir::toNativeSeparators(out + QStringLiteral("/w083_fast.mp4"))),
+              1)
+        << log.toStdString();
 }
 
 TEST_F(ProgramEndTest, TheProgramIsGoneWithinTwoSecondsWhateverWindowIsOpen)

@@ -709,12 +709,14 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     EXPECT_EQ(host.selected, BatchItems.at(2));
     EXPECT_EQ(host.wizardItems.size(), 2u);
 
-    // A watch-folder file takes no remembered settings; the flag covers one file.
+    // A watch folder's files take no remembered settings, every one of
+    // its request, with the user's row selected.
     host.watchFolders = true;
+    host.selected = selected;
     importFiles({a, b}, true);
     ASSERT_EQ(BatchItems.count(), 5);
     EXPECT_FALSE(BatchItems.at(3)->EncodeAudioNormalisation);
-    EXPECT_TRUE(BatchItems.at(4)->EncodeAudioNormalisation);
+    EXPECT_FALSE(BatchItems.at(4)->EncodeAudioNormalisation);
     EXPECT_EQ(host.wizardItems.size(), 2u); // no wizard while watch folders are enabled
 }
 

@@ -137,12 +137,18 @@ protected:
     // choice).
     void importFiles(const QStringList& paths, bool fromWatchFolder = false)
     {
-        ImportRequest request;
+        std::vector<File> files;
         for (const QString& p : paths)
-            request.files.push_back(makeFile(p));
-        request.fromWatchFolder = fromWatchFolder;
-        request.choice = NewItemChoice::current();
-        ImportFilesToBatch(std::move(request));
+            files.push_back(makeFile(p));
+        if (fromWatchFolder) {
+            ImportRequest request;
+            request.files = std::move(files);
+            request.fromWatchFolder = true;
+            request.choice = NewItemChoice::current();
+            ImportFilesToBatch(std::move(request));
+        } else {
+            ImportFilesToBatch(std::move(files));
+        }
         ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
     }
 

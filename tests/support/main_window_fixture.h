@@ -10,15 +10,21 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "controls/screen_geometry.h"
 #include "records/batch_item.h"
 #include "support/import_files.h"
+#include "support/menu_helpers.h"
 #include "ui/main/main_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +45,13 @@ inline void clickWidgetAt(QWidget* widget, const QPointF& at, bool withMove = tr
     QApplication::sendEvent(widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// Runs the event loop for a moment (pending posted calls and 0 ms timers).
+inline void runPendingEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 template <class Base>
@@ -82,6 +95,37 @@ protected:
     {
         batchListView().SelectedBatchIndex = row;
         window->ClickedRow = row;
+    }
+
+    // A click on a row of the batch list, away from its buttons.
+    void clickRow(int row)
+    {
+        clickWidgetAt(window->BatchListBox->viewport(), QPointF(260, window->BatchListBox->rowTop(row) + 40));
+        runPendingEvents();
+    }
+    // The presets menu opened from the right pane's preset selector.
+    QMenu* openPresetMenu()
+    {
+        clickWidgetAt(window->CanvasPresetSelectorLeftPage, QPointF(20, 10));
+        for (QMenu* menu : window->findChildren<QMenu*>()) {
+            if (menu->isVisible() && !menu->parentWidget()->inherits("QMenu"))
+                return menu;
+        }
+        return nullptr;
+    }
+    // Chooses an entry of the presets menu as the user does.
+    void pickPreset(const QString& title, const QString& key)
+    {
+        QPointer<QMenu> menu = openPresetMenu();
+        ASSERT_NE(menu, nullptr);
+        QMenu* submenu = submenuOf(menu, title);
+        ASSERT_NE(submenu, nullptr) << title.toStdString();
+        QAction* action = entryWithKey(submenu, key);
+        ASSERT_NE(action, nullptr) << key.toStdString();
+        action->trigger();
+        if (menu)
+            menu->close();
+        runPendingEvents();
     }
 
     MainWindow* window = nullptr;

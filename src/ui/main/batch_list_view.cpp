@@ -34,6 +34,7 @@
 #include "ui/main/paint_helpers.h"
 #include "ui/main/settings_list.h"
 #include "ui/presets/preset_menu.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -147,6 +148,7 @@ void PasteBatchSettings(qint64 index)
         // A source without its general or advanced record pastes nothing.
         return;
     }
+    takeSettingsAsStored(target);
     if (MainWindow* window = MainWindow::existing())
         window->BatchListBox->invalidateCell(int(index));
 }
@@ -391,25 +393,11 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
         return false;
     }
-    if (row != batchListView().SelectedBatchIndex) {
-        batchListView().SelectedBatchIndex = row;
-        if (row != -1 && BatchItems.isValidIndex(row)) {
-            fitSettingsListsTo(BatchItems.at(row));
-            // The summary follows the new item also while the rules of the
-            // containers do not rebuild it themselves.
-            BuildSettingsList();
-        }
-        if (row == -1 || !BatchItems.isValidIndex(row))
-            PagePanelRight->setSelectedPanelIndex(NoSelectionPage);
-        else if (isBusy(*BatchItems.at(row)))
-            PagePanelRight->setSelectedPanelIndex(BusyPage);
-        else
-            PagePanelRight->setSelectedPanelIndex(ItemEditorPage);
-        if (WindowTrimming* trimming = WindowTrimming::existing(); trimming && trimming->isVisible())
-            trimming->close();
-    }
     if (!BatchItems.isValidIndex(row))
         return false;
+    // The row's buttons act on the row clicked: it is shown before the list
+    // selects it.
+    showSelectedRow(row);
     const BatchItemPtr item = BatchItems.at(row);
     BatchItem& it = *item;
 
@@ -532,8 +520,6 @@ bool MainWindow::BatchListBox_KeyDown(const QString& key)
     if (BatchItems.isEmpty())
         return false;
     const int first = firstSelectedRow(*BatchListBox);
-    if (first >= 0)
-        batchListView().SelectedBatchIndex = first;
     if (batchListView().SelectedBatchIndex == -1 || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
     if (BatchItems.at(batchListView().SelectedBatchIndex)->IsConverting)
@@ -574,8 +560,8 @@ bool MainWindow::BatchListBox_KeyDown(const QString& key)
         BatchListBox->invalidateAll();
         return true;
     }
-    arrowKeyPressed = false;
-    arrowKeyPressed = code == QChar(31) || code == QChar(30);
+    // The list moves its selection itself (the arrows, Home, End, the
+    // pages, Ctrl+A); the right pane follows it (followBatchSelection).
     return false;
 }
 
@@ -583,10 +569,6 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
 {
     if (BatchItems.isEmpty())
         return;
-    const int first = firstSelectedRow(*BatchListBox);
-    if (first >= 0)
-        batchListView().SelectedBatchIndex = first;
-    PagePanelRight->setSelectedPanelIndex(batchListView().SelectedBatchIndex == -1 ? NoSelectionPage : ItemEditorPage);
     if (batchListView().SelectedBatchIndex == -1 || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
     if (BatchItems.at(batchListView().SelectedBatchIndex)->IsConverting)
@@ -603,15 +585,44 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
     }
     if (code == QChar(8) || code == QChar(127))
         RemoveBatchFile();
-    if (!arrowKeyPressed)
-        return;
-    const int r = firstSelectedRow(*BatchListBox);
-    if (r >= 0 && BatchItems.isValidIndex(r)) {
-        batchListView().SelectedBatchIndex = r;
-        ClickedRow = r;
-        fitSettingsListsTo(BatchItems.at(r));
+}
+
+void MainWindow::followBatchSelection()
+{
+    const QModelIndex current = BatchListBox->currentIndex();
+    const int currentRow = current.isValid() ? current.row() : -1;
+    int row = -1;
+    if (currentRow != m_followedCurrentRow && BatchListBox->isSelected(currentRow)) {
+        m_followedCurrentRow = currentRow;
+        row = currentRow;
+    } else {
+        row = firstSelectedRow(*BatchListBox);
     }
+    if (row >= 0)
+        showSelectedRow(row);
+}
+
+void MainWindow::showSelectedRow(qint64 row)
+{
+    if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
+        return;
+    const BatchItemPtr item = BatchItems.at(row);
+    const bool shown = row == batchListView().SelectedBatchIndex && row == ClickedRow && m_listedItem.lock() == item;
+    batchListView().SelectedBatchIndex = row;
+    ClickedRow = row;
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
+        PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
+        return;
+    }
+    PagePanelRight->setSelectedPanelIndex(isBusy(*item) ? BusyPage : ItemEditorPage);
+    if (shown)
+        return;
+    fitSettingsListsTo(item);
+    // The summary follows the new item also while the rules of the
+    // containers do not rebuild it themselves.
     BuildSettingsList();
+    if (WindowTrimming* trimming = WindowTrimming::existing(); trimming && trimming->isVisible())
+        trimming->close();
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -328,6 +329,12 @@ void MainWindow::createPanesAndTimers()
     };
     BatchListBox->onDropObject = [this](const QMimeData* d, int a) { BatchListBox_DropObject(d, a); };
     BatchListBox->onOpen = [this] { BatchListBox_Open(); };
+    // Ahead of every other listener of the selection (the trimming window
+    // asks which item is selected).
+    connect(BatchListBox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { followBatchSelection(); });
+    connect(BatchListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { followBatchSelection(); });
 
     DropMediaCanvas = makeCanvas("DropMediaCanvas");
     place(DropMediaCanvas, PagePanelCentre->page(DropMediaPage), 130, 48, 870, 515, L | T | R | B);

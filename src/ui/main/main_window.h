@@ -89,7 +89,6 @@ public:
     bool ShowOutputInFolderHighlighted = false;
     bool CheckOnlineGhost = false;
     bool extractSubsTileHighlighted = false;
-    bool arrowKeyPressed = false;
     qint64 leftMargin = 158;
     bool CheckPreviewHighlighted = false;
     bool ShowSourceInFolderHighlighted = false;
@@ -180,6 +179,15 @@ public:
     // The settings windows' format lists follow the item the list now
     // selects (its container's rules, its own codecs), storing nothing.
     void fitSettingsListsTo(const BatchItemPtr& item);
+    // Row `row` becomes the selected item and the clicked row, and the right
+    // pane shows it: its settings (the lists fitted to it, the summary
+    // built), or the busy page of a queued or running item. Every move of
+    // the batch list's selection comes here (a click, the keys, Ctrl+A, a
+    // removal, the row an import or a tool selects); the settings are not
+    // built again while the summary shows that row's item already.
+    void showSelectedRow(qint64 row);
+    // The item the settings summary was last built for (BuildSettingsList).
+    void noteListedItem(const BatchItemPtr& item) { m_listedItem = item; }
 
     // Hands the window's growth to its edge-locked controls at once (it also
     // happens on every resize).
@@ -511,6 +519,15 @@ private:
     // of the event loop, after the list painted thumbnails.
     QTimer* m_thumbnailPrefetch = nullptr;
     void prefetchThumbnails();
+    // The batch list's selection changed: the row it selects goes to the
+    // right pane (showSelectedRow). That is the list's current row when a
+    // click or a key moved it onto a selected row, else the first selected
+    // row (Ctrl+A, a row selected by code); with none selected, the pane
+    // stays as it is.
+    void followBatchSelection();
+    // The list's current row that the pane last followed.
+    int m_followedCurrentRow = -1;
+    std::weak_ptr<BatchItem> m_listedItem;
     // The item whose row's Start button was clicked, which the start timer
     // starts, wherever the selection has moved meanwhile.
     std::weak_ptr<BatchItem> m_startButtonItem;

@@ -185,7 +185,7 @@ public:
         if (item.sourcePath)
             WindowWatchFolderNew::instance().controller().watchedJobEnded(
                 item.sourcePath->path(), logEntry, end, item.failure.isSet() ? item.failure.reason() : QString(),
-                item.outputFile ? QFileInfo(item.outputFile->path()).absolutePath() : QString());
+                item.outputFile ? QFileInfo(item.outputFile->path()).absoluteFilePath() : QString());
     }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
     // After the job's ending, through the window's one quit path.

@@ -256,9 +256,12 @@ bool BuildSettingsList()
         list.deleteAllRows();
         list.addRow(QString());
         list.setCellText(list.lastIndex(), 1, QString());
+        window->noteListedItem(nullptr);
         return false;
     }
-    BatchItem& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
+    const BatchItemPtr& selected = BatchItems.at(batchListView().SelectedBatchIndex);
+    BatchItem& item = requireObject(selected, "null batch item");
+    window->noteListedItem(selected);
     // The audio codecs are the ones the audio window offers before the
     // summary lists them.
     if (!item.EncodeAudioStreamsObjects.empty())

@@ -15,6 +15,7 @@
 #include "rules/stream_rules.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -241,6 +242,9 @@ bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     }
     keepTrackChoices(it, tracks);
     recordChoice(it, choice.text, userPresetNames);
+    // What the preset holds is the item's stored settings, whatever the
+    // windows showed before.
+    takeSettingsAsStored(item);
     // The user's pick is the choice for new items: the name is the one the
     // import finds the file by.
     const qint64 source = builtin ? 1 : 0;

@@ -397,6 +397,15 @@ void refreshChoicesNow()
     showSliderRanges();
 }
 
+void takeSettingsAsStored(const BatchItemPtr& item)
+{
+    // The next refresh knows the item anew: its problems are stored ones.
+    State& s = state();
+    if (item && s.item.lock() == item)
+        s.item.reset();
+    scheduleChoiceRefresh();
+}
+
 void scheduleChoiceRefresh()
 {
     State& s = state();

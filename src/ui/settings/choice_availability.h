@@ -20,6 +20,11 @@
 namespace kestrova {
 
 void scheduleChoiceRefresh();
+// The item's settings came whole from elsewhere (a preset, pasted
+// settings), not from a choice in the windows: what it holds is stored, and
+// a value its encoders or container do not take shows its note and the
+// row's mark, as the values of a new item do; it is not moved to its mend.
+void takeSettingsAsStored(const BatchItemPtr& item);
 // The refresh at once (the tests; a refresh asked for meanwhile still runs).
 void refreshChoicesNow();
 // Asks for a refresh at every change of `window`'s popups, combo boxes and

@@ -136,6 +136,9 @@ TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
         list().clearSelection();
         for (int row : c.selected)
             list().setSelected(row, true);
+        // The first selected row is the selected item (none selected: it stays).
+        EXPECT_EQ(batchListView().SelectedBatchIndex, c.selected.empty() ? 0 : c.selected.front());
+        const qint64 selectedBefore = batchListView().SelectedBatchIndex;
         window->RemoveBatchFile();
         ASSERT_EQ(size_t(BatchItems.count()), c.remaining.size());
         for (size_t i = 0; i < c.remaining.size(); ++i)
@@ -144,7 +147,7 @@ TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
         if (c.selectedAfter != -2) {
             EXPECT_EQ(batchListView().SelectedBatchIndex, c.selectedAfter);
         } else
-            EXPECT_EQ(batchListView().SelectedBatchIndex, 0); // unchanged: nothing was removed
+            EXPECT_EQ(batchListView().SelectedBatchIndex, selectedBefore); // unchanged: nothing was removed
     }
 
     // The last item goes: the drop page, no selection, the right pane hidden.
@@ -250,21 +253,85 @@ TEST_F(BatchListKeysTest, TheContextMenu)
     EXPECT_EQ(BatchItems.count(), 1);
 }
 
-TEST_F(BatchListKeysTest, ArrowKeysLetTheEditorsFollowTheSelection)
+// Every way the keys move the selection shows the selected row in the right
+// pane: its settings in the summary, which the next pick there changes.
+TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
 {
-    addItems(3);
+    addItems(5);
+    // Each row on its own video codec: the summary names the row it shows.
+    const QStringList codecs{"H264", "MPEG4", "PRORES", "DNXHD", "VP9"};
+    for (int i = 0; i < 5; ++i)
+        BatchItems.at(i)->video()->codec = codecs[i];
     showList();
     clickAt(list(), 40, 60);
     ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     list().setFocus();
+    const auto shownCodec = [&] {
+        for (int r = 0; r < summary().rowCount(); ++r) {
+            const QString text = summary().cellText(r, 1);
+            if (text.startsWith(QLatin1String(" Video (")))
+                return text.mid(8).chopped(1);
+        }
+        return QString();
+    };
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int selected; // the row selected after it
+        int selectedRows;
+    };
+    const Case cases[] = {
+        {"Down", Qt::Key_Down, Qt::NoModifier, 1, 1},
+        {"End", Qt::Key_End, Qt::NoModifier, 4, 1},
+        {"Up", Qt::Key_Up, Qt::NoModifier, 3, 1},
+        {"Home", Qt::Key_Home, Qt::NoModifier, 0, 1},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, -1, 1},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 0, 1},
+        {"Shift+End", Qt::Key_End, Qt::ShiftModifier, 4, 5},
+        {"Home", Qt::Key_Home, Qt::NoModifier, 0, 1},
+        {"Down", Qt::Key_Down, Qt::NoModifier, 1, 1},
+        // Every row selected: the first is the selected item, as a preset
+        // picked then goes to it.
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, 0, 5},
+    };
+    int before = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyClick(c.key, c.modifiers);
+        const qint64 row = batchListView().SelectedBatchIndex;
+        if (c.selected >= 0)
+            EXPECT_EQ(row, c.selected);
+        else
+            EXPECT_GT(row, before) << "a page down moves down";
+        EXPECT_EQ(list().selectedCount(), c.selectedRows);
+        ASSERT_TRUE(BatchItems.isValidIndex(row));
+        EXPECT_TRUE(list().isSelected(int(row)));
+        EXPECT_EQ(window->ClickedRow, row);
+        EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::ItemEditorPage);
+        EXPECT_EQ(shownCodec(), codecs[int(row)]);
+        before = int(row);
+    }
+
+    // A queued row moved onto shows the busy page; a removal shows the row
+    // selected after it.
+    BatchItems.at(2)->status = StatusQueued;
+    keyClick(Qt::Key_Home);
     keyClick(Qt::Key_Down);
-    EXPECT_TRUE(window->arrowKeyPressed);
-    EXPECT_TRUE(list().isSelected(1));
-    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
-    EXPECT_EQ(window->ClickedRow, 1);
-    EXPECT_EQ(summary().cellText(0, 2), QStringLiteral("G"));
-    // A converting first selected item: the keys do nothing.
-    BatchItems.at(1)->IsConverting = true;
+    keyClick(Qt::Key_Down);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 2);
+    EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::BusyPage);
+    BatchItems.at(2)->status = StatusIdle;
+    keyClick(Qt::Key_Home);
+    key(&list(), QEvent::KeyPress, Qt::Key_Delete);
+    key(&list(), QEvent::KeyRelease, Qt::Key_Delete);
+    ASSERT_EQ(BatchItems.count(), 4);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 3);
+    EXPECT_EQ(shownCodec(), QStringLiteral("VP9"));
+
+    // A converting selected item: the keys copy nothing.
+    keyClick(Qt::Key_Home);
+    BatchItems.at(0)->IsConverting = true;
     keyClick(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(CopiedSettingsIndex(), -1);
 }

@@ -56,13 +56,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace kestrova::test {
 
-// Runs the event loop for a moment (pending posted calls and 0 ms timers).
-inline void runPendingEvents()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 template <class Window>
 void deleteWindow()
 {

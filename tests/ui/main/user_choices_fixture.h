@@ -127,37 +127,6 @@ protected:
         return true;
     }
 
-    // A click on a row of the batch list, away from its buttons.
-    void clickRow(int row)
-    {
-        clickWidgetAt(window->BatchListBox->viewport(), QPointF(260, window->BatchListBox->rowTop(row) + 40));
-        runPendingEvents();
-    }
-    // The presets menu opened from the right pane's preset selector.
-    QMenu* openPresetMenu()
-    {
-        clickWidgetAt(window->CanvasPresetSelectorLeftPage, QPointF(20, 10));
-        for (QMenu* menu : window->findChildren<QMenu*>()) {
-            if (menu->isVisible() && !menu->parentWidget()->inherits("QMenu"))
-                return menu;
-        }
-        return nullptr;
-    }
-    // Chooses an entry of the presets menu as the user does.
-    void pickPreset(const QString& title, const QString& key)
-    {
-        QPointer<QMenu> menu = openPresetMenu();
-        ASSERT_NE(menu, nullptr);
-        QMenu* submenu = submenuOf(menu, title);
-        ASSERT_NE(submenu, nullptr) << title.toStdString();
-        QAction* action = entryWithKey(submenu, key);
-        ASSERT_NE(action, nullptr) << key.toStdString();
-        action->trigger();
-        if (menu)
-            menu->close();
-        runPendingEvents();
-    }
-
     // The choice for new items: preset name, container and source.
     static QString choice()
     {

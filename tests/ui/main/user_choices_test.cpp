@@ -21,6 +21,7 @@
 #include "prefs/working_folders.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
+#include "records/audio_record.h"
 #include "records/filter_record.h"
 #include "support/menu_helpers.h"
 #include "support/test_support.h"
@@ -28,6 +29,8 @@
 #include "ui/filters/window_audio_filters.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/settings/choice_availability.h"
+#include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_audio_settings.h"
 
 #include <QKeyEvent>
@@ -340,6 +343,50 @@ TEST_F(UserChoicesTest, RemovingTheSelectedRowChangesNoOtherItem)
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(changedRecords(before), QStringList{});
     EXPECT_EQ(BatchItems.at(1)->EncodeAudioStreamsObjects.front()->codec, QStringLiteral("AAC"));
+}
+
+// A user preset whose lines write a stored choice otherwise (PCM_S64LE,
+// which MOV does not carry, written as PCM_S32LE) shows the row's mark and
+// its note, picked for a row already in the list as for a new one.
+TEST_F(UserChoicesTest, AUserPresetWrittenOtherwiseShowsItsMarkOnEveryRowItReaches)
+{
+    addByHand({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    QString text = buildPresetText(*BatchItems.at(0));
+    ASSERT_TRUE(text.contains(QStringLiteral("<key>EncodeContainer MOV</key>"))) << text.toStdString();
+    {
+        BatchItem held = *BatchItems.at(0);
+        held.EncodeAudioStreamsObjects = {
+            std::make_shared<AudioObject>(*BatchItems.at(0)->EncodeAudioStreamsObjects.front())};
+        held.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S64LE");
+        text = buildPresetText(held);
+    }
+    QFile file(platform::userDataFolder() + QStringLiteral("/pcm64.prf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    const QString note = QStringLiteral("PCM_S32LE: MOV does not carry PCM_S64LE");
+
+    // Picked for a row in the list.
+    clickRow(1);
+    pickPreset(QStringLiteral("User Presets"), QStringLiteral("pcm64"));
+    const BatchItemPtr existing = BatchItems.at(1);
+    EXPECT_EQ(existing->EncodePresetName, QStringLiteral("pcm64"));
+    EXPECT_EQ(existing->EncodeAudioStreamsObjects.front()->codec, QStringLiteral("PCM_S64LE"));
+    EXPECT_TRUE(rowMendNotes(*existing).contains(note)) << rowMendNotes(*existing).toStdString();
+    // The audio window shows the stored codec with its note.
+    LoadAudioSettings(existing, 0);
+    refreshChoicesNow();
+    EXPECT_EQ(WindowAudioSettings::instance().Convert_AudioCodec->selectedText(), QStringLiteral("PCM_S64LE"));
+    EXPECT_EQ(WindowAudioSettings::instance().Convert_AudioCodec->note(), note);
+    EXPECT_EQ(existing->EncodeAudioStreamsObjects.front()->codec, QStringLiteral("PCM_S64LE"));
+
+    // A new row, added with that row selected.
+    clickRow(1);
+    addByHand({clip(QStringLiteral("c.mp4"))});
+    const BatchItemPtr added = BatchItems.at(2);
+    EXPECT_EQ(added->EncodeAudioStreamsObjects.front()->codec, QStringLiteral("PCM_S64LE"));
+    EXPECT_TRUE(rowMendNotes(*added).contains(note)) << rowMendNotes(*added).toStdString();
 }
 
 } // namespace

@@ -239,75 +239,6 @@ TEST_F(WatchWindowTest, TheProgramEndsWhileTheWindowShowsAndWatches)
 
 // ---------------------------------------------------------------- end to end
 
-class WatchEncodeTest : public WatchWindowTest {
-protected:
-    void SetUp() override
-    {
-        WatchWindowTest::SetUp();
-        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
-            GTEST_SKIP() << "ffmpeg is not installed";
-        }
-        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
-        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-    }
-
-    // A folder with the preset, watched and enabled.
-    QString watchedWith(const QString& name, const QString& preset)
-    {
-        const QString folder = emptyFolder(name);
-        addFolder(folder);
-        const size_t row = controller().WatchFolder.size() - 1;
-        controller().WatchFolder[row]->WatchFolderPreset = preset;
-        controller().saveFolderList();
-        if (!controller().enabled())
-            watch().CheckBoxEnableWatchFolder->setChecked(true);
-        return folder;
-    }
-    // The program ends and starts again: the window and the batch go, and
-    // the next start watches with what the files kept.
-    void restart()
-    {
-        delete WindowWatchFolderNew::existing();
-        WatchFoldersLoaded = false;
-        watchers.clear();
-        BatchItems.clear();
-        RefreshBatchList();
-        watch().CheckBoxEnableWatchFolder->setChecked(true);
-    }
-    // One tick, and the length checks and the import it started run to
-    // their ends (both run on their processes' signals).
-    void settle()
-    {
-        tick();
-        // Until the controller has seen its imports end too: it looks for
-        // that on a short timer of its own, after the import has ended.
-        runEventsUntil(
-            [] {
-                const std::vector<PendingFile>& rows = controller().pendingFiles();
-                return !importIsRunning() && !controller().checkingLength()
-                    && std::none_of(rows.begin(), rows.end(), [](const PendingFile& row) { return row.importing; });
-            },
-            60000);
-    }
-    // Ticks until every listed file has gone to the batch and every item is
-    // encoded.
-    bool runUntilEncoded(int files)
-    {
-        // The imports run one at a time.
-        for (int i = 0; i < 3 + 2 * files; ++i)
-            settle();
-        return runEventsUntil(
-            [&] {
-                if (BatchItems.count() != files)
-                    return false;
-                return std::all_of(BatchItems.begin(), BatchItems.end(),
-                                   [](const BatchItemPtr& item) { return item->IsConverted; });
-            },
-            120000);
-    }
-};
-
 TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
 {
     const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
@@ -338,11 +269,17 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
     EXPECT_GE(sent, 0) << log.toStdString();
     EXPECT_GT(encoded, sent) << log.toStdString();
     EXPECT_EQ(watch().WatchFolderLog->toPlainText(), log);
-    // Done, known by its size and last-write time as well as its name.
+    // Done, known by its size and last-write time as well as its name, with
+    // the output it wrote (its size, time and path) for a later send to
+    // replace.
+    const std::optional<platform::FileStamp> written = platform::readFileStamp(output);
+    ASSERT_TRUE(written);
     EXPECT_EQ(QString::fromUtf8(readAll(watchFilePath(WatchDataFileName))),
               QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")
                   + QString::number(QFileInfo(clip).size()) + QStringLiteral(" t=")
-                  + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded+++\r\r\n"));
+                  + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded o=")
+                  + QString::number(written->size) + u',' + QString::number(written->modified) + u','
+                  + QString::fromLatin1(output.toUtf8().toPercentEncoding()) + QStringLiteral("+++\r\r\n"));
     EXPECT_EQ(readAll(watchFilePath(WatchLogFileName)), log.toUtf8());
 }
 

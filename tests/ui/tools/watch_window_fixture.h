@@ -2,16 +2,25 @@
 
 // The watch-folders window with the main window: its controller on the
 // program's services, except that its timers and its folders' watchers do
-// not run by themselves (the test scans and ticks).
+// not run by themselves (the test scans and ticks); and files encoded end
+// to end through it with the program's ffmpeg.
 
 #include "tools_ui_fixture.h"
 
+#include "media/import_driver.h"
+#include "prefs/ffmpeg_capabilities.h"
+#include "prefs/working_folders.h"
+#include "support/test_support.h"
 #include "tools/watch_folders.h"
+#include "ui/main/settings_list.h"
 #include "ui/tools/window_watch_folder.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace kestrova::test {
 
@@ -25,6 +34,9 @@ protected:
             QDir(watchFilePath(name)).removeRecursively();
             QFile::remove(watchFilePath(name));
         }
+        // A window an earlier test's import made holds the program's own
+        // services.
+        delete WindowWatchFolderNew::existing();
         WatchFoldersLoaded = false;
         WindowWatchFolderNew::setServicesForTesting([this] {
             WatchFolderServices s = WatchFolderServices::program();
@@ -95,6 +107,76 @@ protected:
     }
 
     std::vector<QPointer<platform::PollingDirectoryWatcher>> watchers;
+};
+
+// Files encoded end to end: the program's ffmpeg, outputs in "out".
+class WatchEncodeTest : public WatchWindowTest {
+protected:
+    void SetUp() override
+    {
+        WatchWindowTest::SetUp();
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    }
+
+    // A folder with the preset, watched and enabled.
+    QString watchedWith(const QString& name, const QString& preset)
+    {
+        const QString folder = emptyFolder(name);
+        addFolder(folder);
+        const size_t row = controller().WatchFolder.size() - 1;
+        controller().WatchFolder[row]->WatchFolderPreset = preset;
+        controller().saveFolderList();
+        if (!controller().enabled())
+            watch().CheckBoxEnableWatchFolder->setChecked(true);
+        return folder;
+    }
+    // The program ends and starts again: the window and the batch go, and
+    // the next start watches with what the files kept.
+    void restart()
+    {
+        delete WindowWatchFolderNew::existing();
+        WatchFoldersLoaded = false;
+        watchers.clear();
+        BatchItems.clear();
+        RefreshBatchList();
+        watch().CheckBoxEnableWatchFolder->setChecked(true);
+    }
+    // One tick, and the length checks and the import it started run to
+    // their ends (both run on their processes' signals).
+    void settle()
+    {
+        tick();
+        // Until the controller has seen its imports end too: it looks for
+        // that on a short timer of its own, after the import has ended.
+        runEventsUntil(
+            [] {
+                const std::vector<PendingFile>& rows = controller().pendingFiles();
+                return !importIsRunning() && !controller().checkingLength()
+                    && std::none_of(rows.begin(), rows.end(), [](const PendingFile& row) { return row.importing; });
+            },
+            60000);
+    }
+    // Ticks until every listed file has gone to the batch and every item is
+    // encoded.
+    bool runUntilEncoded(int files)
+    {
+        // The imports run one at a time.
+        for (int i = 0; i < 3 + 2 * files; ++i)
+            settle();
+        return runEventsUntil(
+            [&] {
+                if (BatchItems.count() != files)
+                    return false;
+                return std::all_of(BatchItems.begin(), BatchItems.end(),
+                                   [](const BatchItemPtr& item) { return item->IsConverted; });
+            },
+            120000);
+    }
 };
 
 } // namespace kestrova::test

@@ -1,0 +1,194 @@
+// A watched file is encoded once however it comes and goes: one that leaves
+// the folder and comes back is taken at the next tick, once; a done file
+// that changes replaces its output also across a restart; a name that is
+// no UTF-8 is told once and not taken.
+
+#include "watch_folders_fixture.h"
+
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrova::test {
+namespace {
+
+// The rows' statuses of one file.
+QStringList statusesOf(const WatchFolderController& controller, const QString& path)
+{
+    QStringList found;
+    for (const PendingFile& row : controller.pendingFiles()) {
+        if (row.path == path)
+            found << row.status;
+    }
+    return found;
+}
+
+TEST_F(WatchFoldersTest, AFileThatLeavesAndComesBackIsTakenOnceAtTheTickAfterItIsBack)
+{
+    const QString in = watchedFolder();
+    const QString away = dir.filePath(QStringLiteral("away.mp4"));
+    struct Case {
+        const char* name;
+        int ticksBeforeLeaving; // 1: measured; 3: sent
+        std::optional<WatchedJobEnd> endBeforeLeaving;
+        bool changedAway;
+        int imports; // in all, once it is back
+        const char* said;
+    };
+    const Case cases[] = {
+        {"measured, not yet sent", 1, std::nullopt, false, 1, nullptr},
+        {"sent, its job running", 3, std::nullopt, false, 1, "Back in the Watch Folder as it left: not encoded again"},
+        {"sent and encoded", 3, WatchedJobEnd::Encoded, false, 1,
+         "Back in the Watch Folder as it left: not encoded again"},
+        {"sent, its job failed", 3, WatchedJobEnd::Failed, false, 2, nullptr},
+        {"encoded, changed while away", 3, WatchedJobEnd::Encoded, true, 2, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString clip = in + QStringLiteral("/clip%1.mp4").arg(++n);
+        imports.clear();
+        write(clip, QByteArray(400 + n, 'x'));
+        scanFolders();
+        for (int i = 0; i < c.ticksBeforeLeaving; ++i)
+            tick();
+        if (c.endBeforeLeaving)
+            controller->watchedJobEnded(clip, QStringLiteral("ended\n\n"), *c.endBeforeLeaving);
+        const size_t sentBefore = imports.size();
+        ASSERT_EQ(sentBefore, c.ticksBeforeLeaving >= 3 ? 1u : 0u);
+
+        // Out of the folder for a while: nothing of it goes.
+        ASSERT_TRUE(QFile::rename(clip, away));
+        scanFolders();
+        for (int i = 0; i < 3; ++i)
+            tick();
+        EXPECT_EQ(imports.size(), sentBefore);
+        EXPECT_EQ(statusesOf(*controller, clip).last(), QStringLiteral("Removed"));
+        if (c.changedAway)
+            write(away, QByteArray(900, 'y'));
+
+        // Back: taken at the next tick, as any settled file, or known.
+        ASSERT_TRUE(QFile::rename(away, clip));
+        scanFolders();
+        tick();
+        if (c.imports > int(sentBefore) && !c.changedAway) {
+            EXPECT_EQ(imports.size(), size_t(c.imports)) << "at the first tick it is back";
+        }
+        for (int i = 0; i < 4; ++i)
+            tick();
+        EXPECT_EQ(imports.size(), size_t(c.imports)) << statusesOf(*controller, clip).join(u',').toStdString();
+        if (c.said) {
+            EXPECT_EQ(controller->log().count(clip + u'\n' + QLatin1String(c.said)), 1)
+                << controller->log().toStdString();
+        }
+        EXPECT_EQ(controller->log().count(clip + QStringLiteral("\nSent to Kestrova for encoding")), c.imports);
+        EXPECT_FALSE(controller->log().contains(clip + QStringLiteral("\nChanged after it was sent")))
+            << "a file back is no file changed in place";
+    }
+
+    // The job that went on while its file was away ends on the row the
+    // file has now; once every job has ended, the next start takes none of
+    // the files again, their rows from before they left among them.
+    for (const int open : {1, 2, 4, 5})
+        controller->watchedJobEnded(in + QStringLiteral("/clip%1.mp4").arg(open), QStringLiteral("encoded\n\n"),
+                                    WatchedJobEnd::Encoded);
+    EXPECT_TRUE(watchData().contains(in.toUtf8() + "/clip2.mp4+++402 j=encoded+++")) << watchData().toStdString();
+    imports.clear();
+    WatchFoldersLoaded = false;
+    makeController();
+    controller->open();
+    ASSERT_TRUE(controller->setEnabled(true));
+    scanFolders();
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_TRUE(imports.empty()) << imports.front().files.join(u',').toStdString();
+}
+
+TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartReplacesItsOutputWhileItIsAsItsEncodeLeftIt)
+{
+    const QString in = watchedFolder();
+    QDir().mkpath(dir.filePath(QStringLiteral("out put")));
+    struct Case {
+        const char* name;
+        bool outputChangedSince;
+    } cases[] = {{"the output as its encode left it", false}, {"the output changed since", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString clip = in + QStringLiteral("/clip%1.mp4").arg(++n);
+        // A name the size field cannot hold as it stands.
+        const QString output = dir.filePath(QStringLiteral("out put/clip+%1 +++.mov").arg(n));
+        write(clip, "aaaa");
+        scanFolders();
+        for (int i = 0; i < 3; ++i)
+            tick();
+        ASSERT_EQ(imports.size(), 1u);
+        write(output, "the encode");
+        controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded, {}, output);
+        EXPECT_TRUE(watchData().contains(" j=encoded o=10,")) << watchData().toStdString();
+        EXPECT_FALSE(watchData().contains("clip+")) << "the output's path is encoded";
+
+        // The program ends; the file changes before it starts again.
+        WatchFoldersLoaded = false;
+        makeController();
+        imports.clear();
+        write(clip, "aaaabbbb");
+        if (c.outputChangedSince)
+            write(output, "the user's");
+        controller->open();
+        ASSERT_TRUE(controller->setEnabled(true));
+        for (int i = 0; i < 4; ++i)
+            tick();
+        ASSERT_EQ(imports.size(), 1u);
+        EXPECT_EQ(QFileInfo::exists(output), c.outputChangedSince);
+        const QString replacing =
+            QStringLiteral("Changed after it was sent: sent again, replacing ") + QDir::toNativeSeparators(output);
+        EXPECT_EQ(controller->log().count(replacing), c.outputChangedSince ? 0 : 1) << controller->log().toStdString();
+        // Handed over: the row no longer names the output, so a program
+        // killed during the new job replaces nothing at its next start.
+        EXPECT_FALSE(watchData().contains(" o=")) << watchData().toStdString();
+        imports.clear();
+        controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
+    }
+}
+
+TEST_F(WatchFoldersTest, ANameThatIsNoUtf8IsToldOnceAndTheFileBesideItGoes)
+{
+    const QString in = watchedFolder();
+    // "café y.mp4" in Latin-1, as older cameras and shares write it.
+    const QByteArray latin1 = QFile::encodeName(in) + "/caf\xe9 y.mp4";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    // The test's folder cannot name it either: it goes by its bytes.
+    const auto unlinkLatin1 = qScopeGuard([&] { ::unlink(latin1.constData()); });
+    ASSERT_EQ(::write(fd, "data", 4), 4);
+    ::close(fd);
+    write(in + QStringLiteral("/plain.mp4"), "data");
+    const QString told = QStringLiteral("Not added to Watch Folder: its name is not valid UTF-8");
+
+    scanFolders();
+    ASSERT_EQ(controller->pendingFiles().size(), 1u);
+    EXPECT_EQ(controller->pendingFiles()[0].path, in + QStringLiteral("/plain.mp4"));
+    EXPECT_EQ(controller->log().count(told), 1) << controller->log().toStdString();
+    EXPECT_TRUE(controller->log().contains(QStringLiteral("File: \"") + in + QStringLiteral("/caf\uFFFD y.mp4\"")));
+    for (int i = 0; i < 3; ++i) {
+        scanFolders();
+        tick();
+    }
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].files, QStringList{in + QStringLiteral("/plain.mp4")});
+    EXPECT_EQ(controller->log().count(told), 1);
+
+    // Not told again at the next start.
+    WatchFoldersLoaded = false;
+    makeController();
+    controller->open();
+    ASSERT_TRUE(controller->setEnabled(true));
+    scanFolders();
+    tick();
+    EXPECT_EQ(controller->log().count(told), 1);
+}
+
+} // namespace
+} // namespace kestrova::test
