@@ -9,6 +9,7 @@
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/bitrate_estimate.h"
+#include "rules/picture_size.h"
 #include "rules/rule_controls.h"
 
 namespace kestrova {
@@ -121,7 +122,7 @@ std::optional<QString> followBitratePreset(const BatchItem& item, VideoObject* v
 {
     if (!video || takesOwnBitrateList(shown.codec))
         return std::nullopt;
-    const QString size = shown.sizeRow < 2 ? item.VideoResolution : shown.width + QLatin1Char('x') + shown.height;
+    const QString size = estimatedPictureText(*video, item);
     const QString rate = shown.rateRow < 1 ? item.VideoFPS : shown.rate;
     const QString text = presetBitrateText(shown.presetRow, size, rate, item).value_or(shown.bitrate);
     video->bitrateManual = text;

@@ -620,9 +620,6 @@ void RuleValuesHost::updateVideoBitrate(BatchItem& item)
     const auto video = item.video();
     const RuleControlState& fps = control(ctl::VideoFPS);
     const ShownVideoRate now{.codec = selectedText(ctl::Convert_VideoCodec),
-                             .sizeRow = control(ctl::VideoResolution).selected,
-                             .width = video ? video->resolutionX : QString(),
-                             .height = video ? video->resolutionY : QString(),
                              .rateRow = fps.selected,
                              .rate = fps.text,
                              .presetRow = control(ctl::VideoBitRatePreset).selected,

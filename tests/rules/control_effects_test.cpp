@@ -221,24 +221,28 @@ TEST_F(ControlEffectsTest, TheTypedBitrateFollowsThePreset)
     VideoObject& video = *item->video();
     ShownVideoRate shown;
     shown.codec = QStringLiteral("H264");
-    shown.sizeRow = 1;
     shown.rateRow = 0;
     shown.bitrate = QStringLiteral("900");
     const LoadingSettingsScope loading;
     EXPECT_EQ(followBitratePreset(*item, &video, shown), QStringLiteral("900"));
     EXPECT_EQ(video.bitrateManual, QStringLiteral("900"));
 
-    // An estimate grows with the size picked over the source's.
+    // An estimate grows with the size the record writes over the source's,
+    // a height alone with the source's shape.
     shown.presetRow = 3;
+    video.resolution = QStringLiteral("Original");
     const std::optional<QString> source = followBitratePreset(*item, &video, shown);
     ASSERT_TRUE(source.has_value());
     EXPECT_EQ(video.bitrateManual, *source);
-    shown.sizeRow = 5;
-    shown.width = QStringLiteral("1920");
-    shown.height = QStringLiteral("1080");
+    video.resolution = QStringLiteral("1920x1080 (HD1080)");
+    video.resolutionX = QStringLiteral("1920");
+    video.resolutionY = QStringLiteral("1080");
     const std::optional<QString> bigger = followBitratePreset(*item, &video, shown);
     ASSERT_TRUE(bigger.has_value());
-    EXPECT_GT(bigger->toDouble(), source->toDouble());
+    EXPECT_DOUBLE_EQ(bigger->toDouble(), source->toDouble() * 9);
+    video.resolution = QStringLiteral("1080");
+    video.resolutionX.clear();
+    EXPECT_EQ(followBitratePreset(*item, &video, shown), bigger);
 
     for (const char* own : {"DNxHD", "DVVIDEO"}) {
         SCOPED_TRACE(own);

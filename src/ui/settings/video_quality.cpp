@@ -93,9 +93,6 @@ void WindowVideoSettings::updateVideoBitrateInWindowSettings()
     if (!item)
         return;
     const ShownVideoRate shown{.codec = Convert_VideoCodec->selectedText(),
-                               .sizeRow = VideoResolution->selectedRowIndex(),
-                               .width = VideoResolutionX->text(),
-                               .height = VideoResolutionY->text(),
                                .rateRow = VideoFPS->selectedRowIndex(),
                                .rate = VideoFPS->text(),
                                .presetRow = VideoBitRatePreset->selectedRowIndex(),

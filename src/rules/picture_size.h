@@ -1,0 +1,45 @@
+#pragma once
+
+// The size of the pictures an item's video record writes, read once from
+// its size choice: the line's size option, the bitrate estimate, the
+// window's bitrate, the encoder checks and the row all take it from here.
+
+#include "records/records_fwd.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kestrova {
+
+struct PictureSize {
+    double width = 0;
+    double height = 0;
+
+    bool whole() const { return width > 0 && height > 0; }
+    QString text() const; // "1280x720"
+};
+
+// The source's picture as the output gets it (turned by the source's
+// rotation): "1920X1080" gives 1920 and 1080; a side that is not there 0.
+PictureSize sourcePictureSize(const BatchItem& item);
+
+// The size the video record `video` of `item` writes: "Custom" its typed
+// sides, a size row its width and height fields, with "Do not scale up" the
+// source fitted into that box; a side left empty (a height alone, as the
+// size row "720" gives) follows the source's proportions. "Original", an
+// empty row and a row without sides give the source's size. Both sides
+// even; odd ones raised by one for H.264 and H.265 (the item's first video
+// record). Nullopt where no size is written: "Ignore", or a side that
+// comes to 0.
+std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item);
+
+// The size the bitrate estimate reads ("1280x720"): the written one, else
+// the source's.
+QString estimatedPictureText(const VideoObject& video, const BatchItem& item);
+
+// Whether a size row holds a height alone ("720", "720 (HD)"): no width
+// before an "x".
+bool isHeightOnlySizeRow(const QString& row);
+
+} // namespace kestrova
