@@ -38,6 +38,7 @@
 #include "records/general_record.h"
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,6 +160,10 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     if (w.audio) {
         w.audioCodec = first->codec;
         w.audioChannels = lastValue(audio, {"-ac", "-ac:a:0"});
+        // Without a channel count the sound keeps what the audio filters
+        // leave of it.
+        if (const int filtered = audioFilterChannels(item); w.audioChannels.isEmpty() && filtered > 0)
+            w.audioChannels = intText(filtered);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
     }

@@ -8,6 +8,7 @@
 #include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 #include "rules/bitrate_estimate.h"
 #include "rules/picture_size.h"
 #include "rules/rule_controls.h"
@@ -135,12 +136,21 @@ bool audioRowTaken(const BatchItem* item, const QString& codec, AudioList list, 
     const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
     if (!audioCodecTakesRow(codec, list, row, libopus))
         return false;
-    // Some codecs' bitrates depend on the channels and rate chosen (the
-    // source's for "Original").
-    return list != AudioList::Bitrate
-        || audioCodecTakesBitrateRow(codec, row, picked.channels, picked.sampleRate,
-                                     item ? item->AudioChannels : QString(), item ? item->AudioSampleRate : QString(),
-                                     libopus);
+    if (list != AudioList::Bitrate)
+        return true;
+    // Some codecs' bitrates depend on the channels and rate written: the
+    // channels picked, else what reaches the row (a channel mapping's, the
+    // source's) as the codec codes them; the source's rate for "Original".
+    QString channels = picked.channels;
+    if (item) {
+        AudioObject written;
+        written.codec = codec;
+        written.channels = picked.channels;
+        if (const int count = writtenAudioChannels(written, *item, libopus); count > 0)
+            channels = QString::number(count) + QStringLiteral(" channels");
+    }
+    return audioCodecTakesBitrateRow(codec, row, channels, picked.sampleRate, item ? item->AudioChannels : QString(),
+                                     item ? item->AudioSampleRate : QString(), libopus);
 }
 
 AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow)

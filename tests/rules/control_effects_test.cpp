@@ -325,6 +325,67 @@ TEST_F(ControlEffectsTest, AVorbisBitrateFitsTheChannelsAndRatePicked)
     EXPECT_EQ(host.selectedRow(ctl::Convert_AudioBitrate), 0);
 }
 
+// The bitrates offered are those the encoder writes with the channels and
+// the rate written: a channel mapping's layout stands for "Original", the
+// codec's channels and rate for the source's, the channel row picked for
+// both.
+TEST_F(ControlEffectsTest, ABitrateFitsTheChannelsAndRateTheLineWrites)
+{
+    struct Case {
+        const char* name;
+        const char* codec;
+        const char* channels; // the source's
+        const char* rate;
+        qint64 mapping; // the Channel Mapping's layout row; -1 none
+        const char* pickedChannels;
+        const char* bitrate;
+        bool taken;
+    };
+    const Case cases[] = {
+        // libvorbis: 84 to 1440 for 5.1, 32 to 240 for mono at 48 kHz.
+        {"vorbis stereo", "OGG", "stereo", "48000 Hz", -1, "Original", "64kbit/s", true},
+        {"vorbis mapped to 5.1", "OGG", "stereo", "48000 Hz", 12, "Original", "64kbit/s", false},
+        {"vorbis mapped to 5.1, more", "OGG", "stereo", "48000 Hz", 12, "Original", "96kbit/s", true},
+        {"vorbis mapped to mono", "OGG", "stereo", "48000 Hz", 0, "Original", "448kbit/s", false},
+        {"vorbis mapped, stereo picked", "OGG", "stereo", "48000 Hz", 0, "Stereo", "448kbit/s", true},
+        // libopus: at most 256 a channel.
+        {"opus mapped to mono", "OPUS", "stereo", "48000 Hz", 0, "Original", "320kbit/s", false},
+        {"opus stereo", "OPUS", "stereo", "48000 Hz", -1, "Original", "320kbit/s", true},
+        // AAC: about 4 bits a sample and channel at most.
+        {"aac 8 kHz mono", "AAC", "mono", "8000 Hz", -1, "Original", "64kbit/s", false},
+        {"aac 8 kHz stereo picked", "AAC", "mono", "8000 Hz", -1, "Stereo", "64kbit/s", true},
+        {"aac 16 kHz mono", "AAC", "mono", "16000 Hz", -1, "Original", "64kbit/s", true},
+        {"aac 16 kHz mono, more", "AAC", "mono", "16000 Hz", -1, "Original", "96kbit/s", false},
+        {"aac 48 kHz stereo", "AAC", "stereo", "48000 Hz", -1, "Original", "320kbit/s", true},
+        // Twelve channels are written as 5.1.
+        {"aac twelve channels", "AAC", "12 channels", "48000 Hz", -1, "Original", "320kbit/s", true},
+        // libmp3lame: 64 at most below 16 kHz, 160 below 32 kHz.
+        {"mp3 11 kHz", "MP3", "stereo", "11025 Hz", -1, "Original", "96kbit/s", false},
+        {"mp3 22 kHz", "MP3", "stereo", "22050 Hz", -1, "Original", "160kbit/s", true},
+        {"mp3 22 kHz, more", "MP3", "stereo", "22050 Hz", -1, "Original", "192kbit/s", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchItemPtr item = selectNew();
+        item->AudioChannels = QString::fromLatin1(c.channels);
+        item->AudioSampleRate = QString::fromLatin1(c.rate);
+        item->advanced()->EncodeOption_AudioOpusEncoder = 1;
+        if (c.mapping >= 0) {
+            auto filter = std::make_shared<FilterObject>();
+            filter->filterType = QStringLiteral("Channel Mapping");
+            filter->filterKind = QStringLiteral("Audio");
+            filter->ChannelMappingLayout = c.mapping;
+            item->EncodeFilterObjects.push_back(filter);
+        }
+        const AudioPicks picked{.sampleRate = QStringLiteral("Original"),
+                                .bitrate = QString::fromLatin1(c.bitrate),
+                                .channels = QString::fromLatin1(c.pickedChannels)};
+        EXPECT_EQ(audioRowTaken(item.get(), QLatin1String(c.codec), AudioList::Bitrate, QString::fromLatin1(c.bitrate),
+                                picked),
+                  c.taken);
+    }
+}
+
 // Stream copy is refused while the item has audio filters, and only then;
 // any other codec is stored.
 TEST_F(ControlEffectsTest, StreamCopyOfAudioWaitsForTheAudioFilters)

@@ -8,17 +8,19 @@
 #include "support/test_clip.h"
 
 #include "media/import_driver.h"
+#include "records/filter_record.h"
 #include "ui/presets/preset_apply.h"
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_video_settings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace kestrova::test {
 namespace {
 
-enum class Source { Movie, QuietMovie, SilentMovie, Surround71, TwelveChannels };
+enum class Source { Movie, QuietMovie, SilentMovie, Surround71, TwelveChannels, TwelveUnlaid, PhoneCall };
 
 class RowSummaryTest : public BatchListFixture {
 protected:
@@ -32,7 +34,9 @@ protected:
 
     // A two-second clip: a 160x120 picture at 25 fps with stereo AAC (or
     // with a quiet AAC of 8 kbit/s, as screen recordings have), the same
-    // without sound, or a WAV of 7.1 or of twelve channels.
+    // without sound, a WAV of 7.1 or of twelve channels, twelve channels
+    // without a layout (a field recorder's multitrack WAV), or a call
+    // recorded at 8 kHz mono beside the picture.
     QString makeSource(Source kind)
     {
         QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
@@ -61,13 +65,25 @@ protected:
             lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2,"
                                  "pan=7.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0|c6=c0|c7=c0"));
             break;
-        case Source::TwelveChannels: {
-            path = sources.filePath(QStringLiteral("twelve.wav"));
+        case Source::TwelveChannels:
+        case Source::TwelveUnlaid: {
+            const bool unlaid = kind == Source::TwelveUnlaid;
+            path = sources.filePath(unlaid ? QStringLiteral("multitrack.wav") : QStringLiteral("twelve.wav"));
             for (int i = 0; i < 12; ++i)
                 lavfi(QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=2").arg(300 + 50 * i));
-            args << QStringLiteral("-filter_complex") << QStringLiteral("amerge=inputs=12");
+            // A channel map without a layout leaves the channels unnamed.
+            args << QStringLiteral("-filter_complex")
+                 << (unlaid ? QStringLiteral("amerge=inputs=12,channelmap=map=0|1|2|3|4|5|6|7|8|9|10|11")
+                            : QStringLiteral("amerge=inputs=12"));
             break;
         }
+        case Source::PhoneCall:
+            path = sources.filePath(QStringLiteral("call.mp4"));
+            args << testPictureInput(QStringLiteral("160x120"), 25, 2);
+            lavfi(QStringLiteral("anoisesrc=color=pink:sample_rate=8000:amplitude=0.3:duration=2"));
+            args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-c:a")
+                 << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("24k");
+            break;
         }
         args << QStringLiteral("-y") << path;
         QString log;
@@ -107,6 +123,22 @@ protected:
         ASSERT_TRUE(runUntil([] { return jobsEnded(BatchItems); }, 180000));
     }
 
+    // The sound's rate in kbit/s as its packets hold it; 0 when unknown.
+    static double soundKbps(const QString& path)
+    {
+        QString sizes;
+        runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+                &sizes);
+        double bytes = 0;
+        for (const QString& size : sizes.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            bytes += size.trimmed().toDouble();
+        const double seconds = streamOf(path, "audio").value(QStringLiteral("duration")).toString().toDouble();
+        return seconds > 0 ? bytes * 8 / 1000 / seconds : 0;
+    }
+
     static QJsonObject streamOf(const QString& path, const char* type)
     {
         for (const auto& value : probe(path).value(QStringLiteral("streams")).toArray())
@@ -131,7 +163,21 @@ struct SummaryCase {
     const char* audioCodec;
     int channels;     // of the output's sound
     const char* line; // held by the encode line; null: not looked at
+    // The sound's rate on the row is the file's within 10 %.
+    bool soundRateOfTheFile = false;
 };
+
+// A Channel Mapping filter of the audio filters to the layout row, each
+// position taking one of the first two source channels.
+void mapChannels(BatchItem& i, qint64 layout)
+{
+    auto filter = std::make_shared<FilterObject>();
+    filter->filterType = QStringLiteral("Channel Mapping");
+    filter->filterKind = QStringLiteral("Audio");
+    filter->ChannelMappingLayout = layout;
+    filter->ChannelMappingFR = filter->ChannelMappingMR = filter->ChannelMappingBR = 1;
+    i.EncodeFilterObjects.push_back(filter);
+}
 
 void quantiser(BatchItem& i, const char* codec)
 {
@@ -263,6 +309,72 @@ const SummaryCase kSummaryCases[] = {
      "aac",
      2,
      " -ab 64k"},
+    // A stereo source mapped to 5.1 at the 64 kbit/s offered for stereo:
+    // libvorbis takes 84 at least for 5.1, and is given it.
+    {"OggMappedTo51", Source::Movie, "OGG [.ogg]",
+     [](BatchItem& i) {
+         mapChannels(i, 12);
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("64kbit/s");
+     },
+     nullptr, "5.1 48000Hz 84 kb/s", " 64 kb/s", "84kbit/s", nullptr, "vorbis", 6, " -ab 84k"},
+    // Mapped to mono at 448: libvorbis codes at most 240 for one channel.
+    {"OggMappedToMono", Source::Movie, "OGG [.ogg]",
+     [](BatchItem& i) {
+         mapChannels(i, 0);
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("448kbit/s");
+     },
+     nullptr, "Mono 48000Hz 240 kb/s", " 448 kb/s", "240kbit/s", nullptr, "vorbis", 1, " -ab 240k"},
+    // libopus codes at most 256 kbit/s a channel.
+    {"OpusMappedToMono", Source::Movie, "Matroska Container [.mkv]",
+     [](BatchItem& i) {
+         mapChannels(i, 0);
+         i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("OPUS");
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("512kbit/s");
+         i.advanced()->EncodeOption_AudioOpusEncoder = 1;
+     },
+     "H264", "OPUS Mono 48000Hz 256 kb/s", " 512 kb/s", "256kbit/s", "h264", "opus", 1, " -ab 256k"},
+    // Twelve channels without a layout cannot be mixed: the line takes the
+    // first six, in their order, as 5.1.
+    {"TwelveUnlaidToAac",
+     Source::TwelveUnlaid,
+     "AAC [.m4a]",
+     {},
+     nullptr,
+     "AAC 5.1 48000Hz",
+     "12",
+     nullptr,
+     nullptr,
+     "aac",
+     6,
+     "channelmap=map=0|1|2|3|4|5:channel_layout=5.1"},
+    {"TwelveUnlaidToMp3",
+     Source::TwelveUnlaid,
+     "MP3 [.mp3]",
+     {},
+     nullptr,
+     "MP3 Stereo 48000Hz",
+     "12",
+     nullptr,
+     nullptr,
+     "mp3",
+     2,
+     "channelmap=map=0|1:channel_layout=stereo"},
+    // AAC at 8 kHz mono writes about 37 kbit/s of full-band sound at most,
+    // whatever it is given: the preset's 160 is written as 32, and the row
+    // says so.
+    {"PhoneCallToAac",
+     Source::PhoneCall,
+     "Android Phones [.mp4]",
+     {},
+     "H264",
+     "AAC Mono 8000Hz 32 kb/s",
+     " 160 kb/s",
+     "32kbit/s",
+     "h264",
+     "aac",
+     1,
+     " -ab 32k",
+     true},
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* os)
@@ -327,6 +439,14 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
     if (c.audioCodec) {
         EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.audioCodec));
         EXPECT_EQ(sound.value(QStringLiteral("channels")).toInt(), c.channels);
+    }
+    if (c.soundRateOfTheFile) {
+        static const QRegularExpression kbps(QStringLiteral("(\\d+(?:\\.\\d+)?) kb/s"));
+        const QRegularExpressionMatch shown = kbps.match(audio);
+        ASSERT_TRUE(shown.hasMatch()) << audio.toStdString();
+        const double row = shown.captured(1).toDouble();
+        const double file = soundKbps(output);
+        EXPECT_NEAR(file, row, row * 0.1) << audio.toStdString();
     }
 }
 
