@@ -12,6 +12,7 @@
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/cmdline_host.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/output_naming.h"
@@ -170,6 +171,21 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     return w;
 }
 
+// A DASH job's renditions as the row shows them: "1280x720 1500", the
+// size and the bitrate in kbit/s; those that are no size and bitrate left
+// out (the start refuses them).
+QStringList dashRenditions(const std::vector<DashRepresentation>& rows)
+{
+    QStringList renditions;
+    for (const DashRepresentation& row : rows) {
+        const QString size = dashSize(row.size);
+        const QString bitrate = kbitValue(rateToken(row.bitrate));
+        if (!size.isEmpty() && !bitrate.isEmpty())
+            renditions << size + QLatin1Char(' ') + bitrate;
+    }
+    return renditions;
+}
+
 class Assembler {
 public:
     Assembler(const BatchItemPtr& item, BatchItem& work, const BuildRequest& request)
@@ -251,6 +267,7 @@ public:
         m_plan.crop = {m_item.checkCropDetectSize, m_item.checkSquareType,  m_item.checkMode,
                        m_item.checkCropAutoType,   m_item.checkCropModulus, m_item.checkCropThreshold,
                        m_item.checkCropReset};
+        m_plan.mendNotes = m_build.WrittenOtherwiseNotes;
         m_plan.trimmingStart = m_item.EncodeTrimmingStart;
         m_plan.trimmingLength = m_item.EncodeTrimmingLength;
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
@@ -785,6 +802,7 @@ private:
             + m_metadata + m_customEncode + m_build.DurationPiece + QLatin1String(" -y ") + pathArg(audio);
         m_plan.encodeLine = line;
         m_plan.dashOutputFiles = files;
+        m_plan.written.dashRenditions = dashRenditions(rows);
     }
 
     CommandLineBuild m_build; // the item, the mode and the pieces of this build
@@ -843,16 +861,19 @@ LinePlan codecLinePlan(const BatchItem& item)
     BatchItem work = workingCopyOf(item);
     const MendedChoices mended(work);
     const auto advanced = work.advanced();
-    // The mode the item's start builds in, which chooses the frame rate.
-    CommandLineBuild build(nullptr, work,
-                           advanced && advanced->EncodeOption_CreateDash ? BuildRequest(QLatin1String(ModeDASH))
-                                                                         : BuildRequest());
+    // The mode the item's start builds in, which chooses the frame rate;
+    // a DASH job writes the renditions of the advanced settings' list.
+    const bool dash = advanced && advanced->EncodeOption_CreateDash;
+    CommandLineBuild build(nullptr, work, dash ? BuildRequest(cmdlineHost().dashRepresentations()) : BuildRequest());
     build.VideoCodecPiece = BuildVideoCodecOptions(build);
     const QString audio = BuildAudioCodecOptions(build);
     LinePlan plan;
     plan.written = writtenStreams(work, build.VideoCodecPiece, audio);
+    if (dash)
+        plan.written.dashRenditions = dashRenditions(build.request.DashRepresentations);
     plan.status.video = work.StatusVideoText;
     plan.status.audio = work.StatusAudioText;
+    plan.mendNotes = build.WrittenOtherwiseNotes;
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
     return plan;

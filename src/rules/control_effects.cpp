@@ -80,6 +80,10 @@ FrameRateEffect changeVideoFrameRate(const BatchItem& item, VideoObject* video, 
             effect.targetTypeRow = 1;
         if (rate.contains(QLatin1String("NTSC"), Qt::CaseInsensitive))
             effect.targetTypeRow = 2;
+        if (effect.targetTypeRow && video) {
+            if (const std::optional<PictureSize> size = writtenPictureSize(*video, item))
+                effect.sizeRow = standardSizeRow(*size, *effect.targetTypeRow == 2);
+        }
     }
     if (stores(video))
         video->fps = rate;

@@ -50,10 +50,12 @@ FrameSizeEffect changeVideoResolution(VideoObject* video, const QString& row);
 
 // The frame rate `rate` (a row or a typed rate) was picked for `item`: the
 // video record stores it, and a VOB output's DVD target type follows the
-// rate's standard (row 1 for PAL, row 2 for NTSC). No target type while
-// loading: a load changes no other window.
+// rate's standard (row 1 for PAL, row 2 for NTSC), and so does a size of
+// the other standard (the size row of the standard's, "720x480 (NTSC)"
+// for 720x576). Neither while loading: a load changes no other control.
 struct FrameRateEffect {
     std::optional<qint64> targetTypeRow;
+    QString sizeRow{};
 };
 FrameRateEffect changeVideoFrameRate(const BatchItem& item, VideoObject* video, const QString& rate);
 

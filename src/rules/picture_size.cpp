@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kestrova {
 
@@ -98,6 +99,50 @@ QString estimatedPictureText(const VideoObject& video, const BatchItem& item)
     if (const std::optional<PictureSize> size = writtenPictureSize(video, item))
         return size->text();
     return outputPictureResolution(item);
+}
+
+std::optional<PictureSize> targetPictureSize(const QString& target)
+{
+    struct Target {
+        const char* kind;
+        PictureSize pal;
+        PictureSize ntsc;
+    };
+    static const Target targets[] = {
+        {"-DVD", {720, 576}, {720, 480}},  {"-VCD", {352, 288}, {352, 240}}, {"-SVCD", {480, 576}, {480, 480}},
+        {"-DV50", {720, 576}, {720, 480}}, {"-DV", {720, 576}, {720, 480}},
+    };
+    const QString text = target.trimmed();
+    for (const Target& t : targets) {
+        if (!text.endsWith(QLatin1String(t.kind), Qt::CaseInsensitive))
+            continue;
+        if (text.startsWith(QLatin1String("PAL"), Qt::CaseInsensitive))
+            return t.pal;
+        if (isNtscTarget(text))
+            return t.ntsc;
+    }
+    return std::nullopt;
+}
+
+bool isNtscTarget(const QString& target)
+{
+    return target.trimmed().startsWith(QLatin1String("NTSC"), Qt::CaseInsensitive)
+        || target.trimmed().startsWith(QLatin1String("FILM"), Qt::CaseInsensitive);
+}
+
+QString standardSizeRow(const PictureSize& size, bool ntsc)
+{
+    struct Pair {
+        PictureSize from;
+        const char* row;
+    };
+    static const Pair toNtsc[] = {
+        {{720, 576}, "720x480 (NTSC)"}, {{768, 576}, "720x480 (NTSC)"}, {{352, 288}, "352x240 (QNTSC)"}};
+    static const Pair toPal[] = {{{720, 480}, "720x576 (PAL)"}, {{352, 240}, "352x288 (QPAL)"}};
+    for (const Pair& pair : ntsc ? std::span<const Pair>(toNtsc) : std::span<const Pair>(toPal))
+        if (pair.from.width == size.width && pair.from.height == size.height)
+            return QLatin1String(pair.row);
+    return QString();
 }
 
 bool isHeightOnlySizeRow(const QString& row)

@@ -38,6 +38,19 @@ std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const Ba
 // the source's.
 QString estimatedPictureText(const VideoObject& video, const BatchItem& item);
 
+// The pictures a disc or DV target writes by its standard: "NTSC-DVD"
+// 720x480, "PAL-VCD" 352x288, "PAL-SVCD" 480x576; nullopt for "Disable"
+// or another text.
+std::optional<PictureSize> targetPictureSize(const QString& target);
+// Whether a target is one of the NTSC standard ("NTSC-DVD").
+bool isNtscTarget(const QString& target);
+
+// The size row of the DVD sizes that stands for `size` in the other
+// standard: for NTSC (`ntsc`) "720x480 (NTSC)" for a picture of 720x576 or
+// 768x576, "352x240 (QNTSC)" for 352x288, and the reverse for PAL; empty
+// for a size of neither.
+QString standardSizeRow(const PictureSize& size, bool ntsc);
+
 // Whether a size row holds a height alone ("720", "720 (HD)"): no width
 // before an "x".
 bool isHeightOnlySizeRow(const QString& row);

@@ -527,9 +527,16 @@ void RuleValuesHost::changed(const RuleControl& c)
             return;
         // The DVD standard follows the frame rate (shown as well: the
         // window's handler leaves the other window alone while loading).
-        if (const FrameRateEffect effect = changeVideoFrameRate(*item, video.get(), k.text); effect.targetTypeRow) {
+        const FrameRateEffect effect = changeVideoFrameRate(*item, video.get(), k.text);
+        if (effect.targetTypeRow) {
             shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, *effect.targetTypeRow));
             selectRow(ctl::VideoTargetsType, *effect.targetTypeRow);
+        }
+        if (const qint64 size =
+                effect.sizeRow.isEmpty() ? -1 : rowOf(control(ctl::VideoResolution).rows, effect.sizeRow);
+            size >= 0) {
+            shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoResolution, size));
+            selectRow(ctl::VideoResolution, size);
         }
         updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoCRF) || is(c, ctl::VideoQVideo)) {

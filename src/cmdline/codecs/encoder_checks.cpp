@@ -456,6 +456,27 @@ void checkMjpegPasses(const BatchItem& item, const VideoObject& video, qint64 pa
             qint64(0));
 }
 
+// A disc target of one standard writes its own size, but a size the line
+// gives overrides it: a size of the other standard (PAL's 720x576 beside
+// "NTSC-DVD", as a rate picked after the size leaves it) is written as the
+// standard's own.
+void checkTargetSize(const BatchItem& item, const VideoObject& video)
+{
+    const auto general = item.general();
+    if (!general || !targetPictureSize(general->EncodeOption_TargetType))
+        return;
+    const QString& target = general->EncodeOption_TargetType;
+    const std::optional<PictureSize> size = writtenPictureSize(video, item);
+    const QString row = size ? standardSizeRow(*size, isNtscTarget(target)) : QString();
+    if (row.isEmpty())
+        return;
+    const QString reason =
+        QStringLiteral("%1 is a size of the other standard than the %2 target's").arg(size->text(), target.toUpper());
+    problem({ChoiceRecord::Video, "resolution"}, reason,
+            QStringLiteral("Video Size %1 (video settings): %2. Choose the standard's size.").arg(size->text(), reason),
+            row, row);
+}
+
 void collectVideoChoices(const BatchItem& item)
 {
     checkWebmCopies(item);
@@ -463,6 +484,7 @@ void collectVideoChoices(const BatchItem& item)
     const auto advanced = item.advanced();
     if (!video || !advanced || isPassThru(video->codec))
         return;
+    checkTargetSize(item, *video);
     const AdvancedObject& a = *advanced;
     const QString encoder = videoEncoderName(*video, a);
     if (isOneOf(encoder, {"libx264", "libx264rgb"}))

@@ -13,6 +13,7 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/bitrate_estimate.h"
@@ -159,9 +160,11 @@ public:
         // would choose (after the audio options it would replace them).
         const QString target = requireObject(m_item.general(), "no general record").EncodeOption_TargetType;
         m_build.TargetPiece.clear();
-        if (target.contains(QLatin1Char('-')))
+        if (target.contains(QLatin1Char('-'))) {
             m_build.TargetPiece = QLatin1String(" -target ")
                 + argText(optionform::checked(target.toLower(), optionform::Form::Target, "-target", "Target Type"));
+            noteTargetOverScale(target);
+        }
 
         bool mapped = true;
         if (!copy)
@@ -268,14 +271,38 @@ private:
         return codec;
     }
 
+    // A disc target writes pictures of its own size (or of the size the
+    // line gives), whatever a Scale filter made of them: the row says so.
+    void noteTargetOverScale(const QString& target)
+    {
+        const std::optional<PictureSize> own = targetPictureSize(target);
+        if (!own || isPassThru(m_video.codec))
+            return;
+        const PictureSize written = writtenPictureSize(m_video, m_item).value_or(*own);
+        for (const auto& filter : m_item.EncodeFilterObjects) {
+            if (!filter || !sameText(filter->filterType, QStringLiteral("Scale")))
+                continue;
+            const QString scaled = filter->ScaleWidth > 0 && filter->ScaleHeight > 0
+                ? QLatin1Char(' ') + intText(filter->ScaleWidth) + QLatin1Char('x') + intText(filter->ScaleHeight)
+                : QString();
+            m_build.WrittenOtherwiseNotes << QStringLiteral("Scale%1: the %2 target writes %3 pictures")
+                                                 .arg(scaled, target.toUpper(), written.text());
+            return;
+        }
+    }
+
     void rateControl(bool qualityCodec)
     {
-        if (qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1))
+        // A quantiser the encoder reads gives the rate of any codec (MJPEG,
+        // MPEG-1, Xvid, Theora); the constant quality only the codecs that
+        // take it.
+        const bool quantiser = m_video.QVideo >= 0 && ranges().quantiserScale;
+        if ((qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1)) || quantiser)
             m_build.VideoQualityMode = true;
         if (advanced().EncodeOption_CreateDash)
             return;
         if (m_build.VideoQualityMode)
-            qualityBranch();
+            qualityBranch(qualityCodec);
         else
             bitrateBranch();
     }
@@ -365,11 +392,11 @@ private:
             m_piece += QLatin1String(option) + rate;
     }
 
-    void qualityBranch()
+    void qualityBranch(bool constantQuality)
     {
         const AdvancedObject& a = advanced();
         bool vp8BitrateWritten = false;
-        if (m_video.CRF >= 0) {
+        if (constantQuality && m_video.CRF >= 0) {
             const QString n = intText(heldCrf());
             if (a.EncodeOption_HWEncodingNVEnc) {
                 m_piece += QLatin1String(" -qp ") + n;

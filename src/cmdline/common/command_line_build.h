@@ -21,6 +21,7 @@
 #include "records/records_fwd.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace kestrova {
@@ -69,6 +70,9 @@ struct CommandLineBuild {
     bool VideoQualityMode = false; // this build's video rate is a quality value
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
+    // What the line writes otherwise than a setting asks, for the row's notes
+    // ("Scale 640x360: the NTSC-DVD target writes 720x480 pictures").
+    QStringList WrittenOtherwiseNotes;
 };
 
 } // namespace kestrova

@@ -10,6 +10,8 @@
 #include "media/import_driver.h"
 #include "records/filter_record.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/settings/settings_loaders.h"
+#include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_video_settings.h"
 
@@ -220,6 +222,18 @@ const SummaryCase kSummaryCases[] = {
      "", " Q 4", nullptr, "h264", nullptr, 0, nullptr},
     {"Mpeg2Quantiser", Source::Movie, "MPEG Container [.mpg]", [](BatchItem& i) { quantiser(i, "MPEG2VIDEO"); }, " Q 4",
      "", "368.64", nullptr, "mpeg2video", nullptr, 0, " -q:v 4"},
+    // The encoders that read the quantiser scale but take no constant
+    // quality: the quantiser is written, and the row says "Q".
+    {"MjpegQuantiser", Source::Movie, "AVI Container [.avi]", [](BatchItem& i) { quantiser(i, "MJPEG"); }, " Q 4", "",
+     nullptr, nullptr, "mjpeg", nullptr, 0, " -q:v 4"},
+    {"Mpeg1Quantiser", Source::Movie, "MPEG Container [.mpg]", [](BatchItem& i) { quantiser(i, "MPEG1VIDEO"); }, " Q 4",
+     "", nullptr, nullptr, "mpeg1video", nullptr, 0, " -q:v 4"},
+    {"MsMpeg4Quantiser", Source::Movie, "AVI Container [.avi]", [](BatchItem& i) { quantiser(i, "MSMPEG4"); }, " Q 4",
+     "", nullptr, nullptr, "msmpeg4v3", nullptr, 0, " -q:v 4"},
+    {"XvidQuantiser", Source::Movie, "AVI Container [.avi]", [](BatchItem& i) { quantiser(i, "XVID"); }, " Q 4", "",
+     nullptr, nullptr, "mpeg4", nullptr, 0, " -q:v 4"},
+    {"TheoraQuantiser", Source::Movie, "OGG Container [.ogg]", [](BatchItem& i) { quantiser(i, "THEORA"); }, " Q 4", "",
+     nullptr, nullptr, "theora", nullptr, 0, " -q:v 4"},
     // ProRes codes at the rate of its profile: no bitrate on the row.
     {"ProResProxy",
      Source::Movie,
@@ -454,6 +468,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowSummaryCases, ::testing::ValuesIn(kSummaryCase
                          [](const ::testing::TestParamInfo<SummaryCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A DASH job writes every rendition of the advanced settings' list, each
+// at its size and bitrate: the row gives their count and their largest and
+// smallest sizes, and the files have them.
+TEST_F(RowSummaryTest, ADashRowNamesTheRenditionsTheJobWrites)
+{
+    const BatchItemPtr item = importWith(makeSource(Source::Movie), "MP4 Container [.mp4]");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(LoadAdvancedSettings(item));
+    WindowAdvancedSettings::instance().VideoDashEnable->setValue(true); // the list's four rows
+    ASSERT_TRUE(item->advanced()->EncodeOption_CreateDash);
+    item->advanced()->EncodeOption_DashRemoveFiles = false; // kept beside the manifest, to be probed
+    WindowAdvancedSettings::instance().close();
+    showList();
+    window->resize(1280, 720);
+    QCoreApplication::processEvents();
+    const QString video = summaryLine(95);
+    EXPECT_TRUE(video.endsWith(QStringLiteral("DASH 4 sizes 1280x720 to 160x90"))) << video.toStdString();
+    EXPECT_FALSE(video.contains(QStringLiteral("160x120"))) << video.toStdString();
+
+    startAll();
+    ASSERT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    const QStringList sizes = {"1280x720", "640x360", "320x180", "160x90"};
+    ASSERT_EQ(item->plan.dashOutputFiles.size(), sizes.size() + 1);
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(item->plan.dashOutputFiles.at(i).toStdString());
+        const QJsonObject picture = streamOf(item->plan.dashOutputFiles.at(i), "video");
+        EXPECT_EQ(QStringLiteral("%1x%2")
+                      .arg(picture.value(QStringLiteral("width")).toInt())
+                      .arg(picture.value(QStringLiteral("height")).toInt()),
+                  sizes.at(i));
+    }
+}
 
 // A sound preset on a source without sound would give ffmpeg an output
 // without a stream: Start All refuses it with the reason, nothing runs.
