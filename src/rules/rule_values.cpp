@@ -532,11 +532,19 @@ void RuleValuesHost::changed(const RuleControl& c)
             shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, *effect.targetTypeRow));
             selectRow(ctl::VideoTargetsType, *effect.targetTypeRow);
         }
-        if (const qint64 size =
-                effect.sizeRow.isEmpty() ? -1 : rowOf(control(ctl::VideoResolution).rows, effect.sizeRow);
-            size >= 0) {
-            shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoResolution, size));
-            selectRow(ctl::VideoResolution, size);
+        // The size of the standard: picked in the size list where it holds
+        // the row, stored on the record where it does not (a list the
+        // container's rules have not filled).
+        if (!effect.sizeRow.isEmpty()) {
+            if (const qint64 size = rowOf(control(ctl::VideoResolution).rows, effect.sizeRow); size >= 0) {
+                shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoResolution, size));
+                selectRow(ctl::VideoResolution, size);
+            } else if (video) {
+                const FrameSizeEffect size = changeVideoResolution(video.get(), effect.sizeRow);
+                control(ctl::VideoResolution).text = effect.sizeRow;
+                control(ctl::VideoResolutionX).text = size.width;
+                control(ctl::VideoResolutionY).text = size.height;
+            }
         }
         updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoCRF) || is(c, ctl::VideoQVideo)) {

@@ -127,41 +127,53 @@ TEST_F(ControlEffectsTest, DnxhdAndDvRunTheirRulesAfterASizeOrRate)
     EXPECT_FALSE(codecRulesAfterSize(nullptr).dvFrameRates);
 }
 
-// A frame rate of a VOB output brings its DVD standard as the target type;
-// another output's, and any rate while loading, only the rate or nothing.
+// A frame rate of a VOB output brings its DVD standard as the target type,
+// and a picked size of the other standard the size of its own; another
+// output's, and any rate while loading, only the rate or nothing.
 TEST_F(ControlEffectsTest, AVobRateBringsItsDvdStandard)
 {
     struct Case {
         const char* container;
         const char* rate;
         std::optional<qint64> targetRow;
-        const char* target; // stored by the values host
+        const char* target;  // stored by the values host
+        const char* sizeRow; // the size row the rate brings for 720x576; "" for none
     };
     const Case cases[] = {
-        {"VOB", "25fps PAL", 1, "PAL-DVD"},
-        {"VOB", "29.97fps NTSC", 2, "NTSC-DVD"},
-        {"VOB", "23.97fps ntsc", 2, "NTSC-DVD"},
-        {"VOB", "50fps", std::nullopt, "Disable"},
-        {"MKV", "25fps PAL", std::nullopt, "Disable"},
+        {"VOB", "25fps PAL", 1, "PAL-DVD", ""},
+        {"VOB", "29.97fps NTSC", 2, "NTSC-DVD", "720x480 (NTSC)"},
+        {"VOB", "23.97fps ntsc", 2, "NTSC-DVD", "720x480 (NTSC)"},
+        {"VOB", "50fps", std::nullopt, "Disable", ""},
+        {"MKV", "25fps PAL", std::nullopt, "Disable", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.rate);
         const BatchItemPtr item = selectNew();
         item->EncodeContainer = QString::fromLatin1(c.container);
         item->general()->EncodeOption_TargetType = QStringLiteral("Disable");
+        VideoObject& stored = *item->video();
+        stored.resolution = QStringLiteral("720x576 (PAL)");
+        stored.resolutionX = QStringLiteral("720");
+        stored.resolutionY = QStringLiteral("576");
         const QString rate = QString::fromLatin1(c.rate);
-        VideoObject copy = *item->video();
-        EXPECT_EQ(changeVideoFrameRate(*item, &copy, rate).targetTypeRow, c.targetRow);
+        VideoObject copy = stored;
+        const FrameRateEffect effect = changeVideoFrameRate(*item, &copy, rate);
+        EXPECT_EQ(effect.targetTypeRow, c.targetRow);
+        EXPECT_EQ(effect.sizeRow, QString::fromLatin1(c.sizeRow));
         EXPECT_EQ(copy.fps, rate);
         {
             const LoadingSettingsScope loading;
-            EXPECT_EQ(changeVideoFrameRate(*item, &copy, QStringLiteral("12fps")).targetTypeRow, std::nullopt);
+            const FrameRateEffect loaded = changeVideoFrameRate(*item, &copy, QStringLiteral("12fps"));
+            EXPECT_EQ(loaded.targetTypeRow, std::nullopt);
+            EXPECT_EQ(loaded.sizeRow, QString());
         }
         EXPECT_EQ(copy.fps, rate);
 
         pick(item, ctl::VideoFPS, {QStringLiteral("Original"), rate}, 1);
         EXPECT_EQ(item->video()->fps, rate);
         EXPECT_EQ(item->general()->EncodeOption_TargetType, QString::fromLatin1(c.target));
+        EXPECT_EQ(item->video()->resolution,
+                  *c.sizeRow ? QString::fromLatin1(c.sizeRow) : QStringLiteral("720x576 (PAL)"));
     }
 }
 
