@@ -12,6 +12,7 @@
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/cmdline_host.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/output_naming.h"
@@ -38,6 +39,7 @@
 #include "records/general_record.h"
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,10 +161,29 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     if (w.audio) {
         w.audioCodec = first->codec;
         w.audioChannels = lastValue(audio, {"-ac", "-ac:a:0"});
+        // Without a channel count the sound keeps what the audio filters
+        // leave of it.
+        if (const int filtered = audioFilterChannels(item); w.audioChannels.isEmpty() && filtered > 0)
+            w.audioChannels = intText(filtered);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
     }
     return w;
+}
+
+// A DASH job's renditions as the row shows them: "1280x720 1500", the
+// size and the bitrate in kbit/s; those that are no size and bitrate left
+// out (the start refuses them).
+QStringList dashRenditions(const std::vector<DashRepresentation>& rows)
+{
+    QStringList renditions;
+    for (const DashRepresentation& row : rows) {
+        const QString size = dashSize(row.size);
+        const QString bitrate = kbitValue(rateToken(row.bitrate));
+        if (!size.isEmpty() && !bitrate.isEmpty())
+            renditions << size + QLatin1Char(' ') + bitrate;
+    }
+    return renditions;
 }
 
 class Assembler {
@@ -246,6 +267,7 @@ public:
         m_plan.crop = {m_item.checkCropDetectSize, m_item.checkSquareType,  m_item.checkMode,
                        m_item.checkCropAutoType,   m_item.checkCropModulus, m_item.checkCropThreshold,
                        m_item.checkCropReset};
+        m_plan.mendNotes = m_build.WrittenOtherwiseNotes;
         m_plan.trimmingStart = m_item.EncodeTrimmingStart;
         m_plan.trimmingLength = m_item.EncodeTrimmingLength;
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
@@ -801,6 +823,7 @@ private:
             + m_metadata + m_customEncode + m_build.DurationPiece + QLatin1String(" -y ") + pathArg(audio);
         m_plan.encodeLine = line;
         m_plan.dashOutputFiles = files;
+        m_plan.written.dashRenditions = dashRenditions(rows);
     }
 
     CommandLineBuild m_build; // the item, the mode and the pieces of this build
@@ -859,16 +882,19 @@ LinePlan codecLinePlan(const BatchItem& item)
     BatchItem work = workingCopyOf(item);
     const MendedChoices mended(work);
     const auto advanced = work.advanced();
-    // The mode the item's start builds in, which chooses the frame rate.
-    CommandLineBuild build(nullptr, work,
-                           advanced && advanced->EncodeOption_CreateDash ? BuildRequest(QLatin1String(ModeDASH))
-                                                                         : BuildRequest());
+    // The mode the item's start builds in, which chooses the frame rate;
+    // a DASH job writes the renditions of the advanced settings' list.
+    const bool dash = advanced && advanced->EncodeOption_CreateDash;
+    CommandLineBuild build(nullptr, work, dash ? BuildRequest(cmdlineHost().dashRepresentations()) : BuildRequest());
     build.VideoCodecPiece = BuildVideoCodecOptions(build);
     const QString audio = BuildAudioCodecOptions(build);
     LinePlan plan;
     plan.written = writtenStreams(work, build.VideoCodecPiece, audio);
+    if (dash)
+        plan.written.dashRenditions = dashRenditions(build.request.DashRepresentations);
     plan.status.video = work.StatusVideoText;
     plan.status.audio = work.StatusAudioText;
+    plan.mendNotes = build.WrittenOtherwiseNotes;
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
     return plan;

@@ -1,10 +1,13 @@
 #include "presets/preset_sections.h"
 
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
 #include "presets/preset_row_io.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
+#include "rules/control_effects.h"
+#include "rules/picture_size.h"
 
 #include <algorithm>
 
@@ -88,6 +91,15 @@ bool ReadPresetVideoKeys(QStringView text, BatchItem& item)
             default:
                 throw std::logic_error("video row with a kind of another section");
             }
+        }
+        // A size row of a height alone ("720", as presets from elsewhere
+        // hold one) is no row of the size lists: it is read once as that
+        // height with the width following the source's shape, the custom
+        // size the windows show and the line writes.
+        if (isHeightOnlySizeRow(v.resolution)) {
+            if (!(leadingNumber(v.resolutionY) > 0))
+                v.resolutionY = frameSizeOfRow(v.resolution).height;
+            v.resolution = QStringLiteral("Custom");
         }
     }
     return true;

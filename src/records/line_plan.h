@@ -42,9 +42,10 @@ struct WrittenStreams {
     bool videoLossless = false; // the encoder keeps every picture as it gets it
     bool audio = false;         // an audio stream is written
     QString audioCodec;         // the first audio record's codec as written ("PCM_S32LE"; a stored one mended)
-    QString audioChannels;      // "-ac": "2"; empty when none is written
+    QString audioChannels;      // "-ac": "2", else the count the audio filters leave; empty for neither
     QString audioSampleRate;    // "-ar": "44100"; empty when none is written
     QString audioBitrate;       // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
+    QStringList dashRenditions; // a DASH job's pictures, each "1280x720 1500": size and kbit/s
 };
 
 // The texts the builder wrote of what it made, one per part of the output.
@@ -78,7 +79,9 @@ struct LinePlan {
     bool needsFontconfigPath = false;
     LineStatusTexts status;
     WrittenStreams written;
-    // The notes of the stored choices written as their mends.
+    // The notes of what the lines write otherwise than the settings say:
+    // the stored choices written as their mends, a disc target's size over
+    // a Scale filter's.
     QStringList mendNotes;
 
     bool built() const { return !encodeLine.isEmpty() || !passLines.isEmpty(); }

@@ -122,20 +122,57 @@ bool isVorbis(const QString& codec)
         || codec.compare(QLatin1String("VORBIS"), Qt::CaseInsensitive) == 0;
 }
 
-// The window for the channels and rate; none (false) for another codec or
-// a channel count the table does not hold.
-bool bitrateWindow(const QString& codec, int channels, int rate, int* low, int* high)
+bool isCodec(const QString& codec, const char* name)
 {
-    if (!isVorbis(codec))
+    return codec.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The bitrate window (kbit/s) of the codec's encoder for the channels and
+// sample rate written, measured with ffmpeg 5.1; none (false) for a codec
+// whose bitrates do not depend on them, or a channel count or rate that is
+// not known.
+// - libvorbis refuses to open outside its window.
+// - ffmpeg's AAC encoder codes a full-band sound at about 4.6 bits a sample
+//   and channel at most, whatever it is given (at 8 kHz mono 37 kbit/s
+//   for 160), and never more than 320 kbit/s.
+// - libmp3lame holds MPEG-2.5's rates (8 to 12 kHz) to 64 kbit/s and
+//   MPEG-2's (16 to 24 kHz) to 160.
+// - libopus refuses more than 256 kbit/s a channel; ffmpeg's own Opus
+//   encoder lowers it to 255.
+bool bitrateWindow(const QString& codec, int channels, int rate, bool libopus, int* low, int* high)
+{
+    if (isVorbis(codec)) {
+        for (const VorbisWindow& w : vorbisWindows)
+            if (w.channels == channels) {
+                // The codec's other rates are nearer 32 kHz below 38 kHz.
+                const bool low32 = rate > 0 && rate < 38000;
+                *low = low32 ? w.low32k : w.low;
+                *high = low32 ? w.high32k : w.high;
+                return true;
+            }
         return false;
-    for (const VorbisWindow& w : vorbisWindows)
-        if (w.channels == channels) {
-            // The codec's other rates are nearer 32 kHz below 38 kHz.
-            const bool low32 = rate > 0 && rate < 38000;
-            *low = low32 ? w.low32k : w.low;
-            *high = low32 ? w.high32k : w.high;
-            return true;
-        }
+    }
+    if (isCodec(codec, "AAC")) {
+        if (channels <= 0 || rate <= 0)
+            return false;
+        *low = 1;
+        *high = std::min(320, 4 * rate * channels / 1000);
+        return true;
+    }
+    if (isCodec(codec, "MP3")) {
+        if (rate <= 0)
+            return false;
+        *low = rate < 32000 ? 8 : 32;
+        *high = rate < 16000 ? 64 : rate < 32000 ? 160 : 320;
+        return true;
+    }
+    if (isCodec(codec, "OPUS")) {
+        if (channels <= 0)
+            return false;
+        *low = 1;
+        *high = (libopus ? 256 : 255) * channels;
+        return true;
+    }
     return false;
 }
 
@@ -255,11 +292,11 @@ int audioLayoutChannels(const QString& layout)
     return channelCount(text);
 }
 
-bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate)
+bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate, bool libopus)
 {
     int low = 0;
     int high = 0;
-    return kbps <= 0 || !bitrateWindow(codec, channels, rate, &low, &high) || (kbps >= low && kbps <= high);
+    return kbps <= 0 || !bitrateWindow(codec, channels, rate, libopus, &low, &high) || (kbps >= low && kbps <= high);
 }
 
 bool audioCodecTakesBitrateRow(const QString& codec, const QString& bitrateRow, const QString& channelsRow,
@@ -272,29 +309,30 @@ bool audioCodecTakesBitrateRow(const QString& codec, const QString& bitrateRow, 
     const int channels = audioLayoutChannels(isOriginal(channelsRow) ? sourceChannels : channelsRow);
     const int rate =
         isOriginal(rateRow) ? audioCodecNearestRate(codec, leadingNumber(sourceRate), libopus) : leadingNumber(rateRow);
-    return audioCodecTakesBitrate(codec, kbps, channels, rate);
+    return audioCodecTakesBitrate(codec, kbps, channels, rate, libopus);
 }
 
-int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate)
+int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate, bool libopus)
 {
     int low = 0;
     int high = 0;
-    if (kbps <= 0 || !bitrateWindow(codec, channels, rate, &low, &high))
+    if (kbps <= 0 || !bitrateWindow(codec, channels, rate, libopus, &low, &high))
         return kbps;
     return std::clamp(kbps, low, high);
 }
 
-QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate)
+QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate, bool libopus)
 {
     int low = 0;
     int high = 0;
-    if (!bitrateWindow(codec, channels, rate, &low, &high))
+    if (!bitrateWindow(codec, channels, rate, libopus, &low, &high))
         return QString();
-    return QStringLiteral("%1 to %2 kbit/s with %3 channel%4")
+    return QStringLiteral("%1 to %2 kbit/s with %3 channel%4 at %5 Hz")
         .arg(low)
         .arg(high)
         .arg(channels)
-        .arg(channels == 1 ? QString() : QStringLiteral("s"));
+        .arg(channels == 1 ? QString() : QStringLiteral("s"))
+        .arg(rate);
 }
 
 QString audioCodecLimitText(const QString& codec, AudioList list, bool libopus)

@@ -44,10 +44,11 @@ int audioCodecLeastKbps(const QString& codec, int channels);
 int audioLayoutChannels(const QString& layout);
 
 // Whether the codec takes `kbps` kbit/s for `channels` channels at `rate`
-// Hz. Vorbis's window depends on both (its rows fit the codec, not every
-// channel count); any bitrate fits a codec whose window does not, and a
-// channel count or rate the table does not know.
-bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate);
+// Hz, as its encoder writes them: Vorbis's window depends on both (its
+// rows fit the codec, not every channel count), AAC's and Opus's top on
+// both, MP3's on the rate; any bitrate fits a codec whose window does not
+// depend on them, and a channel count or rate that is not known.
+bool audioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate, bool libopus = false);
 // Whether the codec takes the bitrate row `bitrateRow` with the channels
 // row `channelsRow` and the sample rate row `rateRow` picked; "Original"
 // (or nothing) in either stands for the source's `sourceChannels` layout
@@ -56,10 +57,10 @@ bool audioCodecTakesBitrateRow(const QString& codec, const QString& bitrateRow, 
                                const QString& rateRow, const QString& sourceChannels, const QString& sourceRate,
                                bool libopus = false);
 // The nearest bitrate of that window: `kbps` itself when it fits.
-int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate);
+int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate, bool libopus = false);
 // "160 to 1200 kbit/s with 5 channels"; empty when the window does not
-// depend on the channels.
-QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate);
+// depend on the channels and the rate.
+QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate, bool libopus = false);
 
 // A short text of what the codec takes in the list ("32000, 44100 or 48000
 // Hz", "at most 640 kbit/s", "1 to 6 channels"), for messages.

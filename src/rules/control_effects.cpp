@@ -8,7 +8,9 @@
 #include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 #include "rules/bitrate_estimate.h"
+#include "rules/picture_size.h"
 #include "rules/rule_controls.h"
 
 namespace kestrova {
@@ -78,6 +80,10 @@ FrameRateEffect changeVideoFrameRate(const BatchItem& item, VideoObject* video, 
             effect.targetTypeRow = 1;
         if (rate.contains(QLatin1String("NTSC"), Qt::CaseInsensitive))
             effect.targetTypeRow = 2;
+        if (effect.targetTypeRow && video) {
+            if (const std::optional<PictureSize> size = writtenPictureSize(*video, item))
+                effect.sizeRow = standardSizeRow(*size, *effect.targetTypeRow == 2);
+        }
     }
     if (stores(video))
         video->fps = rate;
@@ -121,7 +127,7 @@ std::optional<QString> followBitratePreset(const BatchItem& item, VideoObject* v
 {
     if (!video || takesOwnBitrateList(shown.codec))
         return std::nullopt;
-    const QString size = shown.sizeRow < 2 ? item.VideoResolution : shown.width + QLatin1Char('x') + shown.height;
+    const QString size = estimatedPictureText(*video, item);
     const QString rate = shown.rateRow < 1 ? item.VideoFPS : shown.rate;
     const QString text = presetBitrateText(shown.presetRow, size, rate, item).value_or(shown.bitrate);
     video->bitrateManual = text;
@@ -134,12 +140,21 @@ bool audioRowTaken(const BatchItem* item, const QString& codec, AudioList list, 
     const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
     if (!audioCodecTakesRow(codec, list, row, libopus))
         return false;
-    // Some codecs' bitrates depend on the channels and rate chosen (the
-    // source's for "Original").
-    return list != AudioList::Bitrate
-        || audioCodecTakesBitrateRow(codec, row, picked.channels, picked.sampleRate,
-                                     item ? item->AudioChannels : QString(), item ? item->AudioSampleRate : QString(),
-                                     libopus);
+    if (list != AudioList::Bitrate)
+        return true;
+    // Some codecs' bitrates depend on the channels and rate written: the
+    // channels picked, else what reaches the row (a channel mapping's, the
+    // source's) as the codec codes them; the source's rate for "Original".
+    QString channels = picked.channels;
+    if (item) {
+        AudioObject written;
+        written.codec = codec;
+        written.channels = picked.channels;
+        if (const int count = writtenAudioChannels(written, *item, libopus); count > 0)
+            channels = QString::number(count) + QStringLiteral(" channels");
+    }
+    return audioCodecTakesBitrateRow(codec, row, channels, picked.sampleRate, item ? item->AudioChannels : QString(),
+                                     item ? item->AudioSampleRate : QString(), libopus);
 }
 
 AudioCodecEffect audioCodecFollowUps(const QString& codec, qint64 channelsRow)

@@ -50,10 +50,12 @@ FrameSizeEffect changeVideoResolution(VideoObject* video, const QString& row);
 
 // The frame rate `rate` (a row or a typed rate) was picked for `item`: the
 // video record stores it, and a VOB output's DVD target type follows the
-// rate's standard (row 1 for PAL, row 2 for NTSC). No target type while
-// loading: a load changes no other window.
+// rate's standard (row 1 for PAL, row 2 for NTSC), and so does a size of
+// the other standard (the size row of the standard's, "720x480 (NTSC)"
+// for 720x576). Neither while loading: a load changes no other control.
 struct FrameRateEffect {
     std::optional<qint64> targetTypeRow;
+    QString sizeRow{};
 };
 FrameRateEffect changeVideoFrameRate(const BatchItem& item, VideoObject* video, const QString& rate);
 
@@ -86,13 +88,12 @@ struct BitratePresetEffect {
 BitratePresetEffect changeBitratePreset(VideoObject* video, qint64 row);
 
 // What the video window shows that the typed bitrate follows: the codec,
-// the size row with the width and height fields, the frame rate row with
-// its text, the bitrate preset row and the typed bitrate.
+// the frame rate row with its text, the bitrate preset row and the typed
+// bitrate. The size is the one the video record writes (its size choice
+// read once, rules/picture_size.h), which the window's size controls have
+// stored.
 struct ShownVideoRate {
     QString codec{};
-    qint64 sizeRow = -1;
-    QString width{};
-    QString height{};
     qint64 rateRow = -1;
     QString rate{};
     qint64 presetRow = 0;
@@ -100,8 +101,9 @@ struct ShownVideoRate {
 };
 
 // After a change of the size, the frame rate or the bitrate preset: the
-// typed bitrate the preset gives for the item (from the size and rate
-// picked, the source's for the rows up to "Original"), or the one typed
+// typed bitrate the preset gives for the item (from the size the record
+// writes and the rate picked, the source's rate for the row "Original"),
+// or the one typed
 // for the manual row, which the video record stores whatever the loading
 // flag (the window opens with it). Null, storing nothing, for the codecs
 // that take their bitrates from lists of their own.

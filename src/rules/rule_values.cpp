@@ -527,9 +527,24 @@ void RuleValuesHost::changed(const RuleControl& c)
             return;
         // The DVD standard follows the frame rate (shown as well: the
         // window's handler leaves the other window alone while loading).
-        if (const FrameRateEffect effect = changeVideoFrameRate(*item, video.get(), k.text); effect.targetTypeRow) {
+        const FrameRateEffect effect = changeVideoFrameRate(*item, video.get(), k.text);
+        if (effect.targetTypeRow) {
             shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoTargetsType, *effect.targetTypeRow));
             selectRow(ctl::VideoTargetsType, *effect.targetTypeRow);
+        }
+        // The size of the standard: picked in the size list where it holds
+        // the row, stored on the record where it does not (a list the
+        // container's rules have not filled).
+        if (!effect.sizeRow.isEmpty()) {
+            if (const qint64 size = rowOf(control(ctl::VideoResolution).rows, effect.sizeRow); size >= 0) {
+                shown(setOf(RuleTraceEntry::Kind::SelectRow, ctl::VideoResolution, size));
+                selectRow(ctl::VideoResolution, size);
+            } else if (video) {
+                const FrameSizeEffect size = changeVideoResolution(video.get(), effect.sizeRow);
+                control(ctl::VideoResolution).text = effect.sizeRow;
+                control(ctl::VideoResolutionX).text = size.width;
+                control(ctl::VideoResolutionY).text = size.height;
+            }
         }
         updateVideoBitrate(*item);
     } else if (is(c, ctl::VideoCRF) || is(c, ctl::VideoQVideo)) {
@@ -620,9 +635,6 @@ void RuleValuesHost::updateVideoBitrate(BatchItem& item)
     const auto video = item.video();
     const RuleControlState& fps = control(ctl::VideoFPS);
     const ShownVideoRate now{.codec = selectedText(ctl::Convert_VideoCodec),
-                             .sizeRow = control(ctl::VideoResolution).selected,
-                             .width = video ? video->resolutionX : QString(),
-                             .height = video ? video->resolutionY : QString(),
                              .rateRow = fps.selected,
                              .rate = fps.text,
                              .presetRow = control(ctl::VideoBitRatePreset).selected,

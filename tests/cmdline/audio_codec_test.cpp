@@ -80,12 +80,13 @@ TEST_F(AudioCodecTest, Pieces)
              i.AudioStreams.replace(QLatin1String(", 69 kb/s"), QString());
          },
          " -c:a dca -ab 320k -strict -2"},
+        // AAC writes at most 44 kbit/s of one channel at 11025 Hz.
         {"a low source rate is raised",
          [](BatchItem& i) {
              audio(i).sampelrate.clear();
              i.AudioSampleRate = QStringLiteral("8000 HZ");
          },
-         " -c:a aac -ab 69k -ar 11025"},
+         " -c:a aac -ab 44k -ar 11025"},
         {"channels, sync on every timestamp, normalisation",
          [](BatchItem& i) {
              audio(i).codec = QStringLiteral("mp3");

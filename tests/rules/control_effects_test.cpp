@@ -127,41 +127,53 @@ TEST_F(ControlEffectsTest, DnxhdAndDvRunTheirRulesAfterASizeOrRate)
     EXPECT_FALSE(codecRulesAfterSize(nullptr).dvFrameRates);
 }
 
-// A frame rate of a VOB output brings its DVD standard as the target type;
-// another output's, and any rate while loading, only the rate or nothing.
+// A frame rate of a VOB output brings its DVD standard as the target type,
+// and a picked size of the other standard the size of its own; another
+// output's, and any rate while loading, only the rate or nothing.
 TEST_F(ControlEffectsTest, AVobRateBringsItsDvdStandard)
 {
     struct Case {
         const char* container;
         const char* rate;
         std::optional<qint64> targetRow;
-        const char* target; // stored by the values host
+        const char* target;  // stored by the values host
+        const char* sizeRow; // the size row the rate brings for 720x576; "" for none
     };
     const Case cases[] = {
-        {"VOB", "25fps PAL", 1, "PAL-DVD"},
-        {"VOB", "29.97fps NTSC", 2, "NTSC-DVD"},
-        {"VOB", "23.97fps ntsc", 2, "NTSC-DVD"},
-        {"VOB", "50fps", std::nullopt, "Disable"},
-        {"MKV", "25fps PAL", std::nullopt, "Disable"},
+        {"VOB", "25fps PAL", 1, "PAL-DVD", ""},
+        {"VOB", "29.97fps NTSC", 2, "NTSC-DVD", "720x480 (NTSC)"},
+        {"VOB", "23.97fps ntsc", 2, "NTSC-DVD", "720x480 (NTSC)"},
+        {"VOB", "50fps", std::nullopt, "Disable", ""},
+        {"MKV", "25fps PAL", std::nullopt, "Disable", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.rate);
         const BatchItemPtr item = selectNew();
         item->EncodeContainer = QString::fromLatin1(c.container);
         item->general()->EncodeOption_TargetType = QStringLiteral("Disable");
+        VideoObject& stored = *item->video();
+        stored.resolution = QStringLiteral("720x576 (PAL)");
+        stored.resolutionX = QStringLiteral("720");
+        stored.resolutionY = QStringLiteral("576");
         const QString rate = QString::fromLatin1(c.rate);
-        VideoObject copy = *item->video();
-        EXPECT_EQ(changeVideoFrameRate(*item, &copy, rate).targetTypeRow, c.targetRow);
+        VideoObject copy = stored;
+        const FrameRateEffect effect = changeVideoFrameRate(*item, &copy, rate);
+        EXPECT_EQ(effect.targetTypeRow, c.targetRow);
+        EXPECT_EQ(effect.sizeRow, QString::fromLatin1(c.sizeRow));
         EXPECT_EQ(copy.fps, rate);
         {
             const LoadingSettingsScope loading;
-            EXPECT_EQ(changeVideoFrameRate(*item, &copy, QStringLiteral("12fps")).targetTypeRow, std::nullopt);
+            const FrameRateEffect loaded = changeVideoFrameRate(*item, &copy, QStringLiteral("12fps"));
+            EXPECT_EQ(loaded.targetTypeRow, std::nullopt);
+            EXPECT_EQ(loaded.sizeRow, QString());
         }
         EXPECT_EQ(copy.fps, rate);
 
         pick(item, ctl::VideoFPS, {QStringLiteral("Original"), rate}, 1);
         EXPECT_EQ(item->video()->fps, rate);
         EXPECT_EQ(item->general()->EncodeOption_TargetType, QString::fromLatin1(c.target));
+        EXPECT_EQ(item->video()->resolution,
+                  *c.sizeRow ? QString::fromLatin1(c.sizeRow) : QStringLiteral("720x576 (PAL)"));
     }
 }
 
@@ -221,24 +233,28 @@ TEST_F(ControlEffectsTest, TheTypedBitrateFollowsThePreset)
     VideoObject& video = *item->video();
     ShownVideoRate shown;
     shown.codec = QStringLiteral("H264");
-    shown.sizeRow = 1;
     shown.rateRow = 0;
     shown.bitrate = QStringLiteral("900");
     const LoadingSettingsScope loading;
     EXPECT_EQ(followBitratePreset(*item, &video, shown), QStringLiteral("900"));
     EXPECT_EQ(video.bitrateManual, QStringLiteral("900"));
 
-    // An estimate grows with the size picked over the source's.
+    // An estimate grows with the size the record writes over the source's,
+    // a height alone with the source's shape.
     shown.presetRow = 3;
+    video.resolution = QStringLiteral("Original");
     const std::optional<QString> source = followBitratePreset(*item, &video, shown);
     ASSERT_TRUE(source.has_value());
     EXPECT_EQ(video.bitrateManual, *source);
-    shown.sizeRow = 5;
-    shown.width = QStringLiteral("1920");
-    shown.height = QStringLiteral("1080");
+    video.resolution = QStringLiteral("1920x1080 (HD1080)");
+    video.resolutionX = QStringLiteral("1920");
+    video.resolutionY = QStringLiteral("1080");
     const std::optional<QString> bigger = followBitratePreset(*item, &video, shown);
     ASSERT_TRUE(bigger.has_value());
-    EXPECT_GT(bigger->toDouble(), source->toDouble());
+    EXPECT_DOUBLE_EQ(bigger->toDouble(), source->toDouble() * 9);
+    video.resolution = QStringLiteral("1080");
+    video.resolutionX.clear();
+    EXPECT_EQ(followBitratePreset(*item, &video, shown), bigger);
 
     for (const char* own : {"DNxHD", "DVVIDEO"}) {
         SCOPED_TRACE(own);
@@ -319,6 +335,67 @@ TEST_F(ControlEffectsTest, AVorbisBitrateFitsTheChannelsAndRatePicked)
     EXPECT_EQ(host.selectedRow(ctl::Convert_AudioBitrate), 2);
     host.selectRow(ctl::Convert_AudioChannels, 1);
     EXPECT_EQ(host.selectedRow(ctl::Convert_AudioBitrate), 0);
+}
+
+// The bitrates offered are those the encoder writes with the channels and
+// the rate written: a channel mapping's layout stands for "Original", the
+// codec's channels and rate for the source's, the channel row picked for
+// both.
+TEST_F(ControlEffectsTest, ABitrateFitsTheChannelsAndRateTheLineWrites)
+{
+    struct Case {
+        const char* name;
+        const char* codec;
+        const char* channels; // the source's
+        const char* rate;
+        qint64 mapping; // the Channel Mapping's layout row; -1 none
+        const char* pickedChannels;
+        const char* bitrate;
+        bool taken;
+    };
+    const Case cases[] = {
+        // libvorbis: 84 to 1440 for 5.1, 32 to 240 for mono at 48 kHz.
+        {"vorbis stereo", "OGG", "stereo", "48000 Hz", -1, "Original", "64kbit/s", true},
+        {"vorbis mapped to 5.1", "OGG", "stereo", "48000 Hz", 12, "Original", "64kbit/s", false},
+        {"vorbis mapped to 5.1, more", "OGG", "stereo", "48000 Hz", 12, "Original", "96kbit/s", true},
+        {"vorbis mapped to mono", "OGG", "stereo", "48000 Hz", 0, "Original", "448kbit/s", false},
+        {"vorbis mapped, stereo picked", "OGG", "stereo", "48000 Hz", 0, "Stereo", "448kbit/s", true},
+        // libopus: at most 256 a channel.
+        {"opus mapped to mono", "OPUS", "stereo", "48000 Hz", 0, "Original", "320kbit/s", false},
+        {"opus stereo", "OPUS", "stereo", "48000 Hz", -1, "Original", "320kbit/s", true},
+        // AAC: about 4 bits a sample and channel at most.
+        {"aac 8 kHz mono", "AAC", "mono", "8000 Hz", -1, "Original", "64kbit/s", false},
+        {"aac 8 kHz stereo picked", "AAC", "mono", "8000 Hz", -1, "Stereo", "64kbit/s", true},
+        {"aac 16 kHz mono", "AAC", "mono", "16000 Hz", -1, "Original", "64kbit/s", true},
+        {"aac 16 kHz mono, more", "AAC", "mono", "16000 Hz", -1, "Original", "96kbit/s", false},
+        {"aac 48 kHz stereo", "AAC", "stereo", "48000 Hz", -1, "Original", "320kbit/s", true},
+        // Twelve channels are written as 5.1.
+        {"aac twelve channels", "AAC", "12 channels", "48000 Hz", -1, "Original", "320kbit/s", true},
+        // libmp3lame: 64 at most below 16 kHz, 160 below 32 kHz.
+        {"mp3 11 kHz", "MP3", "stereo", "11025 Hz", -1, "Original", "96kbit/s", false},
+        {"mp3 22 kHz", "MP3", "stereo", "22050 Hz", -1, "Original", "160kbit/s", true},
+        {"mp3 22 kHz, more", "MP3", "stereo", "22050 Hz", -1, "Original", "192kbit/s", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchItemPtr item = selectNew();
+        item->AudioChannels = QString::fromLatin1(c.channels);
+        item->AudioSampleRate = QString::fromLatin1(c.rate);
+        item->advanced()->EncodeOption_AudioOpusEncoder = 1;
+        if (c.mapping >= 0) {
+            auto filter = std::make_shared<FilterObject>();
+            filter->filterType = QStringLiteral("Channel Mapping");
+            filter->filterKind = QStringLiteral("Audio");
+            filter->ChannelMappingLayout = c.mapping;
+            item->EncodeFilterObjects.push_back(filter);
+        }
+        const AudioPicks picked{.sampleRate = QStringLiteral("Original"),
+                                .bitrate = QString::fromLatin1(c.bitrate),
+                                .channels = QString::fromLatin1(c.pickedChannels)};
+        EXPECT_EQ(audioRowTaken(item.get(), QLatin1String(c.codec), AudioList::Bitrate, QString::fromLatin1(c.bitrate),
+                                picked),
+                  c.taken);
+    }
 }
 
 // Stream copy is refused while the item has audio filters, and only then;

@@ -59,6 +59,9 @@ AudioFilterKindStep audioFilterKindFor(const QString& filterType)
 QString BuildAudioFilterChain(CommandLineBuild& build)
 {
     AudioFilterContext context{build, build.item, QString(), QString()};
+    // A source whose channels have no layout is written with fewer of them
+    // in their order: the channels are taken before any other filter.
+    context.append(build.SourceChannelsFilter);
     // The list is read afresh on every pass.
     for (size_t i = 0; i < context.item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(context.item.EncodeFilterObjects[i], "null filter record");

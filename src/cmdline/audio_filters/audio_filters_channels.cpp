@@ -4,6 +4,7 @@
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
 #include "records/filter_record.h"
+#include "rules/audio_channels.h"
 
 namespace kestrova::audiokinds {
 
@@ -83,48 +84,16 @@ void resample(AudioFilterContext& c, const FilterObject& f)
 
 void channelMap(AudioFilterContext& c, const FilterObject& f)
 {
-    enum Position { FL, FC, FR, ML, MC, MR, BL, BR };
-    struct Layout {
-        const char* name;
-        std::initializer_list<Position> positions;
-    };
-    static const Layout layouts[] = {
-        {":mono", {FC}},
-        {":stereo", {FL, FR}},
-        {":2.1", {FL, FC, FR}},
-        {":3.0", {FL, FC, FR}},
-        {":3.0(back)", {FL, FR, MC}},
-        {":4.0", {FL, FC, FR, MC}},
-        {":quad", {FL, FR, ML, MR}},
-        {":quad(side)", {FL, FR, ML, MR}},
-        {":3.1", {FL, FC, FR, MC}},
-        {":5.0", {FL, FC, FR, ML, MR}},
-        {":5.0(side)", {FL, FC, FR, ML, MR}},
-        {":4.1", {FL, FC, FR, MC, BL}},
-        {":5.1", {FL, FC, FR, ML, MC, MR}},
-        {":5.1(side)", {FL, FC, FR, ML, MC, MR}},
-        {":6.0", {FL, FC, FR, ML, MC, MR}},
-        {":6.0(front)", {FL, FC, FR, ML, MC, MR}},
-        {":6.1", {FL, FC, FR, ML, MC, MR, BL}},
-        {":6.1(front)", {FL, FC, FR, ML, MR, BL, BR}},
-        {":7.0", {FL, FC, FR, ML, MR, BL, BR}},
-        {":7.0(front)", {FL, FC, FR, ML, MR, BL, BR}},
-        {":7.1", {FL, FC, FR, ML, MC, MR, BL, BR}},
-        {":7.1(wide)", {FL, FC, FR, ML, MC, MR, BL, BR}},
-        {":7.1(wide-side)", {FL, FC, FR, ML, MC, MR, BL, BR}},
-        // ffmpeg's "downmix" layout (DL+DR) is one no encoder takes: the
-        // two channels are written as stereo.
-        {":stereo", {FL, FR}},
-    };
-    if (f.ChannelMappingLayout < 0 || f.ChannelMappingLayout >= qint64(std::size(layouts)))
+    const std::span<const ChannelMappingLayout> layouts = channelMappingLayouts();
+    if (f.ChannelMappingLayout < 0 || f.ChannelMappingLayout >= qint64(layouts.size()))
         return;
     const qint64 sources[] = {f.ChannelMappingFL, f.ChannelMappingFC, f.ChannelMappingFR, f.ChannelMappingML,
                               f.ChannelMappingMC, f.ChannelMappingMR, f.ChannelMappingBL, f.ChannelMappingBR};
-    const Layout& layout = layouts[f.ChannelMappingLayout];
+    const ChannelMappingLayout& layout = layouts[size_t(f.ChannelMappingLayout)];
     QStringList map;
-    for (const Position position : layout.positions)
+    for (const int position : layout.positions)
         map << intText(sources[position]);
-    c.append(QLatin1String("channelmap=") + map.join(QLatin1Char('|')) + QLatin1String(layout.name));
+    c.append(QLatin1String("channelmap=") + map.join(QLatin1Char('|')) + QLatin1Char(':') + QLatin1String(layout.name));
 }
 
 } // namespace kestrova::audiokinds

@@ -11,6 +11,7 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 
 #include <cmath>
@@ -299,36 +300,31 @@ private:
                                              intText(c.recordIndex + 1)));
     }
 
-    // libvorbis opens only at bitrates inside a window that its channels and
-    // sample rate set (a row the codec takes may lie outside it for the
-    // chosen channels): such a bitrate is held to the nearest it takes.
-    // The channels the record's sound is written with: its row's, or the
-    // source's as the codec codes them.
-    int writtenChannels(const AudioObject& r) const
-    {
-        if (!sameText(r.channels, QStringLiteral("Original")))
-            return audioLayoutChannels(r.channels);
-        const int count = audioLayoutChannels(m_item.AudioChannels);
-        if (sameText(r.codec, QStringLiteral("AAC")) && count > 6)
-            return 6;
-        return audioCodecNearestChannels(r.codec, count, libopus());
-    }
+    // The channels the record's sound is written with: its row's, or what
+    // reaches the row (the audio filters', else the source's) as the codec
+    // codes them.
+    int writtenChannels(const AudioObject& r) const { return writtenAudioChannels(r, m_item, libopus()); }
 
+    // Some encoders take a bitrate only inside a window that the channels
+    // and the sample rate written set: libvorbis opens only inside it (a row
+    // the codec takes may lie outside it for the channels chosen or a
+    // channel mapping's), AAC, MP3 and Opus write no more than its top
+    // whatever they are given. Such a bitrate is held to the nearest the
+    // encoder writes, which the row shows.
     QString heldToChannelWindow(const AudioRecordContext& c, const QString& bitrate) const
     {
-        if (!c.encoderName.startsWith(QLatin1String("libvorbis")))
+        const QString& encoder = c.encoderName;
+        if (!encoder.startsWith(QLatin1String("libvorbis")) && !encoder.startsWith(QLatin1String("aac"))
+            && !encoder.startsWith(QLatin1String("libmp3lame")) && !encoder.startsWith(QLatin1String("libopus"))
+            && !encoder.startsWith(QLatin1String("opus")))
             return bitrate;
         const AudioObject& r = c.record;
-        const int channels =
-            audioLayoutChannels(sameText(r.channels, QStringLiteral("Original")) ? m_item.AudioChannels : r.channels);
-        const double chosenRate = number(r.sampelrate);
-        const int rate = chosenRate > 0
-            ? int(chosenRate)
-            : audioCodecNearestRate(r.codec, int(number(m_item.AudioSampleRate)), libopus());
+        const int channels = writtenChannels(r);
+        const int rate = writtenAudioRate(r, m_item, libopus());
         const double kbps = number(bitrate);
-        if (kbps <= 0 || kbps > 1.0e6 || audioCodecTakesBitrate(r.codec, int(kbps), channels, rate))
+        if (kbps <= 0 || kbps > 1.0e6 || audioCodecTakesBitrate(r.codec, int(kbps), channels, rate, libopus()))
             return bitrate;
-        return intText(audioCodecNearestBitrate(r.codec, int(kbps), channels, rate));
+        return intText(audioCodecNearestBitrate(r.codec, int(kbps), channels, rate, libopus()));
     }
 
     // The source's rate of the record's stream. A merge writes one rate for
@@ -426,6 +422,9 @@ private:
     {
         const AudioObject& r = c.record;
         checkRow(c, AudioList::Channels, r.channels);
+        // The channels that reach the row: the audio filters', else the
+        // source's.
+        const int count = audioLayoutChannels(channelsBeforeTheRow(m_item));
         if (!sameText(r.channels, QStringLiteral("Original"))) {
             static const std::pair<const char*, const char*> layouts[] = {
                 {"mono", "1"},
@@ -444,16 +443,18 @@ private:
                     value = QLatin1String(v);
             // A layout the table does not know writes no option rather than
             // one without a value.
-            if (!value.isEmpty())
+            if (!value.isEmpty()) {
                 c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + value;
+                takeFirstChannels(audioLayoutChannels(r.channels), count);
+            }
             m_status += QLatin1String("  ") + r.channels;
             return;
         }
         // AAC of more than 5.1 (7, 7.1, twelve channels) is written as 5.1.
-        const int count = audioLayoutChannels(m_item.AudioChannels);
         if (sameText(r.codec, QStringLiteral("AAC")) && count > 6) {
             c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
             m_status += QLatin1String("   5.1");
+            takeFirstChannels(6, count);
             return;
         }
         // The source's channels where the codec codes them, else the most
@@ -463,9 +464,22 @@ private:
         if (coded > 0 && coded != count) {
             c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + intText(coded);
             m_status += QLatin1String("  ") + intText(coded) + QLatin1String(" channels");
+            takeFirstChannels(coded, count);
             return;
         }
-        m_status += QLatin1String("  ") + m_item.AudioChannels;
+        m_status += QLatin1String("  ") + channelsBeforeTheRow(m_item);
+    }
+
+    // ffmpeg cannot mix channels that have no layout (a twelve channel
+    // recording) into fewer: the line takes the first `written` of them in
+    // their order, before the other audio filters (a channel mapping of the
+    // user's picks them itself).
+    void takeFirstChannels(int written, int reaching)
+    {
+        if (written <= 0 || written >= reaching || !m_build.SourceChannelsFilter.isEmpty()
+            || !sourceChannelsWithoutLayout(m_item) || audioFilterChannels(m_item) > 0)
+            return;
+        m_build.SourceChannelsFilter = firstChannelsFilter(written);
     }
 
     void externalInput(const AudioObject& record)

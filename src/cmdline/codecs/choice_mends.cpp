@@ -5,6 +5,7 @@
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "rules/control_effects.h"
 
 #include <QSet>
 
@@ -135,9 +136,16 @@ std::optional<QVariant> choiceFieldValue(const BatchItem& item, const ChoiceFiel
 
 bool setChoiceField(BatchItem& item, const ChoiceField& field, const QVariant& value)
 {
-    return withRecord(item, field, false, [&](const auto& record) {
+    const bool set = withRecord(item, field, false, [&](const auto& record) {
         return setFieldValue(const_cast<std::decay_t<decltype(record)>&>(record), field.name, value);
     });
+    // A size row brings its width and height, as its pick does.
+    if (set && field.is(ChoiceRecord::Video, "resolution") && item.video()) {
+        const FrameSizeEffect size = frameSizeOfRow(value.toString());
+        item.video()->resolutionX = size.width;
+        item.video()->resolutionY = size.height;
+    }
+    return set;
 }
 
 MendedChoices::MendedChoices(BatchItem& item)

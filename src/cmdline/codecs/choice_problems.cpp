@@ -7,6 +7,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_lists.h"
 
@@ -349,6 +350,31 @@ void checkAacRows(const AdvancedObject& a, qint64 record, const QString& codec, 
     }
 }
 
+// A bitrate the codec takes, but not for the channels and the sample rate
+// written (a channel mapping's, an 8 kHz source's): the encoder refuses it
+// or writes less, so the nearest it writes is written.
+void checkBitrateWindow(const BatchItem& item, const AudioObject& record, qint64 index, bool libopus,
+                        std::vector<ChoiceProblem>& problems)
+{
+    const QString& codec = record.codec;
+    const int kbps = leadingNumber(record.bitrate);
+    if (kbps <= 0 || !audioCodecTakesRow(codec, AudioList::Bitrate, record.bitrate, libopus))
+        return;
+    const int channels = writtenAudioChannels(record, item, libopus);
+    const int rate = writtenAudioRate(record, item, libopus);
+    if (audioCodecTakesBitrate(codec, kbps, channels, rate, libopus))
+        return;
+    const int nearest = audioCodecNearestBitrate(codec, kbps, channels, rate, libopus);
+    const QString takes =
+        QStringLiteral("%1 writes %2").arg(codec, audioCodecBitrateWindowText(codec, channels, rate, libopus));
+    addOnce(problems,
+            {ChoiceField{ChoiceRecord::Audio, "bitrate", int(index)}, takes,
+             QStringLiteral("Bitrate \"%1\" (audio settings): %2. Audio stream %3 cannot be encoded so. "
+                            "Choose another row.")
+                 .arg(record.bitrate, takes, intText(index + 1)),
+             QVariant(QString::number(nearest)), QString::number(nearest) + QStringLiteral("kbit/s")});
+}
+
 } // namespace
 
 ChoiceProblem problemOfLabel(const BatchItem& item, const char* label, const QString& refused, const QString& message)
@@ -445,6 +471,7 @@ void collectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem
                 problem.mend = mended;
             problems.push_back(std::move(problem));
         }
+        checkBitrateWindow(item, *record, qint64(i), libopus, problems);
         if (!advanced)
             continue;
         if (sameText(codec, QStringLiteral("AAC")))

@@ -1,6 +1,5 @@
 #include "cmdline/codecs/encoder_checks.h"
 
-#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/choice_problems.h"
 #include "cmdline/codecs/encoder_ranges.h"
@@ -12,6 +11,7 @@
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/bitrate_estimate.h"
+#include "rules/picture_size.h"
 
 #include <QSize>
 
@@ -164,18 +164,11 @@ QString sourcePixelFormat(const BatchItem& item)
     return name;
 }
 
-// The picture the encoder is given: the chosen size, else the source's.
+// The picture the encoder is given: the size written, else the source's.
 QSize outputSize(const BatchItem& item, const VideoObject& video)
 {
-    int width = video.resolutionX.toInt();
-    int height = video.resolutionY.toInt();
-    if (width <= 0 || height <= 0) {
-        const QStringList source =
-            outputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
-        width = source.value(0).toInt();
-        height = source.value(1).toInt();
-    }
-    return {width, height};
+    const PictureSize size = writtenPictureSize(video, item).value_or(sourcePictureSize(item));
+    return {int(size.width), int(size.height)};
 }
 
 // The output's frame rate: the chosen one, else the source's; 0 unknown.
@@ -406,14 +399,9 @@ struct OutputPicture {
 OutputPicture outputPicture(const BatchItem& item, const VideoObject& video)
 {
     OutputPicture p;
-    p.width = video.resolutionX.toInt();
-    p.height = video.resolutionY.toInt();
-    if (p.width <= 0 || p.height <= 0) {
-        const QStringList source =
-            item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
-        p.width = source.value(0).toInt();
-        p.height = source.value(1).section(QLatin1Char(' '), 0, 0).toInt();
-    }
+    const QSize size = outputSize(item, video);
+    p.width = size.width();
+    p.height = size.height();
     const auto leading = [](const QString& text) {
         qsizetype n = 0;
         while (n < text.size() && (text.at(n).isDigit() || text.at(n) == QLatin1Char('.')))
@@ -468,6 +456,27 @@ void checkMjpegPasses(const BatchItem& item, const VideoObject& video, qint64 pa
             qint64(0));
 }
 
+// A disc target of one standard writes its own size, but a size the line
+// gives overrides it: a size of the other standard (PAL's 720x576 beside
+// "NTSC-DVD", as a rate picked after the size leaves it) is written as the
+// standard's own.
+void checkTargetSize(const BatchItem& item, const VideoObject& video)
+{
+    const auto general = item.general();
+    if (!general || !targetPictureSize(general->EncodeOption_TargetType))
+        return;
+    const QString& target = general->EncodeOption_TargetType;
+    const std::optional<PictureSize> size = writtenPictureSize(video, item);
+    const QString row = size ? standardSizeRow(*size, isNtscTarget(target)) : QString();
+    if (row.isEmpty())
+        return;
+    const QString reason =
+        QStringLiteral("%1 is a size of the other standard than the %2 target's").arg(size->text(), target.toUpper());
+    problem({ChoiceRecord::Video, "resolution"}, reason,
+            QStringLiteral("Video Size %1 (video settings): %2. Choose the standard's size.").arg(size->text(), reason),
+            row, row);
+}
+
 void collectVideoChoices(const BatchItem& item)
 {
     checkWebmCopies(item);
@@ -475,6 +484,7 @@ void collectVideoChoices(const BatchItem& item)
     const auto advanced = item.advanced();
     if (!video || !advanced || isPassThru(video->codec))
         return;
+    checkTargetSize(item, *video);
     const AdvancedObject& a = *advanced;
     const QString encoder = videoEncoderName(*video, a);
     if (isOneOf(encoder, {"libx264", "libx264rgb"}))

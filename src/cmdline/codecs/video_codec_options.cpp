@@ -13,9 +13,11 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/bitrate_estimate.h"
+#include "rules/picture_size.h"
 
 #include <QRegularExpression>
 
@@ -40,81 +42,6 @@ bool isOneOf(const QString& text, std::initializer_list<const char*> names)
 bool isAuto(const QString& text)
 {
     return text.isEmpty() || sameText(text, QStringLiteral("auto"));
-}
-
-// Halve, round the half (halves away from zero), double.
-double makeEven(double value)
-{
-    return std::round(value / 2.0) * 2.0;
-}
-
-struct Size {
-    double width = 0;
-    double height = 0;
-};
-
-// The probed source size ("1920X1080"), as the output's pictures have it:
-// turned by the source's rotation (a phone's upright picture is 1080x1920).
-Size sourceSize(const BatchItem& item)
-{
-    const QString resolution = outputPictureResolution(item);
-    const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-    if (x < 0)
-        return {number(resolution), 0};
-    return {std::trunc(number(resolution.left(x))), std::trunc(number(resolution.mid(x + 1)))};
-}
-
-// Width and height of a "Custom" size: a missing side follows the source's
-// proportions; both made even.
-Size customSize(const VideoObject& video, const BatchItem& item)
-{
-    const double x = number(video.resolutionX);
-    const double y = number(video.resolutionY);
-    const Size source = sourceSize(item);
-    Size out;
-    if (x == 0 && y != 0) {
-        out.height = makeEven(y);
-        out.width = source.height > 0 ? makeEven(out.height * source.width / source.height) : 0;
-    } else if (x == 0 || y != 0) {
-        out.width = makeEven(x);
-        out.height = makeEven(y);
-    } else {
-        out.width = makeEven(x);
-        out.height = source.width > 0 ? makeEven(out.width * source.height / source.width) : 0;
-    }
-    return out;
-}
-
-// The size a record writes: the custom size, the source's when it sets
-// none, else its box; with "Do not scale up" the source's picture fitted
-// inside the box (never larger than the source, its aspect kept, even
-// sides). Nothing for "Ignore".
-std::optional<Size> plannedSize(const VideoObject& video, const BatchItem& item)
-{
-    if (sameText(video.resolution, QStringLiteral("Ignore")))
-        return std::nullopt;
-    if (sameText(video.resolution, QStringLiteral("Custom")))
-        return customSize(video, item);
-    const double x = number(video.resolutionX);
-    if (x <= 0)
-        return sourceSize(item);
-    Size size{makeEven(x), makeEven(number(video.resolutionY))};
-    if (video.DoNotScaleUpResolution) {
-        const Size source = sourceSize(item);
-        if (source.width > 0 && source.height > 0 && size.width > 0 && size.height > 0) {
-            const double scale = std::min({1.0, size.width / source.width, size.height / source.height});
-            size = {makeEven(std::floor(source.width * scale)), makeEven(std::floor(source.height * scale))};
-        }
-    }
-    return size;
-}
-
-QString resolutionTextForEstimate(const VideoObject& video, const BatchItem& item)
-{
-    if (!sameText(video.resolution, QStringLiteral("Original"))
-        && !sameText(video.resolution, QStringLiteral("Ignore")))
-        return video.resolutionX + QLatin1Char('x') + video.resolutionY;
-    return outputPictureResolution(item);
 }
 
 QString fpsTextForEstimate(const VideoObject& video, const BatchItem& item)
@@ -180,8 +107,8 @@ double sourceDisplayAspect(const BatchItem& item)
     const double dar = ratioValue(GetDARFromStreamInfo(outputPictureSarDar(item)));
     if (dar > 0)
         return dar;
-    const Size source = sourceSize(item);
-    return source.width > 0 && source.height > 0 ? source.width / source.height : 0;
+    const PictureSize source = sourcePictureSize(item);
+    return source.whole() ? source.width / source.height : 0;
 }
 
 // DV holds a 4:3 or a 16:9 picture in one frame size. A wide source (nearer
@@ -233,9 +160,11 @@ public:
         // would choose (after the audio options it would replace them).
         const QString target = requireObject(m_item.general(), "no general record").EncodeOption_TargetType;
         m_build.TargetPiece.clear();
-        if (target.contains(QLatin1Char('-')))
+        if (target.contains(QLatin1Char('-'))) {
             m_build.TargetPiece = QLatin1String(" -target ")
                 + argText(optionform::checked(target.toLower(), optionform::Form::Target, "-target", "Target Type"));
+            noteTargetOverScale(target);
+        }
 
         bool mapped = true;
         if (!copy)
@@ -342,14 +271,38 @@ private:
         return codec;
     }
 
+    // A disc target writes pictures of its own size (or of the size the
+    // line gives), whatever a Scale filter made of them: the row says so.
+    void noteTargetOverScale(const QString& target)
+    {
+        const std::optional<PictureSize> own = targetPictureSize(target);
+        if (!own || isPassThru(m_video.codec))
+            return;
+        const PictureSize written = writtenPictureSize(m_video, m_item).value_or(*own);
+        for (const auto& filter : m_item.EncodeFilterObjects) {
+            if (!filter || !sameText(filter->filterType, QStringLiteral("Scale")))
+                continue;
+            const QString scaled = filter->ScaleWidth > 0 && filter->ScaleHeight > 0
+                ? QLatin1Char(' ') + intText(filter->ScaleWidth) + QLatin1Char('x') + intText(filter->ScaleHeight)
+                : QString();
+            m_build.WrittenOtherwiseNotes << QStringLiteral("Scale%1: the %2 target writes %3 pictures")
+                                                 .arg(scaled, target.toUpper(), written.text());
+            return;
+        }
+    }
+
     void rateControl(bool qualityCodec)
     {
-        if (qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1))
+        // A quantiser the encoder reads gives the rate of any codec (MJPEG,
+        // MPEG-1, Xvid, Theora); the constant quality only the codecs that
+        // take it.
+        const bool quantiser = m_video.QVideo >= 0 && ranges().quantiserScale;
+        if ((qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1)) || quantiser)
             m_build.VideoQualityMode = true;
         if (advanced().EncodeOption_CreateDash)
             return;
         if (m_build.VideoQualityMode)
-            qualityBranch();
+            qualityBranch(qualityCodec);
         else
             bitrateBranch();
     }
@@ -358,7 +311,7 @@ private:
     {
         QString bitrate = kbitText(m_video.bitrateManual);
         if (m_video.bitratePreset >= 2) {
-            bitrate = numText(EstimateVideoBitrate(resolutionTextForEstimate(m_video, m_item),
+            bitrate = numText(EstimateVideoBitrate(estimatedPictureText(m_video, m_item),
                                                    fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
         }
         if (m_video.bitratePreset == 1) {
@@ -439,11 +392,11 @@ private:
             m_piece += QLatin1String(option) + rate;
     }
 
-    void qualityBranch()
+    void qualityBranch(bool constantQuality)
     {
         const AdvancedObject& a = advanced();
         bool vp8BitrateWritten = false;
-        if (m_video.CRF >= 0) {
+        if (constantQuality && m_video.CRF >= 0) {
             const QString n = intText(heldCrf());
             if (a.EncodeOption_HWEncodingNVEnc) {
                 m_piece += QLatin1String(" -qp ") + n;
@@ -513,7 +466,7 @@ private:
             return false;
         QString bitrate = kbitText(m_video.bitrateManual);
         if (m_video.bitratePreset >= 2)
-            bitrate = numText(EstimateVideoBitrate(resolutionTextForEstimate(m_video, m_item),
+            bitrate = numText(EstimateVideoBitrate(estimatedPictureText(m_video, m_item),
                                                    fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
         if (bitrate.isEmpty() || !(number(bitrate) > 0))
             return false;
@@ -646,23 +599,17 @@ private:
 
     void outputSize()
     {
-        if (advanced().EncodeOption_CreateDash || sameText(m_video.resolution, QStringLiteral("Ignore")))
+        if (advanced().EncodeOption_CreateDash)
             return;
-        Size size = plannedSize(m_video, m_item).value_or(Size{});
-        if (isOneOf(m_first.codec, {"H264", "H265"})) {
-            if (qint64(std::trunc(size.width)) % 2 != 0)
-                size.width = std::trunc(size.width) + 1;
-            if (qint64(std::trunc(size.height)) % 2 != 0)
-                size.height = std::trunc(size.height) + 1;
-        }
-        if (!(size.width > 0) || !(size.height > 0))
+        const std::optional<PictureSize> size = writtenPictureSize(m_video, m_item);
+        if (!size)
             return;
-        const QString text = numText(size.width) + QLatin1Char('x') + numText(size.height);
+        const QString text = size->text();
         m_piece += QLatin1String(" -s ") + text;
         m_build.VideoSizePart = QLatin1String(" -s ") + text;
         m_item.StatusVideoText += QLatin1String("  ") + text;
         if (const auto dv = dvFrame(m_first, m_item); dv && dv->padded)
-            m_build.PictureFitFilter = fitIntoFrameFilter(qint64(size.width), qint64(size.height), dv->ratio);
+            m_build.PictureFitFilter = fitIntoFrameFilter(qint64(size->width), qint64(size->height), dv->ratio);
     }
 
     // The ratio "Auto" writes: the size the first record gives the picture,
@@ -674,11 +621,11 @@ private:
             if (isRatio(dar))
                 return dar;
         }
-        const Size source = sourceSize(m_item);
+        const PictureSize source = sourcePictureSize(m_item);
         if (m_first.resolutionX.isEmpty())
             return sizeRatio(source.width, source.height);
         // The size the record writes, "Do not scale up" included.
-        const Size size = plannedSize(m_first, m_item).value_or(Size{});
+        const PictureSize size = writtenPictureSize(m_first, m_item).value_or(PictureSize{});
         const QString ratio = sizeRatio(size.width, size.height);
         return ratio.isEmpty() ? sizeRatio(source.width, source.height) : ratio;
     }
@@ -699,7 +646,7 @@ private:
         } else if (choice == 1) {
             ratio = GetDARFromStreamInfo(outputPictureSarDar(m_item));
             if (!isRatio(ratio)) {
-                const Size source = sourceSize(m_item);
+                const PictureSize source = sourcePictureSize(m_item);
                 ratio = sizeRatio(source.width, source.height);
             }
             keepText = true;
@@ -789,12 +736,12 @@ qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 
 QString plannedVideoSizeText(const BatchItem& item)
 {
     const auto video = item.video();
-    if (!video || (!sameText(video->resolution, QStringLiteral("Custom")) && !(number(video->resolutionX) > 0)))
+    if (!video
+        || (!sameText(video->resolution, QStringLiteral("Custom")) && !(number(video->resolutionX) > 0)
+            && !(number(video->resolutionY) > 0)))
         return QString();
-    const std::optional<Size> size = plannedSize(*video, item);
-    if (!size || !(size->width > 0) || !(size->height > 0))
-        return QString();
-    return numText(size->width) + QLatin1Char('x') + numText(size->height);
+    const std::optional<PictureSize> size = writtenPictureSize(*video, item);
+    return size ? size->text() : QString();
 }
 
 QString fitIntoFrameFilter(qint64 width, qint64 height, double ratio)

@@ -14,12 +14,14 @@
 // Every text piece is empty or holds whole options, each preceded by one
 // blank, so that pieces join by plain concatenation. Three exceptions:
 // HardburnSubtitleFilter and PictureFitFilter hold elements of a video
-// filter chain, and FramePackSecondInput holds a bare file path.
+// filter chain, SourceChannelsFilter one of the audio chain, and
+// FramePackSecondInput holds a bare file path.
 
 #include "cmdline/common/build_request.h"
 #include "records/records_fwd.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace kestrova {
@@ -64,9 +66,13 @@ struct CommandLineBuild {
     QString AspectOverridePiece;   // the aspect the video filters ask for
     QString VideoSourceRatePart;   // " -r R" when the video piece writes the source's own rate
     QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
+    QString SourceChannelsFilter;  // the audio chain element that takes a source's first channels, first
     bool VideoQualityMode = false; // this build's video rate is a quality value
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
+    // What the line writes otherwise than a setting asks, for the row's notes
+    // ("Scale 640x360: the NTSC-DVD target writes 720x480 pictures").
+    QStringList WrittenOtherwiseNotes;
 };
 
 } // namespace kestrova

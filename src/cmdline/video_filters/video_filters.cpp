@@ -11,6 +11,7 @@
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
+#include "rules/picture_size.h"
 
 namespace kestrova {
 
@@ -71,11 +72,13 @@ QString VideoFilterContext::label(const char* name) const
 
 void VideoFilterContext::outputRescale(bool keepAspect)
 {
+    // The size the record writes, where it chooses one.
     const auto video = item.video();
-    if (video && number(video->resolutionX) != 0) {
-        appendRaw(QLatin1String(",scale=") + numText(number(video->resolutionX)) + QLatin1Char(':')
-                  + numText(number(video->resolutionY)));
-        return;
+    if (video && (number(video->resolutionX) != 0 || number(video->resolutionY) != 0)) {
+        if (const std::optional<PictureSize> size = writtenPictureSize(*video, item)) {
+            appendRaw(QLatin1String(",scale=") + numText(size->width) + QLatin1Char(':') + numText(size->height));
+            return;
+        }
     }
     if (keepAspect)
         return;

@@ -1285,6 +1285,25 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         return v.codec;
     const WrittenStreams written = plan ? plan->written : WrittenStreams{};
     QString text = (plan && !written.videoCodec.isEmpty() ? written.videoCodec : v.codec) + QStringLiteral(" ");
+    if (!written.dashRenditions.isEmpty()) {
+        // A DASH job writes each rendition of its list at its own size and
+        // bitrate, at the rate chosen: one is named with its bitrate, more
+        // by their count and their largest and smallest sizes (the line
+        // has no room for each).
+        const QStringList& renditions = written.dashRenditions;
+        QString fps = withoutFirstBlank(isOriginal(v.fps) ? item.VideoFPS : v.fps);
+        if (writtenOtherwise(fps, written.videoRate))
+            fps = withWrittenNumber(fps, written.videoRate, QStringLiteral("fps"));
+        text += fps + QStringLiteral(" DASH ");
+        if (renditions.size() == 1)
+            return text + renditions.first().section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                + bitRateText(renditions.first().section(QLatin1Char(' '), 1, 1));
+        return text
+            + QStringLiteral("%1 sizes %2 to %3")
+                  .arg(renditions.size())
+                  .arg(renditions.first().section(QLatin1Char(' '), 0, 0),
+                       renditions.last().section(QLatin1Char(' '), 0, 0));
+    }
     if (!written.videoSize.isEmpty()) {
         text += written.videoSize;
     } else {

@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/flag_scope.h"
+#include "cmdline/codecs/encoder_ranges.h"
 #include "controls/canvas.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
@@ -90,6 +91,25 @@ bool WindowAdvancedSettings::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return SingleWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- intra DC precision
+
+void WindowAdvancedSettings::Convert_AdvancedIntraDCprecision_Change()
+{
+    // A precision the encoder does not code (MPEG-2's 4 to 7) shows, and
+    // stores, as the one written; a load shows it so and stores nothing.
+    HudSliderBase* slider = Convert_AdvancedIntraDCprecision;
+    const BatchItemPtr item = targetItem();
+    const qint64 value = slider->value();
+    if (item && item->video() && item->advanced() && value >= 1) {
+        const qint64 written = writtenIntraDcPrecision(videoEncoderName(*item->video(), *item->advanced()), value);
+        if (written != value && written >= slider->Minimum() && written <= slider->Maximum()) {
+            slider->setValue(written);
+            return;
+        }
+    }
+    store(slider);
 }
 
 // ---------------------------------------------------------------- GOP and time codes

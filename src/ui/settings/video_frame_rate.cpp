@@ -29,6 +29,13 @@ void WindowVideoSettings::VideoFPS_Change()
     const FrameRateEffect effect = changeVideoFrameRate(*item, video().get(), VideoFPS->text());
     if (effect.targetTypeRow)
         WindowSettings::instance().setTargetTypeOf(item, int(*effect.targetTypeRow));
+    // The size follows the standard too (its handler stores it).
+    for (int row = 0; !effect.sizeRow.isEmpty() && row < VideoResolution->rowCount(); ++row) {
+        if (VideoResolution->rowText(row).compare(effect.sizeRow, Qt::CaseInsensitive) == 0) {
+            VideoResolution->setSelectedRowIndex(row);
+            break;
+        }
+    }
     updateVideoBitrateInWindowSettings();
 }
 

@@ -55,11 +55,14 @@ void WindowVideoSettings::showRateControlFor(bool codecTakesQuality, bool encode
     const auto record = video();
     if (!record || record->codec.compare(QLatin1String("PassThru"), Qt::CaseInsensitive) == 0)
         return;
+    // The quantiser wherever the encoder reads one (MJPEG, MPEG-1, Xvid,
+    // Theora too), not where it codes at its own (x264, x265, libvpx).
     VideoCRF->setEnabled(codecTakesQuality);
-    VideoQVideo->setEnabled(codecTakesQuality && encoderTakesScale);
+    VideoQVideo->setEnabled(encoderTakesScale);
     LabelCRF->setEnabled(codecTakesQuality);
-    VideoQualityLabel->setEnabled(codecTakesQuality && encoderTakesScale);
-    const bool quality = codecTakesQuality && (VideoCRF->value() != -1 || VideoQVideo->value() != -1);
+    VideoQualityLabel->setEnabled(encoderTakesScale);
+    const bool quality = (codecTakesQuality && (VideoCRF->value() != -1 || VideoQVideo->value() != -1))
+        || (encoderTakesScale && VideoQVideo->value() != -1);
     VideoBitRatePreset->setEnabled(!quality);
     VideoBitrateManual->setEnabled(!quality && VideoBitRatePreset->selectedRowIndex() == 0);
     setLabelColor(BitratePresetLabel, quality ? kDimmedLabel : kPlainLabel);
@@ -93,9 +96,6 @@ void WindowVideoSettings::updateVideoBitrateInWindowSettings()
     if (!item)
         return;
     const ShownVideoRate shown{.codec = Convert_VideoCodec->selectedText(),
-                               .sizeRow = VideoResolution->selectedRowIndex(),
-                               .width = VideoResolutionX->text(),
-                               .height = VideoResolutionY->text(),
                                .rateRow = VideoFPS->selectedRowIndex(),
                                .rate = VideoFPS->text(),
                                .presetRow = VideoBitRatePreset->selectedRowIndex(),

@@ -106,6 +106,8 @@ public:
     // Page navigation
     void AdvancedPageSelector_Change();
     void LeftCanvasButton_MouseUp(int number);
+    // The intra DC precision
+    void Convert_AdvancedIntraDCprecision_Change();
     // GOP and time codes
     void Convert_AdvancedGOPAutoSet_Action();
     void VideoTimecodeType_Change();

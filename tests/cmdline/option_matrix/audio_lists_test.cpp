@@ -12,6 +12,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/audio_record.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_lists.h"
 
@@ -206,6 +207,80 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
 
 INSTANTIATE_TEST_SUITE_P(Rows, AudioLists, ::testing::ValuesIn(listRows()),
                          [](const ::testing::TestParamInfo<ListRow>& info) { return info.param.name; });
+
+} // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+// A source of twelve channels without a layout (a field recorder's
+// multitrack WAV): every channel row each codec is offered runs, the line
+// taking the first channels in order where it writes fewer, and the file
+// holds the channels the line writes.
+class UnlaidChannels : public QuietBuild<::testing::TestWithParam<const CodecPlace*>> {};
+
+TEST_P(UnlaidChannels, EveryChannelRowRuns)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const CodecPlace& place = *GetParam();
+    if (!ffmpegHasEncoder(place.encoder)) {
+        GTEST_SKIP() << "this ffmpeg has no " << place.encoder << " encoder";
+    }
+    QStringList make{"-v", "error"};
+    for (int i = 0; i < 12; ++i)
+        make << "-f"
+             << "lavfi"
+             << "-i" << QStringLiteral("sine=frequency=%1:duration=0.5").arg(300 + 40 * i);
+    const QString source = m_dir.filePath(QStringLiteral("multitrack.wav"));
+    make << "-filter_complex"
+         << "amerge=inputs=12,channelmap=map=0|1|2|3|4|5|6|7|8|9|10|11" << source;
+    ASSERT_EQ(runTool(ffmpegPath(), make), 0);
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+    for (const auto& value : rows::Channels) {
+        const QString row = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        if (!audioCodecTakesRow(QLatin1String(place.codec), AudioList::Channels, row, true))
+            continue; // not offered
+        SCOPED_TRACE(row.toStdString());
+        BatchItemPtr item = makeItem(source, folder);
+        item->EncodeVideoStreamsObjects.clear();
+        item->VideoStreams.clear();
+        item->AudioStreams =
+            QStringLiteral("Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, 12 channels, s16, "
+                           "9216 kb/s\r\n");
+        item->AudioChannels = QStringLiteral("12 CHANNELS");
+        item->AudioSampleRate = QStringLiteral("48000 HZ");
+        item->AudioBitrate = QStringLiteral("9216");
+        item->EncodeContainer = QLatin1String(place.container);
+        item->EncodeFileExtension = QLatin1String(place.extension);
+        AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
+        audio.codec = QLatin1String(place.codec);
+        audio.bitrate = QStringLiteral("Original");
+        audio.sampelrate = QStringLiteral("Original");
+        audio.channels = row;
+        BatchItems.clear();
+        BatchItems.append(item);
+        ASSERT_NO_THROW(BuildFFmpegCommandLine(item));
+        const QString& line = item->plan.encodeLine;
+        QString log;
+        ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
+        const QJsonArray streams = streamsOf(item->outputFile->path());
+        ASSERT_EQ(streams.size(), 1) << line.toStdString();
+        const int written = writtenAudioChannels(audio, *item, true);
+        EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("channels")).toInt(), written) << line.toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral("channelmap=")), written < 12) << line.toStdString();
+    }
+}
+
+const CodecPlace* const unlaidPlaces[] = {&places[0], &places[1], &places[5], &places[6],
+                                          &places[7], &places[8], &places[10]};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, UnlaidChannels, ::testing::ValuesIn(unlaidPlaces),
+                         [](const ::testing::TestParamInfo<const CodecPlace*>& info) {
+                             return nameOf(QLatin1String(info.param->codec));
+                         });
 
 } // namespace
 } // namespace kestrova::test

@@ -8,17 +8,21 @@
 #include "support/test_clip.h"
 
 #include "media/import_driver.h"
+#include "records/filter_record.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/settings/settings_loaders.h"
+#include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_video_settings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace kestrova::test {
 namespace {
 
-enum class Source { Movie, QuietMovie, SilentMovie, Surround71, TwelveChannels };
+enum class Source { Movie, QuietMovie, SilentMovie, Surround71, TwelveChannels, TwelveUnlaid, PhoneCall };
 
 class RowSummaryTest : public BatchListFixture {
 protected:
@@ -34,7 +38,9 @@ protected:
 
     // A two-second clip: a 160x120 picture at 25 fps with stereo AAC (or
     // with a quiet AAC of 8 kbit/s, as screen recordings have), the same
-    // without sound, or a WAV of 7.1 or of twelve channels.
+    // without sound, a WAV of 7.1 or of twelve channels, twelve channels
+    // without a layout (a field recorder's multitrack WAV), or a call
+    // recorded at 8 kHz mono beside the picture.
     QString makeSource(Source kind)
     {
         QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
@@ -63,13 +69,25 @@ protected:
             lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2,"
                                  "pan=7.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0|c6=c0|c7=c0"));
             break;
-        case Source::TwelveChannels: {
-            path = sources.filePath(QStringLiteral("twelve.wav"));
+        case Source::TwelveChannels:
+        case Source::TwelveUnlaid: {
+            const bool unlaid = kind == Source::TwelveUnlaid;
+            path = sources.filePath(unlaid ? QStringLiteral("multitrack.wav") : QStringLiteral("twelve.wav"));
             for (int i = 0; i < 12; ++i)
                 lavfi(QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=2").arg(300 + 50 * i));
-            args << QStringLiteral("-filter_complex") << QStringLiteral("amerge=inputs=12");
+            // A channel map without a layout leaves the channels unnamed.
+            args << QStringLiteral("-filter_complex")
+                 << (unlaid ? QStringLiteral("amerge=inputs=12,channelmap=map=0|1|2|3|4|5|6|7|8|9|10|11")
+                            : QStringLiteral("amerge=inputs=12"));
             break;
         }
+        case Source::PhoneCall:
+            path = sources.filePath(QStringLiteral("call.mp4"));
+            args << testPictureInput(QStringLiteral("160x120"), 25, 2);
+            lavfi(QStringLiteral("anoisesrc=color=pink:sample_rate=8000:amplitude=0.3:duration=2"));
+            args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-c:a")
+                 << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("24k");
+            break;
         }
         args << QStringLiteral("-y") << path;
         QString log;
@@ -109,6 +127,22 @@ protected:
         ASSERT_TRUE(runUntil([] { return jobsEnded(BatchItems); }, 180000));
     }
 
+    // The sound's rate in kbit/s as its packets hold it; 0 when unknown.
+    static double soundKbps(const QString& path)
+    {
+        QString sizes;
+        runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+                &sizes);
+        double bytes = 0;
+        for (const QString& size : sizes.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            bytes += size.trimmed().toDouble();
+        const double seconds = streamOf(path, "audio").value(QStringLiteral("duration")).toString().toDouble();
+        return seconds > 0 ? bytes * 8 / 1000 / seconds : 0;
+    }
+
     static QJsonObject streamOf(const QString& path, const char* type)
     {
         for (const auto& value : probe(path).value(QStringLiteral("streams")).toArray())
@@ -133,7 +167,21 @@ struct SummaryCase {
     const char* audioCodec;
     int channels;     // of the output's sound
     const char* line; // held by the encode line; null: not looked at
+    // The sound's rate on the row is the file's within 10 %.
+    bool soundRateOfTheFile = false;
 };
+
+// A Channel Mapping filter of the audio filters to the layout row, each
+// position taking one of the first two source channels.
+void mapChannels(BatchItem& i, qint64 layout)
+{
+    auto filter = std::make_shared<FilterObject>();
+    filter->filterType = QStringLiteral("Channel Mapping");
+    filter->filterKind = QStringLiteral("Audio");
+    filter->ChannelMappingLayout = layout;
+    filter->ChannelMappingFR = filter->ChannelMappingMR = filter->ChannelMappingBR = 1;
+    i.EncodeFilterObjects.push_back(filter);
+}
 
 void quantiser(BatchItem& i, const char* codec)
 {
@@ -176,6 +224,18 @@ const SummaryCase kSummaryCases[] = {
      "", " Q 4", nullptr, "h264", nullptr, 0, nullptr},
     {"Mpeg2Quantiser", Source::Movie, "MPEG Container [.mpg]", [](BatchItem& i) { quantiser(i, "MPEG2VIDEO"); }, " Q 4",
      "", "368.64", nullptr, "mpeg2video", nullptr, 0, " -q:v 4"},
+    // The encoders that read the quantiser scale but take no constant
+    // quality: the quantiser is written, and the row says "Q".
+    {"MjpegQuantiser", Source::Movie, "AVI Container [.avi]", [](BatchItem& i) { quantiser(i, "MJPEG"); }, " Q 4", "",
+     nullptr, nullptr, "mjpeg", nullptr, 0, " -q:v 4"},
+    {"Mpeg1Quantiser", Source::Movie, "MPEG Container [.mpg]", [](BatchItem& i) { quantiser(i, "MPEG1VIDEO"); }, " Q 4",
+     "", nullptr, nullptr, "mpeg1video", nullptr, 0, " -q:v 4"},
+    {"MsMpeg4Quantiser", Source::Movie, "AVI Container [.avi]", [](BatchItem& i) { quantiser(i, "MSMPEG4"); }, " Q 4",
+     "", nullptr, nullptr, "msmpeg4v3", nullptr, 0, " -q:v 4"},
+    {"XvidQuantiser", Source::Movie, "AVI Container [.avi]", [](BatchItem& i) { quantiser(i, "XVID"); }, " Q 4", "",
+     nullptr, nullptr, "mpeg4", nullptr, 0, " -q:v 4"},
+    {"TheoraQuantiser", Source::Movie, "OGG Container [.ogg]", [](BatchItem& i) { quantiser(i, "THEORA"); }, " Q 4", "",
+     nullptr, nullptr, "theora", nullptr, 0, " -q:v 4"},
     // ProRes codes at the rate of its profile: no bitrate on the row.
     {"ProResProxy",
      Source::Movie,
@@ -265,6 +325,72 @@ const SummaryCase kSummaryCases[] = {
      "aac",
      2,
      " -ab 64k"},
+    // A stereo source mapped to 5.1 at the 64 kbit/s offered for stereo:
+    // libvorbis takes 84 at least for 5.1, and is given it.
+    {"OggMappedTo51", Source::Movie, "OGG [.ogg]",
+     [](BatchItem& i) {
+         mapChannels(i, 12);
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("64kbit/s");
+     },
+     nullptr, "5.1 48000Hz 84 kb/s", " 64 kb/s", "84kbit/s", nullptr, "vorbis", 6, " -ab 84k"},
+    // Mapped to mono at 448: libvorbis codes at most 240 for one channel.
+    {"OggMappedToMono", Source::Movie, "OGG [.ogg]",
+     [](BatchItem& i) {
+         mapChannels(i, 0);
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("448kbit/s");
+     },
+     nullptr, "Mono 48000Hz 240 kb/s", " 448 kb/s", "240kbit/s", nullptr, "vorbis", 1, " -ab 240k"},
+    // libopus codes at most 256 kbit/s a channel.
+    {"OpusMappedToMono", Source::Movie, "Matroska Container [.mkv]",
+     [](BatchItem& i) {
+         mapChannels(i, 0);
+         i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("OPUS");
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("512kbit/s");
+         i.advanced()->EncodeOption_AudioOpusEncoder = 1;
+     },
+     "H264", "OPUS Mono 48000Hz 256 kb/s", " 512 kb/s", "256kbit/s", "h264", "opus", 1, " -ab 256k"},
+    // Twelve channels without a layout cannot be mixed: the line takes the
+    // first six, in their order, as 5.1.
+    {"TwelveUnlaidToAac",
+     Source::TwelveUnlaid,
+     "AAC [.m4a]",
+     {},
+     nullptr,
+     "AAC 5.1 48000Hz",
+     "12",
+     nullptr,
+     nullptr,
+     "aac",
+     6,
+     "channelmap=map=0|1|2|3|4|5:channel_layout=5.1"},
+    {"TwelveUnlaidToMp3",
+     Source::TwelveUnlaid,
+     "MP3 [.mp3]",
+     {},
+     nullptr,
+     "MP3 Stereo 48000Hz",
+     "12",
+     nullptr,
+     nullptr,
+     "mp3",
+     2,
+     "channelmap=map=0|1:channel_layout=stereo"},
+    // AAC at 8 kHz mono writes about 37 kbit/s of full-band sound at most,
+    // whatever it is given: the preset's 160 is written as 32, and the row
+    // says so.
+    {"PhoneCallToAac",
+     Source::PhoneCall,
+     "Android Phones [.mp4]",
+     {},
+     "H264",
+     "AAC Mono 8000Hz 32 kb/s",
+     " 160 kb/s",
+     "32kbit/s",
+     "h264",
+     "aac",
+     1,
+     " -ab 32k",
+     true},
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* os)
@@ -330,12 +456,53 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
         EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.audioCodec));
         EXPECT_EQ(sound.value(QStringLiteral("channels")).toInt(), c.channels);
     }
+    if (c.soundRateOfTheFile) {
+        static const QRegularExpression kbps(QStringLiteral("(\\d+(?:\\.\\d+)?) kb/s"));
+        const QRegularExpressionMatch shown = kbps.match(audio);
+        ASSERT_TRUE(shown.hasMatch()) << audio.toStdString();
+        const double row = shown.captured(1).toDouble();
+        const double file = soundKbps(output);
+        EXPECT_NEAR(file, row, row * 0.1) << audio.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowSummaryCases, ::testing::ValuesIn(kSummaryCases),
                          [](const ::testing::TestParamInfo<SummaryCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A DASH job writes every rendition of the advanced settings' list, each
+// at its size and bitrate: the row gives their count and their largest and
+// smallest sizes, and the files have them.
+TEST_F(RowSummaryTest, ADashRowNamesTheRenditionsTheJobWrites)
+{
+    const BatchItemPtr item = importWith(makeSource(Source::Movie), "MP4 Container [.mp4]");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(LoadAdvancedSettings(item));
+    WindowAdvancedSettings::instance().VideoDashEnable->setValue(true); // the list's four rows
+    ASSERT_TRUE(item->advanced()->EncodeOption_CreateDash);
+    item->advanced()->EncodeOption_DashRemoveFiles = false; // kept beside the manifest, to be probed
+    WindowAdvancedSettings::instance().close();
+    showList();
+    window->resize(1280, 720);
+    QCoreApplication::processEvents();
+    const QString video = summaryLine(95);
+    EXPECT_TRUE(video.endsWith(QStringLiteral("DASH 4 sizes 1280x720 to 160x90"))) << video.toStdString();
+    EXPECT_FALSE(video.contains(QStringLiteral("160x120"))) << video.toStdString();
+
+    startAll();
+    ASSERT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    const QStringList sizes = {"1280x720", "640x360", "320x180", "160x90"};
+    ASSERT_EQ(item->plan.dashOutputFiles.size(), sizes.size() + 1);
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(item->plan.dashOutputFiles.at(i).toStdString());
+        const QJsonObject picture = streamOf(item->plan.dashOutputFiles.at(i), "video");
+        EXPECT_EQ(QStringLiteral("%1x%2")
+                      .arg(picture.value(QStringLiteral("width")).toInt())
+                      .arg(picture.value(QStringLiteral("height")).toInt()),
+                  sizes.at(i));
+    }
+}
 
 // A sound preset on a source without sound would give ffmpeg an output
 // without a stream: Start All refuses it with the reason, nothing runs.

@@ -32,8 +32,10 @@
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_video_settings.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 namespace kestrova::test {
 namespace {
@@ -320,6 +322,70 @@ TEST_F(UserChoicesTest, ASplitChannelsPresetFromAVideoSplitsATwelveChannelSoundF
         ASSERT_EQ(streams.size(), 1) << file.toStdString();
         EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("channels")).toInt(), 1);
     }
+}
+
+// A user preset from elsewhere whose size row is a height alone ("240")
+// beside a bitrate preset: read once, as that height with the source's
+// shape, it is the custom size the video window shows with the bitrate of
+// that size, and the row, the line and the file have the same size and
+// bitrate.
+TEST_F(UserChoicesTest, AHeightAloneOfAUserPresetKeepsTheShapeEverywhere)
+{
+    addByHand({clip(QStringLiteral("tall.mp4"))}); // 160x120
+    clickRow(0);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    QString text = buildPresetText(*BatchItems.at(0));
+    for (const auto& [key, value] :
+         {std::pair{"Resolution0", "240"}, std::pair{"ResolutionX0", ""}, std::pair{"ResolutionY0", "240"},
+          std::pair{"VideoBitratePreset0", "4"}, std::pair{"CRF0", "-1"}, std::pair{"Qvideo0", "-1"}}) {
+        const QRegularExpression entry(QStringLiteral("<key>%1 [^<]*</key>").arg(QLatin1String(key)));
+        ASSERT_TRUE(text.contains(entry)) << key;
+        text.replace(entry, QStringLiteral("<key>%1 %2</key>").arg(QLatin1String(key), QLatin1String(value)));
+    }
+    {
+        QFile file(platform::userDataFolder() + QStringLiteral("/height.prf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    pickPreset(QStringLiteral("User Presets"), QStringLiteral("height"));
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->video()->resolution, QStringLiteral("Custom"));
+    EXPECT_EQ(item->video()->resolutionY, QStringLiteral("240"));
+
+    // The video window, opened from the settings list as the user does.
+    OwnerDrawList& list = *window->SettingsListbox;
+    int videoRow = -1;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.cellText(row, 2) == QLatin1String("V0"))
+            videoRow = row;
+    ASSERT_GE(videoRow, 0);
+    list.scrollTo(list.model()->index(videoRow, 0));
+    runPendingEvents();
+    clickWidgetAt(list.viewport(), QPointF(200, list.rowTop(videoRow) + 10));
+    WindowVideoSettings& video = WindowVideoSettings::instance();
+    ASSERT_TRUE(runEventsUntil([&] { return video.isVisible(); }, 5000));
+    EXPECT_EQ(video.VideoResolution->selectedText(), QStringLiteral("Custom"));
+    EXPECT_TRUE(video.VideoResolutionY->isEnabled());
+    EXPECT_EQ(video.VideoResolutionY->text(), QStringLiteral("240"));
+    const QString shownBitrate = video.VideoBitrateManual->text();
+    EXPECT_GT(shownBitrate.toDouble(), 0);
+    video.close();
+
+    // The row and the line: 320x240 at the bitrate the window shows.
+    const QString row = VideoSummaryText(*item);
+    EXPECT_TRUE(row.contains(QStringLiteral("320x240"))) << row.toStdString();
+    EXPECT_TRUE(row.contains(shownBitrate + QStringLiteral(" kb/s"))) << row.toStdString();
+    clickEntry(StartAll);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
+    ASSERT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    const QString& line = item->plan.encodeLine;
+    EXPECT_TRUE(line.contains(QStringLiteral(" -s 320x240 "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" -b:v ") + shownBitrate + QStringLiteral("k "))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral(" 0k"))) << line.toStdString();
+    const QJsonObject picture =
+        probe(item->outputFile->path()).value(QStringLiteral("streams")).toArray().at(0).toObject();
+    EXPECT_EQ(picture.value(QStringLiteral("width")).toInt(), 320);
+    EXPECT_EQ(picture.value(QStringLiteral("height")).toInt(), 240);
 }
 
 // The selected row removed with the mark at its corner: the row selected

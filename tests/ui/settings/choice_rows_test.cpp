@@ -7,6 +7,7 @@
 
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
+#include "cmdline/command_line_builder.h"
 #include "rules/container_rules.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/panels/containerx264.h"
@@ -245,10 +246,42 @@ TEST_F(ChoiceRowsTest, TheDcPrecisionSliderFollowsACodecChangedWithTheWindowOpen
     }
 }
 
+// MPEG-2 codes a precision of 8 to 11 bits (1 to 3 standing for 9 to 11):
+// a stored 4 to 7 shows as the 8 written and stays stored, with its note
+// on the row; one the user moves to shows and stores as the 8 written.
+TEST_F(ChoiceRowsTest, TheDcPrecisionShownIsTheOneWritten)
+{
+    const BatchItemPtr i = addItem();
+    i->EncodeContainer = QStringLiteral("MPEG");
+    i->EncodeFileExtension = QStringLiteral(".mpg");
+    i->video()->codec = QStringLiteral("MPEG2VIDEO");
+    i->advanced()->EncodeOption_IntraDCprecision = 5;
+    load();
+    HudSliderBase* dc = advanced().Convert_AdvancedIntraDCprecision;
+    EXPECT_EQ(dc->Maximum(), 11);
+    EXPECT_EQ(dc->value(), 8);
+    EXPECT_EQ(i->advanced()->EncodeOption_IntraDCprecision, 5);
+    const LinePlan plan = buildLinePlan(i, {});
+    EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -dc 8"))) << plan.encodeLine.toStdString();
+    EXPECT_TRUE(plan.mendNotes.join(u'|').contains(QStringLiteral("intra DC precision of 5")))
+        << plan.mendNotes.join(u'|').toStdString();
+    for (const qint64 moved : {4, 7}) {
+        dc->setValue(moved);
+        EXPECT_EQ(dc->value(), 8);
+        EXPECT_EQ(i->advanced()->EncodeOption_IntraDCprecision, 8);
+    }
+    for (const qint64 kept : {0, 2, 9, 11}) {
+        dc->setValue(kept);
+        EXPECT_EQ(dc->value(), kept);
+        EXPECT_EQ(i->advanced()->EncodeOption_IntraDCprecision, kept);
+    }
+}
+
 // A codec that the line gives its bitrate whatever quality is stored shows
 // the bitrate as the choice in force, its quality sliders greyed; a codec
 // coded at its quality shows the quality in force, and the quantiser
-// slider only for an encoder that reads it.
+// slider wherever the encoder reads it (MJPEG, MPEG-1, MS-MPEG4, Xvid,
+// Theora), not where it codes at its own (x264, x265, libvpx).
 TEST_F(ChoiceRowsTest, TheVideoWindowShowsTheRateControlTheLineWrites)
 {
     const BatchItemPtr i = addItem();
@@ -260,8 +293,9 @@ TEST_F(ChoiceRowsTest, TheVideoWindowShowsTheRateControlTheLineWrites)
         bool quality; // the quality is in force, the bitrate greyed
         bool scale;   // the encoder reads the quantiser scale (Q)
     };
-    for (const Step& step : {Step{"H264RGB", false, false}, Step{"H264", true, false}, Step{"MJPEG", false, false},
-                             Step{"VP9", true, false}, Step{"MPEG4", true, true}}) {
+    for (const Step& step : {Step{"H264RGB", false, false}, Step{"H264", true, false}, Step{"MJPEG", false, true},
+                             Step{"VP9", true, false}, Step{"MPEG4", true, true}, Step{"MPEG1VIDEO", false, true},
+                             Step{"MSMPEG4", false, true}, Step{"XVID", false, true}, Step{"THEORA", false, true}}) {
         SCOPED_TRACE(step.codec);
         if (rowOf(video().Convert_VideoCodec, step.codec) < 0)
             video().Convert_VideoCodec->addRow(QLatin1String(step.codec));

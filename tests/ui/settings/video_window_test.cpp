@@ -9,7 +9,9 @@
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
+#include "records/filter_record.h"
 #include "records/general_record.h"
+#include "ui/presets/preset_apply.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -353,4 +355,76 @@ TEST_F(VideoWindowTest, ChosenCodecSizeAndQualityRun)
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
     EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 1280);
     EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 720);
+}
+
+// The video stream of a file as ffprobe describes it; empty when none.
+static QJsonObject videoStreamOf(const QString& path)
+{
+    for (const auto& value : probe(path).value(QStringLiteral("streams")).toArray())
+        if (value.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            return value.toObject();
+    return {};
+}
+
+// On a VOB the frame rate brings its standard: the DVD target and the
+// size of that standard, shown, stored, written and in the file. A size of
+// the other standard picked after the rate is written as the standard's,
+// with its note, and so is the target's size over a Scale filter's.
+TEST_F(VideoWindowTest, AVobRateBringsTheSizeOfItsStandard)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mp4"), 1.0);
+    ASSERT_NE(it, nullptr);
+    PresetApplySteps steps;
+    applyPresetChoice({QStringLiteral("VOB Container [.vob]"), QString()}, {}, steps);
+    ASSERT_EQ(it->EncodeContainer, QStringLiteral("VOB"));
+    ASSERT_TRUE(LoadVideoSettings(it));
+    WindowVideoSettings& w = WindowVideoSettings::instance();
+    ASSERT_EQ(w.VideoResolution->selectedText(), QStringLiteral("720x576 (PAL)"));
+    const auto pick = [](auto* list, const char* row) {
+        const int index = list->findText(QLatin1String(row));
+        ASSERT_GE(index, 0) << row;
+        list->setSelectedRowIndex(index);
+    };
+    pick(w.VideoFPS, "29.97fps NTSC");
+    EXPECT_EQ(it->general()->EncodeOption_TargetType, QStringLiteral("NTSC-DVD"));
+    EXPECT_EQ(w.VideoResolution->selectedText(), QStringLiteral("720x480 (NTSC)"));
+    EXPECT_EQ(video().resolution, QStringLiteral("720x480 (NTSC)"));
+    EXPECT_EQ(video().resolutionY, QStringLiteral("480"));
+    ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_TRUE(it->plan.encodeLine.contains(QStringLiteral(" -s 720x480"))) << it->plan.encodeLine.toStdString();
+    QJsonObject stream = videoStreamOf(outputOf(it));
+    EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 480);
+    EXPECT_EQ(stream.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("30000/1001"));
+    // Back to PAL and again to NTSC.
+    pick(w.VideoFPS, "25fps PAL");
+    EXPECT_EQ(it->general()->EncodeOption_TargetType, QStringLiteral("PAL-DVD"));
+    EXPECT_EQ(video().resolution, QStringLiteral("720x576 (PAL)"));
+    pick(w.VideoFPS, "29.97fps NTSC");
+    EXPECT_EQ(video().resolution, QStringLiteral("720x480 (NTSC)"));
+
+    // PAL's size picked after the NTSC rate: the standard's size is written.
+    pick(w.VideoResolution, "720x576 (PAL)");
+    ASSERT_EQ(it->general()->EncodeOption_TargetType, QStringLiteral("NTSC-DVD"));
+    ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_TRUE(it->plan.encodeLine.contains(QStringLiteral(" -s 720x480"))) << it->plan.encodeLine.toStdString();
+    QString notes = it->plan.mendNotes.join(u'|');
+    EXPECT_TRUE(notes.contains(QStringLiteral("720x480 (NTSC): 720x576 is a size of the other standard")))
+        << notes.toStdString();
+    EXPECT_EQ(videoStreamOf(outputOf(it)).value(QStringLiteral("height")).toInt(), 480);
+
+    // A Scale filter's size gives way to the target's: the row says so.
+    auto scale = std::make_shared<FilterObject>();
+    scale->filterType = QStringLiteral("Scale");
+    scale->filterKind = QStringLiteral("Video");
+    scale->ScaleWidth = 640;
+    scale->ScaleHeight = 360;
+    it->EncodeFilterObjects.push_back(scale);
+    ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
+    notes = it->plan.mendNotes.join(u'|');
+    EXPECT_TRUE(notes.contains(QStringLiteral("Scale 640x360: the NTSC-DVD target writes 720x480 pictures")))
+        << notes.toStdString();
+    stream = videoStreamOf(outputOf(it));
+    EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 720);
+    EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 480);
 }

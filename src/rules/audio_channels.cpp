@@ -1,0 +1,137 @@
+#include "rules/audio_channels.h"
+
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "rules/audio_codec_limits.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace kestrova {
+
+namespace {
+
+enum Position { FL, FC, FR, ML, MC, MR, BL, BR };
+
+const ChannelMappingLayout kLayouts[] = {
+    {"mono", {FC}},
+    {"stereo", {FL, FR}},
+    {"2.1", {FL, FC, FR}},
+    {"3.0", {FL, FC, FR}},
+    {"3.0(back)", {FL, FR, MC}},
+    {"4.0", {FL, FC, FR, MC}},
+    {"quad", {FL, FR, ML, MR}},
+    {"quad(side)", {FL, FR, ML, MR}},
+    {"3.1", {FL, FC, FR, MC}},
+    {"5.0", {FL, FC, FR, ML, MR}},
+    {"5.0(side)", {FL, FC, FR, ML, MR}},
+    {"4.1", {FL, FC, FR, MC, BL}},
+    {"5.1", {FL, FC, FR, ML, MC, MR}},
+    {"5.1(side)", {FL, FC, FR, ML, MC, MR}},
+    {"6.0", {FL, FC, FR, ML, MC, MR}},
+    {"6.0(front)", {FL, FC, FR, ML, MC, MR}},
+    {"6.1", {FL, FC, FR, ML, MC, MR, BL}},
+    {"6.1(front)", {FL, FC, FR, ML, MR, BL, BR}},
+    {"7.0", {FL, FC, FR, ML, MR, BL, BR}},
+    {"7.0(front)", {FL, FC, FR, ML, MR, BL, BR}},
+    {"7.1", {FL, FC, FR, ML, MC, MR, BL, BR}},
+    {"7.1(wide)", {FL, FC, FR, ML, MC, MR, BL, BR}},
+    {"7.1(wide-side)", {FL, FC, FR, ML, MC, MR, BL, BR}},
+    // ffmpeg's "downmix" layout (DL+DR) is one no encoder takes: the two
+    // channels are written as stereo.
+    {"stereo", {FL, FR}},
+};
+
+// ffmpeg's layout of each channel count (its first of that count).
+const char* const kDefaultLayouts[] = {"mono", "stereo", "2.1", "4.0", "5.0", "5.1", "6.1", "7.1"};
+
+bool isOriginal(const QString& row)
+{
+    return row.trimmed().isEmpty() || sameText(row.trimmed(), QStringLiteral("Original"));
+}
+
+} // namespace
+
+std::span<const ChannelMappingLayout> channelMappingLayouts()
+{
+    return kLayouts;
+}
+
+int audioFilterChannels(const BatchItem& item)
+{
+    int channels = 0;
+    for (const auto& filter : item.EncodeFilterObjects) {
+        if (!filter)
+            continue;
+        if (sameText(filter->filterType, QStringLiteral("Channel Mapping"))) {
+            const qint64 row = filter->ChannelMappingLayout;
+            if (row >= 0 && row < qint64(std::size(kLayouts)))
+                channels = int(kLayouts[row].positions.size());
+        } else if (sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode == 0) {
+            // Each stream merged is taken as one channel.
+            int merged = 0;
+            for (const qint64 entry : {filter->AMerge0, filter->AMerge1, filter->AMerge2, filter->Amerge3,
+                                       filter->Amerge4, filter->Amerge5, filter->Amerge6, filter->Amerge7})
+                merged += entry >= 1 ? 1 : 0;
+            if (merged > 0)
+                channels = merged;
+        }
+    }
+    return channels;
+}
+
+QString channelsBeforeTheRow(const BatchItem& item)
+{
+    const int filtered = audioFilterChannels(item);
+    return filtered > 0 ? QString::number(filtered) + QStringLiteral(" channels") : item.AudioChannels;
+}
+
+int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus)
+{
+    if (!isOriginal(record.channels))
+        return audioLayoutChannels(record.channels);
+    const int count = audioLayoutChannels(channelsBeforeTheRow(item));
+    if (sameText(record.codec, QStringLiteral("AAC")) && count > 6)
+        return 6;
+    return audioCodecNearestChannels(record.codec, count, libopus);
+}
+
+int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus)
+{
+    const double chosen = leadingNumber(record.sampelrate);
+    if (chosen > 0)
+        return int(chosen);
+    const int source = int(leadingNumber(item.AudioSampleRate));
+    if (source <= 0)
+        return 0;
+    // A rate row that names no rate raises a source below 11025 Hz to it.
+    if (!sameText(record.sampelrate, QStringLiteral("Original")))
+        return std::max(source, 11025);
+    return audioCodecNearestRate(record.codec, source, libopus);
+}
+
+bool sourceChannelsWithoutLayout(const BatchItem& item)
+{
+    const QString text = item.AudioChannels.trimmed();
+    if (!text.endsWith(QLatin1String(" channels"), Qt::CaseInsensitive))
+        return false;
+    return audioLayoutChannels(text) > int(std::size(kDefaultLayouts));
+}
+
+QString firstChannelsFilter(int channels)
+{
+    if (channels < 1 || channels > int(std::size(kDefaultLayouts)))
+        return QString();
+    QStringList map;
+    for (int c = 0; c < channels; ++c)
+        map << QString::number(c);
+    return QStringLiteral("channelmap=map=") + map.join(QLatin1Char('|')) + QStringLiteral(":channel_layout=")
+        + QLatin1String(kDefaultLayouts[channels - 1]);
+}
+
+} // namespace kestrova

@@ -1,0 +1,57 @@
+#pragma once
+
+// The channels an item's sound is written with: the channel row picked,
+// else what its audio filters leave, else the source's as the codec codes
+// them. The builder writes them, the audio window offers the bitrates that
+// fit them, and the row shows them.
+
+#include "records/records_fwd.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <span>
+
+namespace kestrova {
+
+// The layouts of the Channel Mapping filter by its layout row: ffmpeg's
+// name and, for each channel of the layout in order, the position whose
+// source channel it takes (0 front left, 1 front centre, 2 front right,
+// 3 middle left, 4 middle centre, 5 middle right, 6 back left, 7 back
+// right).
+struct ChannelMappingLayout {
+    const char* name;
+    std::initializer_list<int> positions;
+};
+std::span<const ChannelMappingLayout> channelMappingLayouts();
+
+// The channel count the item's audio filters leave (the last Channel
+// Mapping's layout, an Audio Merge of the source's streams one channel
+// each); 0 where they leave the source's.
+int audioFilterChannels(const BatchItem& item);
+
+// The channels the sound reaches the channel row with ("5.1", "12
+// channels"): what the audio filters leave, else the source's.
+QString channelsBeforeTheRow(const BatchItem& item);
+
+// The channel count the line writes for the audio record: its channel
+// row's, else the channels before the row as the codec codes them (AAC
+// above 5.1 as 5.1, a codec of a few counts at the most it takes below);
+// -1 when they are not known.
+int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus);
+
+// The sample rate (Hz) the line writes for the audio record: its rate
+// row's, else the source's as the codec takes it; 0 when not known.
+int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus);
+
+// The source's channels carry no layout ffmpeg can mix them by (a plain
+// multitrack WAV, PCM in Matroska: "12 channels"; ffmpeg names a layout
+// for up to eight): a line that writes fewer of them takes the first ones
+// in order.
+bool sourceChannelsWithoutLayout(const BatchItem& item);
+
+// The filter that takes the first `channels` of such a source in order,
+// with ffmpeg's layout of that count: "channelmap=map=0|1:channel_layout=stereo".
+QString firstChannelsFilter(int channels);
+
+} // namespace kestrova

@@ -1,0 +1,157 @@
+#include "rules/picture_size.h"
+
+#include "batch/picture_turn.h"
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace kestrova {
+
+namespace {
+
+// Halve, round the half (halves away from zero), double.
+double makeEven(double value)
+{
+    return std::round(value / 2.0) * 2.0;
+}
+
+// The typed sides of a record, a missing one (0) following the source's
+// proportions; both made even.
+PictureSize typedSize(double width, double height, const PictureSize& source)
+{
+    PictureSize out;
+    if (width == 0 && height != 0) {
+        out.height = makeEven(height);
+        out.width = source.height > 0 ? makeEven(out.height * source.width / source.height) : 0;
+    } else if (width != 0 && height == 0) {
+        out.width = makeEven(width);
+        out.height = source.width > 0 ? makeEven(out.width * source.height / source.width) : 0;
+    } else {
+        out.width = makeEven(width);
+        out.height = makeEven(height);
+    }
+    return out;
+}
+
+// The source fitted inside the box: never larger than the source, its
+// shape kept, even sides.
+PictureSize fittedIntoBox(const PictureSize& box, const PictureSize& source)
+{
+    if (!source.whole() || !box.whole())
+        return box;
+    const double scale = std::min({1.0, box.width / source.width, box.height / source.height});
+    return {makeEven(std::floor(source.width * scale)), makeEven(std::floor(source.height * scale))};
+}
+
+} // namespace
+
+QString PictureSize::text() const
+{
+    return QString::number(width, 'f', 0) + QLatin1Char('x') + QString::number(height, 'f', 0);
+}
+
+PictureSize sourcePictureSize(const BatchItem& item)
+{
+    const QString resolution = outputPictureResolution(item);
+    const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    if (x < 0)
+        return {leadingNumber(resolution), 0};
+    return {std::trunc(leadingNumber(resolution.left(x))), std::trunc(leadingNumber(resolution.mid(x + 1)))};
+}
+
+std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item)
+{
+    if (sameText(video.resolution, QStringLiteral("Ignore")))
+        return std::nullopt;
+    const PictureSize source = sourcePictureSize(item);
+    const double width = leadingNumber(video.resolutionX);
+    const double height = leadingNumber(video.resolutionY);
+    PictureSize size;
+    if (sameText(video.resolution, QStringLiteral("Custom"))) {
+        size = typedSize(width, height, source);
+    } else if (width <= 0 && height <= 0) {
+        // "Original", or a row whose fields hold no size.
+        size = source;
+    } else {
+        size = typedSize(std::max(0.0, width), std::max(0.0, height), source);
+        if (video.DoNotScaleUpResolution)
+            size = fittedIntoBox(size, source);
+    }
+    const auto first = item.video();
+    const QString& codec = first ? first->codec : video.codec;
+    if (sameText(codec, QStringLiteral("H264")) || sameText(codec, QStringLiteral("H265"))) {
+        for (double* side : {&size.width, &size.height})
+            if (qint64(std::trunc(*side)) % 2 != 0)
+                *side = std::trunc(*side) + 1;
+    }
+    if (!size.whole())
+        return std::nullopt;
+    return size;
+}
+
+QString estimatedPictureText(const VideoObject& video, const BatchItem& item)
+{
+    if (const std::optional<PictureSize> size = writtenPictureSize(video, item))
+        return size->text();
+    return outputPictureResolution(item);
+}
+
+std::optional<PictureSize> targetPictureSize(const QString& target)
+{
+    struct Target {
+        const char* kind;
+        PictureSize pal;
+        PictureSize ntsc;
+    };
+    static const Target targets[] = {
+        {"-DVD", {720, 576}, {720, 480}},  {"-VCD", {352, 288}, {352, 240}}, {"-SVCD", {480, 576}, {480, 480}},
+        {"-DV50", {720, 576}, {720, 480}}, {"-DV", {720, 576}, {720, 480}},
+    };
+    const QString text = target.trimmed();
+    for (const Target& t : targets) {
+        if (!text.endsWith(QLatin1String(t.kind), Qt::CaseInsensitive))
+            continue;
+        if (text.startsWith(QLatin1String("PAL"), Qt::CaseInsensitive))
+            return t.pal;
+        if (isNtscTarget(text))
+            return t.ntsc;
+    }
+    return std::nullopt;
+}
+
+bool isNtscTarget(const QString& target)
+{
+    return target.trimmed().startsWith(QLatin1String("NTSC"), Qt::CaseInsensitive)
+        || target.trimmed().startsWith(QLatin1String("FILM"), Qt::CaseInsensitive);
+}
+
+QString standardSizeRow(const PictureSize& size, bool ntsc)
+{
+    struct Pair {
+        PictureSize from;
+        const char* row;
+    };
+    static const Pair toNtsc[] = {
+        {{720, 576}, "720x480 (NTSC)"}, {{768, 576}, "720x480 (NTSC)"}, {{352, 288}, "352x240 (QNTSC)"}};
+    static const Pair toPal[] = {{{720, 480}, "720x576 (PAL)"}, {{352, 240}, "352x288 (QPAL)"}};
+    for (const Pair& pair : ntsc ? std::span<const Pair>(toNtsc) : std::span<const Pair>(toPal))
+        if (pair.from.width == size.width && pair.from.height == size.height)
+            return QLatin1String(pair.row);
+    return QString();
+}
+
+bool isHeightOnlySizeRow(const QString& row)
+{
+    const QString text = row.trimmed();
+    if (text.isEmpty() || !text.at(0).isDigit())
+        return false;
+    const qsizetype label = text.indexOf(QLatin1Char('('));
+    return !(label < 0 ? text : text.left(label)).contains(QLatin1Char('x'), Qt::CaseInsensitive);
+}
+
+} // namespace kestrova

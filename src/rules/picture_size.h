@@ -1,0 +1,58 @@
+#pragma once
+
+// The size of the pictures an item's video record writes, read once from
+// its size choice: the line's size option, the bitrate estimate, the
+// window's bitrate, the encoder checks and the row all take it from here.
+
+#include "records/records_fwd.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kestrova {
+
+struct PictureSize {
+    double width = 0;
+    double height = 0;
+
+    bool whole() const { return width > 0 && height > 0; }
+    QString text() const; // "1280x720"
+};
+
+// The source's picture as the output gets it (turned by the source's
+// rotation): "1920X1080" gives 1920 and 1080; a side that is not there 0.
+PictureSize sourcePictureSize(const BatchItem& item);
+
+// The size the video record `video` of `item` writes: "Custom" its typed
+// sides, a size row its width and height fields, with "Do not scale up" the
+// source fitted into that box; a side left empty (a height alone, as the
+// size row "720" gives) follows the source's proportions. "Original", an
+// empty row and a row without sides give the source's size. Both sides
+// even; odd ones raised by one for H.264 and H.265 (the item's first video
+// record). Nullopt where no size is written: "Ignore", or a side that
+// comes to 0.
+std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item);
+
+// The size the bitrate estimate reads ("1280x720"): the written one, else
+// the source's.
+QString estimatedPictureText(const VideoObject& video, const BatchItem& item);
+
+// The pictures a disc or DV target writes by its standard: "NTSC-DVD"
+// 720x480, "PAL-VCD" 352x288, "PAL-SVCD" 480x576; nullopt for "Disable"
+// or another text.
+std::optional<PictureSize> targetPictureSize(const QString& target);
+// Whether a target is one of the NTSC standard ("NTSC-DVD").
+bool isNtscTarget(const QString& target);
+
+// The size row of the DVD sizes that stands for `size` in the other
+// standard: for NTSC (`ntsc`) "720x480 (NTSC)" for a picture of 720x576 or
+// 768x576, "352x240 (QNTSC)" for 352x288, and the reverse for PAL; empty
+// for a size of neither.
+QString standardSizeRow(const PictureSize& size, bool ntsc);
+
+// Whether a size row holds a height alone ("720", "720 (HD)"): no width
+// before an "x".
+bool isHeightOnlySizeRow(const QString& row);
+
+} // namespace kestrova
