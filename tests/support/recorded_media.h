@@ -6,7 +6,8 @@
 // stream recordings joined end to end (their timestamps jump at the join),
 // a transport stream that stopped part way through a packet, noise at any
 // place of a file, garbage in the sound's packets, a recording whose sound
-// starts late and one whose timeline starts at 10 s. Each maker returns
+// starts late, one whose timeline starts at 10 s and one whose clock jumps
+// inside the one recording. Each maker returns
 // true when the file was written.
 
 #include "support/cut_and_multitrack_media.h"
@@ -103,6 +104,38 @@ inline bool makeGarbledSoundCopy(const QString& whole, const QString& garbled)
 {
     return media_detail::ffmpegRun({QStringLiteral("-i"), whole, QStringLiteral("-c"), QStringLiteral("copy"),
                                     QStringLiteral("-bsf:a"), QStringLiteral("noise=amount=200"), garbled});
+}
+
+// A broadcast-style recording of `seconds` (MPEG-2 video and MP2 sound at
+// 25 fps, one mux, its continuity counters unbroken) whose clock, PTS and
+// PCR, jumps by `jump` s at `at` s, as a recorder across a clock change
+// writes it: the first picture after the jump carries the new time in its
+// presentation time while its decoding time is still the old clock's.
+inline bool makeClockJumpTs(const QString& path, double seconds, double at, double jump)
+{
+    const QString shift = QStringLiteral("'if(gte(T,%1),PTS+%2/TB,PTS)'").arg(at).arg(jump);
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"),
+         QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + QString::number(seconds),
+         QStringLiteral("-f"),
+         QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + QString::number(seconds),
+         QStringLiteral("-vf"),
+         QStringLiteral("setpts=") + shift,
+         QStringLiteral("-af"),
+         QStringLiteral("asetpts=") + shift,
+         QStringLiteral("-fps_mode"),
+         QStringLiteral("passthrough"),
+         QStringLiteral("-c:v"),
+         QStringLiteral("mpeg2video"),
+         QStringLiteral("-c:a"),
+         QStringLiteral("mp2"),
+         QStringLiteral("-f"),
+         QStringLiteral("mpegts"),
+         path});
 }
 
 // A recording of `seconds` of picture whose sound starts `late` s in.
