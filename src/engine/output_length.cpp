@@ -245,13 +245,13 @@ bool lengthIsEstimated(const QString& messages)
     return messages.contains(QLatin1String("Estimating duration from bitrate"), Qt::CaseInsensitive);
 }
 
-namespace {
-
 bool fallsShort(double produced, double expected)
 {
     const double shortfall = expected - produced;
     return shortfall > kToleratedSeconds && shortfall > expected * kToleratedShare;
 }
+
+namespace {
 
 QString seconds1(double seconds)
 {

@@ -62,6 +62,10 @@ std::optional<double> reportedDuration(const QString& report);
 // ("Estimating duration from bitrate"): nothing to compare with then.
 bool lengthIsEstimated(const QString& messages);
 
+// Whether `produced` seconds fall short of `expected` by more than the
+// rounding of a last frame or an encoder's priming: 0.5 s and 2 %.
+bool fallsShort(double produced, double expected);
+
 // The failure reason of an output that falls short of the expected length
 // by more than 0.5 s and more than 2 %: "The output is 2.9 s of the
 // source's 10.0 s; the source seems damaged or cut" (the trimmed span in

@@ -13,7 +13,10 @@
 #include "support/cut_and_multitrack_media.h"
 
 #include <QFile>
+#include <QMap>
 #include <QStringList>
+
+#include <optional>
 
 namespace kestrova::test {
 
@@ -136,6 +139,72 @@ inline bool makeClockJumpTs(const QString& path, double seconds, double at, doub
          QStringLiteral("-f"),
          QStringLiteral("mpegts"),
          path});
+}
+
+// A sound file of `seconds` of a 44.1 kHz mono tone, in the format of the
+// name's extension, with `extra` options before the name.
+inline bool makeToneFile(const QString& path, double seconds, const QStringList& extra = {})
+{
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + QString::number(seconds)};
+    args << extra << path;
+    return media_detail::ffmpegRun(args);
+}
+
+// A copy of the Matroska file `whole` with noise over its bytes from its
+// first cluster (past the headers, which still open) to `share` of its
+// length, as a damaged start of a recording leaves it.
+inline bool makeNoisyStartCopy(const QString& whole, const QString& noisy, double share)
+{
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = in.readAll();
+    const qsizetype from = data.indexOf(QByteArray::fromHex("1F43B675"));
+    const qsizetype to = qsizetype(double(data.size()) * share);
+    if (from < 0 || to <= from)
+        return false;
+    quint32 x = 1;
+    for (qsizetype i = from; i < to; ++i) {
+        x = (x * 1103515245u + 12345u) & 0x7fffffffu;
+        data[i] = char((x >> 16) & 0xff);
+    }
+    return media_detail::writeText(noisy, data);
+}
+
+// The earliest time of the packets of `path` that end past byte `at`
+// (ffprobe's packet places): where in its time damage from that byte on
+// begins; nullopt when no packet ends past it.
+inline std::optional<double> packetTimeAtByte(const QString& path, qint64 at)
+{
+    QString output;
+    if (runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("packet=pts_time,dts_time,size,pos"), QStringLiteral("-of"),
+                 QStringLiteral("compact=p=0"), path},
+                &output)
+        != 0)
+        return std::nullopt;
+    std::optional<double> earliest;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QMap<QString, QString> fields;
+        for (const QString& field : line.split(QLatin1Char('|'))) {
+            const qsizetype eq = field.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                fields.insert(field.left(eq), field.mid(eq + 1).trimmed());
+        }
+        bool known = false;
+        const qint64 pos = fields.value(QStringLiteral("pos")).toLongLong(&known);
+        if (!known || pos + fields.value(QStringLiteral("size")).toLongLong() <= at)
+            continue;
+        bool timed = false;
+        double seconds = fields.value(QStringLiteral("pts_time")).toDouble(&timed);
+        if (!timed)
+            seconds = fields.value(QStringLiteral("dts_time")).toDouble(&timed);
+        if (timed && (!earliest || seconds < *earliest))
+            earliest = seconds;
+    }
+    return earliest;
 }
 
 // A recording of `seconds` of picture whose sound starts `late` s in.
