@@ -70,7 +70,7 @@ void EncodeReport::begin(const QStringList& arguments, const QString& source)
     }
 }
 
-void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind, qint64 wallMs)
+void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind)
 {
     using ffmpeg::ConsoleLineKind;
     switch (kind.kind) {
@@ -81,8 +81,17 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
             return; // a later line of a name with line breaks
         m_reportIsInput = m.captured(1) == QLatin1String("Input");
         m_reportOf = m.captured(2).toInt();
-        if (m_reportIsInput && m_reportOf == m_sourceInput)
+        if (m_reportIsInput && m_reportOf == m_sourceInput && m_demuxer.isEmpty()) {
             m_demuxer = m.captured(3);
+            // What its demuxer said while it opened the file comes before
+            // the report that names it.
+            const std::vector<QString> opening = std::move(m_beforeReport);
+            m_beforeReport.clear();
+            for (const QString& message : opening) {
+                if (message.startsWith(QLatin1Char('[') + m_demuxer + QLatin1String(" @ ")))
+                    noteMessage(message);
+            }
+        }
         if (!m_reportIsInput && !m_outputContexts.contains(m.captured(3)))
             m_outputContexts << m.captured(3);
         return;
@@ -101,8 +110,8 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
         const std::optional<double> seconds = statusLineSeconds(line);
         if (!seconds)
             return;
-        m_lastStatus = {wallMs, *seconds};
-        if (m_firstErrorMs && !m_afterError)
+        m_lastStatus = *seconds;
+        if (m_firstError && !m_afterError)
             m_afterError = m_lastStatus;
         m_frameCounted = false;
         noteFrameCounts(line);
@@ -115,6 +124,15 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
     }
 
     const QString message = withoutLevelTag(line);
+    if (m_sourceInput >= 0 && m_demuxer.isEmpty() && message.startsWith(QLatin1Char('['))) {
+        m_beforeReport.push_back(message);
+        return;
+    }
+    noteMessage(message);
+}
+
+void EncodeReport::noteMessage(const QString& message)
+{
     const QString trimmed = message.trimmed();
     if (trimmed.startsWith(QLatin1String("Press [q] to stop")))
         m_encoding = true;
@@ -135,10 +153,16 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
         ++m_readErrors;
     else
         ++m_decodeErrors;
-    if (!m_firstErrorMs) {
-        m_firstErrorMs = wallMs;
+    if (!m_firstError) {
+        m_firstError = true;
+        m_errorAtOpening = !m_encoding;
         m_beforeError = m_lastStatus;
     }
+}
+
+bool EncodeReport::decoderTellsOfPackets() const
+{
+    return m_demuxer == QLatin1String("mpegts") || m_demuxer == QLatin1String("mpeg");
 }
 
 EncodeReport::Counted EncodeReport::classify(const QString& line)
@@ -168,7 +192,11 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
             return wordOnFrame();
         if (text.startsWith(QLatin1String("corrupt input packet in stream"))) {
             static const QRegularExpression stream(QStringLiteral("in stream (\\d+)"));
-            return m_encoding && copied(text, stream) ? Counted::Read : Counted::None;
+            // ffmpeg's word after its demuxer's note on the same packet.
+            const bool noted = m_packetCounted;
+            m_packetCounted = false;
+            return m_encoding && !noted && (copied(text, stream) || !decoderTellsOfPackets()) ? Counted::Read
+                                                                                              : Counted::None;
         }
         return m_encoding ? Counted::Read : Counted::None;
     }
@@ -182,14 +210,14 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
     if (!m_sourcePath.isEmpty())
         text.replace(m_sourcePath, QStringLiteral("*"));
     if (!m_demuxer.isEmpty() && name == m_demuxer) {
-        // The demuxer's notes while the file is opened come with healthy
-        // files too (a data track it cannot read, a guessed length).
-        if (!m_encoding)
-            return Counted::None;
         if (flagsCorruptPacket(text)) {
             static const QRegularExpression stream(QStringLiteral("\\(stream = (\\d+)"));
-            return copied(text, stream) ? Counted::Read : Counted::None;
+            m_packetCounted = m_encoding && (copied(text, stream) || !decoderTellsOfPackets());
+            return m_packetCounted ? Counted::Read : Counted::None;
         }
+        // A trimmed MP4's edit list names the key frame before its start.
+        if (text.contains(QLatin1String("Missing key frame while searching for timestamp")))
+            return Counted::None;
         return tellsOfFault(text) ? Counted::Read : Counted::None;
     }
     const bool decoder = m_decoders.contains(name);
@@ -239,6 +267,11 @@ void EncodeReport::noteStreamLine(const QString& trimmed)
     s.attached = m.capturedView(5) == QLatin1String("Attachment") || trimmed.contains(QLatin1String("(attached pic)"));
     if (m.hasCaptured(4))
         s.id = m.captured(4).toInt(nullptr, 16);
+    if (s.kind == StreamKind::Audio) {
+        static const QRegularExpression rate(QStringLiteral(", (\\d+) Hz\\b"));
+        if (const QRegularExpressionMatch r = rate.match(trimmed); r.hasMatch())
+            s.sampleRate = r.captured(1).toInt();
+    }
     if (!m_reportIsInput && s.kind == StreamKind::Video && !m_outputRates.count(m_reportOf)) {
         static const QRegularExpression rate(QStringLiteral(", (\\d+(?:\\.\\d+)?) fps\\b"));
         if (const QRegularExpressionMatch r = rate.match(trimmed); r.hasMatch() && r.captured(1).toDouble() > 0)
@@ -317,19 +350,17 @@ EncodeReport::Origin EncodeReport::originOf(int output, int stream) const
 
 std::optional<double> EncodeReport::firstErrorSeconds() const
 {
-    if (!m_firstErrorMs)
+    // An error while the file is opened may be of any part of it (an
+    // index, a probe that reads far), one with no status line soon after
+    // it of any time since the last.
+    if (!m_firstError || m_errorAtOpening || !m_afterError)
         return std::nullopt;
-    const StatusPoint& before = m_beforeError;
-    if (!m_afterError)
-        return before.seconds;
-    const StatusPoint& after = *m_afterError;
-    // The error read in one piece with a status line beside it (the output
-    // is read about once a second): where between the two it came is not
-    // known, and the middle is the nearest guess.
-    const bool apart = before.wallMs < *m_firstErrorMs && *m_firstErrorMs < after.wallMs;
-    const double share = apart ? double(*m_firstErrorMs - before.wallMs) / double(after.wallMs - before.wallMs) : 0.5;
-    const double seconds = before.seconds + (after.seconds - before.seconds) * std::clamp(share, 0.0, 1.0);
-    return std::max(seconds, 0.0);
+    const double before = m_beforeError.value_or(0.0);
+    if (*m_afterError - before > kKnownErrorSpan)
+        return std::nullopt;
+    // The status time is what the outputs hold, a little behind what is
+    // decoded: the first status after the error is the nearer.
+    return *m_afterError;
 }
 
 // The tag is the first or the second bracketed part of the line.
@@ -346,7 +377,17 @@ QString withoutLevelTag(const QString& line)
 std::vector<std::optional<double>> reportedStreamLengths(const std::vector<EncodeReport::Stream>& streams,
                                                          const std::optional<std::vector<ContainerStream>>& container)
 {
-    std::vector<std::optional<double>> lengths(streams.size());
+    std::vector<std::optional<double>> lengths;
+    for (const std::optional<ContainerStream>& stream : reportedStreams(streams, container))
+        lengths.push_back(stream ? stream->seconds : std::nullopt);
+    return lengths;
+}
+
+std::vector<std::optional<ContainerStream>>
+reportedStreams(const std::vector<EncodeReport::Stream>& streams,
+                const std::optional<std::vector<ContainerStream>>& container)
+{
+    std::vector<std::optional<ContainerStream>> lengths(streams.size());
     if (!container)
         return lengths;
     std::vector<size_t> tracks;
@@ -364,7 +405,7 @@ std::vector<std::optional<double>> reportedStreamLengths(const std::vector<Encod
             const auto found = std::find_if(container->begin(), container->end(),
                                             [&](const ContainerStream& s) { return s.id == streams[t].id; });
             if (found != container->end() && (found->kind == streams[t].kind || found->kind == StreamKind::Other))
-                lengths[t] = found->seconds;
+                lengths[t] = *found;
         }
         return lengths;
     }
@@ -380,10 +421,10 @@ std::vector<std::optional<double>> reportedStreamLengths(const std::vector<Encod
         const StreamKind reported = streams[tracks[i]].kind;
         const StreamKind kind = contained[i].kind;
         if ((pictureOrSound(reported) || pictureOrSound(kind)) && reported != kind)
-            return std::vector<std::optional<double>>(streams.size());
+            return std::vector<std::optional<ContainerStream>>(streams.size());
     }
     for (size_t i = 0; i < tracks.size(); ++i)
-        lengths[tracks[i]] = contained[i].seconds;
+        lengths[tracks[i]] = contained[i];
     return lengths;
 }
 

@@ -20,11 +20,17 @@
 //   #..." or "corrupt decoded frame" where no decoder's message of the same
 //   frame came before it (ffmpeg prints its own word after the decoder's,
 //   and only in some runs);
+// - a message of the source's demuxer that tells of a fault counts from
+//   the opening on (a Matroska file whose start is noise opens and shows
+//   its sound from 1.9 s on), but for the note of an MP4's edit list that
+//   names the key frame before its start;
 // - a packet the demuxer flags as corrupt ("Packet corrupt", ffmpeg's
-//   "corrupt input packet") is no error of itself where the stream is
-//   decoded: a packet at the join of two whole recordings is flagged so and
-//   decodes whole, and a broken one brings its decoder's errors. Where the
-//   stream is copied, nothing else tells, and it counts as a read error;
+//   "corrupt input packet", counted once) is a read error: a WAV or an AVI
+//   cut short ends in one. In a transport or program stream it is no error
+//   of itself where the stream is decoded: a packet at the join of two
+//   whole recordings is flagged so and decodes whole, and a broken one
+//   brings its decoder's errors; where the stream is copied there, nothing
+//   else tells, and it counts;
 // - the messages of the outputs' muxers and encoders are not counted: an
 //   encoder's notes come with healthy files, and a muxer's complaints are
 //   about what it was given.
@@ -53,6 +59,7 @@ public:
         bool attached = false;
         // The stream's id in the container ("[0x100]"), -1 when none is shown.
         int id = -1;
+        int sampleRate = 0; // a sound stream's ("48000 Hz"), 0 when none is shown
     };
     // Where an output stream comes from.
     struct Origin {
@@ -63,8 +70,8 @@ public:
     // A new run of `arguments`, whose source is the input `source` (a path
     // given to "-i", also as "file:<path>"); no source when it is not one.
     void begin(const QStringList& arguments, const QString& source);
-    // One whole line of the run's output, `wallMs` after the run began.
-    void noteLine(const QString& line, const ffmpeg::ConsoleLine& kind, qint64 wallMs);
+    // One whole line of the run's output, in the order ffmpeg wrote it.
+    void noteLine(const QString& line, const ffmpeg::ConsoleLine& kind);
 
     // The source's input number in the line, -1 when it has none.
     int sourceInput() const { return m_sourceInput; }
@@ -89,13 +96,21 @@ public:
     // The rate ffmpeg's report gives the first video stream of output
     // `output` ("25 fps"); nullopt when it gives none.
     std::optional<double> outputVideoRate(int output) const;
-    // Where in the output's time the first error came: between the status
-    // lines around it, by the time it came between them; nullopt when none.
+    // Where in the output's time the first error came: the time of the
+    // first status line after it, where that and the one before it are at
+    // most kKnownErrorSpan apart (ffmpeg reports often enough: the encode
+    // runs with -stats_period); nullopt where it is not known that well,
+    // for an error while the file is opened, and when there is none.
     std::optional<double> firstErrorSeconds() const;
+    static constexpr double kKnownErrorSpan = 1.0;
 
 private:
     enum class Counted { None, Read, Decode };
+    void noteMessage(const QString& message);
     Counted classify(const QString& line);
+    // The source's demuxer flags whole packets at a join (a transport or
+    // program stream): their decoders tell whether they were broken.
+    bool decoderTellsOfPackets() const;
     void noteStreamLine(const QString& trimmed);
     void noteMapping(const QString& trimmed);
     void noteFrameCounts(const QString& statusLine);
@@ -114,6 +129,9 @@ private:
     // A decoder's message of a fault was counted since ffmpeg's last word
     // on a frame: ffmpeg's own word on the same frame is no second error.
     bool m_frameCounted = false;
+    // The demuxer's note on a corrupt packet was counted: ffmpeg's word on
+    // the same packet that follows is no second error.
+    bool m_packetCounted = false;
     std::optional<FrameCounts> m_frames;
     std::map<int, double> m_outputRates;
     std::map<int, std::vector<Stream>> m_outputs;
@@ -126,16 +144,17 @@ private:
     bool m_encoding = false; // past the stream mapping
     Counted m_lastMessage = Counted::None;
 
+    // The messages with a context before the source's report, while its
+    // demuxer's name is not known yet.
+    std::vector<QString> m_beforeReport;
+
     int m_readErrors = 0;
     int m_decodeErrors = 0;
-    struct StatusPoint {
-        qint64 wallMs = 0;
-        double seconds = 0;
-    };
-    StatusPoint m_lastStatus;
-    std::optional<qint64> m_firstErrorMs;
-    StatusPoint m_beforeError;
-    std::optional<StatusPoint> m_afterError;
+    std::optional<double> m_lastStatus;
+    bool m_firstError = false;
+    bool m_errorAtOpening = false;
+    std::optional<double> m_beforeError;
+    std::optional<double> m_afterError;
 };
 
 // `line` without ffmpeg's level tag ("[error] ...", "[h264 @ 0x..]
@@ -148,5 +167,10 @@ QString withoutLevelTag(const QString& line);
 // of them.
 std::vector<std::optional<double>> reportedStreamLengths(const std::vector<EncodeReport::Stream>& streams,
                                                          const std::optional<std::vector<ContainerStream>>& container);
+// The stream of `container` that stands for each of `streams`, by the same
+// match; nullopt for each where there is none.
+std::vector<std::optional<ContainerStream>>
+reportedStreams(const std::vector<EncodeReport::Stream>& streams,
+                const std::optional<std::vector<ContainerStream>>& container);
 
 } // namespace kestrova::engine

@@ -339,7 +339,6 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     runOutputHeads_.clear();
     lastStatusSeconds_ = -1;
     report_.begin(arguments, item_->sourcePath ? item_->sourcePath->path() : QString());
-    runClock_.start();
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
@@ -484,7 +483,7 @@ QString FFmpegEngine::terminalHeader(const QString& line)
 void FFmpegEngine::readConsole(const QString& chunk, const std::function<void(const QString&)>& onStatus)
 {
     console_.feed(chunk, [&](const QString& line, const ffmpeg::ConsoleLine& kind) {
-        report_.noteLine(line, kind, runClock_.elapsed());
+        report_.noteLine(line, kind);
         if (kind.kind == ffmpeg::ConsoleLineKind::Message)
             messages_ += line + QLatin1Char('\n');
         else if (kind.kind == ffmpeg::ConsoleLineKind::Status && onStatus)
@@ -560,10 +559,10 @@ QString FFmpegEngine::outsideCause() const
 bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 {
     QString& log = item_->EncodeTerminalOutput;
-    log += outcome.heldBack;
+    log += withLastStatusLineOnly(outcome.heldBack);
     readConsole(outcome.heldBack, {});
     console_.finish([&](const QString& line, const ffmpeg::ConsoleLine& kind) {
-        report_.noteLine(line, kind, runClock_.elapsed());
+        report_.noteLine(line, kind);
         if (kind.kind == ffmpeg::ConsoleLineKind::Message)
             messages_ += line + QLatin1Char('\n');
         else if (kind.kind == ffmpeg::ConsoleLineKind::Status)
@@ -1108,6 +1107,7 @@ void FFmpegEngine::onePass()
     outputHeads_.clear();
     prependOptions(plan_.encodeLine, blackSS_);
     prependOptions(plan_.encodeLine, blackT_);
+    prependOptions(plan_.encodeLine, frequentStatusOption());
     item.EncodeTerminalOutput = terminalHeader(plan_.encodeLine);
     QString error;
     const bool started = runEncodeLine(
@@ -1120,7 +1120,7 @@ void FFmpegEngine::onePass()
                 noteStatusTime(status);
             });
             if (!isTimestampWarningChunk(chunk))
-                item_->EncodeTerminalOutput += chunk;
+                item_->EncodeTerminalOutput += withLastStatusLineOnly(chunk);
         },
         [this](const RunOutcome& outcome) {
             hasError = encodeRunFailed(outcome);
@@ -1141,7 +1141,7 @@ FFmpegEngine::ChunkHandler FFmpegEngine::multiPassChunks()
             progressvalue = c.progressvalue;
             noteStatusTime(status);
         });
-        item_->EncodeTerminalOutput += chunk;
+        item_->EncodeTerminalOutput += withLastStatusLineOnly(chunk);
     };
 }
 
@@ -1192,6 +1192,7 @@ void FFmpegEngine::finalPass()
     item.Encoding_Progress = 0;
     progressvalue = 0;
     outputHeads_.clear();
+    prependOptions(plan_.encodeLine, frequentStatusOption());
     item.EncodeTerminalOutput += terminalHeader(plan_.encodeLine);
     QString error;
     const bool started = runEncodeLine(

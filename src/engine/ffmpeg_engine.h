@@ -313,12 +313,11 @@ private:
     // The time of the current run's last status line, -1 before any.
     double lastStatusSeconds_ = -1;
     // What the current run's output told of its streams and of the
-    // source's errors, and the time since the run began.
+    // source's errors.
     engine::EncodeReport report_;
     // What the job's output should hold (the job's expectation), for the
     // line its encode ran.
     engine::OutputExpectation expectation_;
-    QElapsedTimer runClock_;
     std::function<void()> afterCheck_;
     bool damagedSource_ = false;
 };

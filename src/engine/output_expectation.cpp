@@ -154,107 +154,129 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     QStringList lengthFacts;
     QStringList everyStream;
     bool everyStreamKnown = false;
-    if (!read.estimatedLength) {
-        const std::vector<std::optional<double>> sourceLengths =
-            reportedStreamLengths(report.sourceStreams(), read.source);
-        const auto sourceLength = [&](int stream) -> std::optional<double> {
-            return stream >= 0 && size_t(stream) < sourceLengths.size() ? sourceLengths[size_t(stream)] : std::nullopt;
-        };
-        // A transport stream's own length is what its streams cover, not
-        // the span of its timestamps that the item shows.
-        double wholeSource = expectation.sourceSeconds;
-        if (read.source) {
-            double covered = 0;
-            for (const ContainerStream& stream : *read.source)
-                covered = std::max(covered, stream.seconds.value_or(0));
-            const bool transportStream = std::any_of(read.source->begin(), read.source->end(),
-                                                     [](const ContainerStream& s) { return s.id >= 0; });
-            if (transportStream && covered > 0)
-                wholeSource = covered;
-        }
-        const auto expected = [&](std::optional<double> length) {
-            return expectedOutputLength(expectation.arguments, expectation.source, length.value_or(wholeSource));
-        };
-        const auto wholeOnly = [&]() -> std::vector<JudgedStream> {
-            if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
-                return {JudgedStream{StreamKind::Video, *whole, false, std::nullopt}};
-            return {};
-        };
-        // ffmpeg's last status time is where its last frame starts: the
-        // frame's own length is still to come.
-        const auto statusSeconds = [&](int output) -> std::optional<double> {
-            if (expectation.copiesTimestamps || read.statusSeconds < 0)
-                return read.probedSeconds;
-            const std::optional<double> rate = report.outputVideoRate(output);
-            return read.statusSeconds + (rate && *rate > 0 ? 1.0 / *rate : 0.0);
-        };
-        if (read.outputs.empty())
-            lengthFacts << shortStreamFacts(wholeOnly(), statusSeconds(0));
-        for (const OutputReadings::Output& output : read.outputs) {
-            const std::vector<EncodeReport::Stream> streams = report.outputStreams(output.number);
-            const std::vector<std::optional<double>> produced = reportedStreamLengths(streams, output.streams);
-            std::vector<JudgedStream> judged;
-            int videoStreams = 0;
-            for (size_t t = 0; t < streams.size(); ++t) {
-                const EncodeReport::Stream& stream = streams[t];
-                if (stream.attached || stream.kind == StreamKind::Other)
-                    continue;
-                const EncodeReport::Origin origin = report.originOf(output.number, int(t));
-                std::optional<double> length;
-                if (origin.from == EncodeReport::Origin::From::Source) {
-                    length = sourceLength(origin.stream);
-                } else if (origin.from == EncodeReport::Origin::From::SourceThroughGraph) {
-                    // A graph's output lasts as long as its longest input of
-                    // the same kind.
-                    bool fed = false;
-                    for (const int input : report.graphInputs()) {
-                        const size_t i = size_t(input);
-                        if (i >= report.sourceStreams().size() || report.sourceStreams()[i].kind != stream.kind)
-                            continue;
-                        fed = true;
-                        const std::optional<double> own = sourceLength(input);
-                        length = own && (!length || *own > *length) ? own : length;
-                    }
-                    if (!fed)
+    const std::vector<std::optional<ContainerStream>> sourceStreams =
+        reportedStreams(report.sourceStreams(), read.source);
+    const auto sourceStream = [&](int stream) -> std::optional<ContainerStream> {
+        return stream >= 0 && size_t(stream) < sourceStreams.size() ? sourceStreams[size_t(stream)] : std::nullopt;
+    };
+    // A transport stream's own length is what its streams cover, not
+    // the span of its timestamps that the item shows.
+    double wholeSource = expectation.sourceSeconds;
+    if (read.source) {
+        double covered = 0;
+        for (const ContainerStream& stream : *read.source)
+            covered = std::max(covered, stream.seconds.value_or(0));
+        const bool transportStream =
+            std::any_of(read.source->begin(), read.source->end(), [](const ContainerStream& s) { return s.id >= 0; });
+        if (transportStream && covered > 0)
+            wholeSource = covered;
+    }
+    // What the line leaves of a stream's own length, or of the whole
+    // source's; a length ffmpeg only guessed is no measure.
+    const auto expected = [&](std::optional<double> length) -> std::optional<ExpectedLength> {
+        if (!length && read.estimatedLength)
+            return std::nullopt;
+        return expectedOutputLength(expectation.arguments, expectation.source, length.value_or(wholeSource));
+    };
+    const auto wholeOnly = [&]() -> std::vector<JudgedStream> {
+        if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
+            return {JudgedStream{StreamKind::Video, *whole, false, std::nullopt}};
+        return {};
+    };
+    // ffmpeg's last status time is where its last frame starts: the
+    // frame's own length is still to come.
+    const auto statusSeconds = [&](int output) -> std::optional<double> {
+        if (read.estimatedLength)
+            return std::nullopt;
+        if (expectation.copiesTimestamps || read.statusSeconds < 0)
+            return read.probedSeconds;
+        const std::optional<double> rate = report.outputVideoRate(output);
+        return read.statusSeconds + (rate && *rate > 0 ? 1.0 / *rate : 0.0);
+    };
+    if (read.outputs.empty())
+        lengthFacts << shortStreamFacts(wholeOnly(), statusSeconds(0));
+    for (const OutputReadings::Output& output : read.outputs) {
+        const std::vector<EncodeReport::Stream> streams = report.outputStreams(output.number);
+        const std::vector<std::optional<ContainerStream>> written = reportedStreams(streams, output.streams);
+        std::vector<JudgedStream> judged;
+        int videoStreams = 0;
+        for (size_t t = 0; t < streams.size(); ++t) {
+            const EncodeReport::Stream& stream = streams[t];
+            if (stream.attached || stream.kind == StreamKind::Other)
+                continue;
+            const EncodeReport::Origin origin = report.originOf(output.number, int(t));
+            // The source stream it comes from; a graph's output lasts as
+            // long as its longest input of the same kind.
+            std::optional<ContainerStream> from;
+            if (origin.from == EncodeReport::Origin::From::Source) {
+                from = sourceStream(origin.stream);
+                if (!from)
+                    from = ContainerStream{};
+            } else if (origin.from == EncodeReport::Origin::From::SourceThroughGraph) {
+                for (const int input : report.graphInputs()) {
+                    const size_t i = size_t(input);
+                    if (i >= report.sourceStreams().size() || report.sourceStreams()[i].kind != stream.kind)
                         continue;
-                } else {
-                    continue;
+                    const ContainerStream own = sourceStream(input).value_or(ContainerStream{});
+                    if (!from)
+                        from = own;
+                    if (own.seconds && (!from->seconds || *own.seconds > *from->seconds))
+                        from->seconds = own.seconds;
+                    if (own.counted && (!from->counted || *own.counted > *from->counted))
+                        from->counted = own.counted;
                 }
-                // Key frames only: the picture ends at the last of them.
-                if (stream.kind == StreamKind::Video && expectation.keyFramesOnly)
+                if (!from)
                     continue;
-                if (stream.kind == StreamKind::Video)
-                    ++videoStreams;
-                if (const std::optional<ExpectedLength> e = expected(length))
-                    judged.push_back({stream.kind, *e, length.has_value(), produced[t]});
+            } else {
+                continue;
             }
-            if (streams.empty())
-                judged = wholeOnly();
-            std::optional<double> whole;
-            for (const std::optional<double>& seconds : produced) {
-                if (seconds && (!whole || *seconds > *whole))
-                    whole = seconds;
+            // Key frames only: the picture ends at the last of them.
+            if (stream.kind == StreamKind::Video && expectation.keyFramesOnly)
+                continue;
+            if (stream.kind == StreamKind::Video)
+                ++videoStreams;
+            // Sound is measured by what its samples hold where both files
+            // count them: a time line may run over time no sample fills.
+            const std::optional<ContainerStream>& out = written[t];
+            if (stream.kind == StreamKind::Audio && from->counted && out && out->counted) {
+                if (const std::optional<ExpectedLength> e = expected(from->counted))
+                    judged.push_back({stream.kind, *e, true, out->counted});
+                continue;
             }
-            if (!whole && read.outputs.size() == 1)
-                whole = statusSeconds(output.number);
-            lengthFacts << shortStreamFacts(judged, whole);
+            // A sound file has no time line: what it counts is its length.
+            const auto length = [](const std::optional<ContainerStream>& s) -> std::optional<double> {
+                return !s ? std::nullopt : s->seconds ? s->seconds : s->counted;
+            };
+            const std::optional<double> own = length(from);
+            if (const std::optional<ExpectedLength> e = expected(own))
+                judged.push_back({stream.kind, *e, own.has_value(), length(out)});
+        }
+        if (streams.empty())
+            judged = wholeOnly();
+        std::optional<double> whole;
+        for (const std::optional<ContainerStream>& stream : written) {
+            if (stream && stream->seconds && (!whole || *stream->seconds > *whole))
+                whole = stream->seconds;
+        }
+        if (!whole && read.outputs.size() == 1)
+            whole = statusSeconds(output.number);
+        lengthFacts << shortStreamFacts(judged, whole);
 
-            // What came out of each stream, for the message of a loss: the
-            // picture's frames say how much of it there is where damage
-            // left a gap that its timestamps run over.
-            everyStreamKnown = !judged.empty() && std::all_of(judged.begin(), judged.end(), [](const auto& s) {
-                return s.ownLength && s.produced.has_value();
-            });
-            for (JudgedStream& stream : judged) {
-                const std::optional<EncodeReport::FrameCounts>& frames = report.frameCounts();
-                if (stream.kind == StreamKind::Video && videoStreams == 1 && read.outputs.size() == 1 && frames
-                    && expectation.framesCounted && expectation.sourceFrameRate && stream.produced) {
-                    const double decoded = double(frames->written - frames->repeated + frames->dropped);
-                    stream.produced = std::min(*stream.produced, decoded / *expectation.sourceFrameRate);
-                }
-                if (everyStreamKnown)
-                    everyStream << streamFact(stream);
+        // What came out of each stream, for the message of a loss: the
+        // picture's frames say how much of it there is where damage
+        // left a gap that its timestamps run over.
+        everyStreamKnown = !judged.empty() && std::all_of(judged.begin(), judged.end(), [](const auto& s) {
+            return s.ownLength && s.produced.has_value();
+        });
+        for (JudgedStream& stream : judged) {
+            const std::optional<EncodeReport::FrameCounts>& frames = report.frameCounts();
+            if (stream.kind == StreamKind::Video && videoStreams == 1 && read.outputs.size() == 1 && frames
+                && expectation.framesCounted && expectation.sourceFrameRate && stream.produced) {
+                const double decoded = double(frames->written - frames->repeated + frames->dropped);
+                stream.produced = std::min(*stream.produced, decoded / *expectation.sourceFrameRate);
             }
+            if (everyStreamKnown)
+                everyStream << streamFact(stream);
         }
     }
     verdict.fellShort = !lengthFacts.isEmpty();
@@ -269,8 +291,18 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     // came out of it.
     if (verdict.fellShort || errors > 0)
         verdict.facts = everyStreamKnown ? everyStream : lengthFacts;
-    if (errors > 0)
-        verdict.facts << sourceErrorsFact(report.readErrors(), report.decodeErrors(), report.firstErrorSeconds());
+    if (errors > 0) {
+        // Where ffmpeg's reports do not place the first error, the source's
+        // own data may tell where it breaks off.
+        std::optional<double> at = report.firstErrorSeconds();
+        if (!at && read.source) {
+            for (const ContainerStream& stream : *read.source) {
+                if (stream.brokenAt && (!at || *stream.brokenAt < *at))
+                    at = stream.brokenAt;
+            }
+        }
+        verdict.facts << sourceErrorsFact(report.readErrors(), report.decodeErrors(), at);
+    }
     if (read.sourceEndsPartWay) {
         verdict.facts << endsPartWayFact();
         verdict.fellShort = true;

@@ -26,9 +26,11 @@ struct Cuts {
 };
 
 // Filters that change the speed or drop time: the output's length is then
-// no measure of how much of the source was read.
-bool retimesOutput(const QString& graph)
+// no measure of how much of the source was read. The closing of a
+// transport stream's clock jumps keeps what the source's stretches cover.
+bool retimesOutput(QString graph)
 {
+    graph.remove(clockJumpsClosedFilter());
     static const QRegularExpression dropping(
         QStringLiteral("(^|[,;\\]\\s])(atempo|asetrate|rubberband|trim|atrim|select|aselect|concat)\\s*(=|,|;|\\[|$)"));
     if (dropping.match(graph).hasMatch())
@@ -105,6 +107,12 @@ double cutLength(double length, const Cuts& cuts)
 }
 
 } // namespace
+
+QString clockJumpsClosedFilter()
+{
+    return QStringLiteral("setpts='if(isnan(PREV_INPTS),PTS,PREV_OUTPTS+if(gt(abs(PTS-PREV_INPTS)*TB,10),"
+                          "1/(FRAME_RATE*TB),PTS-PREV_INPTS))'");
+}
 
 namespace {
 
@@ -237,13 +245,13 @@ bool lengthIsEstimated(const QString& messages)
     return messages.contains(QLatin1String("Estimating duration from bitrate"), Qt::CaseInsensitive);
 }
 
-namespace {
-
 bool fallsShort(double produced, double expected)
 {
     const double shortfall = expected - produced;
     return shortfall > kToleratedSeconds && shortfall > expected * kToleratedShare;
 }
+
+namespace {
 
 QString seconds1(double seconds)
 {

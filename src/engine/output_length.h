@@ -19,6 +19,18 @@
 
 namespace kestrova::engine {
 
+// The video filter that closes the jumps of a transport stream's clock (a
+// recorder across a clock change, two recordings joined): each frame
+// follows the one before by the step between their timestamps, and a step
+// of more than 10 s either way (where the transport stream reader starts a
+// new stretch, and ffmpeg corrects its input's offset) by one frame's
+// length. ffmpeg's own correction keys on the decoding times, while the
+// first picture after a jump may carry the new clock in its presentation
+// time only; that one picture then lies a minute ahead and every later
+// one is dropped as going back in time. After this filter the picture goes
+// on, and the output lasts what the stretches of the source cover.
+QString clockJumpsClosedFilter();
+
 // A duration as ffmpeg reads it: "[-][HH:]MM:SS[.m...]" or a number of
 // seconds with an optional "s", "ms" or "us". nullopt for anything else.
 std::optional<double> ffmpegDurationSeconds(const QString& text);
@@ -49,6 +61,10 @@ std::optional<double> reportedDuration(const QString& report);
 // True when ffmpeg's messages say the input's length is only a guess
 // ("Estimating duration from bitrate"): nothing to compare with then.
 bool lengthIsEstimated(const QString& messages);
+
+// Whether `produced` seconds fall short of `expected` by more than the
+// rounding of a last frame or an encoder's priming: 0.5 s and 2 %.
+bool fallsShort(double produced, double expected);
 
 // The failure reason of an output that falls short of the expected length
 // by more than 0.5 s and more than 2 %: "The output is 2.9 s of the

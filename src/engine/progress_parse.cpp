@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace kestrova::engine {
 
@@ -145,6 +146,46 @@ bool isTimestampWarningChunk(const QString& chunk)
 {
     return containsText(chunk, u"Invalid timestamps stream=")
         && containsText(chunk, u"Non-monotonous DTS in output stream");
+}
+
+QString withLastStatusLineOnly(const QString& chunk)
+{
+    struct Piece {
+        qsizetype from = 0;
+        qsizetype to = 0; // past its line end
+        bool status = false;
+    };
+    std::vector<Piece> pieces;
+    qsizetype lastStatus = -1;
+    for (qsizetype from = 0; from < chunk.size();) {
+        qsizetype end = from;
+        while (end < chunk.size() && chunk.at(end) != QLatin1Char('\n') && chunk.at(end) != QLatin1Char('\r'))
+            ++end;
+        if (end == chunk.size()) {
+            pieces.push_back({from, end, false});
+            break;
+        }
+        qsizetype to = end + 1;
+        if (chunk.at(end) == QLatin1Char('\r') && to < chunk.size() && chunk.at(to) == QLatin1Char('\n'))
+            ++to;
+        const bool status = ffmpeg::isStatusLine(QStringView(chunk).mid(from, end - from));
+        if (status)
+            lastStatus = qsizetype(pieces.size());
+        pieces.push_back({from, to, status});
+        from = to;
+    }
+    QString kept;
+    kept.reserve(chunk.size());
+    for (qsizetype i = 0; i < qsizetype(pieces.size()); ++i) {
+        if (!pieces[size_t(i)].status || i == lastStatus)
+            kept += QStringView(chunk).mid(pieces[size_t(i)].from, pieces[size_t(i)].to - pieces[size_t(i)].from);
+    }
+    return kept;
+}
+
+QString frequentStatusOption()
+{
+    return QStringLiteral("-stats_period 0.01");
 }
 
 PassTime readPassTime(const QString& statusLine)

@@ -53,6 +53,16 @@ void parseMultiPassStatus(const QString& statusLine, BatchItem& item, ProgressCo
 // one-pass run's terminal log.
 bool isTimestampWarningChunk(const QString& chunk);
 
+// `chunk` of an encode's output with only the last of its whole status
+// lines: the encode reports many times a second (so that the place of an
+// error is known), and the terminal keeps one status line a read. Text
+// after the last line end stays as it is, for the next chunk to end.
+QString withLastStatusLineOnly(const QString& chunk);
+
+// The option that makes ffmpeg report its status often enough to place
+// the first error it meets within a second of an encode's output.
+QString frequentStatusOption();
+
 // The elapsed seconds of a status line's "time=" value, for the analysis
 // passes that show progress; hasTime false for any other line.
 struct PassTime {

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace kestrova::engine {
@@ -107,7 +109,42 @@ struct IsoTrack {
     // one.
     std::optional<double> presentedEnd;
     double lead = 0;
+    // What the time-to-sample table's steps hold beyond its samples' own
+    // length (a step of several frames where the times jump): a gap of
+    // the time line that no sound fills.
+    std::optional<double> unfilled;
 };
+
+// A sound track's time-to-sample table (stbl/stts): the steps past its
+// samples' common length are time its samples do not fill.
+void readSampleTimes(QFile& file, const Box& stts, quint64 timescale, IsoTrack& track)
+{
+    const QByteArray head = readAt(file, stts.body, 8);
+    if (head.isEmpty() || timescale == 0)
+        return;
+    const quint64 count = bigEndian(head.constData() + 4, 4);
+    if (count == 0 || count > 1000000 || stts.body + 8 + qint64(count) * 8 > stts.end)
+        return;
+    const QByteArray entries = readAt(file, stts.body + 8, qint64(count) * 8);
+    if (entries.isEmpty())
+        return;
+    quint64 samples = 0;
+    quint64 span = 0;
+    quint64 common = 0;
+    quint64 commonCount = 0;
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 n = bigEndian(entries.constData() + i * 8, 4);
+        const quint64 delta = bigEndian(entries.constData() + i * 8 + 4, 4);
+        samples += n;
+        span += n * delta;
+        if (n > commonCount) {
+            common = delta;
+            commonCount = n;
+        }
+    }
+    const double filled = double(samples) * double(common);
+    track.unfilled = std::max(0.0, (double(span) - filled) / double(timescale));
+}
 
 // A track's edit list (edts/elst), in the movie's time scale: the media's
 // pieces shown and the empty edits that delay them. An editor's or a
@@ -156,6 +193,7 @@ void readEditList(QFile& file, const Box& edts, qint64& walked, quint64 movieSca
 // A track's media header and handler (mdia/mdhd, mdia/hdlr).
 void readMediaBox(QFile& file, const Box& mdia, qint64& walked, IsoTrack& track)
 {
+    quint64 timescale = 0;
     forEachBox(file, mdia.body, mdia.end, walked, [&](const Box& box) {
         if (box.type == fourCc("mdhd")) {
             const QByteArray head = readAt(file, box.body, qMin<qint64>(box.end - box.body, 32));
@@ -165,7 +203,7 @@ void readMediaBox(QFile& file, const Box& mdia, qint64& walked, IsoTrack& track)
             if (wide && head.size() < 32)
                 return true;
             const int at = wide ? 20 : 12;
-            const quint64 timescale = bigEndian(head.constData() + at, 4);
+            timescale = bigEndian(head.constData() + at, 4);
             const quint64 duration = bigEndian(head.constData() + at + 4, wide ? 8 : 4);
             const quint64 unknown = wide ? ~quint64(0) : 0xFFFFFFFFu;
             if (timescale > 0 && duration > 0 && duration != unknown)
@@ -178,6 +216,17 @@ void readMediaBox(QFile& file, const Box& mdia, qint64& walked, IsoTrack& track)
                     : handler == fourCc("soun")        ? StreamKind::Audio
                                                        : StreamKind::Other;
             }
+        } else if (box.type == fourCc("minf") && track.kind == StreamKind::Audio && timescale > 0) {
+            forEachBox(file, box.body, box.end, walked, [&](const Box& stbl) {
+                if (stbl.type == fourCc("stbl")) {
+                    forEachBox(file, stbl.body, stbl.end, walked, [&](const Box& table) {
+                        if (table.type == fourCc("stts"))
+                            readSampleTimes(file, table, timescale, track);
+                        return table.type != fourCc("stts");
+                    });
+                }
+                return stbl.type != fourCc("stbl");
+            });
         }
         return true;
     });
@@ -254,15 +303,25 @@ std::optional<std::vector<ContainerStream>> readIsoFile(QFile& file)
     for (const IsoTrack& track : tracks) {
         if (std::find(chapterTracks.begin(), chapterTracks.end(), track.id) != chapterTracks.end())
             continue;
-        ContainerStream stream{track.kind, track.seconds};
+        ContainerStream stream;
+        stream.kind = track.kind;
+        stream.seconds = track.seconds;
         if (track.presentedEnd)
             stream.seconds = std::max(0.0, *track.presentedEnd - start.value_or(0.0));
+        // The sound its samples hold: what the track shows less the time
+        // no sample fills (a late start stays outside both).
+        if (track.unfilled && track.seconds) {
+            const double shown = track.presentedEnd ? *track.presentedEnd - track.lead : *track.seconds;
+            stream.counted = std::max(0.0, shown - *track.unfilled);
+        }
         streams.push_back(stream);
     }
     // A fragmented file's tracks say nothing of the fragments after them.
     if (fragmented) {
-        for (ContainerStream& stream : streams)
+        for (ContainerStream& stream : streams) {
             stream.seconds.reset();
+            stream.counted.reset();
+        }
     }
     return streams;
 }
@@ -536,13 +595,330 @@ std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
     }
     if (!tracksRead)
         return std::nullopt;
+    // A walk that broke off at damage before the clusters' end still finds
+    // the tags where the seek head says they are.
+    for (const qint64 place : tagsPlaces)
+        readTagsAt(place);
     std::vector<ContainerStream> streams;
     for (const MatroskaTrack& track : tracks) {
-        ContainerStream stream{track.kind, std::nullopt};
+        ContainerStream stream;
+        stream.kind = track.kind;
         if (const auto found = durations.constFind(track.uid); found != durations.constEnd())
             stream.seconds = std::max(0.0, found.value() - start.value_or(0.0));
         streams.push_back(stream);
     }
+    return streams;
+}
+
+// ---- Sound files: WAV, FLAC, MP3 -------------------------------------------
+//
+// A sound file has no time line of its own: its header counts its samples
+// (a WAV's data size, a FLAC's sample count, an MP3's frame count), and a
+// file cut short or damaged still says how much it held.
+
+quint64 littleEndian(const char* bytes, int n)
+{
+    quint64 value = 0;
+    for (int i = n - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[i]);
+    return value;
+}
+
+ContainerStream uncountedSound()
+{
+    ContainerStream stream;
+    stream.kind = StreamKind::Audio;
+    return stream;
+}
+
+ContainerStream countedSound(double seconds)
+{
+    ContainerStream stream;
+    stream.kind = StreamKind::Audio;
+    stream.counted = seconds;
+    return stream;
+}
+
+// A RIFF WAVE file (or its 64-bit form, RF64): the data chunk's size by the
+// format's bytes a second.
+std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
+{
+    quint64 byteRate = 0;
+    std::optional<quint64> dataSize;
+    std::optional<quint64> wideDataSize;
+    qint64 dataAt = 0;
+    qint64 walked = 0;
+    for (qint64 pos = 12; pos + 8 <= file.size() && ++walked <= 1000;) {
+        const QByteArray head = readAt(file, pos, 8);
+        if (head.isEmpty())
+            break;
+        const quint32 id = quint32(bigEndian(head.constData(), 4));
+        const quint64 size = littleEndian(head.constData() + 4, 4);
+        if (id == fourCc("fmt ")) {
+            const QByteArray format = readAt(file, pos + 8, 16);
+            if (format.size() == 16)
+                byteRate = littleEndian(format.constData() + 8, 4);
+        } else if (id == fourCc("ds64")) {
+            const QByteArray sizes = readAt(file, pos + 8, 16);
+            if (sizes.size() == 16)
+                wideDataSize = littleEndian(sizes.constData() + 8, 8);
+        } else if (id == fourCc("data")) {
+            dataSize = rf64 && size == 0xFFFFFFFFu ? wideDataSize : std::optional<quint64>(size);
+            dataAt = pos + 8;
+            break;
+        }
+        pos += 8 + qint64(size) + qint64(size & 1);
+    }
+    // A size of 0 or all ones: written as it was streamed, no count.
+    if (!dataSize || *dataSize == 0 || *dataSize == 0xFFFFFFFFu || byteRate == 0)
+        return std::vector<ContainerStream>{uncountedSound()};
+    ContainerStream sound = countedSound(double(*dataSize) / double(byteRate));
+    const qint64 present = file.size() - dataAt;
+    if (present >= 0 && quint64(present) < *dataSize)
+        sound.brokenAt = double(present) / double(byteRate);
+    return std::vector<ContainerStream>{sound};
+}
+
+// The size of an ID3v2 tag at `pos` (its head, body and footer), 0 when
+// none is there.
+qint64 id3TagSize(QFile& file, qint64 pos)
+{
+    const QByteArray head = readAt(file, pos, 10);
+    if (head.size() != 10 || !head.startsWith("ID3"))
+        return 0;
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (quint8(head.at(i)) & 0x7F);
+    return 10 + size + ((quint8(head.at(5)) & 0x10) ? 10 : 0);
+}
+
+// A FLAC file: its STREAMINFO's sample count by its sample rate.
+std::optional<std::vector<ContainerStream>> readFlacFile(QFile& file, qint64 at)
+{
+    const QByteArray info = readAt(file, at + 4, 4 + 18);
+    if (info.size() != 22 || (quint8(info.at(0)) & 0x7F) != 0)
+        return std::nullopt;
+    const char* body = info.constData() + 4;
+    const quint64 packed = bigEndian(body + 10, 8);
+    const quint64 rate = packed >> 44;
+    const quint64 samples = packed & ((quint64{1} << 36) - 1);
+    if (rate == 0 || samples == 0)
+        return std::vector<ContainerStream>{uncountedSound()};
+    return std::vector<ContainerStream>{countedSound(double(samples) / double(rate))};
+}
+
+struct MpegAudioFrame {
+    int version = 0; // 1, 2 or 25 (MPEG 2.5)
+    int layer = 0;
+    int rate = 0;
+    bool mono = false;
+    int samples = 0; // samples a frame
+    int bytes = 0;   // the frame's length with its header, 0 for a free format
+};
+
+std::optional<MpegAudioFrame> mpegAudioHeader(const QByteArray& bytes)
+{
+    if (bytes.size() < 4)
+        return std::nullopt;
+    const quint32 h = quint32(bigEndian(bytes.constData(), 4));
+    if ((h & 0xFFE00000u) != 0xFFE00000u)
+        return std::nullopt;
+    const int versionBits = int(h >> 19) & 3;
+    const int layerBits = int(h >> 17) & 3;
+    const int bitrate = int(h >> 12) & 15;
+    const int rateBits = int(h >> 10) & 3;
+    // Reserved values (an AAC stream's header has layer 0).
+    if (versionBits == 1 || layerBits == 0 || bitrate == 15 || rateBits == 3)
+        return std::nullopt;
+    MpegAudioFrame frame;
+    frame.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
+    frame.layer = 4 - layerBits;
+    static const int rates[] = {44100, 48000, 32000};
+    frame.rate = rates[rateBits] / (frame.version == 1 ? 1 : frame.version == 2 ? 2 : 4);
+    frame.mono = ((h >> 6) & 3) == 3;
+    frame.samples = frame.layer == 1 ? 384 : frame.layer == 2 || frame.version == 1 ? 1152 : 576;
+    // kbit/s by version, layer and index.
+    static const int v1[3][15] = {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                  {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                  {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+    static const int v2[2][15] = {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                  {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    const int kbps = frame.version == 1 ? v1[frame.layer - 1][bitrate] : v2[frame.layer == 1 ? 0 : 1][bitrate];
+    const int padding = int(h >> 9) & 1;
+    if (kbps > 0) {
+        frame.bytes = frame.layer == 1 ? (12 * kbps * 1000 / frame.rate + padding) * 4
+                                       : frame.samples / 8 * kbps * 1000 / frame.rate + padding;
+    }
+    return frame;
+}
+
+// Where an MPEG audio file's frames, walked one after the other from its
+// first, lose their step (noise over them, a file cut part way through
+// one), in seconds of the frames before; nullopt where they run to the
+// end or to its closing tags.
+std::optional<double> mpegAudioBreak(QFile& file, qint64 at, const MpegAudioFrame& first, bool firstHoldsSound)
+{
+    if (first.bytes <= 0 || file.size() > qint64{1} << 32)
+        return std::nullopt;
+    uchar* mapped = file.map(0, file.size());
+    if (!mapped)
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
+    std::optional<double> broken;
+    qint64 frames = firstHoldsSound ? 1 : 0;
+    for (qint64 pos = at + first.bytes; pos < bytes.size();) {
+        // The closing tags: ID3v1, APE.
+        if (bytes.mid(pos, 3) == QByteArrayLiteral("TAG") || bytes.mid(pos, 8) == QByteArrayLiteral("APETAGEX"))
+            break;
+        const std::optional<MpegAudioFrame> frame = mpegAudioHeader(bytes.mid(pos, 4));
+        if (!frame || frame->bytes <= 0 || frame->rate != first.rate || pos + frame->bytes > bytes.size()) {
+            broken = double(frames) * first.samples / first.rate;
+            break;
+        }
+        ++frames;
+        pos += frame->bytes;
+    }
+    file.unmap(mapped);
+    return broken;
+}
+
+// An MP3 (MPEG audio) file: the frame count its first frame's Xing, Info or
+// VBRI header gives; a file without one (a constant rate's) counts nothing.
+std::optional<std::vector<ContainerStream>> readMpegAudioFile(QFile& file, qint64 at, bool walkFrames)
+{
+    const QByteArray bytes = readAt(file, at, std::min<qint64>(file.size() - at, 4096));
+    const std::optional<MpegAudioFrame> frame = mpegAudioHeader(bytes);
+    if (!frame)
+        return std::nullopt;
+    const int xingAt = 4 + (frame->version == 1 ? (frame->mono ? 17 : 32) : (frame->mono ? 9 : 17));
+    std::optional<quint64> frames;
+    // A first frame that holds the header holds no sound.
+    const bool headed = bytes.mid(xingAt, 4) == QByteArrayLiteral("Xing")
+        || bytes.mid(xingAt, 4) == QByteArrayLiteral("Info") || bytes.mid(36, 4) == QByteArrayLiteral("VBRI");
+    if (bytes.size() >= xingAt + 12
+        && (bytes.mid(xingAt, 4) == QByteArrayLiteral("Xing") || bytes.mid(xingAt, 4) == QByteArrayLiteral("Info"))
+        && (bigEndian(bytes.constData() + xingAt + 4, 4) & 1))
+        frames = bigEndian(bytes.constData() + xingAt + 8, 4);
+    else if (bytes.size() >= 36 + 18 && bytes.mid(36, 4) == QByteArrayLiteral("VBRI"))
+        frames = bigEndian(bytes.constData() + 36 + 14, 4);
+    ContainerStream sound =
+        frames && *frames > 0 ? countedSound(double(*frames) * frame->samples / frame->rate) : uncountedSound();
+    if (walkFrames)
+        sound.brokenAt = mpegAudioBreak(file, at, *frame, !headed);
+    return std::vector<ContainerStream>{sound};
+}
+
+// ---- AVI --------------------------------------------------------------------
+//
+// Each stream's header (hdrl/strl/strh) counts its frames or sound blocks
+// in its own scale; the streams run from the file's start. ffmpeg fills a
+// gap in the times of a sound of varying block sizes with empty chunks,
+// which the header counts too: what the sound holds is what the index
+// (idx1) lists of it that is not empty.
+
+struct AviSound {
+    quint64 scale = 0;
+    quint64 rate = 0;
+    quint64 sampleSize = 0; // the bytes of one block; 0: a chunk is one block
+};
+
+// The seconds each sound stream's chunks in the index hold, by its number.
+std::vector<std::optional<double>> aviIndexedSound(QFile& file, qint64 body, qint64 end,
+                                                   const std::vector<std::optional<AviSound>>& sounds)
+{
+    std::vector<std::optional<double>> held(sounds.size());
+    if (end - body > kMaxElementRead)
+        return held;
+    const QByteArray index = readAt(file, body, end - body);
+    std::vector<quint64> chunks(sounds.size());
+    std::vector<quint64> bytes(sounds.size());
+    for (qsizetype at = 0; at + 16 <= index.size(); at += 16) {
+        const char* entry = index.constData() + at;
+        if (entry[2] != 'w' || entry[3] != 'b' || !std::isdigit(quint8(entry[0])) || !std::isdigit(quint8(entry[1])))
+            continue;
+        const size_t stream = size_t((entry[0] - '0') * 10 + (entry[1] - '0'));
+        const quint64 size = littleEndian(entry + 12, 4);
+        if (stream >= sounds.size() || !sounds[stream] || size == 0)
+            continue;
+        ++chunks[stream];
+        bytes[stream] += size;
+    }
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        if (!sounds[i] || sounds[i]->rate == 0)
+            continue;
+        const double blocks =
+            sounds[i]->sampleSize > 0 ? double(bytes[i]) / double(sounds[i]->sampleSize) : double(chunks[i]);
+        held[i] = blocks * double(sounds[i]->scale) / double(sounds[i]->rate);
+    }
+    return held;
+}
+
+std::optional<std::vector<ContainerStream>> readAviFile(QFile& file)
+{
+    const QByteArray riff = readAt(file, 0, 12);
+    const qint64 end = std::min<qint64>(file.size(), 8 + qint64(littleEndian(riff.constData() + 4, 4)));
+    std::vector<ContainerStream> streams;
+    std::vector<std::optional<AviSound>> sounds;
+    std::vector<std::optional<double>> indexed;
+    bool headerRead = false;
+    qint64 walked = 0;
+    // The chunks of a list: [from, to), in order.
+    const auto forEachChunk = [&](qint64 from, qint64 to, const auto& onChunk) {
+        for (qint64 pos = from; pos + 8 <= to && ++walked <= kMaxHeadsWalked;) {
+            const QByteArray head = readAt(file, pos, 12);
+            if (head.size() < 8)
+                return;
+            const quint32 id = quint32(bigEndian(head.constData(), 4));
+            const qint64 size = qint64(littleEndian(head.constData() + 4, 4));
+            const quint32 listType = head.size() == 12 ? quint32(bigEndian(head.constData() + 8, 4)) : 0;
+            if (!onChunk(id, listType, pos + 8, std::min(to, pos + 8 + size)))
+                return;
+            pos += 8 + size + (size & 1);
+        }
+    };
+    forEachChunk(12, end, [&](quint32 id, quint32 listType, qint64 body, qint64 to) {
+        if (id == fourCc("idx1") && headerRead) {
+            indexed = aviIndexedSound(file, body, to, sounds);
+            return false;
+        }
+        if (id != fourCc("LIST") || listType != fourCc("hdrl"))
+            return true;
+        headerRead = true;
+        forEachChunk(body + 4, to, [&](quint32 childId, quint32 childType, qint64 childBody, qint64 childEnd) {
+            if (childId != fourCc("LIST") || childType != fourCc("strl"))
+                return true;
+            ContainerStream stream;
+            std::optional<AviSound> sound;
+            forEachChunk(childBody + 4, childEnd, [&](quint32 part, quint32, qint64 partBody, qint64) {
+                if (part != fourCc("strh"))
+                    return true;
+                const QByteArray h = readAt(file, partBody, 48);
+                if (h.size() != 48)
+                    return false;
+                const quint32 type = quint32(bigEndian(h.constData(), 4));
+                stream.kind = type == fourCc("vids") ? StreamKind::Video
+                    : type == fourCc("auds")         ? StreamKind::Audio
+                                                     : StreamKind::Other;
+                const quint64 scale = littleEndian(h.constData() + 20, 4);
+                const quint64 rate = littleEndian(h.constData() + 24, 4);
+                const quint64 start = littleEndian(h.constData() + 28, 4);
+                const quint64 length = littleEndian(h.constData() + 32, 4);
+                if (scale > 0 && rate > 0 && length > 0)
+                    stream.seconds = double(start + length) * double(scale) / double(rate);
+                if (stream.kind == StreamKind::Audio && scale > 0 && rate > 0)
+                    sound = AviSound{scale, rate, littleEndian(h.constData() + 44, 4)};
+                return false;
+            });
+            streams.push_back(stream);
+            sounds.push_back(sound);
+            return true;
+        });
+        return true;
+    });
+    if (!headerRead)
+        return std::nullopt;
+    for (size_t i = 0; i < streams.size() && i < indexed.size(); ++i)
+        streams[i].counted = indexed[i];
     return streams;
 }
 
@@ -579,7 +955,23 @@ std::optional<std::vector<ContainerStream>> readStreamsForCheck(const QString& p
     return reader ? reader(path) : readContainerStreams(path);
 }
 
+namespace {
+std::optional<std::vector<ContainerStream>> readStreams(const QString& path, bool wholeFiles);
+} // namespace
+
 std::optional<std::vector<ContainerStream>> readContainerStreams(const QString& path)
+{
+    return readStreams(path, true);
+}
+
+std::optional<std::vector<ContainerStream>> readStreamCounts(const QString& path)
+{
+    return QFileInfo(path).isFile() ? readStreams(path, false) : std::nullopt;
+}
+
+namespace {
+
+std::optional<std::vector<ContainerStream>> readStreams(const QString& path, bool wholeFiles)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -589,10 +981,27 @@ std::optional<std::vector<ContainerStream>> readContainerStreams(const QString& 
         return readMatroskaFile(file);
     if (looksLikeIsoFile(file))
         return readIsoFile(file);
+    const QByteArray riff = readAt(file, 0, 12);
+    if (riff.size() == 12 && (riff.startsWith("RIFF") || riff.startsWith("RF64"))) {
+        if (riff.mid(8, 4) == QByteArrayLiteral("WAVE"))
+            return readWaveFile(file, riff.startsWith("RF64"));
+        if (riff.mid(8, 4) == QByteArrayLiteral("AVI "))
+            return readAviFile(file);
+        return std::nullopt;
+    }
+    const qint64 tagged = id3TagSize(file, 0);
+    if (readAt(file, tagged, 4) == QByteArrayLiteral("fLaC"))
+        return readFlacFile(file, tagged);
+    if (std::optional<std::vector<ContainerStream>> mp3 = readMpegAudioFile(file, tagged, wholeFiles))
+        return mp3;
     file.close();
+    if (!wholeFiles)
+        return std::nullopt;
     if (const std::optional<TransportStreamFacts> ts = readTransportStream(path, true); ts && !ts->streams.empty())
         return ts->streams;
     return std::nullopt;
 }
+
+} // namespace
 
 } // namespace kestrova::engine

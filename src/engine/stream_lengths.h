@@ -7,13 +7,15 @@
 // picture stopped at a damaged part while its sound ran on, differs per
 // stream.
 //
-// Three families of containers are read: the ISO base media files (MP4,
-// MOV, M4A, 3GP: each track's length as its edit list shows it, else its
-// media header's; a chapter track is no stream), Matroska (MKV, WebM: the
-// DURATION tag of each track, which ffmpeg, mkvmerge and most programs that
-// finish their file write, less the time its first cluster starts at) and
-// transport streams (what each stream's timestamps cover,
-// engine/transport_stream.h). Each stream comes in the order ffmpeg numbers
+// These containers are read: the ISO base media files (MP4, MOV, M4A, 3GP:
+// each track's length as its edit list shows it, else its media header's;
+// a chapter track is no stream), Matroska (MKV, WebM: the DURATION tag of
+// each track, which ffmpeg, mkvmerge and most programs that finish their
+// file write, less the time its first cluster starts at), transport
+// streams (what each stream's timestamps cover, engine/transport_stream.h),
+// AVI (each stream header's count of frames or sound blocks) and the sound
+// files whose header counts their sound (WAV, FLAC, MP3 with a Xing, Info
+// or VBRI header), which have no time line of their own. Each stream comes in the order ffmpeg numbers
 // the file's streams, with its length when the file states one, counted
 // from the start of the file's time line, as ffmpeg's output counts it: a
 // sound that starts late lasts to its end.
@@ -30,8 +32,18 @@ enum class StreamKind { Video, Audio, Other };
 
 struct ContainerStream {
     StreamKind kind = StreamKind::Other;
-    std::optional<double> seconds; // nullopt: the file does not say
+    std::optional<double> seconds; // its end on the file's time line; nullopt: the file does not say
     int id = -1;                   // its id in the file where ffmpeg shows one ("[0x100]"), else -1
+    // What its own samples or frames last, where the file counts them:
+    // the samples a FLAC's or WAV's header gives, the frames an MP3's
+    // header or an AVI stream's header counts, an MP4 sound track's
+    // samples. A time line may hold time no sample fills (damage that
+    // threw the times ahead); a count holds only what is there.
+    std::optional<double> counted;
+    // Where in its time the file's own data of it breaks off, where the
+    // reader can tell: an MP3 whose frames lose their step, a WAV whose
+    // data stops short of what its header counts.
+    std::optional<double> brokenAt;
 };
 
 // The file's streams; nullopt when it is of neither family, cannot be
@@ -39,6 +51,13 @@ struct ContainerStream {
 // element heads along the file, the track lists and the tags), so a long
 // file costs a few reads; it may be called on any thread.
 std::optional<std::vector<ContainerStream>> readContainerStreams(const QString& path);
+
+// The streams of a file whose headers count them, as readContainerStreams
+// gives them, without reading a transport stream's every packet (which
+// counts nothing) or an MP3's every frame (where they break off);
+// nullopt for a transport stream and anything but a plain file. It may be
+// called on the main thread.
+std::optional<std::vector<ContainerStream>> readStreamCounts(const QString& path);
 
 // What the check of a job's output reads files with: readContainerStreams,
 // or what a test installed in its place (one that holds a check back while

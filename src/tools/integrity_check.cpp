@@ -1,8 +1,11 @@
 #include "tools/integrity_check.h"
 
+#include "engine/output_length.h"
+#include "engine/stream_lengths.h"
 #include "engine/transport_stream.h"
 #include "platform/process_runner.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace kestrova {
@@ -55,7 +58,7 @@ bool shownAtLevel(const QString& line, const QString& level)
 
 QStringList arguments(const QString& level, const QString& source)
 {
-    const QString run = levelRank(level) > levelRank(u"info") ? level : QStringLiteral("info");
+    const QString run = levelRank(level) > levelRank(u"verbose") ? level : QStringLiteral("verbose");
     return {
         QStringLiteral("-v"),           QStringLiteral("level+") + run, QStringLiteral("-i"),   source,
         QStringLiteral("-hide_banner"), QStringLiteral("-f"),           QStringLiteral("null"), QStringLiteral("-")};
@@ -70,6 +73,23 @@ int errorCount(const QString& log)
             ++errors;
     }
     return errors;
+}
+
+std::optional<DecodedSound> decodedSound(const QString& line)
+{
+    static const QRegularExpression stats(
+        QStringLiteral("^\\s*Input stream #(\\d+):(\\d+) \\(audio\\): .* frames decoded \\((\\d+) samples\\)"));
+    const QRegularExpressionMatch m = stats.match(engine::withoutLevelTag(line));
+    if (!m.hasMatch() || m.captured(1).toInt() != 0)
+        return std::nullopt;
+    return DecodedSound{m.captured(2).toInt(), m.captured(3).toLongLong()};
+}
+
+QString soundShortFact(int stream, double decoded, double counted)
+{
+    return QStringLiteral("The sound of stream #0:%1 decodes to %2 s of the %3 s its file counts.")
+        .arg(stream)
+        .arg(QString::number(decoded, 'f', 1), QString::number(counted, 'f', 1));
 }
 
 QString summary(const QString& source, int errors, bool stopped)
@@ -107,8 +127,10 @@ void IntegrityCheck::start(const QString& ffmpeg, const QString& source, const Q
     errors_ = 0;
     const QStringList arguments = integrity::arguments(level, source);
     report_.begin(arguments, source);
+    decoded_.clear();
     const std::optional<engine::TransportStreamFacts> ts = engine::readTransportStream(source, false);
     endsPartWay_ = ts && ts->endsPartWay;
+    counts_ = engine::readStreamCounts(source);
     runner_ = platform::ProcessRunner::create();
     connect(runner_.get(), &platform::ProcessRunner::outputReceived, this, &IntegrityCheck::read);
     connect(runner_.get(), &platform::ProcessRunner::finished, this,
@@ -134,9 +156,39 @@ void IntegrityCheck::read(const QString& chunk)
 
 void IntegrityCheck::readLine(const QString& line)
 {
+    if (const std::optional<integrity::DecodedSound> sound = integrity::decodedSound(line))
+        decoded_.push_back(*sound);
+    // The report reads what a job's encode prints (ffmpeg's "info" level
+    // and above), so that both count the same.
+    if (!integrity::shownAtLevel(line, QStringLiteral("info")))
+        return;
     const QString message = engine::withoutLevelTag(line);
-    report_.noteLine(message, kinds_.next(message), 0);
+    report_.noteLine(message, kinds_.next(message));
     errorLines_ += integrity::errorCount(line);
+}
+
+QString IntegrityCheck::soundFacts()
+{
+    // Sound that decodes to less than its file counts (a FLAC whose noise
+    // the decoder skipped without a word) is lost as surely as sound a
+    // decoder gave up with one.
+    QString facts;
+    const std::vector<std::optional<engine::ContainerStream>> counted =
+        engine::reportedStreams(report_.sourceStreams(), counts_);
+    for (const integrity::DecodedSound& sound : decoded_) {
+        const size_t i = size_t(sound.stream);
+        if (i >= counted.size() || !counted[i] || !counted[i]->counted)
+            continue;
+        const int rate = report_.sourceStreams()[i].sampleRate;
+        if (rate <= 0)
+            continue;
+        const double decoded = double(sound.samples) / double(rate);
+        if (!engine::fallsShort(decoded, *counted[i]->counted))
+            continue;
+        ++errors_;
+        facts += integrity::soundShortFact(sound.stream, decoded, *counted[i]->counted) + QLatin1Char('\n');
+    }
+    return facts;
 }
 
 void IntegrityCheck::stop()
@@ -166,6 +218,8 @@ void IntegrityCheck::end(int exitCode)
             shown += line + QLatin1Char('\n');
     }
     errors_ = report_.readErrors() + report_.decodeErrors();
+    if (!stop_)
+        shown += soundFacts();
     if (endsPartWay_) {
         ++errors_;
         shown += QStringLiteral("The file ends part way through a packet: the recording was cut off.\n");

@@ -2,11 +2,14 @@
 
 // The integrity check of a file: ffmpeg decodes it to a null output, and
 // what it reports at the chosen log level is handed on as it comes. Its
-// messages are counted as the check of a job's output counts the damage of
-// its source (engine::EncodeReport, read at ffmpeg's "info" level at
-// least, where a decoder tells of the frames it patched up), so that the
+// messages at ffmpeg's "info" level and above (where a decoder tells of
+// the frames it patched up) are counted as the check of a job's output
+// counts the damage of its source (engine::EncodeReport), so that the
 // check and a job on the same file agree; a transport stream cut off part
-// way through a packet counts as one error too. It runs on the process's
+// way through a packet counts as one error too, and so does a sound
+// stream that decodes to less than its file counts (ffmpeg runs at
+// "verbose" at least, whose closing lines say how many samples each
+// stream decoded to). It runs on the process's
 // signals; a stop is "q" to that process, which is killed when it does not
 // end within the grace period.
 
@@ -19,6 +22,8 @@
 #include "platform/line_reader.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -38,6 +43,17 @@ QStringList arguments(const QString& level, const QString& source);
 bool shownAtLevel(const QString& line, const QString& level);
 // The messages at error level or above in a log written with those tags.
 int errorCount(const QString& log);
+// The samples a sound stream of the checked file decoded to, from ffmpeg's
+// closing line of it ("Input stream #0:1 (audio): ... frames decoded
+// (481280 samples);"); nullopt for any other line.
+struct DecodedSound {
+    int stream = 0;
+    qint64 samples = 0;
+};
+std::optional<DecodedSound> decodedSound(const QString& line);
+// The line a check adds for a sound stream that decodes to less than its
+// file counts.
+QString soundShortFact(int stream, double decoded, double counted);
 // The last line of a check: the file and what was found.
 QString summary(const QString& source, int errors, bool stopped);
 } // namespace integrity
@@ -64,6 +80,9 @@ signals:
 private:
     void read(const QString& chunk);
     void readLine(const QString& line);
+    // A line for each sound stream that decoded to less than its file
+    // counts, each counted as an error.
+    QString soundFacts();
     void end(int exitCode);
 
     std::unique_ptr<platform::ProcessRunner> runner_;
@@ -76,6 +95,8 @@ private:
     engine::EncodeReport report_;
     int errorLines_ = 0;
     bool endsPartWay_ = false;
+    std::optional<std::vector<engine::ContainerStream>> counts_;
+    std::vector<integrity::DecodedSound> decoded_;
     int errors_ = 0;
 };
 

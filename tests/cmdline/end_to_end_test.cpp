@@ -1,6 +1,7 @@
 #include "cmdline_fixture.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "support/recorded_media.h"
 #include "support/test_support.h"
 
 #include "batch/batch_list.h"
@@ -9,6 +10,7 @@
 #include "cmdline/encode_starter.h"
 #include "engine/engine_host.h"
 #include "engine/main_engine.h"
+#include "engine/output_length.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
@@ -55,6 +57,13 @@ protected:
             ADD_FAILURE() << "could not generate " << source.toStdString();
             return nullptr;
         }
+        return importFile(source);
+    }
+
+    // Imports `source` with the defaults; outputs go to "out" beside it.
+    BatchItemPtr importFile(const QString& source)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         ImportFilesToBatch({makeFile(source)});
@@ -110,6 +119,34 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
     const QJsonObject description = probe(output);
     EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
     EXPECT_NEAR(durationOf(description), durationOf(probe(source)), 0.1);
+}
+
+// A broadcast recording whose clock jumps by a minute inside the one
+// recording: the encode closes the jump and keeps every picture and every
+// second of sound, and the job ends whole.
+TEST_F(EndToEndTest, ARecordingWhoseClockJumpsKeepsEveryPicture)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("clock change.ts"));
+    ASSERT_TRUE(makeClockJumpTs(source, 10.0, 5.0, 60.0));
+    const BatchItemPtr item = importFile(source);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(StartItemEncoding(item));
+    EXPECT_TRUE(
+        item->plan.encodeLine.contains(QStringLiteral(" -vf ") + engine::clockJumpsClosedFilter() + QLatin1Char(' ')))
+        << item->plan.encodeLine.toStdString();
+    ASSERT_TRUE(runQueuedItem(item));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    ASSERT_TRUE(item->outputFile);
+    const QString output = item->outputFile->path();
+    QString frames;
+    runTool(findTool(QStringLiteral("ffprobe")),
+            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of",
+             "csv=p=0", output},
+            &frames);
+    EXPECT_EQ(frames.trimmed().toInt(), 250);
+    EXPECT_NEAR(durationOf(probe(output)), 10.0, 0.1);
 }
 
 // The same preset with H.265 chosen: its neutral advanced values must not

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 using namespace kestrova;
 using namespace kestrova::engine;
 
@@ -18,24 +16,14 @@ namespace {
 
 const QString kSource = QStringLiteral("/in/clip.mkv");
 
-// One line a time, `stepMs` apart (a status line's "@ms" puts it at that
-// time instead).
+// The lines one after the other, as ffmpeg wrote them.
 EncodeReport readTranscript(const QStringList& arguments, const QString& transcript, const QString& source = kSource)
 {
     EncodeReport report;
     report.begin(arguments, source);
     ffmpeg::ConsoleLineKinds kinds;
-    qint64 now = 0;
-    for (QString line : transcript.split(QLatin1Char('\n'))) {
-        const qsizetype at = line.lastIndexOf(QLatin1String(" @ms"));
-        if (at > 0) {
-            now = line.mid(at + 4).toLongLong();
-            line.truncate(at);
-        } else {
-            now += 10;
-        }
-        report.noteLine(line, kinds.next(line), now);
-    }
+    for (const QString& line : transcript.split(QLatin1Char('\n')))
+        report.noteLine(line, kinds.next(line));
     return report;
 }
 
@@ -57,16 +45,18 @@ Press [q] to stop, [?] for help
 Output #0, matroska, to '/out/clip.mkv':
   Stream #0:0: Video: h264 (H264 / 0x34363248), yuv420p(progressive), 640x360, q=2-31, 25 fps, 1k tbn
   Stream #0:1: Audio: aac (LC) ([255][0][0][0] / 0x00FF), 48000 Hz, mono, fltp, 69 kb/s
-frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.59 bitrate=   9.9kbits/s speed=5.09x @ms300
-frame=   63 fps=0.0 q=25.0 size=       1kB time=00:00:03.00 bitrate=   1.9kbits/s speed=5.04x @ms800
-[matroska,webm @ 0x55c263495a40] Element at 0x794ec ending at 0x50d7c5216 exceeds containing master element ending at 0x8f8e4 @ms1050
+frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.59 bitrate=   9.9kbits/s speed=5.09x
+frame=   63 fps=0.0 q=25.0 size=       1kB time=00:00:03.00 bitrate=   1.9kbits/s speed=5.04x
+frame=  119 fps=101 q=25.0 size=       1kB time=00:00:05.36 bitrate=   1.4kbits/s speed=5.20x
+[matroska,webm @ 0x55c263495a40] Element at 0x794ec ending at 0x50d7c5216 exceeds containing master element ending at 0x8f8e4
 [h264 @ 0x55c263f576c0] error while decoding MB 22 20, bytestream -50
 [h264 @ 0x55c263f576c0] concealing 147 DC, 147 AC, 147 MV errors in P frame
 /in/clip.mkv: corrupt decoded frame in stream 0
 Error while decoding stream #0:1: Invalid data found when processing input
     Last message repeated 3 times
-frame=  144 fps=128 q=25.0 size=       1kB time=00:00:08.00 bitrate=   0.8kbits/s speed=6.56x @ms1300
-frame=  224 fps=106 q=-1.0 Lsize=    1046kB time=00:00:10.02 bitrate= 854.5kbits/s speed=4.76x @ms1800
+frame=  121 fps=101 q=25.0 size=       1kB time=00:00:05.44 bitrate=   1.4kbits/s speed=5.20x
+frame=  144 fps=128 q=25.0 size=       1kB time=00:00:08.00 bitrate=   0.8kbits/s speed=6.56x
+frame=  224 fps=106 q=-1.0 Lsize=    1046kB time=00:00:10.02 bitrate= 854.5kbits/s speed=4.76x
 video:965kB audio:76kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.502398%
 [aac @ 0x55c2634c6300] Qavg: 139.008)";
 
@@ -82,26 +72,24 @@ TEST(EncodeReport, TheSourcesReadAndDecodeErrorsAndWhereTheFirstCame)
     // the title that reads like an error is a tag.
     EXPECT_EQ(report.readErrors(), 1);
     EXPECT_EQ(report.decodeErrors(), 5);
-    // 250 ms into the half second from 3 s to 8 s of output.
+    // The first status line after the first error, 0.08 s after the one
+    // before it.
     ASSERT_TRUE(report.firstErrorSeconds());
-    EXPECT_NEAR(*report.firstErrorSeconds(), 5.5, 0.01);
-    // Output read in pieces (once a second) gives the lines of a piece one
-    // time: the error read with the status line before it or after it, or
-    // with both, lies in the middle of the two.
-    QString untimed = QString::fromLatin1(kDamagedMkv);
-    untimed.remove(QRegularExpression(QStringLiteral(" @ms\\d+")));
-    const QStringList lines = untimed.split(QLatin1Char('\n'));
-    const qsizetype error = lines.indexOf(QRegularExpression(QStringLiteral("\\[matroska.* exceeds .*")));
-    ASSERT_GT(error, 0);
-    for (const qsizetype pieceEnd : {qsizetype(0), error, error + 1}) {
-        EncodeReport pieces;
-        pieces.begin(kLine, kSource);
-        ffmpeg::ConsoleLineKinds kinds;
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            pieces.noteLine(lines[i], kinds.next(lines[i]), i < pieceEnd ? 1000 : 2000);
-        ASSERT_TRUE(pieces.firstErrorSeconds());
-        EXPECT_NEAR(*pieces.firstErrorSeconds(), 5.5, 0.01) << "first piece ends at line " << pieceEnd;
+    EXPECT_DOUBLE_EQ(*report.firstErrorSeconds(), 5.44);
+    // Without the status lines close around it (ffmpeg reporting twice a
+    // second of a fast encode) the place is not known: none is given.
+    for (const char* around : {"time=00:00:05.36", "time=00:00:05.44"}) {
+        QStringList lines = QString::fromLatin1(kDamagedMkv).split(QLatin1Char('\n'));
+        lines.removeIf([&](const QString& line) { return line.contains(QLatin1String(around)); });
+        EXPECT_FALSE(readTranscript(kLine, lines.join(QLatin1Char('\n'))).firstErrorSeconds()) << around;
     }
+    // An error while the file is opened may be of any part of it.
+    const EncodeReport opening = readTranscript(
+        kLine,
+        QStringLiteral("[matroska,webm @ 0x1] 0x00 at pos 204 (0xcc) invalid as first byte of an EBML number\n")
+            + QString::fromLatin1(kDamagedMkv));
+    EXPECT_EQ(opening.readErrors(), 2);
+    EXPECT_FALSE(opening.firstErrorSeconds());
 
     // The streams, covers and attachments marked, and where the output's
     // come from.
@@ -179,8 +167,8 @@ Output #0, mp4, to '/out/clip.mp4':
     EXPECT_EQ(report.graphInputs(), std::vector<int>{0});
     EXPECT_EQ(report.originOf(0, 1).stream, 1);
     EXPECT_EQ(report.readErrors(), 1);
-    // Before any status line: the start.
-    EXPECT_EQ(report.firstErrorSeconds(), 0.0);
+    // No status line after it: no place.
+    EXPECT_FALSE(report.firstErrorSeconds());
 }
 
 TEST(EncodeReport, AFilesStreamsMatchTheReportsOneForOne)
@@ -188,8 +176,9 @@ TEST(EncodeReport, AFilesStreamsMatchTheReportsOneForOne)
     using S = EncodeReport::Stream;
     const std::vector<S> report{S{StreamKind::Video, false}, S{StreamKind::Audio, false}, S{StreamKind::Video, true},
                                 S{StreamKind::Other, false}};
-    const std::vector<ContainerStream> tracks{
-        {StreamKind::Video, 4.0}, {StreamKind::Audio, 3.0}, {StreamKind::Other, std::nullopt}};
+    const std::vector<ContainerStream> tracks{{StreamKind::Video, 4.0, -1, std::nullopt, std::nullopt},
+                                              {StreamKind::Audio, 3.0, -1, std::nullopt, std::nullopt},
+                                              {StreamKind::Other, std::nullopt, -1, std::nullopt, std::nullopt}};
     const std::vector<std::optional<double>> lengths = reportedStreamLengths(report, tracks);
     EXPECT_EQ(lengths, (std::vector<std::optional<double>>{4.0, 3.0, std::nullopt, std::nullopt}));
 

@@ -4,6 +4,8 @@
 
 #include "engine_fixture.h"
 
+#include "engine/progress_parse.h"
+
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "engine/batch_scheduler.h"
@@ -214,7 +216,8 @@ TEST_F(FfmpegJob, OnePassEncode)
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
     EXPECT_TRUE(host.errorLogs.empty());
-    EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(quoteArg(ffmpeg_) + " " + line + "\n\n"));
+    EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(quoteArg(ffmpeg_) + " " + engine::frequentStatusOption()
+                                                          + line + "\n\n"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d (Bytes|KB|MB) \\(\\d+\\.\\d\\d (Bytes|KB|MB)\\)$"))
                     .match(item->EncodedFileSize)
                     .hasMatch())

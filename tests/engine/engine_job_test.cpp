@@ -9,6 +9,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"
 #include "engine/fake_scheduler_host.h"
+#include "engine/progress_parse.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/fake_process_runner.h"
@@ -104,7 +105,9 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
     const auto& start = factory.log(0)->starts.at(0);
     EXPECT_EQ(start.program, QStringLiteral("/opt/ffmpeg build/ffmpeg"));
-    EXPECT_EQ(start.arguments, (QStringList{"-i", "/in/a b.mp4", "-c:v", "libx264", "-f", "mp4", "-y", out}));
+    // ffmpeg reports its status often enough to place an error.
+    EXPECT_EQ(start.arguments,
+              (QStringList{"-stats_period", "0.01", "-i", "/in/a b.mp4", "-c:v", "libx264", "-f", "mp4", "-y", out}));
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_FILE")), engine::fontconfigFilePath());
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_PATH")), engine::fontconfigFolder());
     EXPECT_EQ(item->status, StatusEncoding);
@@ -112,7 +115,8 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_EQ(host.fileCountUpdates, 0);
     EXPECT_EQ(item->StatusText, QStringLiteral("Processing to MP4 Container [.mp4]"));
     // The header never shows the fontconfig settings.
-    EXPECT_EQ(item->EncodeTerminalOutput, QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + line + "\n\n");
+    EXPECT_EQ(item->EncodeTerminalOutput,
+              QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + engine::frequentStatusOption() + " " + line + "\n\n");
 
     auto* runner = factory.runner(0);
     double last = item->Encoding_Progress;
@@ -131,8 +135,8 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
-    EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + line
-                                                          + "\n\nframe="));
+    EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(
+        QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + engine::frequentStatusOption() + " " + line + "\n\nframe="));
     EXPECT_TRUE(host.errorLogs.empty());
     EXPECT_EQ(host.fileCountUpdates, 1);
     EXPECT_EQ(host.pagesAfterJob, 1);
@@ -481,7 +485,9 @@ TEST_F(EngineJob, TwoPassLabelsAndAFailedFirstPassStopsTheRest)
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 2; }));
         EXPECT_EQ(item->StatusText, QStringLiteral("Encoding Pass two.."));
         EXPECT_EQ(item->Encoding_Progress, 0.0);
-        EXPECT_EQ(factory.log(1)->starts.at(0).arguments.at(3), QStringLiteral("2"));
+        EXPECT_EQ(factory.log(1)->starts.at(0).arguments.mid(0, 4),
+                  (QStringList{"-stats_period", "0.01", "-i", "in.mp4"}));
+        EXPECT_EQ(factory.log(1)->starts.at(0).arguments.at(5), QStringLiteral("2"));
         factory.runner(1)->finish();
         ASSERT_TRUE(runUntil([&] { return ended(item); }));
         EXPECT_TRUE(item->IsConverted);
@@ -507,7 +513,7 @@ TEST_F(EngineJob, ThreePassRunsThePassLinesInOrder)
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(factory.createdCount(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(factory.log(i)->starts.at(0).arguments.at(1), QString::number(QList<int>{1, 3, 2}[i]));
+        EXPECT_EQ(factory.log(i)->starts.at(0).arguments.at(i == 2 ? 3 : 1), QString::number(QList<int>{1, 3, 2}[i]));
     EXPECT_TRUE(item->IsConverted);
 }
 
@@ -840,11 +846,11 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
         crop.value(crop.indexOf("-vf") + 1).startsWith("vidstabtransform=input=" + vidStabFile + ",cropdetect="))
         << crop.join(' ').toStdString();
     const QStringList encode = factory.log(7)->starts.at(0).arguments;
-    EXPECT_EQ(encode.mid(0, 4), (QStringList{"-t", "4", "-ss", "2"}));
+    EXPECT_EQ(encode.mid(0, 6), (QStringList{"-stats_period", "0.01", "-t", "4", "-ss", "2"}));
     EXPECT_TRUE(vidStabFile.startsWith(engine::privateWorkFolder() + "/vidstab-"));
-    EXPECT_EQ(encode.at(7), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
-    EXPECT_EQ(encode.at(8), QStringLiteral("-af"));
-    EXPECT_EQ(encode.at(9), "volume=2.5dB," + measuredLoudnorm + ",volume=7.5dB");
+    EXPECT_EQ(encode.at(9), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
+    EXPECT_EQ(encode.at(10), QStringLiteral("-af"));
+    EXPECT_EQ(encode.at(11), "volume=2.5dB," + measuredLoudnorm + ",volume=7.5dB");
     EXPECT_FALSE(QFileInfo::exists(vidStabFile)); // removed by the ending
     EXPECT_TRUE(item->IsConverted);
 }

@@ -100,6 +100,13 @@ TEST(OutputLength, TheExpectedLengthFollowsTheLinesCuts)
         EXPECT_DOUBLE_EQ(expected->seconds, *c.seconds);
         EXPECT_EQ(expected->trimmed, c.trimmed);
     }
+    // The closing of a transport stream's clock jumps keeps what the
+    // stretches of its source cover.
+    const auto closed = expectedOutputLength(args(QStringLiteral("-i /in/clip.mp4 -vf ") + clockJumpsClosedFilter()
+                                                  + QStringLiteral(",scale=320:-2 -y /out/a.mkv")),
+                                             source, 10.0);
+    ASSERT_TRUE(closed);
+    EXPECT_DOUBLE_EQ(closed->seconds, 10.0);
     // A source of unknown length.
     EXPECT_FALSE(expectedOutputLength(args("-i /in/clip.mp4 -y /out/a.mkv"), source, 0.0));
 }

@@ -187,6 +187,32 @@ TEST(OnePassParsing, TimestampWarningChunks)
     EXPECT_FALSE(isTimestampWarningChunk(QStringLiteral("Non-monotonous DTS in output stream 0:1")));
 }
 
+// The terminal keeps the last whole status line of a read; messages, line
+// ends and a line the read cut off stay as they came.
+TEST(OnePassParsing, AReadKeepsItsLastStatusLine)
+{
+    const QString status =
+        QStringLiteral("frame=  %1 fps=25 q=28.0 size=     10kB time=00:00:0%1.00 bitrate=1k speed=9x");
+    struct Case {
+        QString chunk;
+        QString kept;
+    };
+    const Case cases[] = {
+        {status.arg(1) + "\r" + status.arg(2) + "\r" + status.arg(3) + "\r", status.arg(3) + "\r"},
+        {status.arg(1) + "\r[h264 @ 0x1] error while decoding MB 1 2\n" + status.arg(2) + "\r",
+         "[h264 @ 0x1] error while decoding MB 1 2\n" + status.arg(2) + "\r"},
+        {status.arg(1) + "\r\n" + status.arg(2) + "\r\nvideo:10kB audio:1kB\n",
+         status.arg(2) + "\r\nvideo:10kB audio:1kB\n"},
+        // The end of a line begun in the last read, and one this read cuts.
+        {"=1k speed=9x\r" + status.arg(1) + "\r" + status.arg(2).left(20),
+         "=1k speed=9x\r" + status.arg(1) + "\r" + status.arg(2).left(20)},
+        {QStringLiteral("Press [q] to stop\n"), QStringLiteral("Press [q] to stop\n")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withLastStatusLineOnly(c.chunk), c.kept) << c.chunk.toStdString();
+}
+
 TEST(MultiPassParsing, WorkedExampleAndGates)
 {
     Parsed p;

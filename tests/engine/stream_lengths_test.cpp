@@ -4,6 +4,7 @@
 
 #include "engine/stream_lengths.h"
 
+#include "support/recorded_media.h"
 #include "support/test_clip.h"
 #include "support/test_support.h"
 
@@ -130,12 +131,31 @@ TEST(StreamLengths, FilesThatStateNoLengthsOrCannotBeRead)
     EXPECT_EQ(liveStreams->back().kind, StreamKind::Audio);
     EXPECT_FALSE(liveStreams->back().seconds);
 
-    // Containers of other families, noise and a missing file.
-    const QString mp3 = dir.filePath(QStringLiteral("sound.mp3"));
-    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
-                      {"-hide_banner", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", mp3}),
-              0);
-    EXPECT_FALSE(readContainerStreams(mp3));
+    // An MP3 of a constant rate without a header that counts its frames,
+    // a WAV written as it was streamed: the sound, no count.
+    for (const auto& [name, extra] : {std::pair{"plain.mp3", QStringList{"-write_xing", "0"}},
+                                      std::pair{"streamed.wav", QStringList{"-f", "wav", "-"}}}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        if (extra.contains(QStringLiteral("-"))) {
+            QProcess writer;
+            writer.setStandardOutputFile(path);
+            writer.start(findTool(QStringLiteral("ffmpeg")),
+                         QStringList{"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1"}
+                             + extra);
+            ASSERT_TRUE(waitForEnd(writer, 120000));
+        } else {
+            ASSERT_TRUE(makeToneFile(path, 1.0, extra));
+        }
+        const auto sound = readContainerStreams(path);
+        ASSERT_TRUE(sound);
+        ASSERT_EQ(sound->size(), 1u);
+        EXPECT_EQ(sound->front().kind, StreamKind::Audio);
+        EXPECT_FALSE(sound->front().counted);
+        EXPECT_FALSE(sound->front().seconds);
+    }
+
+    // Noise and a missing file.
     const QString noise = dir.filePath(QStringLiteral("noise.mkv"));
     QFile noiseFile(noise);
     ASSERT_TRUE(noiseFile.open(QIODevice::WriteOnly));
@@ -147,4 +167,106 @@ TEST(StreamLengths, FilesThatStateNoLengthsOrCannotBeRead)
     noiseFile.close();
     EXPECT_FALSE(readContainerStreams(noise));
     EXPECT_FALSE(readContainerStreams(dir.filePath(QStringLiteral("missing.mp4"))));
+}
+
+// The sound files count their sound and have no time line; an AVI's
+// streams count their frames and blocks; an MP4's sound track counts its
+// samples where its times ran ahead over damage. Each as ffmpeg wrote it,
+// whole, cut short or made from a damaged source.
+TEST(StreamLengths, SoundFilesAndAviCountWhatTheirStreamsHold)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
+        GTEST_SKIP() << "ffmpeg not found";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"tone.wav", "tone.flac", "tone.mp3", "tagged.mp3", "tone.m4a"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(makeToneFile(path, 3.0,
+                                 QString::fromLatin1(name).startsWith(QLatin1String("tagged"))
+                                     ? QStringList{"-metadata", "title=A title", "-id3v2_version", "3"}
+                                     : QStringList{}));
+        const auto streams = readContainerStreams(path);
+        ASSERT_TRUE(streams);
+        ASSERT_EQ(streams->size(), 1u);
+        EXPECT_EQ(streams->front().kind, StreamKind::Audio);
+        ASSERT_TRUE(streams->front().counted);
+        EXPECT_NEAR(*streams->front().counted, 3.0, 0.1);
+        EXPECT_FALSE(streams->front().brokenAt) << "a whole file breaks off nowhere";
+        // Only the MP4 has a time line.
+        EXPECT_EQ(streams->front().seconds.has_value(), QString::fromLatin1(name).endsWith(QLatin1String(".m4a")));
+    }
+
+    // A WAV and a FLAC cut at 70 %: their headers still count 3 s; the
+    // WAV's data, of a constant rate, breaks off at 2.1 s.
+    for (const char* name : {"whole.wav", "whole.flac"}) {
+        SCOPED_TRACE(name);
+        const QString whole = dir.filePath(QLatin1String(name));
+        const QString cut = dir.filePath(QStringLiteral("cut ") + QLatin1String(name));
+        ASSERT_TRUE(makeToneFile(whole, 3.0));
+        ASSERT_TRUE(makeCutCopy(whole, cut, 0.7));
+        const auto streams = readContainerStreams(cut);
+        ASSERT_TRUE(streams && streams->size() == 1 && streams->front().counted);
+        EXPECT_NEAR(*streams->front().counted, 3.0, 0.01);
+        if (QString::fromLatin1(name).endsWith(QLatin1String(".wav"))) {
+            ASSERT_TRUE(streams->front().brokenAt);
+            EXPECT_NEAR(*streams->front().brokenAt, 2.1, 0.01);
+        }
+    }
+
+    // An MP3 of 20 s with noise over 4,000 bytes at its middle, and one
+    // cut at 70 %: its frames lose their step at the middle and at 14 s
+    // (a constant rate: the share of the bytes is the share of the time).
+    // The check of a file opened on the main thread does not walk them.
+    const QString tone20 = dir.filePath(QStringLiteral("tone20.mp3"));
+    ASSERT_TRUE(makeToneFile(tone20, 20.0));
+    for (const auto& [name, at] : {std::pair{"noisy.mp3", 10.0}, std::pair{"cut.mp3", 14.0}}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(at < 12 ? makeNoisyCopy(tone20, path, 4000) : makeCutCopy(tone20, path, 0.7));
+        const auto streams = readContainerStreams(path);
+        ASSERT_TRUE(streams && streams->size() == 1 && streams->front().brokenAt);
+        EXPECT_NEAR(*streams->front().brokenAt, at, 0.1);
+        const auto counts = readStreamCounts(path);
+        ASSERT_TRUE(counts && counts->size() == 1);
+        EXPECT_FALSE(counts->front().brokenAt);
+    }
+
+    // An AVI of 4 s of picture and 3 s of sound.
+    const QString avi = dir.filePath(QStringLiteral("camera.avi"));
+    ASSERT_TRUE(makeShortSoundClip(avi, {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+    const auto aviStreams = readContainerStreams(avi);
+    ASSERT_TRUE(aviStreams);
+    ASSERT_EQ(aviStreams->size(), 2u);
+    EXPECT_EQ(aviStreams->front().kind, StreamKind::Video);
+    EXPECT_EQ(aviStreams->back().kind, StreamKind::Audio);
+    ASSERT_TRUE(aviStreams->front().seconds && aviStreams->back().seconds && aviStreams->back().counted);
+    EXPECT_NEAR(*aviStreams->front().seconds, 4.0, 0.1);
+    EXPECT_NEAR(*aviStreams->back().seconds, 3.0, 0.1);
+    EXPECT_NEAR(*aviStreams->back().counted, 3.0, 0.1);
+
+    // A FLAC with noise at its middle: its frames' times jump ahead over
+    // the noise, and an MP4 made of it shows 20 s of time and holds less
+    // sound; an MP3 made of it counts that sound, and an AVI's index lists
+    // it beside the empty chunks that fill the gap.
+    const QString flac = dir.filePath(QStringLiteral("tone20.flac"));
+    const QString noisy = dir.filePath(QStringLiteral("noisy.flac"));
+    ASSERT_TRUE(makeToneFile(flac, 20.0));
+    ASSERT_TRUE(makeNoisyCopy(flac, noisy, 4000));
+    for (const char* name : {"from noise.mp4", "from noise.mp3", "from noise.avi"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
+                          {"-hide_banner", "-nostdin", "-v", "quiet", "-y", "-i", noisy, "-vn", path}),
+                  0);
+        const auto streams = readContainerStreams(path);
+        ASSERT_TRUE(streams && streams->size() == 1 && streams->front().counted);
+        EXPECT_LT(*streams->front().counted, 19.5);
+        EXPECT_GT(*streams->front().counted, 18.5);
+        if (QString::fromLatin1(name).endsWith(QLatin1String(".mp4"))) {
+            ASSERT_TRUE(streams->front().seconds);
+            EXPECT_NEAR(*streams->front().seconds, 20.0, 0.1);
+        }
+    }
 }

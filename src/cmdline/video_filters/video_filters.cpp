@@ -8,10 +8,13 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
 #include "engine/markers.h"
+#include "engine/output_length.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
 #include "rules/picture_size.h"
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -277,11 +280,33 @@ VideoFilterKindStep videoFilterKindFor(const QString& filterType)
     return filterKindStep(kinds, filterType);
 }
 
+namespace {
+
+// A transport stream (a broadcast or camera recording) whose picture is
+// encoded: its clock may jump inside one recording, and the chain closes
+// the jumps before any other filter sees the frames' times.
+bool closesClockJumps(const CommandLineBuild& build)
+{
+    const BatchItem& item = build.item;
+    if (!item.sourcePath || !item.video() || build.VideoPassthru
+        || build.VideoCodecPiece.contains(QLatin1String(" -c:v copy"))
+        || build.VideoCodecPiece.contains(QLatin1String(" -vn")))
+        return false;
+    static const QStringList extensions{QStringLiteral("ts"),  QStringLiteral("mts"), QStringLiteral("m2ts"),
+                                        QStringLiteral("m2t"), QStringLiteral("tp"),  QStringLiteral("trp")};
+    const QString extension = item.sourcePath->extension();
+    return std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) { return sameText(extension, e); });
+}
+
+} // namespace
+
 QString BuildVideoFilterChain(CommandLineBuild& build)
 {
     BatchItem& item = build.item;
     build.AspectOverridePiece.clear();
     VideoFilterContext context{build, item};
+    if (closesClockJumps(build))
+        context.append(engine::clockJumpsClosedFilter());
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
         context.position = qint64(i);

@@ -13,7 +13,7 @@
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
-#include "support/cut_and_multitrack_media.h"
+#include "support/recorded_media.h"
 #include "ui/presets/preset_apply.h"
 
 #include <QFileInfo>
@@ -23,6 +23,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova::test {
 namespace {
@@ -193,6 +194,11 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
     const QString fullMp4 = sources.filePath(QStringLiteral("full.mp4"));
     ASSERT_TRUE(makeCameraClip(fullMp4, 10.0));
     ASSERT_TRUE(makeZeroedTailCopy(fullMp4, zeroed, 0.4));
+    // Where in their time the noise and the zeros begin.
+    const std::optional<double> noiseAt = packetTimeAtByte(whole, QFileInfo(whole).size() / 2);
+    const std::optional<double> zerosAt =
+        packetTimeAtByte(fullMp4, QFileInfo(fullMp4).size() - qint64(double(QFileInfo(fullMp4).size()) * 0.4));
+    ASSERT_TRUE(noiseAt && zerosAt);
     QFile::remove(fullMp4);
 
     const std::vector<BatchItemPtr> items = addAndStartAll(
@@ -206,25 +212,26 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
     // what ffmpeg met there say so.
     static const QRegularExpression errors(
         QStringLiteral("^Video \\d+\\.\\d s of 10\\.0 s, audio \\d+\\.\\d s of 10\\.0 s, (\\d+ read errors?)?( and )?"
-                       "(\\d+ decode errors?)? at 00:00:(\\d\\d); the source seems damaged$"));
+                       "(\\d+ decode errors?)?( at 00:00:(\\d\\d))?; the source seems damaged$"));
     const QRegularExpressionMatch noise = errors.match(items[0]->failure.reason());
     EXPECT_TRUE(noise.hasMatch()) << items[0]->failure.reason().toStdString();
-    // The noise lies in the middle of the file, and so does the time of
-    // the first error ffmpeg met. That time is known only to within the
-    // stretch between the two status lines around the error (ffmpeg's
-    // output time, which runs behind what it decodes): a fast encode of
-    // 10 s prints one every few seconds of picture, so the time falls
-    // around the middle, not at it, and never at the start or the end.
-    EXPECT_GE(noise.captured(4).toInt(), 2);
-    EXPECT_LE(noise.captured(4).toInt(), 8);
+    // The first error ffmpeg met is placed within a second of the noise
+    // (the time is given in whole seconds), where ffmpeg's reports place
+    // it at all: none is given where they come too seldom (a fast encode).
+    if (noise.hasCaptured(5)) {
+        EXPECT_LE(std::abs(noise.captured(5).toInt() - *noiseAt), 1.0) << "the noise lies at " << *noiseAt;
+    }
     EXPECT_GT(durationOf(items[0]->outputFile->path(), QStringLiteral("video")), 9.5);
 
     // The zeros: the picture and the sound stop at 6 s.
     static const QRegularExpression shortStreams(
-        QStringLiteral("^Video (\\d+\\.\\d) s of 10\\.0 s, audio \\d+\\.\\d s of 10\\.0 s, \\d+ decode errors at "
-                       "00:00:0\\d; the source seems damaged or cut$"));
+        QStringLiteral("^Video (\\d+\\.\\d) s of 10\\.0 s, audio \\d+\\.\\d s of 10\\.0 s, \\d+ decode errors( at "
+                       "00:00:0(\\d))?; the source seems damaged or cut$"));
     const QRegularExpressionMatch zeros = shortStreams.match(items[1]->failure.reason());
     ASSERT_TRUE(zeros.hasMatch()) << items[1]->failure.reason().toStdString();
+    if (zeros.hasCaptured(3)) {
+        EXPECT_LE(std::abs(zeros.captured(3).toInt() - *zerosAt), 1.0) << "the zeros begin at " << *zerosAt;
+    }
     EXPECT_NEAR(zeros.captured(1).toDouble(), durationOf(items[1]->outputFile->path(), QStringLiteral("video")), 0.1);
     EXPECT_LT(zeros.captured(1).toDouble(), 8.0);
 

@@ -23,8 +23,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace kestrova::test {
 namespace {
@@ -36,6 +39,9 @@ struct SourceCase {
     bool whole;                                  // what the user should be told
     QString reason;                              // a red row's reason, as a pattern
     std::function<void(BatchItem&)> choose = {}; // the user's choices beside the preset
+    // Where in the source's time the damage lies, where a red row's first
+    // error should be placed: within a second of it.
+    std::optional<double> damagedAt = {};
 };
 
 class VerdictTableTest : public BatchListFixture {
@@ -149,6 +155,16 @@ protected:
                 if (!item->failure.keptOutput().isEmpty()) {
                     EXPECT_GT(QFileInfo(item->failure.keptOutput()).size(), 0) << "the output stays";
                 }
+                if (c.damagedAt) {
+                    static const QRegularExpression at(QStringLiteral(" at (\\d\\d):(\\d\\d):(\\d\\d)[;,]"));
+                    const QRegularExpressionMatch m = at.match(item->failure.reason());
+                    EXPECT_TRUE(m.hasMatch()) << "no time for the first error";
+                    if (m.hasMatch()) {
+                        const int seconds =
+                            m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+                        EXPECT_LE(std::abs(seconds - *c.damagedAt), 1.0) << "the damage lies at " << *c.damagedAt;
+                    }
+                }
             }
             if (QFileInfo::exists(source)) {
                 const QString integrity = integrityVerdict(item);
@@ -167,6 +183,28 @@ protected:
                  QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
                 &output);
         return output.trimmed().toInt();
+    }
+
+    // What the first sound stream of `path` lasts, as ffprobe gives it (a
+    // Matroska file in its DURATION tag).
+    static double soundSeconds(const QString& path)
+    {
+        QString output;
+        runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=duration:stream_tags=DURATION"), QStringLiteral("-of"),
+                 QStringLiteral("default=nw=1:nk=1"), path},
+                &output);
+        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (const QTime t = QTime::fromString(line.trimmed().left(12), QStringLiteral("HH:mm:ss.zzz")); t.isValid())
+                return t.msecsSinceStartOfDay() / 1000.0;
+            bool number = false;
+            const double seconds = line.trimmed().toDouble(&number);
+            if (number)
+                return seconds;
+        }
+        return 0;
     }
 
     platform::FakeFileManager fileManager;
@@ -302,8 +340,8 @@ TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOu
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
     const QString lossOfEach =
-        QStringLiteral("^Video \\d+\\.\\d s of 6\\.0 s, audio \\d+\\.\\d s of 6\\.0 s, .*at 00:00:0\\d; the source "
-                       "seems damaged");
+        QStringLiteral("^Video \\d+\\.\\d s of 6\\.0 s, audio \\d+\\.\\d s of 6\\.0 s, .*errors?( at 00:00:0\\d)?; the "
+                       "source seems damaged");
     const std::vector<SourceCase> cases{
         {QStringLiteral("noise at the start.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.05); },
          "MATROSKA Container [.mkv]", false, QStringLiteral(".")},
@@ -313,6 +351,9 @@ TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOu
          "MP4 Container [.mp4]", false, lossOfEach},
         {QStringLiteral("noise at three quarters.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.75); },
          "MATROSKA Container [.mkv]", false, lossOfEach},
+        // An AVI row says what came out of each stream as the others do.
+        {QStringLiteral("noise in the middle to avi.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.5); },
+         "AVI Container [.avi]", false, lossOfEach},
         {QStringLiteral("zeroed tail.mp4"),
          [](const QString& p) {
              const QString whole = workFile(p, ".whole.mp4");
@@ -348,7 +389,7 @@ TEST_F(VerdictTableTest, ATransportStreamCutPartWayThroughAPacketIsRedInEveryRun
                 {QStringLiteral("recording cut at %1 (%2).ts").arg(int(share * 100)).arg(copy + 1),
                  [share](const QString& p) { return transportStreamCutAt(p, share); },
                  copy == 1 ? "MATROSKA Container [.mkv]" : "MP4 Container [.mp4]", false,
-                 QStringLiteral("(part way through a packet|errors? at 00:00:0\\d).*; the source seems damaged")});
+                 QStringLiteral("(part way through a packet|errors?( at 00:00:0\\d)?).*; the source seems damaged")});
         }
     }
     expectVerdicts(cases, run(cases));
@@ -394,6 +435,104 @@ TEST_F(VerdictTableTest, AVariableRateSourceKeepsEveryFrameInAConstantRateOutput
     for (int row : {0, 1}) {
         const auto texts = rowTexts(row);
         EXPECT_TRUE(findText(texts, QStringLiteral("30FPS (constant, frames"))) << rowText(texts).toStdString();
+    }
+}
+
+// Sound files as damage leaves them, each 20 s of a constant rate, so that
+// the damage's share of the bytes is its share of the time: noise over
+// 4,000 bytes at the middle of a FLAC (its decoder skips them without a
+// word) and of an MP3, a WAV that stops at 70 % of what its header counts.
+bool soundFileWith(const QString& path, const char* kind)
+{
+    const QString suffix = path.mid(path.lastIndexOf(QLatin1Char('.')));
+    const QString whole = path + QStringLiteral(".whole") + suffix;
+    bool made = makeToneFile(whole, 20.0);
+    if (made && QLatin1String(kind) == QLatin1String("noise"))
+        made = makeNoisyCopy(whole, path, 4000);
+    else if (made)
+        made = makeCutCopy(whole, path, 0.7);
+    QFile::remove(whole);
+    return made;
+}
+
+bool mkvWithNoisyStart(const QString& path)
+{
+    const QString whole = workFile(path, ".whole.mkv");
+    const bool made = makeRecorderClip(whole, 10.0) && makeNoisyStartCopy(whole, path, 0.05);
+    QFile::remove(whole);
+    return made;
+}
+
+// A recording whose clock jumps 60 s at 5 s keeps its 250 pictures and its
+// 10 s of sound, to a picture and a sound-only preset alike; sound files
+// damaged in the ways that recorders and downloads damage them, and a
+// Matroska file whose start is noise, are red to both, each run three
+// times, and Check Integrity agrees.
+TEST_F(VerdictTableTest, AClockJumpIsWholeAndDamagedSoundIsRedWithOrWithoutAPicture)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    struct Source {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        bool whole;
+        QString reason;
+        std::optional<double> damagedAt;
+        const char* soundPreset = "MP3 [.mp3]";
+    };
+    const QString shortSound = QStringLiteral("^Audio (1\\d|\\d)\\.\\d s of 20\\.0 s");
+    const std::vector<Source> sources{
+        {"clock jump.ts", [](const QString& p) { return makeClockJumpTs(p, 10.0, 5.0, 60.0); }, true, {}, {}},
+        {"noise in the middle.flac",
+         [](const QString& p) { return soundFileWith(p, "noise"); },
+         false,
+         shortSound + QStringLiteral(".*; the source seems damaged or cut$"),
+         {}},
+        {"noise in the middle.mp3", [](const QString& p) { return soundFileWith(p, "noise"); }, false,
+         shortSound + QStringLiteral(", \\d+ decode errors? at 00:00:\\d\\d; the source seems damaged"), 10.0},
+        {"cut at 70 %.wav", [](const QString& p) { return soundFileWith(p, "cut"); }, false,
+         shortSound + QStringLiteral(", 1 read error at 00:00:1\\d; the source seems damaged or cut$"), 14.0,
+         "WAV [.wav]"},
+        {"noise over the start.mkv",
+         mkvWithNoisyStart,
+         false,
+         // The damaged start shows streams the file does not hold: nothing
+         // tells what came out of each.
+         QStringLiteral(
+             "^The output is \\d\\.\\d s of the source's 10\\.0 s, \\d+ read errors; the source seems damaged"),
+         {}},
+    };
+    // A picture preset a copy, MP4, AVI and MOV in turn.
+    const char* picturePresets[] = {"MP4 Container [.mp4]", "AVI Container [.avi]", "MOV Container [.mov]"};
+    std::vector<SourceCase> cases;
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const Source& source : sources) {
+            for (const bool picture : {true, false}) {
+                const QString name = QLatin1String(source.name);
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                cases.push_back({name.left(dot) + QStringLiteral(" %1 %2").arg(picture ? "picture" : "sound").arg(copy)
+                                     + name.mid(dot),
+                                 source.make,
+                                 picture ? picturePresets[copy] : source.soundPreset,
+                                 source.whole,
+                                 source.reason,
+                                 {},
+                                 source.damagedAt});
+            }
+        }
+    }
+    const std::vector<BatchItemPtr> items = run(cases);
+    expectVerdicts(cases, items);
+    ASSERT_EQ(items.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (!cases[i].name.startsWith(QLatin1String("clock jump")))
+            continue;
+        SCOPED_TRACE(cases[i].name.toStdString() + " to " + cases[i].preset);
+        const QString output = items[i]->outputFile->path();
+        if (cases[i].name.contains(QLatin1String("picture"))) {
+            EXPECT_EQ(frameCount(output), 250);
+        }
+        EXPECT_NEAR(soundSeconds(output), 10.0, 0.2);
     }
 }
 

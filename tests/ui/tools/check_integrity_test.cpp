@@ -58,11 +58,12 @@ TEST_F(CheckIntegrityTest, AGoodFileADamagedOneAndTheArguments)
               QStringLiteral("File: ") + good + QStringLiteral("\n\n\n\nFinished checking ") + good
                   + QStringLiteral(". No errors found."));
     ASSERT_FALSE(runs.isEmpty());
-    // ffmpeg runs at "info" at least: its report of the streams and their
-    // decoders tells the check whose messages count; the log shows the
+    // ffmpeg runs at "verbose" at least: its report of the streams and
+    // their decoders tells the check whose messages count, and its closing
+    // lines how much sound each stream decoded to; the log shows the
     // chosen level.
     EXPECT_EQ(runs.last(),
-              (QStringList{QStringLiteral("-v"), QStringLiteral("level+info"), QStringLiteral("-i"), good,
+              (QStringList{QStringLiteral("-v"), QStringLiteral("level+verbose"), QStringLiteral("-i"), good,
                            QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"),
                            QStringLiteral("-")}));
 
