@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
 
 namespace kestrova::test {
@@ -423,6 +424,58 @@ TEST_P(FrameMatrix, EverySourceFrameIsWritten)
         const double tolerance =
             outputNeedsConstantFrameRate(*item) && rate > 0 ? 1 / rate + 0.0015 : timeTolerance(sourceShown, i);
         ASSERT_NEAR(shown[at].time, sourceShown[i].time, tolerance) << "frame " << i << ": " << listed();
+    }
+}
+
+// A trim of a fragmented MP4, as screen recorders write (a fragment a
+// second, the index at the end): every frame from the start to the stop is
+// written, each once, the first ones after the seek included.
+class FrameTrim : public MatrixTest {};
+
+TEST_F(FrameTrim, ATrimOfAFragmentedMp4KeepsEveryFrameOfItsSpan)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    const QString source = m_dir.filePath(QStringLiteral("screen.mp4"));
+    ASSERT_TRUE(makeNumberedClip(source, {{30, 4}}, QStringLiteral("256x144"),
+                                 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                  QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("30"),
+                                  QStringLiteral("-movflags"),
+                                  QStringLiteral("frag_keyframe+empty_moov+default_base_moof+delay_moov")}));
+    for (const char* container : {"MP4", "MKV"}) {
+        SCOPED_TRACE(container);
+        BatchItems.clear();
+        m_folder = m_dir.filePath(QLatin1String("out-") + QLatin1String(container));
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        workingFolders().OutputPath = makeFile(m_folder);
+        ImportFilesToBatch({makeFile(source)});
+        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
+        ASSERT_EQ(BatchItems.count(), 1);
+        const BatchItemPtr item = BatchItems.at(0);
+        giveToRules(item);
+        setRulesHost(&model);
+        item->EncodeContainer = QLatin1String(container);
+        item->EncodeFileExtension = findVideoContainer(item->EncodeContainer)->video->extensions.toStringList().first();
+        applyContainer(item->EncodeContainer);
+        model.pickVideoCodec(QStringLiteral("H264"));
+        item->video()->fps = QStringLiteral("Original");
+        // From 1 s to 3 s, as the trim window sets it.
+        item->EncodeTrimming = true;
+        item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+        item->EncodeTrimmingStop = QStringLiteral("00:00:03");
+        item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+        ASSERT_TRUE(StartItemEncoding(item)) << m_host.messages.join('\n').toStdString();
+        const QString line = item->plan.encodeLine;
+        batchScheduler().start(item);
+        ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000)) << line.toStdString();
+        ASSERT_TRUE(item->IsConverted) << line.toStdString() << "\n"
+                                       << item->EncodeTerminalOutput.right(1500).toStdString();
+        std::vector<int> numbers;
+        for (const ShownFrame& f : shownFrames(item->outputFile->path()))
+            numbers.push_back(f.number);
+        std::vector<int> expected(60);
+        std::iota(expected.begin(), expected.end(), 30);
+        EXPECT_EQ(numbers, expected) << line.toStdString();
     }
 }
 
