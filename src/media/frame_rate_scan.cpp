@@ -10,6 +10,8 @@ namespace kestrova {
 
 bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine)
 {
+    if (!statesAverageFrameRate(videoStreamLine))
+        return true;
     static const QRegularExpression matroska(QStringLiteral("^Input #0, matroska"),
                                              QRegularExpression::MultilineOption);
     if (matroska.match(probeText).hasMatch())
@@ -40,7 +42,19 @@ QStringList frameRateScanArguments(const QString& path)
             QStringLiteral("-")};
 }
 
-std::optional<double> highestFrameRate(const QString& framecrcOutput)
+namespace {
+
+constexpr double kCommonRates[] = {24000.0 / 1001, 24.0, 25.0, 30000.0 / 1001, 30.0,  48.0, 50.0,
+                                   60000.0 / 1001, 60.0, 90.0, 100.0,          120.0, 240.0};
+
+// The tick of the first video stream's packets and their presentation
+// times, in order, each once.
+struct PacketTimes {
+    double tick = 0;
+    std::vector<qint64> times;
+};
+
+std::optional<PacketTimes> packetTimes(const QString& framecrcOutput)
 {
     // "#tb 0: 1/1000", then "0,  dts,  pts,  duration,  size, checksum".
     static const QRegularExpression timeBase(QStringLiteral("^#tb 0: (\\d+)/(\\d+)"),
@@ -48,8 +62,9 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput)
     const QRegularExpressionMatch tb = timeBase.match(framecrcOutput);
     if (!tb.hasMatch() || tb.captured(1).toDouble() <= 0 || tb.captured(2).toDouble() <= 0)
         return std::nullopt;
-    const double tick = tb.captured(1).toDouble() / tb.captured(2).toDouble();
-    std::vector<qint64> times;
+    PacketTimes packets;
+    packets.tick = tb.captured(1).toDouble() / tb.captured(2).toDouble();
+    std::vector<qint64>& times = packets.times;
     for (const QStringView line : QStringView(framecrcOutput).split(u'\n')) {
         if (!line.startsWith(u"0,"))
             continue;
@@ -63,41 +78,74 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput)
     }
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
-    // Over a few frames, so that times rounded to the container's ticks
-    // (33 and 34 ms for 30 fps) give the rate they round.
-    constexpr size_t span = 12;
-    if (times.size() <= span)
-        return std::nullopt;
-    double highest = 0;
-    double window = 0;
-    for (size_t i = 0; i + span < times.size(); ++i) {
-        const double seconds = double(times[i + span] - times[i]) * tick;
-        if (seconds > 0 && double(span) / seconds > highest) {
-            highest = double(span) / seconds;
-            window = seconds;
-        }
-    }
-    if (!(highest > 0) || highest > 1000)
-        return std::nullopt;
-    // The common rates the ticks cannot tell from the one measured: the
-    // highest of them, which drops no frame; else the nearest one near
-    // enough.
-    const double uncertain = highest * tick / window;
+    return packets;
+}
+
+// Over a few frames, so that times rounded to the container's ticks (33 and
+// 34 ms for 30 fps) give the rate they round.
+constexpr size_t kSpan = 12;
+
+// A rate measured over `window` seconds of times in ticks of `tick`: the
+// common rates the ticks cannot tell from it, the highest of them, which
+// drops no frame; else the nearest one near enough; else the rate itself.
+double commonRate(double measured, double tick, double window)
+{
+    const double uncertain = measured * tick / window;
     double chosen = 0;
     double nearest = 0;
-    for (const double common : {24000.0 / 1001, 24.0, 25.0, 30000.0 / 1001, 30.0, 48.0, 50.0, 60000.0 / 1001, 60.0,
-                                90.0, 100.0, 120.0, 240.0}) {
-        const double off = std::abs(highest - common);
+    for (const double common : kCommonRates) {
+        const double off = std::abs(measured - common);
         if (off <= uncertain + 1e-9)
             chosen = std::max(chosen, common);
-        if (off <= 0.005 * common && (nearest == 0 || off < std::abs(highest - nearest)))
+        if (off <= 0.005 * common && (nearest == 0 || off < std::abs(measured - nearest)))
             nearest = common;
     }
     if (chosen > 0)
         return chosen;
     if (nearest > 0)
         return nearest;
-    return std::round(highest * 1000) / 1000;
+    return std::round(measured * 1000) / 1000;
+}
+
+} // namespace
+
+std::optional<double> highestFrameRate(const QString& framecrcOutput)
+{
+    const std::optional<PacketTimes> packets = packetTimes(framecrcOutput);
+    if (!packets || packets->times.size() <= kSpan)
+        return std::nullopt;
+    const std::vector<qint64>& times = packets->times;
+    double highest = 0;
+    double window = 0;
+    for (size_t i = 0; i + kSpan < times.size(); ++i) {
+        const double seconds = double(times[i + kSpan] - times[i]) * packets->tick;
+        if (seconds > 0 && double(kSpan) / seconds > highest) {
+            highest = double(kSpan) / seconds;
+            window = seconds;
+        }
+    }
+    if (!(highest > 0) || highest > 1000)
+        return std::nullopt;
+    return commonRate(highest, packets->tick, window);
+}
+
+std::optional<double> averageFrameRate(const QString& framecrcOutput)
+{
+    const std::optional<PacketTimes> packets = packetTimes(framecrcOutput);
+    if (!packets || packets->times.size() <= kSpan)
+        return std::nullopt;
+    const std::vector<qint64>& times = packets->times;
+    const double seconds = double(times.back() - times.front()) * packets->tick;
+    if (!(seconds > 0) || double(times.size() - 1) / seconds > 1000)
+        return std::nullopt;
+    const double average = double(times.size() - 1) / seconds;
+    return commonRate(average, packets->tick, seconds);
+}
+
+bool statesAverageFrameRate(const QString& videoStreamLine)
+{
+    static const QRegularExpression average(QStringLiteral("\\b\\d+(?:\\.\\d+)?k? fps\\b"));
+    return average.match(videoStreamLine).hasMatch();
 }
 
 } // namespace kestrova

@@ -18,8 +18,8 @@
 namespace kestrova {
 
 // Whether the probe's report of a source leaves its highest rate untold:
-// a Matroska or WebM file, or a video stream whose average rate and base
-// rate differ.
+// a Matroska or WebM file, a video stream whose average rate and base rate
+// differ, or one that states no average rate.
 bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine);
 // ffmpeg's arguments that list the first video stream's packets.
 QStringList frameRateScanArguments(const QString& path);
@@ -28,5 +28,12 @@ QStringList frameRateScanArguments(const QString& path);
 // two the times' ticks cannot tell apart, which drops no frame); nullopt
 // when fewer than a few frames are listed.
 std::optional<double> highestFrameRate(const QString& framecrcOutput);
+// The average rate of the packets listed, first to last, a common rate
+// where it is within half a percent of one; nullopt as above.
+std::optional<double> averageFrameRate(const QString& framecrcOutput);
+// Whether a video stream's report line states its average rate ("26.89
+// fps"), not only ffmpeg's guess of its base rate ("120 tbr", which a clip
+// of 24 then 30 fps in Matroska gets).
+bool statesAverageFrameRate(const QString& videoStreamLine);
 
 } // namespace kestrova

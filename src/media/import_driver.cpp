@@ -254,8 +254,10 @@ private:
         rate_ = std::make_unique<platform::AsyncRun>(
             ffmpeg::pathArgument(in_.executable), frameRateScanArguments(ffmpeg::pathArgument(in_.path)),
             ffmpeg::MediaInfoTimeoutMs, [this](const platform::RunResult& run) {
-                if (!run.timedOut)
+                if (!run.timedOut) {
                     gathered_.facts.highestFrameRate = highestFrameRate(run.output).value_or(0);
+                    gathered_.facts.averageFrameRate = averageFrameRate(run.output).value_or(0);
+                }
                 rateOpen_ = false;
                 finishWhenDone();
             });

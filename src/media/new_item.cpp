@@ -6,6 +6,7 @@
 #include "batch/picture_turn.h"
 #include "batch/remembered_settings.h"
 #include "batch/text_compare.h"
+#include "media/frame_rate_scan.h"
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
 #include "platform/user_folders.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 
@@ -98,9 +100,15 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
 
     item.VideoRotateMetadata = f.rotate;
     item.VideoStreams = f.videoLine;
-    item.VideoFPS = f.frameRate.toUpper();
+    // A stream that states no average rate has the one its frames' times
+    // give: ffmpeg's guess of its base rate ("120 tbr" for a clip of 24
+    // then 30 fps) is no rate its frames have.
+    QString frameRate = f.frameRate;
+    if (f.averageFrameRate > 0 && !statesAverageFrameRate(f.videoLine))
+        frameRate = QString::number(std::round(f.averageFrameRate * 1000) / 1000) + QStringLiteral(" fps");
+    item.VideoFPS = frameRate.toUpper();
     item.sourceHighestFrameRate =
-        f.highestFrameRate > f.frameRate.section(QLatin1Char(' '), 0, 0).toDouble() * 1.001 ? f.highestFrameRate : 0;
+        f.highestFrameRate > frameRate.section(QLatin1Char(' '), 0, 0).toDouble() * 1.001 ? f.highestFrameRate : 0;
     item.VideoBitrate = f.videoBitrate.toUpper();
     item.VideoCodec = f.videoCodec.toUpper();
     item.VideoSARDAR = f.sarDar.toUpper();

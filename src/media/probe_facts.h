@@ -39,6 +39,8 @@ struct ProbeFacts {
     // The highest rate of a video whose rate varies, read from its
     // packets' times after the probe (media/frame_rate_scan.h); 0 unread.
     double highestFrameRate = 0;
+    // The average rate of those times; 0 unread.
+    double averageFrameRate = 0;
     bool videoFound = false;
     bool audioFound = false;
 

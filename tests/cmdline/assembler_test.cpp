@@ -421,7 +421,7 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
     const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(item->plan.passLines.isEmpty());
     EXPECT_EQ(line.count(QStringLiteral(" -dash 1")), 3);
-    EXPECT_TRUE(line.contains(QStringLiteral(" -map_metadata -1 -an -c:v libx264 -r 25 -aspect 160:120 "
+    EXPECT_TRUE(line.contains(QStringLiteral(" -map_metadata -1 -an -c:v libx264 -r 25 -vsync cfr -aspect 160:120 "
                                              "-pix_fmt yuv420p -s 640x360 -b:v 750k -dash 1")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(" -s 1024x700 -b:v 512k -dash 1")));

@@ -192,7 +192,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = 11;
      },
-     " -c:v libx264 -crf 20 -r 30000/1001 -s 1280x720 -aspect 4:3"},
+     " -c:v libx264 -crf 20 -r 30000/1001 -vsync cfr -s 1280x720 -aspect 4:3"},
     {"constant bitrate limits in a vob capped at 7500",
      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.EncodeContainer = QStringLiteral("VOB");
@@ -204,7 +204,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = 10;
      },
-     " -c:v mpeg2video -b:v 7500k -minrate 7500k -maxrate 7500k -bufsize 1875k -r 25 -aspect 16:9"},
+     " -c:v mpeg2video -b:v 7500k -minrate 7500k -maxrate 7500k -bufsize 1875k -r 25 -vsync cfr -aspect 16:9"},
     {"typed limits keep their unit",
      [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.CRF = -1;
@@ -228,6 +228,43 @@ const VideoCase textCases[] = {
      },
      " -c:v h264_nvenc -b_ref_mode 0 -qp 23 -q:v 3 -aspect 1:1 -pix_fmt yuv420p -vsync 1"
      " -metadata:s:v:0 rotate=90"},
+    // A source of 24 then 30 fps in Matroska's milliseconds: every frame
+    // keeps a tick of its own, whatever plans the encoder's bits.
+    {"a variable rate at constant quality counts in the source's ticks",
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
+         item.VideoStreams =
+             QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p, 160x120, 24 fps, 24 tbr, 1k tbn");
+         item.sourceHighestFrameRate = 30;
+         v.resolution = QStringLiteral("Ignore");
+         v.PixelFormat.clear();
+         v.aspectratio = -1;
+     },
+     " -c:v libx264 -crf 20 -vsync vfr -enc_time_base -1"},
+    {"a variable rate at a bitrate of an encoder that takes a tick for a frame counts in its highest rate",
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
+         item.VideoStreams =
+             QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p, 160x120, 24 fps, 24 tbr, 1k tbn");
+         item.sourceHighestFrameRate = 30000.0 / 1001;
+         v.codec = QStringLiteral("MJPEG");
+         v.bitrateManual = QStringLiteral("800");
+         v.resolution = QStringLiteral("Ignore");
+         v.PixelFormat.clear();
+         v.aspectratio = -1;
+     },
+     " -c:v mjpeg -b:v 800k -maxrate 1600k -bufsize 1600k -vsync vfr -enc_time_base 1001/30000"},
+    {"a variable rate at a bitrate of libvpx is told a frame's ticks",
+     [](BatchItem& item, VideoObject& v, AdvancedObject&) {
+         item.VideoStreams =
+             QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p, 160x120, 25 fps, 25 tbr, 1k tbn");
+         item.sourceHighestFrameRate = 30;
+         v.codec = QStringLiteral("VP8");
+         v.CRF = -1;
+         v.bitrateManual = QStringLiteral("800");
+         v.resolution = QStringLiteral("Ignore");
+         v.PixelFormat.clear();
+         v.aspectratio = -1;
+     },
+     " -c:v libvpx -b:v 800k -maxrate 1600k -bufsize 1600k -vsync vfr -enc_time_base -1 -ticks_per_frame 40"},
     {"a codec name outside the table stays one token",
      [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("x -y /tmp/evil");

@@ -53,6 +53,28 @@ TEST(FrameRateScan, TheHighestRateOfTheFrames)
     EXPECT_FALSE(highestFrameRate(QStringLiteral("0, 1, 1, 1, 100, 0x0\n")));
 }
 
+// The average rate, first frame to last, for a stream whose header states
+// none: a common rate where it is near one.
+TEST(FrameRateScan, TheAverageRateOfTheFrames)
+{
+    struct Case {
+        std::vector<double> rates;
+        int scale;
+        double average;
+    };
+    // 72 and 90 frames over 6 s less the last frame's 1/30 s.
+    for (const Case& c : {Case{{24, 30}, 1000, 161.0 / (6 - 1.0 / 30)}, Case{{30000.0 / 1001}, 1000, 30000.0 / 1001},
+                          Case{{25}, 90000, 25}}) {
+        SCOPED_TRACE(c.average);
+        const std::optional<double> found = averageFrameRate(listing(c.rates, 3, c.scale));
+        ASSERT_TRUE(found);
+        EXPECT_NEAR(*found, c.average, 0.005);
+    }
+    EXPECT_FALSE(averageFrameRate(listing({25}, 0.2, 1000)));
+    EXPECT_TRUE(statesAverageFrameRate(QStringLiteral("Stream #0:0: Video: h264, 160x90, 24 fps, 24 tbr, 1k tbn")));
+    EXPECT_FALSE(statesAverageFrameRate(QStringLiteral("Stream #0:0: Video: h264, 160x120, 120 tbr, 1k tbn")));
+}
+
 TEST(FrameRateScan, OnlyWhereTheHeaderLeavesItUntold)
 {
     EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, matroska,webm, from 'a.mkv':\n"),
@@ -63,6 +85,8 @@ TEST(FrameRateScan, OnlyWhereTheHeaderLeavesItUntold)
                                   QStringLiteral("Stream #0:0[0x1](und): Video: h264, 25 fps, 25 tbr, 12800 tbn")));
     EXPECT_FALSE(mayVaryFrameRate(QStringLiteral("Input #0, avi, from 'a.avi':\n"),
                                   QStringLiteral("Stream #0:0: Video: mpeg4, 29.97 fps, 29.97 tbr, 29.97 tbn")));
+    EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, mpegts, from 'a.ts':\n"),
+                                 QStringLiteral("Stream #0:0[0x100]: Video: h264, 160x120, 120 tbr, 90k tbn")));
 }
 
 } // namespace

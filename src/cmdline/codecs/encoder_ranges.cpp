@@ -153,6 +153,11 @@ constexpr const char* kLosslessEncoders[] = {"ffv1", "huffyuv", "ffvhuff", "jpeg
 constexpr const char* kOwnRateEncoders[] = {"prores", "prores_ks", "prores_aw", "dnxhd", "dvvideo", "hap",
                                             "gif",    "libwebp",   "jpeg2000",  "cfhd",  "svq1",    "amv"};
 
+// Measured with ffmpeg 5.1: a clip of 24 then 30 fps at 600 kbit/s in one
+// and two passes, in the source's ticks and at the default time base.
+constexpr const char* kFrameRatePlanners[] = {"libx264", "libx264rgb", "libx265", "libsvtav1"};
+constexpr const char* kTickCountPlanners[] = {"libvpx", "libvpx-vp9", "libaom-av1"};
+
 bool listed(const QString& encoder, const char* const* begin, const char* const* end)
 {
     return std::any_of(begin, end, [&](const char* name) { return is(encoder, name); });
@@ -177,6 +182,17 @@ bool videoEncoderTakesBitrate(const QString& encoder)
 {
     return !encoder.isEmpty() && !videoEncoderIsLossless(encoder)
         && !listed(encoder, std::begin(kOwnRateEncoders), std::end(kOwnRateEncoders));
+}
+
+FrameLengthFrom videoEncoderFrameLength(const QString& encoder)
+{
+    if (listed(encoder, std::begin(kFrameRatePlanners), std::end(kFrameRatePlanners))
+        || encoder.contains(QLatin1String("_nvenc")) || encoder.contains(QLatin1String("_qsv"))
+        || encoder.contains(QLatin1String("_amf")))
+        return FrameLengthFrom::FrameRate;
+    if (listed(encoder, std::begin(kTickCountPlanners), std::end(kTickCountPlanners)))
+        return FrameLengthFrom::TicksPerFrame;
+    return FrameLengthFrom::OneTick;
 }
 
 const QStringList* encoderPixelFormats(const QString& encoder)

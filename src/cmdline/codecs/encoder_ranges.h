@@ -57,6 +57,23 @@ bool videoEncoderTakesBitrate(const QString& encoder);
 // lossless and the uncompressed encoders.
 bool videoEncoderIsLossless(const QString& encoder);
 
+// How an encoder's bitrate planning learns how long a frame lasts, which
+// decides the ticks it may count time in when the frames keep their own
+// times (a source whose rate varies).
+enum class FrameLengthFrom {
+    // The frame rate ffmpeg gives it beside its time base (x264, x265,
+    // SVT-AV1, the hardware encoders): any ticks do.
+    FrameRate,
+    // The ticks each frame lasts, which the line can tell it
+    // (" -ticks_per_frame"): libvpx and libaom.
+    TicksPerFrame,
+    // One tick of its time base is one frame (ffmpeg's own encoders, Xvid,
+    // Theora): at a finer tick it plans a fraction of the bitrate, and a
+    // later pass gives up ("bitrate too low").
+    OneTick,
+};
+FrameLengthFrom videoEncoderFrameLength(const QString& encoder);
+
 // The pixel formats an encoder takes, by its ffmpeg name (lower case);
 // nullptr for an encoder the table does not know (its choice is not held).
 const QStringList* encoderPixelFormats(const QString& encoder);

@@ -474,39 +474,77 @@ private:
         return true;
     }
 
-    // The encoder counts time in the source's own ticks where those are
-    // fine enough: by default it takes the ticks of the stream's base rate
-    // (24 for a clip that starts at 24 fps and goes on at 30), and every
-    // frame that falls on the tick of the one before it is dropped or
-    // moved. A source whose ticks are its frames (AVI, DV, Y4M, picture
-    // sequences) keeps the default, which a filter that doubles the rate
-    // needs. MPEG-4 Part 2 counts at most 65535 ticks a second. An encoder
-    // whose rate control reads the length of a frame from its time base
-    // keeps the default where it holds a bitrate: in the source's ticks it
-    // takes every frame for a tick long (a 1/12800 s frame at 1000 kbit/s
-    // gets 78 bits), so that one pass writes a fraction of the bitrate and a
-    // later pass aborts ("bitrate too low", then a double free).
-    QString sourceTimeBaseOption() const
+    // Where the frames keep their own times, the encoder counts time in
+    // ticks at which no two frames of the source meet. By default it takes
+    // the ticks of the stream's base rate (24 for a clip that starts at 24
+    // fps and goes on at 30), and every frame that falls on the tick of the
+    // one before it is dropped. The source's own ticks keep every frame at
+    // its time, unless the encoder plans a bitrate taking one tick for one
+    // frame (videoEncoderFrameLength): in the source's ticks it would take
+    // every frame for a thousandth of a second long and write a fraction of
+    // the bitrate, and a later pass would give up. That encoder counts in
+    // ticks of the source's highest rate instead, where every frame still
+    // has a tick of its own, the one nearest its time. The same holds for
+    // duplicated frames (`constantSync`): in the source's ticks ffmpeg would
+    // fill every tick with a copy.
+    QString frameTicksOption(bool constantSync) const
     {
-        if (rateControlCountsInTicks())
-            return {};
+        const QString encoder = videoEncoderName(m_video, advanced());
+        const FrameLengthFrom length = plansBitrate() ? videoEncoderFrameLength(encoder) : FrameLengthFrom::FrameRate;
+        if (constantSync || length == FrameLengthFrom::OneTick)
+            return highestRateTicksOption();
+        // A source whose ticks are its frames (AVI, DV, Y4M, picture
+        // sequences) keeps the default, which a filter that doubles the
+        // rate needs.
         static const QRegularExpression ticks(QStringLiteral("\\b(\\d+(?:\\.\\d+)?)(k?) tbn\\b"));
         const auto match = ticks.match(lineAt(m_item.VideoStreams, 1));
         if (!match.hasMatch())
             return {};
-        const double perSecond = match.captured(1).toDouble() * (match.captured(2).isEmpty() ? 1 : 1000);
+        double perSecond = match.captured(1).toDouble() * (match.captured(2).isEmpty() ? 1 : 1000);
         if (perSecond < 100)
             return {};
-        if (perSecond > 65535 && sameText(videoEncoderName(m_video, advanced()), QStringLiteral("mpeg4")))
-            return QStringLiteral(" -enc_time_base 1/60000");
-        return QStringLiteral(" -enc_time_base -1");
+        QString option = QStringLiteral(" -enc_time_base -1");
+        // MPEG-4 Part 2 counts at most 65535 ticks a second.
+        if (perSecond > 65535 && sameText(encoder, QStringLiteral("mpeg4"))) {
+            option = QStringLiteral(" -enc_time_base 1/60000");
+            perSecond = 60000;
+        }
+        // libvpx and libaom take a frame for as many ticks as they are told.
+        const double rate = number(m_item.VideoFPS);
+        if (length == FrameLengthFrom::TicksPerFrame && rate > 0)
+            option +=
+                QLatin1String(" -ticks_per_frame ") + intText(std::max<qint64>(1, std::llround(perSecond / rate)));
+        return option;
+    }
+
+    // Ticks of the source's highest rate where it varies; nothing where it
+    // is constant, whose rate is ffmpeg's default tick.
+    QString highestRateTicksOption() const
+    {
+        const double highest = m_item.sourceHighestFrameRate;
+        if (!(highest > 0))
+            return {};
+        const QString rate = rateText(highest);
+        const qsizetype slash = rate.indexOf(QLatin1Char('/'));
+        return QLatin1String(" -enc_time_base ")
+            + (slash < 0 ? QLatin1String("1/") + rate : rate.mid(slash + 1) + QLatin1Char('/') + rate.left(slash));
+    }
+
+    // A rate as " -r" writes it: the NTSC rates as the ratios they are.
+    static QString rateText(double v)
+    {
+        if (v > 23.95 && v < 24)
+            return QStringLiteral("24000/1001");
+        if (v > 29.95 && v < 30)
+            return QStringLiteral("30000/1001");
+        return numText(v);
     }
 
     void frameRate()
     {
         // "Variable Frame Rate" passes every frame on at its own time.
         if (m_video.FPSMode == 1 && keepsFrameTimes())
-            m_piece += sourceTimeBaseOption();
+            m_piece += frameTicksOption(false);
         if (m_video.FPSMode == 0) {
             double v = number(m_video.fps);
             QString suffix = QStringLiteral("FPS");
@@ -524,8 +562,7 @@ private:
                 if (keepsFrameTimes()) {
                     if (m_video.VSync == 0)
                         m_piece += QLatin1String(" -vsync vfr");
-                    if (m_video.VSync != 2)
-                        m_piece += sourceTimeBaseOption();
+                    m_piece += frameTicksOption(m_video.VSync == 2);
                     if (v > 0)
                         m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
                     write = false;
@@ -541,11 +578,7 @@ private:
             // No rate at all (a source whose rate was never found) writes no
             // option rather than " -r 0".
             if (write && v > 0) {
-                QString rate = numText(v);
-                if (v > 23.95 && v < 24)
-                    rate = QStringLiteral("24000/1001");
-                else if (v > 29.95 && v < 30)
-                    rate = QStringLiteral("30000/1001");
+                QString rate = rateText(v);
                 // The encoder's own rate where it codes only some.
                 if (const QString taken = encoderFrameRate(videoEncoderName(m_video, advanced()), rate);
                     taken != rate) {
@@ -554,10 +587,20 @@ private:
                                    / std::max(1.0, number(rate.section(QLatin1Char('/'), 1, 1))) * 1000)
                         / 1000;
                 }
-                m_piece += QLatin1String(" -r ") + rate;
+                // A rate written is one constant rate, frames repeated or
+                // dropped to it: a muxer that takes variable rates (Matroska,
+                // WebM, MPEG-TS, FLV) would otherwise keep the source's frames
+                // at their times under the new rate, and a first pass into
+                // the null output (which takes no times) would count other
+                // frames than the last, whose statistics then fail it. A sync
+                // method the user chose stays.
+                QString ratePart = QLatin1String(" -r ") + rate;
+                if (m_video.VSync == 0)
+                    ratePart += QLatin1String(" -vsync cfr");
+                m_piece += ratePart;
                 // The source's own rate: a filter that sets the rate takes it over.
                 if (suffix == QLatin1String("fps"))
-                    m_build.VideoSourceRatePart = QLatin1String(" -r ") + rate;
+                    m_build.VideoSourceRatePart = ratePart;
                 m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
             }
         }
@@ -565,16 +608,12 @@ private:
             m_piece += QLatin1String(" -force_fps");
     }
 
-    // The encoder plans its bits by its time base (ffmpeg's own encoders,
-    // libvpx, libaom, libtheora) and a bitrate or a later pass drives that
-    // plan. libx264, libx265, Xvid, SVT-AV1 and the hardware encoders plan
-    // by the frame rate that ffmpeg gives them beside the time base.
-    bool rateControlCountsInTicks() const
+    // Whether a bitrate drives the encoder's planning: a later pass reads
+    // the plan of the first, or a bitrate is written for an encoder that
+    // follows one.
+    bool plansBitrate() const
     {
-        const QString encoder = videoEncoderName(m_video, advanced());
-        if (isOneOf(encoder, {"libx264", "libx264rgb", "libx265", "libxvid", "libsvtav1"})
-            || encoder.contains(QLatin1String("_nvenc")) || encoder.contains(QLatin1String("_qsv"))
-            || encoder.contains(QLatin1String("_amf")))
+        if (!videoEncoderTakesBitrate(videoEncoderName(m_video, advanced())))
             return false;
         if (requireObject(m_item.general(), "no general record").EncodeOption_XPassEncoding >= 1)
             return true;

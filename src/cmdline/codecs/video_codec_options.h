@@ -15,7 +15,9 @@ QString BuildVideoCodecOptions(CommandLineBuild& build);
 // Whether the item's output holds its pictures at one constant rate (its
 // encoder or its format): there "Original" writes the source's rate as
 // " -r"; elsewhere the frames keep their own times (" -vsync vfr", the
-// encoder counting in the source's ticks: " -enc_time_base -1").
+// encoder counting in ticks at which no two frames meet: " -enc_time_base").
+// A rate of the row's own is written as one constant rate everywhere
+// (" -r" and " -vsync cfr").
 bool outputNeedsConstantFrameRate(const BatchItem& item);
 
 // The video bitrate in kbit/s that fills the item's target size over the

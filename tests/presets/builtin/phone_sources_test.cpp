@@ -467,7 +467,11 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
         const auto written = QRegularExpression(QStringLiteral(" -r ([0-9.]+) ")).match(m_line);
         ASSERT_TRUE(written.hasMatch()) << m_line.toStdString();
         EXPECT_DOUBLE_EQ(written.captured(1).toDouble(), rate.toDouble()) << m_line.toStdString();
-        EXPECT_FALSE(m_line.contains(QStringLiteral("-vsync"))) << m_line.toStdString();
+        // One constant rate, in a first pass too (whose null output takes
+        // no times): no frame keeps a time of its own.
+        EXPECT_TRUE(m_line.contains(QStringLiteral(" -r ") + written.captured(1) + QStringLiteral(" -vsync cfr ")))
+            << m_line.toStdString();
+        EXPECT_FALSE(m_line.contains(QStringLiteral("-vsync vfr"))) << m_line.toStdString();
         EXPECT_FALSE(m_line.contains(QStringLiteral("-enc_time_base"))) << m_line.toStdString();
         // The frames stand on the ticks of that one rate (AVI repeats a
         // frame by an empty one, which decodes to no frame of its own).

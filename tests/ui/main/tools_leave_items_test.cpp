@@ -223,7 +223,7 @@ TEST_F(ToolsLeaveItemsTest, MakeDVDTakesTheNTSCFormatOfA2997FpsBatch)
     iso->pages().start->click();
     const QString line = BatchItems.at(0)->plan.encodeLine;
     EXPECT_TRUE(line.contains(QLatin1String("-target ntsc-dvd"))
-                && line.contains(QLatin1String("-r 30000/1001 -s 720x480")))
+                && line.contains(QLatin1String("-r 30000/1001 -vsync cfr -s 720x480")))
         << line.toStdString();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
