@@ -15,6 +15,7 @@
 #include "cmdline/common/output_naming.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
+#include "engine/progress_parse.h"
 #include "media/fake_import_host.h"
 #include "media/import_driver.h"
 #include "platform/null_device.h"
@@ -177,9 +178,12 @@ TEST_P(RowPlan, TheRowSaysWhatThePlanHoldsAndTheJobRunsIt)
     for (const QStringList& run : startedRuns())
         if (run.contains(QLatin1String("-y")))
             ran.push_back(run);
+    // The encode itself runs with the engine's frequent status reports in
+    // front, which place the first error in time and write nothing.
     std::vector<QStringList> planned;
     for (const QString& line : plan.runs())
         planned.push_back(argumentsOf(line));
+    planned.back() = argumentsOf(engine::frequentStatusOption()) + planned.back();
     EXPECT_EQ(ran, planned);
 
     const QJsonObject probed = probe(item->outputFile->path());

@@ -188,7 +188,6 @@ const std::map<std::string, Known>& knownRows()
         {"CAF_AudioOnly_PassThru", {O::Fails, "Not yet implemented in FFmpeg"}},
         {"AC3_AudioOnly_PassThru", {O::Unreadable, ""}},
         // Rows the lists offer that ffmpeg refuses.
-        {"MPEG_TS_Audio_OPUS", {O::Fails, "The bit rate 384000 bps is unsupported"}},
         // The mono clip is written as a stereo pair, which the PS muxer
         // does not take either.
         {"MPEG_PS_Audio_SMPTE_302M", {O::Fails, unsupported}},

@@ -19,8 +19,10 @@
 #include "rules/rule_frames.h"
 #include "rules/rule_sets.h"
 
+#include <QFileInfo>
 #include <QSize>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -107,24 +109,33 @@ protected:
         return names;
     }
 
-    // One clip of each size for all the tests of the process (the items
-    // only read it; each test writes into its own folder).
-    static QString sourceClip(QSize size)
+    // A clip made once under `name` by `make` (given the path to write) and
+    // shared by all the tests of the process (the items only read it; each
+    // test writes into its own folder); empty when it could not be made.
+    static QString clipMadeOnce(const QString& name, const std::function<bool(const QString&)>& make)
     {
         static QTemporaryDir folder;
-        static std::map<std::pair<int, int>, QString> made;
-        auto& path = made[{size.width(), size.height()}];
+        static std::map<QString, QString> made;
+        QString& path = made[name];
         if (path.isEmpty()) {
-            const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-            QDir(folder.path()).mkpath(sizeText);
-            const QString file = folder.filePath(sizeText + QStringLiteral("/clip.mp4"));
-            if (makeTestClip(file, 1.0, true,
-                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                              QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                              QStringLiteral("-s"), sizeText}))
+            const QString file = folder.filePath(name);
+            QDir().mkpath(QFileInfo(file).path());
+            if (make(file))
                 path = file;
         }
         return path;
+    }
+
+    // One clip of each size.
+    static QString sourceClip(QSize size)
+    {
+        const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        return clipMadeOnce(sizeText + QStringLiteral("/clip.mp4"), [&](const QString& file) {
+            return makeTestClip(file, 1.0, true,
+                                {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                 QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                                 QStringLiteral("-s"), sizeText});
+        });
     }
 
     HandlerModel model;

@@ -234,22 +234,41 @@ std::vector<Case> allCases()
     return cases;
 }
 
-class FrameMatrix : public MatrixTest, public ::testing::WithParamInterface<Case> {
+// A source imported as the user adds it, its item given to the rules with
+// `container`'s settings applied, its output written into `folder`.
+class ImportedFrames : public MatrixTest {
+protected:
+    BatchItemPtr importFor(const QString& source, const QString& folder, const QString& container)
+    {
+        BatchItems.clear();
+        m_folder = m_dir.filePath(folder);
+        if (!QDir().mkpath(m_folder))
+            return nullptr;
+        workingFolders().OutputPath = makeFile(m_folder);
+        ImportFilesToBatch({makeFile(source)});
+        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
+            return nullptr;
+        const BatchItemPtr item = BatchItems.at(0);
+        giveToRules(item);
+        setRulesHost(&model);
+        item->EncodeContainer = container;
+        if (const ContainerRules* rules = findVideoContainer(container))
+            item->EncodeFileExtension = rules->video->extensions.toStringList().first();
+        applyContainer(container);
+        return item;
+    }
+};
+
+class FrameMatrix : public ImportedFrames, public ::testing::WithParamInterface<Case> {
 protected:
     // One clip of each source for all the tests of the process.
     static QString sourceFile(const Source& source)
     {
-        static QTemporaryDir folder;
-        static std::map<std::string, QString> made;
-        QString& path = made[source.file];
-        if (path.isEmpty()) {
-            const QString file = folder.filePath(QLatin1String(source.file));
-            // The smallest picture every encoder takes: DNxHR codes at
-            // least 256x120.
-            if (makeNumberedClip(file, source.segments, QStringLiteral("256x144")))
-                path = file;
-        }
-        return path;
+        // The smallest picture every encoder takes: DNxHR codes at least
+        // 256x120.
+        return clipMadeOnce(QLatin1String(source.file), [&](const QString& file) {
+            return makeNumberedClip(file, source.segments, QStringLiteral("256x144"));
+        });
     }
 
     static const std::vector<ShownFrame>& sourceFrames(const Source& source)
@@ -294,23 +313,12 @@ TEST_P(FrameMatrix, EverySourceFrameIsWritten)
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder(QStringLiteral("libvorbis"));
     ffmpegCapabilities().FFmpegHasLibxvid = ffmpegHasEncoder(QStringLiteral("libxvid"));
-    m_folder = m_dir.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(m_folder));
-    workingFolders().OutputPath = makeFile(m_folder);
     const QString source = sourceFile(*c.source);
     ASSERT_FALSE(source.isEmpty());
     const std::vector<ShownFrame>& sourceShown = sourceFrames(*c.source);
     ASSERT_EQ(int(sourceShown.size()), c.source->frames());
-    ImportFilesToBatch({makeFile(source)});
-    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
-    ASSERT_EQ(BatchItems.count(), 1);
-    const BatchItemPtr item = BatchItems.at(0);
-    giveToRules(item);
-    setRulesHost(&model);
-    item->EncodeContainer = c.container;
-    if (const ContainerRules* rules = findVideoContainer(c.container))
-        item->EncodeFileExtension = rules->video->extensions.toStringList().first();
-    applyContainer(c.container);
+    const BatchItemPtr item = importFor(source, QStringLiteral("out"), c.container);
+    ASSERT_TRUE(item);
     model.pickVideoCodec(c.codec);
     ASSERT_EQ(item->video()->codec, c.codec);
     AdvancedObject& advanced = *item->advanced();
@@ -430,7 +438,7 @@ TEST_P(FrameMatrix, EverySourceFrameIsWritten)
 // A trim of a fragmented MP4, as screen recorders write (a fragment a
 // second, the index at the end): every frame from the start to the stop is
 // written, each once, the first ones after the seek included.
-class FrameTrim : public MatrixTest {};
+class FrameTrim : public ImportedFrames {};
 
 TEST_F(FrameTrim, ATrimOfAFragmentedMp4KeepsEveryFrameOfItsSpan)
 {
@@ -444,19 +452,9 @@ TEST_F(FrameTrim, ATrimOfAFragmentedMp4KeepsEveryFrameOfItsSpan)
                                   QStringLiteral("frag_keyframe+empty_moov+default_base_moof+delay_moov")}));
     for (const char* container : {"MP4", "MKV"}) {
         SCOPED_TRACE(container);
-        BatchItems.clear();
-        m_folder = m_dir.filePath(QLatin1String("out-") + QLatin1String(container));
-        ASSERT_TRUE(QDir().mkpath(m_folder));
-        workingFolders().OutputPath = makeFile(m_folder);
-        ImportFilesToBatch({makeFile(source)});
-        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
-        ASSERT_EQ(BatchItems.count(), 1);
-        const BatchItemPtr item = BatchItems.at(0);
-        giveToRules(item);
-        setRulesHost(&model);
-        item->EncodeContainer = QLatin1String(container);
-        item->EncodeFileExtension = findVideoContainer(item->EncodeContainer)->video->extensions.toStringList().first();
-        applyContainer(item->EncodeContainer);
+        const BatchItemPtr item =
+            importFor(source, QLatin1String("out-") + QLatin1String(container), QLatin1String(container));
+        ASSERT_TRUE(item);
         model.pickVideoCodec(QStringLiteral("H264"));
         item->video()->fps = QStringLiteral("Original");
         // From 1 s to 3 s, as the trim window sets it.

@@ -86,16 +86,10 @@ protected:
     // One clip of each source for all the tests of the process.
     static QString sourceFile(const Source& source)
     {
-        static QTemporaryDir folder;
-        static std::map<std::string, QString> made;
-        QString& path = made[source.file];
-        if (path.isEmpty()) {
-            const QString file = folder.filePath(QLatin1String(source.file));
-            if (makeTestClip(file, 1.0, true,
-                             QStringList{QStringLiteral("-s"), QStringLiteral("320x240")} + source.codecs))
-                path = file;
-        }
-        return path;
+        return clipMadeOnce(QLatin1String(source.file), [&](const QString& file) {
+            return makeTestClip(file, 1.0, true,
+                                QStringList{QStringLiteral("-s"), QStringLiteral("320x240")} + source.codecs);
+        });
     }
 };
 
