@@ -836,7 +836,7 @@ std::vector<std::optional<double>> aviIndexedSound(QFile& file, qint64 body, qin
         const char* entry = index.constData() + at;
         if (entry[2] != 'w' || entry[3] != 'b' || !std::isdigit(quint8(entry[0])) || !std::isdigit(quint8(entry[1])))
             continue;
-        const size_t stream = size_t((entry[0] - '0') * 10 + (entry[1] - '0'));
+        const size_t stream = size_t(entry[0] - '0') * 10 + size_t(entry[1] - '0');
         const quint64 size = littleEndian(entry + 12, 4);
         if (stream >= sounds.size() || !sounds[stream] || size == 0)
             continue;

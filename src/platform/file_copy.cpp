@@ -68,7 +68,7 @@ std::optional<QString> copyFileContents(int from, int to)
     }
     off_t offset = off_t(out);
     if (!bySystem) {
-        if (const std::optional<QString> failed = copyThroughBuffer(from, to, offset))
+        if (std::optional<QString> failed = copyThroughBuffer(from, to, offset))
             return failed;
     }
     if (::ftruncate(to, offset) != 0 || ::fsync(to) != 0)
