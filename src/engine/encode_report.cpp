@@ -331,6 +331,29 @@ std::optional<double> EncodeReport::outputVideoRate(int output) const
     return found == m_outputRates.end() ? std::nullopt : std::optional<double>(found->second);
 }
 
+void EncodeReport::noteVerboseLine(const QString& line)
+{
+    // ffmpeg 5 prints the line by itself, later ones with the output's
+    // context in front ("[out#0/matroska @ 0x...]   Output stream ...").
+    static const QRegularExpression encoded(QStringLiteral(
+        "^(\\[[^\\]]*\\] )?\\s*Output stream #(\\d+):(\\d+) \\(audio\\): \\d+ frames encoded \\((\\d+) samples\\)"));
+    const QRegularExpressionMatch m = encoded.match(withoutLevelTag(line));
+    if (m.hasMatch())
+        m_encodedSamples[{m.captured(2).toInt(), m.captured(3).toInt()}] = m.captured(4).toLongLong();
+}
+
+std::optional<double> EncodeReport::encodedSoundSeconds(int output, int stream) const
+{
+    const auto found = m_encodedSamples.find({output, stream});
+    const std::vector<Stream> streams = outputStreams(output);
+    if (found == m_encodedSamples.end() || stream < 0 || size_t(stream) >= streams.size())
+        return std::nullopt;
+    const Stream& s = streams[size_t(stream)];
+    if (s.kind != StreamKind::Audio || s.sampleRate <= 0)
+        return std::nullopt;
+    return double(found->second) / double(s.sampleRate);
+}
+
 std::vector<EncodeReport::Stream> EncodeReport::outputStreams(int output) const
 {
     const auto found = m_outputs.find(output);

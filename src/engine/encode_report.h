@@ -73,6 +73,17 @@ public:
     // One whole line of the run's output, in the order ffmpeg wrote it.
     void noteLine(const QString& line, const ffmpeg::ConsoleLine& kind);
 
+    // One of ffmpeg's verbose lines, where it closes the run with what it
+    // encoded of each output stream ("Output stream #0:1 (audio): 862
+    // frames encoded (882688 samples); ..."); any other line is passed by.
+    void noteVerboseLine(const QString& line);
+    // The seconds of sound the run encoded into stream `stream` of output
+    // `output`: the samples it counted at its close over the stream's rate.
+    // What the encoder was given, gaps left out, where a container's time
+    // line runs over them (Matroska, Ogg); nullopt for a copied stream, a
+    // run without the verbose close, or a rate the report does not give.
+    std::optional<double> encodedSoundSeconds(int output, int stream) const;
+
     // The source's input number in the line, -1 when it has none.
     int sourceInput() const { return m_sourceInput; }
     const std::vector<Stream>& sourceStreams() const { return m_sourceStreams; }
@@ -135,7 +146,8 @@ private:
     std::optional<FrameCounts> m_frames;
     std::map<int, double> m_outputRates;
     std::map<int, std::vector<Stream>> m_outputs;
-    std::map<std::pair<int, int>, int> m_mapped; // output stream -> source stream
+    std::map<std::pair<int, int>, qint64> m_encodedSamples; // output stream -> samples
+    std::map<std::pair<int, int>, int> m_mapped;            // output stream -> source stream
     std::vector<std::pair<int, int>> m_graphOutputs;
     std::vector<int> m_graphInputs;
     // The report being read: an input's (its number) or an output's.

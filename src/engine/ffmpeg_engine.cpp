@@ -74,6 +74,9 @@ struct FFmpegEngine::ActiveRun {
     ChunkHandler onChunk;
     EndHandler onEnd;
     QString heldBack;
+    // A run at ffmpeg's verbose level for its closing counts: what it
+    // prints at its own level passes on, the rest is read aside.
+    std::optional<LevelledConsole> levels;
     bool stopped = false;
     bool ended = false;
     // Its place on the second's beat, where its output is read, and the
@@ -342,6 +345,11 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
+    const QStringList levelled = closingCountsOption().split(QLatin1Char(' '));
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments.mid(i, 2) == levelled)
+            run->levels.emplace();
+    }
     active_ = run;
 
     const QString program = ffmpegPath();
@@ -368,12 +376,15 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
         const auto run = weak.lock();
         if (!run || run->ended)
             return;
+        const QString text = run->levels ? run->levels->feed(chunk, verboseReader()) : chunk;
+        if (text.isEmpty())
+            return;
         if (stopRequested()) {
             run->stopped = true;
-            run->heldBack += chunk;
+            run->heldBack += text;
             return;
         }
-        guarded([&] { run->onChunk(chunk); });
+        guarded([&] { run->onChunk(text); });
     });
     connect(runner, &platform::ProcessRunner::finished, this, [this, weak](int exitCode, bool crashed) {
         if (const auto run = weak.lock()) {
@@ -397,6 +408,11 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     engineHost().repaintItemRow(item_);
 }
 
+std::function<void(const QString&)> FFmpegEngine::verboseReader()
+{
+    return [this](const QString& line) { report_.noteVerboseLine(line); };
+}
+
 void FFmpegEngine::readWaitingOutput()
 {
     if (active_)
@@ -408,6 +424,8 @@ void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome o
     if (run->ended)
         return;
     run->ended = true;
+    if (run->levels)
+        run->heldBack += run->levels->finish(verboseReader());
     outcome.heldBack = run->heldBack;
     outcome.stopped = run->stopped || stopRequested();
     run->leaveBeat();
@@ -1108,6 +1126,7 @@ void FFmpegEngine::onePass()
     prependOptions(plan_.encodeLine, blackSS_);
     prependOptions(plan_.encodeLine, blackT_);
     prependOptions(plan_.encodeLine, frequentStatusOption());
+    prependOptions(plan_.encodeLine, closingCountsOption());
     item.EncodeTerminalOutput = terminalHeader(plan_.encodeLine);
     QString error;
     const bool started = runEncodeLine(
@@ -1193,6 +1212,7 @@ void FFmpegEngine::finalPass()
     progressvalue = 0;
     outputHeads_.clear();
     prependOptions(plan_.encodeLine, frequentStatusOption());
+    prependOptions(plan_.encodeLine, closingCountsOption());
     item.EncodeTerminalOutput += terminalHeader(plan_.encodeLine);
     QString error;
     const bool started = runEncodeLine(

@@ -202,6 +202,8 @@ private:
     template <class F>
     void guarded(F&& f);
     void finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome);
+    // Where a run's verbose lines go (its closing counts, for the check).
+    std::function<void(const QString&)> verboseReader();
     void abandonActiveRun();
     void latchStop();
     // Runs one measurement and hands its whole console output to `done`.

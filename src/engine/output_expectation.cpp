@@ -237,10 +237,14 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                 ++videoStreams;
             // Sound is measured by what its samples hold where both files
             // count them: a time line may run over time no sample fills.
+            // Where the output's file does not count its sound (Matroska,
+            // Ogg), what the encoder was given does.
             const std::optional<ContainerStream>& out = written[t];
-            if (stream.kind == StreamKind::Audio && from->counted && out && out->counted) {
+            const std::optional<double> outCounted =
+                out && out->counted ? out->counted : report.encodedSoundSeconds(output.number, int(t));
+            if (stream.kind == StreamKind::Audio && from->counted && outCounted) {
                 if (const std::optional<ExpectedLength> e = expected(from->counted))
-                    judged.push_back({stream.kind, *e, true, out->counted});
+                    judged.push_back({stream.kind, *e, true, outCounted});
                 continue;
             }
             // A sound file has no time line: what it counts is its length.

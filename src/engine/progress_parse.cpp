@@ -5,6 +5,8 @@
 #include "ffmpeg/console_lines.h"
 #include "records/batch_item.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -186,6 +188,61 @@ QString withLastStatusLineOnly(const QString& chunk)
 QString frequentStatusOption()
 {
     return QStringLiteral("-stats_period 0.01");
+}
+
+QString closingCountsOption()
+{
+    return QStringLiteral("-v level+verbose");
+}
+
+QString LevelledConsole::take(QStringView line, QStringView end, const std::function<void(const QString&)>& onVerbose)
+{
+    static const QRegularExpression tag(QStringLiteral(
+        "^(\\[[^\\]]* @ [^\\]]*\\] )?\\[(quiet|panic|fatal|error|warning|info|verbose|debug|trace)\\] ?"));
+    const QRegularExpressionMatch m = tag.match(line);
+    if (!m.hasMatch())
+        return line.toString() + end.toString();
+    const QString untagged = m.captured(1) + line.mid(m.capturedEnd(0)).toString();
+    const QStringView level = m.capturedView(2);
+    if (level == u"verbose" || level == u"debug" || level == u"trace") {
+        if (onVerbose)
+            onVerbose(untagged);
+        return {};
+    }
+    return untagged + end.toString();
+}
+
+QString LevelledConsole::feed(const QString& chunk, const std::function<void(const QString&)>& onVerbose)
+{
+    qsizetype skip = 0;
+    if (endedWithReturn_ && rest_.isEmpty() && chunk.startsWith(QLatin1Char('\n')))
+        skip = 1; // the "\n" of a "\r\n" the last chunk cut
+    const QString text = rest_ + chunk.mid(skip);
+    rest_.clear();
+    QString kept;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        qsizetype end = i + 1;
+        if (c == QLatin1Char('\r') && end < text.size() && text.at(end) == QLatin1Char('\n'))
+            ++end;
+        kept += take(QStringView(text).mid(from, i - from), QStringView(text).mid(i, end - i), onVerbose);
+        from = end;
+        i = end - 1;
+    }
+    if (from < text.size() || !text.isEmpty())
+        endedWithReturn_ = from == text.size() && text.endsWith(QLatin1Char('\r'));
+    rest_ = text.mid(from);
+    return kept;
+}
+
+QString LevelledConsole::finish(const std::function<void(const QString&)>& onVerbose)
+{
+    const QString rest = std::exchange(rest_, QString());
+    endedWithReturn_ = false;
+    return rest.isEmpty() ? QString() : take(rest, {}, onVerbose);
 }
 
 PassTime readPassTime(const QString& statusLine)

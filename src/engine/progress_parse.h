@@ -10,6 +10,9 @@
 #include "records/records_fwd.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 namespace kestrova::engine {
 
@@ -62,6 +65,32 @@ QString withLastStatusLineOnly(const QString& chunk);
 // The option that makes ffmpeg report its status often enough to place
 // the first error it meets within a second of an encode's output.
 QString frequentStatusOption();
+
+// The option that makes ffmpeg close an encode with what it wrote of each
+// output stream ("Output stream #0:1 (audio): 862 frames encoded (882688
+// samples); ..."): its verbose level, each line tagged with its level, so
+// that the rest of its output can be read as it stands at its own level.
+QString closingCountsOption();
+
+// An encode's console under closingCountsOption(): each whole line ffmpeg
+// prints at its own level ("info" and above) as it would print it there,
+// without its level tag, and the verbose lines (the closing counts, the
+// filter graph's notes, ...) handed aside, so that the terminal and the
+// reading of errors and status see what they see at ffmpeg's own level.
+// A line without a tag (ffmpeg's level set again later on the line, text
+// ffmpeg writes outside its log) passes as it is; a line's rest after a
+// chunk waits for the next.
+class LevelledConsole {
+public:
+    QString feed(const QString& chunk, const std::function<void(const QString& verboseLine)>& onVerbose);
+    // What is left when the run ends.
+    QString finish(const std::function<void(const QString& verboseLine)>& onVerbose);
+
+private:
+    QString take(QStringView line, QStringView end, const std::function<void(const QString&)>& onVerbose);
+    QString rest_;
+    bool endedWithReturn_ = false; // the last chunk's last line ended with "\r" (its "\n" may follow)
+};
 
 // The elapsed seconds of a status line's "time=" value, for the analysis
 // passes that show progress; hasTime false for any other line.

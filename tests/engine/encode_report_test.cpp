@@ -4,8 +4,11 @@
 // with. The transcripts are ffmpeg 5.1's, shortened.
 
 #include "engine/encode_report.h"
+#include "engine/progress_parse.h"
 
 #include "qstring_printer.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +190,79 @@ TEST(EncodeReport, AFilesStreamsMatchTheReportsOneForOne)
     EXPECT_EQ(reportedStreamLengths(report, std::vector<ContainerStream>{tracks[0], tracks[1]}), none);
     EXPECT_EQ(reportedStreamLengths(report, std::vector<ContainerStream>{tracks[1], tracks[0], tracks[2]}), none);
     EXPECT_EQ(reportedStreamLengths(report, std::nullopt), none);
+}
+
+// An encode at ffmpeg's verbose level closes with what it gave the encoder
+// of each output stream: a Matroska or Ogg output's time line runs over the
+// sound a damaged FLAC lost, its count does not. The console reads, and
+// shows, what ffmpeg prints at its own level.
+TEST(EncodeReport, TheVerboseCloseCountsTheSoundEachOutputStreamWasGiven)
+{
+    const QStringList line{"-v",  "level+verbose", "-stats_period", "0.01",          "-i", "/in/noisy.flac", "-map",
+                           "0:a", "-c:a",          "libvorbis",     "/out/noisy.mkv"};
+    const QString closing = QStringLiteral(R"([info] Input #0, flac, from '/in/noisy.flac':
+[info]   Duration: 00:00:20.00, start: 0.000000, bitrate: 102 kb/s
+[info]   Stream #0:0: Audio: flac, 44100 Hz, stereo, s16
+[info] Stream mapping:
+[info]   Stream #0:0 -> #0:0 (flac (native) -> vorbis (libvorbis))
+[info] Press [q] to stop, [?] for help
+[graph_0_in_0_0 @ 0x5571e6aa5b40] [verbose] tb:1/44100 samplefmt:s16 samplerate:44100 chlayout:stereo
+[info] Output #0, matroska, to '/out/noisy.mkv':
+[info]   Stream #0:0: Audio: vorbis (oV[0][0] / 0x566F), 44100 Hz, stereo, fltp
+[info] size=       4kB time=00:00:08.58 bitrate=  17.3kbits/s speed=60.9x    )"
+                                           "\r"
+                                           R"([libvorbis @ 0x5571e69d0700] [warning] Queue input is backward in time
+[info] size=      63kB time=00:00:20.00 bitrate=  25.7kbits/s speed=84.5x    
+[verbose] Input file #0 (/in/noisy.flac):
+[verbose]   Input stream #0:0 (audio): 186 packets read (247330 bytes); 186 frames decoded (854352 samples); 
+[verbose] Output file #0 (/out/noisy.mkv):
+[verbose]   Output stream #0:0 (audio): 13350 frames encoded (854352 samples); 844 packets muxed (49984 bytes); 
+[AVIOContext @ 0x5571e69d1740] [verbose] Statistics: 59703 bytes written, 0 seeks, 1 writeouts
+)");
+    // Cut anywhere, the chunks give the same lines: a tag or a line end
+    // split between two reads included.
+    for (const qsizetype cut : {qsizetype(1), qsizetype(7), qsizetype(64), closing.size()}) {
+        SCOPED_TRACE(cut);
+        EncodeReport report;
+        report.begin(line, QStringLiteral("/in/noisy.flac"));
+        LevelledConsole console;
+        const auto verbose = [&](const QString& l) { report.noteVerboseLine(l); };
+        QString shown;
+        for (qsizetype at = 0; at < closing.size(); at += cut)
+            shown += console.feed(closing.mid(at, cut), verbose);
+        shown += console.finish(verbose);
+        ffmpeg::ConsoleLineKinds kinds;
+        for (const QString& l : shown.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+            report.noteLine(l, kinds.next(l));
+
+        EXPECT_FALSE(shown.contains(QLatin1String("[info]"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("verbose"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("frames encoded"))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QLatin1String("Input #0, flac, from '/in/noisy.flac':\n")));
+        EXPECT_TRUE(shown.contains(QLatin1String("speed=60.9x    \r[libvorbis @ 0x5571e69d0700] Queue input")));
+        EXPECT_EQ(report.decodeErrors() + report.readErrors(), 0);
+        ASSERT_EQ(report.outputStreams(0).size(), 1u);
+        ASSERT_TRUE(report.encodedSoundSeconds(0, 0));
+        EXPECT_NEAR(*report.encodedSoundSeconds(0, 0), 854352.0 / 44100.0, 1e-9);
+        EXPECT_FALSE(report.encodedSoundSeconds(0, 1));
+        EXPECT_FALSE(report.encodedSoundSeconds(1, 0));
+    }
+
+    // Later ffmpegs put the output's context in front; a copied stream
+    // encodes nothing and counts nothing.
+    EncodeReport later = readTranscript(line, QStringLiteral(R"(Input #0, flac, from '/in/noisy.flac':
+  Stream #0:0: Audio: flac, 44100 Hz, stereo, s16
+Stream mapping:
+  Stream #0:0 -> #0:0 (flac (native) -> vorbis (libvorbis))
+  Stream #0:0 -> #0:1 (copy)
+Output #0, matroska, to '/out/noisy.mkv':
+  Stream #0:0: Audio: vorbis (oV[0][0] / 0x566F), 48000 Hz, stereo, fltp
+  Stream #0:1: Audio: flac, 44100 Hz, stereo, s16)"),
+                                        QStringLiteral("/in/noisy.flac"));
+    later.noteVerboseLine(QStringLiteral(
+        "[out#0/matroska @ 0x55d1]   Output stream #0:0 (audio): 900 frames encoded (960000 samples); 901 packets"));
+    later.noteVerboseLine(QStringLiteral("[out#0/matroska @ 0x55d1]   Output stream #0:1 (audio): 186 packets muxed"));
+    ASSERT_TRUE(later.encodedSoundSeconds(0, 0));
+    EXPECT_NEAR(*later.encodedSoundSeconds(0, 0), 20.0, 1e-9);
+    EXPECT_FALSE(later.encodedSoundSeconds(0, 1));
 }

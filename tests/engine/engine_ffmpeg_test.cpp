@@ -216,8 +216,8 @@ TEST_F(FfmpegJob, OnePassEncode)
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
     EXPECT_TRUE(host.errorLogs.empty());
-    EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(quoteArg(ffmpeg_) + " " + engine::frequentStatusOption()
-                                                          + line + "\n\n"));
+    EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(quoteArg(ffmpeg_) + " " + engine::closingCountsOption() + " "
+                                                          + engine::frequentStatusOption() + line + "\n\n"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d (Bytes|KB|MB) \\(\\d+\\.\\d\\d (Bytes|KB|MB)\\)$"))
                     .match(item->EncodedFileSize)
                     .hasMatch())

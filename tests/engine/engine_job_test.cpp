@@ -105,9 +105,11 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
     const auto& start = factory.log(0)->starts.at(0);
     EXPECT_EQ(start.program, QStringLiteral("/opt/ffmpeg build/ffmpeg"));
-    // ffmpeg reports its status often enough to place an error.
+    // ffmpeg reports its status often enough to place an error, and closes
+    // with its counts of what it encoded.
     EXPECT_EQ(start.arguments,
-              (QStringList{"-stats_period", "0.01", "-i", "/in/a b.mp4", "-c:v", "libx264", "-f", "mp4", "-y", out}));
+              (QStringList{"-v", "level+verbose", "-stats_period", "0.01", "-i", "/in/a b.mp4", "-c:v", "libx264", "-f",
+                           "mp4", "-y", out}));
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_FILE")), engine::fontconfigFilePath());
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_PATH")), engine::fontconfigFolder());
     EXPECT_EQ(item->status, StatusEncoding);
@@ -116,7 +118,8 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_EQ(item->StatusText, QStringLiteral("Processing to MP4 Container [.mp4]"));
     // The header never shows the fontconfig settings.
     EXPECT_EQ(item->EncodeTerminalOutput,
-              QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + engine::frequentStatusOption() + " " + line + "\n\n");
+              QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + engine::closingCountsOption() + " "
+                  + engine::frequentStatusOption() + " " + line + "\n\n");
 
     auto* runner = factory.runner(0);
     double last = item->Encoding_Progress;
@@ -136,7 +139,8 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
     EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(
-        QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + engine::frequentStatusOption() + " " + line + "\n\nframe="));
+        QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + engine::closingCountsOption() + " "
+        + engine::frequentStatusOption() + " " + line + "\n\nframe="));
     EXPECT_TRUE(host.errorLogs.empty());
     EXPECT_EQ(host.fileCountUpdates, 1);
     EXPECT_EQ(host.pagesAfterJob, 1);
@@ -485,9 +489,9 @@ TEST_F(EngineJob, TwoPassLabelsAndAFailedFirstPassStopsTheRest)
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 2; }));
         EXPECT_EQ(item->StatusText, QStringLiteral("Encoding Pass two.."));
         EXPECT_EQ(item->Encoding_Progress, 0.0);
-        EXPECT_EQ(factory.log(1)->starts.at(0).arguments.mid(0, 4),
-                  (QStringList{"-stats_period", "0.01", "-i", "in.mp4"}));
-        EXPECT_EQ(factory.log(1)->starts.at(0).arguments.at(5), QStringLiteral("2"));
+        EXPECT_EQ(factory.log(1)->starts.at(0).arguments.mid(0, 6),
+                  (QStringList{"-v", "level+verbose", "-stats_period", "0.01", "-i", "in.mp4"}));
+        EXPECT_EQ(factory.log(1)->starts.at(0).arguments.at(7), QStringLiteral("2"));
         factory.runner(1)->finish();
         ASSERT_TRUE(runUntil([&] { return ended(item); }));
         EXPECT_TRUE(item->IsConverted);
@@ -512,8 +516,9 @@ TEST_F(EngineJob, ThreePassRunsThePassLinesInOrder)
     schedule(item);
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(factory.createdCount(), 3);
+    // The final pass runs with the verbose close and the frequent status in front.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(factory.log(i)->starts.at(0).arguments.at(i == 2 ? 3 : 1), QString::number(QList<int>{1, 3, 2}[i]));
+        EXPECT_EQ(factory.log(i)->starts.at(0).arguments.at(i == 2 ? 5 : 1), QString::number(QList<int>{1, 3, 2}[i]));
     EXPECT_TRUE(item->IsConverted);
 }
 
@@ -846,11 +851,11 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
         crop.value(crop.indexOf("-vf") + 1).startsWith("vidstabtransform=input=" + vidStabFile + ",cropdetect="))
         << crop.join(' ').toStdString();
     const QStringList encode = factory.log(7)->starts.at(0).arguments;
-    EXPECT_EQ(encode.mid(0, 6), (QStringList{"-stats_period", "0.01", "-t", "4", "-ss", "2"}));
+    EXPECT_EQ(encode.mid(0, 8), (QStringList{"-v", "level+verbose", "-stats_period", "0.01", "-t", "4", "-ss", "2"}));
     EXPECT_TRUE(vidStabFile.startsWith(engine::privateWorkFolder() + "/vidstab-"));
-    EXPECT_EQ(encode.at(9), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
-    EXPECT_EQ(encode.at(10), QStringLiteral("-af"));
-    EXPECT_EQ(encode.at(11), "volume=2.5dB," + measuredLoudnorm + ",volume=7.5dB");
+    EXPECT_EQ(encode.at(11), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
+    EXPECT_EQ(encode.at(12), QStringLiteral("-af"));
+    EXPECT_EQ(encode.at(13), "volume=2.5dB," + measuredLoudnorm + ",volume=7.5dB");
     EXPECT_FALSE(QFileInfo::exists(vidStabFile)); // removed by the ending
     EXPECT_TRUE(item->IsConverted);
 }

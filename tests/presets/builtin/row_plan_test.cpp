@@ -178,12 +178,13 @@ TEST_P(RowPlan, TheRowSaysWhatThePlanHoldsAndTheJobRunsIt)
     for (const QStringList& run : startedRuns())
         if (run.contains(QLatin1String("-y")))
             ran.push_back(run);
-    // The encode itself runs with the engine's frequent status reports in
-    // front, which place the first error in time and write nothing.
+    // The encode itself runs with the engine's verbose close and frequent
+    // status reports in front, which count what it encoded and place the
+    // first error in time, and write nothing.
     std::vector<QStringList> planned;
     for (const QString& line : plan.runs())
         planned.push_back(argumentsOf(line));
-    planned.back() = argumentsOf(engine::frequentStatusOption()) + planned.back();
+    planned.back() = argumentsOf(engine::closingCountsOption() + " " + engine::frequentStatusOption()) + planned.back();
     EXPECT_EQ(ran, planned);
 
     const QJsonObject probed = probe(item->outputFile->path());

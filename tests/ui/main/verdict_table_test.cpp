@@ -536,5 +536,27 @@ TEST_F(VerdictTableTest, AClockJumpIsWholeAndDamagedSoundIsRedWithOrWithoutAPict
     }
 }
 
+// Matroska, WebM and Ogg outputs count no sound of their own, and their
+// time line runs over what a damaged FLAC lost: the encode's own count of
+// the sound it wrote tells. A whole sound file stays green in each.
+TEST_F(VerdictTableTest, SoundLostInAMatroskaWebmOrOggOutputIsRedAndWholeSoundGreen)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto tone = [](const QString& p) { return makeToneFile(p, 20.0); };
+    const QString lost = QStringLiteral("^Audio (1\\d|\\d)\\.\\d s of 20\\.0 s.*; the source seems damaged or cut$");
+    std::vector<SourceCase> cases;
+    for (const char* preset : {"Matroska Container [.mkv]", "WEBM Container [.webm]", "OGG Container [.ogg]"}) {
+        const QString tag = QString::fromLatin1(preset).section(QLatin1Char(' '), 0, 0);
+        cases.push_back({QStringLiteral("noise in the middle %1.flac").arg(tag),
+                         [](const QString& p) { return soundFileWith(p, "noise"); }, preset, false, lost});
+        cases.push_back({QStringLiteral("whole %1.flac").arg(tag), tone, preset, true, {}});
+    }
+    cases.push_back({QStringLiteral("whole.mp3"), tone, "Matroska Container [.mkv]", true, {}});
+    cases.push_back({QStringLiteral("whole.wav"), tone, "WEBM Container [.webm]", true, {}});
+    const std::vector<BatchItemPtr> items = run(cases);
+    expectVerdicts(cases, items);
+}
+
 } // namespace
 } // namespace kestrova::test
