@@ -113,6 +113,27 @@ int channelsOf(const QString& row)
     return 0;
 }
 
+// A sound-only item of `source` for `place`, its stream as the probe states
+// it in `probed` (its channels and bitrate beside), each list at "Original".
+BatchItemPtr soundItem(const QString& source, const QString& folder, const CodecPlace& place, const QString& probed,
+                       const QString& channels, const QString& bitrate)
+{
+    BatchItemPtr item = makeItem(source, folder);
+    item->EncodeVideoStreamsObjects.clear();
+    item->VideoStreams.clear();
+    item->AudioStreams = probed;
+    item->AudioChannels = channels;
+    item->AudioBitrate = bitrate;
+    item->EncodeContainer = QLatin1String(place.container);
+    item->EncodeFileExtension = QLatin1String(place.extension);
+    AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
+    audio.codec = QLatin1String(place.codec);
+    audio.bitrate = QStringLiteral("Original");
+    audio.sampelrate = QStringLiteral("Original");
+    audio.channels = QStringLiteral("Original");
+    return item;
+}
+
 class AudioLists : public QuietBuild<::testing::TestWithParam<ListRow>> {};
 
 TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
@@ -131,22 +152,13 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     const QString folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis"); // as the executables check finds it
-    BatchItemPtr item = makeItem(source, folder);
-    item->EncodeVideoStreamsObjects.clear();
-    item->VideoStreams.clear();
     // The source's bitrate as the probe states it: what "Original" writes.
-    item->AudioStreams = QStringLiteral("Stream #0:0: Audio: pcm_s16le, 48000 Hz, stereo, s16, 192 kb/s\r\n");
-    item->AudioChannels = QStringLiteral("stereo");
-    item->AudioBitrate = QStringLiteral("192");
-    item->EncodeContainer = QLatin1String(place.container);
-    item->EncodeFileExtension = QLatin1String(place.extension);
+    BatchItemPtr item = soundItem(source, folder, place,
+                                  QStringLiteral("Stream #0:0: Audio: pcm_s16le, 48000 Hz, stereo, s16, 192 kb/s\r\n"),
+                                  QStringLiteral("stereo"), QStringLiteral("192"));
     AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
-    audio.codec = QLatin1String(place.codec);
     // One change from the preset's values; the other lists at values that
     // every codec's own rows start from.
-    audio.bitrate = QStringLiteral("Original");
-    audio.sampelrate = QStringLiteral("Original");
-    audio.channels = QStringLiteral("Original");
     switch (r.list) {
     case AudioList::SampleRate:
         audio.sampelrate = r.row;
@@ -244,21 +256,13 @@ TEST_P(UnlaidChannels, EveryChannelRowRuns)
         if (!audioCodecTakesRow(QLatin1String(place.codec), AudioList::Channels, row, true))
             continue; // not offered
         SCOPED_TRACE(row.toStdString());
-        BatchItemPtr item = makeItem(source, folder);
-        item->EncodeVideoStreamsObjects.clear();
-        item->VideoStreams.clear();
-        item->AudioStreams =
+        BatchItemPtr item = soundItem(
+            source, folder, place,
             QStringLiteral("Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, 12 channels, s16, "
-                           "9216 kb/s\r\n");
-        item->AudioChannels = QStringLiteral("12 CHANNELS");
+                           "9216 kb/s\r\n"),
+            QStringLiteral("12 CHANNELS"), QStringLiteral("9216"));
         item->AudioSampleRate = QStringLiteral("48000 HZ");
-        item->AudioBitrate = QStringLiteral("9216");
-        item->EncodeContainer = QLatin1String(place.container);
-        item->EncodeFileExtension = QLatin1String(place.extension);
         AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
-        audio.codec = QLatin1String(place.codec);
-        audio.bitrate = QStringLiteral("Original");
-        audio.sampelrate = QStringLiteral("Original");
         audio.channels = row;
         BatchItems.clear();
         BatchItems.append(item);
