@@ -806,8 +806,9 @@ void MainWindow::setLeftPaneOpen(bool open)
 bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
 {
     setLeftPaneOpen(!leftPaneOpen());
-    // Kept for the next start (written with the settings at the quit).
+    // Kept for the next start.
     prefs().LeftPaneOpen = leftPaneOpen();
+    saveSettingsSoon();
     return false;
 }
 
