@@ -525,7 +525,8 @@ void MainWindow::DataSocket_Error(int, const QString& reason)
 
 void MainWindow::checkForUpdateOnRequest()
 {
-    if (!platform::networkIsConnected()) {
+    // A build without an update address says so, connected or not.
+    if (updateCheckHasAddress() && !platform::networkIsConnected()) {
         showMessageBox(
             QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access."),
             QString(), this);
