@@ -247,6 +247,10 @@ QStringList offeredAudioCodecs()
 bool BuildSettingsList()
 {
     MainWindow* window = mainWindow();
+    // A row that moves of the selection left is shown first, whole: the
+    // summary follows the windows' lists fitted to it.
+    if (window && window->followedRowWaits() && window->showFollowedRow())
+        return true;
     // A selection that names no item (any more) is none.
     if (batchListView().SelectedBatchIndex == -1 || !window
         || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
