@@ -673,6 +673,27 @@ void MainWindow::followRowSoon(qint64 row)
     }
 }
 
+BatchItemPtr MainWindow::paneItem() const
+{
+    if (BatchItemPtr followed = m_followedItem.lock())
+        return followed;
+    return m_listedItem.lock();
+}
+
+void MainWindow::keepPaneItemSelected(const BatchItemPtr& shown)
+{
+    if (!shown || BatchItems.isEmpty())
+        return;
+    qint64 row = BatchItems.indexOf(shown);
+    if (row < 0)
+        row = BatchItems.lastIndex();
+    BatchListBox->selectRow(int(row));
+    // The list's selection model takes the row to the pane; a row it had
+    // selected already is made the selected item here.
+    if (batchListView().SelectedBatchIndex != row || m_listedItem.lock() != BatchItems.at(row))
+        followRowSoon(row);
+}
+
 void MainWindow::dropFollowedRow()
 {
     m_followedItem.reset();

@@ -192,6 +192,14 @@ public:
     bool showFollowedRow();
     // A row moved onto whose settings the pane shows a moment later.
     bool followedRowWaits() const { return !m_followedItem.expired(); }
+    // The item the right pane stands for: the row moved onto, else the one
+    // whose settings it shows; null when it shows none.
+    BatchItemPtr paneItem() const;
+    // After the list's rows were made again (RefreshBatchList), which drops
+    // their selection: the row of `shown` is selected again; when `shown` has
+    // left the batch, the last row is, as after a removal, so that the pane
+    // never shows an item no row stands for.
+    void keepPaneItemSelected(const BatchItemPtr& shown);
     // The item the settings summary was last built for (BuildSettingsList).
     void noteListedItem(const BatchItemPtr& item) { m_listedItem = item; }
 

@@ -284,10 +284,12 @@ void RefreshBatchList()
     MainWindow* window = mainWindow();
     if (!window)
         return;
+    const BatchItemPtr shown = window->paneItem();
     window->BatchListBox->deleteAllRows();
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
         window->BatchListBox->addRow(QString());
     UpdateFileCountLabel();
+    window->keepPaneItemSelected(shown);
 }
 
 namespace {
