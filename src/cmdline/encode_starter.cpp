@@ -11,6 +11,7 @@
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kestrova {
@@ -41,6 +42,13 @@ std::optional<Job> encodeJobFor(const StartRequest& request)
     const Preferences& p = prefs();
     const BatchItemPtr& item = request.item;
 
+    // The trash took this item's source after it was converted: its row says
+    // so, and it is not started again until the file is back in its place.
+    if (item->sourceInTrash) {
+        if (!item->sourcePath || !QFileInfo::exists(item->sourcePath->path()))
+            return std::nullopt;
+        item->sourceInTrash = false;
+    }
     if (p.PrefSCloseSettingsWindowWhenConverting)
         host.closeSettingsWindows();
     // Nobody is there to answer for what a watch folder sent.
@@ -114,8 +122,19 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
     // No source that is no longer a file goes to ffmpeg, and nothing is
     // written over that could not be given back (asked again as the job
     // begins).
-    if (const std::optional<QString> refused = engine::sourceRefusal(*item))
-        return refuse(*refused);
+    // A source that is no longer a file is told on its row: the batch goes
+    // on with its next item, nobody has to answer for it.
+    if (const std::optional<QString> refused = engine::sourceRefusal(*item)) {
+        releaseOutputReservations(*item);
+        item->failure.set(*refused);
+        item->EncodeTerminalOutput =
+            QStringLiteral("The encoding could not be started.\n") + *refused + QLatin1Char('\n');
+        if (item->fromWatchFolder)
+            host.refuseWatchedStart(item, QStringLiteral("The encoding could not be started."), *refused);
+        host.repaintRow(item);
+        host.updateFileCountLabel();
+        return StartOutcome::Refused;
+    }
     const std::optional<QString> earlier = earlierFileRefusal(*item);
     if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
         host.showMessage(otherProgramsCleanUpMessage(others), QString());

@@ -141,11 +141,14 @@ void endInterruptedJob(const BatchItem& item)
                          WatchedJobEnd::Interrupted);
 }
 
-void moveSourceToTrash(const BatchItem& item)
+void moveSourceToTrash(BatchItem& item)
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
-    engineHost().moveToTrash(item.sourcePath->path());
+    if (engineHost().moveToTrash(item.sourcePath->path())) {
+        item.sourceInTrash = true;
+        item.StatusText = sourceInTrashText();
+    }
 }
 
 void runAfterFinishedAction(const BatchItem& item)
@@ -181,7 +184,7 @@ void runAfterFinishedAction(const BatchItem& item)
     }
 }
 
-void runSuccessActions(const BatchItem& item, bool sourceConverted)
+void runSuccessActions(BatchItem& item, bool sourceConverted)
 {
     copySourceDate(item);
     notifyFinished(item);
