@@ -851,11 +851,14 @@ void MainWindow::RemoveBatchFile()
         }
     }
     if (removed) {
-        batchListView().SelectedBatchIndex = BatchItems.lastIndex();
+        // After a removal the last row is the selected one, whichever the
+        // pane showed before.
+        const qint64 last = BatchItems.lastIndex();
         RefreshBatchList();
         BatchListBox->invalidateAll();
+        batchListView().SelectedBatchIndex = last;
         if (batchListView().SelectedBatchIndex >= 0) {
-            BatchListBox->setSelected(int(batchListView().SelectedBatchIndex), true);
+            BatchListBox->selectRow(int(batchListView().SelectedBatchIndex));
             // The settings windows' lists still hold the removed item's
             // format: the summary checks the codecs there.
             fitSettingsListsTo(BatchItems.at(batchListView().SelectedBatchIndex));
