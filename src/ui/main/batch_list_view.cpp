@@ -643,21 +643,26 @@ private:
 
 } // namespace
 
-void MainWindow::followRowSoon(qint64 row)
+bool MainWindow::selectRowForPane(qint64 row, const BatchItemPtr& item)
 {
-    if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
-        return;
-    const BatchItemPtr item = BatchItems.at(row);
     const bool shown = row == batchListView().SelectedBatchIndex && row == ClickedRow && m_listedItem.lock() == item
         && !followedRowWaits();
     batchListView().SelectedBatchIndex = row;
     ClickedRow = row;
     if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
         PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
-        return;
+        return false;
     }
     PagePanelRight->setSelectedPanelIndex(isBusy(*item) ? BusyPage : ItemEditorPage);
-    if (shown)
+    return !shown;
+}
+
+void MainWindow::followRowSoon(qint64 row)
+{
+    if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
+        return;
+    const BatchItemPtr item = BatchItems.at(row);
+    if (!selectRowForPane(row, item))
         return;
     m_followedItem = item;
     if (!m_followPause) {
@@ -726,15 +731,7 @@ void MainWindow::showSelectedRow(qint64 row)
     const BatchItemPtr item = BatchItems.at(row);
     // This row is shown now, whatever moves waited before.
     dropFollowedRow();
-    const bool shown = row == batchListView().SelectedBatchIndex && row == ClickedRow && m_listedItem.lock() == item;
-    batchListView().SelectedBatchIndex = row;
-    ClickedRow = row;
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
-        PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
-        return;
-    }
-    PagePanelRight->setSelectedPanelIndex(isBusy(*item) ? BusyPage : ItemEditorPage);
-    if (shown)
+    if (!selectRowForPane(row, item))
         return;
     fitSettingsListsTo(item);
     // The summary follows the new item also while the rules of the

@@ -547,6 +547,10 @@ private:
     void followBatchSelection();
     void followRowSoon(qint64 row);
     void dropFollowedRow();
+    // Row `row` (holding `item`) becomes the selected item and the clicked
+    // row, and the pane shows its page; true when its settings are still to
+    // be shown there.
+    bool selectRowForPane(qint64 row, const BatchItemPtr& item);
     static constexpr int kFollowPause = 60; // ms; longer than a held key's repeat
     QTimer* m_followPause = nullptr;
     std::weak_ptr<BatchItem> m_followedItem;

@@ -168,20 +168,18 @@ const std::map<std::string, Known>& knownRows()
     const char* const cannotCarry = "container cannot carry";
     static const std::map<std::string, Known> rows = {
         // Copies of the clip's H.264 video or AAC audio.
-        {"MPEG_Video_PassThru", {O::Unreadable, ""}},
         {"MPEG_Audio_PassThru", {O::Fails, unsupported}},
         {"MPEG_PS_Audio_PassThru", {O::Fails, unsupported}},
-        {"VOB_Video_PassThru", {O::Unreadable, ""}},
         {"VOB_Audio_PassThru", {O::Fails, unsupported}},
-        {"MXF_Video_PassThru", {O::Fails, "h264 profile not supported"}},
+        {"MXF_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
         {"MXF_Audio_PassThru", {O::Fails, "is not supported by the bitstream filter 'pcm_rechunk'"}},
         {"WEBM_Video_PassThru", {O::Refused, "cannot be copied into it"}},
         {"WEBM_Audio_PassThru", {O::Refused, "cannot be copied into it"}},
-        {"GXF_Video_PassThru", {O::Fails, "gxf muxer only accepts PAL or NTSC resolutions"}},
+        {"GXF_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
         {"GXF_Audio_PassThru", {O::Fails, "only 16 BIT PCM LE allowed"}},
         {"OGG_Video_PassThru", {O::Fails, "Unsupported codec id in stream 0"}},
         {"OGG_Audio_PassThru", {O::Fails, "Unsupported codec id in stream 1"}},
-        {"RealMedia_Video_PassThru", {O::Unreadable, "rv20"}},
+        {"RealMedia_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
         {"MP3_AudioOnly_PassThru", {O::Fails, "Exactly one MP3 audio stream is required"}},
         {"FLAC_AudioOnly_PassThru", {O::Fails, "Exactly one FLAC audio stream is required"}},
         {"OGG_AudioOnly_PassThru", {O::Fails, "Unsupported codec id in stream 0"}},

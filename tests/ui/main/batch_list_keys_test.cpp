@@ -22,6 +22,16 @@ const QString kRefusal =
 
 class BatchListKeysTest : public BatchListFixture {
 protected:
+    // The video codec the summary names: which row's settings it shows.
+    QString shownCodec()
+    {
+        for (int r = 0; r < summary().rowCount(); ++r) {
+            const QString text = summary().cellText(r, 1);
+            if (text.startsWith(QLatin1String(" Video (")))
+                return text.mid(8).chopped(1);
+        }
+        return QString();
+    }
     void selectRows(std::initializer_list<int> rows)
     {
         list().clearSelection();
@@ -268,14 +278,6 @@ TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
     clickAt(list(), 40, 60);
     ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     list().setFocus();
-    const auto shownCodec = [&] {
-        for (int r = 0; r < summary().rowCount(); ++r) {
-            const QString text = summary().cellText(r, 1);
-            if (text.startsWith(QLatin1String(" Video (")))
-                return text.mid(8).chopped(1);
-        }
-        return QString();
-    };
     struct Case {
         const char* name;
         int key;
@@ -354,14 +356,6 @@ TEST_F(BatchListKeysTest, AHeldKeyShowsThePaneOnceForTheRowItStopsOn)
     clickAt(list(), 40, 60);
     ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     list().setFocus();
-    const auto shownCodec = [&] {
-        for (int r = 0; r < summary().rowCount(); ++r) {
-            const QString text = summary().cellText(r, 1);
-            if (text.startsWith(QLatin1String(" Video (")))
-                return text.mid(8).chopped(1);
-        }
-        return QString();
-    };
     ASSERT_EQ(shownCodec(), QStringLiteral("H264"));
 
     for (int i = 0; i < 3; ++i) {
