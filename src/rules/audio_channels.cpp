@@ -91,14 +91,51 @@ QString channelsBeforeTheRow(const BatchItem& item)
     return filtered > 0 ? QString::number(filtered) + QStringLiteral(" channels") : item.AudioChannels;
 }
 
+QString layoutBeforeTheRow(const BatchItem& item)
+{
+    QString layout;
+    for (const auto& filter : item.EncodeFilterObjects) {
+        if (!filter)
+            continue;
+        if (sameText(filter->filterType, QStringLiteral("Channel Mapping"))) {
+            const qint64 row = filter->ChannelMappingLayout;
+            if (row >= 0 && row < qint64(std::size(kLayouts)))
+                layout = QLatin1String(kLayouts[row].name);
+        } else if (sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode == 0) {
+            layout.clear();
+        }
+    }
+    const int filtered = audioFilterChannels(item);
+    if (filtered > 0 && audioLayoutChannels(layout) != filtered)
+        layout = QString::number(filtered) + QStringLiteral(" channels");
+    return layout.isEmpty() ? item.AudioChannels.trimmed().toLower() : layout;
+}
+
 int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus)
 {
     if (!isOriginal(record.channels))
         return audioLayoutChannels(record.channels);
     const int count = audioLayoutChannels(channelsBeforeTheRow(item));
-    if (sameText(record.codec, QStringLiteral("AAC")) && count > 6)
-        return 6;
     return audioCodecNearestChannels(record.codec, count, libopus);
+}
+
+QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named)
+{
+    if (named)
+        *named = false;
+    const int written = writtenAudioChannels(record, item, libopus);
+    const QString before = layoutBeforeTheRow(item);
+    if (written <= 0)
+        return QString();
+    QString reaching = before;
+    if (!isOriginal(record.channels) || written != audioLayoutChannels(before)) {
+        // Channels without a layout are taken in order into the codec's
+        // own layout of the count; a count written alone gives ffmpeg's.
+        if (sourceChannelsWithoutLayout(item) && audioFilterChannels(item) == 0 && isOriginal(record.channels))
+            return audioCodecLayoutOfCount(record.codec, written, libopus);
+        reaching = defaultAudioLayout(written);
+    }
+    return audioCodecWrittenLayout(record.codec, reaching, libopus, named);
 }
 
 int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus)
@@ -123,7 +160,7 @@ bool sourceChannelsWithoutLayout(const BatchItem& item)
     return audioLayoutChannels(text) > int(std::size(kDefaultLayouts));
 }
 
-QString firstChannelsFilter(int channels)
+QString firstChannelsFilter(int channels, const QString& layout)
 {
     if (channels < 1 || channels > int(std::size(kDefaultLayouts)))
         return QString();
@@ -131,7 +168,7 @@ QString firstChannelsFilter(int channels)
     for (int c = 0; c < channels; ++c)
         map << QString::number(c);
     return QStringLiteral("channelmap=map=") + map.join(QLatin1Char('|')) + QStringLiteral(":channel_layout=")
-        + QLatin1String(kDefaultLayouts[channels - 1]);
+        + (layout.isEmpty() ? QLatin1String(kDefaultLayouts[channels - 1]) : layout);
 }
 
 } // namespace kestrova
