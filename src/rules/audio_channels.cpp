@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 namespace kestrova {
@@ -49,6 +50,31 @@ const ChannelMappingLayout kLayouts[] = {
 
 // ffmpeg's layout of each channel count (its first of that count).
 const char* const kDefaultLayouts[] = {"mono", "stereo", "2.1", "4.0", "5.0", "5.1", "6.1", "7.1"};
+
+// Some containers name a stream's layout by its count only, and ffmpeg
+// reads it back as its own layout of that count (measured with ffmpeg
+// 5.1): FLAC outside its own file and Matroska, PCM in CAF and AIFF give
+// 5.1 as "5.1(side)"; DVD program streams give 16-bit PCM's 5.1(side) as
+// "5.1".
+QString containerReadLayout(const QString& codec, const QString& extension, const QString& layout)
+{
+    const auto among = [&extension](std::initializer_list<const char*> extensions) {
+        for (const char* e : extensions)
+            if (sameText(extension, QLatin1String(e)))
+                return true;
+        return false;
+    };
+    const bool sideRead = (sameText(codec, QStringLiteral("FLAC")) && !among({".flac", ".mkv", ".mka", ".webm"}))
+        || (codec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive) && among({".caf", ".aiff"}));
+    if (sideRead && layout == QLatin1String("5.1"))
+        return QStringLiteral("5.1(side)");
+    if (sideRead && layout == QLatin1String("5.0"))
+        return QStringLiteral("5.0(side)");
+    if (sameText(codec, QStringLiteral("PCM_S16BE")) && among({".mpg", ".mpeg", ".m2v", ".ps", ".m2p", ".vob"})
+        && layout == QLatin1String("5.1(side)"))
+        return QStringLiteral("5.1");
+    return layout;
+}
 
 bool isOriginal(const QString& row)
 {
@@ -116,7 +142,12 @@ int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool 
     if (!isOriginal(record.channels))
         return audioLayoutChannels(record.channels);
     const int count = audioLayoutChannels(channelsBeforeTheRow(item));
-    return audioCodecNearestChannels(record.codec, count, libopus);
+    const int coded = audioCodecNearestChannels(record.codec, count, libopus);
+    // FLV marks its sound mono or stereo: only AAC carries more channels in it.
+    if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && !sameText(record.codec, QStringLiteral("AAC"))
+        && coded > 2)
+        return 2;
+    return coded;
 }
 
 QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named)
@@ -135,7 +166,8 @@ QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, boo
             return audioCodecLayoutOfCount(record.codec, written, libopus);
         reaching = defaultAudioLayout(written);
     }
-    return audioCodecWrittenLayout(record.codec, reaching, libopus, named);
+    return containerReadLayout(record.codec, item.EncodeFileExtension,
+                               audioCodecWrittenLayout(record.codec, reaching, libopus, named));
 }
 
 int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus)

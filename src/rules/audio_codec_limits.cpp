@@ -53,6 +53,8 @@ const Limits limitsTable[] = {
     {"WMAV2", {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {1, 2}},
     {"RA_144", {8000}, {1}},
     {"PCM_DVD", {48000, 96000}, {1, 2, 6, 8}},
+    // The program streams' and transport streams' PCM carries eight channels at most.
+    {"PCM_S16BE", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
 };
 // Opus: ffmpeg's own encoder codes one or two channels; libopus also the
 // surround layouts but quad, at up to 256 kbit/s a channel.

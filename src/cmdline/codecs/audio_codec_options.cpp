@@ -253,6 +253,10 @@ private:
         }
         if (sameText(codec, QStringLiteral("ALAC")))
             return QStringLiteral("alac");
+        // AIFF keeps its samples big-endian: 24 and 32 bits go in as such.
+        if (sameText(m_item.EncodeFileExtension, QStringLiteral(".aiff"))
+            && (sameText(codec, QStringLiteral("PCM_S24LE")) || sameText(codec, QStringLiteral("PCM_S32LE"))))
+            return codec.left(codec.size() - 2).toLower() + QLatin1String("be");
         // A DVD program stream takes 16-bit PCM only as DVD audio.
         if (sameText(codec, QStringLiteral("PCM_S16LE")) && contains(m_item.EncodeContainer, QStringLiteral("VOB")))
             return QStringLiteral("pcm_dvd");
