@@ -15,6 +15,7 @@
 #include "cmdline/common/cmdline_host.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/source_time.h"
 #include "cmdline/common/text_rules.h"
@@ -40,6 +41,7 @@
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
+#include "rules/audio_codec_limits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +167,13 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         // leave of it.
         if (const int filtered = audioFilterChannels(item); w.audioChannels.isEmpty() && filtered > 0)
             w.audioChannels = intText(filtered);
+        const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+        // Channels without a layout taken in order: their count is the map's.
+        const int count = writtenAudioChannels(*first, item, libopus);
+        if (w.audioChannels.isEmpty() && sourceChannelsWithoutLayout(item) && count > 0
+            && count < audioLayoutChannels(item.AudioChannels))
+            w.audioChannels = intText(count);
+        w.audioLayout = writtenAudioLayout(*first, item, libopus);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
     }
@@ -847,6 +856,16 @@ private:
     std::vector<File> m_reserved; // the output files this build created
 };
 
+// A song's cover is no picture to encode: a video preset writes the
+// sound, and the cover as the cover where the container keeps one (left
+// out elsewhere, which the row tells), never as a film of one frame.
+void leaveOutCoverOnlyVideo(BatchItem& work)
+{
+    if (pictureIsOnlyACover(work) && !sameText(work.EncodeContainer, QStringLiteral("GIF"))
+        && !sameText(work.EncodeContainer, QStringLiteral("WEBP")))
+        work.EncodeVideoStreamsObjects.clear();
+}
+
 } // namespace
 
 LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
@@ -855,6 +874,7 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     const FlagScope building(buildRunning);
     BatchItem& live = requireObject(item, "null batch item");
     BatchItem work = workingCopyOf(live);
+    leaveOutCoverOnlyVideo(work);
     // The choices its encoders do not take are written as their mends.
     const MendedChoices mended(work);
     Assembler assembler(item, work, request);
@@ -880,6 +900,7 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
 LinePlan codecLinePlan(const BatchItem& item)
 {
     BatchItem work = workingCopyOf(item);
+    leaveOutCoverOnlyVideo(work);
     const MendedChoices mended(work);
     const auto advanced = work.advanced();
     // The mode the item's start builds in, which chooses the frame rate;

@@ -42,7 +42,10 @@ struct WrittenStreams {
     bool videoLossless = false; // the encoder keeps every picture as it gets it
     bool audio = false;         // an audio stream is written
     QString audioCodec;         // the first audio record's codec as written ("PCM_S32LE"; a stored one mended)
-    QString audioChannels;      // "-ac": "2", else the count the audio filters leave; empty for neither
+    QString audioChannels;      // "-ac": "2", else the count the audio filters or a map of channels without a
+                                // layout leave; empty for neither
+    QString audioLayout;        // the layout the file holds as ffmpeg reads it back: "5.1(side)"; empty when
+                                // it holds none ffmpeg names
     QString audioSampleRate;    // "-ar": "44100"; empty when none is written
     QString audioBitrate;       // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
     QStringList dashRenditions; // a DASH job's pictures, each "1280x720 1500": size and kbit/s

@@ -1233,6 +1233,14 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         const int writtenChannels = written.audioChannels.toInt();
         if (writtenChannels > 0 && audioLayoutChannels(channels) != writtenChannels)
             channels = layoutOfChannels(writtenChannels);
+        // The layout the file holds where it is another one than the row
+        // names (a 7.1 source in ALAC's 7.1(wide), 5.1 in AC-3's
+        // 5.1(side)); a row of two matrix-encoded channels keeps its name.
+        const bool matrixRow = !isOriginal(a.channels) && audioLayoutChannels(a.channels) == 2;
+        if (!written.audioLayout.isEmpty() && !matrixRow
+            && !sameText(written.audioLayout,
+                         isOriginal(a.channels) ? channels : defaultAudioLayout(audioLayoutChannels(channels))))
+            channels = written.audioLayout.toUpper();
         text += channels;
         text += QStringLiteral(" ");
         QString rate = withoutFirstBlank(isOriginal(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
