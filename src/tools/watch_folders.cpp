@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
+#include "batch/program_end.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
 #include "platform/command_text.h"
@@ -532,6 +533,10 @@ void WatchFolderController::watchedJobEnded(const QString& path, const QString& 
                                             const QString& failure, const QString& output)
 {
     if (PendingFile* row = rowWithOpenJob(path)) {
+        // Its import has done its part for this file, whatever the rest of
+        // the request is still doing: the file is sent, and its end is
+        // kept with it now.
+        markSent(*row);
         const QString cause = end == WatchedJobEnd::Failed ? outsideCauseOf(failure) : QString();
         const QString outputFolder = output.isEmpty() ? QString() : QFileInfo(output).absolutePath();
         if (end == WatchedJobEnd::Encoded) {
@@ -567,7 +572,9 @@ void WatchFolderController::noteItemsTheUserDropped()
         if (row.job != PendingJob::Open || row.importing || row.interrupted)
             continue;
         const WatchedItemState state = m_services.watchedItemState(row.path);
-        if (state == WatchedItemState::Waiting)
+        // As the program ends, its own stop takes the queued items off the
+        // queue: only an item the user removed is the user's doing then.
+        if (state == WatchedItemState::Waiting || (state == WatchedItemState::Idle && programIsEnding()))
             continue;
         row.job = PendingJob::Ended;
         changed = true;
@@ -611,6 +618,7 @@ void WatchFolderController::watchedStartRefused(const QString& path, const QStri
     // folder writable, with nobody to switch watching off and on.
     const QString cause = outputFolder.isEmpty() ? QString() : outputFolderCauseOf(reason);
     if (PendingFile* row = rowWithOpenJob(path)) {
+        markSent(*row);
         if (cause.isEmpty()) {
             row->job = PendingJob::Refused;
         } else {
@@ -671,6 +679,10 @@ void WatchFolderController::saveKnownFiles()
 void WatchFolderController::TimerCheckFilesToSend_Action()
 {
     m_sendTimer->setMode(WatchTimer::Off);
+    // The program is ending: the timer stays off, and what waits is taken
+    // at the next start.
+    if (programIsEnding())
+        return;
     noteItemsTheUserDropped();
     retakeWhenCauseGone();
     // Rows by index only: the list can grow while it is walked. A file's
@@ -873,8 +885,8 @@ void WatchFolderController::lengthChecked(const QString& path, const LengthReadi
 void WatchFolderController::handOverSettled()
 {
     // The import takes one request at a time: what settled meanwhile goes
-    // once it has ended.
-    if (m_services.importRunning && m_services.importRunning())
+    // once it has ended. Nothing goes once the program is ending.
+    if ((m_services.importRunning && m_services.importRunning()) || programIsEnding())
         return;
     bool handed = false;
     const QHash<QString, size_t> live = liveRows();
@@ -987,6 +999,15 @@ void WatchFolderController::finishHandOvers(bool waited)
     // What settled while the import ran goes now.
     if (waited && m_enabled && m_lengthChecks.empty())
         handOverSettled();
+}
+
+void WatchFolderController::markSent(PendingFile& row)
+{
+    if (!row.importing)
+        return;
+    row.importing = false;
+    row.status = QString::fromLatin1(PendingSent);
+    emit pendingFilesChanged();
 }
 
 void WatchFolderController::markHandOversSent()

@@ -15,8 +15,9 @@
 // log. Every file that has settled is handed over at once, in the list's
 // order (those read against their header once the last reading of the
 // tick has ended): measured once more and, when unchanged, imported as a
-// new batch item with its row's preset; once the import has ended it is
-// "Sent to Kestrova". None is handed over while an import runs; what
+// new batch item with its row's preset; once the import has ended (or its
+// job has, the import still running for other files) it is "Sent to
+// Kestrova". None is handed over while an import runs; what
 // settled meanwhile goes when it has ended. The batch scheduler keeps the
 // jobs-at-once limit. A file that changes on the way goes back to "Added";
 // so does a file sent already that changes again (a writer that paused
@@ -281,6 +282,10 @@ private:
     void finishHandOvers(bool waited = false);
     // Rows handed to the import become "Sent to Kestrova" and are saved.
     void markHandOversSent();
+    // A row handed to the import whose item is in (its job has ended, or
+    // its start was refused) is "Sent to Kestrova", however long the rest
+    // of its request goes on.
+    void markSent(PendingFile& row);
     // Sent rows whose file changed since go back to "Added" for a retake.
     void findChangedSentFiles();
     // Rows whose job failed for a cause outside the file go back to "Added"
