@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTimer>
 
@@ -480,6 +481,14 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
         if (!read)
             return;
         choice = *read;
+        // One the import would not load would give the folder's files the
+        // program's default under this preset's name.
+        if (const QString refused = userPresetRefusal(choice); !refused.isEmpty()) {
+            showMessage(QStringLiteral("The preset \"") + pick->text
+                        + QStringLiteral("\" cannot be given to a watch folder: ") + refused
+                        + QStringLiteral(". The folder keeps its preset."));
+            return;
+        }
     }
     if (breaksWatchField(choice.presetName)) {
         showMessage(QStringLiteral("The preset \"") + pick->text
@@ -890,6 +899,9 @@ void WatchFolderController::handOverSettled()
         return;
     bool handed = false;
     const QHash<QString, size_t> live = liveRows();
+    // Each preset is read once in a pass, however many files wait for it.
+    m_passPresets.emplace();
+    const auto endPass = qScopeGuard([this] { m_passPresets.reset(); });
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const PendingFile& row = m_rows[i];
         if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength
@@ -1034,21 +1046,39 @@ void WatchFolderController::markHandOversSent()
 
 bool WatchFolderController::sendFileToBatch(const QString& path, const QString& preset)
 {
+    // A preset that cannot be used now (its file gone, unreadable or
+    // refused by the checks) would give the file the program's default
+    // instead: the file waits for it, and the log says why, once.
+    const WatchFolderItem* folder = folderHolding(path);
+    const QString place = folder ? folder->volumetoWatch : path;
+    WatchPresetUse use;
+    if (m_passPresets && m_passPresets->contains(preset)) {
+        use = m_passPresets->value(preset);
+    } else {
+        use = watchPresetUse(preset);
+        if (m_passPresets)
+            m_passPresets->insert(preset, use);
+    }
+    if (!use.choice) {
+        const QString told = place + QLatin1Char('\n') + preset + QLatin1Char('\n') + use.refusal;
+        if (!m_unusablePresetsTold.contains(told)) {
+            m_unusablePresetsTold.insert(told);
+            appendLog(logTime() + QStringLiteral("  -  ") + QDir::toNativeSeparators(place)
+                      + QStringLiteral("\nThe folder's preset \"") + preset + QStringLiteral("\" cannot be used: ")
+                      + use.refusal + QStringLiteral(". Its files wait until it can be used.\n\n"));
+        }
+        return false;
+    }
+    // Usable again: a later fault of it is told anew.
+    const QString prefix = place + QLatin1Char('\n') + preset + QLatin1Char('\n');
+    m_unusablePresetsTold.removeIf([&prefix](const QString& told) { return told.startsWith(prefix); });
     appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nSent to Kestrova for encoding to ")
               + preset + QStringLiteral("\n\n"));
     // The folder's preset goes to this import only, as its request's choice:
     // the user's choice for new items, and the one a folder's preset menu
     // last set, stay as they are, so the settings file never keeps what a
     // file of a folder needed.
-    WatchPresetChoice choice;
-    if (const WatchFolderPresetRow* builtin = findWatchFolderPreset(preset)) {
-        choice = builtinWatchChoice(*builtin);
-    } else {
-        const std::optional<WatchPresetChoice> read = readUserPresetChoice(preset + QStringLiteral(".prf"));
-        if (!read)
-            return false;
-        choice = *read;
-    }
+    const WatchPresetChoice& choice = *use.choice;
     ImportRequest request;
     request.files.push_back(makeFile(path));
     request.fromWatchFolder = true;

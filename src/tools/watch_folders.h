@@ -34,7 +34,10 @@
 //
 // Every file gets its word in the log: listed, not a media type, empty,
 // renamed, sent, refused by the import, and how its job ended, never in a
-// message. A file whose job did not end (the program's end stopped it, the
+// message. A folder's preset that cannot be used (its file gone, unreadable,
+// not a file, or refused by the preset checks) is told once in the log, and
+// the folder's settled files wait until it can be used: none is sent with
+// another preset. A file whose job did not end (the program's end stopped it, the
 // program crashed or was killed, its start was refused) is taken again:
 // refused, when watching is switched on again; otherwise at the next start
 // (its row is saved as not done until its job ends). A stop by the user is
@@ -64,6 +67,7 @@
 #include "platform/open_files.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folder_item.h"
+#include "tools/watch_folder_presets.h"
 #include "tools/watch_length_check.h"
 #include "tools/watch_timer.h"
 
@@ -210,6 +214,9 @@ public:
 
     // ---- The send timer and the files ----
     void TimerCheckFilesToSend_Action();
+    // The file to the import with the preset; false, with nothing sent,
+    // while the preset cannot be used (one line in the log says why, until
+    // it is used again).
     bool sendFileToBatch(const QString& path, const QString& preset);
     bool saveWatchFolder();
     bool loadWatchFolder();
@@ -308,6 +315,11 @@ private:
     QSet<QString> m_failedFiles;
     // The running length checks by path.
     std::map<QString, std::unique_ptr<QObject>> m_lengthChecks;
+    // The folders' presets that could not be used, each told once in the
+    // log ("folder\npreset\nwhy"), until it is used again.
+    QSet<QString> m_unusablePresetsTold;
+    // The presets read in the hand-over pass that runs (none outside one).
+    std::optional<QHash<QString, WatchPresetUse>> m_passPresets;
     bool m_logLoaded = false;
     // The rows of "watchData.dat" have been read: the file may be written.
     bool m_dataLoaded = false;
