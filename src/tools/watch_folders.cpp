@@ -988,17 +988,31 @@ bool WatchFolderController::handOver(size_t index)
 
 void WatchFolderController::replaceEarlierOutput(PendingFile& row, QStringList& outputs)
 {
-    const QString output = std::exchange(row.output, QString());
-    const std::optional<platform::FileStamp> stamp = std::exchange(row.outputStamp, std::nullopt);
-    if (output.isEmpty() || !stamp || outputs.contains(QDir::toNativeSeparators(output)))
+    const QString output = row.output;
+    const std::optional<platform::FileStamp> stamp = row.outputStamp;
+    if (output.isEmpty() || !stamp || outputs.contains(QDir::toNativeSeparators(output))) {
+        row.output.clear();
+        row.outputStamp.reset();
         return;
+    }
     // After a restart no item of the file is in the batch: its last output
     // goes all the same, while it is the file that encode wrote (the user
     // may have changed or replaced it since) and no item of the batch
     // writes it now.
     const std::optional<platform::FileStamp> now = m_services.readStamp(output);
-    if (now && *now == *stamp && !isBatchOutput(output) && QFile::remove(output))
+    if (!now || *now != *stamp || isBatchOutput(output)) {
+        row.output.clear();
+        row.outputStamp.reset();
+        return;
+    }
+    if (QFile::remove(output)) {
         outputs << QDir::toNativeSeparators(output);
+        row.output.clear();
+        row.outputStamp.reset();
+    }
+    // Otherwise (its folder cannot be written now) the row keeps it: the
+    // send after this one, or the file's encode once the folder can be
+    // written, replaces it under its own name.
 }
 
 void WatchFolderController::finishHandOvers(bool waited)

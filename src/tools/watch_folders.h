@@ -274,7 +274,8 @@ private:
     bool takeAsReturned(size_t index, const platform::FileStamp& stamp);
     // The output the row's last encode wrote goes before the file is sent
     // again, while it is as that encode left it (its native path into
-    // *outputs); the row forgets it.
+    // *outputs); the row forgets it. One that cannot be removed now (its
+    // folder cannot be written) stays the row's, to go at the next send.
     void replaceEarlierOutput(PendingFile& row, QStringList& outputs);
     // "<time>  -  <path>", a line end, the text and an empty line.
     QString fileEntry(const QString& path, const QString& text) const;
