@@ -267,6 +267,16 @@ void WatchFolderController::saveLog()
         clearFailure(log);
 }
 
+void WatchFolderController::noteAddedWhileOff()
+{
+    if (m_enabled || m_toldWatchingOff)
+        return;
+    m_toldWatchingOff = true;
+    appendLog(logTime()
+              + QStringLiteral(" - Watching is off: the files added to the watch folders are not taken until "
+                               "\"Enable Watch Folder\" is checked.\n\n"));
+}
+
 bool WatchFolderController::isBatchOutput(const QString& path) const
 {
     return m_services.isBatchOutput && m_services.isBatchOutput(path);
@@ -441,6 +451,7 @@ bool WatchFolderController::setEnabled(bool checked)
             row.takenAgain = QStringLiteral("Its start was refused before: taken again");
         }
         m_enabled = true;
+        m_toldWatchingOff = false;
         m_sendTimer->setMode(WatchTimer::Multiple);
         // The user's preferences stay as they are: what watching needs (a
         // start once imported, no command-line editor, an output outside

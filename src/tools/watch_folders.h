@@ -234,6 +234,9 @@ public:
     QString logTime() const;
     void appendRow(PendingFile row);
     void appendLog(const QString& text);
+    // A file was listed: while "Enable Watch Folder" is cleared, the log
+    // says once (until it is checked again) that nothing is taken.
+    void noteAddedWhileOff();
     bool isBatchOutput(const QString& path) const;
     void showMessage(const QString& message) const;
 
@@ -321,6 +324,8 @@ private:
     QSet<QString> m_unusablePresetsTold;
     // The presets read in the hand-over pass that runs (none outside one).
     std::optional<QHash<QString, WatchPresetUse>> m_passPresets;
+    // The log has said that watching is off, since it was last on.
+    bool m_toldWatchingOff = false;
     bool m_logLoaded = false;
     // The rows of "watchData.dat" have been read: the file may be written.
     bool m_dataLoaded = false;
