@@ -122,15 +122,26 @@ WatchFolderServices WatchFolderServices::program()
         return true;
     };
     s.watchedItemState = [](const QString& path) {
-        WatchedItemState state = WatchedItemState::Gone;
-        for (const BatchItemPtr& item : BatchItems) {
-            if (!item || !item->fromWatchFolder || !item->sourcePath || !sameFile(item->sourcePath->path(), path))
-                continue;
-            if (item->IsConverting || item->status != StatusIdle)
-                return WatchedItemState::Waiting;
-            state = WatchedItemState::Idle;
+        // Asked for every open row at every tick and as the program ends:
+        // the items are matched by their path first, and only a file no
+        // item names so is looked for through its links (which asks the
+        // file system for every item).
+        for (const bool byLinks : {false, true}) {
+            WatchedItemState state = WatchedItemState::Gone;
+            for (const BatchItemPtr& item : BatchItems) {
+                if (!item || !item->fromWatchFolder || !item->sourcePath)
+                    continue;
+                const QString& source = item->sourcePath->path();
+                if (byLinks ? !sameFile(source, path) : source != path)
+                    continue;
+                if (item->IsConverting || item->status != StatusIdle)
+                    return WatchedItemState::Waiting;
+                state = WatchedItemState::Idle;
+            }
+            if (state != WatchedItemState::Gone)
+                return state;
         }
-        return state;
+        return WatchedItemState::Gone;
     };
     s.outsideCauseGone = [](const QString& cause, const QString& folder, qint64 sourceSize) {
         const QFileInfo info(folder);
