@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/file_helpers.h"
 #include "batch/output_reservations.h"
+#include "batch/program_end.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
@@ -41,6 +42,9 @@ std::optional<Job> encodeJobFor(const StartRequest& request)
     CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
     const BatchItemPtr& item = request.item;
+    // Nothing starts, and nothing is asked, once the program is ending.
+    if (programIsEnding())
+        return std::nullopt;
 
     // The trash took this item's source after it was converted: its row says
     // so, and it is not started again until the file is back in its place.
@@ -88,6 +92,10 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
 {
     CmdlineHost& host = cmdlineHost();
     const BatchItemPtr& item = request.item;
+    // The program is ending: no line is built and nothing reserved for a
+    // job that would never start.
+    if (programIsEnding())
+        return StartOutcome::Cancelled;
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
         const QString message = QStringLiteral("The encoding could not be started.");
