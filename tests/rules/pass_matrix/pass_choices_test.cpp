@@ -78,16 +78,18 @@ const Case kCases[] = {
 
 class PassChoices : public MatrixTest, public ::testing::WithParamInterface<Case> {
 protected:
+    // Four seconds, as the faults showed on them. The names are this
+    // suite's own: the matrix of the same process makes shorter clips.
     static QString clipFile(Clip clip)
     {
         if (clip == Clip::Variable)
-            return clipMadeOnce(QStringLiteral("24 then 30.mkv"), [](const QString& file) {
+            return clipMadeOnce(QStringLiteral("choices/24 then 30.mkv"), [](const QString& file) {
                 return makeVariableRateClip(file, {24, 30}, 2.0,
                                             {QStringLiteral("-c:v"), QStringLiteral("libx264"),
                                              QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
                                             QStringLiteral("320x240"));
             });
-        return clipMadeOnce(QStringLiteral("constant.mp4"), [](const QString& file) {
+        return clipMadeOnce(QStringLiteral("choices/constant.mp4"), [](const QString& file) {
             return makeTestClip(file, 4.0, true,
                                 {QStringLiteral("-s"), QStringLiteral("320x240"), QStringLiteral("-c:v"),
                                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
