@@ -180,7 +180,7 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
 QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
 {
     *untold = false;
-    const QString written = lastValue(platform::splitCommandLine(build.VideoCodecPiece), {"-s"});
+    QString written = lastValue(platform::splitCommandLine(build.VideoCodecPiece), {"-s"});
     if (!written.isEmpty())
         return written;
     const auto general = build.item.general();
