@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 
 namespace kestrova::test {
 namespace {
@@ -306,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SizeRows, ::testing::ValuesIn(sizeCases()),
 struct RateCase {
     std::string name;
     QString container;
+    QString codec;
     QString row;
     qint64 mode; // "Constant Frame Rate", "Variable Frame Rate"
     qint64 sync; // "Disable", "Each Frame", "Duplicated Frames", "Passed Frames"
@@ -319,18 +321,28 @@ void PrintTo(const RateCase& c, std::ostream* os)
 const char* const kModes[] = {"Constant", "Variable"};
 const char* const kSyncs[] = {"NoSync", "EachFrame", "DuplicatedFrames", "PassedFrames"};
 
-// Matroska keeps every frame's time, AVI holds one constant rate.
+// Matroska keeps every frame's time, AVI holds one constant rate (both at
+// the rows of H.264); a DVD's MPEG-2 codes the standard rates only, and
+// its rows bring their standard's target.
 std::vector<RateCase> rateCases()
 {
+    struct Format {
+        const char* container;
+        const char* codec;
+        std::span<const std::string_view> rows;
+    };
+    const Format formats[] = {{"MKV", "H264", rows::FrameRates},
+                              {"AVI", "H264", rows::FrameRates},
+                              {"VOB", "MPEG2VIDEO", rows::DVDFrameRates}};
     std::vector<RateCase> cases;
-    for (const char* container : {"MKV", "AVI"})
-        for (const auto row : rows::FrameRates)
+    for (const Format& format : formats)
+        for (const auto row : format.rows)
             for (qint64 mode = 0; mode < 2; ++mode)
                 for (qint64 sync = 0; sync < 4; ++sync) {
                     const QString text = QString::fromLatin1(row.data(), qsizetype(row.size()));
-                    cases.push_back(
-                        {caseName(QLatin1String(container) + "_" + text + "_" + kModes[mode] + "_" + kSyncs[sync]),
-                         QLatin1String(container), text, mode, sync});
+                    cases.push_back({caseName(QLatin1String(format.container) + "_" + text + "_" + kModes[mode] + "_"
+                                              + kSyncs[sync]),
+                                     QLatin1String(format.container), QLatin1String(format.codec), text, mode, sync});
                 }
     return cases;
 }
@@ -363,7 +375,7 @@ TEST_P(RateRows, TheFileHoldsTheRateTheRowShows)
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     const QString source = sourceFile();
     ASSERT_FALSE(source.isEmpty());
-    const BatchItemPtr item = importFor(source, c.container, QStringLiteral("H264"));
+    const BatchItemPtr item = importFor(source, c.container, c.codec);
     ASSERT_TRUE(item);
     if (!model.control(ctl::VideoFPS).rows.contains(c.row))
         GTEST_SKIP() << "the rate list offers no " << c.row.toStdString();
