@@ -1,7 +1,8 @@
 // What the row says of the pictures is what the file holds, beside every
 // choice that changes them: every size row beside each picture filter that
 // changes the size (a crop, a pad, a turn, a scale), from a landscape
-// source and from a phone's portrait clip; every frame-rate row at each
+// source, from a phone's portrait clip and from a picture of pixels that
+// are not square; every frame-rate row at each
 // frame-rate mode and video sync, in a format that keeps frame times and
 // in one of one constant rate. Each source is imported as Add Files does,
 // its rows set as the windows' handlers set them, started with Start and
@@ -115,11 +116,15 @@ struct Source {
     const char* file;
     int width; // as shown
     int height;
-    int turn; // the phone's clockwise turn of its stored picture; 0 for none
+    int turn;           // the phone's clockwise turn of its stored picture; 0 for none
+    const char* aspect; // the display aspect of pixels that are not square; null for square ones
 };
 
-const Source kLandscape{"Landscape", "landscape.mp4", 320, 180, 0};
-const Source kPortrait{"Portrait", "portrait.mp4", 180, 320, 90};
+const Source kLandscape{"Landscape", "landscape.mp4", 320, 180, 0, nullptr};
+const Source kPortrait{"Portrait", "portrait.mp4", 180, 320, 90, nullptr};
+// A PAL-shaped picture shown at 16:9, as a DVD's: its pixels are wider
+// than high.
+const Source kAnamorphic{"Anamorphic", "anamorphic.mp4", 352, 288, 0, "16:9"};
 
 struct FilterSetUp {
     const char* name;
@@ -131,9 +136,10 @@ const FilterSetUp kFilters[] = {
     {"NoFilter", nullptr, {}},
     {"CropEdges", "Cropping",
      [](FilterObject& f) {
+         // Edges of an odd sum: the crop keeps whole chroma samples.
          f.CropMode = 4;
          f.CropLeft = 20;
-         f.CropRight = 20;
+         f.CropRight = 21;
          f.CropTop = 10;
          f.CropBottom = 30;
      }},
@@ -154,7 +160,8 @@ const FilterSetUp kFilters[] = {
     {"PadEdges", "Padding",
      [](FilterObject& f) {
          f.PadCustom = true;
-         f.PadLeft = f.PadRight = 16;
+         f.PadLeft = 16;
+         f.PadRight = 17;
          f.PadTop = 8;
          f.PadBottom = 24;
      }},
@@ -203,7 +210,8 @@ void PrintTo(const SizeCase& c, std::ostream* os)
 }
 
 // Every size row of the lists, and the height-only rows the phone presets
-// store ("720", "480"); a portrait clip beside the rows of each kind.
+// store ("720", "480"); a portrait clip and one of pixels that are not
+// square beside the rows of each kind.
 std::vector<SizeCase> sizeCases()
 {
     QStringList rows;
@@ -217,9 +225,10 @@ std::vector<SizeCase> sizeCases()
         for (const QString& row : rows)
             cases.push_back({caseName(QLatin1String(kLandscape.name) + "_" + row + "_" + QLatin1String(filter.name)),
                              &kLandscape, row, &filter});
-        for (const QString& row : portraitRows)
-            cases.push_back({caseName(QLatin1String(kPortrait.name) + "_" + row + "_" + QLatin1String(filter.name)),
-                             &kPortrait, row, &filter});
+        for (const Source* other : {&kPortrait, &kAnamorphic})
+            for (const QString& row : portraitRows)
+                cases.push_back({caseName(QLatin1String(other->name) + "_" + row + "_" + QLatin1String(filter.name)),
+                                 other, row, &filter});
     }
     return cases;
 }
@@ -233,11 +242,15 @@ protected:
         return clipMadeOnce(QLatin1String(s.file), [&](const QString& file) {
             if (s.turn != 0)
                 return makeRotatedClip(file, s.turn, s.width, s.height, 0.12);
+            QStringList shape;
+            if (s.aspect)
+                shape << QStringLiteral("-aspect") << QLatin1String(s.aspect);
             return makeTestClip(file,
                                 TestClip{.seconds = 0.12,
                                          .size = QStringLiteral("%1x%2").arg(s.width).arg(s.height),
                                          .withAudio = false,
-                                         .videoCodec = QStringLiteral("libx264")});
+                                         .videoCodec = QStringLiteral("libx264"),
+                                         .extraArgs = shape});
         });
     }
 };
