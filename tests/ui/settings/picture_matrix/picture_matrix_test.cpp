@@ -2,13 +2,13 @@
 // choice that changes them: every size row beside each picture filter that
 // changes the size (a crop, a pad, a turn, a scale), from a landscape
 // source, from a phone's portrait clip and from a picture of pixels that
-// are not square; every frame-rate row at each
-// frame-rate mode and video sync, in a format that keeps frame times and
-// in one of one constant rate. Each source is imported as Add Files does,
-// its rows set as the windows' handlers set them, started with Start and
-// run by the scheduler to its end; then the file is probed and decoded:
-// its pictures have the size the row names, its frames come at the rate
-// the row names. A row Start refuses says why.
+// are not square; every frame-rate row at each frame-rate mode and video
+// sync, in a format that keeps frame times, in one of one constant rate
+// and in a DVD's. Each source is imported as Add Files does, its rows set
+// as the windows' handlers set them, started with Start and run by the
+// scheduler to its end; then the file is probed and decoded: its pictures
+// have the size the row names, its frames come at the rate the row names.
+// A row Start refuses says why.
 
 #include "batch/record_copies.h"
 #include "records/records.h"
