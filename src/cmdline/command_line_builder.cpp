@@ -42,6 +42,7 @@
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/picture_size.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -180,6 +181,41 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     return w;
 }
 
+// The size of the pictures a build's line writes, once its video filter
+// chain is built: ffmpeg scales the filters' pictures to the " -s" the
+// video piece still holds, else to a disc target's own size; else they
+// keep the size the filters leave. Empty, with *untold set, where the
+// filters make one the build cannot tell; empty where nothing sets one.
+QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
+{
+    *untold = false;
+    QString written = lastValue(platform::splitCommandLine(build.VideoCodecPiece), {"-s"});
+    if (!written.isEmpty())
+        return written;
+    const auto general = build.item.general();
+    if (!build.TargetPiece.isEmpty() && general)
+        if (const std::optional<PictureSize> own = targetPictureSize(general->EncodeOption_TargetType))
+            return own->text();
+    if (!build.FiltersChangePictureSize)
+        return QString();
+    if (!build.FilteredPicture) {
+        *untold = true;
+        return QString();
+    }
+    return build.FilteredPicture->text();
+}
+
+// The pictures' size of the written streams, and the size in the video
+// status text, as the filters leave them.
+void takeFilteredSize(const CommandLineBuild& build, WrittenStreams& written, QString& statusText)
+{
+    const QString before = written.videoSize;
+    written.videoSize = writtenVideoSize(build, &written.videoSizeUntold);
+    if (!before.isEmpty() && before != written.videoSize)
+        statusText.replace(QLatin1String("  ") + before,
+                           written.videoSize.isEmpty() ? QString() : QLatin1String("  ") + written.videoSize);
+}
+
 // A DASH job's renditions as the row shows them: "1280x720 1500", the
 // size and the bitrate in kbit/s; those that are no size and bitrate left
 // out (the start refuses them).
@@ -245,6 +281,7 @@ public:
             m_mapping.clear();
         if (m_build.ImageSubtitleBurnPiece.isEmpty())
             m_videoFilter = BuildVideoFilterChain(m_build);
+        takeFilteredSize(m_build, m_plan.written, m_item.StatusVideoText);
         m_customDecode = general.EncodeOption_Customdecodeoptions;
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
@@ -911,6 +948,11 @@ LinePlan codecLinePlan(const BatchItem& item)
     const QString audio = BuildAudioCodecOptions(build);
     LinePlan plan;
     plan.written = writtenStreams(work, build.VideoCodecPiece, audio);
+    // The filters that set the pictures' size take it from the size row.
+    work.checkCropDetectSize = false;
+    BuildVideoFilterChain(build);
+    takeFilteredSize(build, plan.written, work.StatusVideoText);
+    plan.crop.detect = work.checkCropDetectSize;
     if (dash)
         plan.written.dashRenditions = dashRenditions(build.request.DashRepresentations);
     plan.status.video = work.StatusVideoText;

@@ -1314,12 +1314,19 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     }
     if (!written.videoSize.isEmpty()) {
         text += written.videoSize;
+    } else if (written.videoSizeUntold) {
+        // The filters make a size found only as the job runs (the crop
+        // detected), or one of their own.
+        text +=
+            plan->crop.detect ? QStringLiteral("size of the detected crop") : QStringLiteral("size the filters make");
     } else {
         // The size the line writes ("Do not scale up" fits the preset's box
         // to the source), the record's text when it writes none.
-        const QString planned = isOriginal(v.resolution) ? QString() : plannedVideoSizeText(item);
-        // The source's size as the output shows it: turned by its rotation.
-        text += isOriginal(v.resolution) ? outputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
+        // "Original" and "Ignore" write none: the source's size as the
+        // output shows it, turned by its rotation.
+        const bool sourceSize = isOriginal(v.resolution) || sameText(v.resolution, QStringLiteral("Ignore"));
+        const QString planned = sourceSize ? QString() : plannedVideoSizeText(item);
+        text += sourceSize ? outputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
     }
     // DV's frame holds a 4:3 or a 16:9 picture: the row says which, and that
     // a source of neither shape is padded into it.
