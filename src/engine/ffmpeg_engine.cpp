@@ -1274,7 +1274,8 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     for (const QString& head : outputHeads_) {
         const QString file = reportedOutputFile(head);
         if (!file.isEmpty())
-            readings.outputs.push_back({number.match(head).captured(1).toInt(), file, std::nullopt, std::nullopt, false});
+            readings.outputs.push_back(
+                {number.match(head).captured(1).toInt(), file, std::nullopt, std::nullopt, false});
     }
     item.StatusText = QStringLiteral("Checking the output..");
     afterCheck_ = std::move(then);
