@@ -33,6 +33,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -117,6 +118,10 @@ public:
     // reading or decoding the source (engine/output_length.h). What it
     // wrote is the user's to judge, so it stays.
     bool keepsDamagedOutput() const { return damagedSource_; }
+    // True when the check could not decode an output to its end (a kind
+    // ffmpeg writes and does not read back, animated WebP; a decode that did
+    // not end in time): the job stands, and its source stays where it is.
+    bool outputsUnverified() const { return outputsUnverified_; }
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -263,6 +268,9 @@ private:
     // noted). The files are read on a worker thread; goes on with `then`
     // once the check has decided.
     void checkOutput(std::function<void()> then);
+    // Decodes each output from `next` on (engine/output_decode.h), one run
+    // after the other, then judges them.
+    void decodeOutputs(engine::OutputReadings read, size_t next);
     void judgeOutput(const engine::OutputReadings& readings);
     // A merge's check: every stream of every part is in the merged file
     // (engine/merge_check.h); what it lacks fails the job the same way.
@@ -321,7 +329,12 @@ private:
     // line its encode ran.
     engine::OutputExpectation expectation_;
     std::function<void()> afterCheck_;
+    // How long the encode has run, and the bound of an output's decode.
+    QElapsedTimer encodeClock_;
+    QTimer decodeBound_;
+    std::weak_ptr<ActiveRun> boundedRun_;
     bool damagedSource_ = false;
+    bool outputsUnverified_ = false;
 };
 
 } // namespace kestrova
