@@ -502,7 +502,8 @@ double passesBitrate(const BatchItem& item, const VideoObject& video, qint64 pre
     }
     if (preset >= 1) {
         const QString rate = sameText(video.fps, QStringLiteral("Original")) ? item.VideoFPS : video.fps;
-        return number(presetBitrateText(preset, estimatedPictureText(video, item), rate, item).value_or(QString()));
+        return number(
+            presetBitrateText(preset, estimatedPictureText(video, item), rate, item, video.codec).value_or(QString()));
     }
     return number(video.bitrateManual);
 }
