@@ -18,6 +18,7 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/source_time.h"
+#include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
 #include "cmdline/container_options.h"
@@ -29,6 +30,7 @@
 #include "cmdline/video_filters/video_filters.h"
 #include "engine/dash_manifest.h"
 #include "engine/markers.h"
+#include "engine/output_length.h"
 #include "engine/pass_log.h"
 #include "platform/checked_save.h"
 #include "platform/command_text.h"
@@ -144,14 +146,17 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     w.videoSize = lastValue(video, {"-s"});
     w.videoRate = lastValue(video, {"-r"});
     // A quantiser scale the encoder does not read (x264's, libvpx's) is no
-    // quality written.
+    // quality written. The piece writes the encoder's options for the
+    // picture (" -crf:v"); the row names them without it.
     const QString quality = rangesOfEncoder(encoder).quantiserScale
-        ? lastValue(video, {"-crf", "-qp", "-q:v", "-global_quality", "-qp_i"}, &w.qualityOption)
-        : lastValue(video, {"-crf", "-qp", "-global_quality", "-qp_i"}, &w.qualityOption);
+        ? lastValue(video, {"-crf:v", "-qp:v", "-q:v", "-global_quality:v", "-qp_i:v"}, &w.qualityOption)
+        : lastValue(video, {"-crf:v", "-qp:v", "-global_quality:v", "-qp_i:v"}, &w.qualityOption);
     bool whole = false;
     const qint64 value = quality.toLongLong(&whole);
     w.quality = whole ? value : -1;
-    if (!whole)
+    if (whole && w.qualityOption != QLatin1String("-q:v"))
+        w.qualityOption.chop(2);
+    else if (!whole)
         w.qualityOption.clear();
     if (videoEncoderTakesBitrate(encoder))
         w.videoBitrate = kbitValue(lastValue(video, {"-b:v"}));
@@ -286,6 +291,7 @@ public:
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
         BuildTrimmingOptions(m_build);
+        takeTrimmedSpanFromTheSource();
 
         if (isMode(ModePreview))
             previewSetUp();
@@ -299,6 +305,7 @@ public:
         finishingSteps();
         if (!ownLines)
             refuseAnOutputWithoutStreams();
+        refuseOptionsForEveryStream();
 
         if (isMode(ModeMakeISO))
             discLine();
@@ -320,6 +327,45 @@ public:
         m_plan.status = {m_item.StatusVideoText, m_item.StatusAudioText, m_item.StatusSubtitlesText,
                          m_item.StatusOutputText, m_item.StatusOutputFileText};
         return m_plan;
+    }
+
+    // A trim selects a span of the source; the output is that span at the
+    // speed the filters give it. The length after the input counts the
+    // output's time: beside a filter that changes the speed (Set PTS
+    // 2.0*PTS, Audio Tempo) it would cut the output instead (half the span
+    // at half speed, the rest of the source sped up four times), so the
+    // span's length is the source's, written with the seek before it. The
+    // output lasts that span changed by the filters where they tell by how
+    // much, which holds the other inputs (an audio file of its own) to it.
+    void takeTrimmedSpanFromTheSource()
+    {
+        const QStringList duration = platform::splitCommandLine(m_build.DurationPiece);
+        if (duration.size() != 2)
+            return;
+        std::optional<double> video = 1.0;
+        std::optional<double> audio = 1.0;
+        const QStringList filters = platform::splitCommandLine(m_videoFilter + m_audioFilter);
+        for (qsizetype i = 0; i + 1 < filters.size(); ++i) {
+            const QString& option = filters.at(i);
+            if (option != QLatin1String("-vf") && option != QLatin1String("-af")
+                && option != QLatin1String("-filter_complex"))
+                continue;
+            const QString& graph = filters.at(++i);
+            const auto times = [](std::optional<double> scale, std::optional<double> factor) -> std::optional<double> {
+                if (!scale || !factor)
+                    return std::nullopt;
+                return *scale * *factor;
+            };
+            video = times(video, engine::graphTimeScale(graph, engine::StreamKind::Video));
+            audio = times(audio, engine::graphTimeScale(graph, engine::StreamKind::Audio));
+        }
+        if (video == 1.0 && audio == 1.0)
+            return;
+        const std::optional<double> span = engine::ffmpegDurationSeconds(duration.back());
+        m_build.SeekPiece += m_build.DurationPiece;
+        m_build.DurationPiece.clear();
+        if (span && video && audio)
+            m_build.DurationPiece = QLatin1String(" -t ") + numText(*span * std::max(*video, *audio));
     }
 
     // ffmpeg starts on an output without a stream and only then gives up
@@ -605,11 +651,11 @@ private:
             const QString chain = m_videoFilter.isEmpty() ? rate : filterArgs.back() + QLatin1Char(',') + rate;
             m_videoFilter = QLatin1String(" -vf ") + argText(chain);
         } else {
-            m_customEncode += QLatin1String(" -r ") + numText(fps);
+            m_imageEncode += QLatin1String(" -r ") + numText(fps);
         }
-        m_customEncode += s.transparency
-            ? QLatin1String(" -pix_fmt yuva420p -flags +loop -metadata:s:v:0 alpha_mode='1'")
-            : QLatin1String(" -pix_fmt yuv420p -flags +loop");
+        m_imageEncode += s.transparency
+            ? QLatin1String(" -pix_fmt yuva420p -flags:v +loop -metadata:s:v:0 alpha_mode='1'")
+            : QLatin1String(" -pix_fmt yuv420p -flags:v +loop");
         // A start field without a number writes no start option: the option
         // would take the next one as its value.
         const double start = std::trunc(number(s.startText));
@@ -620,7 +666,7 @@ private:
         m_customDecode += QLatin1String(" -start_number_range ") + numText(std::max(1.0, end - start));
         if (looped) {
             m_customDecode += QLatin1String(" -loop 1 ");
-            m_customEncode += QLatin1String(" -t ") + numText(number(s.lengthText));
+            m_imageEncode += QLatin1String(" -t ") + numText(number(s.lengthText));
         } else if (end >= start && inputRate > 0) {
             // The images from the start to the end number, no more: the
             // sequence is read for as long as they last.
@@ -722,8 +768,30 @@ private:
         if (withAudio)
             text += m_audio;
         text += m_build.VideoCodecPiece + m_subtitle + m_general + m_advanced + m_container + m_audioFilter
-            + m_videoFilter + m_metadata + m_customEncode;
+            + m_videoFilter + m_metadata + m_customEncode + m_imageEncode;
         return text;
+    }
+
+    // Every option the program writes reaches the streams it is meant for:
+    // a line whose pieces would give an option to every stream of the
+    // output unasked (an encoder's option meant for the picture reaching
+    // the sound) is refused before it runs. The user's own options are
+    // theirs.
+    void refuseOptionsForEveryStream() const
+    {
+        QStringList found;
+        for (const QString* piece : {&m_build.TargetPiece, &m_audio, &m_build.VideoCodecPiece, &m_subtitle, &m_general,
+                                     &m_advanced, &m_container, &m_audioFilter, &m_videoFilter, &m_metadata, &m_mapping,
+                                     &m_imageEncode, &m_build.DurationPiece, &m_extraOutputs})
+            found << optionsForEveryStream(*piece);
+        for (int pass = 1; pass <= 3; ++pass)
+            found << optionsForEveryStream(passPiece(pass));
+        found.removeDuplicates();
+        if (!found.isEmpty())
+            throw CommandLineBuildError(
+                QStringLiteral("The line would give %1 to every stream of the output, the sound's as well as the "
+                               "picture's, without naming the stream it is meant for; it is not started.")
+                    .arg(found.join(QStringLiteral(", "))));
     }
 
     QString passPiece(int pass) const
@@ -741,11 +809,14 @@ private:
             stats = QLatin1String(" -x264opts ") + argText(QLatin1String("stats=") + engine::x264StatsFile(logPrefix));
         switch (pass) {
         case 1:
-            return QLatin1String(" -pass 1 -passlogfile ") + prefix + stats + QLatin1String(" -fastfirstpass 1 -an");
+            return boundToStreams(QLatin1String(" -pass 1 -passlogfile ") + prefix + stats
+                                      + QLatin1String(" -fastfirstpass 1 -an"),
+                                  u"v");
         case 3:
-            return QLatin1String(" -pass 3 -passlogfile ") + prefix + stats + QLatin1String(" -an");
+            return boundToStreams(QLatin1String(" -pass 3 -passlogfile ") + prefix + stats + QLatin1String(" -an"),
+                                  u"v");
         default:
-            return QLatin1String(" -pass 2 -passlogfile ") + prefix + stats;
+            return boundToStreams(QLatin1String(" -pass 2 -passlogfile ") + prefix + stats, u"v");
         }
     }
 
@@ -836,7 +907,7 @@ private:
                 const double chosen = number(video->fps);
                 const double rate = chosen > 0 ? chosen : number(m_item.VideoFPS);
                 if (rate > 0)
-                    keyframeInterval = QLatin1String(" -g ")
+                    keyframeInterval = QLatin1String(" -g:v ")
                         + intText(std::max<qint64>(1, std::llround(std::min(rate * seconds.toDouble(), 1.0e6))));
             }
         }
@@ -888,6 +959,7 @@ private:
     QString m_videoFilter;
     QString m_customDecode;
     QString m_customEncode;
+    QString m_imageEncode; // the images-to-movie tool's own output options, after the user's
     QString m_extraOutputs;
     QString m_outputPath;
     std::vector<File> m_reserved; // the output files this build created

@@ -213,7 +213,7 @@ TEST_P(PassChoices, RunGreenAsTheRowSaysOrAreNotOffered)
         ASSERT_FALSE(plan.written.videoBitrate.isEmpty()) << lines.toStdString();
         for (const QString& line : plan.passLines + QStringList{plan.encodeLine}) {
             EXPECT_FALSE(line.contains(QStringLiteral(" -q:v "))) << line.toStdString();
-            EXPECT_FALSE(line.contains(QStringLiteral(" -crf "))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral(" -crf:v "))) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral(" -b:v ") + plan.written.videoBitrate)) << line.toStdString();
         }
     }

@@ -219,13 +219,13 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     // The passes plan a bitrate, beside no quality.
     if (!item->plan.passLines.isEmpty()) {
         EXPECT_EQ(item->plan.written.quality, -1) << line.toStdString();
-        EXPECT_FALSE(line.contains(QStringLiteral(" -crf "))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral(" -crf:v "))) << line.toStdString();
     }
     // libx264rgb's statistics go under the job's own prefix, not into the
     // working folder, which every job shares.
     if (c.codec == QLatin1String("H264RGB")) {
         for (const QString& pass : item->plan.passLines + QStringList{line})
-            EXPECT_TRUE(pass.contains(QStringLiteral(" -x264opts stats=")) || item->plan.passLines.isEmpty())
+            EXPECT_TRUE(pass.contains(QStringLiteral(" -x264opts:v stats=")) || item->plan.passLines.isEmpty())
                 << pass.toStdString();
     }
     batchScheduler().start(item);
