@@ -41,6 +41,22 @@ QString codecContextName(const QString& codec, const QString& implementation)
     return implementation.isEmpty() || implementation == QLatin1String("native") ? codec : implementation;
 }
 
+// Whether the options of the input whose "-i" is at `inputAt` seek into it
+// ("-ss 00:00:01.00", "-sseof -5"; "-ss 0" does not).
+bool seeksInput(const QStringList& arguments, qsizetype inputAt)
+{
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    for (qsizetype i = inputAt - 2; i >= 0; --i) {
+        const QString& option = arguments.at(i);
+        if (option == QLatin1String("-i"))
+            return false;
+        if ((option == QLatin1String("-ss") || option == QLatin1String("-sseof"))
+            && nonZero.match(arguments.at(i + 1)).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 StreamKind kindNamed(QStringView name)
 {
     if (name == QLatin1String("Video"))
@@ -64,6 +80,7 @@ void EncodeReport::begin(const QStringList& arguments, const QString& source)
             m_sourceInput = input;
             m_sourceName = name;
             m_sourcePath = source;
+            m_sourceSeeks = seeksInput(arguments, i);
             break;
         }
         ++input;
@@ -112,8 +129,8 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
         if (!seconds)
             return;
         m_lastStatus = *seconds;
-        if (m_firstError && !m_afterError)
-            m_afterError = m_lastStatus;
+        m_firstError.noteStatus(*seconds);
+        m_firstPastSeek.noteStatus(*seconds);
         m_frameCounted = false;
         noteFrameCounts(line);
         return;
@@ -147,11 +164,15 @@ void EncodeReport::noteMessage(const QString& message)
             m_corruptPackets += times;
         else if (m_lastMessage == Counted::Decode)
             m_decodeErrors += times;
+        if (m_lastMessage == Counted::Decode && m_lastLanding)
+            m_seekLandingErrors += times;
         return;
     }
     m_corruptNoted = false;
+    m_landing = false;
     m_lastMessage = classify(message);
     m_lastCorrupt = m_corruptNoted && m_lastMessage == Counted::Read;
+    m_lastLanding = m_landing && m_lastMessage == Counted::Decode;
     if (m_lastMessage == Counted::None)
         return;
     if (m_lastMessage == Counted::Read)
@@ -160,11 +181,53 @@ void EncodeReport::noteMessage(const QString& message)
         ++m_decodeErrors;
     if (m_lastCorrupt)
         ++m_corruptPackets;
-    if (!m_firstError) {
-        m_firstError = true;
-        m_errorAtOpening = !m_encoding;
-        m_beforeError = m_lastStatus;
-    }
+    if (m_lastLanding)
+        ++m_seekLandingErrors;
+    m_firstError.note(m_encoding, m_lastStatus);
+    if (!m_lastLanding)
+        m_firstPastSeek.note(m_encoding, m_lastStatus);
+}
+
+void EncodeReport::ErrorPlace::note(bool encoding, std::optional<double> lastStatus)
+{
+    if (seen)
+        return;
+    seen = true;
+    atOpening = !encoding;
+    before = lastStatus;
+}
+
+void EncodeReport::ErrorPlace::noteStatus(double seconds)
+{
+    if (seen && !after)
+        after = seconds;
+}
+
+bool EncodeReport::beforeFirstFrames(const std::vector<int>& streams) const
+{
+    if (!m_sourceSeeks || streams.empty())
+        return false;
+    return std::none_of(streams.begin(), streams.end(), [this](int stream) {
+        return std::find(m_decodingStreams.begin(), m_decodingStreams.end(), stream) != m_decodingStreams.end();
+    });
+}
+
+void EncodeReport::noteFirstFrame(const QString& verboseLine)
+{
+    // The input of a filter graph is made when its stream's first frame is
+    // decoded: "[graph_0_in_0_1 @ 0x..] tb:1/48000 ...", "[graph 0 input
+    // from stream 0:0 @ 0x..] w:160 ...".
+    static const QRegularExpression input(
+        QStringLiteral("^\\[graph(?:_\\d+_in_(\\d+)_(\\d+)| \\d+ input from stream (\\d+):(\\d+)) @ "));
+    const QRegularExpressionMatch m = input.match(verboseLine);
+    if (!m.hasMatch())
+        return;
+    const bool sound = m.hasCaptured(1);
+    const int file = m.captured(sound ? 1 : 3).toInt();
+    const int stream = m.captured(sound ? 2 : 4).toInt();
+    if (file == m_sourceInput
+        && std::find(m_decodingStreams.begin(), m_decodingStreams.end(), stream) == m_decodingStreams.end())
+        m_decodingStreams.push_back(stream);
 }
 
 bool EncodeReport::decoderTellsOfPackets() const
@@ -182,9 +245,13 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
         m_frameCounted = false;
         return counted ? Counted::None : Counted::Decode;
     };
-    static const QRegularExpression decoding(QStringLiteral("^Error while decoding stream #(\\d+):\\d+"));
-    if (const QRegularExpressionMatch m = decoding.match(line); m.hasMatch())
-        return m.captured(1).toInt() == m_sourceInput ? wordOnFrame() : Counted::None;
+    static const QRegularExpression decoding(QStringLiteral("^Error while decoding stream #(\\d+):(\\d+)"));
+    if (const QRegularExpressionMatch m = decoding.match(line); m.hasMatch()) {
+        if (m.captured(1).toInt() != m_sourceInput)
+            return Counted::None;
+        m_landing = beforeFirstFrames({m.captured(2).toInt()});
+        return wordOnFrame();
+    }
     const auto copied = [this](const QString& text, const QRegularExpression& stream) {
         const QRegularExpressionMatch m = stream.match(text);
         return m.hasMatch()
@@ -195,8 +262,11 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
     const QString named = m_sourceName + QStringLiteral(": ");
     if (line.startsWith(named)) {
         const QString text = line.mid(named.size());
-        if (text.startsWith(QLatin1String("corrupt decoded frame in stream")))
+        static const QRegularExpression corruptFrame(QStringLiteral("^corrupt decoded frame in stream (\\d+)"));
+        if (const QRegularExpressionMatch m = corruptFrame.match(text); m.hasMatch()) {
+            m_landing = beforeFirstFrames({m.captured(1).toInt()});
             return wordOnFrame();
+        }
         if (text.startsWith(QLatin1String("corrupt input packet in stream"))) {
             static const QRegularExpression stream(QStringLiteral("in stream (\\d+)"));
             // ffmpeg's word after its demuxer's note on the same packet.
@@ -241,6 +311,8 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
     const bool decoder = m_decoders.contains(name);
     if (!decoder && (m_outputContexts.contains(name) || !m_decoders.isEmpty() || m_demuxer.isEmpty()))
         return Counted::None;
+    if (const auto streams = m_decodedStreams.find(name); streams != m_decodedStreams.end())
+        m_landing = beforeFirstFrames(streams->second);
     // A decoder's account of the frame it patched up.
     if (text.startsWith(QLatin1String("concealing ")) && text.contains(QLatin1String("errors"))) {
         const bool counted = m_frameCounted;
@@ -335,6 +407,12 @@ void EncodeReport::noteMapping(const QString& trimmed)
         if (!name.isEmpty() && !names.contains(name))
             names << name;
     };
+    const auto addDecoder = [&](const QString& name, int stream) {
+        addName(m_decoders, name);
+        std::vector<int>& streams = m_decodedStreams[name];
+        if (std::find(streams.begin(), streams.end(), stream) == streams.end())
+            streams.push_back(stream);
+    };
     if (const QRegularExpressionMatch m = direct.match(trimmed); m.hasMatch()) {
         const bool fromSource = m.captured(1).toInt() == m_sourceInput;
         if (fromSource)
@@ -344,13 +422,13 @@ void EncodeReport::noteMapping(const QString& trimmed)
                 m_copiedStreams.push_back(m.captured(2).toInt());
         } else if (const QRegularExpressionMatch k = codecs.match(trimmed); k.hasMatch()) {
             if (fromSource)
-                addName(m_decoders, codecContextName(k.captured(1), k.captured(2)));
+                addDecoder(codecContextName(k.captured(1), k.captured(2)), m.captured(2).toInt());
             addName(m_outputContexts, codecContextName(k.captured(3), k.captured(4)));
         }
     } else if (const QRegularExpressionMatch g = intoGraph.match(trimmed); g.hasMatch()) {
         if (g.captured(1).toInt() == m_sourceInput) {
             m_graphInputs.push_back(g.captured(2).toInt());
-            addName(m_decoders, g.captured(3).section(QLatin1Char(' '), 0, 0));
+            addDecoder(g.captured(3).section(QLatin1Char(' '), 0, 0), g.captured(2).toInt());
         }
     } else if (const QRegularExpressionMatch o = outOfGraph.match(trimmed); o.hasMatch()) {
         m_graphOutputs.push_back({o.captured(1).toInt(), o.captured(2).toInt()});
@@ -370,9 +448,12 @@ void EncodeReport::noteVerboseLine(const QString& line)
     // context in front ("[out#0/matroska @ 0x...]   Output stream ...").
     static const QRegularExpression counts(
         QStringLiteral("^(\\[[^\\]]*\\] )?\\s*(Input|Output) stream #(\\d+):(\\d+) \\((\\w+)\\): (.*)$"));
-    const QRegularExpressionMatch m = counts.match(withoutLevelTag(line));
-    if (!m.hasMatch())
+    const QString untagged = withoutLevelTag(line);
+    const QRegularExpressionMatch m = counts.match(untagged);
+    if (!m.hasMatch()) {
+        noteFirstFrame(untagged);
         return;
+    }
     static const QRegularExpression packets(QStringLiteral("\\b(\\d+) packets (read|muxed)\\b"));
     static const QRegularExpression frames(
         QStringLiteral("\\b(\\d+) frames (decoded|encoded)(?: \\((\\d+) samples\\))?"));
@@ -430,19 +511,18 @@ EncodeReport::Origin EncodeReport::originOf(int output, int stream) const
     return {};
 }
 
-std::optional<double> EncodeReport::firstErrorSeconds() const
+std::optional<double> EncodeReport::ErrorPlace::seconds() const
 {
     // An error while the file is opened may be of any part of it (an
     // index, a probe that reads far), one with no status line soon after
     // it of any time since the last.
-    if (!m_firstError || m_errorAtOpening || !m_afterError)
+    if (!seen || atOpening || !after)
         return std::nullopt;
-    const double before = m_beforeError.value_or(0.0);
-    if (*m_afterError - before > kKnownErrorSpan)
+    if (*after - before.value_or(0.0) > kKnownErrorSpan)
         return std::nullopt;
     // The status time is what the outputs hold, a little behind what is
     // decoded: the first status after the error is the nearer.
-    return *m_afterError;
+    return *after;
 }
 
 int channelsOfLayout(QStringView layout)

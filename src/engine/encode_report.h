@@ -31,6 +31,14 @@
 //   whole recordings is flagged so and decodes whole, and a broken one
 //   brings its decoder's errors; where the stream is copied there, nothing
 //   else tells, and it counts;
+// - after a seek into the source (an "-ss" of its input), a decoder's
+//   errors before the first frame it decodes of its stream are counted
+//   apart as well: a seek lands inside a frame that a program stream
+//   splits over its packets (MP2 or AC-3 sound in an MPEG-PS), whose
+//   decoder then finds no header in its first packets. A stream's first
+//   decoded frame shows where ffmpeg's verbose notes open its filter
+//   graph's input ("[graph_0_in_0_1 @ ..] tb:1/48000 ...", "[graph 0
+//   input from stream 0:0 @ ..] w:160 ...");
 // - the messages of the outputs' muxers and encoders are not counted: an
 //   encoder's notes come with healthy files, and a muxer's complaints are
 //   about what it was given.
@@ -122,6 +130,10 @@ public:
 
     int readErrors() const { return m_readErrors; }
     int decodeErrors() const { return m_decodeErrors; }
+    // Of the decode errors, those after a seek into the source that came
+    // before the first frame their stream decoded to: a seek's landing,
+    // no damage where the outputs come out whole.
+    int seekLandingErrors() const { return m_seekLandingErrors; }
     // The frames of the last status line: those written ("frame="), and of
     // them the repeated ("dup=") and the dropped ones ("drop=") of the rate
     // conversion; nullopt before a status line with a frame count.
@@ -139,13 +151,29 @@ public:
     // most kKnownErrorSpan apart (ffmpeg reports often enough: the encode
     // runs with -stats_period); nullopt where it is not known that well,
     // for an error while the file is opened, and when there is none.
-    std::optional<double> firstErrorSeconds() const;
+    std::optional<double> firstErrorSeconds() const { return m_firstError.seconds(); }
+    // The same for the first error that is no seek's landing.
+    std::optional<double> firstErrorPastSeekSeconds() const { return m_firstPastSeek.seconds(); }
     static constexpr double kKnownErrorSpan = 1.0;
 
 private:
     enum class Counted { None, Read, Decode };
+    // Where an error came among the status lines.
+    struct ErrorPlace {
+        bool seen = false;
+        bool atOpening = false;
+        std::optional<double> before;
+        std::optional<double> after;
+        void note(bool encoding, std::optional<double> lastStatus);
+        void noteStatus(double seconds);
+        std::optional<double> seconds() const;
+    };
     void noteMessage(const QString& message);
     Counted classify(const QString& line);
+    // Whether the source streams `streams` have all yet to decode a frame
+    // after a seek into the source: false without a seek or a stream.
+    bool beforeFirstFrames(const std::vector<int>& streams) const;
+    void noteFirstFrame(const QString& verboseLine);
     // The source's demuxer flags whole packets at a join (a transport or
     // program stream): their decoders tell whether they were broken.
     bool decoderTellsOfPackets() const;
@@ -162,6 +190,11 @@ private:
     // the outputs, by the names their messages carry; the source's streams
     // the line copies.
     QStringList m_decoders;
+    std::map<QString, std::vector<int>> m_decodedStreams; // a decoder's name -> the source streams it decodes
+    bool m_sourceSeeks = false;
+    std::vector<int> m_decodingStreams; // the source streams that have decoded a frame
+    bool m_landing = false;             // the message classify() read was a seek's landing
+    bool m_lastLanding = false;
     QStringList m_outputContexts;
     std::vector<int> m_copiedStreams;
     // A decoder's message of a fault was counted since ffmpeg's last word
@@ -194,11 +227,10 @@ private:
     bool m_corruptNoted = false; // the message classify() read was a corrupt packet's
     bool m_lastCorrupt = false;
     bool m_joinedFiles = false;
+    int m_seekLandingErrors = 0;
     std::optional<double> m_lastStatus;
-    bool m_firstError = false;
-    bool m_errorAtOpening = false;
-    std::optional<double> m_beforeError;
-    std::optional<double> m_afterError;
+    ErrorPlace m_firstError;
+    ErrorPlace m_firstPastSeek;
 };
 
 // The channels of a layout as ffmpeg names it ("mono", "stereo", "5.1(side)",

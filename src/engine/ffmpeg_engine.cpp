@@ -384,15 +384,22 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
         const auto run = weak.lock();
         if (!run || run->ended)
             return;
-        const QString text = run->levels ? run->levels->feed(chunk, verboseReader()) : chunk;
-        if (text.isEmpty())
-            return;
-        if (stopRequested()) {
-            run->stopped = true;
-            run->heldBack += text;
-            return;
-        }
-        guarded([&] { run->onChunk(text); });
+        const auto pass = [&](const QString& text) {
+            if (text.isEmpty() || run->ended)
+                return;
+            if (stopRequested()) {
+                run->stopped = true;
+                run->heldBack += text;
+                return;
+            }
+            guarded([&] { run->onChunk(text); });
+        };
+        // The report reads the verbose lines where ffmpeg printed them
+        // among the rest.
+        if (run->levels)
+            run->levels->feed(chunk, verboseReader(), pass);
+        else
+            pass(chunk);
     });
     connect(runner, &platform::ProcessRunner::finished, this, [this, weak](int exitCode, bool crashed) {
         if (const auto run = weak.lock()) {

@@ -179,7 +179,6 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
             countedBeforeBeyond = *sound.counted;
         }
     }
-    const int errors = readErrors + decodeErrors;
     QStringList lengthFacts;
     // What the outputs' decode found wrong beside their lengths.
     QStringList decodeFacts;
@@ -224,6 +223,8 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         const std::optional<double> rate = report.outputVideoRate(output);
         return read.statusSeconds + (rate && *rate > 0 ? 1.0 / *rate : 0.0);
     };
+    // Every output stream's length was measured against what it should be.
+    bool lengthsMeasured = !read.outputs.empty();
     if (read.outputs.empty())
         lengthFacts << shortStreamFacts(wholeOnly(), statusSeconds(0));
     for (const OutputReadings::Output& output : read.outputs) {
@@ -241,6 +242,9 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         std::vector<JudgedStream> judged;
         // What each judged stream lost between the encode and the decode.
         std::vector<double> losses;
+        // What each judged stream decoded to, where the decode tells: its
+        // sound's samples, its picture's frames (or packets) at its rate.
+        std::vector<std::optional<double>> decodedLengths;
         int videoStreams = 0;
         for (size_t t = 0; t < streams.size(); ++t) {
             const EncodeReport::Stream& stream = streams[t];
@@ -313,10 +317,15 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
             // decodes to is measured against it: a time line may run over
             // time no sample fills.
             const std::optional<double> heard = got ? got->soundSeconds() : std::nullopt;
+            std::optional<double> decodedLength = heard;
+            if (const std::optional<double> rate = report.outputVideoRate(output.number);
+                got && stream.kind == StreamKind::Video && rate && *rate > 0)
+                decodedLength = double(got->frames.value_or(got->packets)) / *rate;
             if (stream.kind == StreamKind::Audio && from->counted && (heard || outCounted)) {
                 if (const std::optional<ExpectedLength> e = expected(from->counted)) {
                     judged.push_back({stream.kind, *e, true, heard ? heard : outCounted});
                     losses.push_back(heard ? 0.0 : loss);
+                    decodedLengths.push_back(decodedLength);
                 }
                 continue;
             }
@@ -328,6 +337,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
             if (const std::optional<ExpectedLength> e = expected(own)) {
                 judged.push_back({stream.kind, *e, own.has_value(), length(out)});
                 losses.push_back(loss);
+                decodedLengths.push_back(decodedLength);
             }
         }
         // A stream that lost part of itself lasts that much less than its
@@ -338,6 +348,13 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         }
         if (streams.empty())
             judged = wholeOnly();
+        // Each stream is measured by its own length, or else by what it
+        // decoded to.
+        lengthsMeasured = lengthsMeasured && !judged.empty() && decodedLengths.size() == judged.size();
+        for (size_t j = 0; lengthsMeasured && j < judged.size(); ++j) {
+            if (!judged[j].produced)
+                lengthsMeasured = decodedLengths[j] && !fallsShort(*decodedLengths[j], judged[j].expected.seconds);
+        }
         const QStringList shortFacts = shortStreamFacts(judged, whole);
         lengthFacts << shortFacts;
         // A loss the lengths did not show: the stream's own fact.
@@ -369,6 +386,14 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         }
     }
     verdict.fellShort = !lengthFacts.isEmpty();
+    // After a seek into the source, a decoder that finds no frame in the
+    // first packets it is given (the seek landed inside one) has lost
+    // nothing of what the line keeps where every output stream comes out
+    // as long as it should, each measured.
+    const bool landingForgiven = !verdict.fellShort && lengthsMeasured && report.seekLandingErrors() > 0;
+    if (landingForgiven)
+        decodeErrors = std::max(0, decodeErrors - report.seekLandingErrors());
+    const int errors = readErrors + decodeErrors;
     const bool damaged =
         verdict.fellShort || errors > 0 || read.sourceEndsPartWay || !decodeFacts.isEmpty() || beyondHeader;
     if (!damaged)
@@ -384,7 +409,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     if (errors > 0) {
         // Where ffmpeg's reports do not place the first error, the source's
         // own data may tell where it breaks off.
-        std::optional<double> at = report.firstErrorSeconds();
+        std::optional<double> at = landingForgiven ? report.firstErrorPastSeekSeconds() : report.firstErrorSeconds();
         if (!at && read.source) {
             for (const ContainerStream& stream : *read.source) {
                 if (stream.brokenAt && (!at || *stream.brokenAt < *at))

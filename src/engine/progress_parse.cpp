@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kestrova::engine {
@@ -214,12 +215,33 @@ QString LevelledConsole::take(QStringView line, QStringView end, const std::func
 
 QString LevelledConsole::feed(const QString& chunk, const std::function<void(const QString&)>& onVerbose)
 {
+    return feedInOrder(chunk, onVerbose, {});
+}
+
+void LevelledConsole::feed(const QString& chunk, const std::function<void(const QString&)>& onVerbose,
+                           const std::function<void(const QString&)>& onKept)
+{
+    const QString rest = feedInOrder(chunk, onVerbose, onKept);
+    if (!rest.isEmpty())
+        onKept(rest);
+}
+
+QString LevelledConsole::feedInOrder(const QString& chunk, const std::function<void(const QString&)>& onVerbose,
+                                     const std::function<void(const QString&)>& onKept)
+{
     qsizetype skip = 0;
     if (endedWithReturn_ && rest_.isEmpty() && chunk.startsWith(QLatin1Char('\n')))
         skip = 1; // the "\n" of a "\r\n" the last chunk cut
     const QString text = rest_ + chunk.mid(skip);
     rest_.clear();
     QString kept;
+    // In order, what was kept so far goes ahead of the verbose line.
+    const std::function<void(const QString&)> verbose = !onKept ? onVerbose : [&](const QString& line) {
+        if (!kept.isEmpty())
+            onKept(std::exchange(kept, QString()));
+        if (onVerbose)
+            onVerbose(line);
+    };
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -228,7 +250,7 @@ QString LevelledConsole::feed(const QString& chunk, const std::function<void(con
         qsizetype end = i + 1;
         if (c == QLatin1Char('\r') && end < text.size() && text.at(end) == QLatin1Char('\n'))
             ++end;
-        kept += take(QStringView(text).mid(from, i - from), QStringView(text).mid(i, end - i), onVerbose);
+        kept += take(QStringView(text).mid(from, i - from), QStringView(text).mid(i, end - i), verbose);
         from = end;
         i = end - 1;
     }

@@ -83,11 +83,19 @@ QString closingCountsOption();
 class LevelledConsole {
 public:
     QString feed(const QString& chunk, const std::function<void(const QString& verboseLine)>& onVerbose);
+    // The same, the kept text handed to `onKept` as it comes: the text
+    // before each verbose line before that line, the rest at the chunk's
+    // end, so that a reader of both sees them in the order ffmpeg printed
+    // them (an error before the note of a stream's first decoded frame).
+    void feed(const QString& chunk, const std::function<void(const QString& verboseLine)>& onVerbose,
+              const std::function<void(const QString& kept)>& onKept);
     // What is left when the run ends.
     QString finish(const std::function<void(const QString& verboseLine)>& onVerbose);
 
 private:
     QString take(QStringView line, QStringView end, const std::function<void(const QString&)>& onVerbose);
+    QString feedInOrder(const QString& chunk, const std::function<void(const QString&)>& onVerbose,
+                        const std::function<void(const QString&)>& onKept);
     QString rest_;
     bool endedWithReturn_ = false; // the last chunk's last line ended with "\r" (its "\n" may follow)
 };

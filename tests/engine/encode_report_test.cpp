@@ -266,3 +266,85 @@ Output #0, matroska, to '/out/noisy.mkv':
     EXPECT_NEAR(*later.encodedSoundSeconds(0, 0), 20.0, 1e-9);
     EXPECT_FALSE(later.encodedSoundSeconds(0, 1));
 }
+
+// A seek into a program stream lands inside a sound frame split over two
+// packets: the sound's decoder finds no header until its first frame.
+// Those errors are counted apart; the ones after the stream's first frame
+// (noise in the middle) are not, and the first of them is placed. The
+// console is read as the engine reads it: the verbose notes of the first
+// frames handed aside, in their place among the errors, however the
+// chunks cut it.
+TEST(EncodeReport, ASeeksLandingIsCountedApartFromDamageAfterIt)
+{
+    const QString transcript = QStringLiteral(
+        R"([info] Input #0, mpeg, from '/in/disc.mpg':
+[info]   Duration: 00:00:06.01, start: 0.529978, bitrate: 558 kb/s
+[info]   Stream #0:0[0x1e0]: Video: mpeg2video (Main), yuv420p(tv, progressive, left), 160x120, 25 fps, 25 tbr, 90k tbn
+[info]   Stream #0:1[0x1c0]: Audio: mp2, 48000 Hz, stereo, s16p, 384 kb/s
+[info] Stream mapping:
+[info]   Stream #0:0 -> #0:0 (mpeg2video (native) -> h264 (libx264))
+[info]   Stream #0:1 -> #0:1 (mp2 (native) -> aac (native))
+[mpeg2video @ 0x562e62f42fc0] [warning] too many threads/slices (9), reducing to 8
+[mp2 @ 0x562e62f19040] [error] Header missing
+[error] Error while decoding stream #0:1: Invalid data found when processing input
+[mp2 @ 0x562e62f19040] [error] Header missing
+[error] Error while decoding stream #0:1: Invalid data found when processing input
+[error] Error while decoding stream #0:1: Invalid data found when processing input
+[graph_1_in_0_1 @ 0x562e62f6ee40] [verbose] tb:1/48000 samplefmt:s16p samplerate:48000 chlayout:stereo
+[graph 0 input from stream 0:0 @ 0x562e62f6dcc0] [verbose] w:160 h:120 pixfmt:yuv420p tb:1/90000 fr:25/1 sar:1/1
+[info] Output #0, mp4, to '/out/disc.mp4':
+[info]   Stream #0:0: Video: h264, yuv420p(tv, progressive, left), 160x120, q=2-31, 25 fps, 12800 tbn
+[info]   Stream #0:1: Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, delay 1024, 128 kb/s
+[info] frame=    1 fps=0.0 q=0.0 size=       0kB time=00:00:00.00 bitrate=N/A speed=   0x    
+[info] frame=   55 fps=0.0 q=19.0 size=       0kB time=00:00:01.96 bitrate=   0.2kbits/s speed=21.2x    )"
+        "\r"
+        R"([info] frame=   60 fps=0.0 q=18.0 size=       0kB time=00:00:02.16 bitrate=   0.2kbits/s speed=  21x    [mp2 @ 0x562e62f19040] [error] Header missing
+[error] Error while decoding stream #0:1: Invalid data found when processing input
+[mp2 @ 0x562e62f19040] [error] Header missing
+[error] Error while decoding stream #0:1: Invalid data found when processing input
+[mpeg2video @ 0x562e62f42fc0] [error] mb incr damaged
+[mpeg2video @ 0x562e62f42fc0] [info] concealing 20 DC, 20 AC, 20 MV errors in P frame
+[warning] /in/disc.mpg: corrupt decoded frame in stream 0
+[info] frame=   69 fps=0.0 q=16.0 size=       0kB time=00:00:02.52 bitrate=   0.2kbits/s dup=4 drop=0 speed=22.3x    
+[info] frame=  100 fps=0.0 q=-1.0 Lsize=     114kB time=00:00:04.00 bitrate= 232.3kbits/s dup=4 drop=0 speed=21.2x    
+[verbose]   Input stream #0:1 (audio): 205 packets read (231828 bytes); 193 frames decoded (222336 samples); 
+)");
+    const auto read = [&](const QStringList& line, qsizetype cut) {
+        EncodeReport report;
+        report.begin(line, QStringLiteral("/in/disc.mpg"));
+        LevelledConsole console;
+        ffmpeg::ConsoleReader lines;
+        const auto verbose = [&](const QString& l) { report.noteVerboseLine(l); };
+        const auto kept = [&](const QString& text) {
+            lines.feed(text, [&](const QString& l, const ffmpeg::ConsoleLine& kind) { report.noteLine(l, kind); });
+        };
+        for (qsizetype at = 0; at < transcript.size(); at += cut)
+            console.feed(transcript.mid(at, cut), verbose, kept);
+        kept(console.finish(verbose));
+        lines.finish([&](const QString& l, const ffmpeg::ConsoleLine& kind) { report.noteLine(l, kind); });
+        return report;
+    };
+    const QStringList seeking{"-v", "level+verbose", "-ss",     "00:00:01.00", "-i",  "/in/disc.mpg", "-t",
+                              "4",  "-c:v",          "libx264", "-c:a",        "aac", "/out/disc.mp4"};
+    for (const qsizetype cut : {qsizetype(5), qsizetype(333), transcript.size()}) {
+        SCOPED_TRACE(cut);
+        const EncodeReport report = read(seeking, cut);
+        EXPECT_EQ(report.decodeErrors(), 6);
+        EXPECT_EQ(report.seekLandingErrors(), 3);
+        ASSERT_TRUE(report.firstErrorPastSeekSeconds());
+        EXPECT_NEAR(*report.firstErrorPastSeekSeconds(), 2.52, 1e-9);
+        ASSERT_TRUE(report.firstErrorSeconds());
+        EXPECT_EQ(*report.firstErrorSeconds(), 0.0);
+        ASSERT_TRUE(report.readCounts(0, 1));
+        EXPECT_EQ(report.readCounts(0, 1)->samples, 222336);
+    }
+    // Without a seek (or a seek to the start) a decoder's first errors
+    // are the file's own.
+    QStringList fromStart = seeking;
+    fromStart[3] = QStringLiteral("0");
+    for (const QStringList& line : {fromStart, seeking.mid(0, 2) + seeking.mid(4)}) {
+        const EncodeReport report = read(line, transcript.size());
+        EXPECT_EQ(report.decodeErrors(), 6);
+        EXPECT_EQ(report.seekLandingErrors(), 0);
+    }
+}

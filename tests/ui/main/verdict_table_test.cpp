@@ -8,6 +8,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "cmdline/trimming_options.h"
 #include "controls/canvas.h"
 #include "media/chapter_metadata.h"
 #include "media/import_driver.h"
@@ -634,6 +635,126 @@ TEST_F(VerdictTableTest, SoundFilesAreJudgedByWhatTheyDecodeTo)
                          QStringLiteral("15\\.0 s of sound beyond the 5\\.0 s its header gives")});
     }
     expectVerdicts(cases, run(cases));
+}
+
+// The trim of a row at 25 fps from `start` s and `startFrames` frames on,
+// for `length` s and `lengthFrames` frames, as the trim window stores it.
+std::function<void(BatchItem&)> trimmedTo(int start, int startFrames, int length, int lengthFrames)
+{
+    const auto frames = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return [=](BatchItem& item) {
+        item.EncodeTrimming = true;
+        item.EncodeTrimmingStart = SecondsToTimeText(start);
+        item.EncodeTrimmingStartFrame = frames(startFrames);
+        item.EncodeTrimmingLength = SecondsToTimeText(length);
+        item.EncodeTrimmingStop = SecondsToTimeText(start + length);
+        item.EncodeTrimmingStopFrame = frames(lengthFrames);
+    };
+}
+
+// A recording of 6 s in the kind `codecs` write (a key frame every 2 s).
+bool recordedAs(const QString& path, std::initializer_list<const char*> codecs)
+{
+    QStringList extra;
+    for (const char* c : codecs)
+        extra << QLatin1String(c);
+    return makeRecorderClip(path, 6.0, extra);
+}
+
+// What the first sound stream of `path` decodes to, in seconds.
+double decodedSoundSeconds(const QString& path)
+{
+    QString output;
+    runTool(findTool(QStringLiteral("ffmpeg")),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+             QStringLiteral("verbose"), QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"),
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+            &output);
+    static const QRegularExpression rate(QStringLiteral("Stream #0:\\d+.*: Audio: .*, (\\d+) Hz"));
+    static const QRegularExpression samples(QStringLiteral("Input stream #0:\\d+ \\(audio\\):.*\\((\\d+) samples\\)"));
+    const QRegularExpressionMatch r = rate.match(output);
+    const QRegularExpressionMatch n = samples.match(output);
+    return r.hasMatch() && n.hasMatch() ? n.captured(1).toDouble() / r.captured(1).toDouble() : 0;
+}
+
+// A trim seeks into the source: in a program stream the seek lands inside
+// a sound frame split over two packets, whose decoder finds no header in
+// the first packets it is given; the output is whole, and the row is
+// green. Transport streams and AVI files seeked into likewise. Damage
+// past the seek is still red: noise over a program stream in the middle of
+// the trim, and just past its start.
+TEST_F(VerdictTableTest, ASeekIntoAProgramStreamIsWholeAndDamageBeyondItRed)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto disc = [](const QString& p) {
+        return recordedAs(p, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"});
+    };
+    const auto noisyDisc = [disc](const QString& p, double share) {
+        const QString whole = workFile(p, ".whole.mpg");
+        const bool made = disc(whole) && makeNoisyCopyAt(whole, p, share, 6000);
+        QFile::remove(whole);
+        return made;
+    };
+    struct Seek {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* preset;
+        // The trim: from `start` s and `startFrames` frames, for `length` s
+        // and `lengthFrames` frames.
+        int start, startFrames, length, lengthFrames;
+        const char* damage = nullptr; // a red row's reason, as a pattern
+    };
+    const std::vector<Seek> seeks{
+        {"disc.mpg", disc, "MP4 Container [.mp4]", 1, 0, 4, 0},
+        {"disc to vob.mpg", disc, "VOB Container [.vob]", 1, 19, 2, 6},
+        {"disc to mkv.mpg", disc, "MATROSKA Container [.mkv]", 2, 3, 2, 22},
+        {"mpeg-1.mpg",
+         [](const QString& p) {
+             return recordedAs(p, {"-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg"});
+         },
+         "MP4 Container [.mp4]", 1, 0, 4, 0},
+        {"disc with ac-3.mpg",
+         [](const QString& p) {
+             return recordedAs(p, {"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"});
+         },
+         "MP4 Container [.mp4]", 1, 8, 3, 17},
+        {"broadcast.ts",
+         [](const QString& p) {
+             return recordedAs(p, {"-c:v", "mpeg2video", "-c:a", "mp2"});
+         },
+         "MP4 Container [.mp4]", 1, 0, 4, 0},
+        {"broadcast with ac-3.ts",
+         [](const QString& p) {
+             return recordedAs(p, {"-c:a", "ac3"});
+         },
+         "MATROSKA Container [.mkv]", 1, 19, 3, 6},
+        {"old film.avi",
+         [](const QString& p) {
+             return recordedAs(p, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+         },
+         "MP4 Container [.mp4]", 1, 8, 3, 17},
+        {"noise in the middle.mpg", [noisyDisc](const QString& p) { return noisyDisc(p, 0.5); }, "MP4 Container [.mp4]",
+         1, 0, 4, 0, "decode errors? at 00:00:0[1-3]; the source seems damaged"},
+        {"noise just past the start.mpg", [noisyDisc](const QString& p) { return noisyDisc(p, 0.3); },
+         "MP4 Container [.mp4]", 1, 0, 4, 0, "decode errors? at 00:00:0[0-2]; the source seems damaged"},
+    };
+    std::vector<SourceCase> cases;
+    for (const Seek& seek : seeks)
+        cases.push_back({QLatin1String(seek.name), seek.make, seek.preset, !seek.damage,
+                         seek.damage ? QLatin1String(seek.damage) : QString(),
+                         trimmedTo(seek.start, seek.startFrames, seek.length, seek.lengthFrames)});
+    const std::vector<BatchItemPtr> items = run(cases);
+    expectVerdicts(cases, items);
+    ASSERT_EQ(items.size(), cases.size());
+    // A green row's output holds the trim's span of sound.
+    for (size_t i = 0; i < seeks.size(); ++i) {
+        if (!cases[i].whole)
+            continue;
+        SCOPED_TRACE(cases[i].name.toStdString());
+        EXPECT_NEAR(decodedSoundSeconds(items[i]->outputFile->path()), seeks[i].length + seeks[i].lengthFrames / 25.0,
+                    0.1);
+    }
 }
 
 } // namespace
