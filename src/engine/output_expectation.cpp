@@ -203,10 +203,13 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     }
     // What the line leaves of a stream's own length, or of the whole
     // source's; a length ffmpeg only guessed is no measure.
-    const auto expected = [&](std::optional<double> length) -> std::optional<ExpectedLength> {
+    // Each stream through the filters of its own kind: a sound slowed by
+    // its tempo filter beside no picture.
+    const auto expected = [&](std::optional<double> length,
+                              std::optional<StreamKind> kind = std::nullopt) -> std::optional<ExpectedLength> {
         if (!length && read.estimatedLength)
             return std::nullopt;
-        return expectedOutputLength(expectation.arguments, expectation.source, length.value_or(wholeSource));
+        return expectedOutputLength(expectation.arguments, expectation.source, length.value_or(wholeSource), kind);
     };
     const auto wholeOnly = [&]() -> std::vector<JudgedStream> {
         if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
@@ -322,7 +325,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                 got && stream.kind == StreamKind::Video && rate && *rate > 0)
                 decodedLength = double(got->frames.value_or(got->packets)) / *rate;
             if (stream.kind == StreamKind::Audio && from->counted && (heard || outCounted)) {
-                if (const std::optional<ExpectedLength> e = expected(from->counted)) {
+                if (const std::optional<ExpectedLength> e = expected(from->counted, stream.kind)) {
                     judged.push_back({stream.kind, *e, true, heard ? heard : outCounted});
                     losses.push_back(heard ? 0.0 : loss);
                     decodedLengths.push_back(decodedLength);
@@ -334,7 +337,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                 return !s ? std::nullopt : s->seconds ? s->seconds : s->counted;
             };
             const std::optional<double> own = length(from);
-            if (const std::optional<ExpectedLength> e = expected(own)) {
+            if (const std::optional<ExpectedLength> e = expected(own, stream.kind)) {
                 judged.push_back({stream.kind, *e, own.has_value(), length(out)});
                 losses.push_back(loss);
                 decodedLengths.push_back(decodedLength);
@@ -349,11 +352,14 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         if (streams.empty())
             judged = wholeOnly();
         // Each stream is measured by its own length, or else by what it
-        // decoded to.
+        // decoded to: a sound by its samples; a picture by its frames at
+        // the output's rate, or the output's own length (its frames are
+        // spaced apart where it is slowed).
         lengthsMeasured = lengthsMeasured && !judged.empty() && decodedLengths.size() == judged.size();
         for (size_t j = 0; lengthsMeasured && j < judged.size(); ++j) {
-            if (!judged[j].produced)
-                lengthsMeasured = decodedLengths[j] && !fallsShort(*decodedLengths[j], judged[j].expected.seconds);
+            if (judged[j].produced || (judged[j].kind == StreamKind::Video && whole))
+                continue;
+            lengthsMeasured = decodedLengths[j] && !fallsShort(*decodedLengths[j], judged[j].expected.seconds);
         }
         const QStringList shortFacts = shortStreamFacts(judged, whole);
         lengthFacts << shortFacts;
