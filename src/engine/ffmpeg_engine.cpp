@@ -1355,23 +1355,39 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     // The picture is decoded where the source then goes: elsewhere its
     // packets are counted.
     const QString file = read.outputs[next].file;
-    const QStringList arguments = outputDecodeArguments(file, prefs().PrefSendtoTrash);
+    decodeOutput(file, prefs().PrefSendtoTrash,
+                 [this, read = std::move(read), next](DecodeEnd end, std::optional<DecodedFile> decoded) mutable {
+                     if (end == DecodeEnd::Stopped) {
+                         decodeOutputs(std::move(read), next);
+                         return;
+                     }
+                     OutputReadings::Output& output = read.outputs[next];
+                     if (end == DecodeEnd::Ran) {
+                         output.decoded = std::move(decoded);
+                         output.undecodable = !output.decoded;
+                     }
+                     decodeOutputs(std::move(read), next + 1);
+                 });
+}
+
+void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler done)
+{
+    const QStringList arguments = outputDecodeArguments(file, picture);
     auto reader = std::make_shared<OutputDecodeReader>();
     reader->begin(arguments, file);
     runFFmpeg(
         arguments, QProcessEnvironment::systemEnvironment(), [reader](const QString& chunk) { reader->feed(chunk); },
-        [this, reader, read = std::move(read), next](const RunOutcome& outcome) mutable {
+        [this, reader, done = std::move(done)](const RunOutcome& outcome) {
             decodeBound_.stop();
             if (outcome.stopped || stopRequested()) {
-                decodeOutputs(std::move(read), next);
+                done(DecodeEnd::Stopped, std::nullopt);
                 return;
             }
-            OutputReadings::Output& output = read.outputs[next];
-            if (!outcome.failedToStart) {
-                output.decoded = reader->finish(outcome.failed() ? std::max(1, outcome.exitCode) : 0);
-                output.undecodable = !output.decoded;
+            if (outcome.failedToStart) {
+                done(DecodeEnd::NotRun, std::nullopt);
+                return;
             }
-            decodeOutputs(std::move(read), next + 1);
+            done(DecodeEnd::Ran, reader->finish(outcome.failed() ? std::max(1, outcome.exitCode) : 0));
         });
     // A decode that does not end is ended: the output is not known to be
     // whole then. It may take as long as the media plays, and as long
@@ -1446,6 +1462,11 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
         return;
     }
     merged.reported = report_.outputStreams(0);
+    for (size_t i = 0; i < merged.reported.size(); ++i) {
+        merged.written.push_back(report_.writtenCounts(0, int(i)));
+        merged.encodedSound.push_back(report_.encodedSoundSeconds(0, int(i)));
+    }
+    merged.videoRate = report_.outputVideoRate(0);
     item_->StatusText = QStringLiteral("Checking the output..");
     afterCheck_ = std::move(then);
     using Readings = std::pair<std::vector<MergePart>, MergedFile>;
@@ -1455,13 +1476,31 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
         guarded([&] {
             if (state_ != State::Running)
                 return;
-            const Readings read = watcher->result();
-            if (const QStringList facts = mergeShortfalls(read.first, read.second); !facts.isEmpty())
-                failJudgedOutput(mergeShortfallReason(facts), {read.second.file});
-            std::function<void()> next = std::move(afterCheck_);
-            afterCheck_ = nullptr;
-            if (next)
-                next();
+            Readings read = watcher->result();
+            if (stopRequested()) {
+                afterCheck();
+                return;
+            }
+            // The merged file's sound is decoded, its picture's packets
+            // counted: a merge sends no source to the trash.
+            const QString file = read.second.file;
+            decodeOutput(file, false,
+                         [this, read = std::move(read)](DecodeEnd end, std::optional<DecodedFile> decoded) mutable {
+                             if (end == DecodeEnd::Stopped) {
+                                 afterCheck();
+                                 return;
+                             }
+                             if (decoded)
+                                 item_->EncodeTerminalOutput += decodedNote(read.second.file, *decoded) + EOL();
+                             else if (end == DecodeEnd::Ran)
+                                 item_->EncodeTerminalOutput +=
+                                     QStringLiteral("The merged file \"%1\" could not be decoded to its end to check "
+                                                    "it; what its file states is checked.")
+                                         .arg(QDir::toNativeSeparators(read.second.file))
+                                     + EOL();
+                             read.second.decoded = std::move(decoded);
+                             judgeMergeOutput(read.first, read.second);
+                         });
         });
     });
     watcher->setFuture(QtConcurrent::run([parts, merged]() mutable {
@@ -1470,6 +1509,23 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
         merged.streams = readStreamsForCheck(merged.file);
         return Readings{std::move(parts), std::move(merged)};
     }));
+}
+
+void FFmpegEngine::judgeMergeOutput(const std::vector<MergePart>& parts, const MergedFile& merged)
+{
+    if (state_ != State::Running)
+        return;
+    if (const QStringList facts = mergeShortfalls(parts, merged); !facts.isEmpty())
+        failJudgedOutput(mergeShortfallReason(facts), {merged.file});
+    afterCheck();
+}
+
+void FFmpegEngine::afterCheck()
+{
+    std::function<void()> then = std::move(afterCheck_);
+    afterCheck_ = nullptr;
+    if (then)
+        then();
 }
 
 void FFmpegEngine::dashStep()

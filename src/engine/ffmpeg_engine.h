@@ -22,6 +22,7 @@
 #include "batch/output_reservations.h"
 #include "engine/encode_report.h"
 #include "engine/job.h"
+#include "engine/merge_check.h"
 #include "engine/output_expectation.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
@@ -271,10 +272,20 @@ private:
     // Decodes each output from `next` on (engine/output_decode.h), one run
     // after the other, then judges them.
     void decodeOutputs(engine::OutputReadings read, size_t next);
+    // One decode of `file` (its picture decoded, or its packets counted),
+    // bounded in time; `done` gets what it decoded to where it ran,
+    // nullopt where it did not decode to its end.
+    enum class DecodeEnd { Ran, NotRun, Stopped };
+    using DecodeHandler = std::function<void(DecodeEnd end, std::optional<engine::DecodedFile> decoded)>;
+    void decodeOutput(const QString& file, bool picture, DecodeHandler done);
     void judgeOutput(const engine::OutputReadings& readings);
     // A merge's check: every stream of every part is in the merged file
-    // (engine/merge_check.h); what it lacks fails the job the same way.
+    // (engine/merge_check.h), which is decoded; what it lacks fails the
+    // job the same way.
     void checkMergeOutput(std::function<void()> then);
+    void judgeMergeOutput(const std::vector<engine::MergePart>& parts, const engine::MergedFile& merged);
+    // Goes on with what the check was to be followed by.
+    void afterCheck();
     // Fails the job on `reason` once its output has been judged, the
     // output kept for the user.
     void failJudgedOutput(const QString& reason, const QStringList& outputs);

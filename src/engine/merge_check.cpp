@@ -8,9 +8,11 @@ namespace kestrova::engine {
 
 namespace {
 
-// The shortest stream of `kind` the file states a length for: the least
-// the merge may take of it, whichever of its streams the merge takes.
-std::optional<double> shortestOfKind(const std::optional<std::vector<ContainerStream>>& streams, StreamKind kind)
+// The shortest stream of `kind` the file states a length for (or counts
+// the samples of): the least the merge may take of it, whichever of its
+// streams the merge takes.
+std::optional<double> shortestOfKind(const std::optional<std::vector<ContainerStream>>& streams, StreamKind kind,
+                                     bool counted = false)
 {
     if (!streams)
         return std::nullopt;
@@ -18,32 +20,60 @@ std::optional<double> shortestOfKind(const std::optional<std::vector<ContainerSt
     for (const ContainerStream& s : *streams) {
         if (s.kind != kind)
             continue;
-        if (!s.seconds)
+        const std::optional<double> length = counted ? s.counted : s.seconds;
+        if (!length)
             return std::nullopt;
-        shortest = shortest ? std::min(*shortest, *s.seconds) : *s.seconds;
+        shortest = shortest ? std::min(*shortest, *length) : *length;
     }
     return shortest;
 }
 
 struct MergedStreams {
     bool present = false;
-    std::optional<double> longest; // the longest of the kind, when every one's length is stated
+    // The longest of the kind, when every one's length is stated (less
+    // what its decode lost of what the merge wrote).
+    std::optional<double> longest;
+    // The longest sound by the samples it decoded to, when every one of
+    // the kind was decoded.
+    std::optional<double> longestDecoded;
 };
 
 MergedStreams mergedOfKind(const MergedFile& merged, StreamKind kind)
 {
     MergedStreams found;
     std::vector<std::optional<double>> lengths;
+    std::vector<std::optional<double>> decodedLengths;
     if (!merged.reported.empty()) {
         const std::vector<std::optional<double>> stated = reportedStreamLengths(merged.reported, merged.streams);
+        const std::vector<std::optional<DecodedStream>> decoded =
+            reportedDecodedStreams(merged.reported, merged.decoded);
         for (size_t i = 0; i < merged.reported.size(); ++i) {
             if (merged.reported[i].kind != kind)
                 continue;
             // A cover picture copied from parts whose picture is one is
             // their picture; it has no length of its own.
             found.present = true;
-            if (!merged.reported[i].attached)
-                lengths.push_back(stated[i]);
+            if (merged.reported[i].attached)
+                continue;
+            const std::optional<DecodedStream>& got = decoded[i];
+            const EncodeReport::ClosingCounts* wrote =
+                i < merged.written.size() && merged.written[i] ? &*merged.written[i] : nullptr;
+            const double* encoded =
+                i < merged.encodedSound.size() && merged.encodedSound[i] ? &*merged.encodedSound[i] : nullptr;
+            // What the decode found missing of what the merge wrote.
+            double loss = 0;
+            if (got && kind == StreamKind::Audio && got->soundSeconds() && encoded
+                && fallsShort(*got->soundSeconds(), *encoded))
+                loss = *encoded - *got->soundSeconds();
+            if (got && kind == StreamKind::Video && wrote && merged.videoRate && *merged.videoRate > 0) {
+                const bool byFrames = wrote->frames && got->frames;
+                const double wroteSeconds = double(byFrames ? *wrote->frames : wrote->packets) / *merged.videoRate;
+                const double gotSeconds = double(byFrames ? *got->frames : got->packets) / *merged.videoRate;
+                if (fallsShort(gotSeconds, wroteSeconds))
+                    loss = wroteSeconds - gotSeconds;
+            }
+            lengths.push_back(stated[i] ? std::optional<double>(std::max(0.0, *stated[i] - loss)) : std::nullopt);
+            decodedLengths.push_back(got ? got->soundSeconds() : std::nullopt);
         }
     } else if (merged.streams) {
         for (const ContainerStream& s : *merged.streams) {
@@ -52,8 +82,13 @@ MergedStreams mergedOfKind(const MergedFile& merged, StreamKind kind)
         }
     }
     found.present = found.present || !lengths.empty();
-    if (!lengths.empty() && std::all_of(lengths.begin(), lengths.end(), [](const auto& l) { return l.has_value(); }))
-        found.longest = std::max_element(lengths.begin(), lengths.end())->value_or(0);
+    const auto longest = [](const std::vector<std::optional<double>>& of) -> std::optional<double> {
+        if (of.empty() || !std::all_of(of.begin(), of.end(), [](const auto& l) { return l.has_value(); }))
+            return std::nullopt;
+        return std::max_element(of.begin(), of.end())->value_or(0);
+    };
+    found.longest = longest(lengths);
+    found.longestDecoded = longest(decodedLengths);
     return found;
 }
 
@@ -81,6 +116,9 @@ QStringList mergeShortfalls(const std::vector<MergePart>& parts, const MergedFil
         std::vector<int> having;
         double together = 0;
         bool lengthsKnown = true;
+        // The parts' sound by its samples, where every part counts them.
+        double countedTogether = 0;
+        bool countsKnown = !video;
         for (size_t i = 0; i < parts.size(); ++i) {
             if (!(video ? parts[i].video : parts[i].audio))
                 continue;
@@ -88,6 +126,9 @@ QStringList mergeShortfalls(const std::vector<MergePart>& parts, const MergedFil
             const std::optional<double> seconds = shortestOfKind(parts[i].streams, kind);
             lengthsKnown = lengthsKnown && seconds.has_value();
             together += seconds.value_or(0);
+            const std::optional<double> counted = shortestOfKind(parts[i].streams, kind, true);
+            countsKnown = countsKnown && counted.has_value();
+            countedTogether += counted.value_or(0);
         }
         if (having.empty())
             continue;
@@ -99,13 +140,18 @@ QStringList mergeShortfalls(const std::vector<MergePart>& parts, const MergedFil
                          .arg(partList(having), has);
             continue;
         }
-        if (!lengthsKnown || !out.longest)
-            continue;
         JudgedStream judged;
         judged.kind = kind;
-        judged.expected.seconds = together;
         judged.ownLength = true;
-        judged.produced = out.longest;
+        if (countsKnown && out.longestDecoded) {
+            judged.expected.seconds = countedTogether;
+            judged.produced = out.longestDecoded;
+        } else if (lengthsKnown && out.longest) {
+            judged.expected.seconds = together;
+            judged.produced = out.longest;
+        } else {
+            continue;
+        }
         facts << shortStreamFacts({judged}, std::nullopt);
     }
     return facts;

@@ -5,12 +5,18 @@
 // Every kind of stream (picture, sound) that a part has must be in the
 // merged file, and last at least as long as the parts' streams of that
 // kind together, where every one of those lengths and the merged file's
-// are stated by the files (engine/stream_lengths.h). A stream copy
+// are stated by the files (engine/stream_lengths.h), and as the merged
+// file decodes (engine/output_decode.h): where every part counts its
+// sound by its samples, the merged sound is measured by the samples it
+// decodes to (a time line may run over time no sample fills); a stream
+// that decodes to less than the merge wrote of it lasts that much less
+// than the file states. A stream copy
 // through the concat list takes its streams from the first part alone, so
 // a silent first part drops the sound of every part after it; this check
 // is what turns that into a failure instead of "merged".
 
 #include "engine/encode_report.h"
+#include "engine/output_decode.h"
 #include "engine/stream_lengths.h"
 
 #include <QString>
@@ -36,6 +42,13 @@ struct MergedFile {
     // (empty when it printed none) and as the file states them.
     std::vector<EncodeReport::Stream> reported;
     std::optional<std::vector<ContainerStream>> streams;
+    // What the merge wrote of each reported stream (the close of its run),
+    // the picture's rate its report gives, and what the file decoded to;
+    // nullopt where not known.
+    std::vector<std::optional<EncodeReport::ClosingCounts>> written;
+    std::vector<std::optional<double>> encodedSound; // the seconds of sound the merge encoded into each
+    std::optional<double> videoRate;
+    std::optional<DecodedFile> decoded;
 };
 
 // What the merged file lacks: "no audio, where part 2 has sound", "audio

@@ -107,4 +107,64 @@ TEST(MergeCheck, EachStreamOfEachPartIsCounted)
               QStringLiteral("No audio, where part 2 has sound; the merged file lacks what its parts hold"));
 }
 
+// The merged file as it decodes: where every part counts its sound's
+// samples, the merged sound is measured by the samples it decodes to; a
+// stream that decodes to less than the merge wrote lasts that much less
+// than its file states.
+TEST(MergeCheck, TheMergedFileIsMeasuredByWhatItDecodesTo)
+{
+    const auto counting = [](double video, double audio, std::optional<double> samples) {
+        MergePart part = pictureAndSound(video, audio);
+        (*part.streams)[1].counted = samples;
+        return part;
+    };
+    // The merge wrote 9 s of sound and 225 frames at 25 fps; the file
+    // states 9 s of each.
+    const auto decodedAs = [](std::optional<double> sound, qint64 packets, qint64 soundWritten = 9 * 48000) {
+        MergedFile file = merged({stream(V, 9), stream(A, 9)});
+        file.reported[1].sampleRate = 48000;
+        file.videoRate = 25.0;
+        file.written = {EncodeReport::ClosingCounts{225, std::nullopt, std::nullopt},
+                        EncodeReport::ClosingCounts{422, 422, soundWritten}};
+        file.encodedSound = {std::nullopt, double(soundWritten) / 48000.0};
+        DecodedFile decoded;
+        DecodedStream picture;
+        picture.kind = V;
+        picture.packets = packets;
+        DecodedStream heard;
+        heard.kind = A;
+        heard.sampleRate = 48000;
+        if (sound)
+            heard.samples = qint64(*sound * 48000);
+        decoded.streams = {picture, heard};
+        file.decoded = decoded;
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::vector<MergePart> parts;
+        MergedFile out;
+        QStringList facts;
+    } cases[] = {
+        {"whole", {counting(5, 5, 5), counting(4, 4, 4)}, decodedAs(9.0, 225), {}},
+        // Its time line runs over a gap no sample fills.
+        {"a gap in the sound",
+         {counting(5, 5, 5), counting(4, 4, 4)},
+         decodedAs(2.0, 225, 2 * 48000),
+         {"audio 2.0 s of 9.0 s"}},
+        {"sound lost after it was written",
+         {pictureAndSound(5, 5), pictureAndSound(4, 4)},
+         decodedAs(3.0, 225),
+         {"audio 3.0 s of 9.0 s"}},
+        {"picture lost after it was written",
+         {pictureAndSound(5, 5), pictureAndSound(4, 4)},
+         decodedAs(9.0, 100),
+         {"video 4.0 s of 9.0 s"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mergeShortfalls(c.parts, c.out), c.facts);
+    }
+}
+
 } // namespace

@@ -493,7 +493,9 @@ TEST_F(MergeJobTest, ASilentClipFirstProposesTheMergeThatKeepsTheSound)
 
 // A merged file that lacks a part's stream, or the length of the parts'
 // streams together (lines edited before the start), is a failure with
-// what came out, the file kept, the sources in place.
+// what came out, the file kept, the sources in place. The merged file is
+// decoded: a Matroska file whose sound has a gap states the sound's full
+// length in its header, and decodes to a fifth of it.
 TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
 {
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
@@ -504,21 +506,32 @@ TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
         const char* name;
         const char* copy;
         const char* reason;
+        const char* extension = nullptr; // the merged file's, where the edit changes it
     } cases[] = {{"no sound", " -c copy -an", "No audio, where parts 1 and 2 have sound"},
-                 {"one second", " -c copy -t 1", "Video 1.0 s of 2.0 s, audio 1.0 s of 2.0 s"}};
+                 {"one second", " -c copy -t 1", "Video 1.0 s of 2.0 s, audio 1.0 s of 2.0 s"},
+                 {"a gap in the sound", " -c:v copy -c:a aac -af aselect=lt(t\\,0.2)+gt(t\\,1.8)",
+                  "Audio 0.\\d s of 2.0 s", ".mkv"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.messages.clear();
+        const QString output = dir.filePath(QLatin1String(c.name));
+        const QString extension = c.extension ? QLatin1String(c.extension) : QString();
         starts.editor = [&](const BatchItemPtr& item) {
             item->plan.encodeLine.replace(QStringLiteral(" -c copy"), QLatin1String(c.copy));
+            if (!extension.isEmpty())
+                item->plan.encodeLine.replace(output + mergeExtension, output + extension);
         };
-        const QString output = dir.filePath(QLatin1String(c.name));
         ASSERT_TRUE(mergeTo(output, false));
+        if (!extension.isEmpty())
+            mergeExtension = extension;
         const BatchItem& first = *BatchItems.at(0);
         EXPECT_TRUE(first.plan.encodeLine.contains(QLatin1String(c.copy))) << first.plan.encodeLine.toStdString();
         EXPECT_FALSE(first.IsConverted);
         ASSERT_TRUE(first.failure.isSet());
-        EXPECT_TRUE(first.failure.reason().startsWith(QLatin1String(c.reason))) << first.failure.reason().toStdString();
+        EXPECT_TRUE(
+            QRegularExpression(QLatin1Char('^') + QLatin1String(c.reason)).match(first.failure.reason()).hasMatch())
+            << first.failure.reason().toStdString() << "\n"
+            << first.EncodeTerminalOutput.right(1500).toStdString();
         EXPECT_TRUE(first.failure.reason().endsWith(QLatin1String("; the merged file lacks what its parts hold")))
             << first.failure.reason().toStdString();
         EXPECT_TRUE(QFileInfo::exists(output + mergeExtension)) << "the merged file is kept";
