@@ -19,6 +19,7 @@
 #include "support/phone_clips.h"
 #include "support/recorded_media.h"
 #include "support/sound_file_faults.h"
+#include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
 
 #include <QFileInfo>
@@ -754,6 +755,42 @@ TEST_F(VerdictTableTest, ASeekIntoAProgramStreamIsWholeAndDamageBeyondItRed)
         SCOPED_TRACE(cases[i].name.toStdString());
         EXPECT_NEAR(decodedSoundSeconds(items[i]->outputFile->path()), seeks[i].length + seeks[i].lengthFrames / 25.0,
                     0.1);
+    }
+}
+
+// A sound file slowed to half speed by Audio Tempo, to a sound-only
+// preset: its output is measured at the new speed, so that an Ogg file
+// with pages lost in its middle, which decodes to 17 of its 20 s, is red
+// at 34 s of the 40 s asked, and a whole one green at 40 s.
+TEST_F(VerdictTableTest, ASlowedSoundIsMeasuredAtItsNewSpeed)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto halfSpeed = [](BatchItem& item) {
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Audio Tempo")));
+        item.EncodeFilterObjects.back()->Atempo = 50;
+    };
+    std::vector<SourceCase> cases;
+    for (const char* preset : {"MP3 [.mp3]", "FLAC [.flac]"}) {
+        const QString tag = QString::fromLatin1(preset).section(QLatin1Char(' '), 0, 0);
+        cases.push_back({QStringLiteral("pages missing slowed %1.ogg").arg(tag),
+                         [](const QString& p) { return soundFileMadeAs(p, "pages"); }, preset, false,
+                         QStringLiteral("^Audio 3[2-6]\\.\\d s of 40\\.0 s; the source seems damaged or cut$"),
+                         halfSpeed});
+        cases.push_back({QStringLiteral("whole slowed %1.ogg").arg(tag),
+                         [](const QString& p) { return soundFileMadeAs(p, "whole"); },
+                         preset,
+                         true,
+                         {},
+                         halfSpeed});
+    }
+    const std::vector<BatchItemPtr> items = run(cases);
+    expectVerdicts(cases, items);
+    ASSERT_EQ(items.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name.toStdString());
+        const QString output = cases[i].whole ? items[i]->outputFile->path() : items[i]->failure.keptOutput();
+        EXPECT_NEAR(decodedSoundSeconds(output), cases[i].whole ? 40.0 : 34.0, 1.0);
     }
 }
 
