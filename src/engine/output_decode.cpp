@@ -6,17 +6,15 @@ namespace kestrova::engine {
 
 QStringList outputDecodeArguments(const QString& file, bool picture)
 {
-    QStringList args{QStringLiteral("-nostdin"),
-                     QStringLiteral("-hide_banner"),
-                     QStringLiteral("-nostats"),
-                     QStringLiteral("-v"),
-                     QStringLiteral("verbose"),
-                     QStringLiteral("-i"),
-                     file,
-                     QStringLiteral("-map"),
-                     QStringLiteral("0:v?"),
-                     QStringLiteral("-map"),
-                     QStringLiteral("0:a?")};
+    QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
+                     QStringLiteral("-v"), QStringLiteral("verbose")};
+    // The decode runs beside the next encodes: two threads of its own, and
+    // the picture's deblocking left out, which changes how its frames look,
+    // not which frames it decodes.
+    args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-skip_loop_filter")
+         << QStringLiteral("all");
+    args << QStringLiteral("-i") << file << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-map")
+         << QStringLiteral("0:a?");
     if (!picture)
         args << QStringLiteral("-c:v") << QStringLiteral("copy");
     args << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
