@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -189,6 +190,27 @@ const Exclusion* exclusionFor(const SourceKind& source, const PresetKind& preset
         if ((!e.source || QLatin1String(e.source) == QLatin1String(source.name))
             && QLatin1String(e.preset) == QLatin1String(preset.entry))
             return &e;
+    }
+    return nullptr;
+}
+
+// What a container adds to every output that no row can take away.
+struct ContainerTrait {
+    const char* preset;
+    double extraSoundSeconds;
+};
+
+const ContainerTrait kTraits[] = {
+    // GXF carries sound in packets of 32768 samples, the last one filled
+    // out with silence.
+    {"GXF Container [.gxf]", 32768.0 / 48000},
+};
+
+const ContainerTrait* traitOf(const PresetKind& preset)
+{
+    for (const ContainerTrait& t : kTraits) {
+        if (QLatin1String(t.preset) == QLatin1String(preset.entry))
+            return &t;
     }
     return nullptr;
 }
@@ -355,6 +377,7 @@ struct Expected {
     int channels = 0; // 0: not judged
     int minFrames = 0;
     int maxFrames = 0;
+    double extraSoundSeconds = 0; // sound a container adds past the end
 };
 
 // Channels a channels row writes: "Original" the source's.
@@ -392,7 +415,8 @@ QStringList shortfalls(const Decoded& d, const Expected& e)
         if (!s)
             wrong << QStringLiteral("no sound");
         else {
-            if (std::abs(s->soundSeconds() - e.seconds) > soundSlack)
+            const double over = s->soundSeconds() - e.seconds;
+            if (over < -soundSlack || over > soundSlack + e.extraSoundSeconds)
                 wrong << QStringLiteral("sound %1 s of %2 s").arg(s->soundSeconds(), 0, 'f', 3).arg(e.seconds);
             if (e.channels > 0 && s->channels != e.channels)
                 wrong << QStringLiteral("%1 channels of %2").arg(s->channels).arg(e.channels);
@@ -534,6 +558,66 @@ protected:
         return all.join(QStringLiteral(" | "));
     }
 
+    // What `item`'s row asks of its output for `span`.
+    static Expected expectedOf(const BatchItem& item, Span span, bool picture, bool sound, int sourceChannels)
+    {
+        Expected e;
+        e.seconds = expectedSeconds(span);
+        e.picture = picture;
+        e.sound = sound;
+        if (!item.EncodeAudioStreamsObjects.empty() && item.EncodeAudioStreamsObjects.front())
+            e.channels = channelsOfRow(item.EncodeAudioStreamsObjects.front()->channels, sourceChannels);
+        const double rate = item.video() ? rateOfRow(item.video()->fps) : double(kUserClipRate);
+        // Every source frame of the span, none dropped; a constant rate
+        // repeats some where the span is slowed.
+        e.minFrames = int(std::lround(sourceSecondsTaken(span) * kUserClipRate)) - 1;
+        e.maxFrames = int(std::ceil(e.seconds * std::max(rate, double(kUserClipRate)))) + 2;
+        return e;
+    }
+
+    // A healthy source's row: green, its output decoded whole, its source
+    // sent to the trash. Where it is not, the failure names which way the
+    // verdict and the decode part: a false pass (green, the output not
+    // whole), a false failure (red, the output whole) or a broken output
+    // (red, rightly, but made of a whole source).
+    void expectWholeAndGreen(int row, const BatchItem& item, const QString& source, const Expected& expected)
+    {
+        const bool green = item.IsConverted && !item.failure.isSet();
+        const QString output = outputOf(item);
+        const Decoded decoded = decodeToEnd(output);
+        const QStringList wrong = shortfalls(decoded, expected);
+        const bool whole = wrong.isEmpty();
+        const char* kind = green == whole ? (whole ? "whole" : "BROKEN OUTPUT")
+            : green                       ? "FALSE PASS"
+                                          : "FALSE FAILURE";
+        const QString said = green ? QStringLiteral("green") : QStringLiteral("red: ") + item.failure.reason();
+        const std::string facts =
+            QStringLiteral("%1: %2 -> %3 (%4)\n  decoded: %5\n  wrong: %6\n  line: %7")
+                .arg(QLatin1String(kind), QFileInfo(source).fileName(), QFileInfo(output).fileName(), said,
+                     decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
+                .toStdString();
+        // KESTROVA_MATRIX_FACTS=1 prints what every row left, whole or not.
+        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
+            std::cout << facts << std::endl;
+        EXPECT_TRUE(green && whole) << facts;
+        if (green) {
+            EXPECT_TRUE(trash.moved.contains(source)) << "a whole output sends its source to the trash";
+        } else {
+            expectKeptAndSaid(row, item, source);
+        }
+    }
+
+    // A red row: its source where it was, not in the trash, the reason on
+    // the row.
+    void expectKeptAndSaid(int row, const BatchItem& item, const QString& source)
+    {
+        EXPECT_FALSE(trash.moved.contains(source)) << "the source of a red row stays";
+        EXPECT_TRUE(QFileInfo::exists(source));
+        const auto texts = rowTexts(row);
+        EXPECT_TRUE(findText(texts, item.failure.reason().left(20)))
+            << "no reason on the row: " << rowText(texts).toStdString();
+    }
+
     platform::FakeFileManager fileManager;
     platform::FakeTrash trash;
     QTemporaryDir sources;
@@ -614,42 +698,143 @@ TEST_P(SourceMatrix, TheVerdictAgreesWithTheDecodedOutput)
                 << fakeDialogs.explanations.join(QLatin1Char('\n')).toStdString();
             continue;
         }
-        const bool green = item.IsConverted && !item.failure.isSet();
-        const bool red = !item.IsConverted && item.failure.isSet();
-        ASSERT_TRUE(green || red) << "neither green nor red; Start said: "
-                                  << fakeDialogs.explanations.join(QLatin1Char('\n')).toStdString();
-
-        Expected expected;
-        expected.seconds = expectedSeconds(span);
-        expected.picture = picture;
-        expected.sound = preset.sound;
-        if (!item.EncodeAudioStreamsObjects.empty() && item.EncodeAudioStreamsObjects.front())
-            expected.channels = channelsOfRow(item.EncodeAudioStreamsObjects.front()->channels, source.channels);
-        const double rate = item.video() ? rateOfRow(item.video()->fps) : double(kUserClipRate);
-        expected.minFrames = int(std::lround(sourceSecondsTaken(span) * kUserClipRate)) - 1;
-        expected.maxFrames = int(std::ceil(expected.seconds * std::max(rate, double(kUserClipRate)))) + 2;
-
-        const QString output = outputOf(item);
-        const Decoded decoded = decodeToEnd(output);
-        const QStringList wrong = shortfalls(decoded, expected);
-        const QString said = green ? QStringLiteral("green") : QStringLiteral("red: ") + item.failure.reason();
-        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  decoded: %4\n  wrong: %5\n  line: %6")
-                                      .arg(file, QFileInfo(output).fileName(), said, decoded.facts(),
-                                           wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
-                                      .toStdString();
-        EXPECT_EQ(green, wrong.isEmpty()) << facts;
-        if (green) {
-            EXPECT_TRUE(trash.moved.contains(files[int(row)])) << "a whole output sends its source to the trash";
-        } else {
-            EXPECT_FALSE(trash.moved.contains(files[int(row)])) << "a source of a red row stays";
-            EXPECT_TRUE(QFileInfo::exists(files[int(row)]));
-            EXPECT_TRUE(findText(texts, item.failure.reason().left(20))) << "no reason on the row";
-        }
+        const bool started = item.IsConverted || item.failure.isSet();
+        ASSERT_TRUE(started) << "not started; Start said: "
+                             << fakeDialogs.explanations.join(QLatin1Char('\n')).toStdString();
+        Expected expected = expectedOf(item, span, picture, preset.sound, source.channels);
+        if (const ContainerTrait* trait = traitOf(preset))
+            expected.extraSoundSeconds = trait->extraSoundSeconds;
+        expectWholeAndGreen(int(row), item, files[int(row)], expected);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SourceMatrix, ::testing::ValuesIn(matrixCases()),
                          [](const ::testing::TestParamInfo<MatrixCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- damage
+
+struct DamagedKind {
+    const char* name;
+    const char* file;
+    std::function<bool(const QString& path)> make;
+    std::vector<const char*> presets;
+};
+
+void PrintTo(const DamagedKind& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+constexpr double kDamagedSoundSeconds = 6.0;
+
+// The damage downloads, copies and recorders leave, each through presets
+// that write a picture and presets that write only sound.
+const std::vector<DamagedKind>& damagedKinds()
+{
+    static const std::vector<DamagedKind> kinds{
+        {"OggPagesMissing",
+         "pages missing.ogg",
+         [](const QString& p) { return makeOggWithPagesMissing(p, kDamagedSoundSeconds, 1); },
+         {"MOV Container [.mov]", "MP3 [.mp3]", "FLAC [.flac]", "WAV [.wav]", "OGG [.ogg]", "AAC [.m4a]"}},
+        {"WavCut",
+         "cut recording.wav",
+         [](const QString& p) { return makeCutWav(p, kDamagedSoundSeconds, 0.7); },
+         {"MOV Container [.mov]", "MP3 [.mp3]", "FLAC [.flac]", "WAV [.wav]", "OGG [.ogg]", "AAC [.m4a]"}},
+        {"FlacCutMidFrame",
+         "cut song.flac",
+         [](const QString& p) { return makeFlacCutMidFrame(p, kDamagedSoundSeconds, 0.6); },
+         {"MOV Container [.mov]", "MP3 [.mp3]", "FLAC [.flac]", "WAV [.wav]", "OGG [.ogg]", "AAC [.m4a]"}},
+        {"MatroskaClusterDamaged",
+         "damaged cluster.mkv",
+         [](const QString& p) { return makeMkvWithDamagedCluster(p, kSourceSeconds, 4000); },
+         {"MP4 Container [.mp4]", "MATROSKA Container [.mkv]", "WEBM Container [.webm]", "AVI Container [.avi]",
+          "MP3 [.mp3]", "OGG [.ogg]"}},
+    };
+    return kinds;
+}
+
+class DamagedSources : public SourceMatrixFixture, public ::testing::WithParamInterface<DamagedKind> {};
+
+TEST_P(DamagedSources, AreRedThroughEveryPresetAndStayWhereTheyAre)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const DamagedKind& kind = GetParam();
+    const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(kind.file));
+    ASSERT_TRUE(kind.make(original)) << "could not make " << kind.file;
+    const QString file = QLatin1String(kind.file);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    QStringList files;
+    for (size_t i = 0; i < kind.presets.size(); ++i) {
+        files << copyOf(original, file.left(dot) + QStringLiteral(" %1").arg(i) + file.mid(dot));
+        ASSERT_FALSE(files.back().isEmpty());
+    }
+    const std::vector<BatchItemPtr> items = run(files, kind.presets, {});
+    ASSERT_EQ(items.size(), files.size());
+    for (size_t row = 0; row < items.size(); ++row) {
+        const BatchItem& item = *items[row];
+        const QString output = outputOf(item);
+        SCOPED_TRACE(std::string(kind.presets[row]) + ": " + (item.IsConverted ? "green" : "red: ")
+                     + item.failure.reason().toStdString() + "\n  decoded: " + decodeToEnd(output).facts().toStdString()
+                     + "\n  line: " + item.plan.encodeLine.toStdString());
+        EXPECT_TRUE(!item.IsConverted && item.failure.isSet()) << "a damaged source is red";
+        EXPECT_FALSE(trash.moved.contains(files[int(row)])) << "a damaged source never goes to the trash";
+        EXPECT_TRUE(QFileInfo::exists(files[int(row)]));
+        if (item.failure.isSet()) {
+            const auto texts = rowTexts(int(row));
+            EXPECT_TRUE(findText(texts, item.failure.reason().left(20)))
+                << "no reason on the row: " << rowText(texts).toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSources, ::testing::ValuesIn(damagedKinds()),
+                         [](const ::testing::TestParamInfo<DamagedKind>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- speed-up
+
+// A trim sped up twice (Set PTS 0.5*PTS, typed into its list, beside
+// Audio Tempo 2.0): the output is the trim's span at the new speed, half a
+// second, not the source from the trim's start to its end.
+TEST_F(SourceMatrixFixture, ATrimSpedUpIsItsSpanAtTheNewSpeed)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const SourceKind* kinds[] = {&sourceKinds()[0], &sourceKinds()[2]};
+    const std::vector<const char*> presets{"MP4 Container [.mp4]", "MATROSKA Container [.mkv]"};
+    QStringList files;
+    std::vector<const char*> rowPresets;
+    for (const SourceKind* kind : kinds) {
+        const QString original = sourceOf(*kind);
+        ASSERT_FALSE(original.isEmpty());
+        const QString file = QLatin1String(kind->file);
+        const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+        for (const char* preset : presets) {
+            files << copyOf(original, file.left(dot) + QStringLiteral(" fast %1").arg(files.size()) + file.mid(dot));
+            rowPresets.push_back(preset);
+        }
+    }
+    const std::vector<BatchItemPtr> items = run(files, rowPresets, [&](int row, BatchItem& item) {
+        trimSecondSecond(item);
+        selectRow(row);
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Set PTS")));
+        item.EncodeFilterObjects.back()->SetPTSValue = QStringLiteral("0.5*PTS");
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Audio Tempo")));
+        item.EncodeFilterObjects.back()->Atempo = 200;
+    });
+    ASSERT_EQ(items.size(), files.size());
+    for (size_t row = 0; row < items.size(); ++row) {
+        SCOPED_TRACE(rowPresets[row]);
+        Expected expected = expectedOf(*items[row], Span::Trimmed, true, true, 2);
+        expected.seconds = 0.5;
+        // Half the span's frames at least, where a constant rate drops the
+        // rest.
+        expected.minFrames = 12;
+        expectWholeAndGreen(int(row), *items[row], files[int(row)], expected);
+    }
+}
 
 } // namespace
 } // namespace kestrova::test
