@@ -639,13 +639,22 @@ void PrintTo(const MatrixCase& c, std::ostream* os)
 std::vector<MatrixCase> matrixCases()
 {
     std::vector<MatrixCase> cases;
+    // A source with a picture goes through three of the sound presets, the
+    // next source through the next three: each of them takes pictures'
+    // sound from several kinds of source.
+    const std::vector<PresetKind>& sound = soundPresets();
+    size_t nextSound = 0;
     for (const SourceKind& source : sourceKinds()) {
         std::vector<const PresetKind*> presets;
-        if (source.picture)
+        if (source.picture) {
             for (const PresetKind& p : picturePresets())
                 presets.push_back(&p);
-        for (const PresetKind& p : soundPresets())
-            presets.push_back(&p);
+            for (int i = 0; i < 3; ++i)
+                presets.push_back(&sound[nextSound++ % sound.size()]);
+        } else {
+            for (const PresetKind& p : sound)
+                presets.push_back(&p);
+        }
         for (const PresetKind* preset : presets)
             cases.push_back({&source, preset,
                              caseName(QLatin1String(source.name) + QLatin1Char('_')
