@@ -602,6 +602,7 @@ protected:
         EXPECT_TRUE(green && whole) << facts;
         if (green) {
             EXPECT_TRUE(trash.moved.contains(source)) << "a whole output sends its source to the trash";
+            EXPECT_FALSE(findExact(rowTexts(row), QStringLiteral("Retry"))) << "a green row offers no retry";
         } else {
             expectKeptAndSaid(row, item, source);
         }
@@ -616,6 +617,7 @@ protected:
         const auto texts = rowTexts(row);
         EXPECT_TRUE(findText(texts, item.failure.reason().left(20)))
             << "no reason on the row: " << rowText(texts).toStdString();
+        EXPECT_TRUE(findExact(texts, QStringLiteral("Retry"))) << "a red row offers a retry";
     }
 
     platform::FakeFileManager fileManager;
@@ -787,12 +789,10 @@ TEST_P(DamagedSources, AreRedThroughEveryPresetAndStayWhereTheyAre)
                      + item.failure.reason().toStdString() + "\n  decoded: " + decodeToEnd(output).facts().toStdString()
                      + "\n  line: " + item.plan.encodeLine.toStdString());
         EXPECT_TRUE(!item.IsConverted && item.failure.isSet()) << "a damaged source is red";
-        EXPECT_FALSE(trash.moved.contains(files[int(row)])) << "a damaged source never goes to the trash";
-        EXPECT_TRUE(QFileInfo::exists(files[int(row)]));
         if (item.failure.isSet()) {
-            const auto texts = rowTexts(int(row));
-            EXPECT_TRUE(findText(texts, item.failure.reason().left(20)))
-                << "no reason on the row: " << rowText(texts).toStdString();
+            expectKeptAndSaid(int(row), item, files[int(row)]);
+        } else {
+            EXPECT_FALSE(trash.moved.contains(files[int(row)])) << "a damaged source never goes to the trash";
         }
     }
 }
