@@ -176,19 +176,31 @@ const std::vector<PresetKind>& soundPresets()
 struct Exclusion {
     const char* source; // a source kind's name; nullptr: every source
     const char* preset;
-    const char* reason; // a pattern of the explanation Start shows
+    const char* reason;        // a pattern of the explanation Start shows
+    const char* lackedEncoder; // where it holds: the ffmpeg in use lacks this encoder
 };
 
 const Exclusion kExclusions[] = {
-    // Debian's ffmpeg is built without the AVS encoder.
-    {nullptr, "AVS Container [.cavs]", "which the ffmpeg in use does not have"},
+    {nullptr, "AVS Container [.cavs]", "which the ffmpeg in use does not have", "libxavs"},
 };
+
+// Whether the ffmpeg on the path has the encoder `name`.
+bool ffmpegHasEncoderNamed(const char* name)
+{
+    static const QString encoders = [] {
+        QString text;
+        runTool(findTool(QStringLiteral("ffmpeg")), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")},
+                &text);
+        return text;
+    }();
+    return encoders.contains(QRegularExpression(QStringLiteral("\\s%1\\s").arg(QLatin1String(name))));
+}
 
 const Exclusion* exclusionFor(const SourceKind& source, const PresetKind& preset)
 {
     for (const Exclusion& e : kExclusions) {
         if ((!e.source || QLatin1String(e.source) == QLatin1String(source.name))
-            && QLatin1String(e.preset) == QLatin1String(preset.entry))
+            && QLatin1String(e.preset) == QLatin1String(preset.entry) && !ffmpegHasEncoderNamed(e.lackedEncoder))
             return &e;
     }
     return nullptr;
