@@ -32,7 +32,13 @@
 // the engine's lanes' time with xargs' encodes in it, against xargs' lanes'
 // time, (engine's idle + xargs' encodes) / (xargs' idle + xargs' encodes).
 //
-//   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...]
+// The check of each output decodes it beside the next encode (its sound,
+// and its picture where the source then goes to the trash): the watch
+// tells those runs apart and shows their time on its own. With "--trash",
+// "Send Source File to the Trash" is on (into a fake trash: the sources
+// stay), so that every output's picture is decoded too.
+//
+//   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...] [--trash]
 //
 // Run it from the build's bench folder (the built-in presets lie there).
 
@@ -47,6 +53,7 @@
 #include "engine/fake_scheduler_host.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "platform/desktop_services.h"
 #include "prefs/ffmpeg_capabilities.h"
 
 #include <QDir>
@@ -121,6 +128,15 @@ public:
         return sum;
     }
     size_t count() const { return m_seen.size(); }
+    // The same of the checks' decodes.
+    double decodeSeconds() const
+    {
+        double sum = 0;
+        for (const auto& [pid, seen] : m_decodes)
+            sum += double(seen.second - seen.first) / 1000.0;
+        return sum;
+    }
+    size_t decodeCount() const { return m_decodes.size(); }
 
     // Each encode's own figures, on average over the encodes seen.
     struct PerEncode {
@@ -178,6 +194,15 @@ private:
         return true;
     }
 
+    static bool isDecode(const QString& pid)
+    {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        return args.contains("-nostats") && args.contains("null");
+    }
+
     static int openDescriptors(const QString& pid)
     {
         return int(
@@ -213,6 +238,16 @@ private:
             int nice = 0;
             if (!readStat(name, &cpu, &nice))
                 continue;
+            // A check's decode writes to the null muxer without status
+            // lines.
+            if (const auto decode = m_decodes.find(id); decode != m_decodes.end()) {
+                decode->second.second = now;
+                continue;
+            }
+            if (!m_seen.count(id) && isDecode(name)) {
+                m_decodes.emplace(id, std::pair{now, now});
+                continue;
+            }
             auto found = m_seen.find(id);
             if (found == m_seen.end()) {
                 m_seen.emplace(id, std::pair{now, now});
@@ -228,6 +263,7 @@ private:
     QElapsedTimer m_clock;
     std::map<qint64, std::pair<qint64, qint64>> m_seen;
     std::map<qint64, Facts> m_facts;
+    std::map<qint64, std::pair<qint64, qint64>> m_decodes;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -237,6 +273,8 @@ struct Run {
     double wall = 0;
     double encodes = 0; // the encodes' own time, added up
     size_t seen = 0;    // the encodes the watch saw
+    double decodes = 0; // the checks' decodes' own time, added up
+    size_t decodesSeen = 0;
     ChildWatch::PerEncode each;
     // The lanes' time left idle: four lanes for the wall time, less the
     // encodes' time.
@@ -284,7 +322,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     std::vector<Batch> batches;
+    bool trash = false;
     for (int i = 2; i < argc; ++i) {
+        if (QLatin1String(argv[i]) == QLatin1String("--trash")) {
+            trash = true;
+            continue;
+        }
         const QStringList parts = QString::fromLocal8Bit(argv[i]).split(QLatin1Char('x'));
         if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
             batches.push_back({parts[0].toInt(), parts[1].toInt()});
@@ -304,6 +347,9 @@ int main(int argc, char** argv)
     CmdlineHost starts;
     setCmdlineHost(&starts);
     prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
+    platform::FakeTrash fakeTrash;
+    platform::setTrashServiceForTesting(&fakeTrash);
+    prefs().PrefSendtoTrash = trash;
     QTemporaryDir dir;
 
     // The sources of each batch: one clip per length, linked under a name
@@ -393,6 +439,8 @@ int main(int argc, char** argv)
                 watch.stop();
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
+                run.decodes = watch.decodeSeconds();
+                run.decodesSeen = watch.decodeCount();
                 run.each = watch.perEncode();
                 result.xargsOk &= xargs.exitStatus() == QProcess::NormalExit && xargs.exitCode() == 0;
                 return run;
@@ -448,6 +496,8 @@ int main(int argc, char** argv)
                 run.wall = double(finishedAt) / 1000.0;
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
+                run.decodes = watch.decodeSeconds();
+                run.decodesSeen = watch.decodeCount();
                 run.each = watch.perEncode();
                 return run;
             };
@@ -470,6 +520,8 @@ int main(int argc, char** argv)
                 r + 1, batch.count, batch.seconds, r % 2 == 0 ? "xargs" : "engine", load, direct.wall, engine.wall,
                 engine.wall / direct.wall, direct.encodes, engine.encodes, engine.encodes / direct.encodes,
                 direct.idle(), engine.idle(), direct.seen, engine.seen, sameSpeedRatio(engine, direct));
+            std::printf("  the checks' decodes beside the encodes: %zu, %.2f s of their own time added up\n",
+                        engine.decodesSeen, engine.decodes);
             std::printf("  each encode, xargs / engine: wall %.3f / %.3f s (ratio %.3f), own CPU %.3f / %.3f s "
                         "(ratio %.3f); given at its start: %.1f / %.1f descriptors, nice %.0f / %.0f, %.0f / %.0f "
                         "processors\n",
@@ -489,6 +541,7 @@ int main(int argc, char** argv)
     setSchedulerHost(nullptr);
     setCmdlineHost(nullptr);
     setEngineHost(nullptr);
+    platform::setTrashServiceForTesting(nullptr);
 
     bool ok = true;
     for (size_t b = 0; b < batches.size(); ++b) {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova::engine {
 
@@ -142,17 +143,23 @@ void EncodeReport::noteMessage(const QString& message)
         const int times = m.captured(1).toInt();
         if (m_lastMessage == Counted::Read)
             m_readErrors += times;
+        if (m_lastCorrupt)
+            m_corruptPackets += times;
         else if (m_lastMessage == Counted::Decode)
             m_decodeErrors += times;
         return;
     }
+    m_corruptNoted = false;
     m_lastMessage = classify(message);
+    m_lastCorrupt = m_corruptNoted && m_lastMessage == Counted::Read;
     if (m_lastMessage == Counted::None)
         return;
     if (m_lastMessage == Counted::Read)
         ++m_readErrors;
     else
         ++m_decodeErrors;
+    if (m_lastCorrupt)
+        ++m_corruptPackets;
     if (!m_firstError) {
         m_firstError = true;
         m_errorAtOpening = !m_encoding;
@@ -195,6 +202,7 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
             // ffmpeg's word after its demuxer's note on the same packet.
             const bool noted = m_packetCounted;
             m_packetCounted = false;
+            m_corruptNoted = true;
             return m_encoding && !noted && (copied(text, stream) || !decoderTellsOfPackets()) ? Counted::Read
                                                                                               : Counted::None;
         }
@@ -213,7 +221,17 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
         if (flagsCorruptPacket(text)) {
             static const QRegularExpression stream(QStringLiteral("\\(stream = (\\d+)"));
             m_packetCounted = m_encoding && (copied(text, stream) || !decoderTellsOfPackets());
+            m_corruptNoted = true;
             return m_packetCounted ? Counted::Read : Counted::None;
+        }
+        // A WAV whose header leaves its size open (written to a pipe) is
+        // read to its end.
+        if (text.startsWith(QLatin1String("Ignoring maximum wav data size")))
+            return Counted::None;
+        // MP3 files joined end to end: each part is whole.
+        if (text.startsWith(QLatin1String("invalid concatenated file detected"))) {
+            m_joinedFiles = true;
+            return Counted::None;
         }
         // A trimmed MP4's edit list names the key frame before its start.
         if (text.contains(QLatin1String("Missing key frame while searching for timestamp")))
@@ -269,8 +287,23 @@ void EncodeReport::noteStreamLine(const QString& trimmed)
         s.id = m.captured(4).toInt(nullptr, 16);
     if (s.kind == StreamKind::Audio) {
         static const QRegularExpression rate(QStringLiteral(", (\\d+) Hz\\b"));
-        if (const QRegularExpressionMatch r = rate.match(trimmed); r.hasMatch())
+        if (const QRegularExpressionMatch r = rate.match(trimmed); r.hasMatch()) {
             s.sampleRate = r.captured(1).toInt();
+            // The layout follows the rate: ", 48000 Hz, 5.1(side), fltp".
+            const qsizetype from = r.capturedEnd(0) + 2;
+            const qsizetype to = trimmed.indexOf(QLatin1Char(','), from);
+            if (from < trimmed.size())
+                s.channels = channelsOfLayout(QStringView(trimmed).mid(from, to < 0 ? -1 : to - from).trimmed());
+        }
+    }
+    if (s.kind == StreamKind::Video) {
+        static const QRegularExpression rates(QStringLiteral("\\b(\\d+(?:\\.\\d+)?) fps, (\\d+(?:\\.\\d+)?) tbr\\b"));
+        if (const QRegularExpressionMatch r = rates.match(trimmed); r.hasMatch()) {
+            const double average = r.captured(1).toDouble();
+            const double base = r.captured(2).toDouble();
+            if (average > 0 && std::abs(average - base) <= 0.01 * base)
+                s.frameRate = average;
+        }
     }
     if (!m_reportIsInput && s.kind == StreamKind::Video && !m_outputRates.count(m_reportOf)) {
         static const QRegularExpression rate(QStringLiteral(", (\\d+(?:\\.\\d+)?) fps\\b"));
@@ -333,25 +366,51 @@ std::optional<double> EncodeReport::outputVideoRate(int output) const
 
 void EncodeReport::noteVerboseLine(const QString& line)
 {
-    // ffmpeg 5 prints the line by itself, later ones with the output's
+    // ffmpeg 5 prints the lines by themselves, later ones with the file's
     // context in front ("[out#0/matroska @ 0x...]   Output stream ...").
-    static const QRegularExpression encoded(QStringLiteral(
-        "^(\\[[^\\]]*\\] )?\\s*Output stream #(\\d+):(\\d+) \\(audio\\): \\d+ frames encoded \\((\\d+) samples\\)"));
-    const QRegularExpressionMatch m = encoded.match(withoutLevelTag(line));
-    if (m.hasMatch())
-        m_encodedSamples[{m.captured(2).toInt(), m.captured(3).toInt()}] = m.captured(4).toLongLong();
+    static const QRegularExpression counts(
+        QStringLiteral("^(\\[[^\\]]*\\] )?\\s*(Input|Output) stream #(\\d+):(\\d+) \\((\\w+)\\): (.*)$"));
+    const QRegularExpressionMatch m = counts.match(withoutLevelTag(line));
+    if (!m.hasMatch())
+        return;
+    static const QRegularExpression packets(QStringLiteral("\\b(\\d+) packets (read|muxed)\\b"));
+    static const QRegularExpression frames(
+        QStringLiteral("\\b(\\d+) frames (decoded|encoded)(?: \\((\\d+) samples\\))?"));
+    const QString rest = m.captured(6);
+    ClosingCounts c;
+    if (const QRegularExpressionMatch p = packets.match(rest); p.hasMatch())
+        c.packets = p.captured(1).toLongLong();
+    if (const QRegularExpressionMatch f = frames.match(rest); f.hasMatch()) {
+        c.frames = f.captured(1).toLongLong();
+        if (f.hasCaptured(3))
+            c.samples = f.captured(3).toLongLong();
+    }
+    auto& into = m.captured(2) == QLatin1String("Input") ? m_readCounts : m_writtenCounts;
+    into[{m.captured(3).toInt(), m.captured(4).toInt()}] = c;
+}
+
+std::optional<EncodeReport::ClosingCounts> EncodeReport::readCounts(int input, int stream) const
+{
+    const auto found = m_readCounts.find({input, stream});
+    return found == m_readCounts.end() ? std::nullopt : std::optional<ClosingCounts>(found->second);
+}
+
+std::optional<EncodeReport::ClosingCounts> EncodeReport::writtenCounts(int output, int stream) const
+{
+    const auto found = m_writtenCounts.find({output, stream});
+    return found == m_writtenCounts.end() ? std::nullopt : std::optional<ClosingCounts>(found->second);
 }
 
 std::optional<double> EncodeReport::encodedSoundSeconds(int output, int stream) const
 {
-    const auto found = m_encodedSamples.find({output, stream});
+    const std::optional<ClosingCounts> counts = writtenCounts(output, stream);
     const std::vector<Stream> streams = outputStreams(output);
-    if (found == m_encodedSamples.end() || stream < 0 || size_t(stream) >= streams.size())
+    if (!counts || !counts->samples || stream < 0 || size_t(stream) >= streams.size())
         return std::nullopt;
     const Stream& s = streams[size_t(stream)];
     if (s.kind != StreamKind::Audio || s.sampleRate <= 0)
         return std::nullopt;
-    return double(found->second) / double(s.sampleRate);
+    return double(*counts->samples) / double(s.sampleRate);
 }
 
 std::vector<EncodeReport::Stream> EncodeReport::outputStreams(int output) const
@@ -384,6 +443,25 @@ std::optional<double> EncodeReport::firstErrorSeconds() const
     // The status time is what the outputs hold, a little behind what is
     // decoded: the first status after the error is the nearer.
     return *m_afterError;
+}
+
+int channelsOfLayout(QStringView layout)
+{
+    static const QRegularExpression counted(QStringLiteral("^(\\d+) channels\\b"));
+    if (const QRegularExpressionMatch m = counted.match(layout.toString()); m.hasMatch())
+        return m.captured(1).toInt();
+    const QStringView name = layout.left(layout.indexOf(u'('));
+    static const std::pair<const char*, int> names[] = {
+        {"mono", 1},      {"stereo", 2}, {"2.1", 3},       {"3.0", 3},    {"3.0(back)", 3}, {"4.0", 4},
+        {"quad", 4},      {"3.1", 4},    {"5.0", 5},       {"4.1", 5},    {"5.1", 6},       {"6.0", 6},
+        {"hexagonal", 6}, {"3.1.2", 6},  {"6.1", 7},       {"7.0", 7},    {"7.1", 8},       {"octagonal", 8},
+        {"cube", 8},      {"5.1.2", 8},  {"5.1.4", 10},    {"7.1.2", 10}, {"7.1.4", 12},    {"hexadecagonal", 16},
+        {"downmix", 2},   {"22.2", 24},  {"2 channels", 2}};
+    for (const auto& [word, channels] : names) {
+        if (name == QLatin1String(word))
+            return channels;
+    }
+    return 0;
 }
 
 // The tag is the first or the second bracketed part of the line.

@@ -60,6 +60,20 @@ public:
         // The stream's id in the container ("[0x100]"), -1 when none is shown.
         int id = -1;
         int sampleRate = 0; // a sound stream's ("48000 Hz"), 0 when none is shown
+        int channels = 0;   // a sound stream's ("stereo", "5.1(side)", "3 channels"), 0 when not known
+        // A picture's one frame rate, where its average and its base rate
+        // agree ("25 fps, 25 tbr"); nullopt for a rate that varies.
+        std::optional<double> frameRate = std::nullopt;
+    };
+    // What ffmpeg's verbose close says of a stream it read ("Input stream
+    // #0:1 (audio): 88 packets read (17620 bytes); 87 frames decoded (89088
+    // samples);") or wrote ("Output stream #0:0 (video): 50 frames encoded;
+    // 50 packets muxed (23600 bytes);"): its packets, and the frames (and
+    // samples) it decoded or encoded, nullopt for a copied stream.
+    struct ClosingCounts {
+        qint64 packets = 0;
+        std::optional<qint64> frames;
+        std::optional<qint64> samples;
     };
     // Where an output stream comes from.
     struct Origin {
@@ -83,6 +97,19 @@ public:
     // line runs over them (Matroska, Ogg); nullopt for a copied stream, a
     // run without the verbose close, or a rate the report does not give.
     std::optional<double> encodedSoundSeconds(int output, int stream) const;
+
+    // What the close counts of stream `stream` of input `input` (read) or
+    // of output `output` (written); nullopt for a run without the verbose
+    // close.
+    std::optional<ClosingCounts> readCounts(int input, int stream) const;
+    std::optional<ClosingCounts> writtenCounts(int output, int stream) const;
+    // Of the read errors, the packets the source's demuxer flagged as
+    // corrupt ("Packet corrupt", ffmpeg's "corrupt input packet").
+    int corruptPackets() const { return m_corruptPackets; }
+    // The source's MPEG audio demuxer found files joined end to end ("invalid
+    // concatenated file detected"): the header of each later file is a
+    // frame without sound that its decoder gives up.
+    bool joinedFiles() const { return m_joinedFiles; }
 
     // The source's input number in the line, -1 when it has none.
     int sourceInput() const { return m_sourceInput; }
@@ -146,8 +173,9 @@ private:
     std::optional<FrameCounts> m_frames;
     std::map<int, double> m_outputRates;
     std::map<int, std::vector<Stream>> m_outputs;
-    std::map<std::pair<int, int>, qint64> m_encodedSamples; // output stream -> samples
-    std::map<std::pair<int, int>, int> m_mapped;            // output stream -> source stream
+    std::map<std::pair<int, int>, ClosingCounts> m_readCounts;    // input stream -> counts
+    std::map<std::pair<int, int>, ClosingCounts> m_writtenCounts; // output stream -> counts
+    std::map<std::pair<int, int>, int> m_mapped;                  // output stream -> source stream
     std::vector<std::pair<int, int>> m_graphOutputs;
     std::vector<int> m_graphInputs;
     // The report being read: an input's (its number) or an output's.
@@ -162,12 +190,20 @@ private:
 
     int m_readErrors = 0;
     int m_decodeErrors = 0;
+    int m_corruptPackets = 0;
+    bool m_corruptNoted = false; // the message classify() read was a corrupt packet's
+    bool m_lastCorrupt = false;
+    bool m_joinedFiles = false;
     std::optional<double> m_lastStatus;
     bool m_firstError = false;
     bool m_errorAtOpening = false;
     std::optional<double> m_beforeError;
     std::optional<double> m_afterError;
 };
+
+// The channels of a layout as ffmpeg names it ("mono", "stereo", "5.1(side)",
+// "7.1", "6 channels"); 0 for a name it does not know.
+int channelsOfLayout(QStringView layout);
 
 // `line` without ffmpeg's level tag ("[error] ...", "[h264 @ 0x..]
 // [error] ..." without "[error] "); the line itself when it has none.

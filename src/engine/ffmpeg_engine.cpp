@@ -8,6 +8,7 @@
 #include "engine/markers.h"
 #include "engine/merge_check.h"
 #include "engine/output_check.h"
+#include "engine/output_decode.h"
 #include "engine/output_length.h"
 #include "engine/running_job_state.h"
 #include "engine/second_beat.h"
@@ -18,6 +19,7 @@
 #include "platform/null_device.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/preferences.h"
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace kestrova {
@@ -1129,6 +1132,7 @@ void FFmpegEngine::onePass()
     prependOptions(plan_.encodeLine, closingCountsOption());
     item.EncodeTerminalOutput = terminalHeader(plan_.encodeLine);
     QString error;
+    encodeClock_.start();
     const bool started = runEncodeLine(
         plan_.encodeLine,
         [this](const QString& chunk) {
@@ -1215,6 +1219,7 @@ void FFmpegEngine::finalPass()
     prependOptions(plan_.encodeLine, closingCountsOption());
     item.EncodeTerminalOutput += terminalHeader(plan_.encodeLine);
     QString error;
+    encodeClock_.start();
     const bool started = runEncodeLine(
         plan_.encodeLine, multiPassChunks(),
         [this](const RunOutcome& outcome) {
@@ -1269,7 +1274,8 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     for (const QString& head : outputHeads_) {
         const QString file = reportedOutputFile(head);
         if (!file.isEmpty())
-            readings.outputs.push_back({number.match(head).captured(1).toInt(), file, std::nullopt});
+            readings.outputs.push_back(
+                {number.match(head).captured(1).toInt(), file, std::nullopt, std::nullopt, false});
     }
     item.StatusText = QStringLiteral("Checking the output..");
     afterCheck_ = std::move(then);
@@ -1293,11 +1299,11 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
                 measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), read.outputs.front().file},
                         [this, read](const QString& report) mutable {
                             read.probedSeconds = reportedDuration(report);
-                            judgeOutput(read);
+                            decodeOutputs(std::move(read), 0);
                         });
                 return;
             }
-            judgeOutput(read);
+            decodeOutputs(std::move(read), 0);
         });
     });
     watcher->setFuture(QtConcurrent::run([source = item.sourcePath->path(), readings]() mutable {
@@ -1310,11 +1316,79 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     }));
 }
 
+void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
+{
+    if (state_ != State::Running)
+        return;
+    if (stopRequested()) {
+        std::function<void()> then = std::move(afterCheck_);
+        afterCheck_ = nullptr;
+        if (then)
+            then();
+        return;
+    }
+    // Only a file that holds picture or sound is decoded.
+    const auto decodable = [&](const OutputReadings::Output& output) {
+        const std::vector<EncodeReport::Stream> streams = read.report.outputStreams(output.number);
+        return QFileInfo(output.file).isFile()
+            && std::any_of(streams.begin(), streams.end(),
+                           [](const EncodeReport::Stream& s) { return !s.attached && s.kind != StreamKind::Other; });
+    };
+    while (next < read.outputs.size() && !decodable(read.outputs[next]))
+        ++next;
+    if (next >= read.outputs.size()) {
+        judgeOutput(read);
+        return;
+    }
+    // The picture is decoded where the source then goes: elsewhere its
+    // packets are counted.
+    const QString file = read.outputs[next].file;
+    const QStringList arguments = outputDecodeArguments(file, prefs().PrefSendtoTrash);
+    auto reader = std::make_shared<OutputDecodeReader>();
+    reader->begin(arguments, file);
+    runFFmpeg(
+        arguments, QProcessEnvironment::systemEnvironment(), [reader](const QString& chunk) { reader->feed(chunk); },
+        [this, reader, read = std::move(read), next](const RunOutcome& outcome) mutable {
+            decodeBound_.stop();
+            if (outcome.stopped || stopRequested()) {
+                decodeOutputs(std::move(read), next);
+                return;
+            }
+            OutputReadings::Output& output = read.outputs[next];
+            if (!outcome.failedToStart) {
+                output.decoded = reader->finish(outcome.failed() ? std::max(1, outcome.exitCode) : 0);
+                output.undecodable = !output.decoded;
+            }
+            decodeOutputs(std::move(read), next + 1);
+        });
+    // A decode that does not end is ended: the output is not known to be
+    // whole then. It may take as long as the media plays, and as long
+    // again as the encode took, and a minute.
+    const double media = std::max(0.0, double(progressmax));
+    const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
+    if (const std::shared_ptr<ActiveRun> run = active_) {
+        decodeBound_.setSingleShot(true);
+        decodeBound_.setInterval(int(std::min<qint64>(bound, std::numeric_limits<int>::max())));
+        decodeBound_.callOnTimeout(
+            this,
+            [this, weak = std::weak_ptr<ActiveRun>(run)] {
+                if (const auto run = weak.lock(); run && run == active_ && run->runner)
+                    run->runner->kill();
+            },
+            Qt::SingleShotConnection);
+        decodeBound_.start();
+    }
+}
+
 void FFmpegEngine::judgeOutput(const OutputReadings& readings)
 {
     if (state_ != State::Running)
         return;
     const OutputVerdict verdict = engine::judgeOutput(expectation_, readings);
+    for (const OutputReadings::Output& output : readings.outputs) {
+        if (output.decoded)
+            item_->EncodeTerminalOutput += decodedNote(output.file, *output.decoded) + EOL();
+    }
     if (verdict.damaged()) {
         QStringList outputs;
         for (const OutputReadings::Output& output : readings.outputs)

@@ -33,6 +33,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -263,6 +264,9 @@ private:
     // noted). The files are read on a worker thread; goes on with `then`
     // once the check has decided.
     void checkOutput(std::function<void()> then);
+    // Decodes each output from `next` on (engine/output_decode.h), one run
+    // after the other, then judges them.
+    void decodeOutputs(engine::OutputReadings read, size_t next);
     void judgeOutput(const engine::OutputReadings& readings);
     // A merge's check: every stream of every part is in the merged file
     // (engine/merge_check.h); what it lacks fails the job the same way.
@@ -321,6 +325,9 @@ private:
     // line its encode ran.
     engine::OutputExpectation expectation_;
     std::function<void()> afterCheck_;
+    // How long the encode has run, and the bound of an output's decode.
+    QElapsedTimer encodeClock_;
+    QTimer decodeBound_;
     bool damagedSource_ = false;
 };
 

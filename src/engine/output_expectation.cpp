@@ -5,6 +5,7 @@
 #include "platform/null_device.h"
 #include "records/batch_item.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -146,12 +147,48 @@ QString endsPartWayFact()
     return QStringLiteral("the source ends part way through a packet");
 }
 
+QString undecodableFact(const QString& file)
+{
+    return QStringLiteral("the output \"%1\" does not decode to its end").arg(QFileInfo(file).fileName());
+}
+
+QString channelsFact(int decoded, int written)
+{
+    return QStringLiteral("audio decodes to %1 of the %2 channels it was written with").arg(decoded).arg(written);
+}
+
+QString beyondHeaderFact(double beyond, double counted)
+{
+    return QStringLiteral("the source holds %1 s of sound beyond the %2 s its header gives")
+        .arg(seconds1(beyond), seconds1(counted));
+}
+
 OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read)
 {
     OutputVerdict verdict;
     const EncodeReport& report = read.report;
-    const int errors = report.readErrors() + report.decodeErrors();
+    // What a healthy source's own shape brings: the cut last packet of a
+    // WAV whose header leaves its size open, and the header frame of each
+    // MP3 file joined to the one before.
+    int readErrors = report.readErrors();
+    int decodeErrors = report.decodeErrors();
+    std::optional<double> beyondHeader;
+    double countedBeforeBeyond = 0;
+    if (read.source && read.source->size() == 1) {
+        const ContainerStream& sound = read.source->front();
+        if (sound.openEnded)
+            readErrors = std::max(0, readErrors - report.corruptPackets());
+        if (sound.joins > 0 && report.joinedFiles())
+            decodeErrors = std::max(0, decodeErrors - sound.joins);
+        if (sound.beyondHeader && sound.counted) {
+            beyondHeader = sound.beyondHeader;
+            countedBeforeBeyond = *sound.counted;
+        }
+    }
+    const int errors = readErrors + decodeErrors;
     QStringList lengthFacts;
+    // What the outputs' decode found wrong beside their lengths.
+    QStringList decodeFacts;
     QStringList everyStream;
     bool everyStreamKnown = false;
     const std::vector<std::optional<ContainerStream>> sourceStreams =
@@ -198,7 +235,20 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     for (const OutputReadings::Output& output : read.outputs) {
         const std::vector<EncodeReport::Stream> streams = report.outputStreams(output.number);
         const std::vector<std::optional<ContainerStream>> written = reportedStreams(streams, output.streams);
+        const std::vector<std::optional<DecodedStream>> decoded = reportedDecodedStreams(streams, output.decoded);
+        if (output.undecodable)
+            decodeFacts << undecodableFact(output.file);
+        // What the output's own length is where its streams state none.
+        std::optional<double> whole;
+        for (const std::optional<ContainerStream>& stream : written) {
+            if (stream && stream->seconds && (!whole || *stream->seconds > *whole))
+                whole = stream->seconds;
+        }
+        if (!whole && read.outputs.size() == 1)
+            whole = statusSeconds(output.number);
         std::vector<JudgedStream> judged;
+        // What each judged stream lost between the encode and the decode.
+        std::vector<double> losses;
         int videoStreams = 0;
         for (size_t t = 0; t < streams.size(); ++t) {
             const EncodeReport::Stream& stream = streams[t];
@@ -240,11 +290,42 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
             // Where the output's file does not count its sound (Matroska,
             // Ogg), what the encoder was given does.
             const std::optional<ContainerStream>& out = written[t];
-            const std::optional<double> outCounted =
-                out && out->counted ? out->counted : report.encodedSoundSeconds(output.number, int(t));
-            if (stream.kind == StreamKind::Audio && from->counted && outCounted) {
-                if (const std::optional<ExpectedLength> e = expected(from->counted))
-                    judged.push_back({stream.kind, *e, true, outCounted});
+            const std::optional<DecodedStream>& got = decoded[t];
+            const std::optional<double> encodedSound = report.encodedSoundSeconds(output.number, int(t));
+            const std::optional<double> outCounted = out && out->counted ? out->counted : encodedSound;
+            if (got && stream.kind == StreamKind::Audio && got->channels > 0 && stream.channels > 0
+                && got->channels != stream.channels)
+                decodeFacts << channelsFact(got->channels, stream.channels);
+            // What the decode found missing of what the encode wrote: the
+            // sound's samples, the picture's frames (its packets where it
+            // was copied, or only counted).
+            double loss = 0;
+            if (got && stream.kind == StreamKind::Audio && got->soundSeconds()) {
+                const std::optional<double> wrote = encodedSound ? encodedSound : out ? out->counted : std::nullopt;
+                if (wrote && fallsShort(*got->soundSeconds(), *wrote))
+                    loss = *wrote - *got->soundSeconds();
+            } else if (got && stream.kind == StreamKind::Video) {
+                const std::optional<EncodeReport::ClosingCounts> wrote = report.writtenCounts(output.number, int(t));
+                const std::optional<double> rate = report.outputVideoRate(output.number);
+                if (wrote && rate && *rate > 0) {
+                    const bool byFrames = wrote->frames && got->frames;
+                    const qint64 wroteCount = byFrames ? *wrote->frames : wrote->packets;
+                    const qint64 gotCount = byFrames ? *got->frames : got->packets;
+                    const double wroteSeconds = double(wroteCount) / *rate;
+                    const double gotSeconds = double(gotCount) / *rate;
+                    if (wroteCount > 0 && fallsShort(gotSeconds, wroteSeconds))
+                        loss = wroteSeconds - gotSeconds;
+                }
+            }
+            // Where the source counts its sound, what the output's sound
+            // decodes to is measured against it: a time line may run over
+            // time no sample fills.
+            const std::optional<double> heard = got ? got->soundSeconds() : std::nullopt;
+            if (stream.kind == StreamKind::Audio && from->counted && (heard || outCounted)) {
+                if (const std::optional<ExpectedLength> e = expected(from->counted)) {
+                    judged.push_back({stream.kind, *e, true, heard ? heard : outCounted});
+                    losses.push_back(heard ? 0.0 : loss);
+                }
                 continue;
             }
             // A sound file has no time line: what it counts is its length.
@@ -252,19 +333,31 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                 return !s ? std::nullopt : s->seconds ? s->seconds : s->counted;
             };
             const std::optional<double> own = length(from);
-            if (const std::optional<ExpectedLength> e = expected(own))
+            if (const std::optional<ExpectedLength> e = expected(own)) {
                 judged.push_back({stream.kind, *e, own.has_value(), length(out)});
+                losses.push_back(loss);
+            }
+        }
+        // A stream that lost part of itself lasts that much less than its
+        // time line says.
+        for (size_t j = 0; j < judged.size() && j < losses.size(); ++j) {
+            if (losses[j] > 0 && judged[j].produced)
+                judged[j].produced = std::max(0.0, *judged[j].produced - losses[j]);
         }
         if (streams.empty())
             judged = wholeOnly();
-        std::optional<double> whole;
-        for (const std::optional<ContainerStream>& stream : written) {
-            if (stream && stream->seconds && (!whole || *stream->seconds > *whole))
-                whole = stream->seconds;
+        const QStringList shortFacts = shortStreamFacts(judged, whole);
+        lengthFacts << shortFacts;
+        // A loss the lengths did not show: the stream's own fact.
+        for (size_t j = 0; shortFacts.isEmpty() && j < judged.size() && j < losses.size(); ++j) {
+            if (losses[j] <= 0)
+                continue;
+            JudgedStream lost = judged[j];
+            if (!lost.produced)
+                lost.produced = std::max(0.0, whole.value_or(lost.expected.seconds) - losses[j]);
+            if (fallsShort(*lost.produced, lost.expected.seconds))
+                lengthFacts << streamFact(lost);
         }
-        if (!whole && read.outputs.size() == 1)
-            whole = statusSeconds(output.number);
-        lengthFacts << shortStreamFacts(judged, whole);
 
         // What came out of each stream, for the message of a loss: the
         // picture's frames say how much of it there is where damage
@@ -284,7 +377,8 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         }
     }
     verdict.fellShort = !lengthFacts.isEmpty();
-    const bool damaged = verdict.fellShort || errors > 0 || read.sourceEndsPartWay;
+    const bool damaged =
+        verdict.fellShort || errors > 0 || read.sourceEndsPartWay || !decodeFacts.isEmpty() || beyondHeader;
     if (!damaged)
         return verdict;
     // Each error lost or spoilt part of the source: a read error skips what
@@ -305,12 +399,17 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                     at = stream.brokenAt;
             }
         }
-        verdict.facts << sourceErrorsFact(report.readErrors(), report.decodeErrors(), at);
+        verdict.facts << sourceErrorsFact(readErrors, decodeErrors, at);
     }
+    verdict.facts << decodeFacts;
     if (read.sourceEndsPartWay) {
         verdict.facts << endsPartWayFact();
         verdict.fellShort = true;
     }
+    // ffmpeg reads a WAV as far as its header counts: the sound past it is
+    // in no output.
+    if (beyondHeader)
+        verdict.facts << beyondHeaderFact(*beyondHeader, countedBeforeBeyond);
     return verdict;
 }
 

@@ -18,6 +18,7 @@
 // counts them.
 
 #include "engine/encode_report.h"
+#include "engine/output_decode.h"
 #include "engine/output_length.h"
 #include "engine/stream_lengths.h"
 #include "records/records_fwd.h"
@@ -96,6 +97,11 @@ struct OutputReadings {
         int number = 0;
         QString file;
         std::optional<std::vector<ContainerStream>> streams;
+        // What each stream decoded to (engine/output_decode.h); nullopt
+        // where it was not decoded.
+        std::optional<DecodedFile> decoded;
+        // ffmpeg opened the file but could not decode it to its end.
+        bool undecodable = false;
     };
     std::vector<Output> outputs;
 };
@@ -115,5 +121,13 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
 
 // The fact of a transport stream cut part way through a packet.
 QString endsPartWayFact();
+// The fact of an output that ffmpeg cannot decode to its end.
+QString undecodableFact(const QString& file);
+// The fact of a sound stream that decodes to other channels than it was
+// written with.
+QString channelsFact(int decoded, int written);
+// The fact of a sound file that holds `beyond` seconds of sound past the
+// `counted` its header gives.
+QString beyondHeaderFact(double beyond, double counted);
 
 } // namespace kestrova::engine

@@ -639,6 +639,25 @@ ContainerStream countedSound(double seconds)
     return stream;
 }
 
+// The bytes of a RIFF file from `pos` on that are no chunk: what follows
+// its last whole chunk (a tag chunk, "LIST" or "id3 ", may follow the data)
+// up to its end, 0 when the chunks run to it.
+qint64 bytesPastChunks(QFile& file, qint64 pos)
+{
+    for (int walked = 0; pos + 8 <= file.size() && walked < 1000; ++walked) {
+        const QByteArray head = readAt(file, pos, 8);
+        if (head.size() != 8)
+            break;
+        const bool named = std::all_of(head.begin(), head.begin() + 4, [](char c) { return c >= 0x20 && c <= 0x7E; });
+        const qint64 size = qint64(littleEndian(head.constData() + 4, 4));
+        if (!named || pos + 8 + size > file.size())
+            return file.size() - pos;
+        pos += 8 + size + (size & 1);
+    }
+    // A last byte or few of padding is no sound.
+    return file.size() - pos >= 8 ? file.size() - pos : 0;
+}
+
 // A RIFF WAVE file (or its 64-bit form, RF64): the data chunk's size by the
 // format's bytes a second.
 std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
@@ -670,12 +689,18 @@ std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
         pos += 8 + qint64(size) + qint64(size & 1);
     }
     // A size of 0 or all ones: written as it was streamed, no count.
-    if (!dataSize || *dataSize == 0 || *dataSize == 0xFFFFFFFFu || byteRate == 0)
-        return std::vector<ContainerStream>{uncountedSound()};
+    if (!dataSize || *dataSize == 0 || *dataSize == 0xFFFFFFFFu || byteRate == 0) {
+        ContainerStream sound = uncountedSound();
+        sound.openEnded = dataSize.has_value();
+        return std::vector<ContainerStream>{sound};
+    }
     ContainerStream sound = countedSound(double(*dataSize) / double(byteRate));
     const qint64 present = file.size() - dataAt;
     if (present >= 0 && quint64(present) < *dataSize)
         sound.brokenAt = double(present) / double(byteRate);
+    else if (const qint64 beyond = bytesPastChunks(file, dataAt + qint64(*dataSize) + qint64(*dataSize & 1));
+             beyond > 0)
+        sound.beyondHeader = double(beyond) / double(byteRate);
     return std::vector<ContainerStream>{sound};
 }
 
@@ -755,31 +780,77 @@ std::optional<MpegAudioFrame> mpegAudioHeader(const QByteArray& bytes)
 // Where an MPEG audio file's frames, walked one after the other from its
 // first, lose their step (noise over them, a file cut part way through
 // one), in seconds of the frames before; nullopt where they run to the
-// end or to its closing tags.
-std::optional<double> mpegAudioBreak(QFile& file, qint64 at, const MpegAudioFrame& first, bool firstHoldsSound)
+// end or to its closing tags. Files joined end to end (`cat a.mp3 b.mp3`)
+// are walked through: the tags of each and the header frame of each later
+// one, whose frame count adds to the whole.
+struct MpegAudioWalk {
+    std::optional<double> broken;
+    int joins = 0;
+    // The frames the later files' headers count, nullopt where one of them
+    // counts none.
+    std::optional<quint64> joinedFrames = 0;
+};
+
+// The frame count of the Xing, Info or VBRI header `frame` holds at `bytes`
+// (the frame's own bytes on), and whether it holds one at all.
+std::optional<quint64> mpegAudioHeaderFrames(const QByteArray& bytes, const MpegAudioFrame& frame, bool* headed)
 {
+    const int xingAt = 4 + (frame.version == 1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17));
+    const bool xing =
+        bytes.mid(xingAt, 4) == QByteArrayLiteral("Xing") || bytes.mid(xingAt, 4) == QByteArrayLiteral("Info");
+    const bool vbri = bytes.mid(36, 4) == QByteArrayLiteral("VBRI");
+    if (headed)
+        *headed = xing || vbri;
+    if (xing && bytes.size() >= xingAt + 12 && (bigEndian(bytes.constData() + xingAt + 4, 4) & 1))
+        return bigEndian(bytes.constData() + xingAt + 8, 4);
+    if (vbri && bytes.size() >= 36 + 18)
+        return bigEndian(bytes.constData() + 36 + 14, 4);
+    return std::nullopt;
+}
+
+MpegAudioWalk mpegAudioWalk(QFile& file, qint64 at, const MpegAudioFrame& first, bool firstHoldsSound)
+{
+    MpegAudioWalk walk;
     if (first.bytes <= 0 || file.size() > qint64{1} << 32)
-        return std::nullopt;
+        return walk;
     uchar* mapped = file.map(0, file.size());
     if (!mapped)
-        return std::nullopt;
+        return walk;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
-    std::optional<double> broken;
     qint64 frames = firstHoldsSound ? 1 : 0;
     for (qint64 pos = at + first.bytes; pos < bytes.size();) {
-        // The closing tags: ID3v1, APE.
-        if (bytes.mid(pos, 3) == QByteArrayLiteral("TAG") || bytes.mid(pos, 8) == QByteArrayLiteral("APETAGEX"))
+        // The closing tags: ID3v1 (of a joined file when more follows), APE.
+        if (bytes.mid(pos, 3) == QByteArrayLiteral("TAG")) {
+            if (pos + 128 >= bytes.size())
+                break;
+            pos += 128;
+            continue;
+        }
+        if (bytes.mid(pos, 8) == QByteArrayLiteral("APETAGEX"))
             break;
+        // The ID3v2 tag at the start of a joined file.
+        if (const qint64 tag = id3TagSize(file, pos); tag > 0) {
+            pos += tag;
+            continue;
+        }
         const std::optional<MpegAudioFrame> frame = mpegAudioHeader(bytes.mid(pos, 4));
         if (!frame || frame->bytes <= 0 || frame->rate != first.rate || pos + frame->bytes > bytes.size()) {
-            broken = double(frames) * first.samples / first.rate;
+            walk.broken = double(frames) * first.samples / first.rate;
             break;
         }
-        ++frames;
+        bool headed = false;
+        const std::optional<quint64> counted = mpegAudioHeaderFrames(bytes.mid(pos, frame->bytes), *frame, &headed);
+        if (headed) {
+            ++walk.joins;
+            walk.joinedFrames =
+                counted && walk.joinedFrames ? std::optional<quint64>(*walk.joinedFrames + *counted) : std::nullopt;
+        } else {
+            ++frames;
+        }
         pos += frame->bytes;
     }
     file.unmap(mapped);
-    return broken;
+    return walk;
 }
 
 // An MP3 (MPEG audio) file: the frame count its first frame's Xing, Info or
@@ -790,22 +861,136 @@ std::optional<std::vector<ContainerStream>> readMpegAudioFile(QFile& file, qint6
     const std::optional<MpegAudioFrame> frame = mpegAudioHeader(bytes);
     if (!frame)
         return std::nullopt;
-    const int xingAt = 4 + (frame->version == 1 ? (frame->mono ? 17 : 32) : (frame->mono ? 9 : 17));
-    std::optional<quint64> frames;
     // A first frame that holds the header holds no sound.
-    const bool headed = bytes.mid(xingAt, 4) == QByteArrayLiteral("Xing")
-        || bytes.mid(xingAt, 4) == QByteArrayLiteral("Info") || bytes.mid(36, 4) == QByteArrayLiteral("VBRI");
-    if (bytes.size() >= xingAt + 12
-        && (bytes.mid(xingAt, 4) == QByteArrayLiteral("Xing") || bytes.mid(xingAt, 4) == QByteArrayLiteral("Info"))
-        && (bigEndian(bytes.constData() + xingAt + 4, 4) & 1))
-        frames = bigEndian(bytes.constData() + xingAt + 8, 4);
-    else if (bytes.size() >= 36 + 18 && bytes.mid(36, 4) == QByteArrayLiteral("VBRI"))
-        frames = bigEndian(bytes.constData() + 36 + 14, 4);
-    ContainerStream sound =
-        frames && *frames > 0 ? countedSound(double(*frames) * frame->samples / frame->rate) : uncountedSound();
+    bool headed = false;
+    const quint64 firstCount = mpegAudioHeaderFrames(bytes, *frame, &headed).value_or(0);
+    MpegAudioWalk walk;
     if (walkFrames)
-        sound.brokenAt = mpegAudioBreak(file, at, *frame, !headed);
+        walk = mpegAudioWalk(file, at, *frame, !headed);
+    quint64 counted = firstCount;
+    if (walk.joins > 0)
+        counted = firstCount > 0 && walk.joinedFrames ? firstCount + *walk.joinedFrames : 0;
+    const std::optional<quint64> frames = counted > 0 ? std::optional<quint64>(counted) : std::nullopt;
+    ContainerStream sound = frames ? countedSound(double(*frames) * frame->samples / frame->rate) : uncountedSound();
+    sound.brokenAt = walk.broken;
+    sound.joins = walk.joins;
     return std::vector<ContainerStream>{sound};
+}
+
+// ---- Ogg --------------------------------------------------------------------
+//
+// Each logical stream opens with a page of its own (its codec's
+// identification packet in it) and its pages carry the granule position of
+// the last packet that ends on them: for Vorbis and FLAC its samples, for
+// Opus its samples at 48 kHz with the encoder's delay in front. The last
+// page of each stream tells how much sound it holds, a stream that lost
+// pages in its middle included: its header still says what it held.
+
+struct OggPage {
+    quint8 flags = 0;
+    qint64 granule = -1;
+    quint32 serial = 0;
+    qint64 size = 0; // head, segment table and body
+    qint64 bodyAt = 0;
+};
+
+std::optional<OggPage> oggPageAt(const QByteArray& bytes, qint64 pos)
+{
+    if (pos + 27 > bytes.size() || bytes.mid(pos, 4) != QByteArrayLiteral("OggS") || bytes.at(pos + 4) != 0)
+        return std::nullopt;
+    OggPage page;
+    page.flags = quint8(bytes.at(pos + 5));
+    page.granule = qint64(littleEndian(bytes.constData() + pos + 6, 8));
+    page.serial = quint32(littleEndian(bytes.constData() + pos + 14, 4));
+    const int segments = quint8(bytes.at(pos + 26));
+    if (pos + 27 + segments > bytes.size())
+        return std::nullopt;
+    qint64 body = 0;
+    for (int i = 0; i < segments; ++i)
+        body += quint8(bytes.at(pos + 27 + i));
+    page.bodyAt = pos + 27 + segments;
+    page.size = 27 + segments + body;
+    return page;
+}
+
+struct OggStream {
+    quint32 serial = 0;
+    StreamKind kind = StreamKind::Other;
+    qint64 rate = 0;  // granules a second; 0: its granules are no count of samples
+    qint64 delay = 0; // Opus's pre-skip
+    qint64 last = -1; // the last granule position
+};
+
+std::optional<std::vector<ContainerStream>> readOggFile(QFile& file)
+{
+    constexpr qint64 kHeadRead = 64 * 1024;
+    constexpr qint64 kTailRead = 256 * 1024;
+    const QByteArray head = readAt(file, 0, std::min(file.size(), kHeadRead));
+    std::vector<OggStream> streams;
+    // The opening pages, one for each logical stream, come first.
+    for (qint64 pos = 0;;) {
+        const std::optional<OggPage> page = oggPageAt(head, pos);
+        if (!page || !(page->flags & 0x02))
+            break;
+        const QByteArray packet = head.mid(page->bodyAt, 64);
+        OggStream stream;
+        stream.serial = page->serial;
+        if (packet.startsWith("\x01vorbis") && packet.size() >= 16) {
+            stream.kind = StreamKind::Audio;
+            stream.rate = qint64(littleEndian(packet.constData() + 12, 4));
+        } else if (packet.startsWith("OpusHead") && packet.size() >= 12) {
+            stream.kind = StreamKind::Audio;
+            stream.rate = 48000;
+            stream.delay = qint64(littleEndian(packet.constData() + 10, 2));
+        } else if (packet.startsWith("\x7F"
+                                     "FLAC")
+                   && packet.size() >= 9 + 4 + 4 + 18) {
+            stream.kind = StreamKind::Audio;
+            stream.rate = qint64(bigEndian(packet.constData() + 9 + 4 + 4 + 10, 8) >> 44);
+        } else if (packet.startsWith("\x80theora")
+                   || packet.startsWith("\x80"
+                                        "daala")) {
+            stream.kind = StreamKind::Video;
+        } else if (packet.startsWith("Speex")
+                   || packet.startsWith("\x7F"
+                                        "FLAC")) {
+            stream.kind = StreamKind::Audio;
+        } else if (packet.startsWith("fishead")) {
+            stream.kind = StreamKind::Other;
+        }
+        streams.push_back(stream);
+        pos += page->size;
+    }
+    if (streams.empty())
+        return std::nullopt;
+    // The last page of each stream with a granule position, from the end.
+    const qint64 tailAt = std::max<qint64>(0, file.size() - kTailRead);
+    const QByteArray tail = readAt(file, tailAt, file.size() - tailAt);
+    for (qint64 pos = tail.indexOf("OggS"); pos >= 0 && pos < tail.size();) {
+        const std::optional<OggPage> page = oggPageAt(tail, pos);
+        if (!page) {
+            pos = tail.indexOf("OggS", pos + 1);
+            continue;
+        }
+        const auto found =
+            std::find_if(streams.begin(), streams.end(), [&](const OggStream& s) { return s.serial == page->serial; });
+        // A stream the file did not open with: a chained file, whose
+        // granules start again.
+        if (found == streams.end())
+            return std::nullopt;
+        if (page->granule >= 0)
+            found->last = page->granule;
+        pos += page->size;
+    }
+    std::vector<ContainerStream> found;
+    for (const OggStream& stream : streams) {
+        ContainerStream s;
+        s.kind = stream.kind;
+        if (stream.kind == StreamKind::Audio && stream.rate > 0 && stream.last > stream.delay)
+            s.counted = double(stream.last - stream.delay) / double(stream.rate);
+        found.push_back(s);
+    }
+    return found;
 }
 
 // ---- AVI --------------------------------------------------------------------
@@ -989,6 +1174,8 @@ std::optional<std::vector<ContainerStream>> readStreams(const QString& path, boo
             return readAviFile(file);
         return std::nullopt;
     }
+    if (magic == QByteArrayLiteral("OggS"))
+        return readOggFile(file);
     const qint64 tagged = id3TagSize(file, 0);
     if (readAt(file, tagged, 4) == QByteArrayLiteral("fLaC"))
         return readFlacFile(file, tagged);

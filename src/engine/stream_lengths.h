@@ -15,10 +15,11 @@
 // streams (what each stream's timestamps cover, engine/transport_stream.h),
 // AVI (each stream header's count of frames or sound blocks) and the sound
 // files whose header counts their sound (WAV, FLAC, MP3 with a Xing, Info
-// or VBRI header), which have no time line of their own. Each stream comes in the order ffmpeg numbers
-// the file's streams, with its length when the file states one, counted
-// from the start of the file's time line, as ffmpeg's output counts it: a
-// sound that starts late lasts to its end.
+// or VBRI header; MP3 files joined end to end count together), and Ogg
+// files (each logical stream's samples from its granule positions, where
+// its codec is Vorbis, Opus or FLAC), which have no time line of their own. Each stream comes in the order ffmpeg
+// numbers the file's streams, with its length when the file states one, counted from the start of the file's time line,
+// as ffmpeg's output counts it: a sound that starts late lasts to its end.
 
 #include <QString>
 
@@ -44,6 +45,16 @@ struct ContainerStream {
     // reader can tell: an MP3 whose frames lose their step, a WAV whose
     // data stops short of what its header counts.
     std::optional<double> brokenAt;
+    // A sound file whose header leaves its size open (a WAV written to a
+    // pipe or never closed): it ends where its data ends, its last packet
+    // cut off there.
+    bool openEnded = false;
+    // The seconds of sound a WAV holds past the data its header counts,
+    // which ffmpeg does not read.
+    std::optional<double> beyondHeader = std::nullopt;
+    // Files joined end to end into this one (MP3 files, each with its own
+    // header frame after the first): each join is a frame without sound.
+    int joins = 0;
 };
 
 // The file's streams; nullopt when it is of neither family, cannot be

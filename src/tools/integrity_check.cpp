@@ -5,8 +5,10 @@
 #include "engine/transport_stream.h"
 #include "platform/process_runner.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace kestrova {
 
@@ -75,21 +77,24 @@ int errorCount(const QString& log)
     return errors;
 }
 
-std::optional<DecodedSound> decodedSound(const QString& line)
-{
-    static const QRegularExpression stats(
-        QStringLiteral("^\\s*Input stream #(\\d+):(\\d+) \\(audio\\): .* frames decoded \\((\\d+) samples\\)"));
-    const QRegularExpressionMatch m = stats.match(engine::withoutLevelTag(line));
-    if (!m.hasMatch() || m.captured(1).toInt() != 0)
-        return std::nullopt;
-    return DecodedSound{m.captured(2).toInt(), m.captured(3).toLongLong()};
-}
-
 QString soundShortFact(int stream, double decoded, double counted)
 {
     return QStringLiteral("The sound of stream #0:%1 decodes to %2 s of the %3 s its file counts.")
         .arg(stream)
         .arg(QString::number(decoded, 'f', 1), QString::number(counted, 'f', 1));
+}
+
+QString pictureShortFact(int stream, double decoded, double stated)
+{
+    return QStringLiteral("The picture of stream #0:%1 decodes to %2 s of the %3 s its file gives.")
+        .arg(stream)
+        .arg(QString::number(decoded, 'f', 1), QString::number(stated, 'f', 1));
+}
+
+QString beyondHeaderFact(double beyond, double counted)
+{
+    return QStringLiteral("The file holds %1 s of sound beyond the %2 s its header gives.")
+        .arg(QString::number(beyond, 'f', 1), QString::number(counted, 'f', 1));
 }
 
 QString summary(const QString& source, int errors, bool stopped)
@@ -120,17 +125,36 @@ void IntegrityCheck::start(const QString& ffmpeg, const QString& source, const Q
         return;
     running_ = true;
     stop_ = false;
+    runEnded_ = false;
+    exitCode_ = 0;
     level_ = level;
     lines_.reset();
     kinds_.reset();
     errorLines_ = 0;
     errors_ = 0;
+    shownAtEnd_.clear();
     const QStringList arguments = integrity::arguments(level, source);
     report_.begin(arguments, source);
-    decoded_.clear();
-    const std::optional<engine::TransportStreamFacts> ts = engine::readTransportStream(source, false);
-    endsPartWay_ = ts && ts->endsPartWay;
-    counts_ = engine::readStreamCounts(source);
+    // The file's headers (a transport stream's every packet, an MP3's
+    // every frame) are read beside the run.
+    if (facts_) {
+        facts_->disconnect(this);
+        facts_->deleteLater();
+    }
+    facts_ = new QFutureWatcher<FileFacts>(this);
+    connect(facts_, &QFutureWatcher<FileFacts>::finished, this, [this] {
+        if (runEnded_)
+            conclude();
+    });
+    facts_->setFuture(QtConcurrent::run([source] {
+        FileFacts facts;
+        if (!QFileInfo(source).isFile())
+            return facts;
+        facts.streams = engine::readContainerStreams(source);
+        const std::optional<engine::TransportStreamFacts> ts = engine::readTransportStream(source, false);
+        facts.endsPartWay = ts && ts->endsPartWay;
+        return facts;
+    }));
     runner_ = platform::ProcessRunner::create();
     connect(runner_.get(), &platform::ProcessRunner::outputReceived, this, &IntegrityCheck::read);
     connect(runner_.get(), &platform::ProcessRunner::finished, this,
@@ -156,8 +180,7 @@ void IntegrityCheck::read(const QString& chunk)
 
 void IntegrityCheck::readLine(const QString& line)
 {
-    if (const std::optional<integrity::DecodedSound> sound = integrity::decodedSound(line))
-        decoded_.push_back(*sound);
+    report_.noteVerboseLine(line);
     // The report reads what a job's encode prints (ffmpeg's "info" level
     // and above), so that both count the same.
     if (!integrity::shownAtLevel(line, QStringLiteral("info")))
@@ -167,26 +190,35 @@ void IntegrityCheck::readLine(const QString& line)
     errorLines_ += integrity::errorCount(line);
 }
 
-QString IntegrityCheck::soundFacts()
+QString IntegrityCheck::decodedFacts()
 {
     // Sound that decodes to less than its file counts (a FLAC whose noise
-    // the decoder skipped without a word) is lost as surely as sound a
-    // decoder gave up with one.
+    // the decoder skipped without a word, an Ogg file that lost pages) is
+    // lost as surely as sound a decoder gave up with one; so is a picture
+    // that decodes to fewer frames than its length holds at its one rate.
     QString facts;
-    const std::vector<std::optional<engine::ContainerStream>> counted =
-        engine::reportedStreams(report_.sourceStreams(), counts_);
-    for (const integrity::DecodedSound& sound : decoded_) {
-        const size_t i = size_t(sound.stream);
-        if (i >= counted.size() || !counted[i] || !counted[i]->counted)
+    const FileFacts& file = facts_->result();
+    const std::vector<engine::EncodeReport::Stream>& streams = report_.sourceStreams();
+    const std::vector<std::optional<engine::ContainerStream>> stated = engine::reportedStreams(streams, file.streams);
+    for (size_t i = 0; i < streams.size() && i < stated.size(); ++i) {
+        const std::optional<engine::EncodeReport::ClosingCounts> decoded = report_.readCounts(0, int(i));
+        if (!stated[i] || !decoded || streams[i].attached)
             continue;
-        const int rate = report_.sourceStreams()[i].sampleRate;
-        if (rate <= 0)
-            continue;
-        const double decoded = double(sound.samples) / double(rate);
-        if (!engine::fallsShort(decoded, *counted[i]->counted))
-            continue;
-        ++errors_;
-        facts += integrity::soundShortFact(sound.stream, decoded, *counted[i]->counted) + QLatin1Char('\n');
+        if (streams[i].kind == engine::StreamKind::Audio && stated[i]->counted && decoded->samples
+            && streams[i].sampleRate > 0) {
+            const double seconds = double(*decoded->samples) / double(streams[i].sampleRate);
+            if (!engine::fallsShort(seconds, *stated[i]->counted))
+                continue;
+            ++errors_;
+            facts += integrity::soundShortFact(int(i), seconds, *stated[i]->counted) + QLatin1Char('\n');
+        } else if (streams[i].kind == engine::StreamKind::Video && stated[i]->seconds && decoded->frames
+                   && streams[i].frameRate) {
+            const double seconds = double(*decoded->frames) / *streams[i].frameRate;
+            if (!engine::fallsShort(seconds, *stated[i]->seconds))
+                continue;
+            ++errors_;
+            facts += integrity::pictureShortFact(int(i), seconds, *stated[i]->seconds) + QLatin1Char('\n');
+        }
     }
     return facts;
 }
@@ -206,26 +238,53 @@ void IntegrityCheck::stop()
 
 void IntegrityCheck::end(int exitCode)
 {
-    if (!running_)
+    if (!running_ || runEnded_)
         return;
-    running_ = false;
+    runEnded_ = true;
+    exitCode_ = exitCode;
     if (runner_)
         runner_.release()->deleteLater();
-    QString shown;
     for (const QString& line : lines_.flush()) {
         readLine(line);
         if (integrity::shownAtLevel(line, level_))
-            shown += line + QLatin1Char('\n');
+            shownAtEnd_ += line + QLatin1Char('\n');
     }
-    errors_ = report_.readErrors() + report_.decodeErrors();
+    if (facts_->isFinished())
+        conclude();
+}
+
+void IntegrityCheck::conclude()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    QString shown = shownAtEnd_;
+    const FileFacts& file = facts_->result();
+    // What a healthy file's own shape brings: the cut last packet of a WAV
+    // whose header leaves its size open, the header frame of each MP3
+    // file joined to the one before.
+    int readErrors = report_.readErrors();
+    int decodeErrors = report_.decodeErrors();
+    std::optional<engine::ContainerStream> sound;
+    if (file.streams && file.streams->size() == 1)
+        sound = file.streams->front();
+    if (sound && sound->openEnded)
+        readErrors = std::max(0, readErrors - report_.corruptPackets());
+    if (sound && sound->joins > 0 && report_.joinedFiles())
+        decodeErrors = std::max(0, decodeErrors - sound->joins);
+    errors_ = readErrors + decodeErrors;
     if (!stop_)
-        shown += soundFacts();
-    if (endsPartWay_) {
+        shown += decodedFacts();
+    if (file.endsPartWay) {
         ++errors_;
         shown += QStringLiteral("The file ends part way through a packet: the recording was cut off.\n");
     }
+    if (!stop_ && sound && sound->beyondHeader && sound->counted) {
+        ++errors_;
+        shown += integrity::beyondHeaderFact(*sound->beyondHeader, *sound->counted) + QLatin1Char('\n');
+    }
     // A file ffmpeg could not read to its end: each of its errors counts.
-    if (exitCode != 0 && !stop_)
+    if (exitCode_ != 0 && !stop_)
         errors_ = std::max({errors_, errorLines_, 1});
     if (!shown.isEmpty())
         emit output(shown);

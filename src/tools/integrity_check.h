@@ -5,14 +5,22 @@
 // messages at ffmpeg's "info" level and above (where a decoder tells of
 // the frames it patched up) are counted as the check of a job's output
 // counts the damage of its source (engine::EncodeReport), so that the
-// check and a job on the same file agree; a transport stream cut off part
-// way through a packet counts as one error too, and so does a sound
-// stream that decodes to less than its file counts (ffmpeg runs at
-// "verbose" at least, whose closing lines say how many samples each
-// stream decoded to). It runs on the process's
-// signals; a stop is "q" to that process, which is killed when it does not
-// end within the grace period.
+// check and a job on the same file agree. What the file decodes to is
+// judged against what the file says it holds, as a job's output check
+// judges (ffmpeg runs at "verbose" at least, whose closing lines say how
+// many samples and frames each stream decoded to): a sound stream that
+// decodes to less than its file counts (an Ogg file that lost pages in its
+// middle, without a word from ffmpeg), a picture that decodes to fewer
+// frames than its length at its rate holds, a transport stream cut off
+// part way through a packet and a WAV with sound past what its header
+// counts are each an error. A healthy file's own shape is none: the cut
+// last packet of a WAV whose header leaves its size open, the header
+// frame of an MP3 file joined to another. The file's headers are read on
+// a worker beside the run. It runs on the process's signals; a stop is "q"
+// to that process, which is killed when it does not end within the grace
+// period.
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,17 +51,13 @@ QStringList arguments(const QString& level, const QString& source);
 bool shownAtLevel(const QString& line, const QString& level);
 // The messages at error level or above in a log written with those tags.
 int errorCount(const QString& log);
-// The samples a sound stream of the checked file decoded to, from ffmpeg's
-// closing line of it ("Input stream #0:1 (audio): ... frames decoded
-// (481280 samples);"); nullopt for any other line.
-struct DecodedSound {
-    int stream = 0;
-    qint64 samples = 0;
-};
-std::optional<DecodedSound> decodedSound(const QString& line);
 // The line a check adds for a sound stream that decodes to less than its
-// file counts.
+// file counts, and for a picture that decodes to less than its file's
+// length.
 QString soundShortFact(int stream, double decoded, double counted);
+QString pictureShortFact(int stream, double decoded, double stated);
+// The line of a WAV whose header counts less sound than the file holds.
+QString beyondHeaderFact(double beyond, double counted);
 // The last line of a check: the file and what was found.
 QString summary(const QString& source, int errors, bool stopped);
 } // namespace integrity
@@ -78,12 +82,19 @@ signals:
     void finished(bool stopped);
 
 private:
+    // What the check reads of the file beside the run.
+    struct FileFacts {
+        std::optional<std::vector<engine::ContainerStream>> streams;
+        bool endsPartWay = false;
+    };
     void read(const QString& chunk);
     void readLine(const QString& line);
-    // A line for each sound stream that decoded to less than its file
-    // counts, each counted as an error.
-    QString soundFacts();
+    // A line for each stream that decoded to less than its file holds,
+    // each counted as an error.
+    QString decodedFacts();
     void end(int exitCode);
+    // The verdict, once both the run and the read of the file have ended.
+    void conclude();
 
     std::unique_ptr<platform::ProcessRunner> runner_;
     bool running_ = false;
@@ -94,9 +105,10 @@ private:
     ffmpeg::ConsoleLineKinds kinds_;
     engine::EncodeReport report_;
     int errorLines_ = 0;
-    bool endsPartWay_ = false;
-    std::optional<std::vector<engine::ContainerStream>> counts_;
-    std::vector<integrity::DecodedSound> decoded_;
+    int exitCode_ = 0;
+    bool runEnded_ = false;
+    QFutureWatcher<FileFacts>* facts_ = nullptr;
+    QString shownAtEnd_;
     int errors_ = 0;
 };
 

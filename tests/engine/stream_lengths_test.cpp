@@ -5,6 +5,7 @@
 #include "engine/stream_lengths.h"
 
 #include "support/recorded_media.h"
+#include "support/sound_file_faults.h"
 #include "support/test_clip.h"
 #include "support/test_support.h"
 
@@ -268,5 +269,69 @@ TEST(StreamLengths, SoundFilesAndAviCountWhatTheirStreamsHold)
             ASSERT_TRUE(streams->front().seconds);
             EXPECT_NEAR(*streams->front().seconds, 20.0, 0.1);
         }
+    }
+}
+
+// Sound files whose header and data part ways as downloads, pipes,
+// recorders and joins leave them, each made from a whole 20 s file: what
+// the header still says, and what the reader tells beside it.
+TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
+        GTEST_SKIP() << "ffmpeg not found";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    ASSERT_TRUE(makeToneFile(file("tone.ogg"), 20.0));
+    ASSERT_TRUE(makeToneFile(file("tone.opus.ogg"), 20.0, {"-c:a", "libopus"}));
+    ASSERT_TRUE(makeToneFile(file("tone.flac.ogg"), 20.0, {"-c:a", "flac"}));
+    ASSERT_TRUE(makeToneFile(file("tone.wav"), 20.0));
+    ASSERT_TRUE(makeToneFile(file("tagged.wav"), 20.0, {"-write_id3v2", "1", "-metadata", "title=A title"}));
+    ASSERT_TRUE(makeToneFile(file("three.mp3"), 3.0));
+    ASSERT_TRUE(makeOggWithPagesMissing(file("tone.ogg"), file("pages missing.ogg"), 3));
+    ASSERT_TRUE(makeOggWithPagesMissing(file("tone.opus.ogg"), file("opus pages missing.ogg"), 3));
+    ASSERT_TRUE(makeWavWithSizes(file("tone.wav"), file("piped.wav"), 0xFFFFFFFFu));
+    ASSERT_TRUE(makeWavWithSizes(file("tone.wav"), file("unclosed.wav"), 0));
+    ASSERT_TRUE(makeWavCountingLess(file("tone.wav"), file("counts a quarter.wav"), 0.25));
+    ASSERT_TRUE(makeJoinedFile(file("three.mp3"), file("three.mp3"), file("joined.mp3")));
+    struct Case {
+        const char* name;
+        std::optional<double> counted;
+        bool openEnded;
+        std::optional<double> beyond;
+        int joins;
+    };
+    const Case cases[] = {
+        {"tone.ogg", 20.0, false, {}, 0},
+        {"tone.opus.ogg", 20.0, false, {}, 0},
+        {"tone.flac.ogg", 20.0, false, {}, 0},
+        // Its last page still says 20 s.
+        {"pages missing.ogg", 20.0, false, {}, 0},
+        {"opus pages missing.ogg", 20.0, false, {}, 0},
+        {"tagged.wav", 20.0, false, {}, 0},
+        {"piped.wav", {}, true, {}, 0},
+        {"unclosed.wav", {}, true, {}, 0},
+        {"counts a quarter.wav", 5.0, false, 15.0, 0},
+        {"joined.mp3", 6.0, false, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto streams = readContainerStreams(file(c.name));
+        ASSERT_TRUE(streams);
+        ASSERT_EQ(streams->size(), 1u);
+        const ContainerStream& sound = streams->front();
+        EXPECT_EQ(sound.kind, StreamKind::Audio);
+        ASSERT_EQ(sound.counted.has_value(), c.counted.has_value());
+        if (c.counted) {
+            EXPECT_NEAR(*sound.counted, *c.counted, 0.1);
+        }
+        EXPECT_EQ(sound.openEnded, c.openEnded);
+        ASSERT_EQ(sound.beyondHeader.has_value(), c.beyond.has_value());
+        if (c.beyond) {
+            EXPECT_NEAR(*sound.beyondHeader, *c.beyond, 0.01);
+        }
+        EXPECT_EQ(sound.joins, c.joins);
+        EXPECT_FALSE(sound.brokenAt) << "the frames run on to the end";
     }
 }

@@ -17,6 +17,7 @@
 #include "records/chapters_record.h"
 #include "support/phone_clips.h"
 #include "support/recorded_media.h"
+#include "support/sound_file_faults.h"
 #include "ui/presets/preset_apply.h"
 
 #include <QFileInfo>
@@ -556,6 +557,83 @@ TEST_F(VerdictTableTest, SoundLostInAMatroskaWebmOrOggOutputIsRedAndWholeSoundGr
     cases.push_back({QStringLiteral("whole.wav"), tone, "WEBM Container [.webm]", true, {}});
     const std::vector<BatchItemPtr> items = run(cases);
     expectVerdicts(cases, items);
+}
+
+// Sound files as they come, each of 20 s: whole, and with what their own
+// header says of them out of step with what they hold. An Ogg file with
+// pages lost in its middle decodes to 17 s of the 20 s its header gives,
+// without a word from ffmpeg: red through every kind of output, its source
+// kept. A WAV written to a pipe or never closed (no sizes in its header)
+// and two MP3 files joined are whole; a WAV whose header counts 5 s of the
+// 20 s it holds is red, its source kept.
+bool soundFileMadeAs(const QString& path, const char* kind)
+{
+    const QString suffix = path.mid(path.lastIndexOf(QLatin1Char('.')));
+    const QString whole = path + QStringLiteral(".whole") + suffix;
+    const QLatin1String how(kind);
+    bool made = false;
+    if (how == QLatin1String("opus"))
+        made = makeToneFile(whole, 20.0, {QStringLiteral("-c:a"), QStringLiteral("libopus")})
+            && makeOggWithPagesMissing(whole, path, 3);
+    else if (how == QLatin1String("pages"))
+        made = makeToneFile(whole, 20.0) && makeOggWithPagesMissing(whole, path, 3);
+    else if (how == QLatin1String("piped"))
+        made = makeToneFile(whole, 20.0) && makeWavWithSizes(whole, path, 0xFFFFFFFFu);
+    else if (how == QLatin1String("unclosed"))
+        made = makeToneFile(whole, 20.0) && makeWavWithSizes(whole, path, 0);
+    else if (how == QLatin1String("beyond"))
+        made = makeToneFile(whole, 20.0) && makeWavCountingLess(whole, path, 0.25);
+    else if (how == QLatin1String("joined"))
+        made = makeToneFile(whole, 3.0) && makeJoinedFile(whole, whole, path);
+    else
+        made = makeToneFile(path, 20.0);
+    QFile::remove(whole);
+    return made;
+}
+
+TEST_F(VerdictTableTest, SoundFilesAreJudgedByWhatTheyDecodeTo)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString lost = QStringLiteral("^Audio 1[6-8]\\.\\d s of 20\\.0 s; the source seems damaged or cut$");
+    std::vector<SourceCase> cases;
+    for (const char* preset :
+         {"MOV Container [.mov]", "MP3 [.mp3]", "FLAC [.flac]", "WAV [.wav]", "OGG Container [.ogg]"}) {
+        const QString tag = QString::fromLatin1(preset).section(QLatin1Char(' '), 0, 0);
+        cases.push_back({QStringLiteral("pages missing %1.ogg").arg(tag),
+                         [](const QString& p) { return soundFileMadeAs(p, "pages"); }, preset, false, lost});
+    }
+    cases.push_back({QStringLiteral("opus pages missing.ogg"),
+                     [](const QString& p) { return soundFileMadeAs(p, "opus"); }, "MP3 [.mp3]", false, lost});
+    cases.push_back({QStringLiteral("opus pages missing to mov.ogg"),
+                     [](const QString& p) { return soundFileMadeAs(p, "opus"); }, "MOV Container [.mov]", false, lost});
+    cases.push_back({QStringLiteral("whole.ogg"),
+                     [](const QString& p) { return soundFileMadeAs(p, "whole"); },
+                     "MOV Container [.mov]",
+                     true,
+                     {}});
+    for (const char* preset : {"MP3 [.mp3]", "MP4 Container [.mp4]"}) {
+        const QString tag = QString::fromLatin1(preset).section(QLatin1Char(' '), 0, 0);
+        cases.push_back({QStringLiteral("piped %1.wav").arg(tag),
+                         [](const QString& p) { return soundFileMadeAs(p, "piped"); },
+                         preset,
+                         true,
+                         {}});
+        cases.push_back({QStringLiteral("unclosed %1.wav").arg(tag),
+                         [](const QString& p) { return soundFileMadeAs(p, "unclosed"); },
+                         preset,
+                         true,
+                         {}});
+        cases.push_back({QStringLiteral("joined %1.mp3").arg(tag),
+                         [](const QString& p) { return soundFileMadeAs(p, "joined"); },
+                         preset,
+                         true,
+                         {}});
+        cases.push_back({QStringLiteral("sound beyond its header %1.wav").arg(tag),
+                         [](const QString& p) { return soundFileMadeAs(p, "beyond"); }, preset, false,
+                         QStringLiteral("15\\.0 s of sound beyond the 5\\.0 s its header gives")});
+    }
+    expectVerdicts(cases, run(cases));
 }
 
 } // namespace

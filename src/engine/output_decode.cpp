@@ -1,0 +1,137 @@
+#include "engine/output_decode.h"
+
+#include <QFileInfo>
+
+namespace kestrova::engine {
+
+QStringList outputDecodeArguments(const QString& file, bool picture)
+{
+    QStringList args{QStringLiteral("-nostdin"),
+                     QStringLiteral("-hide_banner"),
+                     QStringLiteral("-nostats"),
+                     QStringLiteral("-v"),
+                     QStringLiteral("verbose"),
+                     QStringLiteral("-i"),
+                     file,
+                     QStringLiteral("-map"),
+                     QStringLiteral("0:v?"),
+                     QStringLiteral("-map"),
+                     QStringLiteral("0:a?")};
+    if (!picture)
+        args << QStringLiteral("-c:v") << QStringLiteral("copy");
+    args << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+    return args;
+}
+
+std::optional<double> DecodedStream::soundSeconds() const
+{
+    if (kind != StreamKind::Audio || !samples || sampleRate <= 0)
+        return std::nullopt;
+    return double(*samples) / double(sampleRate);
+}
+
+void OutputDecodeReader::begin(const QStringList& arguments, const QString& file)
+{
+    m_console.reset();
+    m_report.begin(arguments, file);
+}
+
+void OutputDecodeReader::feed(const QString& chunk)
+{
+    m_console.feed(chunk, [this](const QString& text, const ffmpeg::ConsoleLine& kind) { line(text, kind); });
+}
+
+void OutputDecodeReader::line(const QString& text, const ffmpeg::ConsoleLine& kind)
+{
+    // Only what the file's report and the close say is kept: a long
+    // file's decode keeps no more than a short one's.
+    if (kind.kind == ffmpeg::ConsoleLineKind::ReportHead || kind.kind == ffmpeg::ConsoleLineKind::Report)
+        m_report.noteLine(text, kind);
+    m_report.noteVerboseLine(text);
+}
+
+std::optional<DecodedFile> OutputDecodeReader::finish(int exitCode)
+{
+    m_console.finish([this](const QString& text, const ffmpeg::ConsoleLine& kind) { line(text, kind); });
+    if (exitCode != 0 || m_report.sourceInput() < 0)
+        return std::nullopt;
+    DecodedFile file;
+    const std::vector<EncodeReport::Stream>& streams = m_report.sourceStreams();
+    for (size_t i = 0; i < streams.size(); ++i) {
+        DecodedStream s;
+        s.kind = streams[i].kind;
+        s.attached = streams[i].attached;
+        s.sampleRate = streams[i].sampleRate;
+        s.channels = streams[i].channels;
+        const std::optional<EncodeReport::ClosingCounts> counts = m_report.readCounts(m_report.sourceInput(), int(i));
+        // A stream of picture or sound that the run did not close did not
+        // reach its end.
+        if (!counts && s.kind != StreamKind::Other && !s.attached)
+            return std::nullopt;
+        if (counts) {
+            s.packets = counts->packets;
+            s.frames = counts->frames;
+            s.samples = counts->samples;
+        }
+        file.streams.push_back(s);
+    }
+    return file;
+}
+
+QString decodedNote(const QString& file, const DecodedFile& decoded)
+{
+    QStringList parts;
+    for (const DecodedStream& s : decoded.streams) {
+        if (s.attached)
+            continue;
+        if (s.kind == StreamKind::Video) {
+            parts << (s.frames ? QStringLiteral("video %1 frames").arg(*s.frames)
+                               : QStringLiteral("video %1 packets").arg(s.packets));
+        } else if (s.kind == StreamKind::Audio) {
+            const std::optional<double> seconds = s.soundSeconds();
+            QString part = seconds ? QStringLiteral("audio %1 s").arg(QString::number(*seconds, 'f', 2))
+                                   : QStringLiteral("audio %1 packets").arg(s.packets);
+            if (s.channels > 0)
+                part +=
+                    s.channels == 1 ? QStringLiteral(", 1 channel") : QStringLiteral(", %1 channels").arg(s.channels);
+            parts << part;
+        }
+    }
+    return QStringLiteral("Decoded %1: %2.")
+        .arg(QFileInfo(file).fileName(),
+             parts.isEmpty() ? QStringLiteral("no picture or sound") : parts.join(QStringLiteral("; ")));
+}
+
+std::vector<std::optional<DecodedStream>> reportedDecodedStreams(const std::vector<EncodeReport::Stream>& streams,
+                                                                 const std::optional<DecodedFile>& decoded)
+{
+    std::vector<std::optional<DecodedStream>> found(streams.size());
+    if (!decoded)
+        return found;
+    std::vector<size_t> tracks;
+    for (size_t i = 0; i < streams.size(); ++i) {
+        if (!streams[i].attached)
+            tracks.push_back(i);
+    }
+    std::vector<DecodedStream> contained;
+    for (const DecodedStream& s : decoded->streams) {
+        if (!s.attached)
+            contained.push_back(s);
+    }
+    // Data tracks past the ones the encode listed (a chapter track the
+    // muxer adds) do not shift the others.
+    while (contained.size() > tracks.size() && contained.back().kind == StreamKind::Other)
+        contained.pop_back();
+    if (tracks.size() != contained.size())
+        return found;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const StreamKind reported = streams[tracks[i]].kind;
+        if ((reported != StreamKind::Other || contained[i].kind != StreamKind::Other) && reported != contained[i].kind)
+            return std::vector<std::optional<DecodedStream>>(streams.size());
+    }
+    for (size_t i = 0; i < tracks.size(); ++i)
+        found[tracks[i]] = contained[i];
+    return found;
+}
+
+} // namespace kestrova::engine

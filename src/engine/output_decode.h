@@ -1,0 +1,75 @@
+#pragma once
+
+// The decode of a job's output: ffmpeg reads each output file to its end
+// into its null muxer (never a file), and the verbose close of that run
+// says what each of the file's streams held: the samples its sound decoded
+// to, the frames its picture decoded to (or, where the picture is not
+// decoded, the packets it holds). A file states its own length in its
+// header; only its decode tells what is there: an Opus stream whose every
+// packet is marked to discard most of its samples states its full length
+// and plays a tenth of a second.
+//
+// The run is one of the job's ffmpeg runs (engine/ffmpeg_engine.h): on the
+// main thread's process signals, stopped with the job, killed with it.
+
+#include "engine/encode_report.h"
+#include "ffmpeg/console_lines.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova::engine {
+
+// ffmpeg's arguments that decode the sound and picture of `file` to the end
+// (its picture's packets only counted, copied to the null muxer, unless
+// `picture`); other streams are left out.
+QStringList outputDecodeArguments(const QString& file, bool picture);
+
+// What the decode found of one stream of the file.
+struct DecodedStream {
+    StreamKind kind = StreamKind::Other;
+    bool attached = false; // a cover picture
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 packets = 0;
+    std::optional<qint64> frames;  // decoded; nullopt where only the packets were counted
+    std::optional<qint64> samples; // a sound stream's decoded samples
+    // What its decoded sound lasts; nullopt for a picture or an unknown rate.
+    std::optional<double> soundSeconds() const;
+};
+
+struct DecodedFile {
+    std::vector<DecodedStream> streams; // in the file's order
+};
+
+// Reads the decode run's console output as it comes.
+class OutputDecodeReader {
+public:
+    void begin(const QStringList& arguments, const QString& file);
+    void feed(const QString& chunk);
+    // The file's streams once the run has ended with `exitCode`; nullopt
+    // when it did not decode to its end (a failed run, no close).
+    std::optional<DecodedFile> finish(int exitCode);
+
+private:
+    void line(const QString& line, const ffmpeg::ConsoleLine& kind);
+
+    ffmpeg::ConsoleReader m_console;
+    EncodeReport m_report;
+};
+
+// The closing note of a decoded file: "Decoded <name>: video 150 frames,
+// audio 6.00 s, 2 channels."
+QString decodedNote(const QString& file, const DecodedFile& decoded);
+
+// The decoded stream that stands for each of `streams` (an output's report
+// of an encode): the file's streams match the report's one for one, the
+// attached ones left out, with the same kinds of picture and sound; else
+// none of them.
+std::vector<std::optional<DecodedStream>> reportedDecodedStreams(const std::vector<EncodeReport::Stream>& streams,
+                                                                 const std::optional<DecodedFile>& decoded);
+
+} // namespace kestrova::engine
