@@ -9,17 +9,18 @@
 // that never closed it), MP3 (one and two joined with cat), FLAC, Ogg
 // Vorbis, and M4A with its cover. Beside them the damage that downloads,
 // copies and recorders leave: Ogg pages missing from the middle, a WAV
-// cut, a FLAC cut part way through a frame, a Matroska cluster overwritten.
-// Each maker returns true when the file was written.
+// cut, a FLAC cut part way through a frame, a Matroska cluster overwritten
+// (sound_file_faults.h makes the Ogg files with pages missing, the WAVs
+// whose header sizes are wrong and the joined files). Each maker returns
+// true when the file was written.
 
 #include "support/recorded_media.h"
+#include "support/sound_file_faults.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
-
-#include <cstring>
 
 namespace kestrova::test {
 
@@ -91,16 +92,9 @@ inline bool makeStreamedWav(const QString& path, double seconds)
 inline bool makeUnsizedWav(const QString& path, double seconds)
 {
     const QString whole = path + QStringLiteral(".whole.wav");
-    if (!makeUserSound(whole, seconds, {QStringLiteral("-bitexact")}))
-        return false;
-    QByteArray bytes = fileBytes(whole);
+    const bool made = makeUserSound(whole, seconds) && makeWavWithSizes(whole, path, 0);
     QFile::remove(whole);
-    const qsizetype data = bytes.indexOf("data", 12);
-    if (!bytes.startsWith("RIFF") || data < 0 || data + 8 > bytes.size())
-        return false;
-    std::memset(bytes.data() + 4, 0, 4);
-    std::memset(bytes.data() + data + 4, 0, 4);
-    return media_detail::writeText(path, bytes);
+    return made;
 }
 
 // Two MP3s of `seconds` each, joined as `cat a.mp3 b.mp3` joins them: the
@@ -111,7 +105,7 @@ inline bool makeJoinedMp3(const QString& path, double seconds)
     const QString second = path + QStringLiteral(".2.mp3");
     const bool made = makeUserSound(first, seconds, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")})
         && makeUserSound(second, seconds, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")})
-        && media_detail::writeText(path, fileBytes(first) + fileBytes(second));
+        && makeJoinedFile(first, second, path);
     QFile::remove(first);
     QFile::remove(second);
     return made;
@@ -151,46 +145,27 @@ inline bool makeM4aWithCover(const QString& path, double seconds)
     return made;
 }
 
-namespace media_detail {
-
-// Where the Ogg pages of `bytes` start, in order.
-inline std::vector<qsizetype> oggPageStarts(const QByteArray& bytes)
-{
-    std::vector<qsizetype> starts;
-    qsizetype at = 0;
-    while (at + 27 <= bytes.size() && bytes.mid(at, 4) == "OggS") {
-        const int segments = quint8(bytes.at(at + 26));
-        if (at + 27 + segments > bytes.size())
-            break;
-        qsizetype size = 27 + segments;
-        for (int i = 0; i < segments; ++i)
-            size += quint8(bytes.at(at + 27 + i));
-        starts.push_back(at);
-        at += size;
-    }
-    starts.push_back(at);
-    return starts;
-}
-
-} // namespace media_detail
-
 // An Ogg Vorbis of `seconds` with `missing` pages gone from its middle, as
 // a download that lost a stretch leaves it: its header still gives the
 // whole length, and ffmpeg reads over the gap without a word.
-inline bool makeOggWithPagesMissing(const QString& path, double seconds, int missing)
+inline bool makeOggVorbisWithPagesMissing(const QString& path, double seconds, int missing)
 {
     const QString whole = path + QStringLiteral(".whole.ogg");
-    if (!makeUserSound(whole, seconds, {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}))
-        return false;
-    const QByteArray bytes = fileBytes(whole);
+    const bool made = makeUserSound(whole, seconds, {QStringLiteral("-c:a"), QStringLiteral("libvorbis")})
+        && makeOggWithPagesMissing(whole, path, missing);
     QFile::remove(whole);
-    const std::vector<qsizetype> starts = media_detail::oggPageStarts(bytes);
-    // The pages of sound, past the two of the headers.
-    const int pages = int(starts.size()) - 1;
-    if (pages < 2 + missing + 2)
-        return false;
-    const int from = 2 + (pages - 2 - missing) / 2;
-    return media_detail::writeText(path, bytes.left(starts[size_t(from)]) + bytes.mid(starts[size_t(from + missing)]));
+    return made;
+}
+
+// A WAV of `seconds` whose header counts only its first `share`, the rest
+// of the sound following, as an editor that wrote more after the header
+// leaves it.
+inline bool makeWavBeyondItsHeader(const QString& path, double seconds, double share)
+{
+    const QString whole = path + QStringLiteral(".whole.wav");
+    const bool made = makeUserSound(whole, seconds) && makeWavCountingLess(whole, path, share);
+    QFile::remove(whole);
+    return made;
 }
 
 // The first `share` of a FLAC's bytes, ending part way through a frame (not

@@ -757,8 +757,14 @@ const std::vector<DamagedKind>& damagedKinds()
     static const std::vector<DamagedKind> kinds{
         {"OggPagesMissing",
          "pages missing.ogg",
-         [](const QString& p) { return makeOggWithPagesMissing(p, kDamagedSoundSeconds, 1); },
+         [](const QString& p) { return makeOggVorbisWithPagesMissing(p, kDamagedSoundSeconds, 1); },
          {"MOV Container [.mov]", "MP3 [.mp3]", "FLAC [.flac]", "WAV [.wav]", "OGG [.ogg]", "AAC [.m4a]"}},
+        // Sound beyond what its header counts: what the file holds is said,
+        // and the source kept.
+        {"WavBeyondItsHeader",
+         "longer than its header.wav",
+         [](const QString& p) { return makeWavBeyondItsHeader(p, kDamagedSoundSeconds, 0.5); },
+         {"MOV Container [.mov]", "MP3 [.mp3]", "WAV [.wav]"}},
         {"WavCut",
          "cut recording.wav",
          [](const QString& p) { return makeCutWav(p, kDamagedSoundSeconds, 0.7); },
