@@ -829,7 +829,7 @@ MpegAudioWalk mpegAudioWalk(QFile& file, qint64 at, const MpegAudioFrame& first,
         if (bytes.mid(pos, 8) == QByteArrayLiteral("APETAGEX"))
             break;
         // The ID3v2 tag at the start of a joined file.
-        if (const qint64 tag = id3TagSize(file, pos); tag > 0) {
+        if (const qint64 tag = bytes.mid(pos, 3) == QByteArrayLiteral("ID3") ? id3TagSize(file, pos) : 0; tag > 0) {
             pos += tag;
             continue;
         }
@@ -923,8 +923,8 @@ struct OggStream {
 
 std::optional<std::vector<ContainerStream>> readOggFile(QFile& file)
 {
-    constexpr qint64 kHeadRead = 64 * 1024;
-    constexpr qint64 kTailRead = 256 * 1024;
+    constexpr qint64 kHeadRead = qint64{64} * 1024;
+    constexpr qint64 kTailRead = qint64{256} * 1024;
     const QByteArray head = readAt(file, 0, std::min(file.size(), kHeadRead));
     std::vector<OggStream> streams;
     // The opening pages, one for each logical stream, come first.
