@@ -17,6 +17,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/source_time.h"
+#include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
 #include "cmdline/container_options.h"
@@ -141,14 +142,17 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     w.videoSize = lastValue(video, {"-s"});
     w.videoRate = lastValue(video, {"-r"});
     // A quantiser scale the encoder does not read (x264's, libvpx's) is no
-    // quality written.
+    // quality written. The piece writes the encoder's options for the
+    // picture (" -crf:v"); the row names them without it.
     const QString quality = rangesOfEncoder(encoder).quantiserScale
-        ? lastValue(video, {"-crf", "-qp", "-q:v", "-global_quality", "-qp_i"}, &w.qualityOption)
-        : lastValue(video, {"-crf", "-qp", "-global_quality", "-qp_i"}, &w.qualityOption);
+        ? lastValue(video, {"-crf:v", "-qp:v", "-q:v", "-global_quality:v", "-qp_i:v"}, &w.qualityOption)
+        : lastValue(video, {"-crf:v", "-qp:v", "-global_quality:v", "-qp_i:v"}, &w.qualityOption);
     bool whole = false;
     const qint64 value = quality.toLongLong(&whole);
     w.quality = whole ? value : -1;
-    if (!whole)
+    if (whole && w.qualityOption != QLatin1String("-q:v"))
+        w.qualityOption.chop(2);
+    else if (!whole)
         w.qualityOption.clear();
     if (videoEncoderTakesBitrate(encoder))
         w.videoBitrate = kbitValue(lastValue(video, {"-b:v"}));
@@ -253,6 +257,7 @@ public:
         finishingSteps();
         if (!ownLines)
             refuseAnOutputWithoutStreams();
+        refuseOptionsForEveryStream();
 
         if (isMode(ModeMakeISO))
             discLine();
@@ -559,11 +564,11 @@ private:
             const QString chain = m_videoFilter.isEmpty() ? rate : filterArgs.back() + QLatin1Char(',') + rate;
             m_videoFilter = QLatin1String(" -vf ") + argText(chain);
         } else {
-            m_customEncode += QLatin1String(" -r ") + numText(fps);
+            m_imageEncode += QLatin1String(" -r ") + numText(fps);
         }
-        m_customEncode += s.transparency
-            ? QLatin1String(" -pix_fmt yuva420p -flags +loop -metadata:s:v:0 alpha_mode='1'")
-            : QLatin1String(" -pix_fmt yuv420p -flags +loop");
+        m_imageEncode += s.transparency
+            ? QLatin1String(" -pix_fmt yuva420p -flags:v +loop -metadata:s:v:0 alpha_mode='1'")
+            : QLatin1String(" -pix_fmt yuv420p -flags:v +loop");
         // A start field without a number writes no start option: the option
         // would take the next one as its value.
         const double start = std::trunc(number(s.startText));
@@ -574,7 +579,7 @@ private:
         m_customDecode += QLatin1String(" -start_number_range ") + numText(std::max(1.0, end - start));
         if (looped) {
             m_customDecode += QLatin1String(" -loop 1 ");
-            m_customEncode += QLatin1String(" -t ") + numText(number(s.lengthText));
+            m_imageEncode += QLatin1String(" -t ") + numText(number(s.lengthText));
         } else if (end >= start && inputRate > 0) {
             // The images from the start to the end number, no more: the
             // sequence is read for as long as they last.
@@ -676,8 +681,30 @@ private:
         if (withAudio)
             text += m_audio;
         text += m_build.VideoCodecPiece + m_subtitle + m_general + m_advanced + m_container + m_audioFilter
-            + m_videoFilter + m_metadata + m_customEncode;
+            + m_videoFilter + m_metadata + m_customEncode + m_imageEncode;
         return text;
+    }
+
+    // Every option the program writes reaches the streams it is meant for:
+    // a line whose pieces would give an option to every stream of the
+    // output unasked (an encoder's option meant for the picture reaching
+    // the sound) is refused before it runs. The user's own options are
+    // theirs.
+    void refuseOptionsForEveryStream() const
+    {
+        QStringList found;
+        for (const QString* piece : {&m_build.TargetPiece, &m_audio, &m_build.VideoCodecPiece, &m_subtitle, &m_general,
+                                     &m_advanced, &m_container, &m_audioFilter, &m_videoFilter, &m_metadata, &m_mapping,
+                                     &m_imageEncode, &m_build.DurationPiece, &m_extraOutputs})
+            found << optionsForEveryStream(*piece);
+        for (int pass = 1; pass <= 3; ++pass)
+            found << optionsForEveryStream(passPiece(pass));
+        found.removeDuplicates();
+        if (!found.isEmpty())
+            throw CommandLineBuildError(
+                QStringLiteral("The line would give %1 to every stream of the output, the sound's as well as the "
+                               "picture's, without naming the stream it is meant for; it is not started.")
+                    .arg(found.join(QStringLiteral(", "))));
     }
 
     QString passPiece(int pass) const
@@ -695,11 +722,14 @@ private:
             stats = QLatin1String(" -x264opts ") + argText(QLatin1String("stats=") + engine::x264StatsFile(logPrefix));
         switch (pass) {
         case 1:
-            return QLatin1String(" -pass 1 -passlogfile ") + prefix + stats + QLatin1String(" -fastfirstpass 1 -an");
+            return boundToStreams(QLatin1String(" -pass 1 -passlogfile ") + prefix + stats
+                                      + QLatin1String(" -fastfirstpass 1 -an"),
+                                  u"v");
         case 3:
-            return QLatin1String(" -pass 3 -passlogfile ") + prefix + stats + QLatin1String(" -an");
+            return boundToStreams(QLatin1String(" -pass 3 -passlogfile ") + prefix + stats + QLatin1String(" -an"),
+                                  u"v");
         default:
-            return QLatin1String(" -pass 2 -passlogfile ") + prefix + stats;
+            return boundToStreams(QLatin1String(" -pass 2 -passlogfile ") + prefix + stats, u"v");
         }
     }
 
@@ -790,7 +820,7 @@ private:
                 const double chosen = number(video->fps);
                 const double rate = chosen > 0 ? chosen : number(m_item.VideoFPS);
                 if (rate > 0)
-                    keyframeInterval = QLatin1String(" -g ")
+                    keyframeInterval = QLatin1String(" -g:v ")
                         + intText(std::max<qint64>(1, std::llround(std::min(rate * seconds.toDouble(), 1.0e6))));
             }
         }
@@ -842,6 +872,7 @@ private:
     QString m_videoFilter;
     QString m_customDecode;
     QString m_customEncode;
+    QString m_imageEncode; // the images-to-movie tool's own output options, after the user's
     QString m_extraOutputs;
     QString m_outputPath;
     std::vector<File> m_reserved; // the output files this build created

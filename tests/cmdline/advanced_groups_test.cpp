@@ -291,7 +291,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
     addItem(item);
     CommandLineBuild build(item);
     const QString piece = BuildAdvancedOptions(build);
-    EXPECT_TRUE(piece.contains(QStringLiteral(" -x265-params me=hex:qcomp=0.5:hdr=1:lossless=1 ")))
+    EXPECT_TRUE(piece.contains(QStringLiteral(" -x265-params:v me=hex:qcomp=0.5:hdr=1:lossless=1 ")))
         << piece.toStdString();
 }
 

@@ -157,7 +157,7 @@ TEST_F(AssemblerTest, TwoPassLinesShareOnePrefixAndRun)
     ASSERT_EQ(item->plan.passLines.size(), 1) << "two passes: one pass line before the encode";
     const QString& pass1 = item->plan.passLines.front();
     EXPECT_TRUE(
-        pass1.contains(QStringLiteral(" -pass 1 -passlogfile ") + prefix + QStringLiteral(" -fastfirstpass 1 -an")))
+        pass1.contains(QStringLiteral(" -pass 1 -passlogfile ") + prefix + QStringLiteral(" -fastfirstpass:v 1 -an")))
         << pass1.toStdString();
     EXPECT_TRUE(pass1.endsWith(QStringLiteral(" -f rawvideo -y ") + quoteArg(platform::nullDevice())));
     EXPECT_FALSE(pass1.contains(QStringLiteral("-c:a"))) << "the analysis pass has no audio options";
@@ -394,7 +394,7 @@ TEST_F(AssemblerTest, ModeLines)
                                  + quoteArg(src(QStringLiteral("img %05d.png")))))
         << movie.toStdString();
     EXPECT_TRUE(movie.contains(QStringLiteral(" -vf fps=25 -sn")));
-    EXPECT_TRUE(movie.contains(QStringLiteral(" -pix_fmt yuv420p -flags +loop -t 10 -y ")));
+    EXPECT_TRUE(movie.contains(QStringLiteral(" -pix_fmt yuv420p -flags:v +loop -t 10 -y ")));
     EXPECT_FALSE(movie.contains(QStringLiteral("-decode-option")));
 
     first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-hwaccel auto");

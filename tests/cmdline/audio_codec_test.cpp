@@ -95,7 +95,7 @@ TEST_F(AudioCodecTest, Pieces)
              i.EncodeAudioSyncType = 3;
              i.EncodeAudioNormalisation = true;
          },
-         " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -reservoir 0 -async 44100 "
+         " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -reservoir:a 0 -async 44100 "
          "***detectedaudionormalisation***"},
         // The source's 69 kbit/s is less than AAC needs for four channels
         // (and for 5.1): "Original" writes the codec's least, 32 a channel.
@@ -111,14 +111,14 @@ TEST_F(AudioCodecTest, Pieces)
                  secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
          },
          " -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1"
-         " -disposition:a:1 0 -reservoir 0"},
+         " -disposition:a:1 0 -reservoir:a:1 0"},
         {"a separate stream does not count among the main output's streams",
          [](BatchItem& i) {
              audio(i).EncodeAudioSaveSeperate = true;
              i.EncodeAudioStreamsObjects.push_back(
                  secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
          },
-         " -c:a:0 libmp3lame -b:a:0 96k -ac:a:0 1 -disposition:a:0 0 -reservoir 0"},
+         " -c:a:0 libmp3lame -b:a:0 96k -ac:a:0 1 -disposition:a:0 0 -reservoir:a:0 0"},
         // DVD program streams take 16-bit PCM only as DVD audio.
         {"16-bit PCM in a VOB is DVD audio",
          [](BatchItem& i) {
@@ -225,7 +225,7 @@ TEST_F(AudioCodecTest, TwoStreamsKeepTheirOwnBitrateAndChannels)
     EXPECT_TRUE(
         line.contains(QStringLiteral(" -map 0:1 -map 1:0 -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default "
                                      "-c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1 -disposition:a:1 0 "
-                                     "-reservoir 0 -vn")))
+                                     "-reservoir:a:1 0 -vn")))
         << line.toStdString();
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();

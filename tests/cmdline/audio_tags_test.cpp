@@ -107,7 +107,7 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
              i.advanced()->EncodeOption_AudioAACImprovedEH = true;
              i.advanced()->EncodeOption_AudioAACEncoder = 4;
          },
-         " -c:a libfdk_aac -ab 69k -profile:a aac_he -afterburner 1"},
+         " -c:a libfdk_aac -ab 69k -profile:a aac_he -afterburner:a 1"},
         {"the Fraunhofer profiles by their own names",
          [](BatchItem& i) {
              i.advanced()->EncodeOption_AudioAACProfile = 6;
@@ -124,25 +124,25 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
          },
          " -c:a aac -ab 69k -profile:a aac_low"},
         {"every tuning row goes to its own encoder only: AAC", [&](BatchItem& i) { everyTuningRow(*i.advanced()); },
-         " -c:a aac -ab 69k -aac_is 1"},
+         " -c:a aac -ab 69k -aac_is:a 1"},
         {"AC-3",
          [&](BatchItem& i) {
              everyTuningRow(*i.advanced());
              audio(i).codec = QStringLiteral("AC3");
          },
-         " -c:a ac3 -ab 69k -channel_coupling 0 -cpl_start_band 15"},
+         " -c:a ac3 -ab 69k -channel_coupling:a 0 -cpl_start_band:a 15"},
         {"FLAC",
          [&](BatchItem& i) {
              everyTuningRow(*i.advanced());
              audio(i).codec = QStringLiteral("FLAC");
          },
-         " -c:a flac -strict -2 -compression_level 0 -strict -2"},
+         " -c:a flac -strict -2 -compression_level:a 0 -strict -2"},
         {"MP3",
          [&](BatchItem& i) {
              everyTuningRow(*i.advanced());
              audio(i).codec = QStringLiteral("MP3");
          },
-         " -c:a libmp3lame -ab 69k -abr 1 -reservoir 0"},
+         " -c:a libmp3lame -ab 69k -abr:a 1 -reservoir:a 0"},
         {"Opus gets none of them",
          [&](BatchItem& i) {
              everyTuningRow(*i.advanced());

@@ -200,7 +200,7 @@ TEST_F(PieceTest, AdvancedGroups)
     };
     const Case cases[] = {
         {"neutral h264", [](BatchItem&) {}, false, true,
-         " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
+         " -weightb:v 1 -8x8dct:v 1 -fast-pskip:v 1 -trellis:v 1 -qmin:v 1 -qmax:v 69"},
         {"x264 options",
          [](BatchItem& i) {
              AdvancedObject& a = *i.advanced();
@@ -217,26 +217,29 @@ TEST_F(PieceTest, AdvancedGroups)
              a.EncodeOption_Chromaoffset = -2;
          },
          false, false,
-         " -profile:v high -preset medium -tune film -level 41 -aq-strength 1.5 -deblock 0:2 -weightb 1 -8x8dct 1"
-         " -fast-pskip 1 -psy-rd 0.5:0 -rc-lookahead 60 -x264-params interlaced=1:force-cfr=1:chroma_qp_offset=-2"
-         " -trellis 1 -qmin 1 -qmax 69"},
+         " -profile:v high -preset:v medium -tune:v film -level:v 41 -aq-strength:v 1.5 -deblock:v 0:2 -weightb:v 1 "
+         "-8x8dct:v 1"
+         " -fast-pskip:v 1 -psy-rd:v 0.5:0 -rc-lookahead:v 60 -x264-params:v "
+         "interlaced=1:force-cfr=1:chroma_qp_offset=-2"
+         " -trellis:v 1 -qmin:v 1 -qmax:v 69"},
         {"a new item's record writes the neutral line", [](BatchItem& i) { *i.advanced() = *newAdvancedObject(); },
-         false, true, " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
+         false, true, " -weightb:v 1 -8x8dct:v 1 -fast-pskip:v 1 -trellis:v 1 -qmin:v 1 -qmax:v 69"},
         {"deblock numbers at the ends of the range are written held there, not wrapped",
          [](BatchItem& i) {
              i.advanced()->EncodeOption_264DeblockAlpha = std::numeric_limits<qint64>::min();
              i.advanced()->EncodeOption_264DeblockBeta = std::numeric_limits<qint64>::max();
          },
          false, true,
-         " -deblock -9223372036854775808:9223372036854775801 -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1"
-         " -qmax 69"},
+         " -deblock:v -9223372036854775808:9223372036854775801 -weightb:v 1 -8x8dct:v 1 -fast-pskip:v 1 -trellis:v 1 "
+         "-qmin:v 1"
+         " -qmax:v 69"},
         {"hardware h264 keeps profile and tune only",
          [](BatchItem& i) {
              i.advanced()->EncodeOption_HWEncodingNVEnc = true;
              i.advanced()->EncodeOption_264Profile = 2;
              i.advanced()->EncodeOption_264Preset = 3;
          },
-         false, false, " -profile:v main -qmin 1 -qmax 69"},
+         false, false, " -profile:v main -qmin:v 1 -qmax:v 69"},
         {"x265 list with a tone-mapping file and one thread",
          [](BatchItem& i) {
              i.video()->codec = QStringLiteral("H265");
@@ -247,16 +250,16 @@ TEST_F(PieceTest, AdvancedGroups)
              prefs().PrefCoreSelecting = 2;
          },
          false, false,
-         " -profile main10 -preset medium -x265-params \"pools=none:level=51:dhdr10-info=/media/grade\\\\: "
+         " -profile:v main10 -preset:v medium -x265-params:v \"pools=none:level=51:dhdr10-info=/media/grade\\\\: "
          "\\\\'a\\\\'.json:me=hex:qcomp=0.5\""
-         " -qmin 1 -qmax 69 -threads 1"},
+         " -qmin:v 1 -qmax:v 69 -threads:v 1"},
         {"quality-mode fine tuning and the vob quantiser",
          [](BatchItem& i) {
              i.video()->codec = QStringLiteral("MPEG2VIDEO");
              i.EncodeContainer = QStringLiteral("VOB");
              i.advanced()->EncodeOption_QConstant = 3;
          },
-         false, true, " -trellis 1 -qscale 2"},
+         false, true, " -trellis:v 1 -qscale:v 2"},
         {"fine tuning in quality mode",
          [](BatchItem& i) {
              i.video()->codec = QStringLiteral("MPEG4");
@@ -264,13 +267,13 @@ TEST_F(PieceTest, AdvancedGroups)
              i.advanced()->EncodeOption_Qcompress = 0.6;
              i.advanced()->EncodeOption_QBlur = 0.5;
          },
-         false, true, " -trellis 1 -qmin 1 -qmax 31 -qdiff 4 -qcomp 0.6 -qblur 0.5"},
+         false, true, " -trellis:v 1 -qmin:v 1 -qmax:v 31 -qdiff:v 4 -qcomp:v 0.6 -qblur:v 0.5"},
         {"a copied video keeps only the later groups",
          [](BatchItem& i) {
              i.video()->codec = QStringLiteral("Passthru");
              prefs().PrefCoreSelecting = 5;
          },
-         true, false, " -threads 4"},
+         true, false, " -threads:v 4"},
         {"rawvideo writes nothing", [](BatchItem& i) { i.video()->codec = QStringLiteral("RAWVIDEO"); }, false, false,
          ""},
         {"no thread option for wmv",
@@ -278,7 +281,7 @@ TEST_F(PieceTest, AdvancedGroups)
              i.video()->codec = QStringLiteral("WMV2");
              prefs().PrefCoreSelecting = 1;
          },
-         false, false, " -trellis 1 -qmin 1 -qmax 31"},
+         false, false, " -trellis:v 1 -qmin:v 1 -qmax:v 31"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +295,7 @@ TEST_F(PieceTest, AdvancedGroups)
             // The parameter list is one argument; the path's colon and quotes
             // are escaped for ffmpeg's key=value parser.
             const QStringList args = platform::splitCommandLine(piece);
-            EXPECT_EQ(args.at(args.indexOf(QStringLiteral("-x265-params")) + 1),
+            EXPECT_EQ(args.at(args.indexOf(QStringLiteral("-x265-params:v")) + 1),
                       QStringLiteral("pools=none:level=51:dhdr10-info=/media/grade\\: \\'a\\'.json:me=hex:qcomp=0.5"));
         }
     }

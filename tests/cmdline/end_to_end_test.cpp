@@ -108,8 +108,9 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
         item->plan.encodeLine,
         QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + platform::quoteArg(source)
             + QStringLiteral(" -map 0:0 -map 0:1 -c:a aac -ab ") + audioBitrate
-            + QStringLiteral("k -strict -2 -c:v libx264 -crf 20 -vsync vfr -enc_time_base -1 -s 160x120 -aspect 160:120"
-                             " -pix_fmt yuv420p -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69 -sn"
+            + QStringLiteral("k -strict -2 -c:v libx264 -crf:v 20 -vsync vfr -enc_time_base:v -1 -s 160x120"
+                             " -aspect 160:120 -pix_fmt yuv420p -weightb:v 1 -8x8dct:v 1 -fast-pskip:v 1 -trellis:v 1"
+                             " -qmin:v 1 -qmax:v 69 -sn"
                              " -y ")
             + platform::quoteArg(output));
 

@@ -47,7 +47,7 @@ const VideoCase runCases[] = {
          v.codec = QStringLiteral("H264");
          v.CRF = 23;
      },
-     " -c:v libx264 -crf 23 -vsync vfr -s 160x120 -aspect 160:120 -pix_fmt yuv420p"},
+     " -c:v libx264 -crf:v 23 -vsync vfr -s 160x120 -aspect 160:120 -pix_fmt yuv420p"},
     {"h265 bitrate",
      [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("H265");
@@ -57,14 +57,14 @@ const VideoCase runCases[] = {
          v.Maxrate = QStringLiteral("Auto");
          v.PixelFormat = QStringLiteral("Default");
      },
-     " -c:v libx265 -b:v 2500k -maxrate 5000k -bufsize 5000k -vsync vfr -s 160x120 -aspect 160:120"},
+     " -c:v libx265 -b:v 2500k -maxrate:v 5000k -bufsize:v 5000k -vsync vfr -s 160x120 -aspect 160:120"},
     {"vp9 crf",
      [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("VP9");
          v.CRF = 31;
          v.PixelFormat = QStringLiteral("Default");
      },
-     " -c:v libvpx-vp9 -crf 31 -b:v 0k -vsync vfr -s 160x120 -aspect 160:120"},
+     " -c:v libvpx-vp9 -crf:v 31 -b:v 0k -vsync vfr -s 160x120 -aspect 160:120"},
     {"prores_ks",
      [](BatchItem&, VideoObject& v, AdvancedObject& a) {
          v.codec = QStringLiteral("Prores");
@@ -79,7 +79,7 @@ const VideoCase runCases[] = {
          v.bitrateManual = QStringLiteral("2000");
          v.PixelFormat = QStringLiteral("Default");
      },
-     " -c:v libvpx -crf 10 -b:v 2000k -vsync vfr -s 160x120 -aspect 160:120"},
+     " -c:v libvpx -crf:v 10 -b:v 2000k -vsync vfr -s 160x120 -aspect 160:120"},
     {"a target before the chosen copy",
      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("Passthru");
@@ -125,7 +125,7 @@ TEST_F(VideoCodecTest, AutoAspectKeepsTheDisplayAspectOfAnAnamorphicSource)
                           v.codec = QStringLiteral("H264");
                           v.CRF = 23;
                       },
-                      " -c:v libx264 -crf 23 -vsync vfr -s 720x576 -aspect 16:9 -pix_fmt yuv420p"};
+                      " -c:v libx264 -crf:v 23 -vsync vfr -s 720x576 -aspect 16:9 -pix_fmt yuv420p"};
     BatchItemPtr item;
     QString aspectRatioText;
     const QString piece = [&] {
@@ -162,7 +162,7 @@ const VideoCase textCases[] = {
          v.resolutionX = QStringLiteral("1280");
          v.PixelFormat.clear();
      },
-     " -c:v libx264 -crf 20 -vsync vfr -s 1280x720 -aspect 1280:720"},
+     " -c:v libx264 -crf:v 20 -vsync vfr -s 1280x720 -aspect 1280:720"},
     {"custom height only derives an even width",
      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoResolution = QStringLiteral("1920X1080");
@@ -171,7 +171,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = 10;
      },
-     " -c:v libx264 -crf 20 -vsync vfr -s 854x480 -aspect 16:9"},
+     " -c:v libx264 -crf:v 20 -vsync vfr -s 854x480 -aspect 16:9"},
     {"an empty manual bitrate writes no bitrate",
      [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("MJPEG");
@@ -184,7 +184,7 @@ const VideoCase textCases[] = {
          item.VideoFPS.clear();
          v.PixelFormat.clear();
      },
-     " -c:v libx264 -crf 20 -vsync vfr -s 160x120 -aspect 160:120"},
+     " -c:v libx264 -crf:v 20 -vsync vfr -s 160x120 -aspect 160:120"},
     {"ntsc rates as fractions, odd sizes made even for h264",
      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoResolution = QStringLiteral("1279X719");
@@ -192,7 +192,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = 11;
      },
-     " -c:v libx264 -crf 20 -r 30000/1001 -vsync cfr -s 1280x720 -aspect 4:3"},
+     " -c:v libx264 -crf:v 20 -r 30000/1001 -vsync cfr -s 1280x720 -aspect 4:3"},
     {"constant bitrate limits in a vob capped at 7500",
      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.EncodeContainer = QStringLiteral("VOB");
@@ -204,7 +204,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = 10;
      },
-     " -c:v mpeg2video -b:v 7500k -minrate 7500k -maxrate 7500k -bufsize 1875k -r 25 -vsync cfr -aspect 16:9"},
+     " -c:v mpeg2video -b:v 7500k -minrate:v 7500k -maxrate:v 7500k -bufsize:v 1875k -r 25 -vsync cfr -aspect 16:9"},
     {"typed limits keep their unit",
      [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.CRF = -1;
@@ -215,7 +215,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = -1;
      },
-     " -c:v libx264 -b:v 5000k -maxrate 8M -bufsize 4000k -vsync vfr"},
+     " -c:v libx264 -b:v 5000k -maxrate:v 8M -bufsize:v 4000k -vsync vfr"},
     {"nvenc quantiser, q:v after the tail, sync and rotation",
      [](BatchItem&, VideoObject& v, AdvancedObject& a) {
          a.EncodeOption_HWEncodingNVEnc = true;
@@ -226,7 +226,7 @@ const VideoCase textCases[] = {
          v.resolution = QStringLiteral("Ignore");
          v.aspectratio = 2;
      },
-     " -c:v h264_nvenc -b_ref_mode 0 -qp 23 -q:v 3 -aspect 1:1 -pix_fmt yuv420p -vsync 1"
+     " -c:v h264_nvenc -b_ref_mode:v 0 -qp:v 23 -q:v 3 -aspect 1:1 -pix_fmt yuv420p -vsync 1"
      " -metadata:s:v:0 rotate=90"},
     // A source of 24 then 30 fps in Matroska's milliseconds: every frame
     // keeps a tick of its own, whatever plans the encoder's bits.
@@ -239,7 +239,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = -1;
      },
-     " -c:v libx264 -crf 20 -vsync vfr -enc_time_base -1"},
+     " -c:v libx264 -crf:v 20 -vsync vfr -enc_time_base:v -1"},
     {"a variable rate at a bitrate of an encoder that takes a tick for a frame counts in its highest rate",
      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoStreams =
@@ -251,7 +251,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = -1;
      },
-     " -c:v mjpeg -b:v 800k -maxrate 1600k -bufsize 1600k -vsync vfr -enc_time_base 1001/30000"},
+     " -c:v mjpeg -b:v 800k -maxrate:v 1600k -bufsize:v 1600k -vsync vfr -enc_time_base:v 1001/30000"},
     {"a variable rate at a bitrate of libvpx is told a frame's ticks",
      [](BatchItem& item, VideoObject& v, AdvancedObject&) {
          item.VideoStreams =
@@ -264,7 +264,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = -1;
      },
-     " -c:v libvpx -b:v 800k -maxrate 1600k -bufsize 1600k -vsync vfr -enc_time_base -1 -ticks_per_frame 40"},
+     " -c:v libvpx -b:v 800k -maxrate:v 1600k -bufsize:v 1600k -vsync vfr -enc_time_base:v -1 -ticks_per_frame:v 40"},
     {"a codec name outside the table stays one token",
      [](BatchItem&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("x -y /tmp/evil");

@@ -3,6 +3,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/advanced_rows.h"
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
@@ -62,7 +63,9 @@ QString BuildAdvancedOptions(CommandLineBuild& build)
     appendFfv1AndThreading(c);
     appendAv1Options(c);
     appendThreadCount(c);
-    return c.piece;
+    // The encoder options of the piece are the picture's; its muxer and
+    // file options stay the file's.
+    return boundToStreams(c.piece, u"v");
 }
 
 void appendX264Options(AdvancedContext& c)

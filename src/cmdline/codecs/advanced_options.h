@@ -11,7 +11,9 @@ namespace kestrova {
 // advanced settings in their fixed order. Appends decoder-side options to
 // InputOptionsPiece. Empty for an item without a video record or with the
 // video codec "rawvideo". When the video is copied (VideoPassthru), what
-// the groups up to the quantiser group wrote is discarded.
+// the groups up to the quantiser group wrote is discarded. The encoder
+// options of the piece are written for the picture (" -threads:v",
+// " -qmin:v"); those of the muxer and the file stay as they are.
 QString BuildAdvancedOptions(CommandLineBuild& build);
 
 // The palette filters of an animated GIF that keeps its colours and

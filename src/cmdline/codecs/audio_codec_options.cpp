@@ -4,6 +4,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
 #include "engine/markers.h"
 #include "media/probe_parsers.h"
@@ -110,6 +111,8 @@ public:
             }
             appendAudioStreamTags(context);
             appendAudioEncoderTuning(context);
+            // The record's options reach its own stream only.
+            piece = boundToStreams(piece, recordStreamSpecifier(context));
             externalInput(record);
             if (i + 1 < records.size())
                 m_status += QLatin1String("\r\n");
@@ -541,6 +544,13 @@ QString audioStreamOption(const AudioRecordContext& c, const char* plain, const 
     if (c.single || c.record.EncodeAudioSaveSeperate)
         return QLatin1String(plain);
     return QLatin1String(indexedPrefix) + intText(c.mainIndex) + QLatin1Char(' ');
+}
+
+QString recordStreamSpecifier(const AudioRecordContext& c)
+{
+    if (c.single || c.record.EncodeAudioSaveSeperate)
+        return QStringLiteral("a");
+    return QLatin1String("a:") + intText(c.mainIndex);
 }
 
 QString audioRecordSourceLine(const AudioRecordContext& c)

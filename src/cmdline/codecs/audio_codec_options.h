@@ -41,6 +41,11 @@ struct AudioRecordContext {
 // output's audio streams and a blank (" -c:a:" gives " -c:a:1 ").
 QString audioStreamOption(const AudioRecordContext& context, const char* plain, const char* indexedPrefix);
 
+// The stream specifier of the record's own stream, by the same rule: "a"
+// for the only record and for one saved to a file of its own, "a:N"
+// otherwise. Every option of the record is written with it.
+QString recordStreamSpecifier(const AudioRecordContext& context);
+
 // The probe line of the stream that the record takes: from its external
 // file when it has one, else from the source; empty when there is none.
 QString audioRecordSourceLine(const AudioRecordContext& context);

@@ -8,6 +8,7 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
@@ -857,7 +858,8 @@ QString BuildVideoCodecOptions(CommandLineBuild& build)
         const VideoObject& video = requireObject(recordPtr, "null video record");
         VideoPass(build, video, first, piece).run();
     }
-    return piece;
+    // Every option of the piece is the picture's: none reaches the sound.
+    return boundToStreams(piece, u"v");
 }
 
 } // namespace kestrova

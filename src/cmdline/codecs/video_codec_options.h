@@ -10,6 +10,9 @@ namespace kestrova {
 // format, sync, OGG muxer and rotation options; " -vn" for an item without
 // video. Writes the item's StatusVideoText, VideoPassthru, VideoQualityMode,
 // VideoSizePart, VideoAspectPart, AspectRatioText and PictureFitFilter.
+// Every encoder option of the piece is written for the picture ("-crf:v",
+// "-enc_time_base:v"; cmdline/common/stream_options.h), so that none of them
+// reaches the sound's encoder.
 QString BuildVideoCodecOptions(CommandLineBuild& build);
 
 // Whether the item's output holds its pictures at one constant rate (its

@@ -84,7 +84,7 @@ std::vector<AudioRow> audioRows()
         // This ffmpeg has no FAAC-like coder: written as its default.
         r.codecName = "aac";
         if (row == 2)
-            r.part = QStringLiteral(" -aac_coder anmr");
+            r.part = QStringLiteral(" -aac_coder:a anmr");
         rows.push_back(r);
     }
     for (int row = 0; row < 4; ++row)
@@ -119,7 +119,7 @@ std::vector<AudioRow> audioRows()
                         {},
                         name,
                         {},
-                        QStringLiteral(" -channel_coupling 0")});
+                        QStringLiteral(" -channel_coupling:a 0")});
         for (int band = 1; band <= 15; band += 7)
             rows.push_back({std::string(codec) + "_CouplingStartBand_" + std::to_string(band),
                             QStringLiteral("MKV"),
@@ -130,7 +130,7 @@ std::vector<AudioRow> audioRows()
                             {},
                             name,
                             {},
-                            QStringLiteral(" -cpl_start_band %1").arg(band)});
+                            QStringLiteral(" -cpl_start_band:a %1").arg(band)});
     }
     for (int level = 0; level <= 12; ++level)
         rows.push_back({"FlacLevel_" + std::to_string(level),
@@ -150,7 +150,7 @@ std::vector<AudioRow> audioRows()
                     {},
                     "mp3",
                     {},
-                    " -abr 1"});
+                    " -abr:a 1"});
     rows.push_back({"Mp3NoReservoir",
                     QStringLiteral("MKV"),
                     ".mkv",
@@ -160,7 +160,7 @@ std::vector<AudioRow> audioRows()
                     {},
                     "mp3",
                     {},
-                    " -reservoir 0"});
+                    " -reservoir:a 0"});
     // Eight-bit PCM has no tag in Matroska or AVI: written as 16-bit PCM.
     for (const char* container : {"MKV", "AVI"})
         rows.push_back({std::string(container) + "_PcmS8",

@@ -116,7 +116,7 @@ const Row rows[] = {
      ".mkv",
      "AV1",
      [](BatchItem&, AdvancedObject&) {},
-     {" -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"}},
+     {" -hielevel:v 4 -la_depth:v -1 -tier:v 0 -tile_columns:v 0 -tile_rows:v 0"}},
     // WebM takes no AAC.
     {"Vp9_Defaults",
      "WEBM",
@@ -126,7 +126,7 @@ const Row rows[] = {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8strength = 0;
      },
-     {" -auto-alt-ref 0 -arnr_strength 0"}},
+     {" -auto-alt-ref:v 0 -arnr_strength:v 0"}},
     {"Vp8_BothBoxes",
      "WEBM",
      ".webm",
@@ -135,20 +135,20 @@ const Row rows[] = {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Resilience = a.EncodeOption_VP8UseALTREF = true;
      },
-     {" -vp8flags +error_resilient+altref"}},
+     {" -vp8flags:v +error_resilient+altref"}},
     // The preset's x264 quantiser limits, held to each encoder's own.
     {"Vp9_InMkvAtPresetLimits",
      "MKV",
      ".mkv",
      "VP9",
      [](BatchItem& i, AdvancedObject&) { i.video()->CRF = 0; },
-     {" -crf 1 -b:v 0k", " -qmin 1 -qmax 63"}},
+     {" -crf:v 1 -b:v 0k", " -qmin:v 1 -qmax:v 63"}},
     {"Mpeg4_QualityAboveItsScale",
      "AVI",
      ".avi",
      "MPEG4",
      [](BatchItem& i, AdvancedObject&) { i.video()->CRF = 64; },
-     {" -q:v 31", " -qmin 1 -qmax 31"}},
+     {" -q:v 31", " -qmin:v 1 -qmax:v 31"}},
     // x265 looks further ahead than its longest run of B-frames; zero
     // latency has no lookahead; more references than a level allows, a
     // curve compression below 0.5 or above 1 fail the encoder's opening.
@@ -160,7 +160,7 @@ const Row rows[] = {
          a.EncodeOption_265Tune = 5;
          a.EncodeOption_BFrames = 6;
      },
-     {" -tune zerolatency"},
+     {" -tune:v zerolatency"},
      {"bframes="}},
     {"X265_BFramesBeyondTheUltrafastLookahead",
      "MKV",
@@ -192,7 +192,7 @@ const Row rows[] = {
          i.video()->Maxrate = QStringLiteral("1000");
          i.video()->bufsize = QStringLiteral("2000");
      },
-     {" -crf 30 -b:v 1000k -maxrate 1000k -bufsize 2000k"},
+     {" -crf:v 30 -b:v 1000k -maxrate:v 1000k -bufsize:v 2000k"},
      {"-b:v 0k"}},
     {"Vp8_CrfWithABufferSizeOnly",
      "WEBM",
@@ -204,7 +204,7 @@ const Row rows[] = {
          i.video()->bitrateManual.clear();
          i.video()->bufsize = QStringLiteral("2000");
      },
-     {" -crf 30 -b:v 0k"},
+     {" -crf:v 30 -b:v 0k"},
      {"-bufsize"}},
     {"SvtAv1_ForceCbr",
      "MKV",
@@ -217,7 +217,7 @@ const Row rows[] = {
          i.video()->bitrateManual = QStringLiteral("500");
          i.video()->CBRMode = true;
      },
-     {" -b:v 500k -bufsize 125k -svtav1-params rc=2:pred-struct=1"},
+     {" -b:v 500k -bufsize:v 125k -svtav1-params:v rc=2:pred-struct=1"},
      {"-minrate"}},
     // The MPEG video encoders close GOPs only without scene-change cuts.
     {"Mpeg2_ClosedGop",
@@ -228,7 +228,7 @@ const Row rows[] = {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_ClosedGOP = true;
      },
-     {"+cgop", " -sc_threshold 1000000000"}},
+     {"+cgop", " -sc_threshold:v 1000000000"}},
     {"Gif_Defaults",
      "GIF",
      ".gif",
@@ -237,7 +237,7 @@ const Row rows[] = {
          i.EncodeAudioStreamsObjects.clear();
          i.video()->PixelFormat = QStringLiteral("Default");
      },
-     {" -gifflags  -offsetting-transdiff"}},
+     {" -gifflags:v  -offsetting-transdiff"}},
     {"Gif_PaletteAfterAVideoFilter",
      "GIF",
      ".gif",
@@ -273,7 +273,7 @@ const Row rows[] = {
          a.EncodeOption_ColorSpace = 4;
          a.EncodeOption_ColorRange = 1;
      },
-     {" -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020_ncl -color_range mpeg"},
+     {" -color_primaries:v bt2020 -color_trc:v smpte2084 -colorspace:v bt2020_ncl -color_range:v mpeg"},
      {},
      true,
      [](const QString&, const QString& output, const QDir&, const QString&) {
@@ -353,8 +353,9 @@ const Row rows[] = {
          a.EncodeOption_GOPAutoSet = true;
          a.EncodeOption_LightMotionBlur = true;
      },
-     {" -flags +mv4+qpel+loop+bitexact+aic -umv 1 -flags2 +fast+local_header -mpv_flags +naq+cbp_rd+qp_rd+skip_rd",
-      " -bf 2", " -keyint_min 25 -g 50"},
+     {" -flags:v +mv4+qpel+loop+bitexact+aic -umv:v 1 -flags2:v +fast+local_header -mpv_flags:v "
+      "+naq+cbp_rd+qp_rd+skip_rd",
+      " -bf:v 2", " -keyint_min:v 25 -g:v 50"},
      {"gmc", "rc_eq"}},
     {"ProRes_Options",
      "MOV",
@@ -367,7 +368,7 @@ const Row rows[] = {
          a.EncodeOption_ProresQuantizer = 4;
          a.EncodeOption_ProresVendor = QStringLiteral("apl0");
      },
-     {" -profile:v 3 -quant_mat hq -vendor apl0"}},
+     {" -profile:v 3 -quant_mat:v hq -vendor:v apl0"}},
     {"DnxHr_Profile",
      "MOV",
      ".mov",
@@ -388,13 +389,13 @@ const Row rows[] = {
          i.video()->PixelFormat = QStringLiteral("Default");
          a.EncodeOption_HAPChunks = 4;
      },
-     {" -format hap -chunks 4"}},
+     {" -format:v hap -chunks:v 4"}},
     {"Ffv1_Version3",
      "MKV",
      ".mkv",
      "FFV1",
      [](BatchItem&, AdvancedObject& a) { a.EncodeOption_FFVVersion = 1; },
-     {" -coder 0 -context 0 -level 3"}},
+     {" -coder:v 0 -context:v 0 -level:v 3"}},
     {"Timestamps_TimeCodeAndScale",
      "MOV",
      ".mov",
@@ -431,7 +432,7 @@ const Row rows[] = {
      ".mkv",
      "H265",
      [](BatchItem&, AdvancedObject& a) { a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1"); },
-     {" -x265-params me=hex:qcomp=0.5 "},
+     {" -x265-params:v me=hex:qcomp=0.5 "},
      {"lossless", "rc-lookahead"},
      true,
      onlyTheOutput},
@@ -444,7 +445,7 @@ const Row rows[] = {
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresVendor = QStringLiteral("ab -y x");
      },
-     {" -vendor \"ab -y x\""},
+     {" -vendor:v \"ab -y x\""},
      {},
      false,
      onlyTheOutput},

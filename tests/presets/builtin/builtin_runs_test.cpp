@@ -105,7 +105,7 @@ const RunCase cases[] = {
     {"H264 High Profile [.mp4]", h264Aac, "High"},
     {"H265 Main Profile [.mp4]", {"hevc", "aac"}, "Main"},
     {"H265 Main Profile 10bit [.mp4]", {"hevc", "aac"}, "Main 10"},
-    {"H265 Main Profile 10bit HDR [.mov]", {"hevc", "aac"}, "Main 10", {" -color_trc smpte2084", "master-display="}},
+    {"H265 Main Profile 10bit HDR [.mov]", {"hevc", "aac"}, "Main 10", {" -color_trc:v smpte2084", "master-display="}},
     {"PRORES Proxy Profile [.mov]", {"prores", "pcm_s16le"}, "Proxy"},
     {"PRORES Light Profile [.mov]", {"prores", "pcm_s16le"}, "LT"},
     {"PRORES Standard Profile [.mov]", {"prores", "pcm_s16le"}, "Standard"},

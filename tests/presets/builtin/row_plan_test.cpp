@@ -213,7 +213,7 @@ const RowCase kCases[] = {
     {"CrfAboveTheEncodersScale", "MP4 Container [.mp4]", Clip::Sound, [](BatchItem& i) { i.video()->CRF = 60; },
      " CRF 51", "AAC",
      [](const QJsonObject&, const LinePlan& plan) {
-         EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -crf 51 "))) << plan.encodeLine.toStdString();
+         EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -crf:v 51 "))) << plan.encodeLine.toStdString();
      }},
     {"OddRateIntoMpeg",
      "MPEG Container [.mpg]",
@@ -276,7 +276,7 @@ const RowCase kCases[] = {
      "MPEG4", "",
      [](const QJsonObject&, const LinePlan& plan) {
          // MPEG-4 codes 8 bits: the stored 10 is written as 8, with its note.
-         EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -dc 8 "))) << plan.encodeLine.toStdString();
+         EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -dc:v 8 "))) << plan.encodeLine.toStdString();
          ASSERT_EQ(plan.mendNotes.size(), 1);
          EXPECT_TRUE(plan.mendNotes.front().contains(QStringLiteral("intra DC precision of 10")))
              << plan.mendNotes.front().toStdString();
@@ -307,7 +307,7 @@ const RowCase kCases[] = {
      "25FPS 1500 kb/s", "AAC",
      [](const QJsonObject&, const LinePlan& plan) {
          EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -b:v "))) << plan.encodeLine.toStdString();
-         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral(" -crf "))) << plan.encodeLine.toStdString();
+         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral(" -crf:v "))) << plan.encodeLine.toStdString();
      }},
     {"X265UhdBlurayOnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
      [](BatchItem& i) { i.advanced()->EncodeOption_265UHDBD = true; }, "H265", "",

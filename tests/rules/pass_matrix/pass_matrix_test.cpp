@@ -160,7 +160,7 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     // working folder, which every job shares.
     if (c.codec == QLatin1String("H264RGB")) {
         for (const QString& pass : item->plan.passLines + QStringList{line})
-            EXPECT_TRUE(pass.contains(QStringLiteral(" -x264opts stats="))) << pass.toStdString();
+            EXPECT_TRUE(pass.contains(QStringLiteral(" -x264opts:v stats="))) << pass.toStdString();
     }
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000)) << line.toStdString();

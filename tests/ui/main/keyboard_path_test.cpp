@@ -159,7 +159,7 @@ TEST_F(KeyboardPathTest, AddOpenChangeAndStartWithKeysOnly)
         << item->EncodeTerminalOutput.toStdString();
 
     // The output was made with the slider's value.
-    EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral("-crf %1").arg(chosen)))
+    EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral("-crf:v %1").arg(chosen)))
         << item->plan.encodeLine.toStdString();
     ASSERT_TRUE(item->outputFile);
     const QJsonObject description = probe(item->outputFile->path());

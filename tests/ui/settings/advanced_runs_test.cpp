@@ -75,7 +75,7 @@ TEST_F(AdvancedRunTest, X264ProfileLevelDeblockingAndChromaOffsetReachTheFile)
     x264.Convert_Advancedchromaoffset->setValue(10);    // shown -2
     const QString built = line();
     for (const char* piece :
-         {" -profile:v high422", " -level 41", " -deblock 1:0", " -x264-params chroma_qp_offset=-2"})
+         {" -profile:v high422", " -level:v 41", " -deblock:v 1:0", " -x264-params:v chroma_qp_offset=-2"})
         EXPECT_TRUE(built.contains(QLatin1String(piece))) << piece << " in " << built.toStdString();
     QString log;
     ASSERT_EQ(runLine(built, &log), 0) << log.right(1500).toStdString();
@@ -95,7 +95,7 @@ TEST_F(AdvancedRunTest, X265Main10ReachesTheFile)
     EXPECT_EQ(advanced().EncodeOption_265Profile, 7);
     EXPECT_EQ(video().PixelFormat, QStringLiteral("YUV420p10le"));
     const QString built = line();
-    EXPECT_TRUE(built.contains(QLatin1String(" -profile main10"))) << built.toStdString();
+    EXPECT_TRUE(built.contains(QLatin1String(" -profile:v main10"))) << built.toStdString();
     QString log;
     ASSERT_EQ(runLine(built, &log), 0) << log.right(1500).toStdString();
     const QJsonObject stream = videoStream(item->outputFile->path());

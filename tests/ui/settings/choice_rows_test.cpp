@@ -262,7 +262,7 @@ TEST_F(ChoiceRowsTest, TheDcPrecisionShownIsTheOneWritten)
     EXPECT_EQ(dc->value(), 8);
     EXPECT_EQ(i->advanced()->EncodeOption_IntraDCprecision, 5);
     const LinePlan plan = buildLinePlan(i, {});
-    EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -dc 8"))) << plan.encodeLine.toStdString();
+    EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -dc:v 8"))) << plan.encodeLine.toStdString();
     EXPECT_TRUE(plan.mendNotes.join(u'|').contains(QStringLiteral("intra DC precision of 5")))
         << plan.mendNotes.join(u'|').toStdString();
     for (const qint64 moved : {4, 7}) {

@@ -350,7 +350,7 @@ TEST_F(VideoWindowTest, ChosenCodecSizeAndQualityRun)
     w.VideoResolution->setSelectedRowIndex(w.VideoResolution->indexOfRow(QStringLiteral("1280x720 (HD720)")));
     w.VideoCRF->setValue(23);
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
-    EXPECT_TRUE(it->plan.encodeLine.contains(QStringLiteral(" -crf 23"))) << it->plan.encodeLine.toStdString();
+    EXPECT_TRUE(it->plan.encodeLine.contains(QStringLiteral(" -crf:v 23"))) << it->plan.encodeLine.toStdString();
     const QJsonObject stream = probe(outputOf(it)).value(QStringLiteral("streams")).toArray().at(0).toObject();
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
     EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 1280);
