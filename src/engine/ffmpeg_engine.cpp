@@ -101,6 +101,11 @@ struct FFmpegEngine::ActiveRun {
 FFmpegEngine::FFmpegEngine(Job job, QObject* parent) : QObject(parent), job_(std::move(job)), item_(job_.item)
 {
     requireObject(item_, "job without an item");
+    decodeBound_.setSingleShot(true);
+    connect(&decodeBound_, &QTimer::timeout, this, [this] {
+        if (const auto run = boundedRun_.lock(); run && run == active_ && run->runner)
+            run->runner->kill();
+    });
 }
 
 FFmpegEngine::~FFmpegEngine()
@@ -1366,18 +1371,8 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     // again as the encode took, and a minute.
     const double media = std::max(0.0, double(progressmax));
     const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
-    if (const std::shared_ptr<ActiveRun> run = active_) {
-        decodeBound_.setSingleShot(true);
-        decodeBound_.setInterval(int(std::min<qint64>(bound, std::numeric_limits<int>::max())));
-        decodeBound_.callOnTimeout(
-            this,
-            [this, weak = std::weak_ptr<ActiveRun>(run)] {
-                if (const auto run = weak.lock(); run && run == active_ && run->runner)
-                    run->runner->kill();
-            },
-            Qt::SingleShotConnection);
-        decodeBound_.start();
-    }
+    boundedRun_ = active_;
+    decodeBound_.start(int(std::min<qint64>(bound, std::numeric_limits<int>::max())));
 }
 
 void FFmpegEngine::judgeOutput(const OutputReadings& readings)

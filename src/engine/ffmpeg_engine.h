@@ -328,6 +328,7 @@ private:
     // How long the encode has run, and the bound of an output's decode.
     QElapsedTimer encodeClock_;
     QTimer decodeBound_;
+    std::weak_ptr<ActiveRun> boundedRun_;
     bool damagedSource_ = false;
 };
 

@@ -108,29 +108,25 @@ std::vector<std::optional<DecodedStream>> reportedDecodedStreams(const std::vect
     std::vector<std::optional<DecodedStream>> found(streams.size());
     if (!decoded)
         return found;
-    std::vector<size_t> tracks;
-    for (size_t i = 0; i < streams.size(); ++i) {
-        if (!streams[i].attached)
-            tracks.push_back(i);
-    }
-    std::vector<DecodedStream> contained;
-    for (const DecodedStream& s : decoded->streams) {
-        if (!s.attached)
-            contained.push_back(s);
-    }
-    // Data tracks past the ones the encode listed (a chapter track the
-    // muxer adds) do not shift the others.
-    while (contained.size() > tracks.size() && contained.back().kind == StreamKind::Other)
-        contained.pop_back();
-    if (tracks.size() != contained.size())
-        return found;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        const StreamKind reported = streams[tracks[i]].kind;
-        if ((reported != StreamKind::Other || contained[i].kind != StreamKind::Other) && reported != contained[i].kind)
+    // The n-th picture (or sound) of the report is the file's n-th: a muxer
+    // may lay the kinds out in another order (FLV opens with its sound),
+    // never the streams of one kind.
+    const auto ofKind = [](const auto& list, StreamKind kind) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].attached && list[i].kind == kind)
+                at.push_back(i);
+        }
+        return at;
+    };
+    for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio}) {
+        const std::vector<size_t> reported = ofKind(streams, kind);
+        const std::vector<size_t> contained = ofKind(decoded->streams, kind);
+        if (reported.size() != contained.size())
             return std::vector<std::optional<DecodedStream>>(streams.size());
+        for (size_t i = 0; i < reported.size(); ++i)
+            found[reported[i]] = decoded->streams[contained[i]];
     }
-    for (size_t i = 0; i < tracks.size(); ++i)
-        found[tracks[i]] = contained[i];
     return found;
 }
 

@@ -66,9 +66,9 @@ private:
 QString decodedNote(const QString& file, const DecodedFile& decoded);
 
 // The decoded stream that stands for each of `streams` (an output's report
-// of an encode): the file's streams match the report's one for one, the
-// attached ones left out, with the same kinds of picture and sound; else
-// none of them.
+// of an encode): the n-th picture or sound of the report is the file's n-th
+// of that kind, the attached ones left out, where the file holds as many
+// of each kind as the report; else none of them.
 std::vector<std::optional<DecodedStream>> reportedDecodedStreams(const std::vector<EncodeReport::Stream>& streams,
                                                                  const std::optional<DecodedFile>& decoded);
 

@@ -180,9 +180,18 @@ TEST(OutputDecodeReader, ReadsWhatEachStreamDecodedTo)
     ASSERT_EQ(matched.size(), 3u);
     EXPECT_TRUE(matched[0] && matched[1] && !matched[2]);
     EXPECT_EQ(matched[1]->samples, 89088);
-    // Streams of other kinds than the report's are no match at all.
-    const auto unmatched = engine::reportedDecodedStreams(
+    // A muxer that lays the sound out first (FLV) keeps the streams of each
+    // kind in their order.
+    const auto soundFirst = engine::reportedDecodedStreams(
         {S{.kind = engine::StreamKind::Audio}, S{.kind = engine::StreamKind::Video}}, file);
+    ASSERT_TRUE(soundFirst[0] && soundFirst[1]);
+    EXPECT_EQ(soundFirst[0]->samples, 89088);
+    EXPECT_EQ(soundFirst[1]->packets, 50);
+    // Another count of a kind than the report's is no match at all.
+    const auto unmatched =
+        engine::reportedDecodedStreams({S{.kind = engine::StreamKind::Audio}, S{.kind = engine::StreamKind::Audio},
+                                        S{.kind = engine::StreamKind::Video}},
+                                       file);
     EXPECT_TRUE(std::none_of(unmatched.begin(), unmatched.end(), [](const auto& s) { return s.has_value(); }));
 
     for (const int exitCode : {0, 1}) {
