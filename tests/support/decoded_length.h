@@ -1,0 +1,71 @@
+#pragma once
+
+// How long a stream of a media file lasts when it is decoded to its end,
+// not what the file says of itself: the sound's decoded samples over its
+// rate (an Opus packet marked to skip most of its samples counts only those
+// it keeps), the picture's decoded frames from the first one's time to the
+// last one's end.
+
+#include "support/test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <optional>
+
+namespace kestrova::test {
+
+struct DecodedStream {
+    double seconds = 0;
+    qint64 frames = 0;  // decoded frames (of sound: its packets' frames)
+    qint64 samples = 0; // decoded samples of sound
+};
+
+// The stream `selector` ("a:0", "v:0") of `path` decoded by ffprobe to its
+// end; nullopt when the file has no such stream or ffprobe failed.
+inline std::optional<DecodedStream> decodedStream(const QString& path, const QString& selector)
+{
+    QString text;
+    const int exit = runTool(findTool(QStringLiteral("ffprobe")),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                              selector, QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=sample_rate:frame=best_effort_timestamp_time,pkt_duration_time,"
+                                             "duration_time,nb_samples"),
+                              QStringLiteral("-of"), QStringLiteral("json"), path},
+                             &text, 120000);
+    if (exit != 0)
+        return std::nullopt;
+    const QJsonObject description = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonArray streams = description.value(QStringLiteral("streams")).toArray();
+    if (streams.isEmpty())
+        return std::nullopt;
+    const double rate = streams.at(0).toObject().value(QStringLiteral("sample_rate")).toString().toDouble();
+    DecodedStream decoded;
+    std::optional<double> first;
+    double end = 0;
+    for (const auto& value : description.value(QStringLiteral("frames")).toArray()) {
+        const QJsonObject frame = value.toObject();
+        ++decoded.frames;
+        decoded.samples += frame.value(QStringLiteral("nb_samples")).toInteger();
+        bool timed = false;
+        const double at = frame.value(QStringLiteral("best_effort_timestamp_time")).toString().toDouble(&timed);
+        if (!timed)
+            continue;
+        if (!first || at < *first)
+            first = at;
+        // Older ffprobes name a frame's length for its packet.
+        const QJsonValue length = frame.contains(QStringLiteral("duration_time"))
+            ? frame.value(QStringLiteral("duration_time"))
+            : frame.value(QStringLiteral("pkt_duration_time"));
+        end = std::max(end, at + length.toString().toDouble());
+    }
+    if (rate > 0)
+        decoded.seconds = double(decoded.samples) / rate;
+    else if (first)
+        decoded.seconds = end - *first;
+    return decoded;
+}
+
+} // namespace kestrova::test
