@@ -23,6 +23,8 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace kestrova::test {
@@ -91,10 +93,16 @@ private:
     std::shared_ptr<RunRecord> m_record;
 };
 
-// The ffmpeg processes that are children of this test program now.
-int childFFmpegProcesses()
+// The ffmpeg processes that are children of this test program now; with
+// `encodesOnly`, the check's decode of an output beside them (into the null
+// muxer, without status lines) left out.
+int childFFmpegProcesses(bool encodesOnly = false)
 {
-    return int(ffmpegChildrenOf(::getpid()).size());
+    const std::vector<ProcessInfo> children = ffmpegChildrenOf(::getpid());
+    return int(std::count_if(children.begin(), children.end(), [&](const ProcessInfo& p) {
+        const QList<QByteArray> args = p.commandLine.split('\0');
+        return !encodesOnly || !(args.contains("-nostats") && args.contains("null"));
+    }));
 }
 
 class EndToEndWindowTest : public FrameTest {
@@ -229,7 +237,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
         [&] {
             // The encodes running: an item whose output is being checked
             // has left its place to the next one.
-            const int now = childFFmpegProcesses();
+            const int now = childFFmpegProcesses(true);
             mostAtOnce = std::max(mostAtOnce, now);
             if (now == 2 && BatchItems.at(2)->status == StatusQueued)
                 thirdWaitedWhileTwoRan = true;
