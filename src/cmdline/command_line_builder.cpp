@@ -29,6 +29,7 @@
 #include "cmdline/video_filters/video_filters.h"
 #include "engine/dash_manifest.h"
 #include "engine/markers.h"
+#include "engine/output_length.h"
 #include "engine/pass_log.h"
 #include "platform/checked_save.h"
 #include "platform/command_text.h"
@@ -244,6 +245,7 @@ public:
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
         BuildTrimmingOptions(m_build);
+        takeTrimmedSpanFromTheSource();
 
         if (isMode(ModePreview))
             previewSetUp();
@@ -279,6 +281,45 @@ public:
         m_plan.status = {m_item.StatusVideoText, m_item.StatusAudioText, m_item.StatusSubtitlesText,
                          m_item.StatusOutputText, m_item.StatusOutputFileText};
         return m_plan;
+    }
+
+    // A trim selects a span of the source; the output is that span at the
+    // speed the filters give it. The length after the input counts the
+    // output's time: beside a filter that changes the speed (Set PTS
+    // 2.0*PTS, Audio Tempo) it would cut the output instead (half the span
+    // at half speed, the rest of the source sped up four times), so the
+    // span's length is the source's, written with the seek before it. The
+    // output lasts that span changed by the filters where they tell by how
+    // much, which holds the other inputs (an audio file of its own) to it.
+    void takeTrimmedSpanFromTheSource()
+    {
+        const QStringList duration = platform::splitCommandLine(m_build.DurationPiece);
+        if (duration.size() != 2)
+            return;
+        std::optional<double> video = 1.0;
+        std::optional<double> audio = 1.0;
+        const QStringList filters = platform::splitCommandLine(m_videoFilter + m_audioFilter);
+        for (qsizetype i = 0; i + 1 < filters.size(); ++i) {
+            const QString& option = filters.at(i);
+            if (option != QLatin1String("-vf") && option != QLatin1String("-af")
+                && option != QLatin1String("-filter_complex"))
+                continue;
+            const QString& graph = filters.at(++i);
+            const auto times = [](std::optional<double> scale, std::optional<double> factor) -> std::optional<double> {
+                if (!scale || !factor)
+                    return std::nullopt;
+                return *scale * *factor;
+            };
+            video = times(video, engine::graphTimeScale(graph, engine::StreamKind::Video));
+            audio = times(audio, engine::graphTimeScale(graph, engine::StreamKind::Audio));
+        }
+        if (video == 1.0 && audio == 1.0)
+            return;
+        const std::optional<double> span = engine::ffmpegDurationSeconds(duration.back());
+        m_build.SeekPiece += m_build.DurationPiece;
+        m_build.DurationPiece.clear();
+        if (span && video && audio)
+            m_build.DurationPiece = QLatin1String(" -t ") + numText(*span * std::max(*video, *audio));
     }
 
     // ffmpeg starts on an output without a stream and only then gives up

@@ -18,36 +18,137 @@ constexpr double kToleratedSeconds = 0.5;
 constexpr double kToleratedShare = 0.02;
 
 // The seek and duration options of one part of a line (an input's options
-// or the output's).
+// or the output's), and how its filters change the picture's and the
+// sound's length.
 struct Cuts {
     std::optional<double> seek;
     std::optional<double> duration;
     std::optional<double> end;
+    std::optional<double> videoScale = 1.0;
+    std::optional<double> audioScale = 1.0;
 };
 
-// Filters that change the speed or drop time: the output's length is then
-// no measure of how much of the source was read. The closing of a
-// transport stream's clock jumps keeps what the source's stretches cover.
-bool retimesOutput(QString graph)
+// The filters of a graph, each "name=arguments" without its pads' labels:
+// split at the commas and semicolons that are outside quotes and not
+// escaped.
+QStringList graphFilters(const QString& graph)
 {
-    graph.remove(clockJumpsClosedFilter());
-    static const QRegularExpression dropping(
-        QStringLiteral("(^|[,;\\]\\s])(atempo|asetrate|rubberband|trim|atrim|select|aselect|concat)\\s*(=|,|;|\\[|$)"));
-    if (dropping.match(graph).hasMatch())
-        return true;
-    // setpts that only moves the timestamps (to start at zero, or by a
-    // fixed offset and back) keeps the length; any other expression may not.
-    static const QRegularExpression setpts(QStringLiteral("(?:^|[,;\\]\\s])a?setpts=([^,;\\[]*)"));
-    static const QRegularExpression shift(QStringLiteral("^PTS(\\s*[-+]\\s*(STARTPTS|[0-9.]+(/TB)?))?$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    auto it = setpts.globalMatch(graph);
-    while (it.hasNext()) {
-        const QString expression = it.next().captured(1).trimmed().remove(QLatin1Char('\''));
-        if (!shift.match(expression).hasMatch())
-            return true;
+    QStringList filters;
+    QString current;
+    bool quoted = false;
+    const auto close = [&] {
+        static const QRegularExpression labels(QStringLiteral("^\\s*(\\[[^\\]]*\\]\\s*)*|(\\s*\\[[^\\]]*\\])*\\s*$"));
+        current.remove(labels);
+        if (!current.isEmpty())
+            filters << current;
+        current.clear();
+    };
+    for (qsizetype i = 0; i < graph.size(); ++i) {
+        const QChar c = graph.at(i);
+        if (c == u'\\' && i + 1 < graph.size()) {
+            current += c;
+            current += graph.at(++i);
+        } else if (c == u'\'') {
+            quoted = !quoted;
+            current += c;
+        } else if (!quoted && (c == u',' || c == u';')) {
+            close();
+        } else {
+            current += c;
+        }
     }
-    return false;
+    close();
+    return filters;
 }
+
+// The factor of a setpts or asetpts expression: 1 for one that only moves
+// the timestamps (to start at zero, or by a fixed offset); f for "f*PTS"
+// and "PTS*f", 1/d for "PTS/d" (of PTS or of "(PTS-STARTPTS)"); nullopt for
+// any other.
+std::optional<double> ptsFactor(QString expression)
+{
+    expression.remove(QLatin1Char('\'')).remove(QLatin1Char(' '));
+    if (expression.startsWith(QLatin1String("expr="), Qt::CaseInsensitive))
+        expression = expression.mid(5);
+    static const QRegularExpression shift(QStringLiteral("^PTS([-+](STARTPTS|[0-9.]+(/TB)?))?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (shift.match(expression).hasMatch())
+        return 1.0;
+    static const QRegularExpression scaled(
+        QStringLiteral("^(?:([0-9]*\\.?[0-9]+)\\*)?(PTS|\\(PTS-STARTPTS\\))(?:([*/])([0-9]*\\.?[0-9]+))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = scaled.match(expression);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt;
+    double factor = m.captured(1).isEmpty() ? 1.0 : m.captured(1).toDouble();
+    if (!m.captured(3).isEmpty()) {
+        const double other = m.captured(4).toDouble();
+        factor = m.captured(3) == QLatin1String("*") ? factor * other : (other > 0 ? factor / other : 0.0);
+    }
+    if (!(factor > 0))
+        return std::nullopt;
+    return factor;
+}
+
+// The speed atempo's arguments give ("2.0", "tempo=2.0"); nullopt for none.
+std::optional<double> tempo(QString arguments)
+{
+    if (arguments.startsWith(QLatin1String("tempo="), Qt::CaseInsensitive))
+        arguments = arguments.mid(6);
+    bool number = false;
+    const double value = arguments.trimmed().remove(QLatin1Char('\'')).toDouble(&number);
+    if (!number || !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
+{
+    // The closing of a transport stream's clock jumps keeps what the
+    // source's stretches cover.
+    QString rest = graph;
+    rest.remove(clockJumpsClosedFilter());
+    double scale = 1.0;
+    const bool video = kind == StreamKind::Video;
+    for (const QString& filter : graphFilters(rest)) {
+        const qsizetype equals = filter.indexOf(QLatin1Char('='));
+        QString name = (equals < 0 ? filter : filter.left(equals)).trimmed();
+        name = name.section(QLatin1Char('@'), 0, 0);
+        const QString arguments = equals < 0 ? QString() : filter.mid(equals + 1);
+        if (name == QLatin1String("concat"))
+            return std::nullopt;
+        if (video) {
+            if (name == QLatin1String("trim") || name == QLatin1String("select"))
+                return std::nullopt;
+            if (name == QLatin1String("setpts")) {
+                const std::optional<double> factor = ptsFactor(arguments);
+                if (!factor)
+                    return std::nullopt;
+                scale *= *factor;
+            }
+            continue;
+        }
+        if (name == QLatin1String("atrim") || name == QLatin1String("aselect") || name == QLatin1String("asetrate")
+            || name == QLatin1String("rubberband"))
+            return std::nullopt;
+        if (name == QLatin1String("asetpts")) {
+            const std::optional<double> factor = ptsFactor(arguments);
+            if (!factor)
+                return std::nullopt;
+            scale *= *factor;
+        } else if (name == QLatin1String("atempo")) {
+            const std::optional<double> speed = tempo(arguments);
+            if (!speed)
+                return std::nullopt;
+            scale /= *speed;
+        }
+    }
+    return scale;
+}
+
+namespace {
 
 bool isFilterOption(const QString& option)
 {
@@ -85,8 +186,13 @@ bool readCuts(const QStringList& args, qsizetype from, qsizetype to, Cuts& cuts)
                    || option == QLatin1String("-filter_complex_script")) {
             return false;
         } else if (isFilterOption(option)) {
-            if (retimesOutput(value))
-                return false;
+            const auto times = [](std::optional<double> scale, std::optional<double> factor) -> std::optional<double> {
+                if (!scale || !factor)
+                    return std::nullopt;
+                return *scale * *factor;
+            };
+            cuts.videoScale = times(cuts.videoScale, graphTimeScale(value, StreamKind::Video));
+            cuts.audioScale = times(cuts.audioScale, graphTimeScale(value, StreamKind::Audio));
             ++i;
         }
     }
@@ -186,7 +292,7 @@ std::optional<double> statusLineSeconds(const QString& statusLine)
 }
 
 std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments, const QString& source,
-                                                   double sourceSeconds)
+                                                   double sourceSeconds, std::optional<StreamKind> kind)
 {
     if (!(sourceSeconds > 0) || source.isEmpty())
         return std::nullopt;
@@ -213,10 +319,23 @@ std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments,
     Cuts outputCuts;
     if (!readCuts(arguments, outputStart, arguments.size(), outputCuts))
         return std::nullopt;
-    const double length = cutLength(cutLength(sourceSeconds, *sourceCuts), outputCuts);
+    // The speed the filters give the stream's kind; the whole output's,
+    // where they give picture and sound the same.
+    std::optional<double> scale = outputCuts.videoScale;
+    if (kind == StreamKind::Audio)
+        scale = outputCuts.audioScale;
+    else if (kind != StreamKind::Video && outputCuts.videoScale != outputCuts.audioScale)
+        scale = std::nullopt;
+    if (!scale)
+        return std::nullopt;
+    const double span = cutLength(sourceSeconds, *sourceCuts);
+    const double length = cutLength(span * *scale, outputCuts);
     if (!(length > 0))
         return std::nullopt;
-    return ExpectedLength{length, length < sourceSeconds - 0.005};
+    // The output holds less than the whole source: a seek, a length, or a
+    // speed up that is told.
+    const bool trimmed = span < sourceSeconds - 0.005 || length < span * *scale - 0.005;
+    return ExpectedLength{length, trimmed};
 }
 
 std::optional<double> reportedDuration(const QString& report)

@@ -39,19 +39,33 @@ std::optional<double> ffmpegDurationSeconds(const QString& text);
 // nullopt for "time=N/A" (nothing written yet) and a negative start.
 std::optional<double> statusLineSeconds(const QString& statusLine);
 
+// How the filters of `graph` (the value of a -vf, -af or -filter_complex)
+// change the length of the picture (`kind` Video) or of the sound (Audio)
+// that passes through them: 2 for "setpts=2.0*PTS", 0.5 for "atempo=2.0"
+// (the factors of a chain multiplied), 1 where they keep it (a setpts that
+// only moves the timestamps, filters of the other kind); nullopt where they
+// drop time or retime it by what the graph does not tell (trim, select,
+// concat, asetrate, rubberband, a setpts of another expression).
+std::optional<double> graphTimeScale(const QString& graph, StreamKind kind);
+
 // The seconds the output of `arguments` should last when `source` (a path
 // given to "-i") lasts `sourceSeconds`: the source's length, less what the
-// seek and duration options of that input and of the output cut away.
-// nullopt when it cannot be told: the source is not an input of the line,
-// its length is unknown, or the line limits or retimes its output by other
-// means (frame counts, a size limit, -shortest, filters that change the
-// speed or drop time).
+// seek and duration options of that input cut away (a span of the source),
+// changed by the speed the line's filters give it (graphTimeScale), less
+// what the output's own seek and duration options cut away (in the
+// output's time). With `kind`, the length of the output's stream of that
+// kind, through the filters of its kind; without, the output's length,
+// which the filters must then change alike for picture and sound. nullopt
+// when it cannot be told: the source is not an input of the line, its
+// length is unknown, or the line limits or retimes its output by other
+// means (frame counts, a size limit, -shortest, filters that drop time or
+// change the speed by what they do not tell).
 struct ExpectedLength {
     double seconds = 0;
     bool trimmed = false; // seek or duration options cut the source
 };
 std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments, const QString& source,
-                                                   double sourceSeconds);
+                                                   double sourceSeconds, std::optional<StreamKind> kind = std::nullopt);
 
 // The length in ffmpeg's report of its first input ("Duration: 00:00:02.62,
 // start: ..."), as a probe of an output file prints it; nullopt for

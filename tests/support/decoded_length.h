@@ -44,7 +44,8 @@ inline std::optional<DecodedStream> decodedStream(const QString& path, const QSt
     const double rate = streams.at(0).toObject().value(QStringLiteral("sample_rate")).toString().toDouble();
     DecodedStream decoded;
     std::optional<double> first;
-    double end = 0;
+    double last = 0;
+    std::optional<double> lastLength; // the last frame's own length, where the file tells it
     for (const auto& value : description.value(QStringLiteral("frames")).toArray()) {
         const QJsonObject frame = value.toObject();
         ++decoded.frames;
@@ -55,16 +56,25 @@ inline std::optional<DecodedStream> decodedStream(const QString& path, const QSt
             continue;
         if (!first || at < *first)
             first = at;
-        // Older ffprobes name a frame's length for its packet.
-        const QJsonValue length = frame.contains(QStringLiteral("duration_time"))
-            ? frame.value(QStringLiteral("duration_time"))
-            : frame.value(QStringLiteral("pkt_duration_time"));
-        end = std::max(end, at + length.toString().toDouble());
+        if (at >= last) {
+            last = at;
+            // Older ffprobes name a frame's length for its packet.
+            const QJsonValue length = frame.contains(QStringLiteral("duration_time"))
+                ? frame.value(QStringLiteral("duration_time"))
+                : frame.value(QStringLiteral("pkt_duration_time"));
+            bool known = false;
+            const double seconds = length.toString().toDouble(&known);
+            lastLength = known ? std::optional<double>(seconds) : std::nullopt;
+        }
     }
-    if (rate > 0)
+    if (rate > 0) {
         decoded.seconds = double(decoded.samples) / rate;
-    else if (first)
-        decoded.seconds = end - *first;
+    } else if (first) {
+        // The last frame lasts what the file says, else the frames' mean step.
+        const double span = last - *first;
+        const double step = decoded.frames > 1 ? span / double(decoded.frames - 1) : 0.0;
+        decoded.seconds = span + lastLength.value_or(step);
+    }
     return decoded;
 }
 
