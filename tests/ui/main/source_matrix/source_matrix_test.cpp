@@ -390,6 +390,9 @@ struct Expected {
     int minFrames = 0;
     int maxFrames = 0;
     double extraSoundSeconds = 0; // sound a container adds past the end
+    // How much longer the output runs than the span of the source it takes:
+    // a seek's and a frame's slack in the source's time grow with it.
+    double stretch = 1;
 };
 
 // Channels a channels row writes: "Original" the source's.
@@ -421,7 +424,7 @@ QStringList shortfalls(const Decoded& d, const Expected& e)
         return {QStringLiteral("the output does not open")};
     if (!d.errors.isEmpty())
         wrong << QStringLiteral("decode errors");
-    const double soundSlack = 0.1;
+    const double soundSlack = 0.1 * e.stretch;
     if (e.sound) {
         const DecodedStream* s = d.firstOf("audio");
         if (!s)
@@ -441,7 +444,7 @@ QStringList shortfalls(const Decoded& d, const Expected& e)
         if (!v)
             wrong << QStringLiteral("no picture");
         else {
-            if (std::abs(v->pictureSeconds() - e.seconds) > 0.1 + 1.0 / kUserClipRate)
+            if (std::abs(v->pictureSeconds() - e.seconds) > (0.1 + 1.0 / kUserClipRate) * e.stretch)
                 wrong << QStringLiteral("picture %1 s of %2 s").arg(v->pictureSeconds(), 0, 'f', 3).arg(e.seconds);
             if (v->frames < e.minFrames || v->frames > e.maxFrames)
                 wrong << QStringLiteral("%1 frames, not %2 to %3").arg(v->frames).arg(e.minFrames).arg(e.maxFrames);
@@ -582,6 +585,7 @@ protected:
         const double rate = item.video() ? rateOfRow(item.video()->fps) : double(kUserClipRate);
         // Every source frame of the span, none dropped; a constant rate
         // repeats some where the span is slowed.
+        e.stretch = std::max(1.0, e.seconds / sourceSecondsTaken(span));
         e.minFrames = int(std::lround(sourceSecondsTaken(span) * kUserClipRate)) - 1;
         e.maxFrames = int(std::ceil(e.seconds * std::max(rate, double(kUserClipRate)))) + 2;
         return e;
