@@ -1383,6 +1383,13 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
     for (const OutputReadings::Output& output : readings.outputs) {
         if (output.decoded)
             item_->EncodeTerminalOutput += decodedNote(output.file, *output.decoded) + EOL();
+        if (output.undecodable) {
+            item_->EncodeTerminalOutput +=
+                QStringLiteral("The output \"%1\" could not be decoded to its end to check it; the source is kept.")
+                    .arg(QDir::toNativeSeparators(output.file))
+                + EOL();
+            outputsUnverified_ = true;
+        }
     }
     if (verdict.damaged()) {
         QStringList outputs;

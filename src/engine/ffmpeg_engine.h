@@ -118,6 +118,10 @@ public:
     // reading or decoding the source (engine/output_length.h). What it
     // wrote is the user's to judge, so it stays.
     bool keepsDamagedOutput() const { return damagedSource_; }
+    // True when the check could not decode an output to its end (a kind
+    // ffmpeg writes and does not read back, animated WebP; a decode that did
+    // not end in time): the job stands, and its source stays where it is.
+    bool outputsUnverified() const { return outputsUnverified_; }
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -330,6 +334,7 @@ private:
     QTimer decodeBound_;
     std::weak_ptr<ActiveRun> boundedRun_;
     bool damagedSource_ = false;
+    bool outputsUnverified_ = false;
 };
 
 } // namespace kestrova

@@ -418,7 +418,8 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
     if (job_.is<jobs::ImagesToMovie>() && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
-    runSuccessActions(*item, job_.convertsItsSource());
+    // A source goes only where what was made of it was decoded whole.
+    runSuccessActions(*item, job_.convertsItsSource() && !(ffmpeg && ffmpeg->outputsUnverified()));
 }
 
 void MainEngine::mergeReset()

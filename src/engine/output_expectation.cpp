@@ -5,7 +5,6 @@
 #include "platform/null_device.h"
 #include "records/batch_item.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -147,11 +146,6 @@ QString endsPartWayFact()
     return QStringLiteral("the source ends part way through a packet");
 }
 
-QString undecodableFact(const QString& file)
-{
-    return QStringLiteral("the output \"%1\" does not decode to its end").arg(QFileInfo(file).fileName());
-}
-
 QString channelsFact(int decoded, int written)
 {
     return QStringLiteral("audio decodes to %1 of the %2 channels it was written with").arg(decoded).arg(written);
@@ -236,8 +230,6 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         const std::vector<EncodeReport::Stream> streams = report.outputStreams(output.number);
         const std::vector<std::optional<ContainerStream>> written = reportedStreams(streams, output.streams);
         const std::vector<std::optional<DecodedStream>> decoded = reportedDecodedStreams(streams, output.decoded);
-        if (output.undecodable)
-            decodeFacts << undecodableFact(output.file);
         // What the output's own length is where its streams state none.
         std::optional<double> whole;
         for (const std::optional<ContainerStream>& stream : written) {

@@ -100,7 +100,9 @@ struct OutputReadings {
         // What each stream decoded to (engine/output_decode.h); nullopt
         // where it was not decoded.
         std::optional<DecodedFile> decoded;
-        // ffmpeg opened the file but could not decode it to its end.
+        // ffmpeg could not decode the file to its end (a kind it writes and
+        // does not read back, a decode that did not end in time): the
+        // output is not known to be whole, nor to be short.
         bool undecodable = false;
     };
     std::vector<Output> outputs;
@@ -121,8 +123,6 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
 
 // The fact of a transport stream cut part way through a packet.
 QString endsPartWayFact();
-// The fact of an output that ffmpeg cannot decode to its end.
-QString undecodableFact(const QString& file);
 // The fact of a sound stream that decodes to other channels than it was
 // written with.
 QString channelsFact(int decoded, int written);

@@ -64,6 +64,8 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
         bool whole;
         QString reason; // a red row's, as a pattern
         QString note;   // the closing note of the decode, as a pattern
+        // The output was decoded to its end: a whole one lets its source go.
+        bool decoded = true;
     };
     const QString webm = QStringLiteral("-c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k -c:a libopus");
     // Every Opus packet marked to discard 940 of its 960 samples: the file
@@ -89,6 +91,17 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
          true,
          {},
          QStringLiteral("Decoded copy\\.mkv: video 75 packets; audio 3\\.0\\d s")},
+        // A kind that ffmpeg writes and does not read back: the job stands
+        // and its source stays.
+        {"a moving WebP picture",
+         "moving.webp",
+         QStringLiteral("-an -c:v libwebp -loop 0"),
+         true,
+         true,
+         {},
+         QStringLiteral("The output \".*moving\\.webp\" could not be decoded to its end to check it; the source is "
+                        "kept\\."),
+         false},
         // Every third picture packet dropped after the encoder: the file's
         // time line still runs to its end.
         {"picture packets dropped", "dropped.mp4",
@@ -115,7 +128,7 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
         EXPECT_TRUE(QFileInfo::exists(source));
         if (c.whole) {
             EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
-            EXPECT_EQ(host.trashed, c.trash ? std::vector<QString>{source} : std::vector<QString>{});
+            EXPECT_EQ(host.trashed, c.trash && c.decoded ? std::vector<QString>{source} : std::vector<QString>{});
         } else {
             ASSERT_TRUE(item->failure.isSet());
             EXPECT_TRUE(QRegularExpression(c.reason).match(item->failure.reason()).hasMatch())
