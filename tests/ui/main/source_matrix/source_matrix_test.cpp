@@ -35,12 +35,13 @@
 #include <cmath>
 #include <iostream>
 #include <map>
-#include <optional>
 
 namespace kestrova::test {
 namespace {
 
 constexpr double kSourceSeconds = 3.0;
+// Every source's sound is stereo.
+constexpr int kSourceChannels = 2;
 
 // ---------------------------------------------------------------- sources
 
@@ -48,8 +49,6 @@ struct SourceKind {
     const char* name; // in the test's name
     const char* file;
     bool picture;
-    bool cover; // a cover picture beside the sound
-    int channels;
     std::function<bool(const QString& path)> make;
 };
 
@@ -69,67 +68,64 @@ bool clip(const QString& path, std::initializer_list<const char*> codecs)
 const std::vector<SourceKind>& sourceKinds()
 {
     static const std::vector<SourceKind> kinds{
-        {"Mp4", "phone.mp4", true, false, 2,
+        {"Mp4", "phone.mp4", true,
          [](const QString& p) {
              return clip(p,
                          {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags",
                           "+faststart"});
          }},
-        {"Mov", "camera.mov", true, false, 2,
+        {"Mov", "camera.mov", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
          }},
-        {"Matroska", "screen recording.mkv", true, false, 2,
+        {"Matroska", "screen recording.mkv", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
          }},
-        {"Webm", "download.webm", true, false, 2,
+        {"Webm", "download.webm", true,
          [](const QString& p) {
              return clip(
                  p,
                  {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus"});
          }},
-        {"Flv", "stream.flv", true, false, 2,
+        {"Flv", "stream.flv", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
          }},
-        {"Wmv", "film.wmv", true, false, 2,
+        {"Wmv", "film.wmv", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "wmv2", "-b:v", "300k", "-c:a", "wmav2"});
          }},
-        {"Ts", "broadcast.ts", true, false, 2,
+        {"Ts", "broadcast.ts", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "ac3"});
          }},
-        {"Ps", "disc.mpg", true, false, 2,
+        {"Ps", "disc.mpg", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"});
          }},
-        {"Avi", "old film.avi", true, false, 2,
+        {"Avi", "old film.avi", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "5", "-c:a", "libmp3lame"});
          }},
-        {"Ogg", "film.ogv", true, false, 2,
+        {"Ogg", "film.ogv", true,
          [](const QString& p) {
              return clip(p, {"-c:v", "libtheora", "-q:v", "5", "-c:a", "libvorbis"});
          }},
-        {"Wav", "song.wav", false, false, 2, [](const QString& p) { return makeUserSound(p, kSourceSeconds); }},
-        {"StreamedWav", "piped.wav", false, false, 2,
-         [](const QString& p) { return makeStreamedWav(p, kSourceSeconds); }},
-        {"UnsizedWav", "recorder.wav", false, false, 2,
-         [](const QString& p) { return makeUnsizedWav(p, kSourceSeconds); }},
-        {"Mp3", "song.mp3", false, false, 2,
+        {"Wav", "song.wav", false, [](const QString& p) { return makeUserSound(p, kSourceSeconds); }},
+        {"StreamedWav", "piped.wav", false, [](const QString& p) { return makeStreamedWav(p, kSourceSeconds); }},
+        {"UnsizedWav", "recorder.wav", false, [](const QString& p) { return makeUnsizedWav(p, kSourceSeconds); }},
+        {"Mp3", "song.mp3", false,
          [](const QString& p) {
              return makeUserSound(p, kSourceSeconds, args({"-c:a", "libmp3lame"}));
          }},
-        {"JoinedMp3", "two takes.mp3", false, false, 2,
-         [](const QString& p) { return makeJoinedMp3(p, kSourceSeconds / 2); }},
-        {"Flac", "song.flac", false, false, 2, [](const QString& p) { return makeUserSound(p, kSourceSeconds); }},
-        {"OggVorbis", "voice.ogg", false, false, 2,
+        {"JoinedMp3", "two takes.mp3", false, [](const QString& p) { return makeJoinedMp3(p, kSourceSeconds / 2); }},
+        {"Flac", "song.flac", false, [](const QString& p) { return makeUserSound(p, kSourceSeconds); }},
+        {"OggVorbis", "voice.ogg", false,
          [](const QString& p) {
              return makeUserSound(p, kSourceSeconds, args({"-c:a", "libvorbis"}));
          }},
-        {"M4aWithCover", "album track.m4a", false, true, 2,
+        {"M4aWithCover", "album track.m4a", false,
          [](const QString& p) { return makeM4aWithCover(p, kSourceSeconds); }},
     };
     return kinds;
@@ -728,7 +724,7 @@ TEST_P(SourceMatrix, TheVerdictAgreesWithTheDecodedOutput)
         const bool started = item.IsConverted || item.failure.isSet();
         ASSERT_TRUE(started) << "not started; Start said: "
                              << fakeDialogs.explanations.join(QLatin1Char('\n')).toStdString();
-        Expected expected = expectedOf(item, span, picture, preset.sound, source.channels);
+        Expected expected = expectedOf(item, span, picture, preset.sound, kSourceChannels);
         if (const ContainerTrait* trait = traitOf(preset))
             expected.extraSoundSeconds = trait->extraSoundSeconds;
         expectWholeAndGreen(int(row), item, files[int(row)], expected);
@@ -858,7 +854,7 @@ TEST_F(SourceMatrixFixture, ATrimSpedUpIsItsSpanAtTheNewSpeed)
     ASSERT_EQ(items.size(), files.size());
     for (size_t row = 0; row < items.size(); ++row) {
         SCOPED_TRACE(rowPresets[row]);
-        Expected expected = expectedOf(*items[row], Span::Trimmed, true, true, 2);
+        Expected expected = expectedOf(*items[row], Span::Trimmed, true, true, kSourceChannels);
         expected.seconds = 0.5;
         // Half the span's frames at least, where a constant rate drops the
         // rest.
