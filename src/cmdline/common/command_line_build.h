@@ -14,7 +14,8 @@
 // Every text piece is empty or holds whole options, each preceded by one
 // blank, so that pieces join by plain concatenation. Three exceptions:
 // HardburnSubtitleFilter and PictureFitFilter hold elements of a video
-// filter chain, SourceChannelsFilter one of the audio chain, and
+// filter chain, SourceChannelsFilter and SoundPacketFilter ones of the
+// audio chain, and
 // FramePackSecondInput holds a bare file path.
 
 #include "cmdline/common/build_request.h"
@@ -67,6 +68,7 @@ struct CommandLineBuild {
     QString VideoSourceRatePart;   // " -r R" when the video piece writes the source's own rate
     QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
     QString SourceChannelsFilter;  // the audio chain element that takes a source's first channels, first
+    QString SoundPacketFilter;     // the audio chain element that sizes the encoder's packets, last
     bool VideoQualityMode = false; // this build's video rate is a quality value
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
