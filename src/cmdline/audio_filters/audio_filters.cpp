@@ -68,6 +68,8 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
         if (const AudioFilterKindStep step = audioFilterKindFor(filter.filterType))
             step(context, filter);
     }
+    // The packets a muxer takes in its buffer, sized after every filter.
+    context.append(build.SoundPacketFilter);
     if (!context.filterComplex.isEmpty())
         return QLatin1String(" -filter_complex ") + platform::quoteArg(context.filterComplex);
     if (!context.chain.isEmpty())
