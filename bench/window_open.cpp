@@ -22,7 +22,9 @@
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "engine/running_job_state.h"
+#include "ffmpeg/executables.h"
 #include "media/import_driver.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/main_window.h"
@@ -262,6 +264,10 @@ std::vector<Opening> openings()
          windowOf<WindowWatchFolderNew>(), closeWindow<WindowWatchFolderNew>(), never},
         {"Preferences", nullptr, [](MainWindow& w) { click(w.CanvasSettings, QPoint(19, 19)); },
          windowOf<WindowPreferences>(), closeWindow<WindowPreferences>(), exists<WindowPreferences>()},
+        // Debian's ffmpeg listed as the user's one executable: its codec
+        // list is read as the window opens.
+        {"FFmpeg Manager", nullptr, [](MainWindow& w) { click(w.FFmpegInfoButton, QPoint(10, 10)); },
+         windowOf<WindowFFmpegManager>(), closeWindow<WindowFFmpegManager>(), exists<WindowFFmpegManager>()},
     };
 }
 
@@ -318,6 +324,7 @@ int round()
         }
     }
 
+    ffmpegExecutableList().push_back({QStringLiteral("ffmpeg"), ffmpeg, true});
     MainWindow& window = MainWindow::instance();
     window.show();
     runFor(1000);

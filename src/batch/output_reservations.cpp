@@ -54,6 +54,10 @@ struct Kept {
 // What this program holds while it runs.
 struct Held {
     std::set<QString> reservations;
+    // The reservations a run has begun writing, and each one's file as it
+    // was created: at the program's end, what such a run left unfinished
+    // goes while it is still that file.
+    std::map<QString, Identity> writing;
     // By the item's output path: kept, the run may write.
     std::map<QString, Kept> kept;
     // By the item's output path: a copy being made; the run waits for it.
@@ -484,6 +488,7 @@ void noteOutputReservation(const QString& path)
 
 void keepOutputFile(const QString& path)
 {
+    held().writing.erase(path);
     dropEarlierFile(path);
     if (held().reservations.erase(path) > 0)
         journalEnded(path);
@@ -494,6 +499,7 @@ bool releaseOutputReservation(const QString& path)
     putEarlierFileBack(path);
     auto& paths = held().reservations;
     const auto found = paths.find(path);
+    held().writing.erase(path);
     if (found == paths.end())
         return false;
     paths.erase(found);
@@ -512,8 +518,10 @@ std::optional<QString> earlierFileRefusal(const BatchItem& item)
 RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan)
 {
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
-        if (file && held().reservations.count(file->path()) > 0)
+        if (file && held().reservations.count(file->path()) > 0) {
+            held().writing[file->path()] = fileStateOf(file->path()).id;
             appendToJournal(journal::writingLine(file->path()));
+        }
     }
     if (!item.outputFile)
         return {};
@@ -700,6 +708,16 @@ void releaseOutputReservations(const BatchItem& item)
 
 void releaseAllOutputReservations()
 {
+    // A run still writing as the program ends leaves a file nobody will
+    // finish (its ffmpeg ends with the program): it goes now, as the next
+    // start would remove it, while it is the very file this program made.
+    const std::map<QString, Identity> writing = std::exchange(held().writing, {});
+    for (const auto& [path, id] : writing) {
+        // A run writing over an earlier file gives it back instead (below).
+        const bool keepsEarlier = held().kept.count(path) > 0 || held().copying.count(path) > 0;
+        if (!keepsEarlier && held().reservations.count(path) > 0 && isTheFile(fileStateOf(path), id))
+            QFile::remove(path);
+    }
     const std::set<QString> paths = held().reservations;
     for (const QString& path : paths)
         releaseOutputReservation(path);

@@ -49,7 +49,8 @@ void keepOutputFile(const QString& path);
 bool releaseOutputReservation(const QString& path);
 // The same for an item's output files.
 void releaseOutputReservations(const BatchItem& item);
-// Every reservation still empty (the program ends).
+// Every reservation still empty, and the unfinished file of every run
+// still writing one (the program ends: nobody finishes it).
 void releaseAllOutputReservations();
 // Forgets every reservation without touching a file (a fresh module
 // state); an open journal is closed as it stands.

@@ -15,6 +15,7 @@
 #include "cmdline/common/cmdline_host.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/source_time.h"
 #include "cmdline/common/stream_options.h"
@@ -42,6 +43,8 @@
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
+#include "rules/audio_codec_limits.h"
+#include "rules/picture_size.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -170,10 +173,52 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         // leave of it.
         if (const int filtered = audioFilterChannels(item); w.audioChannels.isEmpty() && filtered > 0)
             w.audioChannels = intText(filtered);
+        const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+        // Channels without a layout taken in order: their count is the map's.
+        const int count = writtenAudioChannels(*first, item, libopus);
+        if (w.audioChannels.isEmpty() && sourceChannelsWithoutLayout(item) && count > 0
+            && count < audioLayoutChannels(item.AudioChannels))
+            w.audioChannels = intText(count);
+        w.audioLayout = writtenAudioLayout(*first, item, libopus);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
     }
     return w;
+}
+
+// The size of the pictures a build's line writes, once its video filter
+// chain is built: ffmpeg scales the filters' pictures to the " -s" the
+// video piece still holds, else to a disc target's own size; else they
+// keep the size the filters leave. Empty, with *untold set, where the
+// filters make one the build cannot tell; empty where nothing sets one.
+QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
+{
+    *untold = false;
+    QString written = lastValue(platform::splitCommandLine(build.VideoCodecPiece), {"-s"});
+    if (!written.isEmpty())
+        return written;
+    const auto general = build.item.general();
+    if (!build.TargetPiece.isEmpty() && general)
+        if (const std::optional<PictureSize> own = targetPictureSize(general->EncodeOption_TargetType))
+            return own->text();
+    if (!build.FiltersChangePictureSize)
+        return QString();
+    if (!build.FilteredPicture) {
+        *untold = true;
+        return QString();
+    }
+    return build.FilteredPicture->text();
+}
+
+// The pictures' size of the written streams, and the size in the video
+// status text, as the filters leave them.
+void takeFilteredSize(const CommandLineBuild& build, WrittenStreams& written, QString& statusText)
+{
+    const QString before = written.videoSize;
+    written.videoSize = writtenVideoSize(build, &written.videoSizeUntold);
+    if (!before.isEmpty() && before != written.videoSize)
+        statusText.replace(QLatin1String("  ") + before,
+                           written.videoSize.isEmpty() ? QString() : QLatin1String("  ") + written.videoSize);
 }
 
 // A DASH job's renditions as the row shows them: "1280x720 1500", the
@@ -241,6 +286,7 @@ public:
             m_mapping.clear();
         if (m_build.ImageSubtitleBurnPiece.isEmpty())
             m_videoFilter = BuildVideoFilterChain(m_build);
+        takeFilteredSize(m_build, m_plan.written, m_item.StatusVideoText);
         m_customDecode = general.EncodeOption_Customdecodeoptions;
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
@@ -919,6 +965,16 @@ private:
     std::vector<File> m_reserved; // the output files this build created
 };
 
+// A song's cover is no picture to encode: a video preset writes the
+// sound, and the cover as the cover where the container keeps one (left
+// out elsewhere, which the row tells), never as a film of one frame.
+void leaveOutCoverOnlyVideo(BatchItem& work)
+{
+    if (pictureIsOnlyACover(work) && !sameText(work.EncodeContainer, QStringLiteral("GIF"))
+        && !sameText(work.EncodeContainer, QStringLiteral("WEBP")))
+        work.EncodeVideoStreamsObjects.clear();
+}
+
 } // namespace
 
 LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
@@ -927,6 +983,7 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     const FlagScope building(buildRunning);
     BatchItem& live = requireObject(item, "null batch item");
     BatchItem work = workingCopyOf(live);
+    leaveOutCoverOnlyVideo(work);
     // The choices its encoders do not take are written as their mends.
     const MendedChoices mended(work);
     Assembler assembler(item, work, request);
@@ -952,6 +1009,7 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
 LinePlan codecLinePlan(const BatchItem& item)
 {
     BatchItem work = workingCopyOf(item);
+    leaveOutCoverOnlyVideo(work);
     const MendedChoices mended(work);
     const auto advanced = work.advanced();
     // The mode the item's start builds in, which chooses the frame rate;
@@ -962,6 +1020,11 @@ LinePlan codecLinePlan(const BatchItem& item)
     const QString audio = BuildAudioCodecOptions(build);
     LinePlan plan;
     plan.written = writtenStreams(work, build.VideoCodecPiece, audio);
+    // The filters that set the pictures' size take it from the size row.
+    work.checkCropDetectSize = false;
+    BuildVideoFilterChain(build);
+    takeFilteredSize(build, plan.written, work.StatusVideoText);
+    plan.crop.detect = work.checkCropDetectSize;
     if (dash)
         plan.written.dashRenditions = dashRenditions(build.request.DashRepresentations);
     plan.status.video = work.StatusVideoText;

@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/file_helpers.h"
 #include "batch/output_reservations.h"
+#include "batch/program_end.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
@@ -11,6 +12,7 @@
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kestrova {
@@ -40,7 +42,17 @@ std::optional<Job> encodeJobFor(const StartRequest& request)
     CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
     const BatchItemPtr& item = request.item;
+    // Nothing starts, and nothing is asked, once the program is ending.
+    if (programIsEnding())
+        return std::nullopt;
 
+    // The trash took this item's source after it was converted: its row says
+    // so, and it is not started again until the file is back in its place.
+    if (item->sourceInTrash) {
+        if (!item->sourcePath || !QFileInfo::exists(item->sourcePath->path()))
+            return std::nullopt;
+        item->sourceInTrash = false;
+    }
     if (p.PrefSCloseSettingsWindowWhenConverting)
         host.closeSettingsWindows();
     // Nobody is there to answer for what a watch folder sent.
@@ -80,6 +92,10 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
 {
     CmdlineHost& host = cmdlineHost();
     const BatchItemPtr& item = request.item;
+    // The program is ending: no line is built and nothing reserved for a
+    // job that would never start.
+    if (programIsEnding())
+        return StartOutcome::Cancelled;
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
         const QString message = QStringLiteral("The encoding could not be started.");
@@ -114,8 +130,19 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
     // No source that is no longer a file goes to ffmpeg, and nothing is
     // written over that could not be given back (asked again as the job
     // begins).
-    if (const std::optional<QString> refused = engine::sourceRefusal(*item))
-        return refuse(*refused);
+    // A source that is no longer a file is told on its row: the batch goes
+    // on with its next item, nobody has to answer for it.
+    if (const std::optional<QString> refused = engine::sourceRefusal(*item)) {
+        releaseOutputReservations(*item);
+        item->failure.set(*refused);
+        item->EncodeTerminalOutput =
+            QStringLiteral("The encoding could not be started.\n") + *refused + QLatin1Char('\n');
+        if (item->fromWatchFolder)
+            host.refuseWatchedStart(item, QStringLiteral("The encoding could not be started."), *refused);
+        host.repaintRow(item);
+        host.updateFileCountLabel();
+        return StartOutcome::Refused;
+    }
     const std::optional<QString> earlier = earlierFileRefusal(*item);
     if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
         host.showMessage(otherProgramsCleanUpMessage(others), QString());

@@ -30,6 +30,14 @@ QString megaOption(const char* option, const QString& text)
 
 } // namespace
 
+bool copyNeedsStartCodes(const QString& container)
+{
+    for (const char* name : {"AVI", "MPEG", "MPEG PS", "VOB"})
+        if (sameText(container, QLatin1String(name)))
+            return true;
+    return false;
+}
+
 QString BuildGeneralOptions(CommandLineBuild& build)
 {
     const BatchItem& item = build.item;
@@ -38,9 +46,15 @@ QString BuildGeneralOptions(CommandLineBuild& build)
 
     // The start-code conversion is for a copied stream only: an encoded
     // one leaves the encoder in that form already, and ffmpeg refuses the
-    // filter on another codec.
+    // filter on another codec. It is written where the check box asks for
+    // it, and where the container holds start codes only while ffmpeg's
+    // muxer leaves a copied stream as it comes: a stream of Matroska, MP4
+    // or MOV carries its pictures length-prefixed, which AVI's muxer
+    // refuses and MPEG's program stream writes as a stream no reader finds.
+    // The filter passes a stream that has start codes already as it is.
     const auto video = item.video();
-    if (general.EncodeOption_H264Bitstream && video && isPassThru(video->codec)) {
+    if (video && isPassThru(video->codec)
+        && (general.EncodeOption_H264Bitstream || copyNeedsStartCodes(item.EncodeContainer))) {
         if (contains(item.VideoCodec, QStringLiteral("264")))
             piece += QLatin1String(" -bsf:v h264_mp4toannexb");
         if (contains(item.VideoCodec, QStringLiteral("hevc")))

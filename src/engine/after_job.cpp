@@ -141,11 +141,12 @@ void endInterruptedJob(const BatchItem& item)
                          WatchedJobEnd::Interrupted);
 }
 
-void moveSourceToTrash(const BatchItem& item)
+void moveSourceToTrash(BatchItem& item)
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
-    engineHost().moveToTrash(item.sourcePath->path());
+    if (engineHost().moveToTrash(item.sourcePath->path()))
+        item.sourceInTrash = true;
 }
 
 void runAfterFinishedAction(const BatchItem& item)
@@ -181,7 +182,7 @@ void runAfterFinishedAction(const BatchItem& item)
     }
 }
 
-void runSuccessActions(const BatchItem& item, bool sourceConverted)
+void runSuccessActions(BatchItem& item, bool sourceConverted)
 {
     copySourceDate(item);
     notifyFinished(item);

@@ -49,8 +49,14 @@ void endInterruptedJob(const BatchItem& item);
 QString watchFolderLogEntry(const BatchItem& item, const QString& message);
 
 // PrefSendtoTrash: moves the source to the trash (when that fails the file
-// stays; it is never deleted instead).
-void moveSourceToTrash(const BatchItem& item);
+// stays; it is never deleted instead). The item's row then says where its
+// source went (sourceInTrash).
+void moveSourceToTrash(BatchItem& item);
+// What the row of such an item says, on its header strip.
+inline QString sourceInTrashText()
+{
+    return QStringLiteral("Source sent to the Trash");
+}
 
 // The action of the selected row of PrefAfterFinished.
 void runAfterFinishedAction(const BatchItem& item);
@@ -60,7 +66,7 @@ void runAfterFinishedAction(const BatchItem& item);
 // item's source only when `sourceConverted`: the output is that source
 // converted. A job made of many sources (a merge, a disc, a movie of
 // images) leaves every one of them where it is.
-void runSuccessActions(const BatchItem& item, bool sourceConverted);
+void runSuccessActions(BatchItem& item, bool sourceConverted);
 
 } // namespace engine
 } // namespace kestrova

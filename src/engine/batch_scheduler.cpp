@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
+#include "batch/program_end.h"
 #include "engine/scheduler_host.h"
 #include "engine/second_beat.h"
 #include "prefs/preferences.h"
@@ -34,6 +35,14 @@ void BatchScheduler::queue(Job job)
 {
     const BatchItemPtr item = job.item;
     requireObject(item, "job without an item");
+    // The program is ending: the job never waits for a start that will not
+    // come, and what its build reserved goes now.
+    if (programIsEnding()) {
+        if (!item->IsConverting)
+            item->status = StatusIdle;
+        releaseUnstartedJob(*item);
+        return;
+    }
     // What the output should hold: the job's plan over its item's source.
     job.expected = engine::expectJobOutput(*item, job.plan.encodeLine);
     const auto same = [&item](const Job& queued) { return queued.item == item; };
@@ -96,7 +105,8 @@ void BatchScheduler::runPass()
         // An item whose job runs still (its ending not begun) waits.
         const auto queued =
             std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
-        if (queued != queue_.end() && !item->IsConverting && (running_ < limit || !queued->holdsPlace()))
+        if (queued != queue_.end() && !item->IsConverting && (running_ < limit || !queued->holdsPlace())
+            && !programIsEnding())
             start(item);
         if (item->status == StatusQueued || item->status == StatusEncoding)
             anyActive = true;
@@ -111,7 +121,7 @@ void BatchScheduler::runPass()
 std::shared_ptr<JobController> BatchScheduler::start(const BatchItemPtr& item)
 {
     const auto found = std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
-    if (found == queue_.end())
+    if (found == queue_.end() || programIsEnding())
         return nullptr;
     Job job = std::move(*found);
     queue_.erase(found);
@@ -174,6 +184,9 @@ void BatchScheduler::jobEnding(JobController* controller)
 
 void BatchScheduler::stopEveryJob(StopCause cause)
 {
+    // Stopped as the program's end: nothing starts again.
+    if (cause == StopCause::ProgramEnd)
+        markProgramEnding();
     const std::vector<Job> queued = queue_;
     for (const Job& job : queued)
         takeOff(job.item);

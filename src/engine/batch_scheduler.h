@@ -59,6 +59,9 @@ public:
 
     // Queues `job`: its item becomes queued (a job it had queued before
     // gives way), the host is told, and a pass comes on the next turn.
+    // Once the program is ending (batch/program_end.h) nothing is queued or
+    // started: the job's reservations go at once, and a pass starts
+    // nothing.
     void queue(Job job);
     // True while the item has a job waiting in the queue.
     bool isQueued(const BatchItemPtr& item) const;
@@ -85,7 +88,8 @@ public:
 
     // Ends the work of the whole batch as the user's Stop does: queued jobs
     // leave the queue, every running job is asked to stop (its ffmpeg gets
-    // "q", and is killed after the grace period).
+    // "q", and is killed after the grace period). A stop as the program's
+    // end marks the program ending first.
     void stopEveryJob(StopCause cause = StopCause::User);
 
     // True once a pass was asked for: a pass comes every period.

@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/registration_notice.h"
 #include "platform/installed.h"
@@ -176,31 +177,59 @@ void emptyBatchForExecutableChange()
     ffmpegHost().batchEmptied();
 }
 
-std::optional<QString> useFFmpegRow(qint64 row, const QString& algorithm)
+FFmpegRowUse chooseFFmpegRow(qint64 row)
 {
     auto& list = ffmpegExecutableList();
     if (list.empty())
-        return QString();
+        return {QString(), QString()};
     if (row < 0 || row >= qint64(list.size()))
-        return std::nullopt;
+        return {};
     if (!executableChangeAllowed())
-        return std::nullopt;
+        return {};
     // A missing file is never the one in use.
     if (list[size_t(row)].missing)
-        return std::nullopt;
+        return {};
     syncCache();
     const QString path = list[size_t(row)].path;
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(path);
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
-        return QString();
-    QString& cached = infoCache()[size_t(row)];
+        return {QString(), QString()};
+    const QString& cached = infoCache()[size_t(row)];
     if (!cached.isEmpty())
-        return cached;
-    const QString text = QStringLiteral("HASH ") + algorithm
-        + GetFileChecksum(algorithm, ffmpegCapabilities().CurrentFFmpegExecutable) + QStringLiteral("\r\n\r\n")
-        + CheckFFmpegExecutable(true);
-    cached = text;
+        return {cached, QString()};
+    return {std::nullopt, path};
+}
+
+FFmpegRowReading readFFmpegRowInfo(const QString& path, const QString& algorithm)
+{
+    FFmpegRowReading reading;
+    reading.checksum = GetFileChecksum(algorithm, makeFile(path));
+    reading.codecs = platform::runToEnd(ffmpeg::pathArgument(path), checkArguments(true), ffmpeg::CheckTimeoutMs);
+    return reading;
+}
+
+QString takeFFmpegRowInfo(const QString& path, const QString& algorithm, const FFmpegRowReading& reading)
+{
+    const CheckJudgement judgement = judgeCheckRun(path, reading.codecs);
+    QString text = QStringLiteral("HASH ") + algorithm + reading.checksum + QStringLiteral("\r\n\r\n") + judgement.text;
+    syncCache();
+    const auto& list = ffmpegExecutableList();
+    for (size_t row = 0; row < list.size(); ++row) {
+        if (list[row].path == path)
+            infoCache()[row] = text;
+    }
+    const File& current = ffmpegCapabilities().CurrentFFmpegExecutable;
+    if (current && current->path() == path)
+        setFFmpegCapabilities(judgement, false);
     return text;
+}
+
+std::optional<QString> useFFmpegRow(qint64 row, const QString& algorithm)
+{
+    const FFmpegRowUse use = chooseFFmpegRow(row);
+    if (use.read.isEmpty())
+        return use.text;
+    return takeFFmpegRowInfo(use.read, algorithm, readFFmpegRowInfo(use.read, algorithm));
 }
 
 void clearExecutableInfoCache()

@@ -7,6 +7,7 @@
 // these routines; nothing here shows a window.
 
 #include "ffmpeg/ffmpeg_host.h"
+#include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "records/records_fwd.h"
 
@@ -75,6 +76,29 @@ void emptyBatchForExecutableChange();
 // and changes nothing. Nothing (no change) while an import runs, and for a
 // row whose file is missing.
 std::optional<QString> useFFmpegRow(qint64 row, const QString& algorithm);
+
+// The same choice without reading the file, for a window that must not wait
+// on it: row `row`'s executable is made the one in use, and its text is
+// given when it is kept (or empty, for an empty list); else `read` names
+// the file whose checksum and codec list make the text (readFFmpegRowInfo
+// beside the main thread, then takeFFmpegRowInfo). Neither is set when
+// nothing changes (an import runs, the row is missing or out of range).
+struct FFmpegRowUse {
+    std::optional<QString> text;
+    QString read;
+};
+FFmpegRowUse chooseFFmpegRow(qint64 row);
+// What the text of an executable is made of, read on any thread: its
+// checksum and the run of its codec list.
+struct FFmpegRowReading {
+    QString checksum;
+    platform::RunResult codecs;
+};
+FFmpegRowReading readFFmpegRowInfo(const QString& path, const QString& algorithm);
+// The text of `path` from what was read of it, on the main thread: kept
+// for its row while the row still lists it, and its codec flags taken while
+// it is still the executable in use.
+QString takeFFmpegRowInfo(const QString& path, const QString& algorithm, const FFmpegRowReading& reading);
 
 // Forgets the information texts of every row (the checksum choice was
 // pressed).

@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/flag_scope.h"
+#include "batch/program_end.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/executables.h"
@@ -551,6 +552,10 @@ void ImportRun::step()
 {
     ImportHost& host = importHost();
     const std::vector<File>& files = request_.files;
+    // The program is ending: the files not made into items yet stay as
+    // they are (a watch folder takes them again at the next start).
+    if (programIsEnding())
+        next_ = files.size();
     while (next_ < files.size()) {
         const File& file = files[next_];
         if (!file) {
@@ -719,6 +724,15 @@ void ImportRun::finishBatch()
     if (BatchItems.isEmpty())
         return;
 
+    // A watch folder's files come in beside the user's work: the row the
+    // user selected stays selected (and is the one whose settings the
+    // files the user adds next take), and the windows go on showing it.
+    if (request_.fromWatchFolder) {
+        host.refreshBatchList();
+        startIdleItems();
+        return;
+    }
+
     // The last item becomes the window's selected one, its rules run and
     // the settings windows show it.
     const BatchItemPtr last = BatchItems.at(BatchItems.lastIndex());
@@ -743,6 +757,9 @@ void startNextImport()
     if (g_current)
         g_current->deleteLater();
     g_current = nullptr;
+    // Nothing more is imported once the program is ending.
+    if (programIsEnding())
+        g_queue.clear();
     if (g_queue.empty()) {
         endAllImports();
         return;

@@ -49,7 +49,11 @@ QString presetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 // (BatchItem::fromWatchFolder), holds the folder's preset and no settings
 // of the selected row, and is started as soon as it is in whatever the
 // preferences say, no other item with it; a file it refuses shows no
-// message, its reason is kept for the folder (TakeWatchFolderRefusal).
+// message, its reason is kept for the folder (TakeWatchFolderRefusal). Its
+// end selects nothing: the row the user selected stays the selected one.
+//
+// Once the program is ending (batch/program_end.h), no item is made of the
+// files not yet in, and the queued imports are dropped.
 //
 // The call returns at once: the import runs on the main thread as a state
 // machine driven by its processes' signals, so that the window repaints and

@@ -12,6 +12,7 @@
 #include "platform/user_folders.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/settings_file.h"
 #include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
@@ -53,6 +54,7 @@ void NewItemChoice::makeCurrent() const
     outputChoices().CurrentEncodePreset = preset;
     outputChoices().CurrentEncodePresetName = presetName;
     outputChoices().CurrentEncodeLoadMethode = qint64(presetSource);
+    saveSettingsSoon();
 }
 
 QString audioSummary(const BatchItem& item)

@@ -2,6 +2,7 @@
 
 #include "batch/flag_scope.h"
 #include "batch/state_reset.h"
+#include "platform/checked_read.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
@@ -9,16 +10,27 @@
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
+#include "prefs/settings_units.h"
 #include "prefs/window_places.h"
 #include "prefs/working_folders.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <type_traits>
+#include <unistd.h>
 #include <variant>
 
 namespace kestrova {
@@ -136,17 +148,20 @@ void appendWindowPlaces(QString& text)
     value("Preview_Pos_Left", preview.left);
 }
 
-void appendPresetChoices(QString& text)
+// The current choice and the watch folders' choice, two units.
+void appendPresetChoices(QString& current, QString& watch)
 {
-    const auto value = [&text](const char* key, const QString& v) { text += twoLineValueEntry(QLatin1String(key), v); };
-    value("currentEncodeContainer", outputChoices().CurrentEncodeContainer);
-    value("currentEncodepreset", outputChoices().CurrentEncodePreset);
-    value("currentEncodepresetName", outputChoices().CurrentEncodePresetName);
-    value("currentEncodeLoadMethode", number(outputChoices().CurrentEncodeLoadMethode));
-    value("WatchFolderEncodeContainer", outputChoices().WatchFolderEncodeContainer);
-    value("WatchFolderEncodepreset", outputChoices().WatchFolderEncodepreset);
-    value("WatchFolderEncodepresetName", outputChoices().WatchFolderEncodepresetName);
-    value("WatchFolderEncodeLoadMethode", number(outputChoices().WatchFolderEncodeLoadMethode));
+    const auto value = [](QString& text, const char* key, const QString& v) {
+        text += twoLineValueEntry(QLatin1String(key), v);
+    };
+    value(current, "currentEncodeContainer", outputChoices().CurrentEncodeContainer);
+    value(current, "currentEncodepreset", outputChoices().CurrentEncodePreset);
+    value(current, "currentEncodepresetName", outputChoices().CurrentEncodePresetName);
+    value(current, "currentEncodeLoadMethode", number(outputChoices().CurrentEncodeLoadMethode));
+    value(watch, "WatchFolderEncodeContainer", outputChoices().WatchFolderEncodeContainer);
+    value(watch, "WatchFolderEncodepreset", outputChoices().WatchFolderEncodepreset);
+    value(watch, "WatchFolderEncodepresetName", outputChoices().WatchFolderEncodepresetName);
+    value(watch, "WatchFolderEncodeLoadMethode", number(outputChoices().WatchFolderEncodeLoadMethode));
 }
 
 // The executable list: every entry, missing ones too, under the indexes 0
@@ -172,42 +187,233 @@ void appendExecutables(QString& text)
     }
 }
 
-void appendGroup(SettingsGroup group, QString& text)
+// The names of the units of the groups (a preference's unit is its key).
+constexpr QLatin1String kWindowPlacesUnit("WindowPlaces");
+constexpr QLatin1String kCurrentChoiceUnit("CurrentEncodePreset");
+constexpr QLatin1String kWatchChoiceUnit("WatchFolderEncodePreset");
+constexpr QLatin1String kExecutablesUnit("FFmpegBinaries");
+constexpr QLatin1String kDestinationUnit("outputPath");
+constexpr QLatin1String kSubtitleFormatUnit("SubsExtractToFormat");
+
+void appendGroup(SettingsGroup group, std::vector<SettingsUnit>& units)
 {
+    const auto unit = [&units](const QString& id) -> QString& {
+        units.push_back(SettingsUnit{id, QString()});
+        return units.back().text;
+    };
     switch (group) {
     case SettingsGroup::None:
         break;
     case SettingsGroup::WindowPlaces:
-        appendWindowPlaces(text);
+        appendWindowPlaces(unit(kWindowPlacesUnit));
         break;
-    case SettingsGroup::PresetChoices:
-        appendPresetChoices(text);
+    case SettingsGroup::PresetChoices: {
+        QString current;
+        QString watch;
+        appendPresetChoices(current, watch);
+        unit(kCurrentChoiceUnit) = current;
+        unit(kWatchChoiceUnit) = watch;
         break;
+    }
     case SettingsGroup::Executables:
-        appendExecutables(text);
+        appendExecutables(unit(kExecutablesUnit));
         break;
-    case SettingsGroup::DestinationFolder:
+    case SettingsGroup::DestinationFolder: {
+        QString& text = unit(kDestinationUnit);
         if (workingFolders().OutputPath)
             text += twoLineValueEntry(QStringLiteral("outputPath"), workingFolders().OutputPath->nativePath());
         break;
+    }
     case SettingsGroup::SubtitleExtractFormat:
-        text += oneLineValueEntry(QStringLiteral("SubsExtractToFormat"),
-                                  number(subtitleExtraction().ExtractSubtitlesFormat));
+        unit(kSubtitleFormatUnit) = oneLineValueEntry(QStringLiteral("SubsExtractToFormat"),
+                                                      number(subtitleExtraction().ExtractSubtitlesFormat));
         break;
     }
 }
 
-QString composeSettingsText()
+// The unit an entry of a file belongs to, by the entry's name (letter case
+// ignored); empty for a name no unit writes.
+QString unitOfEntry(QStringView name, const QHash<QString, QString>& unitsByName)
 {
-    QString text = keyFileHeaderLine() + QStringLiteral("\r\n");
+    const QString folded = name.toString().toCaseFolded();
+    if (folded.startsWith(QLatin1String("ffmpegbinary")))
+        return kExecutablesUnit;
+    if (folded == QLatin1String("outputpath"))
+        return kDestinationUnit;
+    return unitsByName.value(folded);
+}
+
+// What this program last read from the settings file or wrote into it.
+struct SettingsAsSeen {
+    bool known = false;            // the file was read in this run (or written)
+    QHash<QString, QString> units; // unit texts of this program's values then
+    QByteArray fileDigest;         // the file's bytes then (empty: there was none)
+    // The file then held this program's values (it was read, or written
+    // whole), not entries another program wrote that this one kept.
+    bool fileHeldOurValues = false;
+};
+
+SettingsAsSeen& settingsAsSeen()
+{
+    static SettingsAsSeen seen;
+    return seen;
+}
+
+QHash<QString, QString> unitTexts(const std::vector<SettingsUnit>& units)
+{
+    QHash<QString, QString> texts;
+    for (const SettingsUnit& unit : units)
+        texts.insert(unit.id, unit.text);
+    return texts;
+}
+
+QPointer<QTimer>& pendingSaveTimer()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+void stopPendingSave()
+{
+    if (QTimer* timer = pendingSaveTimer())
+        timer->stop();
+}
+
+const ModuleStateReset resetSettingsAsSeen([] {
+    settingsAsSeen() = {};
+    stopPendingSave();
+});
+
+} // namespace
+
+std::vector<SettingsUnit> composeSettingsUnits()
+{
+    std::vector<SettingsUnit> units;
     for (const PreferenceRow& row : settingsFileRows()) {
         if (row.group != SettingsGroup::None)
-            appendGroup(row.group, text);
+            appendGroup(row.group, units);
         else if (row.reading != PreferenceReading::NotStored)
-            text += preferenceEntry(row, prefs());
+            units.push_back(SettingsUnit{QLatin1String(row.key), preferenceEntry(row, prefs())});
     }
+    return units;
+}
+
+QString settingsTextOf(const std::vector<SettingsUnit>& units)
+{
+    QString text = keyFileHeaderLine() + QStringLiteral("\r\n");
+    for (const SettingsUnit& unit : units)
+        text += unit.text;
     text += keyFileTrailer();
     return text;
+}
+
+std::optional<QString> mergedSettingsText(const std::vector<SettingsUnit>& ours, const QHash<QString, QString>& base,
+                                          QStringView fileText)
+{
+    const QString trailer = keyFileTrailer();
+    if (!fileText.endsWith(trailer) || fileText.contains(QChar(0xFFFD)))
+        return std::nullopt;
+    const std::vector<KeyEntry> entries = keyEntries(fileText);
+    if (entries.empty())
+        return std::nullopt;
+    QHash<QString, QString> unitsByName;
+    for (const SettingsUnit& unit : ours) {
+        for (const KeyEntry& entry : keyEntries(unit.text))
+            unitsByName.insert(entry.name.toString().toCaseFolded(), unit.id);
+    }
+    // Each entry of the file runs from its "<key>" up to the next one's
+    // (the last up to the closing lines), its line ends and "<false/>"
+    // elements with it.
+    QHash<QString, QString> theirs;
+    const qsizetype end = fileText.size() - trailer.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].close < 0 || entries[i].close >= end)
+            return std::nullopt;
+        const qsizetype to = i + 1 < entries.size() ? entries[i + 1].open : end;
+        const QString unit = unitOfEntry(entries[i].name, unitsByName);
+        if (!unit.isEmpty())
+            theirs[unit] += fileText.mid(entries[i].open, to - entries[i].open);
+    }
+    std::vector<SettingsUnit> merged = ours;
+    for (SettingsUnit& unit : merged) {
+        const auto before = base.constFind(unit.id);
+        const bool changedHere = before == base.cend() || *before != unit.text;
+        const auto file = theirs.constFind(unit.id);
+        if (!changedHere && file != theirs.cend())
+            unit.text = *file;
+    }
+    return settingsTextOf(merged);
+}
+
+QByteArray settingsFileDigest(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+void rememberSettingsAsRead(const std::optional<QByteArray>& fileDigest)
+{
+    SettingsAsSeen& seen = settingsAsSeen();
+    seen.known = true;
+    seen.units = unitTexts(composeSettingsUnits());
+    seen.fileDigest = fileDigest.value_or(QByteArray());
+    seen.fileHeldOurValues = true;
+}
+
+namespace {
+
+// Held while a save reads the file and writes it again: another program's
+// save on the same folder waits for it, so that neither writes over a
+// change it did not read. A lock that cannot be had within a second (a
+// program stuck in its save, a folder without locks) is done without.
+class SettingsFileLock {
+public:
+    SettingsFileLock()
+    {
+        // The lock is the per-user folder's own: no file of its own to leave there.
+        m_fd = ::open(QFile::encodeName(platform::userDataFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        QDeadlineTimer deadline(1000);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)
+               && !deadline.hasExpired())
+            QThread::msleep(2);
+    }
+    ~SettingsFileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SettingsFileLock(const SettingsFileLock&) = delete;
+    SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// The largest settings file another program's entries are taken from.
+constexpr qint64 kMaxMergedFileSize = qint64{16} * 1024 * 1024;
+
+// The bytes to write: this program's settings, over what another program
+// wrote into the file since this one read or wrote it; nullopt with the
+// reason when the file must not be written.
+std::optional<QByteArray> settingsBytesToWrite(const QString& path, QString& refusal)
+{
+    const std::vector<SettingsUnit> units = composeSettingsUnits();
+    const SettingsAsSeen& seen = settingsAsSeen();
+    const platform::RegularFileRead onDisk = platform::readRegularFile(path, kMaxMergedFileSize);
+    if (!seen.known || !onDisk.bytes
+        || (seen.fileHeldOurValues && settingsFileDigest(*onDisk.bytes) == seen.fileDigest))
+        return settingsTextOf(units).toUtf8();
+    if (const std::optional<QString> merged = mergedSettingsText(units, seen.units, QString::fromUtf8(*onDisk.bytes)))
+        return merged->toUtf8();
+    // What the file became is no settings text: a link's file is someone
+    // else's, and the settings are not written through the link into it.
+    if (QFileInfo(path).isSymLink()) {
+        refusal = QStringLiteral("it is a link to %1, which holds no settings of Kestrova's")
+                      .arg(QDir::toNativeSeparators(platform::linkTargetOf(path)));
+        return std::nullopt;
+    }
+    return settingsTextOf(units).toUtf8();
 }
 
 } // namespace
@@ -217,19 +423,28 @@ std::optional<QString> SavePreferences(SaveFailureNotice notice)
     if (settingsGuards().UnhandledExceptionOccurred || settingsGuards().SavingSettings
         || settingsGuards().SettingsWereReset || settingsGuards().DamagedFileNotKept)
         return std::nullopt;
+    // This save writes every change a pending one was asked for.
+    stopPendingSave();
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
     const FlagScope saving(settingsGuards().SavingSettings);
     const FlagScope loading(LoadingSettings);
 
-    const QByteArray bytes = composeSettingsText().toUtf8();
-
     // A failed write (full disk, crash, power loss) leaves the previous file
     // whole (platform/checked_save.h).
     const QString path = settingsFilePath();
-    const std::optional<QString> reason = platform::saveFile(path, bytes);
+    QString refusal;
+    const SettingsFileLock lock;
+    const std::optional<QByteArray> bytes = settingsBytesToWrite(path, refusal);
+    const std::optional<QString> reason = bytes ? platform::saveFile(path, *bytes) : std::optional<QString>(refusal);
     if (!reason) {
         platform::noteFileSaved(path);
+        SettingsAsSeen& seen = settingsAsSeen();
+        const std::vector<SettingsUnit> units = composeSettingsUnits();
+        seen.known = true;
+        seen.units = unitTexts(units);
+        seen.fileDigest = settingsFileDigest(*bytes);
+        seen.fileHeldOurValues = *bytes == settingsTextOf(units).toUtf8();
         return std::nullopt;
     }
     const QString message = platform::saveFailureMessage(path, *reason);
@@ -238,6 +453,32 @@ std::optional<QString> SavePreferences(SaveFailureNotice notice)
     if (platform::isNewSaveFailure(path))
         prefsHost().showMessage(QStringLiteral("Kestrova could not save its settings."), message);
     return message;
+}
+
+void saveSettingsSoon()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        SavePreferences();
+        return;
+    }
+    QPointer<QTimer>& timer = pendingSaveTimer();
+    if (!timer) {
+        timer = new QTimer(application);
+        timer->setSingleShot(true);
+        timer->setInterval(kSettingsSaveDelayMs);
+        QObject::connect(timer, &QTimer::timeout, [] { SavePreferences(); });
+    }
+    // The first change of a burst sets the time: a long run of typing is
+    // saved every moment, not only once it stops.
+    if (!timer->isActive())
+        timer->start();
+}
+
+bool settingsSavePending()
+{
+    const QPointer<QTimer>& timer = pendingSaveTimer();
+    return timer && timer->isActive();
 }
 
 QStringList removeStaleUserSaveTemporaries()

@@ -57,9 +57,25 @@ enum class SaveFailureNotice {
 // writing fails). Returns at once without writing while
 // UnhandledExceptionOccurred, SavingSettings, SettingsWereReset or
 // DamagedFileNotKept is raised.
+// Another program on the same per-user folder may have written the file
+// since this one read or wrote it: then only the entries whose values this
+// program changed since are written over it, and every other entry keeps
+// what that program wrote. A file changed so that it holds no whole
+// settings text is written over as a whole, but where it is a link (the
+// file it leads to would take the settings): that save is refused.
 // A failure gives the message naming the file and the reason, told as
 // `notice` says; nullopt when the file was saved or not written.
 std::optional<QString> SavePreferences(SaveFailureNotice notice = SaveFailureNotice::Host);
+
+// A value the settings file keeps changed: the file is saved a moment later
+// (kSettingsSaveDelayMs), with every change made meanwhile, so that typing
+// into a field saves once and never holds the window. A failure is told once
+// through the host, as SavePreferences tells it. Without an application
+// object the file is saved at once.
+void saveSettingsSoon();
+inline constexpr int kSettingsSaveDelayMs = 300;
+// True while a save asked for by saveSettingsSoon() is still to come.
+bool settingsSavePending();
 
 // Removes what a save killed before its rename left in the per-user folder
 // (the temporary "kestrova5.ini.XXXXXX" and those of presets, the

@@ -14,6 +14,7 @@
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
+#include "prefs/settings_units.h"
 #include "prefs/window_places.h"
 #include "prefs/working_folders.h"
 
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -573,10 +575,11 @@ QString entryName(QByteArrayView content)
 }
 
 // The file's bytes without the entries longer than kMaxSettingsEntrySize
-// (each named in `damage`), up to kMaxSettingsTextSize. Entries are cut as
+// (each named in `damage`), up to kMaxSettingsTextSize; `digest` takes the
+// digest of every byte read. Entries are cut as
 // the key-line readers cut them: "<key>", the content up to the next
 // "</key", the next entry after it.
-QByteArray readSettingsEntries(QFile& file, SettingsDamage& damage)
+QByteArray readSettingsEntries(QFile& file, SettingsDamage& damage, std::optional<QByteArray>& digest)
 {
     const qint64 size = file.size();
     QByteArray read;
@@ -636,6 +639,7 @@ QByteArray readSettingsEntries(QFile& file, SettingsDamage& damage)
     }
     if (copied < bytes.size())
         keep(bytes.size());
+    digest = settingsFileDigest(bytes);
     if (mapped)
         file.unmap(mapped);
     return kept;
@@ -740,11 +744,16 @@ std::optional<QString> copySettingsFile(const QString& path, QString& copyPath)
 void keepDamagedFile(const SettingsDamage& damage)
 {
     const QString path = settingsFilePath();
+    // A link leads to a file of someone else's, which the settings would be
+    // written into: neither it nor the link is touched.
+    const bool link = QFileInfo(path).isSymLink();
     // What is no file of settings is neither copied nor replaced.
-    QString copy = damage.notRegularFile ? QString() : earlierCopyOf(path);
+    QString copy = damage.notRegularFile || link ? QString() : earlierCopyOf(path);
     std::optional<QString> failure;
     if (damage.notRegularFile)
         failure = damage.unreadable;
+    else if (link)
+        failure = QStringLiteral("it is a link");
     else if (copy.isEmpty())
         failure = copySettingsFile(path, copy);
     QStringList told;
@@ -766,6 +775,11 @@ void keepDamagedFile(const SettingsDamage& damage)
     told << QStringLiteral("The settings that could be read are used; the others have their first values.");
     if (!failure) {
         told << QStringLiteral("The file as it was is kept as %1").arg(QDir::toNativeSeparators(copy));
+    } else if (link && !damage.notRegularFile) {
+        settingsGuards().DamagedFileNotKept = true;
+        told << QStringLiteral("%1 is a link to %2, which Kestrova could not read whole as its settings: Kestrova "
+                               "leaves both as they are and does not save its settings in this run.")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(platform::linkTargetOf(path)));
     } else if (damage.notRegularFile) {
         settingsGuards().DamagedFileNotKept = true;
         told << QStringLiteral("Kestrova leaves %1 as it is and does not save its settings in this run.")
@@ -796,6 +810,9 @@ void LoadPreferences()
     // main window was at the start.
     windowPlaces().SettingsWindowTop = mainWindowFrame().top + 20;
     SettingsDamage damage;
+    std::optional<QByteArray> fileDigest;
+    // What a later save compares the file and the values with, on every way out.
+    const auto remember = qScopeGuard([&fileDigest] { rememberSettingsAsRead(fileDigest); });
     try {
         const QString path = settingsFilePath();
         QFile file(path);
@@ -815,7 +832,7 @@ void LoadPreferences()
             damage.unreadable = *refused;
             damage.notRegularFile = platform::notRegularFileReason(path).has_value();
         } else {
-            const QByteArray bytes = readSettingsEntries(file, damage);
+            const QByteArray bytes = readSettingsEntries(file, damage, fileDigest);
             if (file.error() != QFileDevice::NoError)
                 damage.unreadable = file.errorString();
             file.close();

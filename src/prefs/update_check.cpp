@@ -1,6 +1,7 @@
 #include "prefs/update_check.h"
 
 #include "platform/version.h"
+#include "prefs/preferences.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -89,6 +90,11 @@ bool isSecureAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+bool updateCheckHasAddress()
+{
+    return !prefs().UpdateVersionFileAddress.trimmed().isEmpty();
 }
 
 } // namespace kestrova

@@ -37,4 +37,8 @@ bool isNewerThanOwn(const UpdateAnswer& answer);
 // True for an address the update check may request (https only).
 bool isSecureAddress(const QString& address);
 
+// False when the program has no address for its version file (the default
+// build's): the check then asks nothing of the network.
+bool updateCheckHasAddress();
+
 } // namespace kestrova

@@ -160,38 +160,42 @@ std::optional<QString> overlongPresetValue(QStringView text)
     return std::nullopt;
 }
 
-bool applyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
-                      QString* refusal)
+std::optional<QString> presetBytesRefusal(const QByteArray& bytes, bool trusted, const QString& presetName)
 {
-    const auto refuse = [refusal](const QString& message) {
-        if (refusal)
-            *refusal = message;
-        else
-            showPresetMessage(message);
-        return false;
-    };
     // Bytes that are no UTF-8 become replacement characters; the rest of
     // the text reads as usual.
     const QString text = QString::fromUtf8(bytes);
     // A file without a single entry would give the item empty codecs.
     if (!text.contains(QLatin1String("<key>"), Qt::CaseInsensitive))
-        return refuse(presetEmptyRefusedMessage(presetName));
+        return presetEmptyRefusedMessage(presetName);
     // Values go into rows, windows and command lines: a value from elsewhere
     // longer than any setting needs is no preset of ours. (A preset this
     // program saved holds what the user typed, and is read as it is.)
     if (const std::optional<QString> key = trusted ? std::nullopt : overlongPresetValue(text)) {
-        return refuse(presetValueTooLongMessage(presetName, *key,
-                                                isOptionsKey(*key) ? MaxPresetOptionsLength : MaxPresetValueLength));
+        return presetValueTooLongMessage(presetName, *key,
+                                         isOptionsKey(*key) ? MaxPresetOptionsLength : MaxPresetValueLength);
     }
     // The extension is joined to the output's base name: anything but a
     // plain name part could lead the output out of its folder.
     const QString extension = readPresetFileExtension(text);
     if (!presets::isPlainFileExtension(extension))
-        return refuse(presetExtensionRefusedMessage(presetName, extension));
+        return presetExtensionRefusedMessage(presetName, extension);
     // A preset cut short, or one that says two things at once, is not
     // applied in part: nothing of it reaches the item.
-    if (const std::optional<QString> refused = presetWholeRefusal(text, presetName, !trusted))
-        return refuse(*refused);
+    return presetWholeRefusal(text, presetName, !trusted);
+}
+
+bool applyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
+                      QString* refusal)
+{
+    if (const std::optional<QString> refused = presetBytesRefusal(bytes, trusted, presetName)) {
+        if (refusal)
+            *refusal = *refused;
+        else
+            showPresetMessage(*refused);
+        return false;
+    }
+    const QString text = QString::fromUtf8(bytes);
     // The preset's own options go into the command line as options: from a
     // file of unknown origin they are used only when the user agrees.
     const PresetCustomOptions custom = readPresetCustomOptions(text);
@@ -224,6 +228,11 @@ QString missingPresetMessage(const QString& presetName, qint64 source)
 
 namespace {
 
+bool isTrustedPreset(const QString& path, qint64 source, const QByteArray& bytes)
+{
+    return source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), bytes);
+}
+
 bool loadPresetAt(BatchItem& item, const QString& path, const QString& presetName, qint64 source, bool tellWhenMissing,
                   QString* refusal = nullptr)
 {
@@ -235,11 +244,40 @@ bool loadPresetAt(BatchItem& item, const QString& path, const QString& presetNam
             showPresetMessage(missingPresetMessage(presetName, source));
         return false;
     }
-    const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
-    return applyPresetBytes(*bytes, trusted, presetName, item, refusal);
+    return applyPresetBytes(*bytes, isTrustedPreset(path, source, *bytes), presetName, item, refusal);
 }
 
 } // namespace
+
+PresetUse presetUse(const QString& presetName, qint64 source)
+{
+    PresetUse use;
+    const QString path = presetFilePath(presetName, source);
+    if (path.isEmpty() || (source != 0 && source != 1)) {
+        use.refusal = QStringLiteral("\"%1\" is no preset name").arg(presetName);
+        return use;
+    }
+    use.path = path;
+    const platform::RegularFileRead read = platform::readRegularFile(path, MaxPresetFileSize);
+    if (!read.bytes) {
+        use.refusal = read.missing
+            ? QStringLiteral("its file %1 is not there").arg(QDir::toNativeSeparators(path))
+            : QStringLiteral("its file %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), read.error);
+        return use;
+    }
+    if (const std::optional<QString> refused =
+            presetBytesRefusal(*read.bytes, isTrustedPreset(path, source, *read.bytes), presetName)) {
+        // The check's own words, without the heading a message has.
+        const QString heading = QStringLiteral("was not loaded: ");
+        const qsizetype at = refused->indexOf(heading);
+        use.refusal = at < 0 ? *refused : refused->mid(at + heading.size());
+        if (use.refusal.endsWith(QLatin1Char('.')))
+            use.refusal.chop(1);
+        return use;
+    }
+    use.bytes = *read.bytes;
+    return use;
+}
 
 bool LoadPreset(BatchItem& item, const QString& presetName, qint64 source, bool tellWhenMissing, QString* refusal)
 {

@@ -62,6 +62,21 @@ inline constexpr qsizetype MaxPresetOptionsLength = qsizetype{64} * 1024;
 //   in a run), and "No" loads the rest with both options empty.
 bool applyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, BatchItem& item,
                       QString* refusal = nullptr);
+// The refusal applyPresetBytes would make of the bytes (its message);
+// nullopt when they pass its checks.
+std::optional<QString> presetBytesRefusal(const QByteArray& bytes, bool trusted, const QString& presetName);
+
+// Whether LoadPreset of the name and source would load the preset, asked
+// before anything is given it: its file's path and bytes when it would;
+// otherwise why not, in a few words ("its file ... is not there", "its
+// file ... cannot be read: it is a named pipe, not a regular file", the
+// check's refusal).
+struct PresetUse {
+    QString path;
+    std::optional<QByteArray> bytes;
+    QString refusal; // empty when it can be used
+};
+PresetUse presetUse(const QString& presetName, qint64 source);
 // The key of the first value longer than a preset may hold; nullopt when
 // every value fits.
 std::optional<QString> overlongPresetValue(QStringView text);

@@ -105,6 +105,10 @@ struct BatchItem {
     JobFailureMark failure;
     // Not a field either: written by the output naming of each build.
     OutputNumberedFrom numberedFrom;
+    // Not a field either: the trash took the source after this item's job
+    // converted it; its row says so, and it is not started again while the
+    // file is not back where it was.
+    bool sourceInTrash = false;
     // Not a field either: the highest frame rate of a source whose rate
     // varies, where it is above the rate the probe gives (read at the
     // import); 0 otherwise.

@@ -33,7 +33,7 @@ struct CropDetection {
 struct WrittenStreams {
     bool video = false;         // a video stream is written (a source without one writes none)
     QString videoCodec;         // the video record's codec as written ("H264"; a stored one mended)
-    QString videoSize;          // "-s": "1280x720"; empty when none is written
+    QString videoSize;          // "-s" ("1280x720"), else a disc target's size, else the filters'; empty: none set
     QString videoRate;          // "-r": "25", "30000/1001"; empty: the frames keep their times
     qint64 quality = -1;        // the constant quality written (-crf, -qp, -q:v, ...); -1 for none
     QString qualityOption;      // the option that writes it: "-crf", "-q:v", "-qp", ...
@@ -42,10 +42,17 @@ struct WrittenStreams {
     bool videoLossless = false; // the encoder keeps every picture as it gets it
     bool audio = false;         // an audio stream is written
     QString audioCodec;         // the first audio record's codec as written ("PCM_S32LE"; a stored one mended)
-    QString audioChannels;      // "-ac": "2", else the count the audio filters leave; empty for neither
+    QString audioChannels;      // "-ac": "2", else the count the audio filters or a map of channels without a
+                                // layout leave; empty for neither
+    QString audioLayout;        // the layout the file holds as ffmpeg reads it back: "5.1(side)"; empty when
+                                // it holds none ffmpeg names
     QString audioSampleRate;    // "-ar": "44100"; empty when none is written
     QString audioBitrate;       // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
     QStringList dashRenditions; // a DASH job's pictures, each "1280x720 1500": size and kbit/s
+
+    // The video filters set a size found only as the job runs (the crop it
+    // detects): videoSize is empty.
+    bool videoSizeUntold = false;
 };
 
 // The texts the builder wrote of what it made, one per part of the output.

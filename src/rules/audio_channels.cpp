@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 namespace kestrova {
@@ -49,6 +50,31 @@ const ChannelMappingLayout kLayouts[] = {
 
 // ffmpeg's layout of each channel count (its first of that count).
 const char* const kDefaultLayouts[] = {"mono", "stereo", "2.1", "4.0", "5.0", "5.1", "6.1", "7.1"};
+
+// Some containers name a stream's layout by its count only, and ffmpeg
+// reads it back as its own layout of that count (measured with ffmpeg
+// 5.1): FLAC outside its own file and Matroska, PCM in CAF and AIFF give
+// 5.1 as "5.1(side)"; DVD program streams give 16-bit PCM's 5.1(side) as
+// "5.1".
+QString containerReadLayout(const QString& codec, const QString& extension, const QString& layout)
+{
+    const auto among = [&extension](std::initializer_list<const char*> extensions) {
+        for (const char* e : extensions)
+            if (sameText(extension, QLatin1String(e)))
+                return true;
+        return false;
+    };
+    const bool sideRead = (sameText(codec, QStringLiteral("FLAC")) && !among({".flac", ".mkv", ".mka", ".webm"}))
+        || (codec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive) && among({".caf", ".aiff"}));
+    if (sideRead && layout == QLatin1String("5.1"))
+        return QStringLiteral("5.1(side)");
+    if (sideRead && layout == QLatin1String("5.0"))
+        return QStringLiteral("5.0(side)");
+    if (sameText(codec, QStringLiteral("PCM_S16BE")) && among({".mpg", ".mpeg", ".m2v", ".ps", ".m2p", ".vob"})
+        && layout == QLatin1String("5.1(side)"))
+        return QStringLiteral("5.1");
+    return layout;
+}
 
 bool isOriginal(const QString& row)
 {
@@ -91,14 +117,57 @@ QString channelsBeforeTheRow(const BatchItem& item)
     return filtered > 0 ? QString::number(filtered) + QStringLiteral(" channels") : item.AudioChannels;
 }
 
+QString layoutBeforeTheRow(const BatchItem& item)
+{
+    QString layout;
+    for (const auto& filter : item.EncodeFilterObjects) {
+        if (!filter)
+            continue;
+        if (sameText(filter->filterType, QStringLiteral("Channel Mapping"))) {
+            const qint64 row = filter->ChannelMappingLayout;
+            if (row >= 0 && row < qint64(std::size(kLayouts)))
+                layout = QLatin1String(kLayouts[row].name);
+        } else if (sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode == 0) {
+            layout.clear();
+        }
+    }
+    const int filtered = audioFilterChannels(item);
+    if (filtered > 0 && audioLayoutChannels(layout) != filtered)
+        layout = QString::number(filtered) + QStringLiteral(" channels");
+    return layout.isEmpty() ? item.AudioChannels.trimmed().toLower() : layout;
+}
+
 int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus)
 {
     if (!isOriginal(record.channels))
         return audioLayoutChannels(record.channels);
     const int count = audioLayoutChannels(channelsBeforeTheRow(item));
-    if (sameText(record.codec, QStringLiteral("AAC")) && count > 6)
-        return 6;
-    return audioCodecNearestChannels(record.codec, count, libopus);
+    const int coded = audioCodecNearestChannels(record.codec, count, libopus);
+    // FLV marks its sound mono or stereo: only AAC carries more channels in it.
+    if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && !sameText(record.codec, QStringLiteral("AAC"))
+        && coded > 2)
+        return 2;
+    return coded;
+}
+
+QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named)
+{
+    if (named)
+        *named = false;
+    const int written = writtenAudioChannels(record, item, libopus);
+    const QString before = layoutBeforeTheRow(item);
+    if (written <= 0)
+        return QString();
+    QString reaching = before;
+    if (!isOriginal(record.channels) || written != audioLayoutChannels(before)) {
+        // Channels without a layout are taken in order into the codec's
+        // own layout of the count; a count written alone gives ffmpeg's.
+        if (sourceChannelsWithoutLayout(item) && audioFilterChannels(item) == 0 && isOriginal(record.channels))
+            return audioCodecLayoutOfCount(record.codec, written, libopus);
+        reaching = defaultAudioLayout(written);
+    }
+    return containerReadLayout(record.codec, item.EncodeFileExtension,
+                               audioCodecWrittenLayout(record.codec, reaching, libopus, named));
 }
 
 int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus)
@@ -123,7 +192,7 @@ bool sourceChannelsWithoutLayout(const BatchItem& item)
     return audioLayoutChannels(text) > int(std::size(kDefaultLayouts));
 }
 
-QString firstChannelsFilter(int channels)
+QString firstChannelsFilter(int channels, const QString& layout)
 {
     if (channels < 1 || channels > int(std::size(kDefaultLayouts)))
         return QString();
@@ -131,7 +200,7 @@ QString firstChannelsFilter(int channels)
     for (int c = 0; c < channels; ++c)
         map << QString::number(c);
     return QStringLiteral("channelmap=map=") + map.join(QLatin1Char('|')) + QStringLiteral(":channel_layout=")
-        + QLatin1String(kDefaultLayouts[channels - 1]);
+        + (layout.isEmpty() ? QLatin1String(kDefaultLayouts[channels - 1]) : layout);
 }
 
 } // namespace kestrova

@@ -34,11 +34,25 @@ int audioFilterChannels(const BatchItem& item);
 // channels"): what the audio filters leave, else the source's.
 QString channelsBeforeTheRow(const BatchItem& item);
 
+// The layout the sound reaches the channel row with, as ffmpeg names it
+// ("5.1(side)", "12 channels"): the last Channel Mapping's, an Audio
+// Merge's count of channels, else the source's.
+QString layoutBeforeTheRow(const BatchItem& item);
+
 // The channel count the line writes for the audio record: its channel
-// row's, else the channels before the row as the codec codes them (AAC
-// above 5.1 as 5.1, a codec of a few counts at the most it takes below);
-// -1 when they are not known.
+// row's, else the channels before the row as the codec codes them (a
+// codec of a few counts at the most it takes below); -1 when they are not
+// known.
 int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus);
+
+// The layout the record's stream holds, as ffmpeg reads it back ("5.1",
+// "5.1(side)", "7.1(wide)"): the layout that reaches the encoder (the one
+// before the row at the count it has, else ffmpeg's of the count written,
+// or the codec's own of it for channels without a layout taken in order),
+// as the codec writes it (rules/audio_codec_limits.h). *named is set true
+// where the line must name it for the encoder. Empty where the stream
+// holds no named layout.
+QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named = nullptr);
 
 // The sample rate (Hz) the line writes for the audio record: its rate
 // row's, else the source's as the codec takes it; 0 when not known.
@@ -51,7 +65,8 @@ int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libo
 bool sourceChannelsWithoutLayout(const BatchItem& item);
 
 // The filter that takes the first `channels` of such a source in order,
-// with ffmpeg's layout of that count: "channelmap=map=0|1:channel_layout=stereo".
-QString firstChannelsFilter(int channels);
+// with `layout` (ffmpeg's layout of that count where it is empty):
+// "channelmap=map=0|1:channel_layout=stereo".
+QString firstChannelsFilter(int channels, const QString& layout = QString());
 
 } // namespace kestrova

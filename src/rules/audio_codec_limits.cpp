@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 namespace kestrova {
@@ -29,10 +31,10 @@ const Limits limitsTable[] = {
      320},
     {"FLAC", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
     {"AC3", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 640},
-    {"EAC3", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}},
+    {"EAC3", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 6144},
     // The DTS encoder takes its surround layouts only with side channels,
     // which a channel count never gives.
-    {"DTS", {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, {1, 2}, 0, 320},
+    {"DTS", {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, {1, 2}, 3840, 320},
     // MPEG-2's low rates take other bitrates than MPEG-1's (at most 160).
     {"MP2", {32000, 44100, 48000}, {1, 2}, 384},
     {"MP3", {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, {1, 2}, 320},
@@ -41,6 +43,8 @@ const Limits limitsTable[] = {
     {"OGG", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 448},
     {"VORBIS", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 448},
     {"TRUEHD", {44100, 48000, 88200, 96000, 176400, 192000}, {2, 5, 6}},
+    // ALAC codes up to eight channels, each count in one layout of its own.
+    {"ALAC", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
     {"SMPTE 302M", {48000}, {2, 4, 6, 8}},
     {"SPEEX", {8000, 16000, 32000}, {1, 2}},
     {"ADPCM_SWF", {11025, 22050, 44100}, {1, 2}},
@@ -49,6 +53,8 @@ const Limits limitsTable[] = {
     {"WMAV2", {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {1, 2}},
     {"RA_144", {8000}, {1}},
     {"PCM_DVD", {48000, 96000}, {1, 2, 6, 8}},
+    // The program streams' and transport streams' PCM carries eight channels at most.
+    {"PCM_S16BE", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
 };
 // Opus: ffmpeg's own encoder codes one or two channels; libopus also the
 // surround layouts but quad, at up to 256 kbit/s a channel.
@@ -191,6 +197,88 @@ QString listText(const std::vector<int>& values, const char* unit)
         text = texts.mid(0, texts.size() - 1).join(QLatin1String(", ")) + QLatin1String(" or ") + texts.last();
     return text + QLatin1Char(' ') + QLatin1String(unit);
 }
+
+// The layouts each codec's encoder writes as ffmpeg reads them back
+// (measured with ffmpeg 5.1): those it keeps as it gets them, in ffmpeg's
+// order of each count (the first of a count is the one a line names), and
+// those it turns into another layout of the same count by itself. A layout
+// of neither list is refused, or written in another count, unless the line
+// names one it keeps. A codec the table does not know (FLAC, PCM) keeps
+// every layout.
+struct LayoutTurn {
+    const char* from;
+    const char* to;
+};
+struct CodecLayouts {
+    const char* codec;
+    std::initializer_list<const char*> kept;
+    std::initializer_list<LayoutTurn> turned;
+    bool opus = false; // libopus's own list; ffmpeg's Opus encoder codes mono and stereo
+};
+
+const CodecLayouts codecLayouts[] = {
+    // AAC's seven channels have no layout its decoder names.
+    {"AAC", {"mono", "stereo", "2.1", "4.0", "quad", "5.0", "5.1", "7.1"}, {}},
+    // AC-3 and TrueHD have no back channels beside the front ones: the
+    // surround pair is read back as side channels.
+    {"AC3",
+     {"mono", "stereo", "2.1", "3.0", "4.0", "quad(side)", "5.0(side)", "5.1(side)"},
+     {{"quad", "quad(side)"}, {"5.0", "5.0(side)"}, {"5.1", "5.1(side)"}}},
+    {"EAC3",
+     {"mono", "stereo", "2.1", "3.0", "4.0", "quad(side)", "5.0(side)", "5.1(side)"},
+     {{"quad", "quad(side)"}, {"5.0", "5.0(side)"}, {"5.1", "5.1(side)"}}},
+    {"TRUEHD", {"stereo", "5.0(side)", "5.1(side)"}, {{"5.0", "5.0(side)"}, {"5.1", "5.1(side)"}}},
+    {"DTS", {"mono", "stereo"}, {}},
+    {"MP2", {"mono", "stereo"}, {}},
+    {"MP3", {"mono", "stereo"}, {}},
+    {"SPEEX", {"mono", "stereo"}, {}},
+    {"ADPCM_SWF", {"mono", "stereo"}, {}},
+    {"WMA2", {"mono", "stereo"}, {}},
+    {"WMAV1", {"mono", "stereo"}, {}},
+    {"WMAV2", {"mono", "stereo"}, {}},
+    {"RA_144", {"mono"}, {}},
+    // Vorbis writes each count in its one channel order.
+    {"OGG",
+     {"mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"},
+     {{"4.0", "quad"},
+      {"quad(side)", "quad"},
+      {"5.0(side)", "5.0"},
+      {"5.1(side)", "5.1"},
+      {"6.1(back)", "6.1"},
+      {"7.1(wide)", "7.1"}}},
+    {"VORBIS",
+     {"mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"},
+     {{"4.0", "quad"},
+      {"quad(side)", "quad"},
+      {"5.0(side)", "5.0"},
+      {"5.1(side)", "5.1"},
+      {"6.1(back)", "6.1"},
+      {"7.1(wide)", "7.1"}}},
+    // libopus takes Vorbis's layouts only; it refuses the others.
+    {"OPUS", {"mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"}, {}, true},
+    {"OPUS", {"mono", "stereo"}, {}},
+    {"ALAC",
+     {"mono", "stereo", "3.0", "4.0", "5.0", "5.1", "6.1(back)", "7.1(wide)"},
+     {{"5.0(side)", "5.0"}, {"5.1(side)", "5.1"}, {"6.1", "6.1(back)"}}},
+    {"SMPTE 302M", {"stereo", "quad", "5.1", "7.1"}, {{"4.0", "quad"}, {"5.1(side)", "5.1"}}},
+    // DVD audio has its own layouts of six and eight channels.
+    {"PCM_DVD", {"mono", "stereo", "5.1", "7.1"}, {{"5.1(side)", "5.1"}}},
+};
+
+const CodecLayouts* layoutsOf(const QString& codec, bool libopus)
+{
+    for (const CodecLayouts& layouts : codecLayouts) {
+        if (codec.compare(QLatin1String(layouts.codec), Qt::CaseInsensitive) != 0)
+            continue;
+        if (isCodec(codec, "OPUS") && layouts.opus != libopus)
+            continue;
+        return &layouts;
+    }
+    return nullptr;
+}
+
+// ffmpeg's layouts by channel count: the first it names of each count.
+const char* const defaultLayouts[] = {"mono", "stereo", "2.1", "4.0", "5.0", "5.1", "6.1", "7.1"};
 
 } // namespace
 
@@ -354,6 +442,58 @@ QString audioCodecLimitText(const QString& codec, AudioList list, bool libopus)
     case AudioList::Channels:
         return limits->channels.size() ? listText(limits->channels, "channels") : QStringLiteral("any channels");
     }
+    return QString();
+}
+
+} // namespace kestrova
+
+namespace kestrova {
+
+int audioCodecMostKbps(const QString& codec, bool libopus)
+{
+    const Limits* limits = limitsOf(codec, libopus);
+    return limits ? limits->maxKbps : 0;
+}
+
+QString defaultAudioLayout(int channels)
+{
+    if (channels >= 1 && channels <= int(std::size(defaultLayouts)))
+        return QLatin1String(defaultLayouts[channels - 1]);
+    return channels > 0 ? QString::number(channels) + QLatin1String(" channels") : QString();
+}
+
+QString audioCodecWrittenLayout(const QString& codec, const QString& reaching, bool libopus, bool* named)
+{
+    if (named)
+        *named = false;
+    QString layout = reaching.trimmed().toLower();
+    const CodecLayouts* layouts = layoutsOf(codec, libopus);
+    // Channels without a layout stay without one.
+    const int count = audioLayoutChannels(layout);
+    if (layout.endsWith(QLatin1String(" channels")))
+        return QString();
+    if (!layouts)
+        return layout;
+    for (const char* kept : layouts->kept)
+        if (layout == QLatin1String(kept))
+            return layout;
+    for (const LayoutTurn& turn : layouts->turned)
+        if (layout == QLatin1String(turn.from))
+            return QLatin1String(turn.to);
+    QString own = audioCodecLayoutOfCount(codec, count, libopus);
+    if (named && !own.isEmpty())
+        *named = true;
+    return own;
+}
+
+QString audioCodecLayoutOfCount(const QString& codec, int channels, bool libopus)
+{
+    const CodecLayouts* layouts = layoutsOf(codec, libopus);
+    if (!layouts)
+        return defaultAudioLayout(channels);
+    for (const char* kept : layouts->kept)
+        if (audioLayoutChannels(QLatin1String(kept)) == channels)
+            return QLatin1String(kept);
     return QString();
 }
 

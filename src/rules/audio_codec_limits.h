@@ -62,6 +62,33 @@ int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int r
 // depend on the channels and the rate.
 QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate, bool libopus = false);
 
+// The most kbit/s the codec's encoder writes (AC-3 640, whatever it is
+// given; E-AC-3 and DTS refuse more); 0 for no limit.
+int audioCodecMostKbps(const QString& codec, bool libopus = false);
+
+// ffmpeg's name of the layout it gives `channels` channels when a line
+// writes their count alone (" -ac 6": "5.1"); "12 channels" past eight.
+QString defaultAudioLayout(int channels);
+
+// The layout the codec's stream holds, as ffmpeg reads it back, when its
+// encoder is handed sound of the layout `reaching` (ffmpeg's name, any
+// letter case: "5.1(side)"; "12 channels" for channels without one): the
+// layout itself, or the one of the same count the encoder turns it into
+// (AC-3 codes no back channels beside side ones: "5.1" is read back as
+// "5.1(side)"). Where the encoder would refuse the layout, or write
+// another count of channels than it is given (ALAC turns 7.1 into 6.1,
+// libopus refuses 5.1(side)), it is the codec's own layout of that count,
+// which the line must then name: *named is set true. Empty where the
+// stream holds no layout ffmpeg names (AAC's seven channels, channels
+// without a layout). `reaching` is returned as it is for a codec the
+// table does not know.
+QString audioCodecWrittenLayout(const QString& codec, const QString& reaching, bool libopus = false,
+                                bool* named = nullptr);
+
+// The codec's own layout of `channels` channels: what a line names for
+// channels without a layout written in that count.
+QString audioCodecLayoutOfCount(const QString& codec, int channels, bool libopus = false);
+
 // A short text of what the codec takes in the list ("32000, 44100 or 48000
 // Hz", "at most 640 kbit/s", "1 to 6 channels"), for messages.
 QString audioCodecLimitText(const QString& codec, AudioList list, bool libopus = false);

@@ -62,14 +62,17 @@ double codecTable(qint64 level, double current)
 
 double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const BatchItem& item)
 {
+    return EstimateVideoBitrate(size, frameRate, level, requireObject(item.video(), "video record").codec);
+}
+
+double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const QString& codec)
+{
     const qsizetype x = size.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
     const qint64 width = wholeNumberAtStart(x < 0 ? size : size.left(x));
     const qint64 height = x < 0 ? 0 : wholeNumberAtStart(size.mid(x + 1));
     const qint64 rate = wholeNumberAtStart(frameRate);
 
     double factor = baseFactor(level);
-    const VideoObject& video = requireObject(item.video(), "video record");
-    const QString& codec = video.codec;
     if (codec.contains(QLatin1String("H264"), Qt::CaseInsensitive))
         factor = 0.6 * codecTable(level, factor);
     if (codec.contains(QLatin1String("H265"), Qt::CaseInsensitive))
@@ -86,11 +89,11 @@ bool takesOwnBitrateList(const QString& videoCodec)
 }
 
 std::optional<QString> presetBitrateText(qint64 preset, const QString& size, const QString& frameRate,
-                                         const BatchItem& item)
+                                         const BatchItem& item, const QString& codec)
 {
     const auto text = [](double value) { return QString::number(value, 'g', 15); };
     if (preset > 1)
-        return text(EstimateVideoBitrate(size, frameRate, preset, item));
+        return text(EstimateVideoBitrate(size, frameRate, preset, codec));
     if (preset == 1) {
         // The overall rate less the audio's: never below 0, which ffmpeg
         // refuses as a bitrate ("-128" for a source that only tells its

@@ -129,7 +129,10 @@ std::optional<QString> followBitratePreset(const BatchItem& item, VideoObject* v
         return std::nullopt;
     const QString size = estimatedPictureText(*video, item);
     const QString rate = shown.rateRow < 1 ? item.VideoFPS : shown.rate;
-    const QString text = presetBitrateText(shown.presetRow, size, rate, item).value_or(shown.bitrate);
+    // The codec the window shows, which a codec change stores only after
+    // its rules have run.
+    const QString codec = shown.codec.isEmpty() ? video->codec : shown.codec;
+    const QString text = presetBitrateText(shown.presetRow, size, rate, item, codec).value_or(shown.bitrate);
     video->bitrateManual = text;
     return text;
 }

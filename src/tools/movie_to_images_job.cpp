@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -105,30 +106,94 @@ QString imageExtension(const QString& formatText)
     return QLatin1Char('.') + formatText.left(4).trimmed().toLower();
 }
 
-File imageOutputFile(const File& source, const BatchItem& item)
-{
-    const FileItem& src = requireObject(source, "no source");
-    QString base = src.name();
-    const QString extension = src.extension();
-    if (!extension.isEmpty())
-        base.remove(base.indexOf(QLatin1Char('.') + extension), extension.size() + 1);
-    File folder = item.destinationPath;
-    if (prefs().PrefOutputFolderSameAsSource || !folder)
-        folder = requireObject(item.sourcePath, "no source").parent();
-    const FileItem& dir = requireObject(folder, "no output folder");
-    File candidate = dir.child(base + item.EncodeFileExtension);
-    for (int i = 0; i <= 100 && QFileInfo::exists(candidate->path()); ++i)
-        candidate = dir.child(base + QLatin1Char('_') + QString::number(i) + item.EncodeFileExtension);
-    return candidate;
-}
+namespace {
 
-QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile, const QString& extension)
+// The images' stem of an output file: its path without its extension.
+QString imageStem(const FileItem& out)
 {
-    const FileItem& out = requireObject(outputFile, "no output file");
     QString stem = out.path();
     const QString ext = out.extension();
     if (!ext.isEmpty() && out.name().contains(QLatin1Char('.')))
         stem.chop(ext.size() + 1);
+    return stem;
+}
+
+// The stems (full paths) that extractions of this run are to write images
+// of, each with its extension, until their jobs end.
+QSet<QString>& stemsInUse()
+{
+    static QSet<QString> stems;
+    return stems;
+}
+
+QString stemKey(const QString& stem, const QString& extension)
+{
+    return stem + QLatin1Char('\n') + extension;
+}
+
+// The stems of the numbered images of `extension` in `folder`
+// ("<stem>-<five digits or more><extension>"), each once.
+QSet<QString> imageStemsIn(const QString& folder, const QString& extension)
+{
+    QSet<QString> stems;
+    const QRegularExpression numbered(QStringLiteral("^(.*)-\\d{5,}") + QRegularExpression::escape(extension)
+                                      + QLatin1Char('$'));
+    // Links to nothing and other kinds of files count too: an image name
+    // that stands is not written over.
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch match = numbered.match(name);
+        if (match.hasMatch())
+            stems.insert(match.captured(1));
+    }
+    return stems;
+}
+
+} // namespace
+
+File imageOutputFile(const File& source, const BatchItem& item, const QString& extension)
+{
+    const FileItem& src = requireObject(source, "no source");
+    QString base = src.name();
+    const QString sourceExtension = src.extension();
+    if (!sourceExtension.isEmpty())
+        base.remove(base.indexOf(QLatin1Char('.') + sourceExtension), sourceExtension.size() + 1);
+    File folder = item.destinationPath;
+    if (prefs().PrefOutputFolderSameAsSource || !folder)
+        folder = requireObject(item.sourcePath, "no source").parent();
+    const FileItem& dir = requireObject(folder, "no output folder");
+    const bool overwrite = prefs().PrefOverwriteFiles;
+    const QSet<QString> imageStems = overwrite ? QSet<QString>() : imageStemsIn(dir.path(), extension);
+    const auto taken = [&](const File& candidate) {
+        const QFileInfo info(candidate->path());
+        if (info.exists() || info.isSymLink())
+            return true;
+        if (overwrite)
+            return false;
+        const QString stem = imageStem(*candidate);
+        return imageStems.contains(QFileInfo(stem).fileName()) || stemsInUse().contains(stemKey(stem, extension));
+    };
+    File candidate = dir.child(base + item.EncodeFileExtension);
+    for (int i = 0; i <= 100 && taken(candidate); ++i)
+        candidate = dir.child(base + QLatin1Char('_') + QString::number(i) + item.EncodeFileExtension);
+    if (!overwrite && taken(candidate))
+        return nullptr;
+    return candidate;
+}
+
+void holdImageStem(const File& outputFile, const QString& extension, bool inUse)
+{
+    if (!outputFile)
+        return;
+    const QString key = stemKey(imageStem(*outputFile), extension);
+    if (inUse)
+        stemsInUse().insert(key);
+    else
+        stemsInUse().remove(key);
+}
+
+QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile, const QString& extension)
+{
+    QString stem = imageStem(requireObject(outputFile, "no output file"));
     // The image muxer reads "%" as the start of a counter.
     stem.replace(QLatin1Char('%'), QLatin1String("%%"));
     return QLatin1String(" -i ") + cmdtext::pathArg(source) + options
@@ -321,6 +386,7 @@ void MovieToImagesMainEngine::TimerAction()
     if (failed)
         host.showErrorLog(item_->EncodeTerminalOutput);
     const jobs::MovieToImages& images = *job_.as<jobs::MovieToImages>();
+    mti::holdImageStem(images.imagesFile, images.extension, false);
     if (ok && images.imagesFile)
         report_ = mti::writtenImagesMessage(images.imagesFile, images.extension, startedAt_);
     emit finished(ok, stopped);
@@ -341,8 +407,15 @@ bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, Q
         return false;
     }
     // The images' name is the job's: the item keeps its own output file.
-    images.imagesFile = mti::imageOutputFile(item->sourcePath, *item);
     images.extension = mti::imageExtension(choices.formatText);
+    images.imagesFile = mti::imageOutputFile(item->sourcePath, *item, images.extension);
+    if (!images.imagesFile) {
+        *error = QStringLiteral("Every name for these images is taken by earlier images or files, up to the name "
+                                "numbered 100: none of them is written over. Move the earlier images away, or "
+                                "check \"Always overwrite files\".");
+        return false;
+    }
+    mti::holdImageStem(images.imagesFile, images.extension, true);
     LinePlan plan;
     plan.encodeLine = mti::imagesArgumentLine(item->sourcePath, images.options, images.imagesFile, images.extension);
     item->plan.set(plan);

@@ -46,8 +46,17 @@ QString extractionOptions(const Choices& choices, QString* error);
 QString imageExtension(const QString& formatText);
 // The output file of the item: the source's base name with the
 // item's extension, in its destination folder (or beside the source), with
-// "_0" ... "_100" while that name is taken.
-File imageOutputFile(const File& source, const BatchItem& item);
+// "_0" ... "_100" while that name is taken. Without "Always overwrite
+// files" a name is also taken while images of its stem and `extension`
+// ("<stem>-00001.png" ...) stand in the folder or another extraction of this
+// run is to write them: earlier images are never written over unasked, and
+// when every name is taken there is none (a null file). With the
+// preference, only the names themselves are looked at, and the last is
+// "_100" whatever stands there.
+File imageOutputFile(const File& source, const BatchItem& item, const QString& extension);
+// Marks the stem of an extraction's images as one that a job of this run is
+// to write (`inUse`), or as free again once the job has ended.
+void holdImageStem(const File& outputFile, const QString& extension, bool inUse);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
 QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile,

@@ -204,6 +204,7 @@ void WatchFolderItem::check()
             m_owner.appendRow({QString::fromLatin1(PendingAdded), path, QStringLiteral("0"), WatchFolderPreset});
             m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + path
                               + QStringLiteral("\"\n\n"));
+            m_owner.noteAddedWhileOff();
         } else if (change->action == platform::DirectoryChangeRemoved) {
             m_notMedia.remove(path);
             const qsizetype at = foundFiles.indexOf(path);

@@ -193,6 +193,46 @@ std::optional<WatchPresetChoice> resolveWatchPreset(const QString& name)
     return readUserPresetChoice(name + QStringLiteral(".prf"));
 }
 
+QString userPresetRefusal(const WatchPresetChoice& choice)
+{
+    if (choice.presetSource != PresetSource::UserPreset)
+        return {};
+    if (choice.presetName.isEmpty())
+        return QStringLiteral("its file names no preset (\"EncodePresetName\" is empty)");
+    return presetUse(choice.presetName, 0).refusal;
+}
+
+WatchPresetUse watchPresetUse(const QString& name)
+{
+    WatchPresetUse use;
+    if (const WatchFolderPresetRow* row = findWatchFolderPreset(name)) {
+        use.choice = builtinWatchChoice(*row);
+        return use;
+    }
+    if (!presets::isPlainPresetName(name + QStringLiteral(".prf"))) {
+        use.refusal = QStringLiteral("\"%1\" is no preset name").arg(name);
+        return use;
+    }
+    const PresetUse file = presetUse(name, 0);
+    if (!file.bytes) {
+        use.refusal = file.refusal;
+        return use;
+    }
+    const QString text = QString::fromUtf8(*file.bytes);
+    const WatchPresetChoice choice{GetKeyValue(text, u"EncodeContainer "), GetKeyValue(text, u"EncodePreset "),
+                                   GetKeyValue(text, u"EncodePresetName "), PresetSource::UserPreset};
+    // The import loads the preset the file names, which is this one unless
+    // the file was renamed.
+    if (choice.presetName.compare(name, Qt::CaseInsensitive) != 0) {
+        if (const QString refused = userPresetRefusal(choice); !refused.isEmpty()) {
+            use.refusal = QStringLiteral("it names the preset \"%1\", and %2").arg(choice.presetName, refused);
+            return use;
+        }
+    }
+    use.choice = choice;
+    return use;
+}
+
 void setWatchFolderChoice(const WatchPresetChoice& choice)
 {
     outputChoices().WatchFolderEncodeContainer = choice.container;

@@ -54,6 +54,20 @@ std::optional<WatchPresetChoice> readUserPresetChoice(const QString& fileName);
 // preset file name + ".prf".
 std::optional<WatchPresetChoice> resolveWatchPreset(const QString& name);
 
+// A folder's preset as it can be given to a file now: its choice, when the
+// import would load it (a built-in row; a user preset whose file is there,
+// can be read and passes the preset checks, as does the preset its
+// "EncodePresetName " names); otherwise why it cannot be used, in a few
+// words for the log.
+struct WatchPresetUse {
+    std::optional<WatchPresetChoice> choice;
+    QString refusal;
+};
+WatchPresetUse watchPresetUse(const QString& name);
+// Why the user preset a choice names cannot be loaded into an item (the
+// import loads its "EncodePresetName "); empty when it can.
+QString userPresetRefusal(const WatchPresetChoice& choice);
+
 // The built-in part of a folder's preset menu: "Containers/Format    ",
 // "Common Presets", "Devices" and "Audio Only" with their rows, in menu
 // order (every row has its row in the table).

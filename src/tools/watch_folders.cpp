@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
+#include "batch/program_end.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
 #include "platform/command_text.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTimer>
 
@@ -120,15 +122,26 @@ WatchFolderServices WatchFolderServices::program()
         return true;
     };
     s.watchedItemState = [](const QString& path) {
-        WatchedItemState state = WatchedItemState::Gone;
-        for (const BatchItemPtr& item : BatchItems) {
-            if (!item || !item->fromWatchFolder || !item->sourcePath || !sameFile(item->sourcePath->path(), path))
-                continue;
-            if (item->IsConverting || item->status != StatusIdle)
-                return WatchedItemState::Waiting;
-            state = WatchedItemState::Idle;
+        // Asked for every open row at every tick and as the program ends:
+        // the items are matched by their path first, and only a file no
+        // item names so is looked for through its links (which asks the
+        // file system for every item).
+        for (const bool byLinks : {false, true}) {
+            WatchedItemState state = WatchedItemState::Gone;
+            for (const BatchItemPtr& item : BatchItems) {
+                if (!item || !item->fromWatchFolder || !item->sourcePath)
+                    continue;
+                const QString& source = item->sourcePath->path();
+                if (byLinks ? !sameFile(source, path) : source != path)
+                    continue;
+                if (item->IsConverting || item->status != StatusIdle)
+                    return WatchedItemState::Waiting;
+                state = WatchedItemState::Idle;
+            }
+            if (state != WatchedItemState::Gone)
+                return state;
         }
-        return state;
+        return WatchedItemState::Gone;
     };
     s.outsideCauseGone = [](const QString& cause, const QString& folder, qint64 sourceSize) {
         const QFileInfo info(folder);
@@ -263,6 +276,16 @@ void WatchFolderController::saveLog()
         reportFailure(log, writeFailure(log, error));
     else
         clearFailure(log);
+}
+
+void WatchFolderController::noteAddedWhileOff()
+{
+    if (m_enabled || m_toldWatchingOff)
+        return;
+    m_toldWatchingOff = true;
+    appendLog(logTime()
+              + QStringLiteral(" - Watching is off: the files added to the watch folders are not taken until "
+                               "\"Enable Watch Folder\" is checked.\n\n"));
 }
 
 bool WatchFolderController::isBatchOutput(const QString& path) const
@@ -439,6 +462,7 @@ bool WatchFolderController::setEnabled(bool checked)
             row.takenAgain = QStringLiteral("Its start was refused before: taken again");
         }
         m_enabled = true;
+        m_toldWatchingOff = false;
         m_sendTimer->setMode(WatchTimer::Multiple);
         // The user's preferences stay as they are: what watching needs (a
         // start once imported, no command-line editor, an output outside
@@ -479,6 +503,14 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
         if (!read)
             return;
         choice = *read;
+        // One the import would not load would give the folder's files the
+        // program's default under this preset's name.
+        if (const QString refused = userPresetRefusal(choice); !refused.isEmpty()) {
+            showMessage(QStringLiteral("The preset \"") + pick->text
+                        + QStringLiteral("\" cannot be given to a watch folder: ") + refused
+                        + QStringLiteral(". The folder keeps its preset."));
+            return;
+        }
     }
     if (breaksWatchField(choice.presetName)) {
         showMessage(QStringLiteral("The preset \"") + pick->text
@@ -532,6 +564,10 @@ void WatchFolderController::watchedJobEnded(const QString& path, const QString& 
                                             const QString& failure, const QString& output)
 {
     if (PendingFile* row = rowWithOpenJob(path)) {
+        // Its import has done its part for this file, whatever the rest of
+        // the request is still doing: the file is sent, and its end is
+        // kept with it now.
+        markSent(*row);
         const QString cause = end == WatchedJobEnd::Failed ? outsideCauseOf(failure) : QString();
         const QString outputFolder = output.isEmpty() ? QString() : QFileInfo(output).absolutePath();
         if (end == WatchedJobEnd::Encoded) {
@@ -567,7 +603,9 @@ void WatchFolderController::noteItemsTheUserDropped()
         if (row.job != PendingJob::Open || row.importing || row.interrupted)
             continue;
         const WatchedItemState state = m_services.watchedItemState(row.path);
-        if (state == WatchedItemState::Waiting)
+        // As the program ends, its own stop takes the queued items off the
+        // queue: only an item the user removed is the user's doing then.
+        if (state == WatchedItemState::Waiting || (state == WatchedItemState::Idle && programIsEnding()))
             continue;
         row.job = PendingJob::Ended;
         changed = true;
@@ -611,6 +649,7 @@ void WatchFolderController::watchedStartRefused(const QString& path, const QStri
     // folder writable, with nobody to switch watching off and on.
     const QString cause = outputFolder.isEmpty() ? QString() : outputFolderCauseOf(reason);
     if (PendingFile* row = rowWithOpenJob(path)) {
+        markSent(*row);
         if (cause.isEmpty()) {
             row->job = PendingJob::Refused;
         } else {
@@ -671,6 +710,10 @@ void WatchFolderController::saveKnownFiles()
 void WatchFolderController::TimerCheckFilesToSend_Action()
 {
     m_sendTimer->setMode(WatchTimer::Off);
+    // The program is ending: the timer stays off, and what waits is taken
+    // at the next start.
+    if (programIsEnding())
+        return;
     noteItemsTheUserDropped();
     retakeWhenCauseGone();
     // Rows by index only: the list can grow while it is walked. A file's
@@ -873,11 +916,14 @@ void WatchFolderController::lengthChecked(const QString& path, const LengthReadi
 void WatchFolderController::handOverSettled()
 {
     // The import takes one request at a time: what settled meanwhile goes
-    // once it has ended.
-    if (m_services.importRunning && m_services.importRunning())
+    // once it has ended. Nothing goes once the program is ending.
+    if ((m_services.importRunning && m_services.importRunning()) || programIsEnding())
         return;
     bool handed = false;
     const QHash<QString, size_t> live = liveRows();
+    // Each preset is read once in a pass, however many files wait for it.
+    m_passPresets.emplace();
+    const auto endPass = qScopeGuard([this] { m_passPresets.reset(); });
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const PendingFile& row = m_rows[i];
         if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength
@@ -964,17 +1010,31 @@ bool WatchFolderController::handOver(size_t index)
 
 void WatchFolderController::replaceEarlierOutput(PendingFile& row, QStringList& outputs)
 {
-    const QString output = std::exchange(row.output, QString());
-    const std::optional<platform::FileStamp> stamp = std::exchange(row.outputStamp, std::nullopt);
-    if (output.isEmpty() || !stamp || outputs.contains(QDir::toNativeSeparators(output)))
+    const QString output = row.output;
+    const std::optional<platform::FileStamp> stamp = row.outputStamp;
+    if (output.isEmpty() || !stamp || outputs.contains(QDir::toNativeSeparators(output))) {
+        row.output.clear();
+        row.outputStamp.reset();
         return;
+    }
     // After a restart no item of the file is in the batch: its last output
     // goes all the same, while it is the file that encode wrote (the user
     // may have changed or replaced it since) and no item of the batch
     // writes it now.
     const std::optional<platform::FileStamp> now = m_services.readStamp(output);
-    if (now && *now == *stamp && !isBatchOutput(output) && QFile::remove(output))
+    if (!now || *now != *stamp || isBatchOutput(output)) {
+        row.output.clear();
+        row.outputStamp.reset();
+        return;
+    }
+    if (QFile::remove(output)) {
         outputs << QDir::toNativeSeparators(output);
+        row.output.clear();
+        row.outputStamp.reset();
+    }
+    // Otherwise (its folder cannot be written now) the row keeps it: the
+    // send after this one, or the file's encode once the folder can be
+    // written, replaces it under its own name.
 }
 
 void WatchFolderController::finishHandOvers(bool waited)
@@ -987,6 +1047,15 @@ void WatchFolderController::finishHandOvers(bool waited)
     // What settled while the import ran goes now.
     if (waited && m_enabled && m_lengthChecks.empty())
         handOverSettled();
+}
+
+void WatchFolderController::markSent(PendingFile& row)
+{
+    if (!row.importing)
+        return;
+    row.importing = false;
+    row.status = QString::fromLatin1(PendingSent);
+    emit pendingFilesChanged();
 }
 
 void WatchFolderController::markHandOversSent()
@@ -1013,21 +1082,39 @@ void WatchFolderController::markHandOversSent()
 
 bool WatchFolderController::sendFileToBatch(const QString& path, const QString& preset)
 {
+    // A preset that cannot be used now (its file gone, unreadable or
+    // refused by the checks) would give the file the program's default
+    // instead: the file waits for it, and the log says why, once.
+    const WatchFolderItem* folder = folderHolding(path);
+    const QString place = folder ? folder->volumetoWatch : path;
+    WatchPresetUse use;
+    if (m_passPresets && m_passPresets->contains(preset)) {
+        use = m_passPresets->value(preset);
+    } else {
+        use = watchPresetUse(preset);
+        if (m_passPresets)
+            m_passPresets->insert(preset, use);
+    }
+    if (!use.choice) {
+        const QString told = place + QLatin1Char('\n') + preset + QLatin1Char('\n') + use.refusal;
+        if (!m_unusablePresetsTold.contains(told)) {
+            m_unusablePresetsTold.insert(told);
+            appendLog(logTime() + QStringLiteral("  -  ") + QDir::toNativeSeparators(place)
+                      + QStringLiteral("\nThe folder's preset \"") + preset + QStringLiteral("\" cannot be used: ")
+                      + use.refusal + QStringLiteral(". Its files wait until it can be used.\n\n"));
+        }
+        return false;
+    }
+    // Usable again: a later fault of it is told anew.
+    const QString prefix = place + QLatin1Char('\n') + preset + QLatin1Char('\n');
+    m_unusablePresetsTold.removeIf([&prefix](const QString& told) { return told.startsWith(prefix); });
     appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nSent to Kestrova for encoding to ")
               + preset + QStringLiteral("\n\n"));
     // The folder's preset goes to this import only, as its request's choice:
     // the user's choice for new items, and the one a folder's preset menu
     // last set, stay as they are, so the settings file never keeps what a
     // file of a folder needed.
-    WatchPresetChoice choice;
-    if (const WatchFolderPresetRow* builtin = findWatchFolderPreset(preset)) {
-        choice = builtinWatchChoice(*builtin);
-    } else {
-        const std::optional<WatchPresetChoice> read = readUserPresetChoice(preset + QStringLiteral(".prf"));
-        if (!read)
-            return false;
-        choice = *read;
-    }
+    const WatchPresetChoice& choice = *use.choice;
     ImportRequest request;
     request.files.push_back(makeFile(path));
     request.fromWatchFolder = true;

@@ -15,8 +15,9 @@
 // log. Every file that has settled is handed over at once, in the list's
 // order (those read against their header once the last reading of the
 // tick has ended): measured once more and, when unchanged, imported as a
-// new batch item with its row's preset; once the import has ended it is
-// "Sent to Kestrova". None is handed over while an import runs; what
+// new batch item with its row's preset; once the import has ended (or its
+// job has, the import still running for other files) it is "Sent to
+// Kestrova". None is handed over while an import runs; what
 // settled meanwhile goes when it has ended. The batch scheduler keeps the
 // jobs-at-once limit. A file that changes on the way goes back to "Added";
 // so does a file sent already that changes again (a writer that paused
@@ -33,7 +34,10 @@
 //
 // Every file gets its word in the log: listed, not a media type, empty,
 // renamed, sent, refused by the import, and how its job ended, never in a
-// message. A file whose job did not end (the program's end stopped it, the
+// message. A folder's preset that cannot be used (its file gone, unreadable,
+// not a file, or refused by the preset checks) is told once in the log, and
+// the folder's settled files wait until it can be used: none is sent with
+// another preset. A file whose job did not end (the program's end stopped it, the
 // program crashed or was killed, its start was refused) is taken again:
 // refused, when watching is switched on again; otherwise at the next start
 // (its row is saved as not done until its job ends). A stop by the user is
@@ -63,6 +67,7 @@
 #include "platform/open_files.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folder_item.h"
+#include "tools/watch_folder_presets.h"
 #include "tools/watch_length_check.h"
 #include "tools/watch_timer.h"
 
@@ -209,6 +214,9 @@ public:
 
     // ---- The send timer and the files ----
     void TimerCheckFilesToSend_Action();
+    // The file to the import with the preset; false, with nothing sent,
+    // while the preset cannot be used (one line in the log says why, until
+    // it is used again).
     bool sendFileToBatch(const QString& path, const QString& preset);
     bool saveWatchFolder();
     bool loadWatchFolder();
@@ -226,6 +234,9 @@ public:
     QString logTime() const;
     void appendRow(PendingFile row);
     void appendLog(const QString& text);
+    // A file was listed: while "Enable Watch Folder" is cleared, the log
+    // says once (until it is checked again) that nothing is taken.
+    void noteAddedWhileOff();
     bool isBatchOutput(const QString& path) const;
     void showMessage(const QString& message) const;
 
@@ -266,7 +277,8 @@ private:
     bool takeAsReturned(size_t index, const platform::FileStamp& stamp);
     // The output the row's last encode wrote goes before the file is sent
     // again, while it is as that encode left it (its native path into
-    // *outputs); the row forgets it.
+    // *outputs); the row forgets it. One that cannot be removed now (its
+    // folder cannot be written) stays the row's, to go at the next send.
     void replaceEarlierOutput(PendingFile& row, QStringList& outputs);
     // "<time>  -  <path>", a line end, the text and an empty line.
     QString fileEntry(const QString& path, const QString& text) const;
@@ -281,6 +293,10 @@ private:
     void finishHandOvers(bool waited = false);
     // Rows handed to the import become "Sent to Kestrova" and are saved.
     void markHandOversSent();
+    // A row handed to the import whose item is in (its job has ended, or
+    // its start was refused) is "Sent to Kestrova", however long the rest
+    // of its request goes on.
+    void markSent(PendingFile& row);
     // Sent rows whose file changed since go back to "Added" for a retake.
     void findChangedSentFiles();
     // Rows whose job failed for a cause outside the file go back to "Added"
@@ -303,6 +319,13 @@ private:
     QSet<QString> m_failedFiles;
     // The running length checks by path.
     std::map<QString, std::unique_ptr<QObject>> m_lengthChecks;
+    // The folders' presets that could not be used, each told once in the
+    // log ("folder\npreset\nwhy"), until it is used again.
+    QSet<QString> m_unusablePresetsTold;
+    // The presets read in the hand-over pass that runs (none outside one).
+    std::optional<QHash<QString, WatchPresetUse>> m_passPresets;
+    // The log has said that watching is off, since it was last on.
+    bool m_toldWatchingOff = false;
     bool m_logLoaded = false;
     // The rows of "watchData.dat" have been read: the file may be written.
     bool m_dataLoaded = false;

@@ -196,6 +196,43 @@ TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
     EXPECT_FALSE(QFile::exists(journal));
 }
 
+// The program ends normally while a run still writes its output: the
+// unfinished file goes with the empty reservations (only while it is the
+// file the program made), and the journal goes too, so the next start
+// has nothing to clean up after and tells of no crash.
+TEST_F(OutputReservations, ANormalEndTakesTheUnfinishedOutputsOfRunsStillWriting)
+{
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    EXPECT_FALSE(openReservationJournal(journal).any());
+    const QString partial = make("partial.mov");
+    const QString finished = make("finished.mov");
+    const QString replaced = make("replaced.mov");
+    const QString never = make("never.mov");
+    for (const QString& path : {partial, finished, replaced, never})
+        noteOutputReservation(path);
+    BatchItem running;
+    for (const QString& path : {partial, finished, replaced}) {
+        running.outputFile = makeFile(path);
+        noteOutputsBeingWritten(running, running.plan);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+    }
+    keepOutputFile(finished);
+    const QString theirs = make("theirs.mov", "their data");
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(replaced).constData()), 0);
+
+    releaseAllOutputReservations();
+    closeReservationJournal();
+    for (const QString& gone : {partial, never})
+        EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
+    EXPECT_TRUE(QFile::exists(finished));
+    EXPECT_EQ(bytesOf(replaced), QByteArray("their data"));
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_FALSE(openReservationJournal(journal).any());
+    closeReservationJournal();
+}
+
 // While another program holds the first journal, this one keeps the next
 // one beside it: neither cleans up after the other nor writes into the
 // other's journal, and neither writes over a file the other holds. Once the

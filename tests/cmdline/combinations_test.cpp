@@ -545,11 +545,16 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
     const BatchItemPtr piped = slowItem(path(QStringLiteral("clipC.mp4")));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("clipC.mp4"))));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("clipC.mp4"))).constData(), 0600), 0);
+    const qsizetype messagesBefore = m_host.messages.size();
     EXPECT_FALSE(StartItemEncoding(piped));
-    EXPECT_EQ(m_host.messages.back(),
-              QStringLiteral("The encoding could not be started.The source \"clipC.mp4\" is a "
+    // Told on its row, with nothing to answer: the batch goes on.
+    EXPECT_EQ(m_host.messages.size(), messagesBefore);
+    EXPECT_TRUE(piped->failure.isSet());
+    EXPECT_EQ(piped->failure.reason(),
+              QStringLiteral("The source \"clipC.mp4\" is a "
                              "named pipe (FIFO), not a file: the job was not started. "
                              "Kestrova reads regular files only."));
+    EXPECT_TRUE(piped->EncodeTerminalOutput.contains(piped->failure.reason()));
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("clipC.mov"))));
     closeReservationJournal();
 }

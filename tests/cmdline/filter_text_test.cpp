@@ -209,7 +209,8 @@ TEST_F(FilterText, VideoKindTexts)
                   f.ScaleInterlacingMode = 2;
                   f.ScaleforceOriginalAspectRatio = 1;
               })},
-         " -vf scale=w=1280:h=1080:interl=-1:in_color_matrix=bt601:out_range=tv:force_original_aspect_ratio=decrease"},
+         " -vf scale=w=1280:h=1080:interl=-1:in_color_matrix=bt601:out_range=tv:force_original_aspect_ratio=decrease"
+         ":force_divisible_by=2"},
         {"flips, angle and turn",
          {rec("Rotate",
               [](FilterObject& f) {

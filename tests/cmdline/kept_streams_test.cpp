@@ -99,7 +99,7 @@ TEST(KeptStreams, WhatTheOutputLeavesOut)
     }
 }
 
-TEST(KeptStreams, AnAudioOnlyOutputKeepsACoverWhereItsContainerHoldsOne)
+TEST(KeptStreams, ASongsCoverIsKeptWhereTheContainerHoldsOne)
 {
     auto song = std::make_shared<BatchItem>();
     song->VideoStreams = QStringLiteral("Stream #0:1: Video: mjpeg, yuvj444p, 64x64, 90k tbn (attached pic)\r\n");
@@ -120,9 +120,21 @@ TEST(KeptStreams, AnAudioOnlyOutputKeepsACoverWhereItsContainerHoldsOne)
     song->EncodeFileExtension = QStringLiteral(".mp3");
     song->VideoStreams = QStringLiteral("Stream #0:1: Video: h264, yuv420p, 64x64\r\n");
     EXPECT_FALSE(keepsCoverPicture(*song));
+    // A video preset over a song has no picture to encode but the cover:
+    // it keeps the cover as one where the container holds one, and the
+    // row tells of it where not.
     song->VideoStreams = QStringLiteral("Stream #0:1: Video: mjpeg, 64x64 (attached pic)\r\n");
     song->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
-    EXPECT_FALSE(keepsCoverPicture(*song));
+    for (const char* extension : {".mp4", ".m4v", ".mp3"}) {
+        song->EncodeFileExtension = QLatin1String(extension);
+        EXPECT_TRUE(keepsCoverPicture(*song)) << extension;
+        EXPECT_EQ(notKeptText(*song), QString()) << extension;
+    }
+    for (const char* extension : {".mkv", ".mov", ".webm", ".avi", ".ts"}) {
+        song->EncodeFileExtension = QLatin1String(extension);
+        EXPECT_FALSE(keepsCoverPicture(*song)) << extension;
+        EXPECT_EQ(notKeptText(*song), QStringLiteral("Not kept: 1 cover picture")) << extension;
+    }
 }
 
 TEST(KeptStreams, AnInterlacedSourceEncodedAsItStands)

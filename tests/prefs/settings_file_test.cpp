@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <tuple>
 #include <variant>
 
 using namespace kestrova;
@@ -136,11 +137,15 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
     SavePreferences();
     QByteArray bytes = settingsBytes();
     bytes.replace(workingFolders().OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
-    // The maker's addresses are chosen when the program is built (the web
-    // site's may begin the others).
-    bytes.replace(DefaultUpdateVersionFileAddress().toUtf8(), "@VERSION_FILE_ADDRESS@");
-    bytes.replace(DefaultDownloadPageAddress().toUtf8(), "@DOWNLOAD_PAGE_ADDRESS@");
-    bytes.replace(DefaultWebSiteAddress().toUtf8(), "@WEB_SITE_ADDRESS@");
+    // The maker's addresses are chosen when the program is built (none by
+    // default).
+    for (const auto& [key, address, mark] :
+         {std::tuple{"UpdateVersionFileAddress", DefaultUpdateVersionFileAddress(), "@VERSION_FILE_ADDRESS@"},
+          std::tuple{"DownloadPageAddress", DefaultDownloadPageAddress(), "@DOWNLOAD_PAGE_ADDRESS@"},
+          std::tuple{"WebSiteAddress", DefaultWebSiteAddress(), "@WEB_SITE_ADDRESS@"}}) {
+        const QByteArray start = QByteArray("<key>") + key + ' ';
+        bytes.replace(start + address.toUtf8() + "</key>", start + mark + "</key>");
+    }
     QFile golden(goldenPath("default_settings.ini"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
     EXPECT_EQ(bytes, golden.readAll());
@@ -264,9 +269,10 @@ TEST_F(SettingsTest, AFileWithoutTheAddressesKeepsTheBuiltInOnes)
     EXPECT_EQ(prefs().WebSiteAddress, DefaultWebSiteAddress());
     EXPECT_EQ(prefs().DownloadPageAddress, DefaultDownloadPageAddress());
     EXPECT_TRUE(prefs().PrefKeepDate);
-    EXPECT_TRUE(DefaultUpdateVersionFileAddress().startsWith(QLatin1String("https://")));
-    EXPECT_TRUE(DefaultUpdateVersionFileAddress().endsWith(QLatin1String("/kestrova5.dat")));
-    EXPECT_TRUE(DefaultDownloadPageAddress().endsWith(QLatin1String("/download.html")));
+    // A build has none (the default) or https ones.
+    for (const QString& address :
+         {DefaultUpdateVersionFileAddress(), DefaultWebSiteAddress(), DefaultDownloadPageAddress()})
+        EXPECT_TRUE(address.isEmpty() || address.startsWith(QLatin1String("https://"))) << address.toStdString();
 }
 
 // ------------------------------------------------------------ damaged files

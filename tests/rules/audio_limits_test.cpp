@@ -59,7 +59,7 @@ TEST(AudioCodecLimits, NearestRateAndTexts)
     EXPECT_EQ(audioCodecLimitText(QStringLiteral("AC3"), AudioList::SampleRate),
               QStringLiteral("32000, 44100 or 48000 Hz"));
     EXPECT_EQ(audioCodecLimitText(QStringLiteral("MP2"), AudioList::Bitrate), QStringLiteral("at most 384 kbit/s"));
-    EXPECT_EQ(audioCodecLimitText(QStringLiteral("DTS"), AudioList::Bitrate), QStringLiteral("at least 320 kbit/s"));
+    EXPECT_EQ(audioCodecLimitText(QStringLiteral("DTS"), AudioList::Bitrate), QStringLiteral("320 to 3840 kbit/s"));
 }
 
 } // namespace

@@ -111,10 +111,12 @@ inline bool makeRotatedClip(const QString& path, int clockwise, int shownWidth, 
 // frames at their own times (no frame repeated or dropped to one rate), as
 // a phone changes its rate with the light: H.264 (or `codecArgs`) and AAC
 // (Opus in WebM), in the format of the name (MP4 and MOV with a time scale
-// every rate divides, Matroska and WebM in their milliseconds).
+// every rate divides, Matroska and WebM in their milliseconds), its
+// pictures of `size`.
 inline bool makeVariableRateClip(const QString& path, const std::vector<int>& rates, double secondsEach,
                                  const QStringList& codecArgs = {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
+                                                                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                                 const QString& size = QStringLiteral("160x90"))
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty() || rates.empty())
@@ -122,7 +124,8 @@ inline bool makeVariableRateClip(const QString& path, const std::vector<int>& ra
     QString graph;
     QString labels;
     for (size_t i = 0; i < rates.size(); ++i) {
-        graph += QStringLiteral("testsrc=s=160x90:r=%1:d=%2,settb=1/600[s%3];").arg(rates[i]).arg(secondsEach).arg(i);
+        graph +=
+            QStringLiteral("testsrc=s=%1:r=%2:d=%3,settb=1/600[s%4];").arg(size).arg(rates[i]).arg(secondsEach).arg(i);
         labels += QStringLiteral("[s%1]").arg(i);
     }
     graph += labels + QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(rates.size());

@@ -12,6 +12,8 @@
 
 #include <QDirIterator>
 
+#include <map>
+
 using namespace kestrova;
 using namespace kestrova::test;
 
@@ -151,7 +153,8 @@ TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
         EXPECT_EQ(images.size(), 2) << item->EncodeTerminalOutput.toStdString();
     }
     const BatchItemPtr& last = BatchItems.at(BatchItems.lastIndex());
-    EXPECT_EQ(mti::imageOutputFile(last->sourcePath, *last)->name(), QStringLiteral("a.b.mp4.mov"));
+    EXPECT_EQ(mti::imageOutputFile(last->sourcePath, *last, QStringLiteral(".png"))->name(),
+              QStringLiteral("a.b.mp4.mov"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
 }
@@ -185,3 +188,115 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
 }
 
 } // namespace
+
+namespace {
+
+// The files of a folder, by name, with their bytes.
+std::map<QString, QByteArray> filesIn(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile file(info.absoluteFilePath());
+        files[info.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    return files;
+}
+
+} // namespace
+
+// A second extraction into the same folder from another video of the same
+// name: without "Always overwrite files" its images take the next free name
+// and every earlier image keeps its bytes; with it, they are written again
+// under the first name, as asked. Two extractions queued at once take two
+// names, and a stray image of a name takes it too.
+TEST_F(MovieToImagesTest, EarlierImagesAreNeverWrittenOverUnasked)
+{
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const BatchItemPtr first = importClip(QStringLiteral("a/clip.mp4"), 1);
+    ASSERT_TRUE(first);
+    const QString other = dir.filePath(QStringLiteral("b/clip.mp4"));
+    QDir().mkpath(QFileInfo(other).path());
+    ASSERT_TRUE(makeTestClip(other, 1, false, {QStringLiteral("-vf"), QStringLiteral("negate")}));
+    const BatchItemPtr second = importFile(other);
+    ASSERT_TRUE(second);
+    second->destinationPath = makeFile(out);
+    second->EncodeFileExtension = QStringLiteral(".mov");
+    const mti::Choices twoFrames = choicesFor(0, 1, QStringLiteral("2"));
+    const auto run = [&](const BatchItemPtr& item) {
+        QString error;
+        EXPECT_TRUE(startMovieToImages(item, twoFrames, &error)) << error.toStdString();
+        EXPECT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
+    };
+
+    run(first);
+    const std::map<QString, QByteArray> earlier = filesIn(out);
+    ASSERT_EQ(earlier.size(), 2u);
+    ASSERT_EQ(earlier.begin()->first, QStringLiteral("clip-00001.png"));
+    run(second);
+    std::map<QString, QByteArray> now = filesIn(out);
+    for (const auto& [name, bytes] : earlier)
+        EXPECT_TRUE(now[name] == bytes) << name.toStdString() << " was written over";
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_TRUE(now.count(QStringLiteral("clip_0-00001.png")) && now.count(QStringLiteral("clip_0-00002.png")));
+    EXPECT_NE(now[QStringLiteral("clip_0-00001.png")], now[QStringLiteral("clip-00001.png")]);
+    EXPECT_TRUE(second->MTIEngine->report().contains(QStringLiteral("clip_0-00001.png to clip_0-00002.png")))
+        << second->MTIEngine->report().toStdString();
+
+    // Both queued before either has written anything.
+    QString error;
+    ASSERT_TRUE(startMovieToImages(first, twoFrames, &error)) << error.toStdString();
+    ASSERT_TRUE(startMovieToImages(second, twoFrames, &error)) << error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return jobDone(first) && jobDone(second); }, 60000));
+    now = filesIn(out);
+    EXPECT_EQ(now.size(), 8u);
+    for (const char* name : {"clip-00001.png", "clip_0-00001.png", "clip_1-00001.png", "clip_2-00002.png"})
+        EXPECT_TRUE(now.count(QLatin1String(name))) << name;
+    for (const auto& [name, bytes] : earlier)
+        EXPECT_TRUE(now[name] == bytes) << name.toStdString() << " was written over";
+
+    // One stray image of the next name is enough to pass it by.
+    {
+        QFile stray(out + QStringLiteral("/clip_3-00042.png"));
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+        stray.write("an image of its own");
+    }
+    EXPECT_EQ(mti::imageOutputFile(first->sourcePath, *first, QStringLiteral(".png"))->name(),
+              QStringLiteral("clip_4.mov"));
+    // Images of another kind do not take a name.
+    EXPECT_EQ(mti::imageOutputFile(first->sourcePath, *first, QStringLiteral(".jpg"))->name(),
+              QStringLiteral("clip.mov"));
+
+    // Asked to: written again under the first name.
+    prefs().PrefOverwriteFiles = true;
+    run(second);
+    prefs().PrefOverwriteFiles = false;
+    now = filesIn(out);
+    EXPECT_EQ(now.size(), 9u);
+    EXPECT_EQ(now[QStringLiteral("clip-00001.png")], now[QStringLiteral("clip_0-00001.png")]);
+    EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every name up to the one numbered 100 taken: without "Always overwrite
+// files" the extraction is refused with the reason and writes nothing.
+TEST_F(MovieToImagesTest, WhenEveryNameIsTakenNothingIsWritten)
+{
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"), 1);
+    ASSERT_TRUE(item);
+    QStringList taken{QStringLiteral("clip-00001.png")};
+    for (int i = 0; i <= 100; ++i)
+        taken << QStringLiteral("clip_%1-00001.png").arg(i);
+    for (const QString& name : taken) {
+        QFile file(out + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    QString error;
+    EXPECT_FALSE(startMovieToImages(item, choicesFor(0, 1, QStringLiteral("2")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("none of them is written over"))) << error.toStdString();
+    EXPECT_FALSE(batchScheduler().isQueued(item));
+    const std::map<QString, QByteArray> now = filesIn(out);
+    EXPECT_EQ(now.size(), size_t(taken.size()));
+    for (const auto& [name, bytes] : now)
+        EXPECT_EQ(bytes, QByteArray("earlier")) << name.toStdString();
+}

@@ -122,6 +122,8 @@ TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
 {
     const QString in = folder(QStringLiteral("in"));
     ASSERT_TRUE(controller->addFolder(in));
+    // Watching on: the log holds the check's entries alone.
+    ASSERT_TRUE(controller->setEnabled(true));
     write(in + QStringLiteral("/a.MOV"), "a");
     write(in + QStringLiteral("/m.txt"), "m");
     write(in + QStringLiteral("/z.mp4"), "z");
@@ -241,6 +243,38 @@ TEST_F(WatchFoldersTest, AFolderSwitchedOffIsNotCheckedAndCatchesUpWhenOnAgain)
     controller->WatchFolder[0]->WFTimer()->setMode(WatchTimer::Multiple);
     scanFolders();
     EXPECT_EQ(controller->pendingFiles().size(), 1u);
+}
+
+// After a start the folders are watched but "Enable Watch Folder" is
+// cleared: the files listed are not taken, and the log says so once (until
+// watching has been on again), beside each file's own entry.
+TEST_F(WatchFoldersTest, FilesListedWhileWatchingIsOffAreToldSoOnce)
+{
+    const QString in = folder(QStringLiteral("in"));
+    ASSERT_TRUE(controller->addFolder(in));
+    const QString off = QStringLiteral(" - Watching is off: the files added to the watch folders are not taken until "
+                                       "\"Enable Watch Folder\" is checked.\n\n");
+    write(in + QStringLiteral("/a.mp4"), "a");
+    write(in + QStringLiteral("/b.mp4"), "b");
+    scanFolders();
+    EXPECT_EQ(controller->log().count(QStringLiteral(" - Added to Watch Folder.")), 2);
+    EXPECT_EQ(controller->log().count(off), 1) << controller->log().toStdString();
+    EXPECT_TRUE(controller->log().contains(logTime() + off));
+    write(in + QStringLiteral("/c.mp4"), "c");
+    scanFolders();
+    EXPECT_EQ(controller->log().count(off), 1);
+
+    // On: nothing said of it; off again: said once more.
+    ASSERT_TRUE(controller->setEnabled(true));
+    write(in + QStringLiteral("/d.mp4"), "d");
+    scanFolders();
+    EXPECT_EQ(controller->log().count(off), 1);
+    EXPECT_FALSE(controller->setEnabled(false));
+    write(in + QStringLiteral("/e.mp4"), "e");
+    scanFolders();
+    EXPECT_EQ(controller->log().count(QStringLiteral(" - Added to Watch Folder.")), 5);
+    EXPECT_EQ(controller->log().count(off), 2) << controller->log().toStdString();
+    EXPECT_TRUE(imports.empty());
 }
 
 TEST_F(WatchFoldersTest, AFolderTheWatcherRefusesIsShownOffAndItsEyeTriesAgain)

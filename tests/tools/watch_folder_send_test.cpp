@@ -238,8 +238,13 @@ TEST_F(WatchFoldersTest, APresetThatCannotBeFoundKeepsItsRowWithoutBlockingTheOt
     EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova"}));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].files, QStringList{b + QStringLiteral("/second.mp4")});
-    // Offered (and logged) at every tick from the one it settled in.
-    EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding to Gone")), 3);
+    // Offered at every tick from the one it settled in; never said to be
+    // sent, and the log says once why it waits.
+    EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding to Gone")), 0);
+    EXPECT_EQ(controller->log().count(QDir::toNativeSeparators(a)
+                                      + QStringLiteral("\nThe folder's preset \"Gone\" cannot be used: its file ")),
+              1)
+        << controller->log().toStdString();
 }
 
 TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
@@ -289,9 +294,15 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
     }
 
     // A user preset: the three values its file holds, load method 0.
+    const BuiltinPreset* mkv = findBuiltinPreset(QStringLiteral("Matroska Container [.mkv]"));
+    ASSERT_NE(mkv, nullptr);
     write(platform::userDataFolder() + QStringLiteral("/Night.prf"),
-          "<key>EncodePreset Night Look</key><false/>\r<key>EncodePresetName Night</key><false/>\r"
-          "<key>EncodeContainer MKV</key><false/>\r");
+          builtinPresetText(*mkv)
+              .replace(QStringLiteral("<key>EncodePreset Matroska Container [.mkv]</key>"),
+                       QStringLiteral("<key>EncodePreset Night Look</key>"))
+              .replace(QStringLiteral("<key>EncodePresetName Matroska Container [.mkv]</key>"),
+                       QStringLiteral("<key>EncodePresetName Night</key>"))
+              .toUtf8());
     imports.clear();
     EXPECT_TRUE(controller->sendFileToBatch(QStringLiteral("/w/a.mov"), QStringLiteral("Night")));
     ASSERT_EQ(imports.size(), 1u);
@@ -301,7 +312,7 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
     EXPECT_EQ(imports[0].choice.presetSource, PresetSource::UserPreset);
 
     // Missing, or a name that would reach outside the per-user folder: no
-    // import, the entry logged all the same.
+    // import, and the log says why.
     write(dir.filePath(QStringLiteral("x.prf")), "<key>EncodeContainer MP4</key>");
     for (const QString& name : {QStringLiteral("Day"), QStringLiteral("../x"), QString()}) {
         imports.clear();

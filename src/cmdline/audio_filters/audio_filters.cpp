@@ -91,6 +91,8 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // gaps filled with silence.
     if (context.filterComplex.isEmpty() && encodesDvSound(context.item))
         context.append(QStringLiteral("aresample=async=1:first_pts=0"));
+    // The packets a muxer takes in its buffer, sized after every filter.
+    context.append(build.SoundPacketFilter);
     if (!context.filterComplex.isEmpty())
         return QLatin1String(" -filter_complex ") + platform::quoteArg(context.filterComplex);
     if (!context.chain.isEmpty())

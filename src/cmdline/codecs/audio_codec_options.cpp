@@ -233,6 +233,11 @@ private:
         }
         if (sameText(codec, QStringLiteral("SMPTE 302M"))) {
             m_needsStrict = true;
+            // The transport stream muxer joins short sound packets into
+            // one PES packet, and the decoder reads one SMPTE 302M frame
+            // from each: fewer than four channels give frames that short.
+            if (sameText(m_item.EncodeContainer, QStringLiteral("MPEG TS")))
+                return QStringLiteral("s302m -pes_payload_size 0");
             return QStringLiteral("s302m");
         }
         // "VORBIS" is the Vorbis encoder under another row name: the same
@@ -256,6 +261,10 @@ private:
         }
         if (sameText(codec, QStringLiteral("ALAC")))
             return QStringLiteral("alac");
+        // AIFF keeps its samples big-endian: 24 and 32 bits go in as such.
+        if (sameText(m_item.EncodeFileExtension, QStringLiteral(".aiff"))
+            && (sameText(codec, QStringLiteral("PCM_S24LE")) || sameText(codec, QStringLiteral("PCM_S32LE"))))
+            return codec.left(codec.size() - 2).toLower() + QLatin1String("be");
         // A DVD program stream takes 16-bit PCM only as DVD audio.
         if (sameText(codec, QStringLiteral("PCM_S16LE")) && contains(m_item.EncodeContainer, QStringLiteral("VOB")))
             return QStringLiteral("pcm_dvd");
@@ -386,6 +395,11 @@ private:
                                  || r.ChannelMapping > 0))
                         bitrate = QStringLiteral("128");
                 }
+                // A PCM source's rate is far above what a lossy encoder
+                // writes: it writes its most (AC-3 640 kbit/s whatever it
+                // is given), which the row shows.
+                if (const int most = audioCodecMostKbps(r.codec, libopus()); most > 0 && number(bitrate) > most)
+                    bitrate = intText(most);
             }
             const bool noBitrate = sameText(r.codec, QStringLiteral("FLAC"))
                 || sameText(r.codec, QStringLiteral("ALAC")) || contains(r.codec, QStringLiteral("PCM"));
@@ -421,14 +435,34 @@ private:
         }
     }
 
+    // The program stream muxers buffer 4 KiB of each sound stream and
+    // write it in packs of 2 KiB: LPCM of more than two channels comes from
+    // the encoder in packets that overrun them, and is read back with
+    // repeated times. The line hands the encoder 96 samples at a time.
+    void sizeProgramStreamPackets(const AudioObject& r)
+    {
+        if (!sameText(r.codec, QStringLiteral("PCM_S16BE")) || writtenChannels(r) <= 2)
+            return;
+        static const char* const programStreams[] = {".mpg", ".mpeg", ".m2v", ".ps", ".m2p", ".vob"};
+        for (const char* extension : programStreams)
+            if (sameText(m_item.EncodeFileExtension, QLatin1String(extension)))
+                m_build.SoundPacketFilter = QStringLiteral("asetnsamples=n=96:p=0");
+    }
+
     void channels(AudioRecordContext& c)
     {
         const AudioObject& r = c.record;
         checkRow(c, AudioList::Channels, r.channels);
+        if (!r.EncodeAudioSaveSeperate)
+            sizeProgramStreamPackets(r);
         // The channels that reach the row: the audio filters', else the
         // source's.
         const int count = audioLayoutChannels(channelsBeforeTheRow(m_item));
-        if (!sameText(r.channels, QStringLiteral("Original"))) {
+        const int written = writtenChannels(r);
+        bool named = false;
+        const QString layout = writtenAudioLayout(r, m_item, libopus(), &named);
+        const bool inOrder = takeFirstChannels(written, count, r);
+        if (!r.channels.trimmed().isEmpty() && !sameText(r.channels.trimmed(), QStringLiteral("Original"))) {
             static const std::pair<const char*, const char*> layouts[] = {
                 {"mono", "1"},
                 {"Stereo", "2"},
@@ -445,44 +479,46 @@ private:
                 if (sameText(r.channels, QLatin1String(name)))
                     value = QLatin1String(v);
             // A layout the table does not know writes no option rather than
-            // one without a value.
-            if (!value.isEmpty()) {
+            // one without a value; channels taken in order have their count
+            // and layout from the map.
+            if (!value.isEmpty() && !(inOrder && !value.contains(QLatin1Char(' '))))
                 c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + value;
-                takeFirstChannels(audioLayoutChannels(r.channels), count);
-            }
+            if (named)
+                c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(layout);
             m_status += QLatin1String("  ") + r.channels;
-            return;
-        }
-        // AAC of more than 5.1 (7, 7.1, twelve channels) is written as 5.1.
-        if (sameText(r.codec, QStringLiteral("AAC")) && count > 6) {
-            c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
-            m_status += QLatin1String("   5.1");
-            takeFirstChannels(6, count);
             return;
         }
         // The source's channels where the codec codes them, else the most
         // it codes below them, written (ffmpeg would refuse the source's
         // layout, or downmix it unasked to one the line does not name).
-        const int coded = audioCodecNearestChannels(r.codec, count, libopus());
-        if (coded > 0 && coded != count) {
-            c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + intText(coded);
-            m_status += QLatin1String("  ") + intText(coded) + QLatin1String(" channels");
-            takeFirstChannels(coded, count);
-            return;
-        }
-        m_status += QLatin1String("  ") + channelsBeforeTheRow(m_item);
+        if (written > 0 && written != count && !inOrder)
+            c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + intText(written);
+        // A layout the encoder would refuse, or write in another count of
+        // channels, is written as the codec's own layout of the count.
+        if (named)
+            c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(layout);
+        if (!layout.isEmpty() && (written != count || named))
+            m_status += QLatin1String("  ") + layout;
+        else if (written > 0 && written != count)
+            m_status += QLatin1String("  ") + intText(written) + QLatin1String(" channels");
+        else
+            m_status += QLatin1String("  ") + channelsBeforeTheRow(m_item);
     }
 
     // ffmpeg cannot mix channels that have no layout (a twelve channel
     // recording) into fewer: the line takes the first `written` of them in
-    // their order, before the other audio filters (a channel mapping of the
-    // user's picks them itself).
-    void takeFirstChannels(int written, int reaching)
+    // their order, in the codec's own layout of that count, before the
+    // other audio filters (a channel mapping of the user's picks them
+    // itself). True when the line takes them so.
+    bool takeFirstChannels(int written, int reaching, const AudioObject& r)
     {
-        if (written <= 0 || written >= reaching || !m_build.SourceChannelsFilter.isEmpty()
-            || !sourceChannelsWithoutLayout(m_item) || audioFilterChannels(m_item) > 0)
-            return;
-        m_build.SourceChannelsFilter = firstChannelsFilter(written);
+        if (written <= 0 || written >= reaching || !sourceChannelsWithoutLayout(m_item)
+            || audioFilterChannels(m_item) > 0)
+            return false;
+        if (m_build.SourceChannelsFilter.isEmpty())
+            m_build.SourceChannelsFilter =
+                firstChannelsFilter(written, audioCodecLayoutOfCount(r.codec, written, libopus()));
+        return true;
     }
 
     void externalInput(const AudioObject& record)

@@ -1,8 +1,10 @@
 #include "cmdline/codecs/encoder_checks.h"
 
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
 #include "cmdline/codecs/choice_problems.h"
 #include "cmdline/codecs/encoder_ranges.h"
+#include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/text_rules.h"
 #include "records/advanced_record.h"
@@ -388,6 +390,37 @@ void checkWebmCopies(const BatchItem& item)
     }
 }
 
+// A copied H.264 or HEVC stream where ffmpeg 5.1's muxer refuses it
+// (FLV's HEVC, 3GP's HEVC, MXF's H.264 beyond its intra profiles, GXF, Ogg) or
+// writes a stream no reader finds (ASF's HEVC, RealMedia's, which it tags
+// as RealVideo).
+void checkPictureCopies(const BatchItem& item)
+{
+    const auto video = item.video();
+    if (!video || !isPassThru(video->codec))
+        return;
+    struct Refusal {
+        const char* container;
+        const char* codec;
+    };
+    static const Refusal refusals[] = {
+        {"FLV", "HEVC"},       {"3GP", "HEVC"}, {"ASF", "HEVC"}, {"MXF", "H264"},
+        {"MXF", "HEVC"},       {"GXF", "H264"}, {"GXF", "HEVC"}, {"RealMedia", "H264"},
+        {"RealMedia", "HEVC"}, {"OGG", "H264"}, {"OGG", "HEVC"},
+    };
+    const QString codec = item.VideoCodec.section(QLatin1Char(' '), 0, 0);
+    for (const Refusal& r : refusals) {
+        if (!sameText(item.EncodeContainer, QLatin1String(r.container)) || !sameText(codec, QLatin1String(r.codec)))
+            continue;
+        problem({ChoiceRecord::Video, "codec"},
+                QStringLiteral("%1 does not carry a copy of the source's %2 video").arg(item.EncodeContainer, codec),
+                QStringLiteral("The %1 container cannot carry the source's %2 video as it is (PassThru in the video "
+                               "settings). Choose a video codec to encode.")
+                    .arg(item.EncodeContainer, codec));
+        return;
+    }
+}
+
 // The frames per second and picture size of the output, as far as the
 // records tell them (0 where they do not).
 struct OutputPicture {
@@ -414,46 +447,183 @@ OutputPicture outputPicture(const BatchItem& item, const VideoObject& video)
     return p;
 }
 
-// Two- and three-pass MJPEG: the rate control of the later passes needs
-// the bits of every picture at the largest quantiser, and aborts below
-// them ("bitrate too low"). What a picture needs there depends on what it
-// shows: besides the frame header (tables and markers, about 4800 bits) a
-// camera's picture takes about a quarter of a bit a pixel, a test chart's
-// sharp edges about twice that, noise a bit and more. Below a quarter bit
-// the passes are written as one pass at the same bitrate, which the
-// encoder holds to as it can.
-void checkMjpegPasses(const BatchItem& item, const VideoObject& video, qint64 passes)
+// The frame rate the video encoder is given, which its rate control plans
+// the bitrate over: the row's own rate (held to the rates the encoder
+// codes), else the source's, at its highest where the rate varies: a
+// constant-rate output repeats frames to that rate, and an encoder that
+// counts one frame a tick counts in its ticks where the frames keep their
+// times. The probe's rate (the header's, 24 for a clip that starts at 24 fps
+// and goes on at 30) is the row's, not the encoder's.
+double encoderGivenFrameRate(const BatchItem& item, const VideoObject& video, const QString& encoder)
 {
-    if (passes < 1 || video.bitratePreset == 1)
-        return;
+    const auto ratio = [](const QString& rate) {
+        const double divisor = number(rate.section(QLatin1Char('/'), 1, 1));
+        return number(rate.section(QLatin1Char('/'), 0, 0)) / (divisor > 0 ? divisor : 1.0);
+    };
+    const double chosen = number(video.fps);
+    if (video.FPSMode == 0 && chosen > 0)
+        return ratio(encoderFrameRate(encoder, QString::number(chosen, 'g', 10)));
+    const double source = std::max({0.0, number(item.VideoFPS), item.sourceHighestFrameRate});
+    return source > 0 ? ratio(encoderFrameRate(encoder, QString::number(source, 'g', 10))) : 0.0;
+}
+
+// Whether the line codes the record at a constant quality or a quantiser
+// rather than a bitrate (the video codec piece's choice).
+bool codesAtQuality(const VideoObject& video, const QString& encoder)
+{
+    const bool quantiser = video.QVideo >= 0 && rangesOfEncoder(encoder).quantiserScale;
+    return (videoCodecTakesQuality(video.codec) && !(video.CRF == -1 && video.QVideo == -1)) || quantiser;
+}
+
+// Whether the record (with the item's target size) gives the line a
+// bitrate of the user's: a typed one, a preset's, the source's or the
+// target size's.
+bool ownBitrate(const BatchItem& item, const VideoObject& video)
+{
     const auto general = item.general();
-    if (general && !general->EncodeOption_TargetFileSize.isEmpty())
+    return video.bitratePreset >= 1 || number(video.bitrateManual) > 0
+        || (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty());
+}
+
+// The row of the bitrate presets that passes over a quality value take, as
+// the pass choice of the general settings sets it: "Medium Quality", the
+// estimate from the output's size and rate.
+constexpr qint64 kPassesEstimate = 4;
+
+// The video bitrate in kbit/s the passes plan (at `preset` when the record
+// gives none of its own); 0 when it is not known.
+double passesBitrate(const BatchItem& item, const VideoObject& video, qint64 preset)
+{
+    const auto general = item.general();
+    if (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty()) {
+        qint64 audio = 0;
+        if (!item.EncodeAudioStreamsObjects.empty())
+            audio = qint64(std::trunc(number(item.AudioBitrate)));
+        return double(CalculateTargetSizeBitrate(item, timeTextSeconds(item.PlayTime) / 60.0, audio));
+    }
+    if (preset >= 1) {
+        const QString rate = sameText(video.fps, QStringLiteral("Original")) ? item.VideoFPS : video.fps;
+        return number(
+            presetBitrateText(preset, estimatedPictureText(video, item), rate, item, video.codec).value_or(QString()));
+    }
+    return number(video.bitrateManual);
+}
+
+// The encoders whose later passes ffmpeg's own rate control plans: it needs
+// the bits of every picture at the largest quantiser (31), and aborts below
+// them ("bitrate too low", and ffmpeg 5.1 then ends on a heap fault). Beside
+// the frame header, a picture takes there a share of a bit a pixel that
+// depends on what it shows. Measured with ffmpeg 5.1 on test charts, moving
+// pictures and fractals (noise takes more still): MJPEG codes every picture
+// whole, about half a bit a pixel (and its tables and markers, about 4800
+// bits); the MPEG encoders and their kin code the pictures between their key
+// frames as changes, about a tenth of a bit.
+struct PassBitrateFloor {
+    double headerBits;
+    double bitsPerPixel;
+};
+
+std::optional<PassBitrateFloor> passBitrateFloor(const QString& encoder)
+{
+    if (encoder == QLatin1String("mjpeg"))
+        return PassBitrateFloor{4800, 0.6};
+    if (isOneOf(encoder,
+                {"mpeg1video", "mpeg2video", "mpeg4", "msmpeg4", "msmpeg4v2", "wmv1", "wmv2", "h263", "h263p", "flv",
+                 "rv10", "rv20"}))
+        return PassBitrateFloor{0, 0.15};
+    return std::nullopt;
+}
+
+// Whether the encoder plans anything over two or three passes: the
+// encoders that code every picture at a quality, profile or size of their
+// own (AMV, HAP, ProRes, DNxHD, DV, ...) and the lossless ones keep no
+// statistics (AMV keeps them, and its rate control then aborts below the
+// rate it codes at), but for FFV1 and HuffYUV, which tune their coding to
+// the first pass's.
+bool plansOverPasses(const QString& encoder)
+{
+    if (isOneOf(encoder, {"ffv1", "huffyuv", "ffvhuff"}))
+        return true;
+    return videoEncoderTakesBitrate(encoder);
+}
+
+// Two and three passes: what the encoder plans over them, the bitrate they
+// plan, and a quality value beside them.
+void checkPasses(const BatchItem& item, const VideoObject& video, const QString& encoder, qint64 passes)
+{
+    if (passes < 1 || encoder.isEmpty())
         return;
-    const OutputPicture picture = outputPicture(item, video);
-    if (picture.width <= 0 || picture.height <= 0 || picture.fps <= 0)
+    const QString name = encoderDisplayName(video.codec, encoder);
+    if (!plansOverPasses(encoder)) {
+        problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
+                QStringLiteral("%1 codes every picture at a quality of its own and plans nothing over two or three "
+                               "passes; written in one pass")
+                    .arg(name),
+                QStringLiteral("The %1 encoder plans nothing over two or three passes (Passes in the general "
+                               "settings). Choose one pass.")
+                    .arg(encoder),
+                qint64(0));
         return;
-    const double kbits = video.bitratePreset >= 2
-        ? EstimateVideoBitrate(QStringLiteral("%1x%2").arg(picture.width).arg(picture.height),
-                               QString::number(picture.fps), video.bitratePreset, item)
-        : video.bitrateManual.trimmed().toDouble();
-    if (kbits <= 0)
+    }
+    // A constant quality or a quantiser beside the passes is left out: the
+    // passes plan a bitrate, which ffmpeg's encoders refuse beside a
+    // quality (x264: "CRF/CQP is incompatible with 2pass"; its own rate
+    // control aborts below the bits a quantiser takes). Without a bitrate
+    // of the user's they take the estimate the pass choice sets.
+    const bool quality = codesAtQuality(video, encoder);
+    const bool estimate = quality && !ownBitrate(item, video);
+    const double kbits = passesBitrate(item, video, estimate ? kPassesEstimate : video.bitratePreset);
+    if (const std::optional<PassBitrateFloor> floor = passBitrateFloor(encoder)) {
+        const OutputPicture picture = outputPicture(item, video);
+        const double rate = encoderGivenFrameRate(item, video, encoder);
+        if (picture.width > 0 && picture.height > 0 && rate > 0 && kbits > 0) {
+            const double least =
+                (floor->headerBits + floor->bitsPerPixel * picture.width * picture.height) * rate / 1000.0;
+            if (kbits < least) {
+                const QString leastText = QString::number(qint64(std::ceil(least)));
+                const QString rateText = QString::number(rate, 'g', 6);
+                problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
+                        QStringLiteral("two- and three-pass %1 needs at least %2 kbit/s at %3x%4 and %5 fps; written "
+                                       "in one pass")
+                            .arg(encoder, leastText)
+                            .arg(picture.width)
+                            .arg(picture.height)
+                            .arg(rateText),
+                        QStringLiteral("The %1 encoder does not reach %2 kbit/s in two or three passes at %3x%4 and "
+                                       "%5 fps (it needs at least %6 kbit/s; Passes in the general settings). Choose "
+                                       "one pass or a higher bitrate.")
+                            .arg(encoder, QString::number(kbits, 'g', 10))
+                            .arg(picture.width)
+                            .arg(picture.height)
+                            .arg(rateText, leastText),
+                        qint64(0));
+                return;
+            }
+        }
+    }
+    if (!quality)
         return;
-    const double floorKbits = (4800.0 + double(picture.width) * picture.height / 4.0) * picture.fps / 1000.0;
-    if (kbits >= floorKbits)
-        return;
-    const QString least = QString::number(qint64(std::ceil(floorKbits)));
-    problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
-            QStringLiteral("two- and three-pass mjpeg needs at least %1 kbit/s at %2x%3; written in one pass")
-                .arg(least)
-                .arg(picture.width)
-                .arg(picture.height),
-            QStringLiteral("The mjpeg encoder does not reach %1 kbit/s in two or three passes at %2x%3 (it needs at "
-                           "least %4 kbit/s; Passes in the general settings). Choose one pass or a higher bitrate.")
-                .arg(QString::number(kbits))
-                .arg(picture.width)
-                .arg(picture.height)
-                .arg(least),
-            qint64(0));
+    if (video.CRF >= 0 && videoCodecTakesQuality(video.codec))
+        problem({ChoiceRecord::Video, "CRF"},
+                QStringLiteral("two and three passes plan a bitrate: the constant rate factor %1 is left out")
+                    .arg(video.CRF),
+                QStringLiteral("Two and three passes plan a bitrate, not the constant rate factor %1 (video "
+                               "settings). Choose one pass or disable the constant rate factor.")
+                    .arg(video.CRF),
+                qint64(-1), QStringLiteral("Disabled"));
+    if (video.QVideo >= 0)
+        problem({ChoiceRecord::Video, "QVideo"},
+                QStringLiteral("two and three passes plan a bitrate: the quantiser %1 is left out").arg(video.QVideo),
+                QStringLiteral("Two and three passes plan a bitrate, not the quantiser %1 (video settings). Choose "
+                               "one pass or disable the quantiser.")
+                    .arg(video.QVideo),
+                qint64(-1), QStringLiteral("Disabled"));
+    if (estimate)
+        problem({ChoiceRecord::Video, "bitratePreset"},
+                QStringLiteral("two and three passes plan a bitrate: written at the medium estimate, %1 kbit/s")
+                    .arg(QString::number(kbits, 'g', 10)),
+                QStringLiteral("Two and three passes need a video bitrate (video settings). Choose a bitrate."),
+                kPassesEstimate, QStringLiteral("Medium Quality"));
 }
 
 // A disc target of one standard writes its own size, but a size the line
@@ -480,6 +650,7 @@ void checkTargetSize(const BatchItem& item, const VideoObject& video)
 void collectVideoChoices(const BatchItem& item)
 {
     checkWebmCopies(item);
+    checkPictureCopies(item);
     const auto video = item.video();
     const auto advanced = item.advanced();
     if (!video || !advanced || isPassThru(video->codec))
@@ -586,8 +757,9 @@ void collectVideoChoices(const BatchItem& item)
     }
     const auto general = item.general();
     const qint64 passes = general ? general->EncodeOption_XPassEncoding : 0;
-    if (encoder == QLatin1String("mjpeg"))
-        checkMjpegPasses(item, *video, passes);
+    // DASH writes its own lines, in one pass.
+    if (!a.EncodeOption_CreateDash)
+        checkPasses(item, *video, encoder, passes);
     // Theora has two passes.
     if (encoder == QLatin1String("libtheora") && passes == 2)
         problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},

@@ -543,10 +543,12 @@ private:
 
     void frameRate()
     {
-        // "Variable Frame Rate" passes every frame on at its own time.
-        if (m_video.FPSMode == 1 && keepsFrameTimes())
+        // "Variable Frame Rate" passes every frame on at its own time; a
+        // rate of the row's own is written as in a constant rate.
+        const bool ownRate = number(m_video.fps) > 0;
+        if (m_video.FPSMode == 1 && keepsFrameTimes() && !ownRate)
             m_piece += frameTicksOption(false);
-        if (m_video.FPSMode == 0) {
+        if (m_video.FPSMode == 0 || ownRate) {
             double v = number(m_video.fps);
             QString suffix = QStringLiteral("FPS");
             bool write = v >= 0;
@@ -599,6 +601,12 @@ private:
                 if (m_video.VSync == 0)
                     ratePart += QLatin1String(" -vsync cfr");
                 m_piece += ratePart;
+                // A sync that passes the frames on as they come (the variable
+                // mode, "Each Frame", "Passed Frames") makes none at the rate:
+                // the filters do.
+                if ((m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3) && suffix == QLatin1String("FPS")
+                    && !sameText(m_build.request.mode, QLatin1String(ModeImagesToMovie)))
+                    m_build.FrameRateFilter = QLatin1String("fps=") + rate;
                 // The source's own rate: a filter that sets the rate takes it over.
                 if (suffix == QLatin1String("fps"))
                     m_build.VideoSourceRatePart = ratePart;

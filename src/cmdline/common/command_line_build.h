@@ -12,16 +12,20 @@
 // another item's line.
 //
 // Every text piece is empty or holds whole options, each preceded by one
-// blank, so that pieces join by plain concatenation. Three exceptions:
-// HardburnSubtitleFilter and PictureFitFilter hold elements of a video
-// filter chain, SourceChannelsFilter one of the audio chain, and
-// FramePackSecondInput holds a bare file path.
+// blank, so that pieces join by plain concatenation. The exceptions:
+// HardburnSubtitleFilter, PictureFitFilter and FrameRateFilter hold
+// elements of a video filter chain, SourceChannelsFilter and
+// SoundPacketFilter ones of the audio chain, and FramePackSecondInput holds
+// a bare file path.
 
 #include "cmdline/common/build_request.h"
 #include "records/records_fwd.h"
+#include "rules/picture_size.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 #include <vector>
 
 namespace kestrova {
@@ -66,8 +70,15 @@ struct CommandLineBuild {
     QString AspectOverridePiece;   // the aspect the video filters ask for
     QString VideoSourceRatePart;   // " -r R" when the video piece writes the source's own rate
     QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
+    QString FrameRateFilter;       // the chain element that makes the frames at the rate written, after it
     QString SourceChannelsFilter;  // the audio chain element that takes a source's first channels, first
+    QString SoundPacketFilter;     // the audio chain element that sizes the encoder's packets, last
     bool VideoQualityMode = false; // this build's video rate is a quality value
+    // The size of the pictures the video filter chain makes, where its
+    // filters change it (FiltersChangePictureSize): nullopt where the build
+    // cannot tell it (a crop found as the job starts).
+    bool FiltersChangePictureSize = false;
+    std::optional<PictureSize> FilteredPicture;
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
     // What the line writes otherwise than a setting asks, for the row's notes

@@ -77,18 +77,28 @@ QString coverPictureLine(const BatchItem& item)
     return {};
 }
 
-bool keepsCoverPicture(const BatchItem& item)
+bool pictureIsOnlyACover(const BatchItem& item)
 {
-    if (!item.EncodeVideoStreamsObjects.empty() || item.EncodeAudioStreamsObjects.empty())
-        return false;
-    if (coverPictureLine(item).isEmpty())
-        return false;
-    static const char* const holding[] = {".mp3", ".m4a", ".flac"};
+    return isCoverLine(firstLine(item.VideoStreams));
+}
+
+bool containerKeepsCover(const BatchItem& item)
+{
+    static const char* const holding[] = {".mp3", ".m4a", ".m4r", ".flac", ".mp4", ".m4v"};
     for (const char* extension : holding) {
         if (sameText(item.EncodeFileExtension, QLatin1String(extension)))
             return true;
     }
     return false;
+}
+
+bool keepsCoverPicture(const BatchItem& item)
+{
+    if (item.EncodeAudioStreamsObjects.empty())
+        return false;
+    if (!item.EncodeVideoStreamsObjects.empty() && !pictureIsOnlyACover(item))
+        return false;
+    return !coverPictureLine(item).isEmpty() && containerKeepsCover(item);
 }
 
 QString notKeptText(const BatchItem& item)
@@ -113,7 +123,7 @@ QString notKeptText(const BatchItem& item)
     // first stream only.
     qsizetype videoLeft = 0;
     qsizetype coversLeft = 0;
-    const bool noVideo = item.EncodeVideoStreamsObjects.empty();
+    const bool noVideo = item.EncodeVideoStreamsObjects.empty() || pictureIsOnlyACover(item);
     const QString keptCover = keepsCoverPicture(item) ? coverPictureLine(item).trimmed() : QString();
     for (qsizetype i = 0; i < videoLines.size(); ++i) {
         const bool kept =

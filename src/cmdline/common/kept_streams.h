@@ -19,9 +19,19 @@ namespace kestrova {
 // picture); empty when it has none.
 QString coverPictureLine(const BatchItem& item);
 
+// True when the source's only picture is a cover (a song's): its first
+// video stream is one. A video preset has no picture of it to encode.
+bool pictureIsOnlyACover(const BatchItem& item);
+
+// True when the output's container keeps a cover picture (MP3, FLAC, the
+// MPEG-4 files: .m4a, .m4r, .mp4, .m4v). Matroska, QuickTime, Ogg, WebM
+// and the others take the picture as a one-frame video or drop it.
+bool containerKeepsCover(const BatchItem& item);
+
 // True when the source holds a cover picture and the item writes audio
-// only into a container that keeps a cover (MP3, M4A, FLAC): the line then
-// copies the picture as the output's cover instead of leaving it out.
+// only, or a video preset meets a source whose only picture is the cover,
+// into a container that keeps a cover: the line then copies the picture
+// as the output's cover instead of leaving it out.
 bool keepsCoverPicture(const BatchItem& item);
 
 // The source's streams the output leaves out, for the row: "Not kept: 1

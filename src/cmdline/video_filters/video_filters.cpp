@@ -14,7 +14,10 @@
 #include "records/video_record.h"
 #include "rules/picture_size.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 
@@ -29,8 +32,76 @@ void VideoFilterContext::append(const QString& expression)
 void VideoFilterContext::sizeTakeOver()
 {
     sourceSize = false;
-    if (build.VideoSizePart.size() >= 2)
+    if (build.VideoSizePart.size() >= 2) {
+        if (sizeKind.isEmpty() && build.VideoCodecPiece.contains(build.VideoSizePart))
+            sizeKind = kind;
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSizePart);
+    }
+    pictureChanged = true;
+    if (!pictureTold)
+        picture.reset();
+}
+
+void VideoFilterContext::setPicture(std::optional<PictureSize> size)
+{
+    picture = size;
+    pictureTold = true;
+    pictureChanged = true;
+}
+
+namespace {
+
+// The source's sample aspect ratio as the filters get its pictures ("SAR
+// 64:45" gives 64/45); 1 where it is not told.
+double sourceSampleAspect(const BatchItem& item)
+{
+    static const QRegularExpression sar(QStringLiteral("SAR\\s+(\\d+):(\\d+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto match = sar.match(outputPictureSarDar(item));
+    const double num = match.hasMatch() ? match.captured(1).toDouble() : 0;
+    const double den = match.hasMatch() ? match.captured(2).toDouble() : 0;
+    return num > 0 && den > 0 ? num / den : 1.0;
+}
+
+// How many pixels a side of the source's pictures counts its chroma
+// samples by (2 for 4:2:0's two sides, 4:2:2's width): the step of a
+// crop's or a pad's sides. A source whose format is not told is taken for
+// 4:2:0, as most are.
+int chromaStep(const QString& format, bool width)
+{
+    const QString f = format.trimmed().toLower();
+    if (f.isEmpty() || f.contains(QLatin1String("420")) || f.startsWith(QLatin1String("nv12"))
+        || f.startsWith(QLatin1String("nv21")) || f.startsWith(QLatin1String("p010")))
+        return 2;
+    if (f.contains(QLatin1String("410")))
+        return 4;
+    if (f.contains(QLatin1String("411")))
+        return width ? 4 : 1;
+    if (f.contains(QLatin1String("422")) || f.startsWith(QLatin1String("yuyv")) || f.startsWith(QLatin1String("uyvy"))
+        || f.startsWith(QLatin1String("nv16")))
+        return width ? 2 : 1;
+    return 1;
+}
+
+} // namespace
+
+void VideoFilterContext::squarePixels()
+{
+    const double sar = sourceSampleAspect(item);
+    if (picture && sar != 1.0)
+        picture->width = std::trunc(picture->width * sar);
+}
+
+double VideoFilterContext::subsampledWidth(double width) const
+{
+    const double step = chromaStep(item.VideoPixelFormat, true);
+    return std::floor(std::trunc(width) / step) * step;
+}
+
+double VideoFilterContext::subsampledHeight(double height) const
+{
+    const double step = chromaStep(item.VideoPixelFormat, false);
+    return std::floor(std::trunc(height) / step) * step;
 }
 
 void VideoFilterContext::aspectTakeOver()
@@ -80,6 +151,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     if (video && (number(video->resolutionX) != 0 || number(video->resolutionY) != 0)) {
         if (const std::optional<PictureSize> size = writtenPictureSize(*video, item)) {
             appendRaw(QLatin1String(",scale=") + numText(size->width) + QLatin1Char(':') + numText(size->height));
+            setPicture(size);
             return;
         }
     }
@@ -88,6 +160,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     if (!outputPictureResolution(item).contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
     appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
+    setPicture(PictureSize{double(sourceWidth()), double(sourceHeight())});
 }
 
 bool VideoFilterContext::evenSizes() const
@@ -126,18 +199,34 @@ QString borderColour(Color colour)
 void padding(VideoFilterContext& c, const FilterObject& f)
 {
     const QString colour = borderColour(f.PadBorderColor);
+    // The pad to a frame of `ratio`: as wide as the picture or as its
+    // height at the ratio, a pixel more, and as high as that width gives.
+    const auto padToRatio = [&c](double ratio) {
+        c.squarePixels();
+        if (!c.picture)
+            return;
+        const double width = std::max(c.picture->width, c.picture->height * ratio) + 1;
+        c.setPicture(PictureSize{c.subsampledWidth(width), c.subsampledHeight(std::trunc(width / ratio))});
+    };
     if (f.PadAutoto196) {
         c.append(QLatin1String("scale=iw*sar:ih,pad=max(iw\\,ih*(16/9))+1:ow/(16/9):(ow-iw)/2:(oh-ih)/2") + colour);
         c.build.AspectOverridePiece += QLatin1String(" -aspect 16:9");
+        padToRatio(16.0 / 9.0);
     }
     if (f.PadAutoto43) {
         c.append(QLatin1String("scale=iw*sar:ih,pad=max(iw\\,ih*(4/3))+1:ow/(4/3):(ow-iw)/2:(oh-ih)/2") + colour);
         c.build.AspectOverridePiece += QLatin1String(" -aspect 4:3");
+        padToRatio(4.0 / 3.0);
     }
     if (f.PadCustom) {
         c.append(QLatin1String("pad=in_w+") + intText(f.PadRight + f.PadLeft) + QLatin1String(":in_h+")
                  + intText(f.PadBottom + f.PadTop) + QLatin1Char(':') + intText(f.PadLeft) + QLatin1Char(':')
                  + intText(f.PadTop) + colour);
+        if (c.picture)
+            c.setPicture(PictureSize{c.subsampledWidth(c.picture->width + double(f.PadRight + f.PadLeft)),
+                                     c.subsampledHeight(c.picture->height + double(f.PadBottom + f.PadTop))});
+        else
+            c.setPicture(std::nullopt);
         if (f.PadRescaleResolution)
             c.outputRescale(f.PadKeepAspectRatio);
         c.sizeTakeOver();
@@ -148,15 +237,36 @@ void padding(VideoFilterContext& c, const FilterObject& f)
 void cropping(VideoFilterContext& c, const FilterObject& f)
 {
     const QString square = f.CropSquareType == 0 ? QStringLiteral("scale=iw*sar:ih,") : QString();
+    // The picture made square first where the mode asks it, then cut.
+    const auto cut = [&](const auto& side) {
+        if (f.CropSquareType == 0)
+            c.squarePixels();
+        if (!c.picture) {
+            c.setPicture(std::nullopt);
+            return;
+        }
+        const auto [width, height] = side(*c.picture);
+        c.setPicture(PictureSize{c.subsampledWidth(width), c.subsampledHeight(height)});
+    };
+    // The centred cut to `ratio`: the picture's width or its height at the
+    // ratio, and the height that width gives.
+    const auto toRatio = [](double ratio) {
+        return [ratio](const PictureSize& in) {
+            const double width = std::min(in.width, in.height * ratio);
+            return std::pair{width, width / ratio};
+        };
+    };
     switch (f.CropMode) {
     case 2:
         c.append(square + QLatin1String("crop=min(iw\\,ih*(4/3)):ow/(4/3)"));
+        cut(toRatio(4.0 / 3.0));
         c.sizeTakeOver();
         c.aspectTakeOver();
         c.build.AspectOverridePiece += QLatin1String(" -aspect 4:3");
         break;
     case 3:
         c.append(square + QLatin1String("crop=min(iw\\,ih*(16/9)):ow/(16/9)"));
+        cut(toRatio(16.0 / 9.0));
         c.sizeTakeOver();
         c.aspectTakeOver();
         c.build.AspectOverridePiece += QLatin1String(" -aspect 16:9");
@@ -165,6 +275,9 @@ void cropping(VideoFilterContext& c, const FilterObject& f)
         c.append(square + QLatin1String("crop=in_w-") + intText(f.CropLeft + f.CropRight) + QLatin1String(":in_h-")
                  + intText(f.CropTop + f.CropBottom) + QLatin1Char(':') + intText(f.CropLeft) + QLatin1Char(':')
                  + intText(f.CropTop));
+        cut([&](const PictureSize& in) {
+            return std::pair{in.width - double(f.CropLeft + f.CropRight), in.height - double(f.CropTop + f.CropBottom)};
+        });
         c.sizeTakeOver();
         c.aspectTakeOver();
         break;
@@ -282,6 +395,32 @@ VideoFilterKindStep videoFilterKindFor(const QString& filterType)
 
 namespace {
 
+// The size of a " -s WxH" part; nullopt for none.
+std::optional<PictureSize> sizeOfPart(const QString& part)
+{
+    static const QRegularExpression form(QStringLiteral("-s\\s+(\\d+)x(\\d+)"));
+    const auto match = form.match(part);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return PictureSize{match.captured(1).toDouble(), match.captured(2).toDouble()};
+}
+
+// A size row the filters set another size in place of, which the line
+// therefore does not write: the row's notes say so. A disc target's own
+// size stands in for the row's, which is not lost then.
+void noteSizeRowNotWritten(const VideoFilterContext& c)
+{
+    const std::optional<PictureSize> row = sizeOfPart(c.build.VideoSizePart);
+    if (c.sizeKind.isEmpty() || !row || c.build.VideoCodecPiece.contains(c.build.VideoSizePart)
+        || !c.build.TargetPiece.isEmpty())
+        return;
+    if (c.picture && c.picture->width == row->width && c.picture->height == row->height)
+        return;
+    c.build.WrittenOtherwiseNotes << QStringLiteral("Video Size %1: the %2 filter sets the pictures' size%3")
+                                         .arg(row->text(), c.sizeKind,
+                                              c.picture ? QLatin1String(", ") + c.picture->text() : QString());
+}
+
 // A transport stream (a broadcast or camera recording) whose picture is
 // encoded: its clock may jump inside one recording, and the chain closes
 // the jumps before any other filter sees the frames' times.
@@ -305,17 +444,27 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     BatchItem& item = build.item;
     build.AspectOverridePiece.clear();
     VideoFilterContext context{build, item};
+    if (const PictureSize source = sourcePictureSize(item); source.whole())
+        context.picture = source;
     if (closesClockJumps(build))
         context.append(engine::clockJumpsClosedFilter());
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
         context.position = qint64(i);
         context.kind = filter.filterType;
+        context.pictureTold = false;
         if (const VideoFilterKindStep step = videoFilterKindFor(filter.filterType))
             step(context, filter);
     }
     // The picture as the filters leave it goes into the output's frame.
     context.append(build.PictureFitFilter);
+    if (!build.PictureFitFilter.isEmpty())
+        context.setPicture(sizeOfPart(build.VideoSizePart));
+    // Frames made at the rate written, where the sync does not make them.
+    context.append(build.FrameRateFilter);
+    build.FiltersChangePictureSize = context.pictureChanged;
+    build.FilteredPicture = context.picture;
+    noteSizeRowNotWritten(context);
     if (context.chain.isEmpty())
         return QString();
     if (context.graph)

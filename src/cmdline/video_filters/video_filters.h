@@ -2,6 +2,9 @@
 
 #include "cmdline/common/command_line_build.h"
 #include "records/records_fwd.h"
+#include "rules/picture_size.h"
+
+#include <optional>
 
 namespace kestrova {
 
@@ -12,7 +15,9 @@ namespace kestrova {
 // empty. Clears AspectOverridePiece first;
 // filter kinds may edit VideoCodecPiece (size, aspect and rate take-over),
 // SeekPiece, DurationPiece, FramePackSecondInput and the item's
-// crop-detection settings.
+// crop-detection settings. Leaves the size of the pictures the chain makes
+// in the build's FilteredPicture (see there), and where a filter sets the
+// size in place of the size row, a note of it among WrittenOtherwiseNotes.
 QString BuildVideoFilterChain(CommandLineBuild& build);
 
 // What a filter kind works on while the chain is built. The chain holds
@@ -28,6 +33,13 @@ struct VideoFilterContext {
     QString kind = {};       // the kind of the record at work
     qint64 position = 0;     // the record's place in the item's filter list
     bool sourceSize = true;  // the pictures still have the source's size
+    // The pictures' size as the chain leaves them so far: the source's as
+    // the filters get it at first; nullopt where a filter makes a size the
+    // build cannot tell (a crop found as the job starts, a 3D layout).
+    std::optional<PictureSize> picture = std::nullopt;
+    bool pictureChanged = false; // a filter changed the pictures' size
+    bool pictureTold = false;    // the record at work told the size it leaves
+    QString sizeKind = {};       // the kind that took the size over from the size row
 
     // Appends a filter expression, with "," before it when the chain is not
     // empty; an empty expression adds nothing.
@@ -35,7 +47,19 @@ struct VideoFilterContext {
     // Appends text that brings its own separator (",scale=...").
     void appendRaw(const QString& text) { chain += text; }
     // The filter sets the frame size: " -s" leaves the video codec piece.
+    // Unless the record told the size it leaves (setPicture), it is taken
+    // for one the build cannot tell.
     void sizeTakeOver();
+    // The record leaves pictures of `size` (nullopt: a size the build
+    // cannot tell).
+    void setPicture(std::optional<PictureSize> size);
+    // The source's pixels as wide as high: "scale=iw*sar:ih" on the
+    // pictures so far.
+    void squarePixels();
+    // A side of a crop or pad as ffmpeg makes it: whole, and a multiple of
+    // the source's chroma subsampling (even for 4:2:0).
+    double subsampledWidth(double width) const;
+    double subsampledHeight(double height) const;
     // The filter sets the aspect: the ratio that "Auto" or "Original" wrote
     // leaves the video codec piece (a fixed ratio the user chose stays).
     void aspectTakeOver();

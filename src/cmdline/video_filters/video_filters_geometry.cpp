@@ -7,10 +7,59 @@
 #include "cmdline/video_filters/video_filter_kinds.h"
 #include "records/filter_record.h"
 
+#include <algorithm>
+
 namespace kestrova::videokinds {
 
 using namespace cmdtext;
 using filtertext::row;
+
+namespace {
+
+// The size ffmpeg's scale filter makes of pictures of `in` for its
+// width and height (0 the input's, -1 its aspect kept, -n kept at a
+// multiple of n) and its "force_original_aspect_ratio" row (1 decrease, 2
+// increase), the fitted sides rounded to multiples of `step` (down for a
+// decrease, up for an increase); nullopt where it rests on an input size
+// not known.
+std::optional<PictureSize> scaledSize(const std::optional<PictureSize>& in, qint64 width, qint64 height,
+                                      qint64 keepAspect, qint64 step)
+{
+    // ffmpeg's rounding of a * b / c: to the nearest, halves up.
+    const auto rescale = [](qint64 a, qint64 b, qint64 c) { return c > 0 ? (a * b + c / 2) / c : 0; };
+    const qint64 inWidth = in ? qint64(in->width) : 0;
+    const qint64 inHeight = in ? qint64(in->height) : 0;
+    qint64 w = width == 0 ? inWidth : width;
+    qint64 h = height == 0 ? inHeight : height;
+    const bool knownInput = inWidth > 0 && inHeight > 0;
+    if (!knownInput && (w <= 0 || h <= 0 || keepAspect == 1 || keepAspect == 2))
+        return std::nullopt;
+    // -n keeps the aspect at a multiple of n.
+    const qint64 stepW = w < -1 ? -w : 1;
+    const qint64 stepH = h < -1 ? -h : 1;
+    if (w < 0 && h < 0) {
+        w = inWidth;
+        h = inHeight;
+    }
+    if (w < 0)
+        w = rescale(h, inWidth, inHeight * stepW) * stepW;
+    if (h < 0)
+        h = rescale(w, inHeight, inWidth * stepH) * stepH;
+    if (keepAspect == 1 || keepAspect == 2) {
+        const qint64 fitW = rescale(h, inWidth, inHeight);
+        const qint64 fitH = rescale(w, inHeight, inWidth);
+        w = keepAspect == 1 ? std::min(fitW, w) : std::max(fitW, w);
+        h = keepAspect == 1 ? std::min(fitH, h) : std::max(fitH, h);
+        const qint64 up = keepAspect == 2 ? step - 1 : 0;
+        w = (w + up) / step * step;
+        h = (h + up) / step * step;
+    }
+    if (w <= 0 || h <= 0)
+        return std::nullopt;
+    return PictureSize{double(w), double(h)};
+}
+
+} // namespace
 
 void scale(VideoFilterContext& c, const FilterObject& f)
 {
@@ -45,10 +94,16 @@ void scale(VideoFilterContext& c, const FilterObject& f)
                                    .arg(QLatin1String(field))
                                    .arg(value));
     }
+    // The size fitted to the picture's shape is made even for those
+    // pictures too.
+    const bool fitted = f.ScaleforceOriginalAspectRatio == 1 || f.ScaleforceOriginalAspectRatio == 2;
+    const qint64 step = fitted && subsampled ? 2 : 1;
     c.append(QLatin1String("scale=w=") + intText(width) + QLatin1String(":h=") + intText(height)
              + row(interlacing, f.ScaleInterlacingMode) + row(inMatrix, f.ScaleInColorMatrix)
              + row(outMatrix, f.ScaleOutColorMatrix) + row(inRange, f.ScaleInRange) + row(outRange, f.ScaleOutRange)
-             + row(aspect, f.ScaleforceOriginalAspectRatio));
+             + row(aspect, f.ScaleforceOriginalAspectRatio)
+             + (step > 1 ? QLatin1String(":force_divisible_by=") + intText(step) : QString()));
+    c.setPicture(scaledSize(c.picture, width, height, f.ScaleforceOriginalAspectRatio, step));
     c.sizeTakeOver();
     c.aspectTakeOver();
 }
@@ -56,6 +111,9 @@ void scale(VideoFilterContext& c, const FilterObject& f)
 void hqx(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("hqx=") + intText(f.hqxScale + 2));
+    if (c.picture)
+        c.setPicture(
+            PictureSize{c.picture->width * double(f.hqxScale + 2), c.picture->height * double(f.hqxScale + 2)});
     c.geometryTakeOver();
 }
 
@@ -96,6 +154,9 @@ void rotate(VideoFilterContext& c, const FilterObject& f)
     }
     if (f.RotateTurn == 1 || f.RotateTurn == 2) {
         c.append(f.RotateTurn == 1 ? QStringLiteral("transpose=1") : QStringLiteral("transpose=2"));
+        // A quarter turn: the sides change places.
+        if (c.picture)
+            c.setPicture(PictureSize{c.picture->height, c.picture->width});
         c.sizeTakeOver();
         c.aspectTakeOver();
     }

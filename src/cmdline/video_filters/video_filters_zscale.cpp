@@ -53,6 +53,11 @@ void zscale(VideoFilterContext& c, const FilterObject& f)
         options += part;
     }
     c.append(QLatin1String("zscale=") + options);
+    // Without a size of its own it keeps the pictures' size.
+    if (f.ZscaleWidth >= 1 && f.ZscaleHeight >= 1)
+        c.setPicture(PictureSize{double(f.ZscaleWidth), double(f.ZscaleHeight)});
+    else
+        c.setPicture(c.picture);
     c.sizeTakeOver();
     c.aspectTakeOver();
 }

@@ -83,8 +83,22 @@ void WindowUpdate::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void showNoUpdateCheck()
+{
+    WindowUpdate& window = WindowUpdate::instance();
+    window.DownloadSiteButton->setVisible(false);
+    window.UpdateHeadlineLabel->setText(QStringLiteral("Kestrova %1 checks for no updates.").arg(ownVersionText()));
+    window.UpdateVersionLabel->setText(
+        QStringLiteral("Built without an update address, it asks nothing of the network."));
+}
+
 bool requestVersionFile(HttpSocket& socket, bool silent)
 {
+    if (!updateCheckHasAddress()) {
+        if (!silent)
+            showNoUpdateCheck();
+        return false;
+    }
     const QString address = prefs().UpdateVersionFileAddress;
     if (!isSecureAddress(address) || !socket.get(QUrl(address))) {
         reportUpdateFailure(QStringLiteral("The address of the version file is not an https address: ") + address,

@@ -43,8 +43,14 @@ private:
 
 // Sends the update check's request for the version file on `socket`. An
 // address that is not https is not requested; the check then fails (told
-// only when the user asked for it). `silent`: the check at start-up.
+// only when the user asked for it). Without an address (a build made
+// without one) nothing is requested: the check the user asked for says so
+// in the window (showNoUpdateCheck), the silent one shows nothing.
+// `silent`: the check at start-up.
 bool requestVersionFile(HttpSocket& socket, bool silent);
+// The window's word that this build checks for no updates and asks nothing
+// of the network.
+void showNoUpdateCheck();
 
 // The answer of a check: a newer version is announced in both modes; else
 // the check the user asked for says the program is up to date, the silent

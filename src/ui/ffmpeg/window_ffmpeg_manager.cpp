@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTreeWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <mutex>
@@ -183,9 +185,28 @@ QString WindowFFmpegManager::selectedAlgorithm() const
 
 void WindowFFmpegManager::loadFFmpegInfo(qint64 row)
 {
-    const std::optional<QString> info = useFFmpegRow(row, selectedAlgorithm());
-    if (info)
-        setInfo(*info);
+    const FFmpegRowUse use = chooseFFmpegRow(row);
+    if (use.read.isEmpty()) {
+        if (use.text)
+            setInfo(*use.text);
+        return;
+    }
+    // The window shows its list and buttons at once; the row's text comes
+    // when its file has been read, beside the main thread.
+    setInfo(QString());
+    const QString path = use.read;
+    const QString algorithm = selectedAlgorithm();
+    const quint64 request = ++m_infoRequest;
+    auto* watcher = new QFutureWatcher<FFmpegRowReading>(this);
+    connect(watcher, &QFutureWatcher<FFmpegRowReading>::finished, this, [this, watcher, path, algorithm, request] {
+        watcher->deleteLater();
+        const QString text = takeFFmpegRowInfo(path, algorithm, watcher->result());
+        // Only the last row asked for is shown.
+        if (request == m_infoRequest)
+            setInfo(text);
+        emit infoShown();
+    });
+    watcher->setFuture(QtConcurrent::run([path, algorithm] { return readFFmpegRowInfo(path, algorithm); }));
 }
 
 void WindowFFmpegManager::FFmpegVersionList_CellClick(int row)

@@ -27,7 +27,9 @@ public:
     Label* InstalledFilesLabel = nullptr;
     PopupMenu* PopupMenuSHA = nullptr;
 
-    // Makes row `row`'s executable the one in use and shows its information.
+    // Makes row `row`'s executable the one in use and shows its information:
+    // at once when it is known, else when its file has been read beside the
+    // main thread (infoShown).
     void loadFFmpegInfo(qint64 row);
     // Rebuilds the rows from the list of registered executables (the
     // selected row is the one marked default).
@@ -48,6 +50,8 @@ public:
 
 signals:
     void diagnosisFinished();
+    // The text of a row read beside the main thread is in (loadFFmpegInfo).
+    void infoShown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +65,7 @@ private:
     void selectRowSilently(qint64 row);
 
     bool m_diagnosisRunning = false;
+    quint64 m_infoRequest = 0; // the last row whose text was asked for
 };
 
 } // namespace kestrova

@@ -44,6 +44,7 @@
 #include "ui/tools/window_preview.h"
 #include "ui/tools/window_trimming.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
@@ -599,7 +600,128 @@ void MainWindow::followBatchSelection()
         row = firstSelectedRow(*BatchListBox);
     }
     if (row >= 0)
-        showSelectedRow(row);
+        followRowSoon(row);
+}
+
+namespace {
+
+// Shows the row that moves of the selection left before a press outside the
+// batch list (the summary, a settings window, a preset menu) acts on what
+// the pane shows. Installed on the application only while a row waits.
+class FollowedRowInputs : public QObject {
+public:
+    FollowedRowInputs(MainWindow& window) : QObject(&window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            if (!insideList(watched))
+                m_window.showFollowedRow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool insideList(QObject* watched) const
+    {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        return widget && m_window.BatchListBox
+            && (widget == m_window.BatchListBox || m_window.BatchListBox->isAncestorOf(widget));
+    }
+    MainWindow& m_window;
+};
+
+} // namespace
+
+bool MainWindow::selectRowForPane(qint64 row, const BatchItemPtr& item)
+{
+    const bool shown = row == batchListView().SelectedBatchIndex && row == ClickedRow && m_listedItem.lock() == item
+        && !followedRowWaits();
+    batchListView().SelectedBatchIndex = row;
+    ClickedRow = row;
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
+        PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
+        return false;
+    }
+    PagePanelRight->setSelectedPanelIndex(isBusy(*item) ? BusyPage : ItemEditorPage);
+    return !shown;
+}
+
+void MainWindow::followRowSoon(qint64 row)
+{
+    if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
+        return;
+    const BatchItemPtr item = BatchItems.at(row);
+    if (!selectRowForPane(row, item))
+        return;
+    m_followedItem = item;
+    if (!m_followPause) {
+        m_followPause = new QTimer(this);
+        m_followPause->setSingleShot(true);
+        m_followPause->setInterval(kFollowPause);
+        connect(m_followPause, &QTimer::timeout, this, [this] { showFollowedRow(); });
+    }
+    m_followPause->start();
+    if (!m_followInputs) {
+        m_followInputs = new FollowedRowInputs(*this);
+        qApp->installEventFilter(m_followInputs);
+    }
+}
+
+BatchItemPtr MainWindow::paneItem() const
+{
+    if (BatchItemPtr followed = m_followedItem.lock())
+        return followed;
+    return m_listedItem.lock();
+}
+
+void MainWindow::keepPaneItemSelected(const BatchItemPtr& shown)
+{
+    if (!shown || BatchItems.isEmpty())
+        return;
+    qint64 row = BatchItems.indexOf(shown);
+    if (row < 0)
+        row = BatchItems.lastIndex();
+    BatchListBox->selectRow(int(row));
+    // The list's selection model takes the row to the pane; a row it had
+    // selected already is made the selected item here.
+    if (batchListView().SelectedBatchIndex != row || m_listedItem.lock() != BatchItems.at(row))
+        followRowSoon(row);
+}
+
+void MainWindow::dropFollowedRow()
+{
+    m_followedItem.reset();
+    if (m_followPause)
+        m_followPause->stop();
+    if (m_followInputs) {
+        qApp->removeEventFilter(m_followInputs);
+        m_followInputs->deleteLater();
+        m_followInputs = nullptr;
+    }
+}
+
+bool MainWindow::showFollowedRow()
+{
+    const BatchItemPtr item = m_followedItem.lock();
+    dropFollowedRow();
+    // A row removed meanwhile, or another made the selected item by a
+    // click: the pane already follows what came after.
+    const qint64 row = item ? BatchItems.indexOf(item) : -1;
+    if (row < 0 || row != batchListView().SelectedBatchIndex)
+        return false;
+    showSelectedRow(row);
+    return true;
 }
 
 void MainWindow::showSelectedRow(qint64 row)
@@ -607,15 +729,9 @@ void MainWindow::showSelectedRow(qint64 row)
     if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
         return;
     const BatchItemPtr item = BatchItems.at(row);
-    const bool shown = row == batchListView().SelectedBatchIndex && row == ClickedRow && m_listedItem.lock() == item;
-    batchListView().SelectedBatchIndex = row;
-    ClickedRow = row;
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
-        PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
-        return;
-    }
-    PagePanelRight->setSelectedPanelIndex(isBusy(*item) ? BusyPage : ItemEditorPage);
-    if (shown)
+    // This row is shown now, whatever moves waited before.
+    dropFollowedRow();
+    if (!selectRowForPane(row, item))
         return;
     fitSettingsListsTo(item);
     // The summary follows the new item also while the rules of the
@@ -732,11 +848,14 @@ void MainWindow::RemoveBatchFile()
         }
     }
     if (removed) {
-        batchListView().SelectedBatchIndex = BatchItems.lastIndex();
+        // After a removal the last row is the selected one, whichever the
+        // pane showed before.
+        const qint64 last = BatchItems.lastIndex();
         RefreshBatchList();
         BatchListBox->invalidateAll();
+        batchListView().SelectedBatchIndex = last;
         if (batchListView().SelectedBatchIndex >= 0) {
-            BatchListBox->setSelected(int(batchListView().SelectedBatchIndex), true);
+            BatchListBox->selectRow(int(batchListView().SelectedBatchIndex));
             // The settings windows' lists still hold the removed item's
             // format: the summary checks the codecs there.
             fitSettingsListsTo(BatchItems.at(batchListView().SelectedBatchIndex));

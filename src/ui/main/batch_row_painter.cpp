@@ -16,6 +16,7 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
 #include "controls/owner_draw_list.h"
+#include "engine/after_job.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/compact_picture.h"
@@ -847,6 +848,8 @@ QHash<const BatchItem*, NameEntry>& nameCache()
 QString rowSourceNotice(const BatchItem& item)
 {
     QStringList notices;
+    if (item.sourceInTrash)
+        notices << engine::sourceInTrashText();
     for (const QString& notice : {notKeptText(item), interlacedSourceText(item)}) {
         if (!notice.isEmpty())
             notices << notice;
@@ -1233,6 +1236,14 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         const int writtenChannels = written.audioChannels.toInt();
         if (writtenChannels > 0 && audioLayoutChannels(channels) != writtenChannels)
             channels = layoutOfChannels(writtenChannels);
+        // The layout the file holds where it is another one than the row
+        // names (a 7.1 source in ALAC's 7.1(wide), 5.1 in AC-3's
+        // 5.1(side)); a row of two matrix-encoded channels keeps its name.
+        const bool matrixRow = !isOriginal(a.channels) && audioLayoutChannels(a.channels) == 2;
+        if (!written.audioLayout.isEmpty() && !matrixRow
+            && !sameText(written.audioLayout,
+                         isOriginal(a.channels) ? channels : defaultAudioLayout(audioLayoutChannels(channels))))
+            channels = written.audioLayout.toUpper();
         text += channels;
         text += QStringLiteral(" ");
         QString rate = withoutFirstBlank(isOriginal(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
@@ -1306,12 +1317,19 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     }
     if (!written.videoSize.isEmpty()) {
         text += written.videoSize;
+    } else if (written.videoSizeUntold) {
+        // The filters make a size found only as the job runs (the crop
+        // detected), or one of their own.
+        text +=
+            plan->crop.detect ? QStringLiteral("size of the detected crop") : QStringLiteral("size the filters make");
     } else {
         // The size the line writes ("Do not scale up" fits the preset's box
         // to the source), the record's text when it writes none.
-        const QString planned = isOriginal(v.resolution) ? QString() : plannedVideoSizeText(item);
-        // The source's size as the output shows it: turned by its rotation.
-        text += isOriginal(v.resolution) ? outputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
+        // "Original" and "Ignore" write none: the source's size as the
+        // output shows it, turned by its rotation.
+        const bool sourceSize = isOriginal(v.resolution) || sameText(v.resolution, QStringLiteral("Ignore"));
+        const QString planned = sourceSize ? QString() : plannedVideoSizeText(item);
+        text += sourceSize ? outputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
     }
     // DV's frame holds a 4:3 or a 16:9 picture: the row says which, and that
     // a source of neither shape is padded into it.

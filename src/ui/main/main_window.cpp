@@ -5,6 +5,7 @@
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "batch/batch_state.h"
+#include "batch/program_end.h"
 #include "controls/anchors.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -586,6 +587,9 @@ bool MainWindow::quitProgram()
     if (Event_CancelClose(true))
         return false;
     m_quitting = true;
+    // Nothing starts from here on (an import's next item, a watch folder's
+    // next file, a queued job).
+    markProgramEnding();
     hide();
     Event_Close();
     return true;

@@ -186,6 +186,20 @@ public:
     // removal, the row an import or a tool selects); the settings are not
     // built again while the summary shows that row's item already.
     void showSelectedRow(qint64 row);
+    // The settings of the row that the last moves of the list's selection
+    // left, where they still wait to be shown (followBatchSelection); true
+    // when something was shown.
+    bool showFollowedRow();
+    // A row moved onto whose settings the pane shows a moment later.
+    bool followedRowWaits() const { return !m_followedItem.expired(); }
+    // The item the right pane stands for: the row moved onto, else the one
+    // whose settings it shows; null when it shows none.
+    BatchItemPtr paneItem() const;
+    // After the list's rows were made again (RefreshBatchList), which drops
+    // their selection: the row of `shown` is selected again; when `shown` has
+    // left the batch, the last row is, as after a removal, so that the pane
+    // never shows an item no row stands for.
+    void keepPaneItemSelected(const BatchItemPtr& shown);
     // The item the settings summary was last built for (BuildSettingsList).
     void noteListedItem(const BatchItemPtr& item) { m_listedItem = item; }
 
@@ -524,7 +538,24 @@ private:
     // click or a key moved it onto a selected row, else the first selected
     // row (Ctrl+A, a row selected by code); with none selected, the pane
     // stays as it is.
+    // A move of the selection makes its row the selected item at once; the
+    // settings of a burst of moves (an arrow key held down, Page Down
+    // pressed again and again) are shown once, for the row the burst
+    // leaves: kFollowPause after the last move, or as soon as anything
+    // outside the list is pressed or the pane is built for another reason,
+    // whichever comes first.
     void followBatchSelection();
+    void followRowSoon(qint64 row);
+    void dropFollowedRow();
+    // Row `row` (holding `item`) becomes the selected item and the clicked
+    // row, and the pane shows its page; true when its settings are still to
+    // be shown there.
+    bool selectRowForPane(qint64 row, const BatchItemPtr& item);
+    static constexpr int kFollowPause = 60; // ms; longer than a held key's repeat
+    QTimer* m_followPause = nullptr;
+    std::weak_ptr<BatchItem> m_followedItem;
+    // Shows the waiting row before a press outside the list acts on it.
+    QObject* m_followInputs = nullptr;
     // The list's current row that the pane last followed.
     int m_followedCurrentRow = -1;
     std::weak_ptr<BatchItem> m_listedItem;

@@ -525,7 +525,8 @@ void MainWindow::DataSocket_Error(int, const QString& reason)
 
 void MainWindow::checkForUpdateOnRequest()
 {
-    if (!platform::networkIsConnected()) {
+    // A build without an update address says so, connected or not.
+    if (updateCheckHasAddress() && !platform::networkIsConnected()) {
         showMessageBox(
             QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access."),
             QString(), this);
@@ -806,8 +807,9 @@ void MainWindow::setLeftPaneOpen(bool open)
 bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
 {
     setLeftPaneOpen(!leftPaneOpen());
-    // Kept for the next start (written with the settings at the quit).
+    // Kept for the next start.
     prefs().LeftPaneOpen = leftPaneOpen();
+    saveSettingsSoon();
     return false;
 }
 

@@ -247,6 +247,10 @@ QStringList offeredAudioCodecs()
 bool BuildSettingsList()
 {
     MainWindow* window = mainWindow();
+    // A row that moves of the selection left is shown first, whole: the
+    // summary follows the windows' lists fitted to it.
+    if (window && window->followedRowWaits() && window->showFollowedRow())
+        return true;
     // A selection that names no item (any more) is none.
     if (batchListView().SelectedBatchIndex == -1 || !window
         || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
@@ -280,10 +284,12 @@ void RefreshBatchList()
     MainWindow* window = mainWindow();
     if (!window)
         return;
+    const BatchItemPtr shown = window->paneItem();
     window->BatchListBox->deleteAllRows();
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
         window->BatchListBox->addRow(QString());
     UpdateFileCountLabel();
+    window->keepPaneItemSelected(shown);
 }
 
 namespace {

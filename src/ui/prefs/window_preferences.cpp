@@ -385,11 +385,27 @@ void WindowPreferences::createPageControls()
 
 // ---------------------------------------------------------------- binding
 
+namespace {
+
+// Stores a control's value into its preference; a new value is saved with
+// the settings a moment later.
+template <class T, class V>
+void storePreference(T Preferences::*field, const V& value)
+{
+    T& stored = prefs().*field;
+    if (stored == T(value))
+        return;
+    stored = T(value);
+    saveSettingsSoon();
+}
+
+} // namespace
+
 void WindowPreferences::bindControl(CheckBox* box, bool Preferences::*field)
 {
     connect(box, &CheckBox::changed, this, [this, box, field] {
         if (!m_showingValues)
-            prefs().*field = box->value();
+            storePreference(field, box->value());
     });
     m_showValues.push_back([box, field] { box->setValue(prefs().*field); });
 }
@@ -398,7 +414,7 @@ void WindowPreferences::bindControl(PopupMenu* popup, qint64 Preferences::*field
 {
     connect(popup, &PopupMenu::changed, this, [this, popup, field] {
         if (!m_showingValues && popup->selectedRowIndex() >= 0)
-            prefs().*field = popup->selectedRowIndex();
+            storePreference(field, popup->selectedRowIndex());
     });
     m_showValues.push_back([popup, field] { popup->setSelectedRowIndex(int(prefs().*field)); });
 }
@@ -408,7 +424,7 @@ void WindowPreferences::bindText(TextControl* control, QString Preferences::*fie
 {
     connect(control, &TextControl::changed, this, [this, control, field] {
         if (!m_showingValues)
-            prefs().*field = control->text();
+            storePreference(field, control->text());
     });
     m_showValues.push_back([control, field] { control->setText(prefs().*field); });
 }
@@ -511,6 +527,7 @@ void WindowPreferences::useDestination(const QString& folder)
     workingFolders().OutputPath = makeFile(folder);
     PrefOutputFolder->setText(workingFolders().OutputPath->nativePath());
     prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
+    saveSettingsSoon();
     if (!BatchItems.isEmpty())
         showNotice(false,
                    QStringLiteral("The new destination directory will be used for newly added batch files.\n\n"

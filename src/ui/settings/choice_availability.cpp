@@ -96,6 +96,8 @@ std::vector<Binding> currentBindings()
         out.push_back(
             {w->VideoBitrateManual, nullptr, {ChoiceRecord::Video, "bitrateManual"}, Stores::RowText, true, item});
         out.push_back({w->Convert_VideoCodec, nullptr, {ChoiceRecord::Video, "codec"}, Stores::RowText, true, item});
+        // A disc target's standard takes its own sizes.
+        out.push_back({w->VideoResolution, nullptr, {ChoiceRecord::Video, "resolution"}, Stores::RowText, true, item});
     }
     if (WindowSettings* w = WindowSettings::existing(); w && w->targetItem())
         out.push_back({w->Convert_XPassEncodig,
@@ -257,6 +259,25 @@ void showAvailability(const Binding& b)
         setRowAvailable(*b.list, i, verdicts[size_t(i)].taken, verdicts[size_t(i)].reason);
 }
 
+// A rate control field a choice elsewhere moved (the passes leave a
+// quantiser out and take a bitrate): the video window, which shows it in a
+// slider or the bitrate preset rather than a list the refresh knows, shows
+// the value it was moved to, its handlers opening the controls that go
+// with it as a pick there would.
+void showMovedRateControl(const BatchItemPtr& item, const ChoiceField& field)
+{
+    WindowVideoSettings* w = WindowVideoSettings::existing();
+    const auto video = item->video();
+    if (!w || w->targetItem() != item || !video)
+        return;
+    if (field.is(ChoiceRecord::Video, "CRF"))
+        w->VideoCRF->setValue(video->CRF);
+    else if (field.is(ChoiceRecord::Video, "QVideo"))
+        w->VideoQVideo->setValue(video->QVideo);
+    else if (field.is(ChoiceRecord::Video, "bitratePreset"))
+        w->VideoBitRatePreset->setSelectedRowIndex(int(video->bitratePreset));
+}
+
 void refreshItem(const BatchItemPtr& item, const std::vector<Binding>& bindings)
 {
     State& s = state();
@@ -291,6 +312,7 @@ void refreshItem(const BatchItemPtr& item, const std::vector<Binding>& bindings)
                 s.movedNotes[shown->control()] = true;
             } else if (!shown) {
                 setChoiceField(*item, *p.field, *p.mend);
+                showMovedRateControl(item, *p.field);
             }
             moved = true;
         }

@@ -9,6 +9,7 @@
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "prefs/settings_file.h"
 #include "records/batch_item.h"
 #include "tools/subtitle_extraction.h"
 #include "tools/wizard_rules.h"
@@ -130,8 +131,10 @@ void WindowExtractSubtitles::ListSubtitlesStreams_Change() {}
 
 void WindowExtractSubtitles::ExtractToFormat_Change()
 {
-    if (!m_selectingByCode)
-        subtitleExtraction().ExtractSubtitlesFormat = ExtractToFormat->selectedRowIndex();
+    if (m_selectingByCode || subtitleExtraction().ExtractSubtitlesFormat == ExtractToFormat->selectedRowIndex())
+        return;
+    subtitleExtraction().ExtractSubtitlesFormat = ExtractToFormat->selectedRowIndex();
+    saveSettingsSoon();
 }
 
 void WindowExtractSubtitles::CancelButton_Action()

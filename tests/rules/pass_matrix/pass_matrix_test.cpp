@@ -1,20 +1,28 @@
-// Two and three passes for every video codec the containers offer, each in
-// the first container that offers it at the defaults its rules give: an MP4
-// and an MKV source imported as Add Files does, the passes set as the
-// general settings set them (the rate factor off, the medium estimate as the
-// bitrate), the frame rate at "Original" and at a rate of its own; Start
-// and the scheduler run the job to its end, and the output decodes. A pass
-// count the encoder does not take is not offered: its check names it.
+// One, two and three passes for every video codec the containers offer, at
+// the rate control the container's rules give it and at a typed bitrate,
+// from a constant-rate MP4 and from a phone's Matroska clip that starts at
+// 24 fps and goes on at 30 (its header says 24): each codec in the first
+// container that offers it, its rows paired so that every pass count meets
+// both rate controls and both sources, and in every other container that
+// carries it at two passes. Each item is imported as Add Files does and set
+// as the windows set it (the passes as the general settings set them: a
+// constant rate factor disabled, the medium estimate as the bitrate); Start
+// and the scheduler run the job to its end, and every stream of the output
+// decodes. A pass count the encoder does not take is not offered (its check
+// names it) and a stored one is written as its note says; no row ends red.
 
 #include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
 
+#include "cmdline/codecs/choice_problems.h"
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/encode_starter.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "prefs/working_folders.h"
+#include "support/phone_clips.h"
 
+#include <algorithm>
 #include <set>
 
 namespace kestrova::test {
@@ -23,26 +31,23 @@ namespace {
 struct Source {
     const char* name;
     const char* file;
-    QStringList codecs; // how ffmpeg writes it
+    bool variable; // 24 then 30 fps, else one constant rate
 };
 
 const Source kSources[] = {
-    {"Mp4",
-     "clip.mp4",
-     {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-      QStringLiteral("-c:a"), QStringLiteral("aac")}},
-    {"Mkv",
-     "clip.mkv",
-     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("libvorbis")}},
+    {"Constant", "clip.mp4", false},
+    {"Variable", "24 then 30.mkv", true},
 };
+
+enum class Rate { Own, Bitrate };
 
 struct Case {
     std::string name;
     QString container;
     QString codec;
     const Source* source;
-    qint64 passes; // the row: 1 two passes, 2 three
-    QString fps;   // "Original" or a rate
+    qint64 passes; // the row: 0 one pass, 1 two, 2 three
+    Rate rate;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -50,35 +55,57 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
+// Whether Start takes `codec` in `container` (its list may offer a codec
+// the container cannot carry, which Start refuses with the reason).
+bool carries(const QString& container, const QString& codec)
+{
+    BatchItem item;
+    item.EncodeContainer = container;
+    item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    item.EncodeVideoStreamsObjects.front()->codec = codec;
+    std::vector<ChoiceProblem> problems;
+    collectStreamChoiceProblems(item, problems);
+    return std::all_of(problems.begin(), problems.end(), [](const ChoiceProblem& p) { return p.mend.has_value(); });
+}
+
+// Each codec in its first container at every pass count, rate control and
+// source, paired so that each count meets each rate control and each source
+// (the variable-rate source, whose frames the encoder is given at another
+// rate than its header's, at all three counts); in every other container
+// at two passes of the rules' rate control.
 std::vector<Case> allCases()
 {
+    struct Row {
+        int source;
+        qint64 passes;
+        Rate rate;
+    };
+    static const Row firstRows[] = {
+        {1, 0, Rate::Own}, {1, 1, Rate::Bitrate}, {1, 2, Rate::Own}, {0, 1, Rate::Own}, {0, 2, Rate::Bitrate},
+    };
     std::vector<Case> cases;
     std::set<QString> seen;
+    const auto add = [&](const QString& container, const QString& codec, const Row& row) {
+        const Source& source = kSources[row.source];
+        cases.push_back({caseName(container + "_" + codec + "_" + QString::number(row.passes + 1) + "Pass_"
+                                  + (row.rate == Rate::Own ? "OwnRate_" : "Bitrate_") + QLatin1String(source.name)),
+                         container, codec, &source, row.passes, row.rate});
+    };
     for (const ContainerRules& c : videoContainers()) {
         const QString container = ruleText(c.name);
         for (const QString& codec : c.video->codecs.toStringList()) {
             // A copy codes nothing to pass over.
-            if (codec == QLatin1String("PassThru") || !seen.insert(codec).second)
+            if (codec == QLatin1String("PassThru") || !carries(container, codec))
                 continue;
-            for (const Source& source : kSources)
-                for (const qint64 passes : {1, 2})
-                    for (const QString& fps : {QStringLiteral("Original"), QStringLiteral("30")})
-                        cases.push_back({caseName(container + "_" + codec + "_" + QString::number(passes + 1) + "Pass_"
-                                                  + QLatin1String(source.name) + "_Fps" + fps),
-                                         container, codec, &source, passes, fps});
+            if (!seen.insert(codec).second) {
+                add(container, codec, {0, 1, Rate::Own});
+                continue;
+            }
+            for (const Row& row : firstRows)
+                add(container, codec, row);
         }
     }
     return cases;
-}
-
-// The rows that ffmpeg does not run, with its text. AMV's rate control gives
-// up on the third pass at 30 fps at the medium estimate (which the second
-// pass and 25 fps reach), and ffmpeg 5.1 then ends on a heap fault.
-const char* knownFailure(const Case& c)
-{
-    if (c.codec == QLatin1String("AMV") && c.passes == 2 && c.fps == QLatin1String("30"))
-        return "bitrate too low for this video with these parameters";
-    return nullptr;
 }
 
 class PassMatrix : public MatrixTest, public ::testing::WithParamInterface<Case> {
@@ -87,9 +114,37 @@ protected:
     static QString sourceFile(const Source& source)
     {
         return clipMadeOnce(QLatin1String(source.file), [&](const QString& file) {
+            if (source.variable)
+                return makeVariableRateClip(file, {24, 30}, 0.6,
+                                            {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                                            QStringLiteral("320x240"));
             return makeTestClip(file, 1.0, true,
-                                QStringList{QStringLiteral("-s"), QStringLiteral("320x240")} + source.codecs);
+                                {QStringLiteral("-s"), QStringLiteral("320x240"), QStringLiteral("-c:v"),
+                                 QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                 QStringLiteral("-c:a"), QStringLiteral("aac")});
         });
+    }
+
+    // What ffmpeg's decoders say as they decode every stream of the file,
+    // less the words its GXF demuxer ends every file it reads to the end
+    // with.
+    static QString decodeErrors(const QString& path)
+    {
+        QString errors;
+        if (runTool(ffmpegPath(), {"-v", "error", "-i", path, "-f", "null", "-"}, &errors) != 0)
+            return errors.isEmpty() ? QStringLiteral("ffmpeg failed") : errors;
+        QStringList said;
+        for (const QString& line : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const bool gxfEnd = path.endsWith(QLatin1String(".gxf"))
+                && line.trimmed() == path + QLatin1String(": Operation not permitted");
+            // The null output's muxer, not the decoder, speaks of the
+            // frames a variable-rate file's decoders give at one time.
+            const bool nullMuxer = line.startsWith(QLatin1String("[null @"));
+            if (!gxfEnd && !nullMuxer)
+                said << line;
+        }
+        return said.join(QLatin1Char('\n')).trimmed();
     }
 };
 
@@ -97,9 +152,7 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
 {
     SKIP_WITHOUT_FFMPEG();
     const Case& c = GetParam();
-    if (c.codec == QLatin1String("THEORA") || c.codec == QLatin1String("VORBIS")) {
-        ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
-    }
+    ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     m_folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(m_folder));
@@ -122,24 +175,31 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     if (const ContainerRules* rules = findVideoContainer(c.container); rules && !rules->audio)
         item->EncodeAudioStreamsObjects.clear();
 
-    // As the general settings set the passes.
-    item->general()->EncodeOption_XPassEncoding = c.passes;
     VideoObject& video = *item->video();
-    if (video.CRF >= 0) {
+    if (c.rate == Rate::Bitrate) {
+        video.CRF = -1;
+        video.QVideo = -1;
+        video.bitratePreset = 0;
+        video.bitrateManual = QStringLiteral("1000");
+    }
+    // As the general settings set the passes.
+    if (c.passes >= 1 && video.CRF >= 0) {
         video.CRF = -1;
         video.QVideo = -1;
         if (!(video.bitratePreset >= 1 || video.bitrateManual.toDouble() > 0))
             video.bitratePreset = 4;
     }
-    video.fps = c.fps;
+    item->general()->EncodeOption_XPassEncoding = c.passes;
 
-    for (const ChoiceProblem& problem : encoderChoiceProblems(*item)) {
+    // A pass count not offered: its row greyed with the reason; the stored
+    // one is written as the note says.
+    qint64 passes = c.passes;
+    for (const ChoiceProblem& problem : encoderChoiceProblems(*item))
         if (problem.field && problem.field->is(ChoiceRecord::General, "EncodeOption_XPassEncoding")) {
-            // Not offered for this encoder: the check says why.
             EXPECT_FALSE(problem.refused.isEmpty());
-            GTEST_SKIP() << problem.refused.toStdString();
+            ASSERT_TRUE(problem.mend) << problem.message.toStdString();
+            passes = problem.mend->toLongLong();
         }
-    }
     if (!StartItemEncoding(item)) {
         const QString said = m_host.messages.join('\n');
         // Debian's ffmpeg has no AVS encoder: Start says so and starts nothing.
@@ -152,25 +212,25 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     // Every pass before the last is a run of its own, unless the codec
     // written in the stead of one the container does not carry takes
     // fewer passes (OGG's Dirac is written as Theora, in two).
-    if (!notes.contains(QStringLiteral("passes")))
-        EXPECT_EQ(item->plan.passLines.size(), c.passes) << line.toStdString();
+    if (!notes.contains(QStringLiteral("DIRAC")))
+        EXPECT_EQ(item->plan.passLines.size(), passes) << line.toStdString() << "\n" << notes.toStdString();
     else
-        EXPECT_LT(item->plan.passLines.size(), c.passes) << notes.toStdString();
+        EXPECT_LE(item->plan.passLines.size(), passes) << notes.toStdString();
+    // The passes plan a bitrate, beside no quality.
+    if (!item->plan.passLines.isEmpty()) {
+        EXPECT_EQ(item->plan.written.quality, -1) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral(" -crf:v "))) << line.toStdString();
+    }
     // libx264rgb's statistics go under the job's own prefix, not into the
     // working folder, which every job shares.
     if (c.codec == QLatin1String("H264RGB")) {
         for (const QString& pass : item->plan.passLines + QStringList{line})
-            EXPECT_TRUE(pass.contains(QStringLiteral(" -x264opts:v stats="))) << pass.toStdString();
+            EXPECT_TRUE(pass.contains(QStringLiteral(" -x264opts:v stats=")) || item->plan.passLines.isEmpty())
+                << pass.toStdString();
     }
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000)) << line.toStdString();
-    if (const char* known = knownFailure(c)) {
-        EXPECT_FALSE(item->IsConverted) << line.toStdString();
-        EXPECT_TRUE(item->EncodeTerminalOutput.contains(QLatin1String(known)))
-            << item->EncodeTerminalOutput.right(1500).toStdString();
-        return;
-    }
-    ASSERT_TRUE(item->IsConverted) << line.toStdString() << "\n"
+    ASSERT_TRUE(item->IsConverted) << (item->plan.passLines + QStringList{line}).join('\n').toStdString() << "\n"
                                    << item->EncodeTerminalOutput.right(1500).toStdString();
     const QString output = item->outputFile->path();
     EXPECT_EQ(streamCodecs(output, "video").size(), 1) << line.toStdString();
@@ -178,9 +238,7 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     // stream, above).
     if (c.codec == QLatin1String("WEBP"))
         return;
-    QString errors;
-    EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", output, "-f", "null", "-"}, &errors), 0);
-    EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString() << "\n" << line.toStdString();
+    EXPECT_EQ(decodeErrors(output), QString()) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PassMatrix, ::testing::ValuesIn(allCases()),

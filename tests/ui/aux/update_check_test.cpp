@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QUrl>
 
 namespace kestrova::test {
 namespace {
@@ -302,6 +303,52 @@ TEST_F(UpdateCheckTest, TheHelpMenuOffersTheCheckTheWebSiteAndAbout)
     choose(openMenu(), QStringLiteral("About Kestrova"));
     EXPECT_EQ(WindowAbout::existing(), about);
     EXPECT_EQ(windowsNamed(QStringLiteral("WindowAbout")).size(), 1);
+}
+
+// A build's own addresses are none (the default build's) or real ones:
+// never an address of the names reserved for examples, which lead nowhere.
+// Without an address the check asks nothing of the network in either mode,
+// online or not, and the check the user asks for says so in the update
+// window.
+TEST_F(UpdateCheckTest, ABuildWithoutAnAddressAsksNothingAndSaysSo)
+{
+    for (const QString& address :
+         {DefaultUpdateVersionFileAddress(), DefaultWebSiteAddress(), DefaultDownloadPageAddress()}) {
+        const QString host = QUrl(address).host();
+        EXPECT_TRUE(address.isEmpty()
+                    || (isSecureAddress(address) && !host.endsWith(QLatin1String(".example"))
+                        && !host.endsWith(QLatin1String(".test")) && !host.endsWith(QLatin1String(".invalid"))))
+            << address.toStdString();
+    }
+    prefs() = Preferences{};
+    prefs().UpdateVersionFileAddress.clear();
+    answerWith(200, "<version>9.0.0</>");
+    for (const bool online : {true, false}) {
+        network.connected = online;
+        for (Mode mode : {Silent, OnRequest}) {
+            SCOPED_TRACE(std::string(online ? "online" : "offline") + (mode == Silent ? ", silent" : ", on request"));
+            forget();
+            check(mode);
+            runEventsUntil([&] { return false; }, 50);
+            EXPECT_EQ(server.connections, 0);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            WindowUpdate* update = WindowUpdate::existing();
+            if (mode == Silent) {
+                EXPECT_EQ(update, nullptr);
+                continue;
+            }
+            ASSERT_NE(update, nullptr);
+            EXPECT_TRUE(update->isVisible());
+            EXPECT_FALSE(update->DownloadSiteButton->isVisibleTo(update));
+            EXPECT_EQ(update->UpdateHeadlineLabel->text(), QStringLiteral("Kestrova 5.3.0 checks for no updates."));
+            EXPECT_EQ(update->UpdateVersionLabel->text(),
+                      QStringLiteral("Built without an update address, it asks nothing of the network."));
+            // Both lines fit the window.
+            for (const QLabel* label : {update->UpdateHeadlineLabel, update->UpdateVersionLabel})
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                    << label->text().toStdString();
+        }
+    }
 }
 
 } // namespace

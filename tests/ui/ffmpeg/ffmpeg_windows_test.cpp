@@ -99,6 +99,7 @@ TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
     m.FFmpegVersionList_CellClick(0);
     EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a);
     EXPECT_EQ(selectedExecutableRow(), 0);
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&] { return !m.FFmpegInfoScreen->text().isEmpty(); }));
     EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("HASH SHA256\n")));
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("ffmpeg version A")));
 
@@ -113,6 +114,40 @@ TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
     m.close();
     EXPECT_FALSE(m.isVisible());
     EXPECT_EQ(WindowFFmpegManager::existing(), &m);
+}
+
+// The header button shows the window with its rows while the executable's
+// codec list is still being read: an ffmpeg that answers only once a gate
+// file is there keeps nothing of the window waiting, and its text comes in
+// when it has answered.
+TEST_F(FFmpegWindows, TheHeaderButtonShowsTheWindowBeforeTheCodecListIsRead)
+{
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    const QString gate = path(QStringLiteral("gate"));
+    const QString slow =
+        script(path(QStringLiteral("slow")),
+               "while [ ! -e '" + gate.toUtf8() + "' ]; do sleep 0.05; done\necho 'ffmpeg version S'\n");
+    ffmpegExecutableList().push_back({QStringLiteral("slow"), slow, true});
+    m.reloadRows();
+    bool shown = false;
+    const QMetaObject::Connection watch = QObject::connect(&m, &WindowFFmpegManager::infoShown, [&] { shown = true; });
+
+    m.showForHeaderButton();
+    EXPECT_TRUE(m.isVisible());
+    ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 1);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), slow);
+    EXPECT_FALSE(shown) << "the codec list was read before the window came back";
+    EXPECT_EQ(m.FFmpegInfoScreen->text(), QString());
+
+    QFile(gate).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&] { return shown; }, kestrova::test::patientMs(30000)));
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("HASH SHA256\n")));
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("ffmpeg version S")));
+    // Kept: shown at once the next time.
+    shown = false;
+    m.showForHeaderButton();
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("ffmpeg version S")));
+    QObject::disconnect(watch);
 }
 
 TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)

@@ -22,6 +22,16 @@ const QString kRefusal =
 
 class BatchListKeysTest : public BatchListFixture {
 protected:
+    // The video codec the summary names: which row's settings it shows.
+    QString shownCodec()
+    {
+        for (int r = 0; r < summary().rowCount(); ++r) {
+            const QString text = summary().cellText(r, 1);
+            if (text.startsWith(QLatin1String(" Video (")))
+                return text.mid(8).chopped(1);
+        }
+        return QString();
+    }
     void selectRows(std::initializer_list<int> rows)
     {
         list().clearSelection();
@@ -254,7 +264,9 @@ TEST_F(BatchListKeysTest, TheContextMenu)
 }
 
 // Every way the keys move the selection shows the selected row in the right
-// pane: its settings in the summary, which the next pick there changes.
+// pane: its settings in the summary, which the next pick there changes. The
+// row is the selected item at once; its settings follow a moment after the
+// last move.
 TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
 {
     addItems(5);
@@ -266,14 +278,6 @@ TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
     clickAt(list(), 40, 60);
     ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     list().setFocus();
-    const auto shownCodec = [&] {
-        for (int r = 0; r < summary().rowCount(); ++r) {
-            const QString text = summary().cellText(r, 1);
-            if (text.startsWith(QLatin1String(" Video (")))
-                return text.mid(8).chopped(1);
-        }
-        return QString();
-    };
     struct Case {
         const char* name;
         int key;
@@ -300,6 +304,7 @@ TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
         SCOPED_TRACE(c.name);
         keyClick(c.key, c.modifiers);
         const qint64 row = batchListView().SelectedBatchIndex;
+        ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
         if (c.selected >= 0)
             EXPECT_EQ(row, c.selected);
         else
@@ -327,11 +332,49 @@ TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
     key(&list(), QEvent::KeyRelease, Qt::Key_Delete);
     ASSERT_EQ(BatchItems.count(), 4);
     EXPECT_EQ(batchListView().SelectedBatchIndex, 3);
+    ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
     EXPECT_EQ(shownCodec(), QStringLiteral("VP9"));
 
     // A converting selected item: the keys copy nothing.
     keyClick(Qt::Key_Home);
+    ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
     BatchItems.at(0)->IsConverting = true;
     keyClick(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(CopiedSettingsIndex(), -1);
+}
+
+// A held arrow key pays the pane once: the rows it passes become the selected
+// item one by one, and the settings shown are those of the row it stops on,
+// also when a press on the pane comes before the pause is over.
+TEST_F(BatchListKeysTest, AHeldKeyShowsThePaneOnceForTheRowItStopsOn)
+{
+    addItems(6);
+    const QStringList codecs{"H264", "MPEG4", "PRORES", "DNXHD", "VP9", "MJPEG"};
+    for (int i = 0; i < 6; ++i)
+        BatchItems.at(i)->video()->codec = codecs[i];
+    showList();
+    clickAt(list(), 40, 60);
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
+    list().setFocus();
+    ASSERT_EQ(shownCodec(), QStringLiteral("H264"));
+
+    for (int i = 0; i < 3; ++i) {
+        key(&list(), QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, i > 0);
+        EXPECT_EQ(batchListView().SelectedBatchIndex, i + 1);
+    }
+    key(&list(), QEvent::KeyRelease, Qt::Key_Down);
+    EXPECT_TRUE(window->followedRowWaits());
+    EXPECT_EQ(shownCodec(), QStringLiteral("H264")) << "the rows passed are not built";
+    ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
+    EXPECT_EQ(shownCodec(), QStringLiteral("DNXHD"));
+
+    // A press on the pane right after the moves acts on the row they left.
+    keyClick(Qt::Key_Down);
+    ASSERT_TRUE(window->followedRowWaits());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
+                      window->SettingsListbox->viewport()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(window->SettingsListbox->viewport(), &press);
+    EXPECT_FALSE(window->followedRowWaits());
+    EXPECT_EQ(shownCodec(), QStringLiteral("VP9"));
 }

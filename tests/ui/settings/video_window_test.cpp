@@ -8,10 +8,15 @@
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
+#include "cmdline/command_line_builder.h"
+#include "controls/control_layer.h"
 #include "controls/gui_helpers.h"
 #include "records/filter_record.h"
 #include "records/general_record.h"
+#include "rules/control_effects.h"
+#include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/settings/choice_availability.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -367,9 +372,11 @@ static QJsonObject videoStreamOf(const QString& path)
 }
 
 // On a VOB the frame rate brings its standard: the DVD target and the
-// size of that standard, shown, stored, written and in the file. A size of
-// the other standard picked after the rate is written as the standard's,
-// with its note, and so is the target's size over a Scale filter's.
+// size of that standard, shown, stored, written and in the file. The sizes
+// of the other standard are greyed with the reason; one picked after the
+// rate moves to the standard's, and the size list says so; one stored
+// stays shown with the note the row has, and is written as the
+// standard's. The target's size stands over a Scale filter's.
 TEST_F(VideoWindowTest, AVobRateBringsTheSizeOfItsStandard)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -403,14 +410,33 @@ TEST_F(VideoWindowTest, AVobRateBringsTheSizeOfItsStandard)
     pick(w.VideoFPS, "29.97fps NTSC");
     EXPECT_EQ(video().resolution, QStringLiteral("720x480 (NTSC)"));
 
-    // PAL's size picked after the NTSC rate: the standard's size is written.
+    // PAL's size picked after the NTSC rate: greyed with the reason, and
+    // moved to the standard's with the note.
+    refreshChoicesNow();
+    const QString reason = QStringLiteral("720x576 is a size of the other standard than the NTSC-DVD target's");
+    const int pal = w.VideoResolution->findText(QStringLiteral("720x576 (PAL)"));
+    EXPECT_FALSE(rowAvailable(*w.VideoResolution, pal));
+    EXPECT_EQ(rowUnavailableReason(*w.VideoResolution, pal), reason);
+    EXPECT_TRUE(rowAvailable(*w.VideoResolution, w.VideoResolution->findText(QStringLiteral("720x480 (NTSC)"))));
     pick(w.VideoResolution, "720x576 (PAL)");
     ASSERT_EQ(it->general()->EncodeOption_TargetType, QStringLiteral("NTSC-DVD"));
+    refreshChoicesNow();
+    EXPECT_EQ(w.VideoResolution->selectedText(), QStringLiteral("720x480 (NTSC)"));
+    EXPECT_EQ(video().resolution, QStringLiteral("720x480 (NTSC)"));
+    EXPECT_EQ(w.VideoResolution->note(), QStringLiteral("720x480 (NTSC): ") + reason);
+
+    // The same size stored (a preset's): shown as stored, with the note the
+    // row has, and written as the standard's.
+    changeVideoResolution(&video(), QStringLiteral("720x576 (PAL)"));
+    takeSettingsAsStored(it);
+    ASSERT_TRUE(LoadVideoSettings(it));
+    refreshChoicesNow();
+    EXPECT_EQ(w.VideoResolution->selectedText(), QStringLiteral("720x576 (PAL)"));
+    EXPECT_EQ(w.VideoResolution->note(), QStringLiteral("720x480 (NTSC): ") + reason);
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
     EXPECT_TRUE(it->plan.encodeLine.contains(QStringLiteral(" -s 720x480"))) << it->plan.encodeLine.toStdString();
     QString notes = it->plan.mendNotes.join(u'|');
-    EXPECT_TRUE(notes.contains(QStringLiteral("720x480 (NTSC): 720x576 is a size of the other standard")))
-        << notes.toStdString();
+    EXPECT_TRUE(notes.contains(w.VideoResolution->note())) << notes.toStdString();
     EXPECT_EQ(videoStreamOf(outputOf(it)).value(QStringLiteral("height")).toInt(), 480);
 
     // A Scale filter's size gives way to the target's: the row says so.
@@ -427,4 +453,43 @@ TEST_F(VideoWindowTest, AVobRateBringsTheSizeOfItsStandard)
     stream = videoStreamOf(outputOf(it));
     EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 720);
     EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 480);
+}
+
+// The bitrate a preset row gives, which the window shows greyed, is the
+// one the row shows and the line writes, for the codec just picked: its
+// estimate follows that codec's factors (VP8's own), not the codec's
+// picked before. The VP8 row runs at that bitrate.
+TEST_F(VideoWindowTest, TheGreyedBitrateIsTheRowsForTheCodecPicked)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mp4"), 1.0);
+    ASSERT_NE(it, nullptr);
+    PresetApplySteps steps;
+    applyPresetChoice({QStringLiteral("WEBM Container [.webm]"), QString()}, {}, steps);
+    ASSERT_TRUE(LoadVideoSettings(it));
+    WindowVideoSettings& w = WindowVideoSettings::instance();
+    const auto pick = [](auto* list, const char* row) {
+        const int index = list->findText(QLatin1String(row));
+        ASSERT_GE(index, 0) << row;
+        list->setSelectedRowIndex(index);
+    };
+    pick(w.Convert_VideoCodec, "VP9");
+    w.VideoCRF->setValue(-1);
+    for (const char* codec : {"VP8", "VP9", "VP8"}) {
+        SCOPED_TRACE(codec);
+        pick(w.Convert_VideoCodec, codec);
+        pick(w.VideoBitRatePreset, "Low Quality");
+        pick(w.Convert_VideoCodec, codec == std::string("VP8") ? "VP9" : "VP8");
+        pick(w.Convert_VideoCodec, codec);
+        ASSERT_EQ(video().codec, QLatin1String(codec));
+        const LinePlan plan = codecLinePlan(*it);
+        ASSERT_FALSE(plan.written.videoBitrate.isEmpty()) << VideoSummaryText(*it).toStdString();
+        EXPECT_FALSE(w.VideoBitrateManual->isEnabled());
+        EXPECT_DOUBLE_EQ(w.VideoBitrateManual->text().toDouble(), plan.written.videoBitrate.toDouble());
+        EXPECT_EQ(video().bitrateManual, w.VideoBitrateManual->text());
+    }
+    const QString shown = w.VideoBitrateManual->text();
+    ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_TRUE(it->plan.encodeLine.contains(QStringLiteral(" -b:v ") + shown + QLatin1Char('k')))
+        << shown.toStdString() << ": " << it->plan.encodeLine.toStdString();
 }

@@ -142,5 +142,73 @@ TEST_F(WatchChoicesTest, WatchedFilesTakeTheirFoldersPresetAndAddedFilesTheSelec
     EXPECT_EQ(BatchItems.at(9)->sourcePath->path(), added[1]);
 }
 
+// A file the user adds takes the settings of the row selected at that
+// moment, as they are then; a watched import between two additions changes
+// neither which row that is nor what it holds.
+TEST_F(WatchChoicesTest, AWatchedImportLeavesTheRowWhoseSettingsAddedFilesTake)
+{
+    prefs().PrefShowPassthruWizard = false;
+    prefs().PrefAfterFinished = 0;
+    window->show();
+    const QString source = dir.filePath(QStringLiteral("source.mov"));
+    ASSERT_TRUE(makeTestClip(source));
+    const auto addFiles = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(source, path));
+        fakeDialogs.chosenFiles = {path};
+        clickWidgetAt(window->CanvasLeftPane, QPointF(20, 20)); // Add Files
+        fakeDialogs.chosenFiles.clear();
+        EXPECT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
+    };
+    const auto titleOf = [](const BatchItemPtr& item) {
+        return item->EncodeMetadataObjects.empty() ? QString() : item->EncodeMetadataObjects[0]->Title;
+    };
+    const auto giveTitle = [](const BatchItemPtr& item, const QString& text) {
+        auto title = std::make_shared<MetadataObject>();
+        title->Title = text;
+        item->EncodeMetadataObjects = {title};
+    };
+
+    // x1 on AVI, titled; x2 added with it selected.
+    ASSERT_TRUE(QFile::copy(source, dir.filePath(QStringLiteral("x1.mov"))));
+    ASSERT_NE(importFile(dir.filePath(QStringLiteral("x1.mov"))), nullptr);
+    const BatchItemPtr x1 = BatchItems.at(0);
+    clickRow(0);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("AVI Container [.avi]"));
+    giveTitle(x1, QStringLiteral("First"));
+    clickRow(0);
+    addFiles(QStringLiteral("x2.mov"));
+    ASSERT_EQ(BatchItems.count(), 2);
+    EXPECT_EQ(BatchItems.at(1)->EncodePresetName, QStringLiteral("AVI Container [.avi]"));
+
+    // x1 switched to MOV and titled anew, selected.
+    clickRow(0);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MOV Container [.mov]"));
+    ASSERT_EQ(x1->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    giveTitle(x1, QStringLiteral("Second"));
+    ASSERT_EQ(selectedItem(), x1);
+
+    // A drop into a watched folder, imported and encoded.
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(QFile::copy(source, in + QStringLiteral("/dropped.mov")));
+    scanFolders();
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            settle();
+            return BatchItems.count() == 3 && BatchItems.at(2)->IsConverted;
+        },
+        120000))
+        << statuses().join(u',').toStdString();
+    EXPECT_EQ(selectedItem(), x1) << "the user's row stays selected";
+
+    // x3: the settings of the row selected now, as they are now.
+    addFiles(QStringLiteral("x3.mov"));
+    ASSERT_EQ(BatchItems.count(), 4);
+    const BatchItemPtr x3 = BatchItems.at(3);
+    EXPECT_EQ(x3->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(x3->EncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(titleOf(x3), QStringLiteral("Second"));
+}
+
 } // namespace
 } // namespace kestrova::test

@@ -17,6 +17,7 @@
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/working_folders.h"
+#include "presets/builtin_presets.h"
 #include "presets/preset_trust.h"
 #include "support/test_support.h"
 #include "ui/aux/window_ffmpeg_log.h"
@@ -95,9 +96,17 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
 {
     const QString user = platform::userDataFolder();
     write(user, "kestrova5.ini", "settings");
+    // "preset Night" as the program saves it (the Matroska preset under
+    // that name); "Day" no whole preset.
+    const BuiltinPreset* mkv = findBuiltinPreset(QStringLiteral("Matroska Container [.mkv]"));
+    ASSERT_NE(mkv, nullptr);
     write(user, "preset Night.prf",
-          "<key>EncodePreset Night Look</key><false/>\r<key>EncodePresetName Night</key><false/>\r"
-          "<key>EncodeContainer MKV</key><false/>\r");
+          builtinPresetText(*mkv)
+              .replace(QStringLiteral("<key>EncodePreset Matroska Container [.mkv]</key>"),
+                       QStringLiteral("<key>EncodePreset Night Look</key>"))
+              .replace(QStringLiteral("<key>EncodePresetName Matroska Container [.mkv]</key>"),
+                       QStringLiteral("<key>EncodePresetName preset Night</key>"))
+              .toUtf8());
     write(user, "Day.prf", "<key>EncodePresetName Day</key><false/>\r");
     addFolder(emptyFolder(QStringLiteral("in")));
     const QByteArray saved = readAll(watchFilePath(WatchFoldersFileName));
@@ -123,15 +132,27 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(readAll(watchFilePath(WatchFoldersFileName)), saved);
 
+    // "Day" is no preset the import could load: the folder keeps its own,
+    // and the message says why.
+    menu = watch().selectPreset(0);
+    actionNamed(*actionNamed(*menu, QStringLiteral("User Presets"))->menu(), QStringLiteral("Day"))->trigger();
+    EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(readAll(watchFilePath(WatchFoldersFileName)), saved);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The preset \"Day\" cannot be given to a watch folder: ")))
+        << messages[0].toStdString();
+    closeMenus();
+
     // "Night" is read from the file it was listed from.
     menu = watch().selectPreset(0);
     actionNamed(*actionNamed(*menu, QStringLiteral("User Presets"))->menu(), QStringLiteral("Night"))->trigger();
-    EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("Night"));
+    EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("preset Night"));
     EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("Night Look"));
     EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 0);
     EXPECT_EQ(readAll(watchFilePath(WatchFoldersFileName)),
-              (dir.filePath(QStringLiteral("in")) + QStringLiteral("+++Night+++\r\n")).toUtf8());
+              (dir.filePath(QStringLiteral("in")) + QStringLiteral("+++preset Night+++\r\n")).toUtf8());
+    EXPECT_EQ(messages.size(), 1);
     closeMenus();
 
     // A built-in row: its container, its text, load method 1.

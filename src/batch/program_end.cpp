@@ -1,0 +1,25 @@
+#include "batch/program_end.h"
+
+#include "batch/state_reset.h"
+
+namespace kestrova {
+
+namespace {
+
+bool g_ending = false;
+
+const ModuleStateReset resetProgramEnd([] { g_ending = false; });
+
+} // namespace
+
+bool programIsEnding()
+{
+    return g_ending;
+}
+
+void markProgramEnding()
+{
+    g_ending = true;
+}
+
+} // namespace kestrova

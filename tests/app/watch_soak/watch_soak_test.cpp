@@ -1,0 +1,391 @@
+// Hundreds of clips moved at once into a watched folder, the whole program
+// running as a child process of this test (its real start-up, its watch
+// folder on its own timers, its import, scheduler and real ffmpeg, eight
+// jobs at once): killed once some are done, asked to end with SIGTERM once
+// more are, and started again until every clip is in. Every finished file
+// is encoded once, across the kill too; after the signal nothing starts,
+// nothing is left behind, and the next start reports no crash.
+
+#include "app/application.h"
+#include "app/fake_dialogs.h"
+#include "batch/batch_list.h"
+#include "batch/batch_state.h"
+#include "engine/batch_scheduler.h"
+#include "engine/job_controller.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "platform/network_status.h"
+#include "platform/quit_signals.h"
+#include "prefs/preferences.h"
+#include "prefs/working_folders.h"
+#include "records/batch_item.h"
+#include "support/test_support.h"
+#include "tools/watch_folder_files.h"
+#include "tools/watch_folders.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
+#include "ui/tools/window_watch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+constexpr int kClips = 200;
+
+void say(const QString& text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// Nobody answers a child's messages: they are written to its output.
+struct PrintedDialogs : FakeDialogs {
+    void message(QWidget* parent, const QString& text, const QString& explanation) override
+    {
+        FakeDialogs::message(parent, text, explanation);
+        say(QStringLiteral("message: ") + text);
+    }
+    void passingMessage(QWidget* parent, const QString& title, const QString& text, const QString& explanation) override
+    {
+        FakeDialogs::passingMessage(parent, title, text, explanation);
+        say(QStringLiteral("notice: ") + text);
+    }
+};
+
+// The program watching `in` with the MP4 preset, eight jobs at once, its
+// outputs going to `out`. It writes "started <source>" as each job starts,
+// "encoded <source>" once a watched file's encode is done (its row saved),
+// and "quit asked" once a quit signal has come. With `untilDone` it quits
+// as the user does once every file in `in` is encoded and nothing runs.
+class WatchingStartup : public MainWindowStartup {
+public:
+    WatchingStartup(QString in, QString out, bool untilDone)
+        : m_in(std::move(in)), m_out(std::move(out)), m_untilDone(untilDone)
+    {}
+
+    void show() override
+    {
+        MainWindowStartup::show();
+        registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
+        workingFolders().OutputPath = makeFile(m_out);
+        prefs().PrefShowPassthruWizard = false;
+        prefs().PrefMaxBatchThreads = 7;
+        prefs().PrefAfterFinished = 0;
+        QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested,
+                         [] { say(QStringLiteral("quit asked")); });
+        QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, [](JobController* controller) {
+            const BatchItemPtr item = controller->item();
+            if (item && item->sourcePath)
+                say(QStringLiteral("started ") + item->sourcePath->path());
+        });
+        WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
+        WatchFolderController& folders = watch.controller();
+        if (folders.WatchFolder.empty() && folders.addFolder(m_in)) {
+            folders.WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
+            folders.saveFolderList();
+        }
+        watch.CheckBoxEnableWatchFolder->setChecked(true);
+        say(QStringLiteral("watching"));
+
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, [this, poll] {
+            for (const BatchItemPtr& item : BatchItems) {
+                if (item->fromWatchFolder && item->IsConverted && !item->IsConverting && item->sourcePath
+                    && !m_told.contains(item.get())) {
+                    m_told.insert(item.get());
+                    say(QStringLiteral("encoded ") + item->sourcePath->path());
+                }
+            }
+            if (m_untilDone && everyFileDone()) {
+                poll->stop();
+                say(QStringLiteral("all done"));
+                MainWindow::instance().quitProgram();
+            }
+        });
+        poll->start(25);
+    }
+
+private:
+    bool everyFileDone() const
+    {
+        if (importIsRunning() || AnyItemConvertingOrQueued())
+            return false;
+        const WatchFolderController& folders = WindowWatchFolderNew::instance().controller();
+        QHash<QString, const PendingFile*> last;
+        for (const PendingFile& row : folders.pendingFiles())
+            last.insert(row.path, &row);
+        const QStringList files = QDir(m_in).entryList(QDir::Files);
+        for (const QString& name : files) {
+            const PendingFile* row = last.value(m_in + QLatin1Char('/') + name);
+            if (!row || row->status != QLatin1String(PendingSent) || row->job != PendingJob::Encoded)
+                return false;
+        }
+        return !files.isEmpty();
+    }
+
+    QString m_in;
+    QString m_out;
+    bool m_untilDone;
+    QSet<const BatchItem*> m_told;
+};
+
+int watchMany(int argc, char** argv)
+{
+    static platform::FakeNetworkStatus offline(false);
+    platform::setNetworkStatusForTesting(&offline);
+    static PrintedDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    WatchingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QByteArray(argv[4]) == "until-done");
+    return runProgram(argc, argv, window);
+}
+
+const ChildMode watchManyMode("watch-many", &watchMany);
+
+// What one run of the program wrote, line by line.
+struct RunLines {
+    QByteArray text;
+    QStringList started; // in order
+    QStringList encoded; // in order
+    int startedAfterQuit = 0;
+    bool quitAsked = false;
+
+    void take(const QByteArray& more)
+    {
+        text += more;
+        started.clear();
+        encoded.clear();
+        startedAfterQuit = 0;
+        quitAsked = false;
+        for (const QByteArray& line : text.split('\n')) {
+            const QString l = QString::fromLocal8Bit(line);
+            if (l == QLatin1String("quit asked")) {
+                quitAsked = true;
+            } else if (l.startsWith(QLatin1String("started "))) {
+                started << l.mid(8);
+                if (quitAsked)
+                    ++startedAfterQuit;
+            } else if (l.startsWith(QLatin1String("encoded "))) {
+                encoded << l.mid(8);
+            }
+        }
+    }
+    bool has(const QByteArray& line) const { return text.split('\n').contains(line); }
+};
+
+class WatchSoakTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : {"home", "in", "out", "stage"})
+            QDir(dir.path()).mkpath(QLatin1String(name));
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString userFolder() const { return path(QStringLiteral("home/.local/share/Kestrova")); }
+
+    void start(QProcess& program, bool untilDone)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = path(QStringLiteral("home"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(),
+                      childModeArguments(QStringLiteral("watch-many"),
+                                         {path(QStringLiteral("in")), path(QStringLiteral("out")),
+                                          untilDone ? QStringLiteral("until-done") : QStringLiteral("until-signal")}));
+        ASSERT_TRUE(waitForStart(program));
+    }
+
+    // Reads the program's lines until `done` holds or it has ended.
+    static bool readUntil(QProcess& program, RunLines& lines, const std::function<bool()>& done, int quietMs)
+    {
+        return runEventsUntil(
+                   [&] {
+                       lines.take(program.readAll());
+                       return done() || program.state() == QProcess::NotRunning;
+                   },
+                   quietMs)
+            && done();
+    }
+
+    // The journals the program keeps beside its settings.
+    QStringList journals() const
+    {
+        return QDir(userFolder()).entryList({QStringLiteral("reservations*.journal")}, QDir::Files | QDir::Hidden);
+    }
+    // The outputs in "out", by name; `empty` gets those that hold nothing.
+    QStringList outputs(QStringList* empty = nullptr) const
+    {
+        const QDir out(path(QStringLiteral("out")));
+        const QStringList names = out.entryList(QDir::Files | QDir::Hidden);
+        if (empty) {
+            for (const QString& name : names) {
+                if (QFileInfo(out.filePath(name)).size() == 0)
+                    *empty << name;
+            }
+        }
+        return names;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(WatchSoakTest, ClipsMovedAtOnceAreEachEncodedOnceAcrossAKillAndAQuit)
+{
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0));
+    const double clipSeconds = probedSeconds(clip);
+    QStringList sources;
+    for (int i = 0; i < kClips; ++i) {
+        const QString name = QStringLiteral("c%1.mp4").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(clip, path(QStringLiteral("stage/")) + name));
+        sources << path(QStringLiteral("in/")) + name;
+    }
+    QSet<QString> done; // encoded in an earlier run
+    const auto encodedNowOrBefore = [&](const RunLines& lines) {
+        QSet<QString> all = done;
+        for (const QString& source : lines.encoded)
+            all.insert(source);
+        return all;
+    };
+    const auto expectNoSecondEncode = [&](const RunLines& lines, const char* run) {
+        for (const QString& source : lines.started)
+            EXPECT_FALSE(done.contains(source)) << run << ": encoded before, started again: " << source.toStdString();
+        EXPECT_EQ(QSet<QString>(lines.encoded.begin(), lines.encoded.end()).size(), lines.encoded.size()) << run;
+    };
+
+    // The first run: every clip moved into the folder at once, the program
+    // killed once a quarter of them are done.
+    RunLines first;
+    {
+        QProcess program;
+        start(program, false);
+        ASSERT_TRUE(readUntil(
+            program, first, [&] { return first.has("watching"); }, 30000))
+            << first.text.data();
+        for (int i = 0; i < kClips; ++i)
+            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("stage/")) + QFileInfo(sources[i]).fileName()),
+                               QFile::encodeName(sources[i])),
+                      0);
+        ASSERT_TRUE(readUntil(
+            program, first, [&] { return first.encoded.size() >= kClips / 4; }, 180000))
+            << first.text.data();
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+        ASSERT_TRUE(waitForEnd(program, 10000));
+        first.take(program.readAll());
+    }
+    expectNoSecondEncode(first, "first run");
+    done = encodedNowOrBefore(first);
+
+    // The second run after the kill: it says so, encodes none of the
+    // finished files again, and ends on SIGTERM at half of them.
+    RunLines second;
+    {
+        QProcess program;
+        start(program, false);
+        ASSERT_TRUE(readUntil(
+            program, second, [&] { return encodedNowOrBefore(second).size() >= kClips / 2; }, 180000))
+            << second.text.data();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(waitForEnd(program, 10000));
+        const qint64 gone = clock.elapsed();
+        second.take(program.readAll());
+        EXPECT_LE(gone, patientMs(2000)) << second.text.data();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << "ended by its own way out, not by the deadline";
+    }
+    EXPECT_EQ(second.text.count("notice: Kestrova did not close normally last time."), 1) << second.text.data();
+    EXPECT_TRUE(second.quitAsked) << second.text.data();
+    EXPECT_EQ(second.startedAfterQuit, 0) << second.text.data();
+    expectNoSecondEncode(second, "second run");
+    done = encodedNowOrBefore(second);
+    // Nothing of the quit is left behind: every output is a whole encode,
+    // and the journal has gone.
+    QStringList empty;
+    const QStringList afterQuit = outputs(&empty);
+    EXPECT_EQ(empty, QStringList()) << "reservations left behind";
+    EXPECT_EQ(journals(), QStringList());
+    for (const QString& name : afterQuit) {
+        const QString source = path(QStringLiteral("in/")) + name;
+        if (done.contains(source))
+            continue;
+        // Done as the signal came, before its word was written: whole, and
+        // done as much as the others.
+        EXPECT_NEAR(probedSeconds(path(QStringLiteral("out/")) + name), clipSeconds, 0.2) << name.toStdString();
+        done.insert(source);
+    }
+
+    // The third run: no crash reported, the rest encoded, none twice.
+    RunLines third;
+    {
+        QProcess program;
+        start(program, true);
+        ASSERT_TRUE(waitForEnd(program, 300000));
+        third.take(program.readAll());
+        EXPECT_EQ(program.exitCode(), 0) << third.text.data();
+    }
+    ASSERT_TRUE(third.has("all done")) << third.text.data();
+    EXPECT_EQ(third.text.count("did not close normally"), 0) << third.text.data();
+    expectNoSecondEncode(third, "third run");
+
+    // One output per clip, under its own name, each a whole encode.
+    QStringList expected;
+    for (const QString& source : sources)
+        expected << QFileInfo(source).fileName();
+    EXPECT_EQ(outputs(), expected);
+    EXPECT_EQ(journals(), QStringList());
+    // The clips whose encode a run cut off, and a few others, decoded.
+    QSet<QString> checked;
+    for (const RunLines* run : {&first, &second}) {
+        for (const QString& source : run->started) {
+            if (!run->encoded.contains(source))
+                checked.insert(QFileInfo(source).fileName());
+        }
+    }
+    for (int i = 0; i < kClips; i += 40)
+        checked.insert(expected[i]);
+    for (const QString& name : checked) {
+        const QString output = path(QStringLiteral("out/")) + name;
+        EXPECT_NEAR(probedSeconds(output), clipSeconds, 0.2) << name.toStdString();
+        QString log;
+        EXPECT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), output,
+                           QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                          &log),
+                  0)
+            << name.toStdString() << log.toStdString();
+        EXPECT_EQ(log.trimmed(), QString()) << name.toStdString();
+    }
+}
+
+} // namespace

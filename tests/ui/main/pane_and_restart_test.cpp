@@ -1,0 +1,168 @@
+// What the right pane stands for when the list's rows are made again, and
+// what Start does with rows it cannot or should not start: through the real
+// main window, the real import, the scheduler and real ffmpeg.
+
+#include "user_choices_fixture.h"
+
+#include "engine/after_job.h"
+#include "platform/desktop_services.h"
+#include "tools/tools_host.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace kestrova::test {
+namespace {
+
+// A trash that takes the file away, as the desktop's does.
+class MovingTrash : public platform::TrashService {
+public:
+    explicit MovingTrash(const QString& folder) : m_folder(folder) {}
+    bool moveToTrash(const QString& path) override
+    {
+        const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        if (!QFile::rename(path, to))
+            return false;
+        moved << path;
+        return true;
+    }
+    QStringList moved;
+
+private:
+    QString m_folder;
+};
+
+class PaneAndRestartTest : public UserChoicesTest {
+protected:
+    void TearDown() override
+    {
+        platform::setTrashServiceForTesting(nullptr);
+        UserChoicesTest::TearDown();
+    }
+    // The item of every selected row of the list.
+    static std::vector<BatchItemPtr> selectedItems(MainWindow& window)
+    {
+        std::vector<BatchItemPtr> items;
+        for (int row = 0; row < window.BatchListBox->rowCount(); ++row) {
+            if (window.BatchListBox->isSelected(row))
+                items.push_back(BatchItems.at(row));
+        }
+        return items;
+    }
+    void startAllAndWait()
+    {
+        clickEntry(StartAll);
+        ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 120000));
+    }
+    QStringList outputs() const
+    {
+        return QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+// The rows made again after items left the batch (a watch folder that drops
+// the earlier item of a file it sends again): the row of the item the pane
+// shows is selected again, and a preset picked goes to that item; when that
+// item itself has gone, the last row is selected and shown, as after a
+// removal. No selection ever names another item than the pane shows.
+TEST_F(PaneAndRestartTest, RowsMadeAgainKeepThePaneAndTheSelectionOnOneItem)
+{
+    addByHand({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")), clip(QStringLiteral("c.mp4")),
+               clip(QStringLiteral("d.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 4);
+    const BatchItemPtr a = BatchItems.at(0);
+    const BatchItemPtr b = BatchItems.at(1);
+    const BatchItemPtr d = BatchItems.at(3);
+    clickRow(1);
+    ASSERT_EQ(selectedItem(), b);
+
+    // An item above it leaves.
+    removeBatchItem(BatchItems.indexOf(a));
+    toolsHost().refreshBatchList();
+    runPendingEvents();
+    EXPECT_EQ(selectedItems(*window), std::vector<BatchItemPtr>{b});
+    EXPECT_EQ(selectedItem(), b);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("AVI Container [.avi]"));
+    EXPECT_EQ(b->EncodeContainer, QStringLiteral("AVI"));
+    EXPECT_NE(BatchItems.at(1)->EncodeContainer, QStringLiteral("AVI")) << "the row below took the pick";
+
+    // The shown item itself leaves.
+    removeBatchItem(BatchItems.indexOf(b));
+    toolsHost().refreshBatchList();
+    runPendingEvents();
+    EXPECT_EQ(selectedItems(*window), std::vector<BatchItemPtr>{d});
+    EXPECT_EQ(selectedItem(), d);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(d->EncodeContainer, QStringLiteral("MOV"));
+}
+
+// A source that became a named pipe after it was added is told on its row,
+// with nothing to answer, and the batch goes on with the rows after it.
+TEST_F(PaneAndRestartTest, ASourceThatBecameAPipeIsToldOnItsRowAndTheBatchGoesOn)
+{
+    addByHand({clip(QStringLiteral("p1.mp4")), clip(QStringLiteral("p2.mp4")), clip(QStringLiteral("p3.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 3);
+    const QString piped = dir.filePath(QStringLiteral("p2.mp4"));
+    ASSERT_TRUE(QFile::remove(piped));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped).constData(), 0600), 0);
+    messages.clear();
+    startAllAndWait();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(BatchItems.at(0)->IsConverted);
+    EXPECT_TRUE(BatchItems.at(2)->IsConverted);
+    const BatchItem& refused = *BatchItems.at(1);
+    EXPECT_FALSE(refused.IsConverted);
+    ASSERT_TRUE(refused.failure.isSet());
+    EXPECT_TRUE(refused.failure.reason().contains(QStringLiteral("named pipe")))
+        << refused.failure.reason().toStdString();
+    const QStringList written = outputs();
+    ASSERT_EQ(written.size(), 2) << written.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(written[0].startsWith(QLatin1String("p1.")));
+    EXPECT_TRUE(written[1].startsWith(QLatin1String("p3.")));
+}
+
+// After a batch whose sources went to the trash, Start All starts none of
+// those rows again: each says where its source went, nothing is written
+// beside its output. A source put back is started as any other.
+TEST_F(PaneAndRestartTest, RowsWhoseSourcesWentToTheTrashAreNotStartedAgain)
+{
+    QTemporaryDir trashFolder;
+    MovingTrash trash(trashFolder.path());
+    platform::setTrashServiceForTesting(&trash);
+    prefs().PrefSendtoTrash = true;
+    addByHand({clip(QStringLiteral("t1.mp4")), clip(QStringLiteral("t2.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    startAllAndWait();
+    ASSERT_EQ(trash.moved.size(), 2);
+    const QStringList firstOutputs = outputs();
+    for (const BatchItemPtr& item : BatchItems) {
+        ASSERT_TRUE(item->IsConverted);
+        EXPECT_TRUE(item->sourceInTrash);
+        EXPECT_TRUE(rowSourceNotice(*item).startsWith(engine::sourceInTrashText()))
+            << rowSourceNotice(*item).toStdString();
+    }
+
+    messages.clear();
+    startAllAndWait();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    for (const BatchItemPtr& item : BatchItems) {
+        EXPECT_TRUE(item->IsConverted);
+        EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+        EXPECT_TRUE(rowSourceNotice(*item).startsWith(engine::sourceInTrashText()))
+            << rowSourceNotice(*item).toStdString();
+    }
+    EXPECT_EQ(outputs(), firstOutputs);
+
+    // t1 back from the trash: it is encoded again, t2 stays as it is.
+    ASSERT_TRUE(QFile::rename(trashFolder.filePath(QStringLiteral("t1.mp4")), dir.filePath(QStringLiteral("t1.mp4"))));
+    prefs().PrefSendtoTrash = false;
+    startAllAndWait();
+    EXPECT_TRUE(BatchItems.at(0)->IsConverted);
+    EXPECT_FALSE(BatchItems.at(0)->sourceInTrash);
+    EXPECT_TRUE(BatchItems.at(1)->sourceInTrash);
+    EXPECT_EQ(outputs().size(), firstOutputs.size() + 1) << outputs().join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
+} // namespace kestrova::test
