@@ -714,16 +714,16 @@ void checkSoundCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
     }
 }
 
-// The containers that hold no sound (a raw AVS video file, the picture
-// formats), and those whose muxers write sound only beside a picture (MXF,
-// GXF) where the item writes none: a source of sound alone, or a song whose
-// cover the container does not keep. ffmpeg stops at the header.
+// The containers whose muxers write sound only beside a picture (MXF, GXF)
+// where the item writes none: a source of sound alone, or a song whose
+// cover the container does not keep. ffmpeg stops at the header. (The
+// containers that hold no sound at all, AVS, GIF and WebP, have it left
+// out of the line: kept_streams.h.)
 void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto& records = item.EncodeAudioStreamsObjects;
     if (records.empty())
         return;
-    static const char* const silent[] = {"AVS", "GIF", "WEBP"};
     static const char* const besidePicture[] = {"MXF", "GXF"};
     const auto among = [&item](const auto& names) {
         return std::any_of(std::begin(names), std::end(names),
@@ -731,11 +731,7 @@ void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& 
     };
     QString refused;
     QString message;
-    if (among(silent)) {
-        refused = QStringLiteral("%1 holds a single video stream and no sound").arg(item.EncodeContainer);
-        message = QStringLiteral("The %1 container holds a single video stream and no sound: audio stream %2 "
-                                 "cannot go into it. Remove the audio streams, or choose another container.");
-    } else if (among(besidePicture)) {
+    if (among(besidePicture)) {
         const bool writesPicture = !item.EncodeVideoStreamsObjects.empty() && !item.VideoStreams.trimmed().isEmpty()
             && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item));
         if (writesPicture)

@@ -5,6 +5,7 @@
 // streams ffprobe should find, or ffmpeg fails with the text a row is
 // known for.
 
+#include "cmdline/common/kept_streams.h"
 #include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
 
@@ -163,7 +164,8 @@ const std::map<std::string, Known>& knownRows()
 {
     using O = Outcome;
     const char* const notCopied = "cannot be copied into it";
-    const char* const noSound = "holds a single video stream and no sound";
+    const char* const carryCopy = "cannot carry the source's H264 video as it is";
+    const char* const noXavs = "needs the encoder libxavs, which the ffmpeg in use does not have";
     const char* const cannotCarry = "container cannot carry";
     static const std::map<std::string, Known> rows = {
         // Copies of the clip's H.264 video or AAC audio where the container
@@ -186,15 +188,16 @@ const std::map<std::string, Known>& knownRows()
         {"CAF_AudioOnly_PassThru", {O::Refused, notCopied}},
         {"AC3_AudioOnly_PassThru", {O::Refused, notCopied}},
         // Outputs of one picture stream, given the clip's audio.
-        {"WEBP_Video_PassThru", {O::Refused, noSound}},
-        {"WEBP_Video_WEBP", {O::Refused, noSound}},
-        {"GIF_Video_PassThru", {O::Refused, noSound}},
-        {"GIF_Video_GIF", {O::Refused, noSound}},
-        {"AVS_Video_PassThru", {O::Refused, noSound}},
-        {"AVS_Video_AVS", {O::Refused, noSound}},
-        {"AVS_Audio_PassThru", {O::Refused, noSound}},
-        {"AVS_Audio_AAC", {O::Refused, noSound}},
-        {"AVS_Audio_AC3", {O::Refused, noSound}},
+        // Copies of the clip's H.264 into files of one codec's pictures; their
+        // sound is left out of the line.
+        {"WEBP_Video_PassThru", {O::Refused, carryCopy}},
+        {"GIF_Video_PassThru", {O::Refused, carryCopy}},
+        {"AVS_Video_PassThru", {O::Refused, carryCopy}},
+        // Debian's ffmpeg has no AVS encoder: Start refuses the preset's codec.
+        {"AVS_Video_AVS", {O::Refused, noXavs}},
+        {"AVS_Audio_PassThru", {O::Refused, noXavs}},
+        {"AVS_Audio_AAC", {O::Refused, noXavs}},
+        {"AVS_Audio_AC3", {O::Refused, noXavs}},
         // Refused before the start: ffmpeg would end with 0 on a file that
         // players do not read.
         {"MPEG_TS_Audio_PCM_S16BE", {O::Refused, cannotCarry}},
@@ -262,7 +265,8 @@ TEST_P(FormatMatrix, DefaultsEncode)
     } else {
         EXPECT_EQ(video, QStringList{probedVideo(item->video()->codec)}) << line.toStdString();
     }
-    if (c.withoutAudio) {
+    // AVS, GIF and WebP hold no sound: the line leaves it out.
+    if (c.withoutAudio || containerHoldsNoSound(*item)) {
         EXPECT_TRUE(audio.isEmpty()) << line.toStdString();
     } else {
         EXPECT_EQ(audio, QStringList{probedAudio(item->EncodeAudioStreamsObjects[0]->codec, c.container)})
