@@ -968,11 +968,17 @@ private:
 // A song's cover is no picture to encode: a video preset writes the
 // sound, and the cover as the cover where the container keeps one (left
 // out elsewhere, which the row tells), never as a film of one frame.
+// What the output's container has no room for goes before the pieces are
+// built: a song's cover under a video preset (kept as a cover where the
+// container keeps one), and the sound of a container of one picture stream.
+// The row tells both (notKeptText).
 void leaveOutCoverOnlyVideo(BatchItem& work)
 {
     if (pictureIsOnlyACover(work) && !sameText(work.EncodeContainer, QStringLiteral("GIF"))
         && !sameText(work.EncodeContainer, QStringLiteral("WEBP")))
         work.EncodeVideoStreamsObjects.clear();
+    if (containerHoldsNoSound(work))
+        work.EncodeAudioStreamsObjects.clear();
 }
 
 } // namespace

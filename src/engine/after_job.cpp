@@ -145,10 +145,8 @@ void moveSourceToTrash(BatchItem& item)
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
-    if (engineHost().moveToTrash(item.sourcePath->path())) {
+    if (engineHost().moveToTrash(item.sourcePath->path()))
         item.sourceInTrash = true;
-        item.StatusText = sourceInTrashText();
-    }
 }
 
 void runAfterFinishedAction(const BatchItem& item)

@@ -52,7 +52,7 @@ QString watchFolderLogEntry(const BatchItem& item, const QString& message);
 // stays; it is never deleted instead). The item's row then says where its
 // source went (sourceInTrash).
 void moveSourceToTrash(BatchItem& item);
-// What the row of such an item says.
+// What the row of such an item says, on its header strip.
 inline QString sourceInTrashText()
 {
     return QStringLiteral("Source sent to the Trash");

@@ -211,8 +211,7 @@ FFmpegRowReading readFFmpegRowInfo(const QString& path, const QString& algorithm
 QString takeFFmpegRowInfo(const QString& path, const QString& algorithm, const FFmpegRowReading& reading)
 {
     const CheckJudgement judgement = judgeCheckRun(path, reading.codecs);
-    const QString text =
-        QStringLiteral("HASH ") + algorithm + reading.checksum + QStringLiteral("\r\n\r\n") + judgement.text;
+    QString text = QStringLiteral("HASH ") + algorithm + reading.checksum + QStringLiteral("\r\n\r\n") + judgement.text;
     syncCache();
     const auto& list = ffmpegExecutableList();
     for (size_t row = 0; row < list.size(); ++row) {

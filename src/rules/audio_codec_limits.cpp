@@ -466,7 +466,7 @@ QString audioCodecWrittenLayout(const QString& codec, const QString& reaching, b
 {
     if (named)
         *named = false;
-    const QString layout = reaching.trimmed().toLower();
+    QString layout = reaching.trimmed().toLower();
     const CodecLayouts* layouts = layoutsOf(codec, libopus);
     // Channels without a layout stay without one.
     const int count = audioLayoutChannels(layout);
@@ -480,7 +480,7 @@ QString audioCodecWrittenLayout(const QString& codec, const QString& reaching, b
     for (const LayoutTurn& turn : layouts->turned)
         if (layout == QLatin1String(turn.from))
             return QLatin1String(turn.to);
-    const QString own = audioCodecLayoutOfCount(codec, count, libopus);
+    QString own = audioCodecLayoutOfCount(codec, count, libopus);
     if (named && !own.isEmpty())
         *named = true;
     return own;

@@ -90,6 +90,15 @@ TEST(KeptStreams, WhatTheOutputLeavesOut)
              it.DataStreams.clear();
          },
          "Not kept: 1 video"},
+        {"an animated GIF, which holds no sound: both tracks go",
+         [](BatchItem& it) {
+             it.EncodeContainer = QStringLiteral("GIF");
+             it.EncodeFileExtension = QStringLiteral(".gif");
+             it.SubtitlesStreams.clear();
+             it.DataStreams.clear();
+             it.OtherStreams.clear();
+         },
+         "Not kept: 2 audio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace kestrova::test {
 
 namespace sound_detail {
@@ -30,15 +32,27 @@ inline bool ffmpegRun(const QStringList& args)
 } // namespace sound_detail
 
 // `seconds` of noise at 48 kHz in ffmpeg's layout `layout` ("7.1",
-// "5.1(side)", "mono"), written with `codec` (16-bit PCM unless given) into
-// the container the name's extension gives.
+// "5.1(side)", "mono"), each channel carrying it a little quieter than the
+// one before (a bounce sounds in every channel), written with `codec`
+// (16-bit PCM unless given) into the container the name's extension gives.
 inline bool makeSurroundSound(const QString& path, const QString& layout, double seconds = 1.0,
                               const QString& codec = QStringLiteral("pcm_s16le"))
 {
+    static const std::pair<const char*, int> counts[] = {{"mono", 1},      {"stereo", 2}, {"2.1", 3}, {"3.0", 3},
+                                                         {"4.0", 4},       {"quad", 4},   {"5.0", 5}, {"5.1", 6},
+                                                         {"5.1(side)", 6}, {"6.1", 7},    {"7.1", 8}, {"7.1(wide)", 8}};
+    int channels = 0;
+    for (const auto& [name, count] : counts)
+        if (layout == QLatin1String(name))
+            channels = count;
+    if (channels == 0)
+        return false;
+    QStringList pan{QStringLiteral("pan=") + layout};
+    for (int c = 0; c < channels; ++c)
+        pan << QStringLiteral("c%1=%2*c0").arg(c).arg(1.0 - 0.08 * c, 0, 'f', 2);
     return sound_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("anoisesrc=d=%1:r=48000:a=0.3").arg(seconds), QStringLiteral("-af"),
-                                    QStringLiteral("aformat=channel_layouts=") + layout, QStringLiteral("-c:a"), codec,
-                                    path});
+                                    pan.join(QLatin1Char('|')), QStringLiteral("-c:a"), codec, path});
 }
 
 // The level of track `track` (0 first) of makeUnlaidTracks' recording, as

@@ -233,6 +233,11 @@ private:
         }
         if (sameText(codec, QStringLiteral("SMPTE 302M"))) {
             m_needsStrict = true;
+            // The transport stream muxer joins short sound packets into
+            // one PES packet, and the decoder reads one SMPTE 302M frame
+            // from each: fewer than four channels give frames that short.
+            if (sameText(m_item.EncodeContainer, QStringLiteral("MPEG TS")))
+                return QStringLiteral("s302m -pes_payload_size 0");
             return QStringLiteral("s302m");
         }
         // "VORBIS" is the Vorbis encoder under another row name: the same
@@ -430,10 +435,26 @@ private:
         }
     }
 
+    // The program stream muxers buffer 4 KiB of each sound stream and
+    // write it in packs of 2 KiB: LPCM of more than two channels comes from
+    // the encoder in packets that overrun them, and is read back with
+    // repeated times. The line hands the encoder 96 samples at a time.
+    void sizeProgramStreamPackets(const AudioObject& r)
+    {
+        if (!sameText(r.codec, QStringLiteral("PCM_S16BE")) || writtenChannels(r) <= 2)
+            return;
+        static const char* const programStreams[] = {".mpg", ".mpeg", ".m2v", ".ps", ".m2p", ".vob"};
+        for (const char* extension : programStreams)
+            if (sameText(m_item.EncodeFileExtension, QLatin1String(extension)))
+                m_build.SoundPacketFilter = QStringLiteral("asetnsamples=n=96:p=0");
+    }
+
     void channels(AudioRecordContext& c)
     {
         const AudioObject& r = c.record;
         checkRow(c, AudioList::Channels, r.channels);
+        if (!r.EncodeAudioSaveSeperate)
+            sizeProgramStreamPackets(r);
         // The channels that reach the row: the audio filters', else the
         // source's.
         const int count = audioLayoutChannels(channelsBeforeTheRow(m_item));

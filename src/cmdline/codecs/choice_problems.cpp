@@ -2,7 +2,10 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/codecs/encoder_ranges.h"
+#include "cmdline/common/kept_streams.h"
+#include "cmdline/common/text_rules.h"
 #include "ffmpeg/encoder_facts.h"
+#include "media/probe_parsers.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -584,12 +587,179 @@ void checkFlvPcmRates(const BatchItem& item, std::vector<ChoiceProblem>& problem
     }
 }
 
+// FLV marks Speex as wideband mono only: its muxer stops at the header
+// on any other rate or channel count. The builder writes 16 kHz mono.
+void checkFlvSpeex(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("FLV")))
+        return;
+    const QString takes = QStringLiteral("FLV takes Speex at 16000 Hz in mono only");
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || !sameText(record->codec, QStringLiteral("SPEEX")))
+            continue;
+        const auto refusal = [&](const char* caption, const QString& row) {
+            return QStringLiteral("%1 \"%2\" (audio settings): %3. Audio stream %4 cannot be written so. Choose "
+                                  "another row.")
+                .arg(QLatin1String(caption), row, takes, intText(qint64(i) + 1));
+        };
+        if (writtenAudioRate(*record, item, false) != 16000)
+            problems.push_back({ChoiceField{ChoiceRecord::Audio, "sampelrate", int(i)}, takes,
+                                refusal("Sample rate", record->sampelrate), QVariant(QStringLiteral("16000Hz")),
+                                QStringLiteral("16000Hz")});
+        if (writtenAudioChannels(*record, item, false) != 1)
+            problems.push_back({ChoiceField{ChoiceRecord::Audio, "channels", int(i)}, takes,
+                                refusal("Channels", record->channels), QVariant(QStringLiteral("mono")),
+                                QStringLiteral("Mono")});
+    }
+}
+
+// The codec ffmpeg names the source stream of an audio record by
+// ("aac", "pcm_s16le"), for a copy of it.
+QString sourceAudioCodec(const BatchItem& item, const AudioObject& record)
+{
+    const QString& lines = record.ExternalFile ? record.ExternalaudioStreams : item.AudioStreams;
+    QString codec;
+    if (record.streamID >= 0)
+        codec = GetAudioCodec(GetStreamText(cmdtext::lineAt(lines, record.streamID + 1)));
+    if (codec.isEmpty() || codec == QLatin1String("No Codec"))
+        codec = item.AudioCodec;
+    return codec.section(QLatin1Char(' '), 0, 0).trimmed().toLower();
+}
+
+// Whether the source's sound has more than 16 bits a sample (24-bit PCM,
+// float), for a lossless codec written as PCM instead.
+bool deepSourceSound(const BatchItem& item)
+{
+    const QString line = item.AudioStreams.section(QLatin1String("\r\n"), 0, 0);
+    for (const char* deep : {", s32", ", flt", ", dbl", ", s64", "24 bit"})
+        if (line.contains(QLatin1String(deep), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The containers whose muxers take a copied sound stream only of some
+// codecs (by ffmpeg's names; one ending in "*" stands for every codec it
+// begins): the PassThru row of another codec's source stops ffmpeg at the
+// header ("Unsupported audio codec", "Exactly one MP3 audio stream is
+// required") or writes a file no player reads (AAC in a raw AC-3 file).
+// An audio-only format is matched by its extension too, as the same
+// format writes Matroska under ".mka", which takes any.
+void checkSoundCopies(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    struct Copies {
+        const char* container;
+        std::initializer_list<const char*> extensions; // empty: any
+        std::initializer_list<const char*> codecs;
+        const char* takes;
+    };
+    static const Copies copies[] = {
+        {"MPEG", {}, {"mp1", "mp2", "mp3", "ac3", "dts", "pcm_dvd", "pcm_s16be"}, "MPEG, AC-3, DTS or LPCM"},
+        {"MPEG PS", {}, {"mp1", "mp2", "mp3", "ac3", "dts", "pcm_dvd", "pcm_s16be"}, "MPEG, AC-3, DTS or LPCM"},
+        {"VOB", {}, {"mp1", "mp2", "mp3", "ac3", "dts", "pcm_dvd", "pcm_s16be"}, "MPEG, AC-3, DTS or LPCM"},
+        {"MXF", {}, {"pcm_s16le", "pcm_s24le"}, "16- or 24-bit PCM"},
+        {"GXF", {}, {"pcm_s16le"}, "16-bit PCM in mono at 48000 Hz"},
+        {"OGG", {".ogg", ".oga", ".ogv", ".opus"}, {"vorbis", "opus", "flac", "speex"}, "Vorbis, Opus, FLAC or Speex"},
+        {"MP3", {".mp3"}, {"mp3"}, "MP3"},
+        {"FLAC", {".flac"}, {"flac"}, "FLAC"},
+        {"AAC", {".aac"}, {"aac"}, "AAC"},
+        {"AAC", {".m4a", ".m4r"}, {"aac", "alac", "ac3"}, "AAC, ALAC or AC-3"},
+        {"ALAC", {".m4a"}, {"aac", "alac", "ac3"}, "AAC, ALAC or AC-3"},
+        {"AC3", {".ac3"}, {"ac3", "eac3"}, "AC-3 or E-AC-3"},
+        {"CAF",
+         {},
+         {"pcm_*", "alac", "flac", "opus", "mp1", "mp2", "mp3", "ac3"},
+         "PCM, ALAC, FLAC, Opus, MPEG or AC-3"},
+        {"ALAC",
+         {".caf"},
+         {"pcm_*", "alac", "flac", "opus", "mp1", "mp2", "mp3", "ac3"},
+         "PCM, ALAC, FLAC, Opus, MPEG or AC-3"},
+    };
+    const auto takes = [](const Copies& c, const QString& codec) {
+        return std::any_of(c.codecs.begin(), c.codecs.end(), [&codec](const char* name) {
+            const QString n = QLatin1String(name);
+            return n.endsWith(QLatin1Char('*')) ? codec.startsWith(n.chopped(1)) : codec == n;
+        });
+    };
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (const Copies& c : copies) {
+        if (!sameText(item.EncodeContainer, QLatin1String(c.container)))
+            continue;
+        if (c.extensions.size() > 0 && std::none_of(c.extensions.begin(), c.extensions.end(), [&item](const char* e) {
+                return sameText(item.EncodeFileExtension, QLatin1String(e));
+            }))
+            continue;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const auto& record = records[i];
+            if (!record || !isPassThru(record->codec))
+                continue;
+            const QString codec = sourceAudioCodec(item, *record);
+            bool taken = codec.isEmpty() || takes(c, codec);
+            // GXF keeps mono tracks at 48 kHz only.
+            if (taken && sameText(item.EncodeContainer, QStringLiteral("GXF")))
+                taken = audioLayoutChannels(item.AudioChannels) == 1 && leadingNumber(item.AudioSampleRate) == 48000;
+            if (taken)
+                continue;
+            problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+                                QStringLiteral("%1 takes a copy of %2 sound only, not the source's %3")
+                                    .arg(item.EncodeContainer, QLatin1String(c.takes), codec),
+                                QStringLiteral("The %1 container takes a copy of %2 sound only: the source's %3 "
+                                               "(audio stream %4) cannot be copied into it (PassThru in the audio "
+                                               "settings). Choose an audio codec to encode.")
+                                    .arg(item.EncodeContainer, QLatin1String(c.takes), codec, intText(qint64(i) + 1))});
+            break;
+        }
+        return;
+    }
+}
+
+// The containers whose muxers write sound only beside a picture (MXF, GXF)
+// where the item writes none: a source of sound alone, or a song whose
+// cover the container does not keep. ffmpeg stops at the header. (The
+// containers that hold no sound at all, AVS, GIF and WebP, have it left
+// out of the line: kept_streams.h.)
+void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto& records = item.EncodeAudioStreamsObjects;
+    if (records.empty())
+        return;
+    static const char* const besidePicture[] = {"MXF", "GXF"};
+    const auto among = [&item](const auto& names) {
+        return std::any_of(std::begin(names), std::end(names),
+                           [&item](const char* n) { return sameText(item.EncodeContainer, QLatin1String(n)); });
+    };
+    QString refused;
+    QString message;
+    if (among(besidePicture)) {
+        const bool writesPicture = !item.EncodeVideoStreamsObjects.empty() && !item.VideoStreams.trimmed().isEmpty()
+            && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item));
+        if (writesPicture)
+            return;
+        refused = QStringLiteral("%1 writes sound only beside a video stream, and the source has no picture to "
+                                 "encode")
+                      .arg(item.EncodeContainer);
+        message = QStringLiteral("The %1 container writes sound only beside a video stream, and this item's source "
+                                 "has no picture to encode: audio stream %2 cannot go into it alone. Choose an "
+                                 "audio format, or another container.");
+    } else {
+        return;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i])
+            problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)}, refused,
+                                message.arg(item.EncodeContainer, intText(qint64(i) + 1))});
+}
+
 } // namespace
 
 void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     checkBitstreamFilters(item, problems);
     checkFlvPcmRates(item, problems);
+    checkFlvSpeex(item, problems);
+    checkSoundBesidePicture(item, problems);
+    checkSoundCopies(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,
     // where players then find no readable stream, or that its muxer does
     // not take there at all (8-bit PCM has no tag in Matroska or AVI, FLAC
@@ -602,7 +772,9 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
         bool audio;
         const char* codec;
         const char* instead;
-        bool muxerRefuses = false; // ffmpeg stops at the header rather than writing the file
+        bool muxerRefuses = false;         // ffmpeg stops at the header rather than writing the file
+        const char* extension = nullptr;   // the output's, where the container writes others that take it
+        const char* deepInstead = nullptr; // `instead` for a source of more than 16 bits a sample
     };
     static const Unwritable unwritable[] = {
         {"MPEG TS", true, "PCM*", nullptr},
@@ -622,6 +794,12 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
         {"MXF", true, "AC3", "PCM_S16LE", true},
         {"GXF", true, "PCM_S24LE", "PCM_S16LE", true},
         {"OGG", false, "DIRAC", "THEORA", true},
+        // AVI has no tag for ALAC, and FLAC in it reads back with errors:
+        // PCM keeps the sound as losslessly.
+        {"AVI", true, "ALAC", "PCM_S16LE", true, nullptr, "PCM_S24LE"},
+        {"AVI", true, "FLAC", "PCM_S16LE", false, nullptr, "PCM_S24LE"},
+        {"MPEG PS", true, "SMPTE 302M", "PCM_S16BE", true},
+        {"WAV", true, "PCM_S64LE", "PCM_S32LE", true, ".aiff"},
     };
     const auto matches = [](const QString& codec, const char* pattern) {
         const QString p = QLatin1String(pattern);
@@ -639,13 +817,16 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
                               std::nullopt,
                               {}};
         if (u.instead) {
-            problem.mend = QString::fromLatin1(u.instead);
-            problem.mendText = QString::fromLatin1(u.instead);
+            const char* instead = u.deepInstead && deepSourceSound(item) ? u.deepInstead : u.instead;
+            problem.mend = QString::fromLatin1(instead);
+            problem.mendText = QString::fromLatin1(instead);
         }
         problems.push_back(std::move(problem));
     };
     for (const Unwritable& u : unwritable) {
         if (!sameText(item.EncodeContainer, QLatin1String(u.container)))
+            continue;
+        if (u.extension && !sameText(item.EncodeFileExtension, QLatin1String(u.extension)))
             continue;
         if (!u.audio) {
             if (const auto video = item.video(); video && matches(video->codec, u.codec))

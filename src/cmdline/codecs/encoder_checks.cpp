@@ -391,7 +391,8 @@ void checkWebmCopies(const BatchItem& item)
 }
 
 // A copied H.264 or HEVC stream where ffmpeg 5.1's muxer refuses it
-// (FLV's HEVC, 3GP's HEVC, MXF's H.264 beyond its intra profiles, GXF) or
+// (FLV's HEVC, 3GP's HEVC, MXF's H.264 beyond its intra profiles, GXF, Ogg,
+// and the files of one codec's pictures: AVS, GIF, WebP) or
 // writes a stream no reader finds (ASF's HEVC, RealMedia's, which it tags
 // as RealVideo).
 void checkPictureCopies(const BatchItem& item)
@@ -404,8 +405,10 @@ void checkPictureCopies(const BatchItem& item)
         const char* codec;
     };
     static const Refusal refusals[] = {
-        {"FLV", "HEVC"}, {"3GP", "HEVC"}, {"ASF", "HEVC"},       {"MXF", "H264"},       {"MXF", "HEVC"},
-        {"GXF", "H264"}, {"GXF", "HEVC"}, {"RealMedia", "H264"}, {"RealMedia", "HEVC"},
+        {"FLV", "HEVC"},  {"3GP", "HEVC"},  {"ASF", "HEVC"},       {"MXF", "H264"},       {"MXF", "HEVC"},
+        {"GXF", "H264"},  {"GXF", "HEVC"},  {"RealMedia", "H264"}, {"RealMedia", "HEVC"}, {"OGG", "H264"},
+        {"OGG", "HEVC"},  {"AVS", "H264"},  {"AVS", "HEVC"},       {"GIF", "H264"},       {"GIF", "HEVC"},
+        {"WEBP", "H264"}, {"WEBP", "HEVC"},
     };
     const QString codec = item.VideoCodec.section(QLatin1Char(' '), 0, 0);
     for (const Refusal& r : refusals) {

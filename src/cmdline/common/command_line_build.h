@@ -14,8 +14,9 @@
 // Every text piece is empty or holds whole options, each preceded by one
 // blank, so that pieces join by plain concatenation. The exceptions:
 // HardburnSubtitleFilter, PictureFitFilter and FrameRateFilter hold
-// elements of a video filter chain, SourceChannelsFilter one of the audio
-// chain, and FramePackSecondInput holds a bare file path.
+// elements of a video filter chain, SourceChannelsFilter and
+// SoundPacketFilter ones of the audio chain, and FramePackSecondInput holds
+// a bare file path.
 
 #include "cmdline/common/build_request.h"
 #include "records/records_fwd.h"
@@ -71,6 +72,7 @@ struct CommandLineBuild {
     QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
     QString FrameRateFilter;       // the chain element that makes the frames at the rate written, after it
     QString SourceChannelsFilter;  // the audio chain element that takes a source's first channels, first
+    QString SoundPacketFilter;     // the audio chain element that sizes the encoder's packets, last
     bool VideoQualityMode = false; // this build's video rate is a quality value
     // The size of the pictures the video filter chain makes, where its
     // filters change it (FiltersChangePictureSize): nullopt where the build

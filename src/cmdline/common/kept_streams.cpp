@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -92,6 +94,13 @@ bool containerKeepsCover(const BatchItem& item)
     return false;
 }
 
+bool containerHoldsNoSound(const BatchItem& item)
+{
+    static const char* const silent[] = {"AVS", "GIF", "WEBP"};
+    return std::any_of(std::begin(silent), std::end(silent),
+                       [&item](const char* name) { return sameText(item.EncodeContainer, QLatin1String(name)); });
+}
+
 bool keepsCoverPicture(const BatchItem& item)
 {
     if (item.EncodeAudioStreamsObjects.empty())
@@ -146,7 +155,7 @@ QString notKeptText(const BatchItem& item)
             if (record && !record->ExternalFile && record->streamID >= 0 && record->streamID < audioStreams)
                 audioKept.insert(record->streamID);
         }
-        audioLeft = audioStreams - audioKept.size();
+        audioLeft = containerHoldsNoSound(item) ? audioStreams : audioStreams - audioKept.size();
 
         const qsizetype subtitleStreams = streamLines(item.SubtitlesStreams).size();
         QSet<qint64> subtitlesKept;

@@ -28,6 +28,11 @@ bool pictureIsOnlyACover(const BatchItem& item);
 // and the others take the picture as a one-frame video or drop it.
 bool containerKeepsCover(const BatchItem& item);
 
+// True when the output's container holds one picture stream and no sound
+// (a raw AVS video, an animated GIF or WebP): the line leaves the sound out,
+// and the row says so.
+bool containerHoldsNoSound(const BatchItem& item);
+
 // True when the source holds a cover picture and the item writes audio
 // only, or a video preset meets a source whose only picture is the cover,
 // into a container that keeps a cover: the line then copies the picture

@@ -16,6 +16,7 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
 #include "controls/owner_draw_list.h"
+#include "engine/after_job.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/compact_picture.h"
@@ -847,6 +848,8 @@ QHash<const BatchItem*, NameEntry>& nameCache()
 QString rowSourceNotice(const BatchItem& item)
 {
     QStringList notices;
+    if (item.sourceInTrash)
+        notices << engine::sourceInTrashText();
     for (const QString& notice : {notKeptText(item), interlacedSourceText(item)}) {
         if (!notice.isEmpty())
             notices << notice;

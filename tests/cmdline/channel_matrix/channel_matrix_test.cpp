@@ -164,51 +164,6 @@ bool namedLayout(const QString& layout)
     return !layout.isEmpty() && layout != QLatin1String("unknown") && !layout.contains(QLatin1String("channels"));
 }
 
-// Rows that go red whatever the layout, or for a layout of a container's
-// own kind, in faults of the container and codec pairs that are not the
-// channels' (ffmpeg's message in each reason). They are skipped by name
-// so that the matrix holds every other combination to its row; each
-// stays here until its pair is greyed or written as a muxer takes it.
-const char* knownFault(const Combination& c)
-{
-    struct Fault {
-        const char* container;
-        const char* codec;
-        const char* layout; // null: every layout
-        const char* reason;
-    };
-    static const Fault faults[] = {
-        {"AVI", "ALAC", nullptr, "the AVI muxer has no tag for ALAC (\"Operation not permitted\")"},
-        {"AVI", "FLAC", nullptr, "the AVI muxer has no tag for FLAC (\"Operation not permitted\")"},
-        {"AVS", nullptr, nullptr, "a raw AVS video file holds no sound: a sound-only source writes no stream"},
-        {"GXF", nullptr, nullptr, "GXF writes sound beside a picture only: a sound-only source's file does not open"},
-        {"MXF", nullptr, nullptr, "MXF writes sound beside a picture only (\"Operation not permitted\")"},
-        {"FLV", "SPEEX", nullptr, "FLV takes Speex at 16 kHz only (\"Function not implemented\")"},
-        {"MPEG PS", "SMPTE 302M", nullptr, "the program stream muxer has no SMPTE 302M stream id"},
-        {"WAV", "PCM_S64LE", nullptr, "AIFF takes no 64-bit PCM"},
-        {"MPEG TS", "SMPTE 302M", "Mapped", "SMPTE 302M over a Channel Mapping: \"frame has invalid header\""},
-        {"MPEG TS", "SMPTE 302M", "Surround", "SMPTE 302M of a surround source: \"frame has invalid header\""},
-        {"MPEG TS", "SMPTE 302M", "TwelveTracks", "SMPTE 302M of twelve tracks: \"frame has invalid header\""},
-        {"MPEG PS", "PCM_S16BE", "Mapped51", "LPCM of six channels in a program stream reads back with repeated times"},
-        {"MPEG", "PCM_S16BE", "Mapped51", "LPCM of six channels in a program stream reads back with repeated times"},
-        {"MPEG", "PCM_S16BE", "TwelveTracks",
-         "LPCM of eight channels in a program stream reads back with repeated times"},
-        {"MPEG TS", "AAC", "MappedStereo", "a transport stream of mapped stereo AAC that ffprobe does not open"},
-    };
-    for (const Fault& f : faults) {
-        if (!sameText(c.container, QLatin1String(f.container)))
-            continue;
-        if (f.codec && !sameText(c.audioCodec, QLatin1String(f.codec)))
-            continue;
-        if (sameText(c.container, QStringLiteral("WAV")) && c.extension != QLatin1String(".aiff"))
-            continue;
-        if (f.layout && !QString::fromLatin1(c.layout->name).startsWith(QLatin1String(f.layout)))
-            continue;
-        return f.reason;
-    }
-    return nullptr;
-}
-
 class ChannelMatrix : public MatrixTest, public ::testing::WithParamInterface<Combination> {
 protected:
     // The source of a layout, made and imported once for the process; the
@@ -266,9 +221,6 @@ TEST_P(ChannelMatrix, RunsAsTheRowSaysOrIsGreyedOrRefused)
     const Combination& c = GetParam();
     if (!ffmpegHasEncoder(encoderOf(c.audioCodec))) {
         GTEST_SKIP() << "this ffmpeg has no " << encoderOf(c.audioCodec).toStdString() << " encoder";
-    }
-    if (const char* fault = knownFault(c)) {
-        GTEST_SKIP() << fault;
     }
     const BatchItemPtr source = importedSource(QLatin1String(c.layout->source));
     ASSERT_TRUE(source);

@@ -20,6 +20,7 @@ struct Pair {
     const char* codec;      // the row the muxer does not take
     const char* mend;       // the row written instead
     const char* probed;     // what ffprobe names the written stream
+    bool copies;            // the container takes a copy of the clip's stream (H.264 video, AAC audio)
 };
 
 void PrintTo(const Pair& p, std::ostream* os)
@@ -28,17 +29,21 @@ void PrintTo(const Pair& p, std::ostream* os)
 }
 
 const Pair pairs[] = {
-    {"MovFlac", "MOV", "PRORES", true, "FLAC", "ALAC", "alac"},
-    {"Mp4Pcm", "MP4", "MPEG2VIDEO", true, "PCM_S16LE", "ALAC", "alac"},
-    {"FlvPcm24", "FLV", "H264", true, "PCM_S24LE", "PCM_S16LE", "pcm_s16le"},
-    {"FlvAc3", "FLV", "H264", true, "AC3", "AAC", "aac"},
-    {"FlvEac3", "FLV", "H264", true, "EAC3", "AAC", "aac"},
-    {"FlvDts", "FLV", "H264", true, "DTS", "AAC", "aac"},
-    {"ProgramStreamAac", "MPEG PS", "H264", true, "AAC", "AC3", "ac3"},
-    {"ProgramStreamEac3", "MPEG PS", "H264", true, "EAC3", "AC3", "ac3"},
-    {"MxfAc3", "MXF", "MPEG2VIDEO", true, "AC3", "PCM_S16LE", "pcm_s16le"},
-    {"GxfPcm24", "GXF", "MPEG2VIDEO", true, "PCM_S24LE", "PCM_S16LE", "pcm_s16le"},
-    {"OggDirac", "OGG", "DIRAC", false, "DIRAC", "THEORA", "theora"},
+    {"MovFlac", "MOV", "PRORES", true, "FLAC", "ALAC", "alac", true},
+    {"Mp4Pcm", "MP4", "MPEG2VIDEO", true, "PCM_S16LE", "ALAC", "alac", true},
+    {"FlvPcm24", "FLV", "H264", true, "PCM_S24LE", "PCM_S16LE", "pcm_s16le", true},
+    {"FlvAc3", "FLV", "H264", true, "AC3", "AAC", "aac", true},
+    {"FlvEac3", "FLV", "H264", true, "EAC3", "AAC", "aac", true},
+    {"FlvDts", "FLV", "H264", true, "DTS", "AAC", "aac", true},
+    {"ProgramStreamAac", "MPEG PS", "H264", true, "AAC", "AC3", "ac3", false},
+    {"ProgramStreamEac3", "MPEG PS", "H264", true, "EAC3", "AC3", "ac3", false},
+    {"MxfAc3", "MXF", "MPEG2VIDEO", true, "AC3", "PCM_S16LE", "pcm_s16le", false},
+    {"GxfPcm24", "GXF", "MPEG2VIDEO", true, "PCM_S24LE", "PCM_S16LE", "pcm_s16le", false},
+    {"OggDirac", "OGG", "DIRAC", false, "DIRAC", "THEORA", "theora", false},
+    // The clip's AAC decodes to float samples: kept losslessly in 24 bits.
+    {"AviAlac", "AVI", "HAP", true, "ALAC", "PCM_S24LE", "pcm_s24le", true},
+    {"AviFlac", "AVI", "HAP", true, "FLAC", "PCM_S24LE", "pcm_s24le", true},
+    {"ProgramStreamSmpte302m", "MPEG PS", "MPEG2VIDEO", true, "SMPTE 302M", "PCM_S16BE", "pcm_dvd", false},
 };
 
 class ContainerCodecRows : public MatrixTest, public ::testing::WithParamInterface<Pair> {
@@ -76,7 +81,13 @@ TEST_P(ContainerCodecRows, AreGreyedAndAStoredOneIsWrittenAsTheNearest)
         QStringLiteral("%1 does not carry %2").arg(QLatin1String(p.container), QLatin1String(p.codec));
     EXPECT_EQ(verdicts[size_t(row)].reason, reason);
     EXPECT_TRUE(verdicts[size_t(mendRow)].taken) << verdicts[size_t(mendRow)].reason.toStdString();
-    EXPECT_TRUE(verdicts[0].taken); // PassThru
+    // PassThru is judged by the source's codec, whatever the codec rows.
+    EXPECT_EQ(verdicts[0].taken, p.copies) << verdicts[0].reason.toStdString();
+    if (!p.copies) {
+        EXPECT_TRUE(verdicts[0].reason.contains(QLatin1String("not the source's"))
+                    || verdicts[0].reason.contains(QLatin1String("does not carry a copy")))
+            << verdicts[0].reason.toStdString();
+    }
 
     // Stored as a preset stores it: the note tells what is written.
     setChoiceField(*item, field, QString::fromLatin1(p.codec));

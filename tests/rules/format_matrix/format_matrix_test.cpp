@@ -5,6 +5,7 @@
 // streams ffprobe should find, or ffmpeg fails with the text a row is
 // known for.
 
+#include "cmdline/common/kept_streams.h"
 #include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
 
@@ -149,13 +150,12 @@ QString probedAudio(const QString& codec, const QString& container)
     return it == names.end() ? codec.toLower() : it->second;
 }
 
-// What becomes of the rows that do not simply encode: a user's choice
-// that ffmpeg 5.1 refuses (with its text), one refused before the start
-// (with our message), a copy that ffmpeg writes into a file the probe
-// cannot read (the text: the codec ffprobe names, if any), or a row the
-// windows grey that the builder writes as its mend (the text: the codec
-// ffprobe names).
-enum class Outcome { Fails, Refused, Unreadable, Mended };
+// What becomes of the rows that do not simply encode: one refused before
+// the start (with our message), or a row the windows grey that the builder
+// writes as its mend (the text: the codec ffprobe names). Every other row
+// runs: none is left to ffmpeg to refuse, nor written into a file that
+// reads back as another codec.
+enum class Outcome { Refused, Mended };
 struct Known {
     Outcome outcome;
     const char* text;
@@ -163,44 +163,41 @@ struct Known {
 const std::map<std::string, Known>& knownRows()
 {
     using O = Outcome;
-    const char* const unsupported = "Unsupported audio codec. Must be one of mp1, mp2, mp3, 16-bit pcm_dvd";
-    const char* const noXavs = "Unknown encoder 'libxavs'";
+    const char* const notCopied = "cannot be copied into it";
+    const char* const carryCopy = "cannot carry the source's H264 video as it is";
+    const char* const noXavs = "needs the encoder libxavs, which the ffmpeg in use does not have";
     const char* const cannotCarry = "container cannot carry";
     static const std::map<std::string, Known> rows = {
-        // Copies of the clip's H.264 video or AAC audio.
-        {"MPEG_Audio_PassThru", {O::Fails, unsupported}},
-        {"MPEG_PS_Audio_PassThru", {O::Fails, unsupported}},
-        {"VOB_Audio_PassThru", {O::Fails, unsupported}},
+        // Copies of the clip's H.264 video or AAC audio where the container
+        // takes no copy of them.
+        {"MPEG_Audio_PassThru", {O::Refused, notCopied}},
+        {"MPEG_PS_Audio_PassThru", {O::Refused, notCopied}},
+        {"VOB_Audio_PassThru", {O::Refused, notCopied}},
         {"MXF_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
-        {"MXF_Audio_PassThru", {O::Fails, "is not supported by the bitstream filter 'pcm_rechunk'"}},
-        {"WEBM_Video_PassThru", {O::Refused, "cannot be copied into it"}},
-        {"WEBM_Audio_PassThru", {O::Refused, "cannot be copied into it"}},
+        {"MXF_Audio_PassThru", {O::Refused, notCopied}},
+        {"WEBM_Video_PassThru", {O::Refused, notCopied}},
+        {"WEBM_Audio_PassThru", {O::Refused, notCopied}},
         {"GXF_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
-        {"GXF_Audio_PassThru", {O::Fails, "only 16 BIT PCM LE allowed"}},
-        {"OGG_Video_PassThru", {O::Fails, "Unsupported codec id in stream 0"}},
-        {"OGG_Audio_PassThru", {O::Fails, "Unsupported codec id in stream 1"}},
+        {"GXF_Audio_PassThru", {O::Refused, notCopied}},
+        {"OGG_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
+        {"OGG_Audio_PassThru", {O::Refused, notCopied}},
         {"RealMedia_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
-        {"MP3_AudioOnly_PassThru", {O::Fails, "Exactly one MP3 audio stream is required"}},
-        {"FLAC_AudioOnly_PassThru", {O::Fails, "Exactly one FLAC audio stream is required"}},
-        {"OGG_AudioOnly_PassThru", {O::Fails, "Unsupported codec id in stream 0"}},
-        {"CAF_AudioOnly_PassThru", {O::Fails, "Not yet implemented in FFmpeg"}},
-        {"AC3_AudioOnly_PassThru", {O::Unreadable, ""}},
-        // Rows the lists offer that ffmpeg refuses.
-        // The mono clip is written as a stereo pair, which the PS muxer
-        // does not take either.
-        {"MPEG_PS_Audio_SMPTE_302M", {O::Fails, unsupported}},
-        {"FLV_Audio_SPEEX", {O::Fails, "FLV only supports wideband (16kHz) Speex audio"}},
-        // Outputs of one stream only, given the clip's audio.
-        {"WEBP_Video_PassThru", {O::Fails, "Only exactly 1 stream is supported"}},
-        {"WEBP_Video_WEBP", {O::Fails, "Only exactly 1 stream is supported"}},
-        {"GIF_Video_PassThru", {O::Fails, "GIF muxer supports only a single video GIF stream"}},
-        {"GIF_Video_GIF", {O::Fails, "GIF muxer supports only a single video GIF stream"}},
-        {"AVS_Video_PassThru", {O::Fails, "cavsvideo files have exactly one stream"}},
-        // Debian's ffmpeg has no AVS encoder.
-        {"AVS_Video_AVS", {O::Fails, noXavs}},
-        {"AVS_Audio_PassThru", {O::Fails, noXavs}},
-        {"AVS_Audio_AAC", {O::Fails, noXavs}},
-        {"AVS_Audio_AC3", {O::Fails, noXavs}},
+        {"MP3_AudioOnly_PassThru", {O::Refused, notCopied}},
+        {"FLAC_AudioOnly_PassThru", {O::Refused, notCopied}},
+        {"OGG_AudioOnly_PassThru", {O::Refused, notCopied}},
+        {"CAF_AudioOnly_PassThru", {O::Refused, notCopied}},
+        {"AC3_AudioOnly_PassThru", {O::Refused, notCopied}},
+        // Outputs of one picture stream, given the clip's audio.
+        // Copies of the clip's H.264 into files of one codec's pictures; their
+        // sound is left out of the line.
+        {"WEBP_Video_PassThru", {O::Refused, carryCopy}},
+        {"GIF_Video_PassThru", {O::Refused, carryCopy}},
+        {"AVS_Video_PassThru", {O::Refused, carryCopy}},
+        // Debian's ffmpeg has no AVS encoder: Start refuses the preset's codec.
+        {"AVS_Video_AVS", {O::Refused, noXavs}},
+        {"AVS_Audio_PassThru", {O::Refused, noXavs}},
+        {"AVS_Audio_AAC", {O::Refused, noXavs}},
+        {"AVS_Audio_AC3", {O::Refused, noXavs}},
         // Refused before the start: ffmpeg would end with 0 on a file that
         // players do not read.
         {"MPEG_TS_Audio_PCM_S16BE", {O::Refused, cannotCarry}},
@@ -212,6 +209,7 @@ const std::map<std::string, Known>& knownRows()
         // Codecs the container's muxer does not take: written as the
         // nearest one it does.
         {"MPEG_PS_Audio_AAC", {O::Mended, "ac3"}},
+        {"MPEG_PS_Audio_SMPTE_302M", {O::Mended, "pcm_dvd"}},
         {"MXF_Audio_AC3", {O::Mended, "pcm_s16le"}},
         {"GXF_Audio_PCM_S24LE", {O::Mended, "pcm_s16le"}},
         {"OGG_Video_DIRAC", {O::Mended, "theora"}},
@@ -253,11 +251,6 @@ TEST_P(FormatMatrix, DefaultsEncode)
     const QString& line = item->plan.encodeLine;
     QString log;
     const int exit = runLine(line, &log);
-    if (known != knownRows().end() && known->second.outcome == Outcome::Fails) {
-        EXPECT_NE(exit, 0) << line.toStdString();
-        EXPECT_TRUE(log.contains(QLatin1String(known->second.text))) << log.right(1500).toStdString();
-        return;
-    }
     ASSERT_EQ(exit, 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
     const QJsonArray streams = streamsOf(item->outputFile->path());
     const QStringList video = streamCodecs(streams, "video");
@@ -267,22 +260,13 @@ TEST_P(FormatMatrix, DefaultsEncode)
             << line.toStdString();
         return;
     }
-    if (known != knownRows().end()) {
-        // Unreadable: ffmpeg ended with 0, the probe finds no stream of the
-        // copied codec.
-        const QString copied = audioOnly ? QStringLiteral("aac") : QStringLiteral("h264");
-        EXPECT_FALSE((audioOnly ? audio : video).contains(copied)) << line.toStdString();
-        if (*known->second.text) {
-            EXPECT_TRUE((audioOnly ? audio : video).contains(QLatin1String(known->second.text)));
-        }
-        return;
-    }
     if (audioOnly) {
         EXPECT_TRUE(video.isEmpty()) << video.join(',').toStdString();
     } else {
         EXPECT_EQ(video, QStringList{probedVideo(item->video()->codec)}) << line.toStdString();
     }
-    if (c.withoutAudio) {
+    // AVS, GIF and WebP hold no sound: the line leaves it out.
+    if (c.withoutAudio || containerHoldsNoSound(*item)) {
         EXPECT_TRUE(audio.isEmpty()) << line.toStdString();
     } else {
         EXPECT_EQ(audio, QStringList{probedAudio(item->EncodeAudioStreamsObjects[0]->codec, c.container)})

@@ -6,6 +6,7 @@
 // picked by the user give them.
 
 #include "cmdline/cmdline_fixture.h"
+#include "presets/builtin_presets.h"
 #include "records/batch_item.h"
 
 #include "rules/format_matrix/handler_model.h"
@@ -83,8 +84,12 @@ protected:
     }
 
     // The item's line, or the refusal before the start.
+    // Why Start refuses the item's line, as the starter asks: an encoder this
+    // ffmpeg does not have, then the build's own refusal; empty when none.
     QString build(const BatchItemPtr& item)
     {
+        if (const std::optional<QString> missing = missingEncoderRefusal(*item))
+            return *missing;
         try {
             BuildFFmpegCommandLine(item);
         } catch (const CommandLineBuildError& e) {

@@ -139,7 +139,8 @@ TEST_F(PaneAndRestartTest, RowsWhoseSourcesWentToTheTrashAreNotStartedAgain)
     for (const BatchItemPtr& item : BatchItems) {
         ASSERT_TRUE(item->IsConverted);
         EXPECT_TRUE(item->sourceInTrash);
-        EXPECT_EQ(item->StatusText, engine::sourceInTrashText());
+        EXPECT_TRUE(rowSourceNotice(*item).startsWith(engine::sourceInTrashText()))
+            << rowSourceNotice(*item).toStdString();
     }
 
     messages.clear();
@@ -148,7 +149,8 @@ TEST_F(PaneAndRestartTest, RowsWhoseSourcesWentToTheTrashAreNotStartedAgain)
     for (const BatchItemPtr& item : BatchItems) {
         EXPECT_TRUE(item->IsConverted);
         EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
-        EXPECT_EQ(item->StatusText, engine::sourceInTrashText());
+        EXPECT_TRUE(rowSourceNotice(*item).startsWith(engine::sourceInTrashText()))
+            << rowSourceNotice(*item).toStdString();
     }
     EXPECT_EQ(outputs(), firstOutputs);
 
