@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <map>
@@ -76,6 +77,9 @@ struct Held {
     // Why this program keeps no journal (empty when it keeps one, or was
     // given none).
     QString noJournalReason;
+    // By source: the runs a program that died had finished (its journal
+    // cleaned up at this start), not yet taken by the source's record.
+    std::map<QString, QString> finishedBeforeDeath;
 };
 
 Held& held()
@@ -631,7 +635,42 @@ JournalOpening openReservationJournal(const QString& path)
     if (seeking)
         opening.noJournal = describe(path, QStringLiteral("every journal beside it is held by another Kestrova"));
     held().noJournalReason = opening.noJournal;
+    held().finishedBeforeDeath = opening.finishedRuns;
     return opening;
+}
+
+void noteRunFinished(const QString& output, const QString& source)
+{
+    if (!output.isEmpty() && !source.isEmpty())
+        appendToJournal(journal::finishedLine(output, source));
+}
+
+std::optional<QString> takeRunFinishedBeforeADeath(const QString& source)
+{
+    auto& finished = held().finishedBeforeDeath;
+    auto found = finished.find(source);
+    if (found == finished.end()) {
+        // The same file under another name (a link on the way to it).
+        const QString canonical = QFileInfo(source).canonicalFilePath();
+        found = std::find_if(finished.begin(), finished.end(), [&](const auto& run) {
+            return !canonical.isEmpty() && QFileInfo(run.first).canonicalFilePath() == canonical;
+        });
+    }
+    if (found == finished.end())
+        return std::nullopt;
+    const QString output = found->second;
+    finished.erase(found);
+    // Whole when it was kept: it counts while a file with something in it
+    // stands under its name.
+    const QFileInfo info(output);
+    if (!info.isFile() || info.size() <= 0)
+        return std::nullopt;
+    return output;
+}
+
+bool anyRunFinishedBeforeADeath()
+{
+    return !held().finishedBeforeDeath.empty();
 }
 
 void closeReservationJournal()

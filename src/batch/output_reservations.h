@@ -52,6 +52,16 @@ void releaseOutputReservations(const BatchItem& item);
 // Every reservation still empty, and the unfinished file of every run
 // still writing one (the program ends: nobody finishes it).
 void releaseAllOutputReservations();
+// A run of `source` finished writing `output` (kept): the journal holds it
+// until the source's own record of that end is saved (in the same turn of
+// the event loop), so that a program killed in between does not take the
+// source again at its next start.
+void noteRunFinished(const QString& output, const QString& source);
+// The output a run of `source` finished in a program that died before the
+// source's record of it was saved (found as openReservationJournal cleaned
+// up after it), once: nullopt when there is none.
+std::optional<QString> takeRunFinishedBeforeADeath(const QString& source);
+bool anyRunFinishedBeforeADeath();
 // Forgets every reservation without touching a file (a fresh module
 // state); an open journal is closed as it stands.
 void forgetOutputReservations();

@@ -23,6 +23,8 @@ void ReservationCleanUp::add(const ReservationCleanUp& other)
     partialOutputs += other.partialOutputs;
     putBack += other.putBack;
     notPutBack += other.notPutBack;
+    for (const auto& [source, output] : other.finishedRuns)
+        finishedRuns[source] = output;
 }
 
 namespace journal {
@@ -144,6 +146,8 @@ Entries parse(const QByteArray& text)
             const auto found = entries.kept.find(decoded(parts[1]));
             if (found != entries.kept.end() && found->second.copied)
                 found->second.whole = true;
+        } else if (kind == "F" && parts.size() == 3) {
+            entries.finished[decoded(parts[2])] = decoded(parts[1]);
         } else if (kind == "D" && parts.size() == 2) {
             const QString file = decoded(parts[1]);
             entries.reserved.erase(file);
@@ -180,6 +184,11 @@ QByteArray copyWholeLine(const QString& path)
 QByteArray endedLine(const QString& path)
 {
     return "D " + encoded(path);
+}
+
+QByteArray finishedLine(const QString& path, const QString& source)
+{
+    return "F " + encoded(path) + ' ' + encoded(source);
 }
 
 std::optional<QString> copyBack(const QString& path, const KeptEntry& kept)
@@ -245,6 +254,12 @@ ReservationCleanUp cleanUpAfter(const Entries& entries)
         QFile::remove(kept.kept);
         cleanUp.partialOutputs.append(file);
         cleanUp.putBack.append(file);
+    }
+    // A finished output whose name a later run reserved again is that
+    // run's now (removed above when it was left unfinished).
+    for (const auto& [source, output] : entries.finished) {
+        if (!entries.reserved.contains(output) && !entries.kept.contains(output))
+            cleanUp.finishedRuns[source] = output;
     }
     return cleanUp;
 }

@@ -26,6 +26,11 @@
 //                                the run writes into the earlier file itself
 //   "V <path>"                   that copy is whole: the run may write
 //   "D <path>"                   no longer a reservation, nor kept
+//   "F <path> <source>"          the run that wrote <path> from <source>
+//                                finished: the next start tells the
+//                                source's own record of it (the watch
+//                                list), should the program die before that
+//                                record is saved
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +47,9 @@ struct ReservationCleanUp {
     QStringList partialOutputs;    // removed: its run was writing it
     QStringList putBack;           // an earlier file back under its name
     QStringList notPutBack;        // the names an earlier file is kept under
+    // By source: the output its run finished (not the user's to be told:
+    // the file is whole and theirs).
+    std::map<QString, QString> finishedRuns;
     bool any() const
     {
         return !emptyReservations.isEmpty() || !partialOutputs.isEmpty() || !putBack.isEmpty() || !notPutBack.isEmpty();
@@ -84,6 +92,8 @@ struct Entries {
     };
     std::map<QString, Reserved> reserved;
     std::map<QString, KeptEntry> kept;
+    // By source: the output its run finished writing.
+    std::map<QString, QString> finished;
     // Every path it holds: the reservations and the files written over.
     std::set<QString> paths() const;
 };
@@ -94,6 +104,7 @@ QByteArray writingLine(const QString& path);
 QByteArray keptLine(const QString& path, const KeptEntry& kept);
 QByteArray copyWholeLine(const QString& path);
 QByteArray endedLine(const QString& path);
+QByteArray finishedLine(const QString& path, const QString& source);
 
 // Puts the earlier file of `path` back from its copy: the copy's bytes
 // written into the file under the name, which must be the earlier file

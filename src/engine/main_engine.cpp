@@ -397,6 +397,9 @@ void MainEngine::successEnding()
     // A reservation the run did not write (an edited line that wrote
     // another name) goes now.
     releaseOutputReservations(item);
+    // The watch list saves this end below; until then the journal holds it.
+    if (item.fromWatchFolder && item.sourcePath && item.outputFile)
+        noteRunFinished(QFileInfo(item.outputFile->path()).absoluteFilePath(), item.sourcePath->path());
     endRun(true);
     try {
         deleteMotionDataFile();

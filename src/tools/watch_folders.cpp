@@ -1156,6 +1156,7 @@ bool WatchFolderController::loadWatchFolder()
         clearFailure(data);
         std::vector<PendingFile> stored = readPendingFilesText(*bytes);
         std::vector<size_t> fileRows;
+        QStringList finishedEntries;
         for (size_t k = 0; k < stored.size(); ++k) {
             // A row this list wrote itself is there already.
             if (k < m_fileRows.size() && m_fileRows[k] < m_rows.size()
@@ -1168,6 +1169,19 @@ bool WatchFolderController::loadWatchFolder()
             // Handed over and not done when that list ended (the program
             // stopped, crashed or was killed during its job, or its start
             // was refused), or settled and not yet handed over.
+            // A job that ended whole as the program died, before this list
+            // saved it, is done: the journal of that program says so.
+            if (stored[k].status != QLatin1String(PendingSent)) {
+                if (const std::optional<QString> output = takeRunFinishedBeforeADeath(stored[k].path)) {
+                    stored[k].status = QString::fromLatin1(PendingSent);
+                    stored[k].job = PendingJob::Encoded;
+                    stored[k].outputStamp = m_services.readStamp(*output);
+                    stored[k].output = stored[k].outputStamp ? *output : QString();
+                    finishedEntries << fileEntry(stored[k].path, QStringLiteral("Encoded to ")
+                                                     + QDir::toNativeSeparators(*output)
+                                                     + QStringLiteral(" before Kestrova last ended: not encoded again"));
+                }
+            }
             if (stored[k].status == QLatin1String(PendingUploaded)) {
                 stored[k].retake = true;
                 stored[k].takenAgain = QStringLiteral("Not done when Kestrova last ended: taken again");
@@ -1178,6 +1192,11 @@ bool WatchFolderController::loadWatchFolder()
         m_fileRows = std::move(fileRows);
         m_dataLoaded = true;
         emit pendingFilesChanged();
+        if (!finishedEntries.isEmpty()) {
+            for (const QString& entry : finishedEntries)
+                appendLog(entry);
+            saveWatchFolder();
+        }
     } else if (!error.isEmpty()) {
         reportFailure(data, readFailure(data, error));
     } else {

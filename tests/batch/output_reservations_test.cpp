@@ -163,6 +163,8 @@ TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
         f.write("data");
     }
     keepOutputFile(finished);
+    // Its source's record of that end is not saved before the death.
+    noteRunFinished(finished, QStringLiteral("/watched/finished.mp4"));
     EXPECT_TRUE(releaseOutputReservation(released));
     // The user's own file under a reserved name (another inode: both
     // files exist at once before the rename).
@@ -183,6 +185,11 @@ TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
     const QString message = reservationCleanUpMessage(cleanUp);
     EXPECT_TRUE(message.contains(QStringLiteral("never ran.mov")));
     EXPECT_FALSE(message.contains(QStringLiteral("finished.mov")));
+    // The next start knows the finished run, once.
+    EXPECT_TRUE(anyRunFinishedBeforeADeath());
+    EXPECT_EQ(takeRunFinishedBeforeADeath(QStringLiteral("/watched/other.mp4")), std::nullopt);
+    EXPECT_EQ(takeRunFinishedBeforeADeath(QStringLiteral("/watched/finished.mp4")), std::optional<QString>(finished));
+    EXPECT_FALSE(anyRunFinishedBeforeADeath());
 
     // Told once: the journal starts afresh, and a clean end, with nothing
     // left to clean up after, takes it away.

@@ -1,9 +1,11 @@
 #include "ui/main/main_window_startup.h"
 
+#include "batch/output_reservations.h"
 #include "controls/page_panel.h"
 #include "prefs/preferences.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
+#include "ui/tools/window_watch_folder.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +41,11 @@ void MainWindowStartup::show()
     window.fitTitles();
     window.paintAhead();
     window.runAfterFirstFrame([&window] { window.makeSearchField(); });
+    // Watched files whose jobs ended whole as the last program died, before
+    // its watch list was saved: the list learns of them now, whether or not
+    // watching is switched on, so that none is encoded again.
+    if (anyRunFinishedBeforeADeath())
+        window.runAfterFirstFrame([] { WindowWatchFolderNew::instance().controller().loadWatchFolder(); });
 }
 
 void MainWindowStartup::afterFirstFrame(std::function<void()> step)

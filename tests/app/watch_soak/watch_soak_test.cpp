@@ -75,10 +75,13 @@ struct PrintedDialogs : FakeDialogs {
 // "encoded <source>" once a watched file's encode is done (its row saved),
 // and "quit asked" once a quit signal has come. With `untilDone` it quits
 // as the user does once every file in `in` is encoded and nothing runs.
+// With `killAtEnd` it kills itself as that many jobs' whole endings have
+// begun, in the midst of the last one's (its file kept, its row not yet
+// saved), writing "killed ending <source>" first.
 class WatchingStartup : public MainWindowStartup {
 public:
-    WatchingStartup(QString in, QString out, bool untilDone)
-        : m_in(std::move(in)), m_out(std::move(out)), m_untilDone(untilDone)
+    WatchingStartup(QString in, QString out, bool untilDone, int killAtEnd)
+        : m_in(std::move(in)), m_out(std::move(out)), m_untilDone(untilDone), m_killAtEnd(killAtEnd)
     {}
 
     void show() override
@@ -91,10 +94,20 @@ public:
         prefs().PrefAfterFinished = 0;
         QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested,
                          [] { say(QStringLiteral("quit asked")); });
-        QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, [](JobController* controller) {
+        QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, [this](JobController* controller) {
             const BatchItemPtr item = controller->item();
-            if (item && item->sourcePath)
-                say(QStringLiteral("started ") + item->sourcePath->path());
+            if (!item || !item->sourcePath)
+                return;
+            say(QStringLiteral("started ") + item->sourcePath->path());
+            if (m_killAtEnd <= 0)
+                return;
+            const QString source = item->sourcePath->path();
+            QObject::connect(controller, &JobController::ending, [this, source](bool converted) {
+                if (converted && ++m_endings == m_killAtEnd) {
+                    say(QStringLiteral("killed ending ") + source);
+                    ::raise(SIGKILL);
+                }
+            });
         });
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
         WatchFolderController& folders = watch.controller();
@@ -144,6 +157,8 @@ private:
     QString m_in;
     QString m_out;
     bool m_untilDone;
+    int m_killAtEnd;
+    int m_endings = 0;
     QSet<const BatchItem*> m_told;
 };
 
@@ -154,7 +169,7 @@ int watchMany(int argc, char** argv)
     static PrintedDialogs dialogs;
     setDialogsForTesting(&dialogs);
     WatchingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                           QByteArray(argv[4]) == "until-done");
+                           QByteArray(argv[4]) == "until-done", QByteArray(argv[5]).toInt());
     return runProgram(argc, argv, window);
 }
 
@@ -206,7 +221,7 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     QString userFolder() const { return path(QStringLiteral("home/.local/share/Kestrova")); }
 
-    void start(QProcess& program, bool untilDone)
+    void start(QProcess& program, bool untilDone, int killAtEnd = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = path(QStringLiteral("home"));
@@ -220,7 +235,8 @@ protected:
         program.start(QCoreApplication::applicationFilePath(),
                       childModeArguments(QStringLiteral("watch-many"),
                                          {path(QStringLiteral("in")), path(QStringLiteral("out")),
-                                          untilDone ? QStringLiteral("until-done") : QStringLiteral("until-signal")}));
+                                          untilDone ? QStringLiteral("until-done") : QStringLiteral("until-signal"),
+                                          QString::number(killAtEnd)}));
         ASSERT_TRUE(waitForStart(program));
     }
 
@@ -362,7 +378,24 @@ TEST_F(WatchSoakTest, ClipsMovedAtOnceAreEachEncodedOnceAcrossAKillAndAQuit)
     QStringList expected;
     for (const QString& source : sources)
         expected << QFileInfo(source).fileName();
-    EXPECT_EQ(outputs(), expected);
+    const QStringList made = outputs();
+    if (made != expected) {
+        // Which names differ, and what each run said of their clips.
+        const QSet<QString> madeSet(made.begin(), made.end()), expectedSet(expected.begin(), expected.end());
+        std::string told;
+        for (const QString& name : (madeSet - expectedSet) + (expectedSet - madeSet)) {
+            const QString clipName = name.left(4);
+            told += (madeSet.contains(name) ? "extra " : "missing ") + name.toStdString() + "\n";
+            for (const RunLines* run : {&first, &second, &third}) {
+                for (const QByteArray& line : run->text.split('\n')) {
+                    if (line.contains(clipName.toLatin1()))
+                        told += "  run " + std::to_string(run == &first ? 1 : run == &second ? 2 : 3) + ": "
+                            + line.toStdString() + "\n";
+                }
+            }
+        }
+        ADD_FAILURE() << "the outputs are not one per clip under its own name:\n" << told;
+    }
     EXPECT_EQ(journals(), QStringList());
     // The clips whose encode a run cut off, and a few others, decoded.
     QSet<QString> checked;
@@ -386,6 +419,66 @@ TEST_F(WatchSoakTest, ClipsMovedAtOnceAreEachEncodedOnceAcrossAKillAndAQuit)
             << name.toStdString() << log.toStdString();
         EXPECT_EQ(log.trimmed(), QString()) << name.toStdString();
     }
+}
+
+// The kill lands in the midst of a job's ending: its file is whole and
+// kept, its row in the watch list not yet saved. The next start knows the
+// file is done (the journal of the program that died tells it), encodes it
+// not again, and writes no second output beside the first.
+TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
+{
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0));
+    constexpr int clips = 12;
+    QStringList names;
+    for (int i = 0; i < clips; ++i) {
+        names << QStringLiteral("k%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()));
+    }
+
+    RunLines first;
+    QString killed;
+    {
+        QProcess program;
+        start(program, false, 3);
+        ASSERT_TRUE(readUntil(
+            program, first, [&] { return first.has("watching"); }, 30000))
+            << first.text.data();
+        for (const QString& name : names)
+            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
+                               QFile::encodeName(path(QStringLiteral("in/")) + name)),
+                      0);
+        ASSERT_TRUE(waitForEnd(program, 180000));
+        first.take(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << first.text.data();
+        for (const QByteArray& line : first.text.split('\n')) {
+            if (line.startsWith("killed ending "))
+                killed = QString::fromLocal8Bit(line.mid(14));
+        }
+    }
+    ASSERT_FALSE(killed.isEmpty()) << first.text.data();
+    const QString killedOutput = path(QStringLiteral("out/")) + QFileInfo(killed).fileName();
+    ASSERT_TRUE(QFileInfo::exists(killedOutput)) << "the killed ending's file was kept before the kill";
+
+    RunLines second;
+    {
+        QProcess program;
+        start(program, true);
+        ASSERT_TRUE(waitForEnd(program, 300000));
+        second.take(program.readAll());
+        EXPECT_EQ(program.exitCode(), 0) << second.text.data();
+    }
+    ASSERT_TRUE(second.has("all done")) << second.text.data();
+    EXPECT_FALSE(second.started.contains(killed)) << "encoded again: " << killed.toStdString() << "\n"
+                                                   << second.text.data();
+    EXPECT_EQ(outputs().join(QLatin1Char(' ')).toStdString(), names.join(QLatin1Char(' ')).toStdString());
+    EXPECT_NEAR(probedSeconds(killedOutput), probedSeconds(clip), 0.2);
+    // The watch log says why it was not taken again.
+    QFile log(userFolder() + QStringLiteral("/watchLog.dat"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logText.contains(QStringLiteral("before Kestrova last ended: not encoded again")))
+        << logText.toStdString();
 }
 
 } // namespace
