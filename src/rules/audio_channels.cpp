@@ -88,16 +88,28 @@ std::span<const ChannelMappingLayout> channelMappingLayouts()
     return kLayouts;
 }
 
-int audioFilterChannels(const BatchItem& item)
+namespace {
+
+// What the item's sound filters leave of its channels: their count (0: the
+// source's) and the layout a Channel Mapping names (empty: none, or a merge
+// after it).
+struct FilteredChannels {
+    int count = 0;
+    QString layout;
+};
+
+FilteredChannels filteredChannels(const BatchItem& item)
 {
-    int channels = 0;
+    FilteredChannels result;
     for (const auto& filter : item.EncodeFilterObjects) {
         if (!filter)
             continue;
         if (sameText(filter->filterType, QStringLiteral("Channel Mapping"))) {
             const qint64 row = filter->ChannelMappingLayout;
-            if (row >= 0 && row < qint64(std::size(kLayouts)))
-                channels = int(kLayouts[row].positions.size());
+            if (row >= 0 && row < qint64(std::size(kLayouts))) {
+                result.count = int(kLayouts[row].positions.size());
+                result.layout = QLatin1String(kLayouts[row].name);
+            }
         } else if (sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode == 0) {
             // Each stream merged is taken as one channel.
             int merged = 0;
@@ -105,10 +117,18 @@ int audioFilterChannels(const BatchItem& item)
                                        filter->Amerge4, filter->Amerge5, filter->Amerge6, filter->Amerge7})
                 merged += entry >= 1 ? 1 : 0;
             if (merged > 0)
-                channels = merged;
+                result.count = merged;
+            result.layout.clear();
         }
     }
-    return channels;
+    return result;
+}
+
+} // namespace
+
+int audioFilterChannels(const BatchItem& item)
+{
+    return filteredChannels(item).count;
 }
 
 QString channelsBeforeTheRow(const BatchItem& item)
@@ -119,21 +139,10 @@ QString channelsBeforeTheRow(const BatchItem& item)
 
 QString layoutBeforeTheRow(const BatchItem& item)
 {
-    QString layout;
-    for (const auto& filter : item.EncodeFilterObjects) {
-        if (!filter)
-            continue;
-        if (sameText(filter->filterType, QStringLiteral("Channel Mapping"))) {
-            const qint64 row = filter->ChannelMappingLayout;
-            if (row >= 0 && row < qint64(std::size(kLayouts)))
-                layout = QLatin1String(kLayouts[row].name);
-        } else if (sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode == 0) {
-            layout.clear();
-        }
-    }
-    const int filtered = audioFilterChannels(item);
-    if (filtered > 0 && audioLayoutChannels(layout) != filtered)
-        layout = QString::number(filtered) + QStringLiteral(" channels");
+    const FilteredChannels filtered = filteredChannels(item);
+    QString layout = filtered.layout;
+    if (filtered.count > 0 && audioLayoutChannels(layout) != filtered.count)
+        layout = QString::number(filtered.count) + QStringLiteral(" channels");
     return layout.isEmpty() ? item.AudioChannels.trimmed().toLower() : layout;
 }
 

@@ -237,15 +237,7 @@ const CodecLayouts codecLayouts[] = {
     {"WMAV1", {"mono", "stereo"}, {}},
     {"WMAV2", {"mono", "stereo"}, {}},
     {"RA_144", {"mono"}, {}},
-    // Vorbis writes each count in its one channel order.
-    {"OGG",
-     {"mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"},
-     {{"4.0", "quad"},
-      {"quad(side)", "quad"},
-      {"5.0(side)", "5.0"},
-      {"5.1(side)", "5.1"},
-      {"6.1(back)", "6.1"},
-      {"7.1(wide)", "7.1"}}},
+    // Vorbis (the "OGG" row too) writes each count in its one channel order.
     {"VORBIS",
      {"mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"},
      {{"4.0", "quad"},
@@ -267,8 +259,9 @@ const CodecLayouts codecLayouts[] = {
 
 const CodecLayouts* layoutsOf(const QString& codec, bool libopus)
 {
+    const QString name = isVorbis(codec) ? QStringLiteral("VORBIS") : codec;
     for (const CodecLayouts& layouts : codecLayouts) {
-        if (codec.compare(QLatin1String(layouts.codec), Qt::CaseInsensitive) != 0)
+        if (name.compare(QLatin1String(layouts.codec), Qt::CaseInsensitive) != 0)
             continue;
         if (isCodec(codec, "OPUS") && layouts.opus != libopus)
             continue;

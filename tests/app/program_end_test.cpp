@@ -18,6 +18,7 @@
 #include "prefs/working_folders.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
+#include "support/printed_dialogs.h"
 #include "support/test_support.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folders.h"
@@ -42,7 +43,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -50,27 +50,6 @@ using namespace kestrova;
 using namespace kestrova::test;
 
 namespace {
-
-void say(const QString& text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-// Nobody answers a child's messages: they are written to its output.
-struct PrintedDialogs : FakeDialogs {
-    void message(QWidget* parent, const QString& text, const QString& explanation) override
-    {
-        FakeDialogs::message(parent, text, explanation);
-        say(QStringLiteral("message: ") + text);
-    }
-    // A notice that does not wait for an answer.
-    void passingMessage(QWidget* parent, const QString& title, const QString& text, const QString& explanation) override
-    {
-        FakeDialogs::passingMessage(parent, title, text, explanation);
-        say(QStringLiteral("notice: ") + text);
-    }
-};
 
 // The desktop's dialogs, but for the save dialog, which answers `path`.
 struct ImageNameDialogs : DesktopDialogs {

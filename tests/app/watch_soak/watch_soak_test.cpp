@@ -19,6 +19,7 @@
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
 #include "records/batch_item.h"
+#include "support/printed_dialogs.h"
 #include "support/test_support.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folders.h"
@@ -39,7 +40,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -49,26 +49,6 @@ using namespace kestrova::test;
 namespace {
 
 constexpr int kClips = 200;
-
-void say(const QString& text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-// Nobody answers a child's messages: they are written to its output.
-struct PrintedDialogs : FakeDialogs {
-    void message(QWidget* parent, const QString& text, const QString& explanation) override
-    {
-        FakeDialogs::message(parent, text, explanation);
-        say(QStringLiteral("message: ") + text);
-    }
-    void passingMessage(QWidget* parent, const QString& title, const QString& text, const QString& explanation) override
-    {
-        FakeDialogs::passingMessage(parent, title, text, explanation);
-        say(QStringLiteral("notice: ") + text);
-    }
-};
 
 // The program watching `in` with the MP4 preset, eight jobs at once, its
 // outputs going to `out`. It writes "started <source>" as each job starts,
