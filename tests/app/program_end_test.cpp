@@ -270,13 +270,7 @@ protected:
     // path on which no program is found.
     QProcessEnvironment environment(bool withoutTools = false) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = path(QStringLiteral("home"));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = childProgramEnvironment(path(QStringLiteral("home")));
         if (withoutTools)
             env.insert(QStringLiteral("PATH"), path(QStringLiteral("nothing")));
         return env;

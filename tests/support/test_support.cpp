@@ -390,6 +390,17 @@ ChildMode::ChildMode(const char* name, ChildModeFunction run)
     childModes()[QString::fromLatin1(name)] = run;
 }
 
+QProcessEnvironment childProgramEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 QStringList childModeArguments(const QString& name, const QStringList& arguments)
 {
     return QStringList{kChildModePrefix + name} + arguments;

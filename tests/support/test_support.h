@@ -87,6 +87,9 @@ struct ChildMode {
     ChildMode(const char* name, ChildModeFunction run);
 };
 QStringList childModeArguments(const QString& name, const QStringList& arguments);
+// The environment of a child program whose home, and with it the per-user
+// folders, is `home`; its windows offscreen.
+QProcessEnvironment childProgramEnvironment(const QString& home);
 // The mode named by argv, or null when the program runs its tests.
 ChildModeFunction childModeOf(int argc, char** argv);
 
