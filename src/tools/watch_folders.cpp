@@ -1177,9 +1177,10 @@ bool WatchFolderController::loadWatchFolder()
                     stored[k].job = PendingJob::Encoded;
                     stored[k].outputStamp = m_services.readStamp(*output);
                     stored[k].output = stored[k].outputStamp ? *output : QString();
-                    finishedEntries << fileEntry(stored[k].path, QStringLiteral("Encoded to ")
-                                                     + QDir::toNativeSeparators(*output)
-                                                     + QStringLiteral(" before Kestrova last ended: not encoded again"));
+                    finishedEntries << fileEntry(
+                        stored[k].path,
+                        QStringLiteral("Encoded to ") + QDir::toNativeSeparators(*output)
+                            + QStringLiteral(" before Kestrova last ended: not encoded again"));
                 }
             }
             if (stored[k].status == QLatin1String(PendingUploaded)) {

@@ -363,8 +363,11 @@ TEST_F(WatchSoakTest, ClipsMovedAtOnceAreEachEncodedOnceAcrossAKillAndAQuit)
             for (const RunLines* run : {&first, &second, &third}) {
                 for (const QByteArray& line : run->text.split('\n')) {
                     if (line.contains(clipName.toLatin1()))
-                        told += "  run " + std::to_string(run == &first ? 1 : run == &second ? 2 : 3) + ": "
-                            + line.toStdString() + "\n";
+                        told += "  run "
+                            + std::to_string(run == &first        ? 1
+                                                 : run == &second ? 2
+                                                                  : 3)
+                            + ": " + line.toStdString() + "\n";
                 }
             }
         }
@@ -444,7 +447,7 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
     }
     ASSERT_TRUE(second.has("all done")) << second.text.data();
     EXPECT_FALSE(second.started.contains(killed)) << "encoded again: " << killed.toStdString() << "\n"
-                                                   << second.text.data();
+                                                  << second.text.data();
     EXPECT_EQ(outputs().join(QLatin1Char(' ')).toStdString(), names.join(QLatin1Char(' ')).toStdString());
     EXPECT_NEAR(probedSeconds(killedOutput), probedSeconds(clip), 0.2);
     // The watch log says why it was not taken again.
