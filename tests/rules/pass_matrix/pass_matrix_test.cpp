@@ -1,10 +1,9 @@
 // One, two and three passes for every video codec the containers offer, at
 // the rate control the container's rules give it and at a typed bitrate,
 // from a constant-rate MP4 and from a phone's Matroska clip that starts at
-// 24 fps and goes on at 30 (its header says 24): each codec in the first
-// container that offers it, its rows paired so that every pass count meets
-// both rate controls and both sources, and in every other container that
-// carries it at two passes. Each item is imported as Add Files does and set
+// 24 fps and goes on at 30 (its header says 24): each codec in every
+// container that carries it, at every pass count, rate control and source.
+// Each item is imported as Add Files does and set
 // as the windows set it (the passes as the general settings set them: a
 // constant rate factor disabled, the medium estimate as the bitrate); Start
 // and the scheduler run the job to its end, and every stream of the output
@@ -23,7 +22,6 @@
 #include "support/phone_clips.h"
 
 #include <algorithm>
-#include <set>
 
 namespace kestrova::test {
 namespace {
@@ -68,11 +66,9 @@ bool carries(const QString& container, const QString& codec)
     return std::all_of(problems.begin(), problems.end(), [](const ChoiceProblem& p) { return p.mend.has_value(); });
 }
 
-// Each codec in its first container at every pass count, rate control and
-// source, paired so that each count meets each rate control and each source
-// (the variable-rate source, whose frames the encoder is given at another
-// rate than its header's, at all three counts); in every other container
-// at two passes of the rules' rate control.
+// Each codec in every container that carries it, at every pass count, rate
+// control and source (the variable-rate source's frames are given to the
+// encoder at another rate than its header's).
 std::vector<Case> allCases()
 {
     struct Row {
@@ -80,11 +76,12 @@ std::vector<Case> allCases()
         qint64 passes;
         Rate rate;
     };
-    static const Row firstRows[] = {
-        {1, 0, Rate::Own}, {1, 1, Rate::Bitrate}, {1, 2, Rate::Own}, {0, 1, Rate::Own}, {0, 2, Rate::Bitrate},
-    };
+    std::vector<Row> rows;
+    for (int source = 0; source < 2; ++source)
+        for (qint64 passes = 0; passes < 3; ++passes)
+            for (Rate rate : {Rate::Own, Rate::Bitrate})
+                rows.push_back({source, passes, rate});
     std::vector<Case> cases;
-    std::set<QString> seen;
     const auto add = [&](const QString& container, const QString& codec, const Row& row) {
         const Source& source = kSources[row.source];
         cases.push_back({caseName(container + "_" + codec + "_" + QString::number(row.passes + 1) + "Pass_"
@@ -97,11 +94,7 @@ std::vector<Case> allCases()
             // A copy codes nothing to pass over.
             if (codec == QLatin1String("PassThru") || !carries(container, codec))
                 continue;
-            if (!seen.insert(codec).second) {
-                add(container, codec, {0, 1, Rate::Own});
-                continue;
-            }
-            for (const Row& row : firstRows)
+            for (const Row& row : rows)
                 add(container, codec, row);
         }
     }
