@@ -22,6 +22,7 @@
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_sets.h"
+#include "support/decoded_length.h"
 #include "support/import_files.h"
 #include "support/sound_layout_media.h"
 
@@ -164,6 +165,9 @@ bool namedLayout(const QString& layout)
     return !layout.isEmpty() && layout != QLatin1String("unknown") && !layout.contains(QLatin1String("channels"));
 }
 
+// How long every source sounds.
+constexpr double kSourceSeconds = 0.3;
+
 class ChannelMatrix : public MatrixTest, public ::testing::WithParamInterface<Combination> {
 protected:
     // The source of a layout, made and imported once for the process; the
@@ -176,8 +180,8 @@ protected:
             return item;
         const QString name = QString::fromStdString(caseName(layout)) + QStringLiteral(".wav");
         const QString path = clipMadeOnce(name, [&](const QString& file) {
-            return layout == QLatin1String("12 channels") ? makeUnlaidTracks(file, 12, 0.3)
-                                                          : makeSurroundSound(file, layout, 0.3);
+            return layout == QLatin1String("12 channels") ? makeUnlaidTracks(file, 12, kSourceSeconds)
+                                                          : makeSurroundSound(file, layout, kSourceSeconds);
         });
         if (path.isEmpty())
             return nullptr;
@@ -284,6 +288,13 @@ TEST_P(ChannelMatrix, RunsAsTheRowSaysOrIsGreyedOrRefused)
     QString errors;
     EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", output, "-map", "0", "-f", "null", "-"}, &errors), 0);
     EXPECT_EQ(errors.trimmed(), QString()) << line.toStdString();
+    // All of it, decoded: a packet that plays only part of its samples,
+    // or a muxer that drops some, leaves the sound short. An encoder may
+    // leave out its last part-filled frame (WMA's: 2048 samples) or pad it.
+    const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+    ASSERT_TRUE(sound) << line.toStdString();
+    EXPECT_GE(sound->seconds, kSourceSeconds - 0.05) << line.toStdString();
+    EXPECT_LE(sound->seconds, kSourceSeconds + 0.1) << line.toStdString();
 
     QJsonObject stream;
     for (const auto& value : streamsOf(output))
