@@ -19,9 +19,12 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "prefs/working_folders.h"
+#include "support/decoded_length.h"
 #include "support/phone_clips.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace kestrova::test {
 namespace {
@@ -117,6 +120,16 @@ protected:
                                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
                                  QStringLiteral("-c:a"), QStringLiteral("aac")});
         });
+    }
+
+    // A stream of a source, decoded once for the process.
+    static const DecodedStream& sourceStream(const Source& source, const char* selector)
+    {
+        static std::map<std::string, DecodedStream> decoded;
+        const std::string key = std::string(source.name) + selector;
+        if (!decoded.contains(key))
+            decoded[key] = decodedStream(sourceFile(source), QLatin1String(selector)).value_or(DecodedStream{});
+        return decoded[key];
     }
 
     // What ffmpeg's decoders say as they decode every stream of the file,
@@ -232,6 +245,15 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     if (c.codec == QLatin1String("WEBP"))
         return;
     EXPECT_EQ(decodeErrors(output), QString()) << line.toStdString();
+    // The sound decoded to its end lasts what the source's does: the passes
+    // plan the picture's bits and leave the sound as it is (the frame matrix
+    // holds the picture's frames). GXF's muxer pads its sound to whole
+    // packets of 32768 samples.
+    if (!item->EncodeAudioStreamsObjects.empty() && c.container != QLatin1String("GXF")) {
+        const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+        ASSERT_TRUE(sound) << "the sound is missing\n" << line.toStdString();
+        EXPECT_NEAR(sound->seconds, sourceStream(*c.source, "a:0").seconds, 0.1) << line.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PassMatrix, ::testing::ValuesIn(allCases()),
