@@ -950,6 +950,10 @@ bool WatchFolderController::handOver(size_t index)
                 return false;
             row.preset = folder->WatchFolderPreset;
         }
+        // A file whose folder's preset cannot be used waits as it is: its
+        // earlier output and items stay until it can be sent.
+        if (!usablePreset(row.path, row.preset))
+            return false;
         // Measured again: a file that changed since it settled starts over.
         const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
         if (!stamp || QString::number(stamp->size) != row.size || !row.modified || *row.modified != stamp->modified
@@ -1080,7 +1084,7 @@ void WatchFolderController::markHandOversSent()
     saveWatchFolder();
 }
 
-bool WatchFolderController::sendFileToBatch(const QString& path, const QString& preset)
+std::optional<WatchPresetChoice> WatchFolderController::usablePreset(const QString& path, const QString& preset)
 {
     // A preset that cannot be used now (its file gone, unreadable or
     // refused by the checks) would give the file the program's default
@@ -1103,18 +1107,26 @@ bool WatchFolderController::sendFileToBatch(const QString& path, const QString& 
                       + QStringLiteral("\nThe folder's preset \"") + preset + QStringLiteral("\" cannot be used: ")
                       + use.refusal + QStringLiteral(". Its files wait until it can be used.\n\n"));
         }
-        return false;
+        return std::nullopt;
     }
     // Usable again: a later fault of it is told anew.
     const QString prefix = place + QLatin1Char('\n') + preset + QLatin1Char('\n');
     m_unusablePresetsTold.removeIf([&prefix](const QString& told) { return told.startsWith(prefix); });
+    return use.choice;
+}
+
+bool WatchFolderController::sendFileToBatch(const QString& path, const QString& preset)
+{
+    const std::optional<WatchPresetChoice> usable = usablePreset(path, preset);
+    if (!usable)
+        return false;
     appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nSent to Kestrova for encoding to ")
               + preset + QStringLiteral("\n\n"));
     // The folder's preset goes to this import only, as its request's choice:
     // the user's choice for new items, and the one a folder's preset menu
     // last set, stay as they are, so the settings file never keeps what a
     // file of a folder needed.
-    const WatchPresetChoice& choice = *use.choice;
+    const WatchPresetChoice& choice = *usable;
     ImportRequest request;
     request.files.push_back(makeFile(path));
     request.fromWatchFolder = true;

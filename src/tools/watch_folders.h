@@ -218,6 +218,9 @@ public:
     // while the preset cannot be used (one line in the log says why, until
     // it is used again).
     bool sendFileToBatch(const QString& path, const QString& preset);
+    // The choice the folder's preset gives a file now; nullopt (the log told
+    // why, once) while it cannot be used. Read once in a hand-over pass.
+    std::optional<WatchPresetChoice> usablePreset(const QString& path, const QString& preset);
     bool saveWatchFolder();
     bool loadWatchFolder();
     bool loadFolderList();

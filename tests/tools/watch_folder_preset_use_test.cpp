@@ -108,6 +108,49 @@ TEST_F(WatchPresetUseTest, AFolderWhosePresetCannotBeUsedSaysSoOnceAndItsFileWai
     removePreset(preset);
 }
 
+// A done file changes while its folder's preset cannot be used: it waits as
+// it is, its earlier output kept and nothing said of a send, and goes once
+// the preset is back, replacing that output then.
+TEST_F(WatchPresetUseTest, ADoneFileChangedWhileItsPresetCannotBeUsedKeepsItsOutputUntilItIsSent)
+{
+    const QString preset = QStringLiteral("U2 [.mp4]");
+    write(userPreset(preset), wholePreset(preset));
+    const QString in = watchedFolder();
+    controller->WatchFolder[0]->WatchFolderPreset = preset;
+    const QString clip = in + QStringLiteral("/clip.mp4");
+    const QString output = dir.filePath(QStringLiteral("clip.mov"));
+    write(clip, "aaaa");
+    scanFolders();
+    for (int i = 0; i < 3; ++i)
+        tick();
+    ASSERT_EQ(imports.size(), 1u);
+    write(output, "the encode");
+    controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded, {}, output);
+    imports.clear();
+
+    removePreset(preset);
+    write(clip, "aaaabbbb");
+    scanFolders();
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_TRUE(imports.empty());
+    EXPECT_TRUE(QFileInfo::exists(output)) << "the earlier output stays while the file waits";
+    EXPECT_EQ(count(QStringLiteral("sent again")), 0) << controller->log().toStdString();
+    EXPECT_EQ(count(QStringLiteral("The folder's preset \"U2 [.mp4]\" cannot be used: ")), 1)
+        << controller->log().toStdString();
+
+    write(userPreset(preset), wholePreset(preset));
+    for (int i = 0; i < 4 && imports.empty(); ++i)
+        tick();
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(output));
+    EXPECT_EQ(
+        count(QStringLiteral("Changed after it was sent: sent again, replacing ") + QDir::toNativeSeparators(output)),
+        1)
+        << controller->log().toStdString();
+    removePreset(preset);
+}
+
 TEST_F(WatchPresetUseTest, APresetTheChecksRefuseIsNotGivenToAFolder)
 {
     const QString in = watchedFolder();
