@@ -648,13 +648,13 @@ void noteRunFinished(const QString& output, const QString& source)
 std::optional<QString> takeRunFinishedBeforeADeath(const QString& source)
 {
     auto& finished = held().finishedBeforeDeath;
+    if (finished.empty())
+        return std::nullopt;
     auto found = finished.find(source);
     if (found == finished.end()) {
         // The same file under another name (a link on the way to it).
-        const QString canonical = QFileInfo(source).canonicalFilePath();
-        found = std::find_if(finished.begin(), finished.end(), [&](const auto& run) {
-            return !canonical.isEmpty() && QFileInfo(run.first).canonicalFilePath() == canonical;
-        });
+        found = std::find_if(finished.begin(), finished.end(),
+                             [&](const auto& run) { return sameFileByName(source, run.first); });
     }
     if (found == finished.end())
         return std::nullopt;

@@ -784,8 +784,7 @@ private:
                                      &m_advanced, &m_container, &m_audioFilter, &m_videoFilter, &m_metadata, &m_mapping,
                                      &m_imageEncode, &m_build.DurationPiece, &m_extraOutputs})
             found << optionsForEveryStream(*piece);
-        for (int pass = 1; pass <= 3; ++pass)
-            found << optionsForEveryStream(passPiece(pass));
+        // The pass pieces bind theirs to the picture as they are made.
         found.removeDuplicates();
         if (!found.isEmpty())
             throw CommandLineBuildError(

@@ -214,6 +214,9 @@ bool EncodeReport::beforeFirstFrames(const std::vector<int>& streams) const
 
 void EncodeReport::noteFirstFrame(const QString& verboseLine)
 {
+    // Only a seek's landing asks which streams have decoded a frame.
+    if (!m_sourceSeeks)
+        return;
     // The input of a filter graph is made when its stream's first frame is
     // decoded: "[graph_0_in_0_1 @ 0x..] tb:1/48000 ...", "[graph 0 input
     // from stream 0:0 @ 0x..] w:160 ...".

@@ -1333,10 +1333,7 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     if (state_ != State::Running)
         return;
     if (stopRequested()) {
-        std::function<void()> then = std::move(afterCheck_);
-        afterCheck_ = nullptr;
-        if (then)
-            then();
+        afterCheck();
         return;
     }
     // Only a file that holds picture or sound is decoded.
@@ -1420,10 +1417,7 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
             outputs << output.file;
         failJudgedOutput(verdict.reason(), outputs);
     }
-    std::function<void()> then = std::move(afterCheck_);
-    afterCheck_ = nullptr;
-    if (then)
-        then();
+    afterCheck();
 }
 
 void FFmpegEngine::failJudgedOutput(const QString& reason, const QStringList& outputs)

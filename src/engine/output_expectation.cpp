@@ -327,7 +327,8 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
             if (stream.kind == StreamKind::Audio && from->counted && (heard || outCounted)) {
                 if (const std::optional<ExpectedLength> e = expected(from->counted, stream.kind)) {
                     judged.push_back({stream.kind, *e, true, heard ? heard : outCounted});
-                    losses.push_back(heard ? 0.0 : loss);
+                    // Judged by what it decodes to, not by what the encode wrote.
+                    losses.push_back(0.0);
                     decodedLengths.push_back(decodedLength);
                 }
                 continue;

@@ -257,7 +257,6 @@ PresetUse presetUse(const QString& presetName, qint64 source)
         use.refusal = QStringLiteral("\"%1\" is no preset name").arg(presetName);
         return use;
     }
-    use.path = path;
     const platform::RegularFileRead read = platform::readRegularFile(path, MaxPresetFileSize);
     if (!read.bytes) {
         use.refusal = read.missing

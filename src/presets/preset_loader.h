@@ -72,7 +72,6 @@ std::optional<QString> presetBytesRefusal(const QByteArray& bytes, bool trusted,
 // file ... cannot be read: it is a named pipe, not a regular file", the
 // check's refusal).
 struct PresetUse {
-    QString path;
     std::optional<QByteArray> bytes;
     QString refusal; // empty when it can be used
 };

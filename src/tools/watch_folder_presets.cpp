@@ -174,6 +174,18 @@ WatchPresetChoice builtinWatchChoice(const WatchFolderPresetRow& row)
     return {QLatin1String(row.container), text, text, PresetSource::BuiltInPreset};
 }
 
+namespace {
+
+// The choice a user preset's bytes give.
+WatchPresetChoice userPresetChoiceOf(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return {GetKeyValue(text, u"EncodeContainer "), GetKeyValue(text, u"EncodePreset "),
+            GetKeyValue(text, u"EncodePresetName "), PresetSource::UserPreset};
+}
+
+} // namespace
+
 std::optional<WatchPresetChoice> readUserPresetChoice(const QString& fileName)
 {
     if (!presets::isPlainPresetName(fileName))
@@ -181,16 +193,7 @@ std::optional<WatchPresetChoice> readUserPresetChoice(const QString& fileName)
     const std::optional<QByteArray> bytes = readPresetFile(platform::userDataFolder() + QLatin1Char('/') + fileName);
     if (!bytes)
         return std::nullopt;
-    const QString text = QString::fromUtf8(*bytes);
-    return WatchPresetChoice{GetKeyValue(text, u"EncodeContainer "), GetKeyValue(text, u"EncodePreset "),
-                             GetKeyValue(text, u"EncodePresetName "), PresetSource::UserPreset};
-}
-
-std::optional<WatchPresetChoice> resolveWatchPreset(const QString& name)
-{
-    if (const WatchFolderPresetRow* row = findWatchFolderPreset(name))
-        return builtinWatchChoice(*row);
-    return readUserPresetChoice(name + QStringLiteral(".prf"));
+    return userPresetChoiceOf(*bytes);
 }
 
 QString userPresetRefusal(const WatchPresetChoice& choice)
@@ -218,9 +221,7 @@ WatchPresetUse watchPresetUse(const QString& name)
         use.refusal = file.refusal;
         return use;
     }
-    const QString text = QString::fromUtf8(*file.bytes);
-    const WatchPresetChoice choice{GetKeyValue(text, u"EncodeContainer "), GetKeyValue(text, u"EncodePreset "),
-                                   GetKeyValue(text, u"EncodePresetName "), PresetSource::UserPreset};
+    const WatchPresetChoice choice = userPresetChoiceOf(*file.bytes);
     // The import loads the preset the file names, which is this one unless
     // the file was renamed.
     if (choice.presetName.compare(name, Qt::CaseInsensitive) != 0) {

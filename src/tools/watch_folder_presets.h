@@ -50,10 +50,6 @@ WatchPresetChoice builtinWatchChoice(const WatchFolderPresetRow& row);
 // per-user folder ("a/b", "..") or the file cannot be read.
 std::optional<WatchPresetChoice> readUserPresetChoice(const QString& fileName);
 
-// The choice of a preset name: the built-in row of that name, else the user
-// preset file name + ".prf".
-std::optional<WatchPresetChoice> resolveWatchPreset(const QString& name);
-
 // A folder's preset as it can be given to a file now: its choice, when the
 // import would load it (a built-in row; a user preset whose file is there,
 // can be read and passes the preset checks, as does the preset its

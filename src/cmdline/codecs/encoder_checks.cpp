@@ -423,32 +423,6 @@ void checkPictureCopies(const BatchItem& item)
     }
 }
 
-// The frames per second and picture size of the output, as far as the
-// records tell them (0 where they do not).
-struct OutputPicture {
-    int width = 0;
-    int height = 0;
-    double fps = 0;
-};
-
-OutputPicture outputPicture(const BatchItem& item, const VideoObject& video)
-{
-    OutputPicture p;
-    const QSize size = outputSize(item, video);
-    p.width = size.width();
-    p.height = size.height();
-    const auto leading = [](const QString& text) {
-        qsizetype n = 0;
-        while (n < text.size() && (text.at(n).isDigit() || text.at(n) == QLatin1Char('.')))
-            ++n;
-        return text.left(n).toDouble();
-    };
-    p.fps = leading(video.fps.trimmed());
-    if (p.fps <= 0)
-        p.fps = leading(item.VideoFPS.trimmed());
-    return p;
-}
-
 // The frame rate the video encoder is given, which its rate control plans
 // the bitrate over: the row's own rate (held to the rates the encoder
 // codes), else the source's, at its highest where the rate varies: a
@@ -467,14 +441,6 @@ double encoderGivenFrameRate(const BatchItem& item, const VideoObject& video, co
         return ratio(encoderFrameRate(encoder, QString::number(chosen, 'g', 10)));
     const double source = std::max({0.0, number(item.VideoFPS), item.sourceHighestFrameRate});
     return source > 0 ? ratio(encoderFrameRate(encoder, QString::number(source, 'g', 10))) : 0.0;
-}
-
-// Whether the line codes the record at a constant quality or a quantiser
-// rather than a bitrate (the video codec piece's choice).
-bool codesAtQuality(const VideoObject& video, const QString& encoder)
-{
-    const bool quantiser = video.QVideo >= 0 && rangesOfEncoder(encoder).quantiserScale;
-    return (videoCodecTakesQuality(video.codec) && !(video.CRF == -1 && video.QVideo == -1)) || quantiser;
 }
 
 // Whether the record (with the item's target size) gives the line a
@@ -572,15 +538,15 @@ void checkPasses(const BatchItem& item, const VideoObject& video, const QString&
     // quality (x264: "CRF/CQP is incompatible with 2pass"; its own rate
     // control aborts below the bits a quantiser takes). Without a bitrate
     // of the user's they take the estimate the pass choice sets.
-    const bool quality = codesAtQuality(video, encoder);
+    const bool quality = videoCodesAtQuality(video, encoder);
     const bool estimate = quality && !ownBitrate(item, video);
     const double kbits = passesBitrate(item, video, estimate ? kPassesEstimate : video.bitratePreset);
     if (const std::optional<PassBitrateFloor> floor = passBitrateFloor(encoder)) {
-        const OutputPicture picture = outputPicture(item, video);
+        const QSize size = outputSize(item, video);
         const double rate = encoderGivenFrameRate(item, video, encoder);
-        if (picture.width > 0 && picture.height > 0 && rate > 0 && kbits > 0) {
+        if (size.width() > 0 && size.height() > 0 && rate > 0 && kbits > 0) {
             const double least =
-                (floor->headerBits + floor->bitsPerPixel * picture.width * picture.height) * rate / 1000.0;
+                (floor->headerBits + floor->bitsPerPixel * size.width() * size.height()) * rate / 1000.0;
             if (kbits < least) {
                 const QString leastText = QString::number(qint64(std::ceil(least)));
                 const QString rateText = QString::number(rate, 'g', 6);
@@ -588,15 +554,15 @@ void checkPasses(const BatchItem& item, const VideoObject& video, const QString&
                         QStringLiteral("two- and three-pass %1 needs at least %2 kbit/s at %3x%4 and %5 fps; written "
                                        "in one pass")
                             .arg(encoder, leastText)
-                            .arg(picture.width)
-                            .arg(picture.height)
+                            .arg(size.width())
+                            .arg(size.height())
                             .arg(rateText),
                         QStringLiteral("The %1 encoder does not reach %2 kbit/s in two or three passes at %3x%4 and "
                                        "%5 fps (it needs at least %6 kbit/s; Passes in the general settings). Choose "
                                        "one pass or a higher bitrate.")
                             .arg(encoder, QString::number(kbits, 'g', 10))
-                            .arg(picture.width)
-                            .arg(picture.height)
+                            .arg(size.width())
+                            .arg(size.height())
                             .arg(rateText, leastText),
                         qint64(0));
                 return;

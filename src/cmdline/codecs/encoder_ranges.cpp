@@ -173,6 +173,12 @@ bool videoCodecTakesQuality(const QString& codec)
     return false;
 }
 
+bool videoCodesAtQuality(const VideoObject& video, const QString& encoder)
+{
+    const bool quantiser = video.QVideo >= 0 && rangesOfEncoder(encoder).quantiserScale;
+    return (videoCodecTakesQuality(video.codec) && !(video.CRF == -1 && video.QVideo == -1)) || quantiser;
+}
+
 bool videoEncoderIsLossless(const QString& encoder)
 {
     return listed(encoder, std::begin(kLosslessEncoders), std::end(kLosslessEncoders));

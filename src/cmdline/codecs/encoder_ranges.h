@@ -46,6 +46,10 @@ QString videoEncoderName(const VideoObject& video, const AdvancedObject& advance
 // the record's constant quality (CRF) or quantiser (Q) when it holds one;
 // the other codecs are given their bitrate whatever quality is stored.
 bool videoCodecTakesQuality(const QString& codec);
+// Whether the line codes the record at a quality rather than a bitrate: a
+// quantiser `encoder` reads gives the rate of any codec (MJPEG, MPEG-1,
+// Xvid, Theora); the constant quality only the codecs that take it.
+bool videoCodesAtQuality(const VideoObject& video, const QString& encoder);
 
 // Whether the encoder's output follows the bitrate it is given ("-b:v"):
 // false for the encoders that code every picture at a quality, a profile

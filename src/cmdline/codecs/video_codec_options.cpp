@@ -174,7 +174,7 @@ public:
 
         if (!copy) {
             m_build.VideoQualityMode = false;
-            rateControl(videoCodecTakesQuality(m_video.codec));
+            rateControl();
             frameRate();
             outputSize();
         }
@@ -292,18 +292,14 @@ private:
         }
     }
 
-    void rateControl(bool qualityCodec)
+    void rateControl()
     {
-        // A quantiser the encoder reads gives the rate of any codec (MJPEG,
-        // MPEG-1, Xvid, Theora); the constant quality only the codecs that
-        // take it.
-        const bool quantiser = m_video.QVideo >= 0 && ranges().quantiserScale;
-        if ((qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1)) || quantiser)
+        if (videoCodesAtQuality(m_video, videoEncoderName(m_video, advanced())))
             m_build.VideoQualityMode = true;
         if (advanced().EncodeOption_CreateDash)
             return;
         if (m_build.VideoQualityMode)
-            qualityBranch(qualityCodec);
+            qualityBranch(videoCodecTakesQuality(m_video.codec));
         else
             bitrateBranch();
     }
