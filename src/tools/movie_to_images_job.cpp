@@ -118,17 +118,26 @@ QString imageStem(const FileItem& out)
     return stem;
 }
 
-// The stems (full paths) that extractions of this run are to write images
-// of, each with its extension, until their jobs end.
-QSet<QString>& stemsInUse()
-{
-    static QSet<QString> stems;
-    return stems;
-}
-
 QString stemKey(const QString& stem, const QString& extension)
 {
     return stem + QLatin1Char('\n') + extension;
+}
+
+// The stems (full paths) that the extractions queued or running are to
+// write images of, each with its extension.
+QSet<QString> stemsInUse()
+{
+    QSet<QString> stems;
+    const auto add = [&stems](const Job& job) {
+        if (const jobs::MovieToImages* images = job.as<jobs::MovieToImages>(); images && images->imagesFile)
+            stems.insert(stemKey(imageStem(*images->imagesFile), images->extension));
+    };
+    for (const Job& job : batchScheduler().queuedJobs())
+        add(job);
+    for (const std::shared_ptr<JobController>& controller : batchScheduler().runningControllers())
+        if (controller)
+            add(controller->job());
+    return stems;
 }
 
 // The stems of the numbered images of `extension` in `folder`
@@ -163,6 +172,7 @@ File imageOutputFile(const File& source, const BatchItem& item, const QString& e
     const FileItem& dir = requireObject(folder, "no output folder");
     const bool overwrite = prefs().PrefOverwriteFiles;
     const QSet<QString> imageStems = overwrite ? QSet<QString>() : imageStemsIn(dir.path(), extension);
+    const QSet<QString> inUse = overwrite ? QSet<QString>() : stemsInUse();
     const auto taken = [&](const File& candidate) {
         const QFileInfo info(candidate->path());
         if (info.exists() || info.isSymLink())
@@ -170,7 +180,7 @@ File imageOutputFile(const File& source, const BatchItem& item, const QString& e
         if (overwrite)
             return false;
         const QString stem = imageStem(*candidate);
-        return imageStems.contains(QFileInfo(stem).fileName()) || stemsInUse().contains(stemKey(stem, extension));
+        return imageStems.contains(QFileInfo(stem).fileName()) || inUse.contains(stemKey(stem, extension));
     };
     File candidate = dir.child(base + item.EncodeFileExtension);
     for (int i = 0; i <= 100 && taken(candidate); ++i)
@@ -178,17 +188,6 @@ File imageOutputFile(const File& source, const BatchItem& item, const QString& e
     if (!overwrite && taken(candidate))
         return nullptr;
     return candidate;
-}
-
-void holdImageStem(const File& outputFile, const QString& extension, bool inUse)
-{
-    if (!outputFile)
-        return;
-    const QString key = stemKey(imageStem(*outputFile), extension);
-    if (inUse)
-        stemsInUse().insert(key);
-    else
-        stemsInUse().remove(key);
 }
 
 QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile, const QString& extension)
@@ -386,7 +385,6 @@ void MovieToImagesMainEngine::TimerAction()
     if (failed)
         host.showErrorLog(item_->EncodeTerminalOutput);
     const jobs::MovieToImages& images = *job_.as<jobs::MovieToImages>();
-    mti::holdImageStem(images.imagesFile, images.extension, false);
     if (ok && images.imagesFile)
         report_ = mti::writtenImagesMessage(images.imagesFile, images.extension, startedAt_);
     emit finished(ok, stopped);
@@ -415,7 +413,6 @@ bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, Q
                                 "check \"Always overwrite files\".");
         return false;
     }
-    mti::holdImageStem(images.imagesFile, images.extension, true);
     LinePlan plan;
     plan.encodeLine = mti::imagesArgumentLine(item->sourcePath, images.options, images.imagesFile, images.extension);
     item->plan.set(plan);

@@ -54,9 +54,6 @@ QString imageExtension(const QString& formatText);
 // preference, only the names themselves are looked at, and the last is
 // "_100" whatever stands there.
 File imageOutputFile(const File& source, const BatchItem& item, const QString& extension);
-// Marks the stem of an extraction's images as one that a job of this run is
-// to write (`inUse`), or as free again once the job has ended.
-void holdImageStem(const File& outputFile, const QString& extension, bool inUse);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
 QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile,

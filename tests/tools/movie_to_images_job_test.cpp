@@ -265,6 +265,16 @@ TEST_F(MovieToImagesTest, EarlierImagesAreNeverWrittenOverUnasked)
     // Images of another kind do not take a name.
     EXPECT_EQ(mti::imageOutputFile(first->sourcePath, *first, QStringLiteral(".jpg"))->name(),
               QStringLiteral("clip.mov"));
+    // An extraction taken off the queue before it ran leaves its name free.
+    {
+        QString error;
+        ASSERT_TRUE(startMovieToImages(first, twoFrames, &error)) << error.toStdString();
+        EXPECT_EQ(mti::imageOutputFile(first->sourcePath, *first, QStringLiteral(".png"))->name(),
+                  QStringLiteral("clip_5.mov"));
+        ASSERT_TRUE(batchScheduler().takeOff(first));
+        EXPECT_EQ(mti::imageOutputFile(first->sourcePath, *first, QStringLiteral(".png"))->name(),
+                  QStringLiteral("clip_4.mov"));
+    }
 
     // Asked to: written again under the first name.
     prefs().PrefOverwriteFiles = true;
