@@ -567,6 +567,20 @@ std::vector<std::optional<double>> reportedStreamLengths(const std::vector<Encod
     return lengths;
 }
 
+FileErrors errorsBeyondItsShape(const EncodeReport& report,
+                                const std::optional<std::vector<ContainerStream>>& container)
+{
+    FileErrors errors{report.readErrors(), report.decodeErrors()};
+    if (!container || container->size() != 1)
+        return errors;
+    const ContainerStream& sound = container->front();
+    if (sound.openEnded)
+        errors.read = std::max(0, errors.read - report.corruptPackets());
+    if (sound.joins > 0 && report.joinedFiles())
+        errors.decode = std::max(0, errors.decode - sound.joins);
+    return errors;
+}
+
 std::vector<std::optional<ContainerStream>>
 reportedStreams(const std::vector<EncodeReport::Stream>& streams,
                 const std::optional<std::vector<ContainerStream>>& container)

@@ -253,4 +253,15 @@ std::vector<std::optional<ContainerStream>>
 reportedStreams(const std::vector<EncodeReport::Stream>& streams,
                 const std::optional<std::vector<ContainerStream>>& container);
 
+// The errors ffmpeg told of reading a file, less those a healthy file's own
+// shape brings where it is one sound stream (`container`'s): the cut last
+// packet of a WAV whose header leaves its size open, and the header frame
+// of each MP3 file joined to the one before.
+struct FileErrors {
+    int read = 0;
+    int decode = 0;
+};
+FileErrors errorsBeyondItsShape(const EncodeReport& report,
+                                const std::optional<std::vector<ContainerStream>>& container);
+
 } // namespace kestrova::engine

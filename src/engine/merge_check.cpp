@@ -56,22 +56,11 @@ MergedStreams mergedOfKind(const MergedFile& merged, StreamKind kind)
             if (merged.reported[i].attached)
                 continue;
             const std::optional<DecodedStream>& got = decoded[i];
-            const EncodeReport::ClosingCounts* wrote =
-                i < merged.written.size() && merged.written[i] ? &*merged.written[i] : nullptr;
-            const double* encoded =
-                i < merged.encodedSound.size() && merged.encodedSound[i] ? &*merged.encodedSound[i] : nullptr;
             // What the decode found missing of what the merge wrote.
-            double loss = 0;
-            if (got && kind == StreamKind::Audio && got->soundSeconds() && encoded
-                && fallsShort(*got->soundSeconds(), *encoded))
-                loss = *encoded - *got->soundSeconds();
-            if (got && kind == StreamKind::Video && wrote && merged.videoRate && *merged.videoRate > 0) {
-                const bool byFrames = wrote->frames && got->frames;
-                const double wroteSeconds = double(byFrames ? *wrote->frames : wrote->packets) / *merged.videoRate;
-                const double gotSeconds = double(byFrames ? *got->frames : got->packets) / *merged.videoRate;
-                if (fallsShort(gotSeconds, wroteSeconds))
-                    loss = wroteSeconds - gotSeconds;
-            }
+            const double loss = got
+                ? decodeLoss(*got, kind, i < merged.encodedSound.size() ? merged.encodedSound[i] : std::nullopt,
+                             i < merged.written.size() ? merged.written[i] : std::nullopt, merged.videoRate)
+                : 0.0;
             lengths.push_back(stated[i] ? std::optional<double>(std::max(0.0, *stated[i] - loss)) : std::nullopt);
             decodedLengths.push_back(got ? got->soundSeconds() : std::nullopt);
         }

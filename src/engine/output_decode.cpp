@@ -1,5 +1,7 @@
 #include "engine/output_decode.h"
 
+#include "engine/output_length.h"
+
 #include <QFileInfo>
 
 namespace kestrova::engine {
@@ -26,6 +28,21 @@ std::optional<double> DecodedStream::soundSeconds() const
     if (kind != StreamKind::Audio || !samples || sampleRate <= 0)
         return std::nullopt;
     return double(*samples) / double(sampleRate);
+}
+
+double decodeLoss(const DecodedStream& got, StreamKind kind, std::optional<double> wroteSound,
+                  const std::optional<EncodeReport::ClosingCounts>& wrotePicture, std::optional<double> rate)
+{
+    if (kind == StreamKind::Audio) {
+        const std::optional<double> heard = got.soundSeconds();
+        return heard && wroteSound && fallsShort(*heard, *wroteSound) ? *wroteSound - *heard : 0.0;
+    }
+    if (kind != StreamKind::Video || !wrotePicture || !rate || *rate <= 0)
+        return 0.0;
+    const bool byFrames = wrotePicture->frames && got.frames;
+    const double wroteSeconds = double(byFrames ? *wrotePicture->frames : wrotePicture->packets) / *rate;
+    const double gotSeconds = double(byFrames ? *got.frames : got.packets) / *rate;
+    return fallsShort(gotSeconds, wroteSeconds) ? wroteSeconds - gotSeconds : 0.0;
 }
 
 void OutputDecodeReader::begin(const QStringList& arguments, const QString& file)

@@ -61,6 +61,13 @@ private:
     EncodeReport m_report;
 };
 
+// What the decode of a stream of `kind` found missing of what was written
+// (0 where nothing is, or it cannot be told): the sound's seconds against
+// `wroteSound`; the picture's frames (its packets where it was copied, or
+// only counted) against `wrotePicture`'s, at `rate` frames a second.
+double decodeLoss(const DecodedStream& got, StreamKind kind, std::optional<double> wroteSound,
+                  const std::optional<EncodeReport::ClosingCounts>& wrotePicture, std::optional<double> rate);
+
 // The closing note of a decoded file: "Decoded <name>: video 150 frames,
 // audio 6.00 s, 2 channels."
 QString decodedNote(const QString& file, const DecodedFile& decoded);

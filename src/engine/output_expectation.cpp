@@ -161,19 +161,13 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
 {
     OutputVerdict verdict;
     const EncodeReport& report = read.report;
-    // What a healthy source's own shape brings: the cut last packet of a
-    // WAV whose header leaves its size open, and the header frame of each
-    // MP3 file joined to the one before.
-    int readErrors = report.readErrors();
-    int decodeErrors = report.decodeErrors();
+    const FileErrors sourceErrors = errorsBeyondItsShape(report, read.source);
+    const int readErrors = sourceErrors.read;
+    int decodeErrors = sourceErrors.decode;
     std::optional<double> beyondHeader;
     double countedBeforeBeyond = 0;
     if (read.source && read.source->size() == 1) {
         const ContainerStream& sound = read.source->front();
-        if (sound.openEnded)
-            readErrors = std::max(0, readErrors - report.corruptPackets());
-        if (sound.joins > 0 && report.joinedFiles())
-            decodeErrors = std::max(0, decodeErrors - sound.joins);
         if (sound.beyondHeader && sound.counted) {
             beyondHeader = sound.beyondHeader;
             countedBeforeBeyond = *sound.counted;
@@ -298,24 +292,13 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
             // What the decode found missing of what the encode wrote: the
             // sound's samples, the picture's frames (its packets where it
             // was copied, or only counted).
-            double loss = 0;
-            if (got && stream.kind == StreamKind::Audio && got->soundSeconds()) {
-                const std::optional<double> wrote = encodedSound ? encodedSound : out ? out->counted : std::nullopt;
-                if (wrote && fallsShort(*got->soundSeconds(), *wrote))
-                    loss = *wrote - *got->soundSeconds();
-            } else if (got && stream.kind == StreamKind::Video) {
-                const std::optional<EncodeReport::ClosingCounts> wrote = report.writtenCounts(output.number, int(t));
-                const std::optional<double> rate = report.outputVideoRate(output.number);
-                if (wrote && rate && *rate > 0) {
-                    const bool byFrames = wrote->frames && got->frames;
-                    const qint64 wroteCount = byFrames ? *wrote->frames : wrote->packets;
-                    const qint64 gotCount = byFrames ? *got->frames : got->packets;
-                    const double wroteSeconds = double(wroteCount) / *rate;
-                    const double gotSeconds = double(gotCount) / *rate;
-                    if (wroteCount > 0 && fallsShort(gotSeconds, wroteSeconds))
-                        loss = wroteSeconds - gotSeconds;
-                }
-            }
+            const double loss = got
+                ? decodeLoss(*got, stream.kind,
+                             encodedSound ? encodedSound
+                                 : out    ? out->counted
+                                          : std::nullopt,
+                             report.writtenCounts(output.number, int(t)), report.outputVideoRate(output.number))
+                : 0.0;
             // Where the source counts its sound, what the output's sound
             // decodes to is measured against it: a time line may run over
             // time no sample fills.

@@ -393,19 +393,34 @@ private:
 // The largest settings file another program's entries are taken from.
 constexpr qint64 kMaxMergedFileSize = qint64{16} * 1024 * 1024;
 
-// The bytes to write: this program's settings, over what another program
-// wrote into the file since this one read or wrote it; nullopt with the
-// reason when the file must not be written.
-std::optional<QByteArray> settingsBytesToWrite(const QString& path, QString& refusal)
+// What a save writes: this program's settings, over what another program
+// wrote into the file since this one read or wrote it.
+struct SettingsWrite {
+    std::vector<SettingsUnit> units; // this program's
+    QByteArray bytes;
+    bool ours = true; // the bytes are this program's settings alone
+};
+
+// nullopt with the reason when the file must not be written.
+std::optional<SettingsWrite> settingsToWrite(const QString& path, QString& refusal)
 {
-    const std::vector<SettingsUnit> units = composeSettingsUnits();
+    SettingsWrite write;
+    write.units = composeSettingsUnits();
     const SettingsAsSeen& seen = settingsAsSeen();
     const platform::RegularFileRead onDisk = platform::readRegularFile(path, kMaxMergedFileSize);
+    const auto oursAlone = [&write] {
+        write.bytes = settingsTextOf(write.units).toUtf8();
+        return write;
+    };
     if (!seen.known || !onDisk.bytes
         || (seen.fileHeldOurValues && settingsFileDigest(*onDisk.bytes) == seen.fileDigest))
-        return settingsTextOf(units).toUtf8();
-    if (const std::optional<QString> merged = mergedSettingsText(units, seen.units, QString::fromUtf8(*onDisk.bytes)))
-        return merged->toUtf8();
+        return oursAlone();
+    if (const std::optional<QString> merged =
+            mergedSettingsText(write.units, seen.units, QString::fromUtf8(*onDisk.bytes))) {
+        write.bytes = merged->toUtf8();
+        write.ours = write.bytes == settingsTextOf(write.units).toUtf8();
+        return write;
+    }
     // What the file became is no settings text: a link's file is someone
     // else's, and the settings are not written through the link into it.
     if (QFileInfo(path).isSymLink()) {
@@ -413,7 +428,7 @@ std::optional<QByteArray> settingsBytesToWrite(const QString& path, QString& ref
                       .arg(QDir::toNativeSeparators(platform::linkTargetOf(path)));
         return std::nullopt;
     }
-    return settingsTextOf(units).toUtf8();
+    return oursAlone();
 }
 
 } // namespace
@@ -435,16 +450,16 @@ std::optional<QString> SavePreferences(SaveFailureNotice notice)
     const QString path = settingsFilePath();
     QString refusal;
     const SettingsFileLock lock;
-    const std::optional<QByteArray> bytes = settingsBytesToWrite(path, refusal);
-    const std::optional<QString> reason = bytes ? platform::saveFile(path, *bytes) : std::optional<QString>(refusal);
+    const std::optional<SettingsWrite> write = settingsToWrite(path, refusal);
+    const std::optional<QString> reason =
+        write ? platform::saveFile(path, write->bytes) : std::optional<QString>(refusal);
     if (!reason) {
         platform::noteFileSaved(path);
         SettingsAsSeen& seen = settingsAsSeen();
-        const std::vector<SettingsUnit> units = composeSettingsUnits();
         seen.known = true;
-        seen.units = unitTexts(units);
-        seen.fileDigest = settingsFileDigest(*bytes);
-        seen.fileHeldOurValues = *bytes == settingsTextOf(units).toUtf8();
+        seen.units = unitTexts(write->units);
+        seen.fileDigest = settingsFileDigest(write->bytes);
+        seen.fileHeldOurValues = write->ours;
         return std::nullopt;
     }
     const QString message = platform::saveFailureMessage(path, *reason);

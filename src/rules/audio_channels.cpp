@@ -48,9 +48,6 @@ const ChannelMappingLayout kLayouts[] = {
     {"stereo", {FL, FR}},
 };
 
-// ffmpeg's layout of each channel count (its first of that count).
-const char* const kDefaultLayouts[] = {"mono", "stereo", "2.1", "4.0", "5.0", "5.1", "6.1", "7.1"};
-
 // Some containers name a stream's layout by its count only, and ffmpeg
 // reads it back as its own layout of that count (measured with ffmpeg
 // 5.1): FLAC outside its own file and Matroska, PCM in CAF and AIFF give
@@ -198,18 +195,20 @@ bool sourceChannelsWithoutLayout(const BatchItem& item)
     const QString text = item.AudioChannels.trimmed();
     if (!text.endsWith(QLatin1String(" channels"), Qt::CaseInsensitive))
         return false;
-    return audioLayoutChannels(text) > int(std::size(kDefaultLayouts));
+    // More channels than ffmpeg has a layout of.
+    return defaultAudioLayout(audioLayoutChannels(text)).endsWith(QLatin1String(" channels"));
 }
 
 QString firstChannelsFilter(int channels, const QString& layout)
 {
-    if (channels < 1 || channels > int(std::size(kDefaultLayouts)))
+    const QString named = defaultAudioLayout(channels);
+    if (named.isEmpty() || named.endsWith(QLatin1String(" channels")))
         return QString();
     QStringList map;
     for (int c = 0; c < channels; ++c)
         map << QString::number(c);
     return QStringLiteral("channelmap=map=") + map.join(QLatin1Char('|')) + QStringLiteral(":channel_layout=")
-        + (layout.isEmpty() ? QLatin1String(kDefaultLayouts[channels - 1]) : layout);
+        + (layout.isEmpty() ? named : layout);
 }
 
 } // namespace kestrova

@@ -260,19 +260,11 @@ void IntegrityCheck::conclude()
     running_ = false;
     QString shown = shownAtEnd_;
     const FileFacts& file = facts_->result();
-    // What a healthy file's own shape brings: the cut last packet of a WAV
-    // whose header leaves its size open, the header frame of each MP3
-    // file joined to the one before.
-    int readErrors = report_.readErrors();
-    int decodeErrors = report_.decodeErrors();
+    const engine::FileErrors errors = engine::errorsBeyondItsShape(report_, file.streams);
     std::optional<engine::ContainerStream> sound;
     if (file.streams && file.streams->size() == 1)
         sound = file.streams->front();
-    if (sound && sound->openEnded)
-        readErrors = std::max(0, readErrors - report_.corruptPackets());
-    if (sound && sound->joins > 0 && report_.joinedFiles())
-        decodeErrors = std::max(0, decodeErrors - sound->joins);
-    errors_ = readErrors + decodeErrors;
+    errors_ = errors.read + errors.decode;
     if (!stop_)
         shown += decodedFacts();
     if (file.endsPartWay) {

@@ -16,12 +16,6 @@ namespace kestrova::test {
 
 namespace sound_fault_detail {
 
-inline QByteArray readWhole(const QString& path)
-{
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
 inline void putLittleEndian32(QByteArray& data, qsizetype at, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
@@ -48,7 +42,7 @@ inline qsizetype waveDataSizeAt(const QByteArray& data)
 // middle on.
 inline bool makeOggWithPagesMissing(const QString& whole, const QString& cut, int pages)
 {
-    const QByteArray data = sound_fault_detail::readWhole(whole);
+    const QByteArray data = fileBytes(whole);
     struct Page {
         qsizetype at;
         qsizetype size;
@@ -80,7 +74,7 @@ inline bool makeOggWithPagesMissing(const QString& whole, const QString& cut, in
 // never closed.
 inline bool makeWavWithSizes(const QString& whole, const QString& copy, quint32 size)
 {
-    QByteArray data = sound_fault_detail::readWhole(whole);
+    QByteArray data = fileBytes(whole);
     const qsizetype dataSizeAt = sound_fault_detail::waveDataSizeAt(data);
     if (dataSizeAt < 0)
         return false;
@@ -93,7 +87,7 @@ inline bool makeWavWithSizes(const QString& whole, const QString& copy, quint32 
 // first `share` of the sound, the rest of it following.
 inline bool makeWavCountingLess(const QString& whole, const QString& copy, double share)
 {
-    QByteArray data = sound_fault_detail::readWhole(whole);
+    QByteArray data = fileBytes(whole);
     const qsizetype dataSizeAt = sound_fault_detail::waveDataSizeAt(data);
     if (dataSizeAt < 0)
         return false;
@@ -107,8 +101,8 @@ inline bool makeWavCountingLess(const QString& whole, const QString& copy, doubl
 // `first` and `second` joined end to end, as `cat a.mp3 b.mp3 > c.mp3`.
 inline bool makeJoinedFile(const QString& first, const QString& second, const QString& joined)
 {
-    const QByteArray a = sound_fault_detail::readWhole(first);
-    const QByteArray b = sound_fault_detail::readWhole(second);
+    const QByteArray a = fileBytes(first);
+    const QByteArray b = fileBytes(second);
     return !a.isEmpty() && !b.isEmpty() && media_detail::writeText(joined, a + b);
 }
 

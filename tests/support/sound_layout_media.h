@@ -7,6 +7,7 @@
 // (side) track as a DVD rip gives it, and an M4A song with its cover
 // picture. Each maker returns true when the file was written.
 
+#include "support/cut_and_multitrack_media.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
@@ -16,20 +17,6 @@
 #include <utility>
 
 namespace kestrova::test {
-
-namespace sound_detail {
-
-inline bool ffmpegRun(const QStringList& args)
-{
-    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        return false;
-    QStringList all{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
-    all << args;
-    return runTool(ffmpeg, all) == 0;
-}
-
-} // namespace sound_detail
 
 // `seconds` of noise at 48 kHz in ffmpeg's layout `layout` ("7.1",
 // "5.1(side)", "mono"), each channel carrying it a little quieter than the
@@ -50,7 +37,7 @@ inline bool makeSurroundSound(const QString& path, const QString& layout, double
     QStringList pan{QStringLiteral("pan=") + layout};
     for (int c = 0; c < channels; ++c)
         pan << QStringLiteral("c%1=%2*c0").arg(c).arg(1.0 - 0.08 * c, 0, 'f', 2);
-    return sound_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("anoisesrc=d=%1:r=48000:a=0.3").arg(seconds), QStringLiteral("-af"),
                                     pan.join(QLatin1Char('|')), QStringLiteral("-c:a"), codec, path});
 }
@@ -69,7 +56,7 @@ inline bool makeUnlaidTracks(const QString& path, int tracks = 12, double second
     QStringList expressions;
     for (int t = 0; t < tracks; ++t)
         expressions << QStringLiteral("%1*sin(2*PI*%2*t)").arg(unlaidTrackLevel(t), 0, 'f', 4).arg(300 + 40 * t);
-    return sound_detail::ffmpegRun(
+    return media_detail::ffmpegRun(
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("aevalsrc=%1:s=48000:d=%2").arg(expressions.join(QLatin1Char('|'))).arg(seconds),
          QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path});
@@ -80,11 +67,11 @@ inline bool makeUnlaidTracks(const QString& path, int tracks = 12, double second
 inline bool makeM4aWithCover(const QString& path)
 {
     const QString cover = QFileInfo(path).absolutePath() + QStringLiteral("/m4a-cover.jpg");
-    if (!sound_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    if (!media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                   QStringLiteral("testsrc=size=64x64:rate=1"), QStringLiteral("-frames:v"),
                                   QStringLiteral("1"), cover}))
         return false;
-    return sound_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1"),
                                     QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0:a"),
                                     QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-c:a"),
