@@ -686,7 +686,11 @@ TEST_P(RefusedChoice, IsMendedOrStartNamesTheSetting)
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
     QString decode;
-    EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", item->outputFile->path(), "-f", "null", "-"}, &decode), 0);
+    EXPECT_EQ(
+        runTool(ffmpegPath(),
+                {"-v", "error", "-i", item->outputFile->path(), "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"},
+                &decode),
+        0);
     EXPECT_TRUE(decode.trimmed().isEmpty()) << decode.toStdString() << "\n" << line.toStdString();
 }
 

@@ -136,7 +136,9 @@ protected:
     static QString decodeErrors(const QString& path)
     {
         QString errors;
-        if (runTool(ffmpegPath(), {"-v", "error", "-i", path, "-f", "null", "-"}, &errors) != 0)
+        if (runTool(ffmpegPath(), {"-v", "error", "-i", path, "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"},
+                    &errors)
+            != 0)
             return errors.isEmpty() ? QStringLiteral("ffmpeg failed") : errors;
         QStringList said;
         for (const QString& line : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

@@ -143,7 +143,9 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     EXPECT_EQ(streamCodecs(output, "video"), QStringList{QLatin1String(c.source->codec)}) << line.toStdString();
     EXPECT_EQ(decodedFrames(output), 50) << line.toStdString();
     QString errors;
-    EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", output, "-f", "null", "-"}, &errors), 0);
+    EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", output, "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"},
+                      &errors),
+              0);
     EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString() << "\n" << line.toStdString();
 }
 

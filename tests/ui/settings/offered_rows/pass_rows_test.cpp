@@ -55,7 +55,9 @@ protected:
         if (!encode(item))
             return QStringLiteral("the job did not end green: ") + item->EncodeTerminalOutput.right(1200);
         QString errors;
-        if (runTool(ffmpegPath(), {"-v", "error", "-i", outputOf(item), "-f", "null", "-"}, &errors) != 0
+        if (runTool(ffmpegPath(),
+                    {"-v", "error", "-i", outputOf(item), "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"}, &errors)
+                != 0
             || !errors.trimmed().isEmpty())
             return QStringLiteral("the file does not decode: ") + errors;
         return {};
