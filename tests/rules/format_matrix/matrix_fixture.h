@@ -99,6 +99,29 @@ protected:
     }
 
     // The codec names of the output's streams of one type.
+    // What ffmpeg's decoders say as they decode every picture and sound
+    // stream of the file, less the words its GXF demuxer ends every file it
+    // reads to the end with.
+    static QString decodeErrors(const QString& path)
+    {
+        QString errors;
+        if (runTool(ffmpegPath(), {"-v", "error", "-i", path, "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"},
+                    &errors)
+            != 0)
+            return errors.isEmpty() ? QStringLiteral("ffmpeg failed") : errors;
+        QStringList said;
+        for (const QString& line : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const bool gxfEnd = path.endsWith(QLatin1String(".gxf"))
+                && line.trimmed() == path + QLatin1String(": Operation not permitted");
+            // The null output's muxer, not the decoder, speaks of the
+            // frames a variable-rate file's decoders give at one time.
+            const bool nullMuxer = line.startsWith(QLatin1String("[null @"));
+            if (!gxfEnd && !nullMuxer)
+                said << line;
+        }
+        return said.join(QLatin1Char('\n')).trimmed();
+    }
+
     static QStringList streamCodecs(const QString& path, const char* type)
     {
         return streamCodecs(streamsOf(path), type);

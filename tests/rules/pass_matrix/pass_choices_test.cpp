@@ -130,24 +130,6 @@ protected:
         item.general()->EncodeOption_XPassEncoding = passes;
     }
 
-    // What ffmpeg says as it decodes every stream of the file. Its GXF
-    // demuxer ends every file it reads to the end with "Operation not
-    // permitted", which is no fault of the file.
-    static QString decodeErrors(const QString& path)
-    {
-        QString errors;
-        if (runTool(ffmpegPath(), {"-v", "error", "-i", path, "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"},
-                    &errors)
-            != 0)
-            return errors.isEmpty() ? QStringLiteral("ffmpeg failed") : errors;
-        QStringList said;
-        for (const QString& line : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (!(path.endsWith(QLatin1String(".gxf"))
-                  && line.trimmed() == path + QLatin1String(": Operation not permitted")))
-                said << line;
-        return said.join(QLatin1Char('\n')).trimmed();
-    }
-
     // The video stream's bitrate in kbit/s: its packets over the file's
     // length.
     static double videoKbits(const QString& path)
