@@ -711,41 +711,37 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
     }
 }
 
-// The containers whose muxers write sound only beside a picture (MXF, GXF)
-// where the item writes none: a source of sound alone, or a song whose
-// cover the container does not keep. ffmpeg stops at the header. (The
-// containers that hold no sound at all, AVS, GIF and WebP, have it left
-// out of the line: kept_streams.h.)
+// The containers whose muxers write sound only beside a picture (MXF, GXF,
+// and DV under the ".dv" extension, which takes exactly one picture and
+// one sound) where the item writes none: a source of sound alone, or a song
+// whose cover the container does not keep. ffmpeg stops at the header.
+// (The containers that hold no sound at all, AVS, GIF and WebP, have it
+// left out of the line: kept_streams.h.)
 void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto& records = item.EncodeAudioStreamsObjects;
     if (records.empty())
         return;
-    static const char* const besidePicture[] = {"MXF", "GXF"};
-    const auto among = [&item](const auto& names) {
-        return std::any_of(std::begin(names), std::end(names),
-                           [&item](const char* n) { return sameText(item.EncodeContainer, QLatin1String(n)); });
-    };
-    QString refused;
-    QString message;
-    if (among(besidePicture)) {
-        const bool writesPicture = !item.EncodeVideoStreamsObjects.empty() && !item.VideoStreams.trimmed().isEmpty()
-            && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item));
-        if (writesPicture)
-            return;
-        refused = QStringLiteral("%1 writes sound only beside a video stream, and the source has no picture to "
-                                 "encode")
-                      .arg(item.EncodeContainer);
-        message = QStringLiteral("The %1 container writes sound only beside a video stream, and this item's source "
-                                 "has no picture to encode: audio stream %2 cannot go into it alone. Choose an "
-                                 "audio format, or another container.");
-    } else {
+    const bool dv = sameText(item.EncodeFileExtension, QStringLiteral(".dv"));
+    if (!dv && !sameText(item.EncodeContainer, QStringLiteral("MXF"))
+        && !sameText(item.EncodeContainer, QStringLiteral("GXF")))
         return;
-    }
+    const bool writesPicture = !item.EncodeVideoStreamsObjects.empty() && !item.VideoStreams.trimmed().isEmpty()
+        && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item));
+    if (writesPicture)
+        return;
+    const QString container = dv ? QStringLiteral("DV") : item.EncodeContainer;
+    const QString refused =
+        QStringLiteral("%1 writes sound only beside a video stream, and the source has no picture to encode")
+            .arg(container);
+    const QString message =
+        QStringLiteral("The %1 container writes sound only beside a video stream, and this item's source has no "
+                       "picture to encode: audio stream %2 cannot go into it alone. Choose an audio format, or "
+                       "another container.");
     for (size_t i = 0; i < records.size(); ++i)
         if (records[i])
             problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)}, refused,
-                                message.arg(item.EncodeContainer, intText(qint64(i) + 1))});
+                                message.arg(container, intText(qint64(i) + 1))});
 }
 
 } // namespace
