@@ -131,7 +131,10 @@ public:
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
-    void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
+    void showErrorLog(const BatchItemPtr&, const QString& log, const QString& reason) override
+    {
+        WindowFFmpegLog::showLog(reason.isEmpty() ? log : log + QStringLiteral("\n") + reason);
+    }
     void updateMergeProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                              const QString& size) override
     {
