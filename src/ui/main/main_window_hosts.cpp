@@ -131,9 +131,10 @@ public:
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
-    void showErrorLog(const BatchItemPtr&, const QString& log, const QString& reason) override
+    void showErrorLog(const BatchItemPtr& item, const QString& log, const QString& reason) override
     {
-        WindowFFmpegLog::showLog(reason.isEmpty() ? log : log + QStringLiteral("\n") + reason);
+        const QString source = item && item->sourcePath ? item->sourcePath->name() : QString();
+        WindowFFmpegLog::showFailure({log, source, reason});
     }
     void updateMergeProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                              const QString& size) override
