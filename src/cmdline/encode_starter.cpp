@@ -169,6 +169,8 @@ void queueJob(Job job)
 {
     CmdlineHost& host = cmdlineHost();
     const BatchItemPtr item = job.item;
+    // The scheduler keeps what a tool's job takes of the row before it goes.
+    batchScheduler().queue(std::move(job));
     // A new run: nothing of the previous one is shown any longer, and the
     // item counts as converted only once this run has succeeded.
     item->IsConverted = false;
@@ -181,7 +183,6 @@ void queueJob(Job job)
     item->StatusText.clear();
     item->qValue = 0;
     item->EncodeTerminalOutput.clear();
-    batchScheduler().queue(std::move(job));
     host.updateFileCountLabel();
     host.repaintRow(item);
     host.showBusyPage();

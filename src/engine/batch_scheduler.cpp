@@ -46,7 +46,16 @@ void BatchScheduler::queue(Job job)
     // What the output should hold: the job's plan over its item's source.
     job.expected = engine::expectJobOutput(*item, job.plan.encodeLine);
     const auto same = [&item](const Job& queued) { return queued.item == item; };
+    // A tool's job that gives way gives the row back first.
+    for (const Job& queued : queue_) {
+        if (same(queued) && queued.rowBefore)
+            engine::giveBackRowRunState(*item, *queued.rowBefore);
+    }
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), same), queue_.end());
+    // A job over the batch is not its item's own run: the row's state waits
+    // for the job's end.
+    if (job.standsForBatch())
+        job.rowBefore = engine::rowRunStateOf(*item);
     queue_.push_back(std::move(job));
     item->status = StatusQueued;
     requestPass();
@@ -62,6 +71,8 @@ bool BatchScheduler::takeOff(const BatchItemPtr& item)
     const auto found = std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
     if (found == queue_.end())
         return false;
+    if (found->rowBefore)
+        engine::giveBackRowRunState(*item, *found->rowBefore);
     queue_.erase(found);
     item->status = StatusIdle;
     releaseUnstartedJob(*item);

@@ -56,8 +56,11 @@ public:
     // A hint about a known ffmpeg error, shown as a message box that does
     // not block; several hints of one ending appear in the order called.
     virtual void showHint(const QString& message) {}
-    // A new "FFmpeg Error Log" window showing `log` (one per error ending).
-    virtual void showErrorLog(const QString& log) {}
+    // The "FFmpeg Error Log" of a failed job of `item`, showing `log`
+    // (called once per error ending). `reason` names the failure where the
+    // item's row does not (a tool's job leaves the row as it was); empty
+    // where the row names it.
+    virtual void showErrorLog(const BatchItemPtr& item, const QString& log, const QString& reason) {}
 
     // ---- Merge window ----
     virtual void updateMergeProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,

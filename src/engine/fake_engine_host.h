@@ -38,10 +38,11 @@ public:
         events.push_back("hint");
         hints.push_back(message);
     }
-    void showErrorLog(const QString& log) override
+    void showErrorLog(const BatchItemPtr&, const QString& log, const QString& reason) override
     {
         events.push_back("errorLog");
         errorLogs.push_back(log);
+        errorLogReasons.push_back(reason);
     }
     void updateMergeProgress(qint64 maximum, double value, const QString&, const QString&, const QString&) override
     {
@@ -105,6 +106,7 @@ public:
     std::map<const BatchItem*, QString> terminalTexts;
     std::vector<QString> hints;
     std::vector<QString> errorLogs;
+    std::vector<QString> errorLogReasons;
     std::vector<QString> messages;
     int mergeUpdates = 0;
     qint64 lastMergeMaximum = 0;

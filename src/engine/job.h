@@ -15,6 +15,7 @@
 // stay alive through its handle).
 
 #include "engine/output_expectation.h"
+#include "engine/row_run_state.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
 
@@ -89,6 +90,10 @@ struct Job {
     // the plan's line that writes it over the item's source, made when the
     // job is queued; the output check judges against it.
     engine::OutputExpectation expected;
+    // What the item's row showed of its own run before a job that stands
+    // for the batch took the item (kept by the scheduler as it queues the
+    // job): the job gives it back as it ends or leaves the queue.
+    std::optional<engine::RowRunState> rowBefore;
 
     template <class Kind>
     bool is() const

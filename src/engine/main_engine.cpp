@@ -315,13 +315,14 @@ void MainEngine::errorEnding()
     if (containsText(log, u"srt: Invalid data found when processing input"))
         host.showHint(terminalHints(log, 1));
     host.setTerminalText(item_, log);
-    host.showErrorLog(log);
     // A full disk or an output folder that cannot be written is the reason
     // the user must know first, before the encoder's last statistics.
     const QString outside = ffmpeg ? ffmpeg->outsideCause() : QString();
     QString reason = outside.isEmpty() ? failureReason_ : outside;
     if (reason.isEmpty() && ffmpeg)
         reason = ffmpeg->failureSummary();
+    // A tool's row keeps what it showed: its log names the failure.
+    host.showErrorLog(item_, log, job_.rowBefore ? reason : QString());
     // The output of a damaged source holds what ffmpeg could make of it: it
     // stays for the user to judge, even where failed outputs go, and the
     // row names it.
@@ -445,6 +446,13 @@ void MainEngine::commonEnd(bool withMergeReset)
     }
     if (withMergeReset)
         mergeReset();
+    // A job over the batch was not its item's run: the row shows again what
+    // it showed before (no "Restart" for an encode that did not happen, no
+    // failure of the item's own).
+    if (job_.rowBefore) {
+        giveBackRowRunState(*item_, *job_.rowBefore);
+        repaintOwnRows();
+    }
     host.updateFileCountLabel();
     host.jobEndedShowPage();
     ffmpeg.reset();

@@ -48,6 +48,15 @@ namespace kestrova {
 
 namespace {
 
+// Whether a row of the batch has `file` for its source.
+bool isInTheBatch(const File& file)
+{
+    const QString path = QFileInfo(file->path()).absoluteFilePath();
+    return std::any_of(BatchItems.begin(), BatchItems.end(), [&path](const BatchItemPtr& item) {
+        return item && item->sourcePath && QFileInfo(item->sourcePath->path()).absoluteFilePath() == path;
+    });
+}
+
 int g_parallelismOverride = 0;
 int g_probeTimeoutOverride = 0;
 
@@ -440,6 +449,8 @@ private:
     bool presetsFound_ = false;
     // The preset files that could not be copied: "path: reason".
     QStringList presetFailures_;
+    // The files that were in the batch already when they were added.
+    QStringList addedAgain_;
     // The items this request made.
     std::vector<BatchItemPtr> made_;
     // The items this import has started (a refused start is not tried again).
@@ -637,6 +648,11 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
         return;
     }
 
+    // A file the user adds again gets a row of its own, as every file does:
+    // the end of the import says so, so that a name typed twice, or a wrong
+    // pick, is seen.
+    if (!request_.fromWatchFolder && isInTheBatch(file))
+        addedAgain_ << file->nativePath();
     auto item = std::make_shared<BatchItem>();
     BatchItems.append(item);
     // The icon stands for every missing frame: packed once per import.
@@ -721,6 +737,8 @@ void ImportRun::finishBatch()
         host.showMessage(presetsNotCopiedMessage(presetFailures_, presetsFound_));
     else if (presetsFound_)
         host.showMessage(presetsFoundMessage());
+    if (!addedAgain_.isEmpty())
+        host.showMessage(addedAgainMessage(addedAgain_));
     if (BatchItems.isEmpty())
         return;
 
@@ -852,6 +870,12 @@ bool takePresetFile(const File& file, QString* error)
         return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (") + out.errorString()
                       + QLatin1Char(')'));
     return true;
+}
+
+QString addedAgainMessage(const QStringList& files)
+{
+    return QStringLiteral("These files were in the batch already and were added again:\r\n\r\n")
+        + files.join(QStringLiteral("\r\n"));
 }
 
 QString presetsFoundMessage()

@@ -36,6 +36,9 @@ QString presetsFoundMessage();
 // The import's one message when preset files could not be copied: each
 // failure as "path: reason", and whether others were copied.
 QString presetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
+// The import's one message for the files that were in the batch already
+// when they were added (each gets a row of its own all the same).
+QString addedAgainMessage(const QStringList& files);
 
 // Imports `files` in order: side files are skipped, preset files taken in,
 // pipes, devices, sockets and folders refused with a message naming what

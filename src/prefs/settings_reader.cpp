@@ -86,6 +86,17 @@ std::optional<QString> usableText(std::optional<QString> value)
     return value;
 }
 
+// The addresses earlier builds had for their own, which the settings files
+// they wrote keep: they name no real host, and stand for no address at all,
+// not for one the user set.
+bool isEarlierBuildsAddress(const QString& text)
+{
+    static const char* const earlier[] = {"https://kestrova.example/kestrova5.dat", "https://kestrova.example/",
+                                          "https://kestrova.example/download.html"};
+    return std::any_of(std::begin(earlier), std::end(earlier),
+                       [&text](const char* address) { return text.trimmed() == QLatin1String(address); });
+}
+
 // Digits only, one to seven of them (what the field accepts).
 bool isProbeNumber(const QString& text)
 {
@@ -499,7 +510,7 @@ void SettingsReader::readPreference(const PreferenceRow& row)
                    [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
         break;
     case PreferenceReading::Address:
-        if (const auto v = usableText(value(key)))
+        if (const auto v = usableText(value(key)); v && !isEarlierBuildsAddress(*v))
             p.*std::get<QString Preferences::*>(row.field) = *v;
         break;
     }

@@ -476,10 +476,11 @@ StartOutcome StartMakeISO(const StartRequest& request, const dvd::Choices& choic
     // The disc holds the batch as it stands now, whatever rows are removed
     // or added while it is made.
     disc.sources.assign(BatchItems.begin(), BatchItems.end());
+    // The scheduler keeps the row's own state before the disc's run takes it.
+    batchScheduler().queue(Job{first, first->plan, std::move(disc)});
     first->EncodeTerminalOutput.clear();
     first->EncodedFileSize.clear();
     first->Encoding_Progress = 0;
-    batchScheduler().queue(Job{first, first->plan, std::move(disc)});
     return StartOutcome::Queued;
 }
 

@@ -383,7 +383,7 @@ void MovieToImagesMainEngine::TimerAction()
     host.repaintBatchList();
     host.repaintLeftPane();
     if (failed)
-        host.showErrorLog(item_->EncodeTerminalOutput);
+        host.showErrorLog(item_, item_->EncodeTerminalOutput, QString());
     const jobs::MovieToImages& images = *job_.as<jobs::MovieToImages>();
     if (ok && images.imagesFile)
         report_ = mti::writtenImagesMessage(images.imagesFile, images.extension, startedAt_);

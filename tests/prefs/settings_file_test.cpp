@@ -275,6 +275,37 @@ TEST_F(SettingsTest, AFileWithoutTheAddressesKeepsTheBuiltInOnes)
         EXPECT_TRUE(address.isEmpty() || address.startsWith(QLatin1String("https://"))) << address.toStdString();
 }
 
+// A file an earlier build wrote holds the addresses that build had for its
+// own, which lead nowhere: they read as this build's (none, by default),
+// while addresses the user set stay.
+TEST_F(SettingsTest, AnEarlierBuildsAddressesReadAsNoneAndTheUsersStay)
+{
+    struct Case {
+        QString Preferences::*field;
+        QString earlier;
+        QString usersOwn;
+        QString builtIn;
+    };
+    const Case cases[] = {
+        {&Preferences::UpdateVersionFileAddress, QStringLiteral("https://kestrova.example/kestrova5.dat"),
+         QStringLiteral("https://updates.maker.test/kestrova5.dat"), DefaultUpdateVersionFileAddress()},
+        {&Preferences::WebSiteAddress, QStringLiteral("https://kestrova.example/"),
+         QStringLiteral("https://maker.test/"), DefaultWebSiteAddress()},
+        {&Preferences::DownloadPageAddress, QStringLiteral("https://kestrova.example/download.html"),
+         QStringLiteral("https://maker.test/get.html"), DefaultDownloadPageAddress()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.earlier.toStdString());
+        prefs().*c.field = c.earlier;
+        restart();
+        EXPECT_EQ(prefs().*c.field, c.builtIn);
+        prefs().*c.field = c.usersOwn;
+        restart();
+        EXPECT_EQ(prefs().*c.field, c.usersOwn);
+        prefs().*c.field = c.builtIn;
+    }
+}
+
 // ------------------------------------------------------------ damaged files
 
 TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)

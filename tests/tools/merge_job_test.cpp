@@ -236,8 +236,13 @@ protected:
         EXPECT_EQ(first->status, StatusQueued);
         const auto job = batchScheduler().start(first);
         EXPECT_TRUE(job->job().is<jobs::Merge>());
+        mergeSucceeded = false;
+        QObject::connect(job.get(), &JobController::ending, [this](bool ok) { mergeSucceeded = ok; });
         const bool ended = runEventsUntil([&] { return jobDone(first); }, 60000);
         EXPECT_FALSE(holdsLentSettings(*first)) << "the first item has its own settings back";
+        // The merge is no encode of the first item: its row is as it was.
+        EXPECT_FALSE(first->IsConverted);
+        EXPECT_FALSE(first->failure.isSet());
         return ended;
     }
 
@@ -264,6 +269,7 @@ protected:
 
     MergeModeSettings MergeSettings; // what the merge window hands to the stream copy
     QString mergeExtension;
+    bool mergeSucceeded = false; // how the last merge's job ended
 };
 
 TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
@@ -392,7 +398,7 @@ TEST_F(MergeJobTest, ReencodingKeepsEachPartsShapeInsideTheFrame)
     ASSERT_TRUE(mergeTo(output, true));
     const QString line = BatchItems.at(0)->plan.encodeLine;
     const QString merged = output + mergeExtension;
-    ASSERT_TRUE(BatchItems.at(0)->IsConverted) << line.toStdString();
+    ASSERT_TRUE(mergeSucceeded) << line.toStdString();
 
     const QImage first = shownPictureAt(merged, 0.5);
     EXPECT_EQ(first.size(), QSize(90, 160)) << line.toStdString();
@@ -459,7 +465,7 @@ TEST_F(MergeJobTest, ASilentClipFirstProposesTheMergeThatKeepsTheSound)
     EXPECT_EQ(scan.audioCodec, QStringLiteral("Different Audio Codecs Found."));
     EXPECT_EQ(scan.modeRow, 1);
     const QString merged = output + mergeExtension;
-    ASSERT_TRUE(BatchItems.at(0)->IsConverted) << BatchItems.at(0)->plan.encodeLine.toStdString();
+    ASSERT_TRUE(mergeSucceeded) << BatchItems.at(0)->plan.encodeLine.toStdString();
     const QJsonObject out = probe(merged);
     ASSERT_EQ(streamCount(out), 2);
     double audioSeconds = 0;
@@ -514,6 +520,7 @@ TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.messages.clear();
+        host.errorReasons.clear();
         const QString output = dir.filePath(QLatin1String(c.name));
         const QString extension = c.extension ? QLatin1String(c.extension) : QString();
         starts.editor = [&](const BatchItemPtr& item) {
@@ -526,14 +533,15 @@ TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
             mergeExtension = extension;
         const BatchItem& first = *BatchItems.at(0);
         EXPECT_TRUE(first.plan.encodeLine.contains(QLatin1String(c.copy))) << first.plan.encodeLine.toStdString();
-        EXPECT_FALSE(first.IsConverted);
-        ASSERT_TRUE(first.failure.isSet());
-        EXPECT_TRUE(
-            QRegularExpression(QLatin1Char('^') + QLatin1String(c.reason)).match(first.failure.reason()).hasMatch())
-            << first.failure.reason().toStdString() << "\n"
-            << first.EncodeTerminalOutput.right(1500).toStdString();
-        EXPECT_TRUE(first.failure.reason().endsWith(QLatin1String("; the merged file lacks what its parts hold")))
-            << first.failure.reason().toStdString();
+        EXPECT_FALSE(mergeSucceeded);
+        // The row stays as it was: the merge's error log names the failure.
+        ASSERT_EQ(host.errorReasons.size(), 1);
+        const QString reason = host.errorReasons.front();
+        EXPECT_TRUE(QRegularExpression(QLatin1Char('^') + QLatin1String(c.reason)).match(reason).hasMatch())
+            << reason.toStdString() << "\n"
+            << host.errorLogs.back().right(1500).toStdString();
+        EXPECT_TRUE(reason.endsWith(QLatin1String("; the merged file lacks what its parts hold")))
+            << reason.toStdString();
         EXPECT_TRUE(QFileInfo::exists(output + mergeExtension)) << "the merged file is kept";
         EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
         expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
@@ -628,7 +636,7 @@ TEST_F(MergeJobTest, ReencodingJoinsABatchOfSoundFiles)
     const QString output = dir.filePath(QStringLiteral("joined"));
     ASSERT_TRUE(mergeTo(output, true));
     const QString line = BatchItems.at(0)->plan.encodeLine;
-    ASSERT_TRUE(BatchItems.at(0)->IsConverted) << line.toStdString();
+    ASSERT_TRUE(mergeSucceeded) << line.toStdString();
     EXPECT_TRUE(line.contains(QLatin1String("\"[0:0] [1:0]  concat=n=2:v=0:a=1:unsafe=1 [a]\" -map [a]")))
         << line.toStdString();
     const QJsonObject out = probe(output + mergeExtension);

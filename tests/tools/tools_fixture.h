@@ -120,11 +120,16 @@ protected:
 // What a tool job tells the windows, recorded.
 class RecordingToolHost : public EngineHost {
 public:
-    void showErrorLog(const QString& log) override { errorLogs << log; }
+    void showErrorLog(const BatchItemPtr&, const QString& log, const QString& reason) override
+    {
+        errorLogs << log;
+        errorReasons << reason;
+    }
     void showMessage(const QString& message) override { messages << message; }
     void resetMakeISOWindow() override { ++isoResets; }
     bool discBurnChecked() override { return burn; }
     QStringList errorLogs;
+    QStringList errorReasons;
     QStringList messages;
     int isoResets = 0;
     bool burn = false;

@@ -98,30 +98,87 @@ QString WindowFFmpegLog::failureLine(const QString& log)
     return QString();
 }
 
-WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
+void WindowFFmpegLog::add(const Failure& failure)
 {
-    auto* window = new WindowFFmpegLog(aux::ownerWindow());
     // The failure is read from the bounded text, so that it is a line that
     // can be laid out too.
-    const QString shown = shownText(log);
-    const QString failure = failureLine(shown);
-    QString text =
-        failure.isEmpty() ? shown : QStringLiteral("FFmpeg stopped: ") + failure + QStringLiteral("\n\n") + shown;
-    // The window opens at the end: a cause outside the files is said there
-    // too, after the encoder's statistics.
-    if (!outsideCause(shown).isEmpty())
-        text += QStringLiteral("\n\nFFmpeg stopped: ") + failure;
-    window->ffmpegErrorTxt->setPlainText(text);
-    aux::centreOnScreen(window);
-    window->show();
-    window->raise();
+    Shown shown;
+    shown.source = failure.source;
+    shown.text = shownText(failure.log);
+    shown.headline = failure.reason.isEmpty() ? failureLine(shown.text) : failure.reason;
+    shown.outside = !outsideCause(shown.text).isEmpty();
+    m_failures.push_back(std::move(shown));
+}
+
+QString WindowFFmpegLog::composedText() const
+{
+    const auto one = [](const Shown& failure) {
+        QString text = failure.headline.isEmpty()
+            ? failure.text
+            : QStringLiteral("FFmpeg stopped: ") + failure.headline + QStringLiteral("\n\n") + failure.text;
+        // The window opens at the end: a cause outside the files is said
+        // there too, after the encoder's statistics.
+        if (failure.outside)
+            text += QStringLiteral("\n\nFFmpeg stopped: ") + failure.headline;
+        return text;
+    };
+    if (m_failures.size() == 1)
+        return one(m_failures.front());
+    const auto named = [](const Shown& failure) {
+        return failure.source.isEmpty() ? QStringLiteral("(no source)") : failure.source;
+    };
+    QString text = QStringLiteral("%1 jobs failed:\n").arg(m_failures.size());
+    for (const Shown& failure : m_failures)
+        text += named(failure) + QStringLiteral(": ") + failure.headline + QLatin1Char('\n');
+    // The latest logs, whole, as far as they go within the bound.
+    QStringList logs;
+    qsizetype size = 0;
+    size_t first = m_failures.size();
+    while (first > 0) {
+        const Shown& failure = m_failures[first - 1];
+        const QString log = QStringLiteral("\n--- ") + named(failure) + QStringLiteral(" ---\n") + one(failure);
+        if (!logs.isEmpty() && size + log.size() > MaxCollectedCharacters)
+            break;
+        size += log.size();
+        logs.prepend(log);
+        --first;
+    }
+    if (first > 0)
+        text += QStringLiteral("\n[... the logs of the first %1 failures are left out ...]\n").arg(first);
+    return text + logs.join(QLatin1Char('\n'));
+}
+
+WindowFFmpegLog* WindowFFmpegLog::existing()
+{
+    return s_open && s_open->isVisible() ? s_open.data() : nullptr;
+}
+
+WindowFFmpegLog* WindowFFmpegLog::showFailure(const Failure& failure)
+{
+    const bool fresh = !existing();
+    if (fresh)
+        s_open = new WindowFFmpegLog(aux::ownerWindow());
+    WindowFFmpegLog& window = *s_open;
+    window.add(failure);
+    window.ffmpegErrorTxt->setPlainText(window.composedText());
+    if (fresh) {
+        aux::centreOnScreen(&window);
+        window.setAttribute(Qt::WA_ShowWithoutActivating);
+        window.show();
+    }
+    window.raise();
     // The failure is at the end of ffmpeg's output: shown there, the
     // cursor with it, so that the keys go on from there.
-    window->ffmpegErrorTxt->moveCursor(QTextCursor::End);
-    window->ffmpegErrorTxt->ensureCursorVisible();
-    QScrollBar* bar = window->ffmpegErrorTxt->verticalScrollBar();
+    window.ffmpegErrorTxt->moveCursor(QTextCursor::End);
+    window.ffmpegErrorTxt->ensureCursorVisible();
+    QScrollBar* bar = window.ffmpegErrorTxt->verticalScrollBar();
     bar->setValue(bar->maximum());
-    return window;
+    return &window;
+}
+
+WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
+{
+    return showFailure(Failure{log, QString(), QString()});
 }
 
 void WindowFFmpegLog::OKButton_Action()

@@ -57,6 +57,11 @@ const PaneEntry kPaneEntries[] = {
     {"Extract Sub", &MainWindow::extractSubsTileHighlighted, 351, 400, QRect(0, 351, 0, 51), 366, 380},
 };
 
+// The entries whose tools carry their jobs on the first row.
+constexpr int kMergeEntry = 3;
+constexpr int kMakeDVDEntry = 4;
+constexpr int kToMovieEntry = 6;
+
 QString lines(std::initializer_list<const char*> pieces)
 {
     QStringList parts;
@@ -77,6 +82,14 @@ QPoint pointOverBatchList(const QRect& mainWindow, int batchListWidth, const QSi
 void MainWindow::placeOverBatchList(QWidget* window)
 {
     window->move(pointOverBatchList(geometry(), BatchListBox->width(), window->size()));
+}
+
+void MainWindow::takeKeysFromBatchList(int entry)
+{
+    if (focusWidget() != BatchListBox)
+        return;
+    CanvasLeftPane->setFocus(Qt::OtherFocusReason);
+    CanvasLeftPane->setKeyButton(entry);
 }
 
 void MainWindow::selectBatchRow(qint64 row)
@@ -304,6 +317,7 @@ void MainWindow::actionMerge()
                        this);
         return;
     }
+    takeKeysFromBatchList(kMergeEntry);
     selectBatchRow(0);
     runningJobState().LeftPaneBusy = true;
     {
@@ -350,6 +364,8 @@ void MainWindow::actionToMovie()
         // NOLINTEND(bugprone-suspicious-missing-comma)
         return;
     }
+    // The movie is made on the first row, which it selects.
+    takeKeysFromBatchList(kToMovieEntry);
     WindowImagesToMovie& window = WindowImagesToMovie::instance();
     window.initialise();
     window.showWithin(this);
@@ -367,6 +383,7 @@ void MainWindow::actionMakeDVD()
         return;
     }
     runningJobState().LeftPaneBusy = true;
+    takeKeysFromBatchList(kMakeDVDEntry);
     selectBatchRow(0);
 
     // The DVD sets itself up on its own copy of the first item's settings;

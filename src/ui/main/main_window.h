@@ -464,6 +464,11 @@ private:
     void addTrimming();
     void addMetadata();
     void addChapters();
+    // A tool that carries its job on the first row (the merge, the DVD, the
+    // movie of images) takes that row as the selected one: the keys the
+    // batch list held go to the tool's entry of the action pane (`entry`),
+    // so that a Return after the tool presses no row's start button.
+    void takeKeysFromBatchList(int entry);
     // Selects row `row` of the batch list and makes it the clicked row.
     void selectBatchRow(qint64 row);
     // Shows a window centred on the main window's height and the batch

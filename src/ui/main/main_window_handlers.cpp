@@ -550,10 +550,16 @@ bool MainWindow::HelpButton_MouseDown(int, int)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu->addAction(QStringLiteral("Check For Update..")), &QAction::triggered, this,
             &MainWindow::checkForUpdateOnRequest);
-    connect(menu->addAction(QStringLiteral("Visit Kestrova website")), &QAction::triggered, this, [] {
-        const QString address = prefs().WebSiteAddress;
+    connect(menu->addAction(QStringLiteral("Visit Kestrova website")), &QAction::triggered, this, [this] {
+        const QString address = prefs().WebSiteAddress.trimmed();
         if (isSecureAddress(address))
             openWebPage(address);
+        else if (address.isEmpty())
+            showMessageBox(QStringLiteral("This build of Kestrova has no web site address."), QString(), this);
+        else
+            showMessageBox(
+                QStringLiteral("The web site address %1 is not opened: only https addresses are.").arg(address),
+                QString(), this);
     });
     connect(menu->addAction(QStringLiteral("About Kestrova")), &QAction::triggered, this,
             [] { WindowAbout::instance().showOverOwner(); });

@@ -131,7 +131,11 @@ public:
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
-    void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
+    void showErrorLog(const BatchItemPtr& item, const QString& log, const QString& reason) override
+    {
+        const QString source = item && item->sourcePath ? item->sourcePath->name() : QString();
+        WindowFFmpegLog::showFailure({log, source, reason});
+    }
     void updateMergeProgress(qint64 maximum, double value, const QString& elapsed, const QString& left,
                              const QString& size) override
     {

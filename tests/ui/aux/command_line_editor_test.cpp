@@ -124,17 +124,34 @@ TEST_F(CommandLineEditorTest, UseRunsTheLineAndAnEditedLineThatFailsOpensOneErro
     EXPECT_TRUE(WindowFFmpegLog::failureLine(terminalText(item)).contains(QStringLiteral("ncoder")))
         << WindowFFmpegLog::failureLine(terminalText(item)).toStdString();
 
-    // A second failure gives a second window; the first keeps its text.
+    // A second failure goes into the window open: both are listed, each
+    // source with its reason, then each log under its source's name.
     const QString firstLog = log->ffmpegErrorTxt->toPlainText();
+    const QString firstTerminal = terminalText(item);
     ASSERT_TRUE(startWith(unknownEncoder));
     ASSERT_TRUE(waitForJobEnd(item));
     logs = windowsNamed(QStringLiteral("WindowFFmpegLog"));
-    ASSERT_EQ(logs.size(), 2);
-    EXPECT_EQ(log->ffmpegErrorTxt->toPlainText(), firstLog);
-    // "OK" closes only its own window.
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0], log);
+    const QString name = item->sourcePath->name();
+    const QString failure = WindowFFmpegLog::failureLine(terminalText(item));
+    EXPECT_EQ(log->ffmpegErrorTxt->toPlainText(),
+              QStringLiteral("2 jobs failed:\n") + name + QStringLiteral(": ")
+                  + WindowFFmpegLog::failureLine(firstTerminal) + QStringLiteral("\n") + name + QStringLiteral(": ")
+                  + failure + QStringLiteral("\n\n--- ") + name + QStringLiteral(" ---\n") + firstLog
+                  + QStringLiteral("\n\n--- ") + name + QStringLiteral(" ---\nFFmpeg stopped: ") + failure
+                  + QStringLiteral("\n\n") + terminalText(item));
+    // "OK" closes it; the next failure opens a new window of its own.
     log->OKButton->click();
     runPendingEvents();
-    EXPECT_EQ(windowsNamed(QStringLiteral("WindowFFmpegLog")).size(), 1);
+    EXPECT_TRUE(windowsNamed(QStringLiteral("WindowFFmpegLog")).isEmpty());
+    ASSERT_TRUE(startWith(unknownEncoder));
+    ASSERT_TRUE(waitForJobEnd(item));
+    logs = windowsNamed(QStringLiteral("WindowFFmpegLog"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(static_cast<WindowFFmpegLog*>(logs[0])->ffmpegErrorTxt->toPlainText(),
+              QStringLiteral("FFmpeg stopped: ") + WindowFFmpegLog::failureLine(terminalText(item))
+                  + QStringLiteral("\n\n") + terminalText(item));
 }
 
 TEST_F(CommandLineEditorTest, QuitEscapeAndTheWindowManagersCloseCallTheStartOff)

@@ -296,6 +296,24 @@ TEST_F(UpdateCheckTest, TheHelpMenuOffersTheCheckTheWebSiteAndAbout)
     choose(openMenu(), QStringLiteral("Visit Kestrova website"));
     EXPECT_EQ(openedPages, QStringList{QStringLiteral("https://maker.test/")});
 
+    // "Visit Kestrova website" says why it opens nothing: no address, or
+    // one that is not https.
+    const struct {
+        const char* address;
+        const char* said;
+    } visits[] = {{"", "This build of Kestrova has no web site address."},
+                  {"http://maker.test/",
+                   "The web site address http://maker.test/ is not opened: only https "
+                   "addresses are."}};
+    for (const auto& visit : visits) {
+        SCOPED_TRACE(visit.address);
+        prefs().WebSiteAddress = QLatin1String(visit.address);
+        messages.clear();
+        choose(openMenu(), QStringLiteral("Visit Kestrova website"));
+        EXPECT_EQ(messages, QStringList{QLatin1String(visit.said)});
+        EXPECT_EQ(openedPages.size(), 1);
+    }
+
     choose(openMenu(), QStringLiteral("About Kestrova"));
     WindowAbout* about = WindowAbout::existing();
     ASSERT_NE(about, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "support/recorded_media.h"
+#include "ui/aux/window_ffmpeg_log.h"
 #include "ui/presets/preset_apply.h"
 
 #include <QFileInfo>
@@ -270,6 +271,61 @@ TEST_F(DamagedSourceTest, ASoundTrackShorterThanThePictureIsWhole)
     EXPECT_NEAR(durationOf(items[0]->outputFile->path()), 3.0, 0.15);
     EXPECT_NEAR(durationOf(items[1]->outputFile->path(), QStringLiteral("video")), 4.0, 0.15);
     EXPECT_NEAR(durationOf(items[1]->outputFile->path(), QStringLiteral("audio")), 3.0, 0.15);
+}
+
+// A batch of damaged songs, two at a time: the failures go into one
+// "FFmpeg Error Log", which lists every song with the reason its row shows,
+// then each song's log under its name; once closed, the next failure opens
+// a new one.
+TEST_F(DamagedSourceTest, ABatchOfDamagedSongsOpensOneErrorLog)
+{
+    if (!haveTools()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    const QString whole = sources.filePath(QStringLiteral("whole.mp3"));
+    ASSERT_TRUE(makeToneFile(whole, 6.0, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}));
+    QStringList songs;
+    for (int i = 1; i <= 8; ++i) {
+        songs << sources.filePath(QStringLiteral("song %1.mp3").arg(i));
+        ASSERT_TRUE(makeGarbledSoundCopy(whole, songs.last()));
+    }
+    const std::vector<BatchItemPtr> items = addAndStartAll(songs, {});
+    ASSERT_EQ(items.size(), size_t(songs.size()));
+
+    const auto openLogs = [] {
+        QList<WindowFFmpegLog*> logs;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* log = qobject_cast<WindowFFmpegLog*>(widget); log && log->isVisible())
+                logs << log;
+        }
+        return logs;
+    };
+    QList<WindowFFmpegLog*> logs = openLogs();
+    ASSERT_EQ(logs.size(), 1) << "one error log for the batch";
+    EXPECT_EQ(logs[0]->failureCount(), songs.size());
+    const QString text = logs[0]->ffmpegErrorTxt->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("%1 jobs failed:\n").arg(songs.size()))) << text.left(400).toStdString();
+    for (const BatchItemPtr& item : items) {
+        SCOPED_TRACE(item->sourcePath->name().toStdString());
+        ASSERT_TRUE(item->failure.isSet());
+        EXPECT_TRUE(text.contains(item->sourcePath->name() + QStringLiteral(": ") + item->failure.reason() + u'\n'))
+            << text.left(2000).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\n--- ") + item->sourcePath->name() + QStringLiteral(" ---\n")));
+    }
+
+    // Closed, the log goes; a song that fails again opens a new one.
+    logs[0]->OKButton->click();
+    runPendingEvents();
+    EXPECT_TRUE(openLogs().isEmpty());
+    clickLeftPane(120);
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(items) && !openLogs().isEmpty(); }, 300000));
+    logs = openLogs();
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0]->failureCount(), songs.size());
+    logs[0]->OKButton->click();
+    runPendingEvents();
 }
 
 } // namespace

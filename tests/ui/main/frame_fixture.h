@@ -43,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -122,6 +123,28 @@ protected:
         BatchItems.append(item);
         return item;
     }
+
+    // The window made the active one, as the window manager makes it.
+    static void activate(QWidget* window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        runEventsUntil([window] { return QApplication::activeWindow() == window; }, 2000);
+    }
+    // A key pressed and let go: each half goes to the control that has the
+    // keyboard focus at that moment (and on to its parents while none takes
+    // it), as the window system delivers keys.
+    static void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target) << "no control has the keyboard focus";
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+        QApplication::sendEvent(now, &release);
+    }
+    static bool focusIs(const QWidget* widget) { return QApplication::focusWidget() == widget; }
 
     // Any executable will do for actions that only test for one.
     static void pretendFFmpeg()

@@ -61,26 +61,6 @@ protected:
         activate(&window);
         return window;
     }
-    static void activate(QWidget* window)
-    {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        runEventsUntil([window] { return QApplication::activeWindow() == window; }, 2000);
-    }
-
-    // A key pressed and let go: each half goes to the control that has the
-    // keyboard focus at that moment (and on to its parents while none takes
-    // it), as the window system delivers keys.
-    static void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_TRUE(target) << "no control has the keyboard focus";
-        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-        QApplication::sendEvent(target, &press);
-        QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : target;
-        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
-        QApplication::sendEvent(now, &release);
-    }
     // Tab (or Shift+Tab) until `reached` holds; false after `most` presses.
     static bool tabUntil(const std::function<bool()>& reached, bool back = false, int most = 60)
     {
@@ -88,7 +68,6 @@ protected:
             key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
         return reached();
     }
-    static bool focusIs(const QWidget* widget) { return QApplication::focusWidget() == widget; }
 };
 
 TEST_F(KeyboardPathTest, AddOpenChangeAndStartWithKeysOnly)

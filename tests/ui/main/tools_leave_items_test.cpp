@@ -46,6 +46,21 @@ protected:
         }
         return {};
     }
+    // What each row shows of its own run: its state, whether it was
+    // encoded or failed, its figures and the length of its terminal text.
+    static QStringList rowStates()
+    {
+        QStringList states;
+        for (const BatchItemPtr& item : BatchItems)
+            states << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                          .arg(item->status)
+                          .arg(item->IsConverted ? QStringLiteral("Restart") : QStringLiteral("Start"))
+                          .arg(item->failure.isSet() ? item->failure.reason() : QStringLiteral("-"))
+                          .arg(item->Encoding_Progress)
+                          .arg(item->EncodedFileSize, item->EncodeElapsedTime)
+                          .arg(item->EncodeTerminalOutput.size());
+        return states;
+    }
     // Clicks every row, then the first.
     void loadEveryRow()
     {
@@ -181,6 +196,91 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
                   (QStringList{QStringLiteral("video:h264"), QStringLiteral("audio:aac")}));
         EXPECT_TRUE(item->outputFile->path().endsWith(QLatin1String(".mp4")));
     }
+}
+
+// Merge and Make DVD carry their jobs on the first row without being its
+// encode: every row shows afterwards what it showed before (a row never
+// encoded offers "Start", an encoded one keeps its "Restart" and its own
+// figures), and the keys are never left on a row's start button: the keys
+// the batch list held go to the tool's entry of the action pane, keys
+// there stay there, and the Return after the tool opens the tool again and
+// starts no encode.
+TEST_F(ToolsLeaveItemsTest, MergeAndMakeDVDLeaveEveryRowAndTheKeysAsTheyWere)
+{
+    addByHand({clip(QStringLiteral("d1_clip.mp4")), clip(QStringLiteral("d2_clip.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    activate(window);
+    // A click on a row, which gives the list the keys as the window
+    // system's click does.
+    const auto clickRowWithKeys = [this](int row) {
+        clickRow(row);
+        window->BatchListBox->setFocus(Qt::MouseFocusReason);
+    };
+    // The row's start button pressed with Return, and its encode.
+    const auto encodeRow = [&](int row) {
+        clickRowWithKeys(row);
+        key(Qt::Key_Return);
+        const BatchItemPtr item = BatchItems.at(row);
+        EXPECT_TRUE(runEventsUntil([&item] { return item->IsConverted && !anyBusy(); }, 60000))
+            << item->EncodeTerminalOutput.toStdString();
+    };
+    // The user encodes the second file; the first was never encoded.
+    encodeRow(1);
+    QStringList before = rowStates();
+    ASSERT_EQ(before.value(0).section(u'|', 1, 1), QStringLiteral("Start"));
+    ASSERT_EQ(before.value(1).section(u'|', 1, 1), QStringLiteral("Restart"));
+
+    // Merge, clicked with the keys on the second row.
+    ASSERT_TRUE(focusIs(window->BatchListBox));
+    const QString merged = dir.filePath(QStringLiteral("out/merged"));
+    ASSERT_TRUE(startMergeInto(merged));
+    EXPECT_FALSE(focusIs(window->BatchListBox));
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
+    EXPECT_GT(QFileInfo(merged + QStringLiteral(".mp4")).size(), 0);
+    EXPECT_EQ(rowStates(), before) << "the merge was no row's encode";
+    activate(window);
+    EXPECT_TRUE(focusIs(window->CanvasLeftPane) && window->CanvasLeftPane->keyButton() == 3)
+        << "the keys are on the Merge entry";
+
+    // The Return after the merge opens the merge window again; nothing is
+    // encoded.
+    key(Qt::Key_Return);
+    WindowMerge* merge = WindowMerge::existing();
+    ASSERT_TRUE(merge && merge->isVisible());
+    merge->pages().scanCancel->click();
+    runPendingEvents();
+    activate(window);
+    EXPECT_FALSE(anyBusy());
+    EXPECT_EQ(rowStates(), before);
+
+    // The first file encoded by the user too; the keys then go to Make DVD
+    // and start it.
+    encodeRow(0);
+    before = rowStates();
+    window->CanvasLeftPane->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 4; ++step)
+        key(Qt::Key_Down);
+    ASSERT_EQ(window->CanvasLeftPane->keyButton(), 4);
+    key(Qt::Key_Return);
+    WindowMakeISO* iso = WindowMakeISO::existing();
+    ASSERT_TRUE(iso && iso->isVisible());
+    iso->pages().next->click();
+    const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
+    fakeDialogs.savedFile = image;
+    iso->pages().start->click();
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+    EXPECT_GT(QFileInfo(image).size(), 0);
+    EXPECT_EQ(rowStates(), before) << "the DVD was no row's encode";
+    activate(window);
+    EXPECT_TRUE(focusIs(window->CanvasLeftPane) && window->CanvasLeftPane->keyButton() == 4)
+        << "the keys are where the user had them";
+    key(Qt::Key_Return);
+    ASSERT_TRUE(iso->isVisible());
+    iso->pages().scanCancel->click();
+    runPendingEvents();
+    activate(window);
+    EXPECT_FALSE(anyBusy());
+    EXPECT_EQ(rowStates(), before);
 }
 
 // Make DVD on a batch whose files run at 29.97 fps, through the

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -100,11 +101,17 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     EXPECT_EQ(host.selected, BatchItems.at(1));
     EXPECT_TRUE(host.waitOpenDuringImport);
     EXPECT_EQ(WindowWait::existing(), nullptr);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(u'|').toStdString();
 
     AddBatchFiles(&main);
     EXPECT_EQ(starts.last(), dir.path());
-    // The files chosen again come in before the folder goes.
+    // The files chosen again come in before the folder goes: each gets a
+    // row again, and the end of the import says which were there already.
     ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !importIsRunning(); }, 60000));
+    EXPECT_EQ(BatchItems.count(), 4);
+    EXPECT_EQ(host.messages,
+              QStringList{addedAgainMessage({QDir::toNativeSeparators(b), QDir::toNativeSeparators(a)})});
+    EXPECT_TRUE(host.messages.value(0).contains(QStringLiteral("were in the batch already")));
 
     for (qsizetype i = 0; i < dialogs.chooserTitles.size(); ++i) {
         EXPECT_TRUE(dialogs.chooserTitles[i].isEmpty());
