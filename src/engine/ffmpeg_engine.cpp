@@ -103,8 +103,10 @@ FFmpegEngine::FFmpegEngine(Job job, QObject* parent) : QObject(parent), job_(std
     requireObject(item_, "job without an item");
     decodeBound_.setSingleShot(true);
     connect(&decodeBound_, &QTimer::timeout, this, [this] {
-        if (const auto run = boundedRun_.lock(); run && run == active_ && run->runner)
+        if (const auto run = boundedRun_.lock(); run && run == active_ && run->runner) {
+            decodeTimedOut_ = true;
             run->runner->kill();
+        }
     });
 }
 
@@ -1285,9 +1287,12 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
     for (const QString& head : outputHeads_) {
         const QString file = reportedOutputFile(head);
-        if (!file.isEmpty())
-            readings.outputs.push_back(
-                {number.match(head).captured(1).toInt(), file, std::nullopt, std::nullopt, false});
+        if (!file.isEmpty()) {
+            OutputReadings::Output output;
+            output.number = number.match(head).captured(1).toInt();
+            output.file = file;
+            readings.outputs.push_back(output);
+        }
     }
     item.StatusText = QStringLiteral("Checking the output..");
     afterCheck_ = std::move(then);
@@ -1353,15 +1358,18 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     // packets are counted.
     const QString file = read.outputs[next].file;
     decodeOutput(file, prefs().PrefSendtoTrash,
-                 [this, read = std::move(read), next](DecodeEnd end, std::optional<DecodedFile> decoded) mutable {
+                 [this, read = std::move(read), next](DecodeEnd end, std::optional<DecodedFile> decoded,
+                                                      const QString& fault) mutable {
                      if (end == DecodeEnd::Stopped) {
                          decodeOutputs(std::move(read), next);
                          return;
                      }
                      OutputReadings::Output& output = read.outputs[next];
-                     if (end == DecodeEnd::Ran) {
+                     if (end == DecodeEnd::Ran || end == DecodeEnd::TimedOut) {
                          output.decoded = std::move(decoded);
                          output.undecodable = !output.decoded;
+                         output.decodeFault = fault;
+                         output.decodeTimedOut = end == DecodeEnd::TimedOut;
                      }
                      decodeOutputs(std::move(read), next + 1);
                  });
@@ -1376,15 +1384,21 @@ void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler
         arguments, QProcessEnvironment::systemEnvironment(), [reader](const QString& chunk) { reader->feed(chunk); },
         [this, reader, done = std::move(done)](const RunOutcome& outcome) {
             decodeBound_.stop();
+            const bool timedOut = std::exchange(decodeTimedOut_, false);
             if (outcome.stopped || stopRequested()) {
-                done(DecodeEnd::Stopped, std::nullopt);
+                done(DecodeEnd::Stopped, std::nullopt, {});
+                return;
+            }
+            if (timedOut) {
+                done(DecodeEnd::TimedOut, std::nullopt, {});
                 return;
             }
             if (outcome.failedToStart) {
-                done(DecodeEnd::NotRun, std::nullopt);
+                done(DecodeEnd::NotRun, std::nullopt, {});
                 return;
             }
-            done(DecodeEnd::Ran, reader->finish(outcome.failed() ? std::max(1, outcome.exitCode) : 0));
+            std::optional<DecodedFile> decoded = reader->finish(outcome.failed() ? std::max(1, outcome.exitCode) : 0);
+            done(DecodeEnd::Ran, std::move(decoded), reader->fault());
         });
     // A decode that does not end is ended: the output is not known to be
     // whole then. It may take as long as the media plays, and as long
@@ -1399,17 +1413,10 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
 {
     if (state_ != State::Running)
         return;
-    const OutputVerdict verdict = engine::judgeOutput(expectation_, readings);
+    const OutputVerdict verdict = engine::judgeJobOutput(expectation_, plan_.planned, readings);
     for (const OutputReadings::Output& output : readings.outputs) {
         if (output.decoded)
             item_->EncodeTerminalOutput += decodedNote(output.file, *output.decoded) + EOL();
-        if (output.undecodable) {
-            item_->EncodeTerminalOutput +=
-                QStringLiteral("The output \"%1\" could not be decoded to its end to check it; the source is kept.")
-                    .arg(QDir::toNativeSeparators(output.file))
-                + EOL();
-            outputsUnverified_ = true;
-        }
     }
     if (verdict.damaged()) {
         QStringList outputs;
@@ -1479,14 +1486,15 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
             // counted: a merge sends no source to the trash.
             const QString file = read.second.file;
             decodeOutput(file, false,
-                         [this, read = std::move(read)](DecodeEnd end, std::optional<DecodedFile> decoded) mutable {
+                         [this, read = std::move(read)](DecodeEnd end, std::optional<DecodedFile> decoded,
+                                                        const QString&) mutable {
                              if (end == DecodeEnd::Stopped) {
                                  afterCheck();
                                  return;
                              }
                              if (decoded)
                                  item_->EncodeTerminalOutput += decodedNote(read.second.file, *decoded) + EOL();
-                             else if (end == DecodeEnd::Ran)
+                             else if (end == DecodeEnd::Ran || end == DecodeEnd::TimedOut)
                                  item_->EncodeTerminalOutput +=
                                      QStringLiteral("The merged file \"%1\" could not be decoded to its end to check "
                                                     "it; what its file states is checked.")

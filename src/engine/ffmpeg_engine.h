@@ -119,10 +119,6 @@ public:
     // reading or decoding the source (engine/output_length.h). What it
     // wrote is the user's to judge, so it stays.
     bool keepsDamagedOutput() const { return damagedSource_; }
-    // True when the check could not decode an output to its end (a kind
-    // ffmpeg writes and does not read back, animated WebP; a decode that did
-    // not end in time): the job stands, and its source stays where it is.
-    bool outputsUnverified() const { return outputsUnverified_; }
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -275,8 +271,10 @@ private:
     // One decode of `file` (its picture decoded, or its packets counted),
     // bounded in time; `done` gets what it decoded to where it ran,
     // nullopt where it did not decode to its end.
-    enum class DecodeEnd { Ran, NotRun, Stopped };
-    using DecodeHandler = std::function<void(DecodeEnd end, std::optional<engine::DecodedFile> decoded)>;
+    enum class DecodeEnd { Ran, NotRun, Stopped, TimedOut };
+    // What the decode found, or why it did not reach the file's end.
+    using DecodeHandler =
+        std::function<void(DecodeEnd end, std::optional<engine::DecodedFile> decoded, const QString& fault)>;
     void decodeOutput(const QString& file, bool picture, DecodeHandler done);
     void judgeOutput(const engine::OutputReadings& readings);
     // A merge's check: every stream of every part is in the merged file
@@ -343,9 +341,9 @@ private:
     // How long the encode has run, and the bound of an output's decode.
     QElapsedTimer encodeClock_;
     QTimer decodeBound_;
+    bool decodeTimedOut_ = false; // the bound ended the decode that runs
     std::weak_ptr<ActiveRun> boundedRun_;
     bool damagedSource_ = false;
-    bool outputsUnverified_ = false;
 };
 
 } // namespace kestrova

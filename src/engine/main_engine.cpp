@@ -421,8 +421,9 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
     if (job_.is<jobs::ImagesToMovie>() && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
-    // A source goes only where what was made of it was decoded whole.
-    runSuccessActions(*item, job_.convertsItsSource() && !(ffmpeg && ffmpeg->outputsUnverified()));
+    // A source goes only where what was made of it was decoded whole: an
+    // output the check could not read to its end failed the job.
+    runSuccessActions(*item, job_.convertsItsSource());
 }
 
 void MainEngine::mergeReset()

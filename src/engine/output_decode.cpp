@@ -49,6 +49,9 @@ void OutputDecodeReader::begin(const QStringList& arguments, const QString& file
 {
     m_console.reset();
     m_report.begin(arguments, file);
+    m_file = file;
+    m_firstFault.clear();
+    m_fault.clear();
 }
 
 void OutputDecodeReader::feed(const QString& chunk)
@@ -58,19 +61,45 @@ void OutputDecodeReader::feed(const QString& chunk)
 
 void OutputDecodeReader::line(const QString& text, const ffmpeg::ConsoleLine& kind)
 {
-    // Only what the file's report and the close say is kept: a long
-    // file's decode keeps no more than a short one's.
-    if (kind.kind == ffmpeg::ConsoleLineKind::ReportHead || kind.kind == ffmpeg::ConsoleLineKind::Report)
+    // Only what the file's report, its mapping and the close say is kept,
+    // and its messages counted as a source's errors are (the last one says
+    // why a failed run failed): a long file's decode keeps no more than a
+    // short one's.
+    switch (kind.kind) {
+    case ffmpeg::ConsoleLineKind::ReportHead:
+    case ffmpeg::ConsoleLineKind::Report:
+    case ffmpeg::ConsoleLineKind::StreamMapping:
         m_report.noteLine(text, kind);
+        break;
+    case ffmpeg::ConsoleLineKind::Message: {
+        m_report.noteLine(text, kind);
+        // The first word of a fault: the file that cannot be opened
+        // ("out.caf: Invalid data found when processing input"), a stream
+        // that cannot be decoded.
+        const QString message = withoutLevelTag(text).trimmed();
+        if (m_firstFault.isEmpty()
+            && (message.startsWith(QLatin1String("Error while decoding stream"))
+                || message.startsWith(m_file + QLatin1String(": "))))
+            m_firstFault = message.mid(message.indexOf(QLatin1String(": ")) + 2);
+        break;
+    }
+    default:
+        break;
+    }
     m_report.noteVerboseLine(text);
 }
 
 std::optional<DecodedFile> OutputDecodeReader::finish(int exitCode)
 {
     m_console.finish([this](const QString& text, const ffmpeg::ConsoleLine& kind) { line(text, kind); });
-    if (exitCode != 0 || m_report.sourceInput() < 0)
+    m_fault.clear();
+    if (exitCode != 0 || m_report.sourceInput() < 0) {
+        m_fault = m_firstFault.isEmpty() ? QStringLiteral("the decode did not reach the file's end") : m_firstFault;
         return std::nullopt;
+    }
     DecodedFile file;
+    file.readErrors = m_report.readErrors();
+    int named = 0;
     const std::vector<EncodeReport::Stream>& streams = m_report.sourceStreams();
     for (size_t i = 0; i < streams.size(); ++i) {
         DecodedStream s;
@@ -78,11 +107,18 @@ std::optional<DecodedFile> OutputDecodeReader::finish(int exitCode)
         s.attached = streams[i].attached;
         s.sampleRate = streams[i].sampleRate;
         s.channels = streams[i].channels;
+        s.codec = streams[i].codec;
+        s.width = streams[i].width;
+        s.height = streams[i].height;
+        s.decodeErrors = m_report.decodeErrorsOf(int(i));
+        named += s.decodeErrors;
         const std::optional<EncodeReport::ClosingCounts> counts = m_report.readCounts(m_report.sourceInput(), int(i));
         // A stream of picture or sound that the run did not close did not
         // reach its end.
-        if (!counts && s.kind != StreamKind::Other && !s.attached)
+        if (!counts && s.kind != StreamKind::Other && !s.attached) {
+            m_fault = QStringLiteral("the decode did not reach the file's end");
             return std::nullopt;
+        }
         if (counts) {
             s.packets = counts->packets;
             s.frames = counts->frames;
@@ -90,6 +126,7 @@ std::optional<DecodedFile> OutputDecodeReader::finish(int exitCode)
         }
         file.streams.push_back(s);
     }
+    file.decodeErrors = std::max(0, m_report.decodeErrors() - named);
     return file;
 }
 

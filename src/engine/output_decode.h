@@ -37,12 +37,23 @@ struct DecodedStream {
     qint64 packets = 0;
     std::optional<qint64> frames;  // decoded; nullopt where only the packets were counted
     std::optional<qint64> samples; // a sound stream's decoded samples
+    QString codec;                 // ffmpeg's name of its codec: "h264", "bin_data"; empty where not told
+    int width = 0;                 // a picture's size; 0 where not told
+    int height = 0;
+    // Its first frame's time and the end of its last, in seconds on the
+    // file's time line; nullopt where the decode does not tell.
+    std::optional<double> firstSeconds;
+    std::optional<double> endSeconds;
+    int decodeErrors = 0; // the errors its decoder met
     // What its decoded sound lasts; nullopt for a picture or an unknown rate.
     std::optional<double> soundSeconds() const;
 };
 
 struct DecodedFile {
     std::vector<DecodedStream> streams; // in the file's order
+    int readErrors = 0;
+    // Decode errors whose messages name no one stream of the file.
+    int decodeErrors = 0;
 };
 
 // Reads the decode run's console output as it comes.
@@ -53,12 +64,19 @@ public:
     // The file's streams once the run has ended with `exitCode`; nullopt
     // when it did not decode to its end (a failed run, no close).
     std::optional<DecodedFile> finish(int exitCode);
+    // Why the file did not decode to its end, after a finish that gave
+    // nothing: ffmpeg's first word of a fault ("Invalid data found when
+    // processing input"), or that the decode stopped before the file's end.
+    QString fault() const { return m_fault; }
 
 private:
     void line(const QString& line, const ffmpeg::ConsoleLine& kind);
 
     ffmpeg::ConsoleReader m_console;
     EncodeReport m_report;
+    QString m_file;
+    QString m_firstFault;
+    QString m_fault;
 };
 
 // What the decode of a stream of `kind` found missing of what was written
