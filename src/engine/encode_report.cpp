@@ -166,15 +166,11 @@ void EncodeReport::noteMessage(const QString& message)
             m_decodeErrors += times;
         if (m_lastMessage == Counted::Decode && m_lastLanding)
             m_seekLandingErrors += times;
-        if (m_lastMessage == Counted::Decode && !m_lastCorrupt && m_lastFaultStream >= 0)
-            m_streamDecodeErrors[m_lastFaultStream] += times;
         return;
     }
     m_corruptNoted = false;
     m_landing = false;
-    m_faultStream = -1;
     m_lastMessage = classify(message);
-    m_lastFaultStream = m_faultStream;
     m_lastCorrupt = m_corruptNoted && m_lastMessage == Counted::Read;
     m_lastLanding = m_landing && m_lastMessage == Counted::Decode;
     if (m_lastMessage == Counted::None)
@@ -183,8 +179,6 @@ void EncodeReport::noteMessage(const QString& message)
         ++m_readErrors;
     else
         ++m_decodeErrors;
-    if (m_lastMessage == Counted::Decode && m_faultStream >= 0)
-        ++m_streamDecodeErrors[m_faultStream];
     if (m_lastCorrupt)
         ++m_corruptPackets;
     if (m_lastLanding)
@@ -320,11 +314,8 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
     const bool decoder = m_decoders.contains(name);
     if (!decoder && (m_outputContexts.contains(name) || !m_decoders.isEmpty() || m_demuxer.isEmpty()))
         return Counted::None;
-    if (const auto streams = m_decodedStreams.find(name); streams != m_decodedStreams.end()) {
+    if (const auto streams = m_decodedStreams.find(name); streams != m_decodedStreams.end())
         m_landing = beforeFirstFrames(streams->second);
-        if (streams->second.size() == 1)
-            m_faultStream = streams->second.front();
-    }
     // A decoder's account of the frame it patched up.
     if (text.startsWith(QLatin1String("concealing ")) && text.contains(QLatin1String("errors"))) {
         const bool counted = m_frameCounted;
@@ -335,12 +326,6 @@ EncodeReport::Counted EncodeReport::classify(const QString& line)
         return Counted::None;
     m_frameCounted = true;
     return Counted::Decode;
-}
-
-int EncodeReport::decodeErrorsOf(int stream) const
-{
-    const auto found = m_streamDecodeErrors.find(stream);
-    return found == m_streamDecodeErrors.end() ? 0 : found->second;
 }
 
 void EncodeReport::noteFrameCounts(const QString& statusLine)
@@ -372,11 +357,6 @@ void EncodeReport::noteStreamLine(const QString& trimmed)
         return;
     Stream s;
     s.kind = kindNamed(m.capturedView(5));
-    static const QRegularExpression codec(QStringLiteral("^\\s*([A-Za-z0-9_]+)"));
-    if (const QRegularExpressionMatch c = codec.match(trimmed, m.capturedEnd(0), QRegularExpression::NormalMatch,
-                                                      QRegularExpression::AnchorAtOffsetMatchOption);
-        c.hasMatch())
-        s.codec = c.captured(1);
     s.attached = m.capturedView(5) == QLatin1String("Attachment") || trimmed.contains(QLatin1String("(attached pic)"));
     if (m.hasCaptured(4))
         s.id = m.captured(4).toInt(nullptr, 16);
@@ -392,11 +372,6 @@ void EncodeReport::noteStreamLine(const QString& trimmed)
         }
     }
     if (s.kind == StreamKind::Video) {
-        static const QRegularExpression size(QStringLiteral(", (\\d+)x(\\d+)\\b"));
-        if (const QRegularExpressionMatch z = size.match(trimmed); z.hasMatch()) {
-            s.width = z.captured(1).toInt();
-            s.height = z.captured(2).toInt();
-        }
         static const QRegularExpression rates(QStringLiteral("\\b(\\d+(?:\\.\\d+)?) fps, (\\d+(?:\\.\\d+)?) tbr\\b"));
         if (const QRegularExpressionMatch r = rates.match(trimmed); r.hasMatch()) {
             const double average = r.captured(1).toDouble();

@@ -72,9 +72,6 @@ public:
         // A picture's one frame rate, where its average and its base rate
         // agree ("25 fps, 25 tbr"); nullopt for a rate that varies.
         std::optional<double> frameRate = std::nullopt;
-        QString codec = QString(); // its codec as the report names it ("h264", "bin_data"); empty when none is shown
-        int width = 0;             // a picture's size, 0 when none is shown
-        int height = 0;
     };
     // What ffmpeg's verbose close says of a stream it read ("Input stream
     // #0:1 (audio): 88 packets read (17620 bytes); 87 frames decoded (89088
@@ -133,9 +130,6 @@ public:
 
     int readErrors() const { return m_readErrors; }
     int decodeErrors() const { return m_decodeErrors; }
-    // Of the decode errors, those of the decoder of the source's stream
-    // `stream`, where its messages name their decoder.
-    int decodeErrorsOf(int stream) const;
     // Of the decode errors, those after a seek into the source that came
     // before the first frame their stream decoded to: a seek's landing,
     // no damage where the outputs come out whole.
@@ -200,9 +194,6 @@ private:
     bool m_sourceSeeks = false;
     std::vector<int> m_decodingStreams; // the source streams that have decoded a frame
     bool m_landing = false;             // the message classify() read was a seek's landing
-    int m_faultStream = -1;             // the source stream whose decoder classify() heard, -1: none
-    int m_lastFaultStream = -1;
-    std::map<int, int> m_streamDecodeErrors;
     bool m_lastLanding = false;
     QStringList m_outputContexts;
     std::vector<int> m_copiedStreams;

@@ -446,8 +446,6 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
     const EncodeReport& report = read.report;
     PlannedReadings planned;
     planned.decoded = output.decoded;
-    planned.decodeFault = output.decodeFault;
-    planned.decodeTimedOut = output.decodeTimedOut;
     planned.written = output.streams;
     planned.source = reportedStreams(report.sourceStreams(), read.source);
     planned.sourceSeconds = expectation.sourceSeconds;
@@ -490,10 +488,8 @@ OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const Planned
     for (const OutputReadings::Output& output : read.outputs) {
         if (plan.judged() && planOutput != read.outputs.end() && &output == &*planOutput)
             continue;
-        if (output.decodeTimedOut)
-            verdict.outputFaults << decodeTimedOutFault(output.file);
-        else if (output.undecodable)
-            verdict.outputFaults << unreadableOutputFault(output.file, output.decodeFault);
+        if (output.undecodable)
+            verdict.outputFaults << unreadableOutputFault(output.file, undecodedReason(output.decoded));
     }
     return verdict;
 }

@@ -101,12 +101,9 @@ struct OutputReadings {
         // What each stream decoded to (engine/output_decode.h); nullopt
         // where it was not decoded.
         std::optional<DecodedFile> decoded;
-        // ffmpeg could not decode the file to its end (a kind it writes and
-        // does not read back, a decode that did not end in time): the
-        // output is not known to be whole.
+        // The file did not decode to its end (a kind ffmpeg writes and
+        // does not read back): the output is not known to be whole.
         bool undecodable = false;
-        QString decodeFault;         // why, in ffmpeg's words
-        bool decodeTimedOut = false; // the decode was ended at its time bound
     };
     std::vector<Output> outputs;
 };

@@ -146,7 +146,7 @@ std::optional<double> statedSeconds(const PlannedReadings& read, size_t at)
 QString keptAs(const DecodedStream& other)
 {
     if (other.kind == StreamKind::Other)
-        return other.codec == QLatin1String("bin_data") || other.codec.isEmpty() ? QStringLiteral("data") : other.codec;
+        return other.otherKind == OtherKind::Data || other.codec.isEmpty() ? QStringLiteral("data") : other.codec;
     return other.codec + (other.kind == StreamKind::Audio ? QStringLiteral(" sound") : QStringLiteral(" picture"));
 }
 
@@ -157,10 +157,23 @@ QString unreadableOutputFault(const QString& file, const QString& why)
     return QStringLiteral("%1 cannot be read back to its end: %2").arg(QFileInfo(file).fileName(), why);
 }
 
-QString decodeTimedOutFault(const QString& file)
+QString undecodedReason(const std::optional<DecodedFile>& decoded)
 {
-    return QStringLiteral("the check's decode of %1 did not end in time: the output is not known to be whole")
-        .arg(QFileInfo(file).fileName());
+    if (!decoded)
+        return QStringLiteral("the decode gave no answer");
+    if (!decoded->opened)
+        return decoded->openError.isEmpty() ? QStringLiteral("it does not open") : decoded->openError;
+    for (const DecodedStream& s : decoded->streams) {
+        if (!s.decoderError.isEmpty())
+            return s.decoderError;
+    }
+    if (!decoded->reachedEnd)
+        return QStringLiteral("its read stops part way");
+    const bool soundOrPicture =
+        std::any_of(decoded->streams.begin(), decoded->streams.end(),
+                    [](const DecodedStream& s) { return !s.attached && s.kind != StreamKind::Other; });
+    return soundOrPicture ? QStringLiteral("its decoders refuse what it holds")
+                          : QStringLiteral("it holds no picture or sound");
 }
 
 QString outputFaultsReason(const QStringList& faults)
@@ -177,12 +190,8 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
     if (!plan.judged())
         return verdict;
     const QString name = QFileInfo(plan.file).fileName();
-    if (read.decodeTimedOut) {
-        verdict.faults << decodeTimedOutFault(plan.file);
-        return verdict;
-    }
-    if (!read.decoded) {
-        verdict.faults << unreadableOutputFault(plan.file, read.decodeFault);
+    if (!read.decoded || !read.decoded->opened) {
+        verdict.faults << unreadableOutputFault(plan.file, undecodedReason(read.decoded));
         return verdict;
     }
     const DecodedFile& file = *read.decoded;
@@ -272,12 +281,12 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
                                        name);
             continue;
         }
-        if (got.decodeErrors > 0) {
+        if (got.decodeErrors() > 0) {
             everyHeld = false;
             verdict.faults << QStringLiteral("%1 decodes with %2 error%3 in %4")
                                   .arg(stream)
-                                  .arg(got.decodeErrors)
-                                  .arg(got.decodeErrors == 1 ? QString() : QStringLiteral("s"), name);
+                                  .arg(got.decodeErrors())
+                                  .arg(got.decodeErrors() == 1 ? QString() : QStringLiteral("s"), name);
             continue;
         }
         if (planned.channels > 0 && got.channels > 0 && got.channels != planned.channels) {
@@ -322,6 +331,10 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             fault += QStringLiteral(", its source whole");
         verdict.faults << fault;
     }
+    // A file its decoders could not read to its end, where no stream's
+    // fault says why.
+    if (verdict.faults.isEmpty() && (!file.decodedToItsEnd() || !file.reachedEnd))
+        verdict.faults << unreadableOutputFault(plan.file, undecodedReason(read.decoded));
     verdict.everyStreamHeld = everyHeld && verdict.faults.isEmpty();
     return verdict;
 }

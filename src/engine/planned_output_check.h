@@ -29,10 +29,9 @@ namespace kestrova::engine {
 
 // What the check read for the planned output.
 struct PlannedReadings {
-    // The output's decode; nullopt where it did not reach the file's end.
+    // The output's decode, to its end or as far as it came; nullopt
+    // where nothing answered.
     std::optional<DecodedFile> decoded;
-    QString decodeFault;         // why it did not ("Invalid data found when processing input")
-    bool decodeTimedOut = false; // the decode was ended at its time bound
     // The output's own streams as its file states them.
     std::optional<std::vector<ContainerStream>> written;
     // The source's own streams as its file states them, by ffmpeg's
@@ -71,8 +70,8 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
 // The fault of an output that did not decode to its end: "out.caf cannot
 // be read back to its end: Invalid data found when processing input".
 QString unreadableOutputFault(const QString& file, const QString& why);
-// The fault of an output whose decode was ended at its time bound.
-QString decodeTimedOutFault(const QString& file);
+// Why `decoded` did not decode to its end, in the decoder's words.
+QString undecodedReason(const std::optional<DecodedFile>& decoded);
 
 // The reason a job gives for its output's faults: the faults, the first
 // letter made upper case, then "; the output is kept" ("The picture

@@ -66,14 +66,15 @@ DecodedStream decodedSound(const char* codec, double seconds, int channels, int 
     s.samples = qint64(seconds * 48000);
     s.packets = s.samples.value() / 1024 + 1;
     s.frames = s.packets;
-    s.decodeErrors = errors;
+    s.refusedPackets = errors;
     return s;
 }
 
-DecodedStream other(const char* codec, StreamKind kind = StreamKind::Other)
+DecodedStream data(const char* codec)
 {
     DecodedStream s;
-    s.kind = kind;
+    s.kind = StreamKind::Other;
+    s.otherKind = OtherKind::Data;
     s.codec = QLatin1String(codec);
     s.packets = 50;
     return s;
@@ -110,7 +111,8 @@ PlannedOutput plan(const char* file, const char* container, std::vector<PlannedS
 PlannedReadings read(std::vector<DecodedStream> streams, double pictureSeconds = 2.0, double soundSeconds = 2.0)
 {
     PlannedReadings r;
-    r.decoded = DecodedFile{std::move(streams), 0, 0};
+    r.decoded = DecodedFile{};
+    r.decoded->streams = std::move(streams);
     r.source = {stated(StreamKind::Video, pictureSeconds), stated(StreamKind::Audio, soundSeconds)};
     r.sourceSeconds = std::max(pictureSeconds, soundSeconds);
     r.sourceRead = {pictureSeconds, soundSeconds};
@@ -138,7 +140,7 @@ TEST(PlannedOutputCheck, EveryPlannedStreamIsInTheFileOfItsCodecReadableAndAsLon
         {"a whole copy", vp9Copy, read({decodedPicture("vp9", 50), decodedSound("opus", 2.0, 2)}), {}, true},
         {"a picture the muxer kept as data",
          vp9Copy,
-         read({other("bin_data"), decodedSound("opus", 2.0, 2)}),
+         read({data("bin_data"), decodedSound("opus", 2.0, 2)}),
          {"^the picture written as PassThru of VP9 is not in out\\.ts: MPEG TS kept it as data$"},
          false},
         {"a picture read back as sound",
@@ -183,19 +185,16 @@ TEST(PlannedOutputCheck, EveryPlannedStreamIsInTheFileOfItsCodecReadableAndAsLon
          plan("out.caf", "CAF", {sound("flac", "PassThru of FLAC", 2, true)}),
          with(read({}),
               [](PlannedReadings& r) {
-                  r.decoded.reset();
-                  r.decodeFault = "Invalid data found when processing input";
+                  r.decoded->opened = false;
+                  r.decoded->openError = "Invalid data found when processing input";
               }),
          {"^out\\.caf cannot be read back to its end: Invalid data found when processing input$"},
          false},
-        {"a decode ended at its time bound",
+        {"a file whose read stops part way",
          vp9Copy,
-         with(read({}),
-              [](PlannedReadings& r) {
-                  r.decoded.reset();
-                  r.decodeTimedOut = true;
-              }),
-         {"^the check's decode of out\\.ts did not end in time"},
+         with(read({decodedPicture("vp9", 50), decodedSound("opus", 2.0, 2)}),
+              [](PlannedReadings& r) { r.decoded->reachedEnd = false; }),
+         {"^out\\.ts cannot be read back to its end: its read stops part way$"},
          false},
         // A sound the line or the container lost, its source whole.
         {"a copied sound cut short by its container",
