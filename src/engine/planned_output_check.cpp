@@ -15,6 +15,19 @@ using Kind = PlannedStream::Kind;
 
 // A picture whose sound stops within this of its end stops with it.
 constexpr double kSameEndSeconds = 0.2;
+// What a whole stream may fall short of its span by: a last frame's or
+// packet's rounding, an encoder's priming. A trim may lose up to the
+// source's own allowance (output_length.h) to its seek.
+constexpr double kToleratedSeconds = 0.2;
+constexpr double kToleratedShare = 0.02;
+
+bool shortOfItsSpan(double decoded, double expected, const PlannedOutput& plan)
+{
+    if (plan.trimLength || plan.trimStart > 0)
+        return fallsShort(decoded, expected);
+    const double shortfall = expected - decoded;
+    return shortfall > kToleratedSeconds && shortfall > expected * kToleratedShare;
+}
 
 StreamKind kindOf(Kind kind)
 {
@@ -312,7 +325,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             everyHeld = false;
             continue;
         }
-        if (!fallsShort(*decoded, *expected))
+        if (!shortOfItsSpan(*decoded, *expected, plan))
             continue;
         everyHeld = false;
         // The source gave less than its span: its own verdict tells.
