@@ -1,12 +1,12 @@
 #include "cmdline/planned_output.h"
 
 #include "batch/text_compare.h"
+#include "check/encode_report.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"
-#include "engine/encode_report.h"
 #include "platform/command_text.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"

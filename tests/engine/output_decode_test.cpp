@@ -7,7 +7,7 @@
 #include "engine_fixture.h"
 
 #include "batch/batch_list.h"
-#include "engine/output_decode.h"
+#include "check/output_decode.h"
 #include "engine/output_decoders.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"

@@ -17,10 +17,10 @@
 // ffmpeg met reading and decoding the source are counted as EncodeReport
 // counts them.
 
-#include "engine/encode_report.h"
-#include "engine/output_decode.h"
-#include "engine/output_length.h"
-#include "engine/stream_lengths.h"
+#include "check/encode_report.h"
+#include "check/output_decode.h"
+#include "check/output_length.h"
+#include "check/stream_lengths.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
 
@@ -98,7 +98,7 @@ struct OutputReadings {
         int number = 0;
         QString file;
         std::optional<std::vector<ContainerStream>> streams;
-        // What each stream decoded to (engine/output_decode.h); nullopt
+        // What each stream decoded to (check/output_decode.h); nullopt
         // where it was not decoded.
         std::optional<DecodedFile> decoded;
         // The file did not decode to its end (a kind ffmpeg writes and
@@ -114,7 +114,7 @@ struct OutputVerdict {
     QStringList facts;
     bool fellShort = false;
     // What is wrong with the output itself, each naming its stream
-    // (engine/planned_output_check.h); empty where it holds what its plan
+    // (check/planned_output_check.h); empty where it holds what its plan
     // writes.
     QStringList outputFaults;
     bool damaged() const { return !facts.isEmpty() || !outputFaults.isEmpty(); }

@@ -1,6 +1,6 @@
-#include "engine/output_expectation.h"
+#include "check/output_expectation.h"
 
-#include "engine/planned_output_check.h"
+#include "check/planned_output_check.h"
 
 #include "batch/time_helpers.h"
 #include "platform/command_text.h"

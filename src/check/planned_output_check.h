@@ -13,10 +13,10 @@
 // where the source gave all of it (a muxer that stops the sound at the
 // picture's end, a codec the container does not keep) is the output's
 // fault, named with its stream; a stream short because the source gave
-// less is left to the source's verdict (engine/output_expectation.h).
+// less is left to the source's verdict (check/output_expectation.h).
 
-#include "engine/output_decode.h"
-#include "engine/stream_lengths.h"
+#include "check/output_decode.h"
+#include "check/stream_lengths.h"
 #include "records/line_plan.h"
 
 #include <QString>

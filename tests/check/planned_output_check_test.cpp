@@ -3,9 +3,9 @@
 // users got from the program, the plan it was made with and what its
 // decode found.
 
-#include "engine/planned_output_check.h"
+#include "check/planned_output_check.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

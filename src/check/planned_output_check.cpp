@@ -1,6 +1,6 @@
-#include "engine/planned_output_check.h"
+#include "check/planned_output_check.h"
 
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
 #include <QFileInfo>
 
