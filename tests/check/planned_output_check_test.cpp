@@ -132,6 +132,20 @@ PlannedOutput with(PlannedOutput p, const std::function<void(PlannedOutput&)>& c
     return p;
 }
 
+// Each row's faults, in order, and whether every stream was held.
+void expectVerdicts(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PlannedVerdict verdict = judgePlannedOutput(row.plan, row.read);
+        ASSERT_EQ(size_t(verdict.faults.size()), row.faults.size()) << ::testing::PrintToString(verdict.faults);
+        for (size_t i = 0; i < row.faults.size(); ++i)
+            EXPECT_TRUE(QRegularExpression(QLatin1String(row.faults[i])).match(verdict.faults[qsizetype(i)]).hasMatch())
+                << verdict.faults[qsizetype(i)].toStdString();
+        EXPECT_EQ(verdict.everyStreamHeld, row.held);
+    }
+}
+
 TEST(PlannedOutputCheck, EveryPlannedStreamIsInTheFileOfItsCodecReadableAndAsLongAsItsSource)
 {
     const PlannedOutput vp9Copy = plan(
@@ -227,15 +241,7 @@ TEST(PlannedOutputCheck, EveryPlannedStreamIsInTheFileOfItsCodecReadableAndAsLon
          {},
          false},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const PlannedVerdict verdict = judgePlannedOutput(row.plan, row.read);
-        ASSERT_EQ(size_t(verdict.faults.size()), row.faults.size()) << ::testing::PrintToString(verdict.faults);
-        for (size_t i = 0; i < row.faults.size(); ++i)
-            EXPECT_TRUE(QRegularExpression(QLatin1String(row.faults[i])).match(verdict.faults[qsizetype(i)]).hasMatch())
-                << verdict.faults[qsizetype(i)].toStdString();
-        EXPECT_EQ(verdict.everyStreamHeld, row.held);
-    }
+    expectVerdicts(rows);
 }
 
 // Each stream is held to its own source stream's span: a sound that starts
@@ -340,15 +346,7 @@ TEST(PlannedOutputCheck, EachStreamIsHeldToItsOwnSpanInItsPlace)
          {"^the picture written as H264 is 9\\.0 s of the 18\\.0 s asked for in out\\.mp4, its source whole$"},
          false},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const PlannedVerdict verdict = judgePlannedOutput(row.plan, row.read);
-        ASSERT_EQ(size_t(verdict.faults.size()), row.faults.size()) << ::testing::PrintToString(verdict.faults);
-        for (size_t i = 0; i < row.faults.size(); ++i)
-            EXPECT_TRUE(QRegularExpression(QLatin1String(row.faults[i])).match(verdict.faults[qsizetype(i)]).hasMatch())
-                << verdict.faults[qsizetype(i)].toStdString();
-        EXPECT_EQ(verdict.everyStreamHeld, row.held);
-    }
+    expectVerdicts(rows);
 }
 
 TEST(PlannedOutputCheck, TheReasonNamesTheOutputsFaultsAndKeepsTheOutput)
