@@ -484,6 +484,10 @@ OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const Planned
     OutputVerdict verdict =
         planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(expectation, read);
     verdict.outputFaults = planned.faults;
+    if (verdict.facts.isEmpty() && !planned.sourceFacts.isEmpty()) {
+        verdict.facts = planned.sourceFacts;
+        verdict.fellShort = true;
+    }
     // Every other output, and one no plan judges, is read back to its end.
     for (const OutputReadings::Output& output : read.outputs) {
         if (plan.judged() && planOutput != read.outputs.end() && &output == &*planOutput)

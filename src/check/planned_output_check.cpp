@@ -319,6 +319,13 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             continue;
         }
         const SourceSpan span = sourceSpanOf(planned, read);
+        const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
+        const std::optional<double> gave = readOf(read, planned.sourceStream);
+        if (planned.kind == Kind::Sound && own && own->counted && gave && !plan.trimLength && plan.trimStart <= 0
+            && fallsShort(*gave, *own->counted)) {
+            everyHeld = false;
+            verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(*gave), seconds1(*own->counted));
+        }
         const std::optional<double> expected = expectedSeconds(planned, plan, span);
         const std::optional<double> decoded = decodedSeconds(got, plan, read, statedSeconds(read, *m.at));
         if (!expected || !decoded) {
@@ -348,7 +355,9 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
     // fault says why.
     if (verdict.faults.isEmpty() && (!file.decodedToItsEnd() || !file.reachedEnd))
         verdict.faults << unreadableOutputFault(plan.file, undecodedReason(read.decoded));
-    verdict.everyStreamHeld = everyHeld && verdict.faults.isEmpty();
+    // A source that met errors may state streams it does not hold: its
+    // own verdict measures the output.
+    verdict.everyStreamHeld = everyHeld && verdict.faults.isEmpty() && !read.sourceFaulted;
     return verdict;
 }
 

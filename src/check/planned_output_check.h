@@ -63,6 +63,10 @@ struct PlannedVerdict {
     // Every planned stream was found and held to its span, none short:
     // the output's lengths need no other measure.
     bool everyStreamHeld = false;
+    // What the source gave of a sound whose file counts more ("audio 15.0
+    // s of 20.0 s"): the source's own damage, whatever the output holds
+    // (a line that fills gaps with silence makes a whole-looking file).
+    QStringList sourceFacts;
 };
 
 PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadings& read);

@@ -58,7 +58,7 @@ QString probedCodec(const QString& streamLine)
 
 QString codecOfEncoder(const QString& encoder)
 {
-    const QString name = encoder.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
+    QString name = encoder.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
     if (name.isEmpty() || name == QLatin1String("copy"))
         return {};
     static const std::pair<const char*, const char*> named[] = {
