@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace kestrova {
 
 // The automatic crop of the item's chain: the crop detection pass runs
@@ -64,6 +67,46 @@ struct LineStatusTexts {
     QString outputFile; // the output file, as the program keeps paths
 };
 
+// What the plan writes of one stream of the output, as the check holds the
+// file to it: made with the plan from the item's records and its source's
+// probe, never read back from the line.
+struct PlannedStream {
+    enum class Kind { Picture, Sound };
+    Kind kind = Kind::Picture;
+    // The codec the file holds it as, by ffmpeg's name ("vp9", "aac"): the
+    // source's own for a copy, the encoder's otherwise; empty where the
+    // encoder's codec is not known here.
+    QString codec;
+    // How the item writes it, for the messages: "PassThru of VP9", "H264".
+    QString writtenAs;
+    bool copied = false;
+    // The source stream it comes from ("0:1" gives 1); -1 for a stream of
+    // another input (an audio file of its own).
+    int sourceStream = -1;
+    int channels = 0; // a sound's channels; 0 where they are not told
+    QString size;     // a picture's "1280x720"; empty where it is not told
+};
+
+// The part of its source a plan's output holds, at the item's speed: the
+// trim's span (from `trimStart` seconds of the source, `trimLength` of it;
+// nullopt: to its end) and what the filters make of a second of picture and
+// of sound (2 at half speed; nullopt where they retime by what they do not
+// tell).
+struct PlannedOutput {
+    QString file;
+    QString container; // as the item names it: "MPEG TS"
+    std::vector<PlannedStream> streams;
+    double trimStart = 0;
+    std::optional<double> trimLength;
+    std::optional<double> pictureTimeScale = 1.0;
+    std::optional<double> soundTimeScale = 1.0;
+    // The line pads a late sound with silence from the picture's start,
+    // where the container holds no offset of its own.
+    bool leadInPadded = false;
+
+    bool judged() const { return !streams.empty(); }
+};
+
 struct LinePlan {
     // The preliminary passes of a multi-pass encode, in the order they run
     // ("-pass 1", then "-pass 3" of three passes); empty for one pass.
@@ -90,6 +133,8 @@ struct LinePlan {
     // the stored choices written as their mends, a disc target's size over
     // a Scale filter's.
     QStringList mendNotes;
+    // What the output's streams are to hold, for the check of the job.
+    PlannedOutput planned;
 
     bool built() const { return !encodeLine.isEmpty() || !passLines.isEmpty(); }
     // Every run of the job in order, the encode last.

@@ -6,7 +6,7 @@
 #include "cmdline/filter_fixture.h"
 #include "support/decoded_length.h"
 
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
 namespace kestrova::test {
 namespace {

@@ -79,6 +79,7 @@ public:
     QString build()
     {
         m_item.StatusAudioText.clear();
+        m_build.AudioRecordEncoders.clear();
         auto& records = m_item.EncodeAudioStreamsObjects;
         if (records.empty()
             || (m_item.EncodeAudioSplitChannels && !sameText(m_item.EncodeContainer, QStringLiteral("wav"))))
@@ -103,6 +104,7 @@ public:
                                        mainIndex, defaultIndex, piece,     m_status,  m_needsStrict};
             bool fromTable = true;
             context.encoderName = chooseEncoder(context, &fromTable);
+            m_build.AudioRecordEncoders.append(context.encoderName);
             const bool copy = sameText(context.encoderName, QStringLiteral("copy"));
             piece += codecOption(context, fromTable);
             if (!copy) {

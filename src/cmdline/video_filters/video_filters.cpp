@@ -2,6 +2,7 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "check/output_length.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_kinds.h"
 #include "cmdline/common/filter_values.h"
@@ -9,7 +10,6 @@
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
 #include "engine/markers.h"
-#include "engine/output_length.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"

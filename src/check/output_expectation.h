@@ -17,10 +17,11 @@
 // ffmpeg met reading and decoding the source are counted as EncodeReport
 // counts them.
 
-#include "engine/encode_report.h"
-#include "engine/output_decode.h"
-#include "engine/output_length.h"
-#include "engine/stream_lengths.h"
+#include "check/encode_report.h"
+#include "check/output_decode.h"
+#include "check/output_length.h"
+#include "check/stream_lengths.h"
+#include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QProcessEnvironment>
@@ -97,12 +98,11 @@ struct OutputReadings {
         int number = 0;
         QString file;
         std::optional<std::vector<ContainerStream>> streams;
-        // What each stream decoded to (engine/output_decode.h); nullopt
+        // What each stream decoded to (check/output_decode.h); nullopt
         // where it was not decoded.
         std::optional<DecodedFile> decoded;
-        // ffmpeg could not decode the file to its end (a kind it writes and
-        // does not read back, a decode that did not end in time): the
-        // output is not known to be whole, nor to be short.
+        // The file did not decode to its end (a kind ffmpeg writes and
+        // does not read back): the output is not known to be whole.
         bool undecodable = false;
     };
     std::vector<Output> outputs;
@@ -113,13 +113,29 @@ struct OutputVerdict {
     // where the first came; empty for a whole output.
     QStringList facts;
     bool fellShort = false;
-    bool damaged() const { return !facts.isEmpty(); }
+    // What is wrong with the output itself, each naming its stream
+    // (check/planned_output_check.h); empty where it holds what its plan
+    // writes.
+    QStringList outputFaults;
+    bool damaged() const { return !facts.isEmpty() || !outputFaults.isEmpty(); }
     // "Video 4.8 s of 10.0 s, audio 10.0 s of 10.0 s, 1 read error and 1
-    // decode error at 00:00:04; the source seems damaged or cut"
-    QString reason() const { return damagedSourceReason(facts, fellShort); }
+    // decode error at 00:00:04; the source seems damaged or cut"; the
+    // output's own faults first ("The picture written as PassThru of VP9
+    // is not in out.ts: MPEG TS kept it as data; the output is kept").
+    QString reason() const;
 };
 
-OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read);
+// The verdict on what the source gave: the errors the encode met reading
+// and decoding it, and each output stream's length against its source
+// stream's, but where `lengthsHeld` (the plan's check held every stream to
+// its span already).
+OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read, bool lengthsHeld = false);
+
+// The verdict on a job's output: its plan's streams held to what the item
+// asks (judgePlannedOutput), every output decoded to its end, and the
+// source's own verdict beside them.
+OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const PlannedOutput& plan,
+                             const OutputReadings& read);
 
 // The fact of a transport stream cut part way through a packet.
 QString endsPartWayFact();

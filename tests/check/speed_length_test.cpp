@@ -2,7 +2,7 @@
 // source its cuts select, changed by the speed its filters give each kind
 // of stream, where they tell by how much.
 
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
 #include "platform/command_text.h"
 
