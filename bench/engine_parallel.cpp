@@ -125,6 +125,10 @@ public:
             return;
         m_stop = true;
         m_thread.join();
+        // A kept decoder's time so far is this watch's; a later watch
+        // counts what it adds.
+        for (const auto& [pid, cpu] : m_decodes)
+            countedDecoderTime()[pid] = cpu.second;
     }
 
     // The encodes' own time (each one's span added up) in seconds.
@@ -142,7 +146,7 @@ public:
     {
         double sum = 0;
         for (const auto& [pid, cpu] : m_decodes)
-            sum += cpu;
+            sum += cpu.second - cpu.first;
         return sum;
     }
     size_t decodeCount() const { return m_decodes.size(); }
@@ -189,6 +193,14 @@ private:
 
     // The process' CPU time so far (s) and its nice value, from its stat
     // line; false once it is gone.
+    // The decoders' CPU time that earlier watches counted (a decoder is
+    // kept from one batch to the next).
+    static std::map<qint64, double>& countedDecoderTime()
+    {
+        static std::map<qint64, double> counted;
+        return counted;
+    }
+
     static bool readStat(const QString& pid, double* cpu, int* nice)
     {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -257,11 +269,12 @@ private:
             if (!readStat(name, &cpu, &nice))
                 continue;
             if (const auto decode = m_decodes.find(id); decode != m_decodes.end()) {
-                decode->second = cpu;
+                decode->second.second = cpu;
                 continue;
             }
             if (decoder || (!m_seen.count(id) && isDecode(name))) {
-                m_decodes.emplace(id, cpu);
+                const auto counted = countedDecoderTime().find(id);
+                m_decodes.emplace(id, std::pair{counted == countedDecoderTime().end() ? 0.0 : counted->second, cpu});
                 continue;
             }
             ++encodes;
@@ -281,7 +294,9 @@ private:
     QElapsedTimer m_clock;
     std::map<qint64, std::pair<qint64, qint64>> m_seen;
     std::map<qint64, Facts> m_facts;
-    std::map<qint64, double> m_decodes; // each decoding process' CPU time at its last sight
+    // Each decoding process' CPU time counted by earlier watches, and at
+    // its last sight.
+    std::map<qint64, std::pair<double, double>> m_decodes;
     int m_mostAtOnce = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
