@@ -192,7 +192,9 @@ private:
     };
 
     // The process' CPU time so far (s) and its nice value, from its stat
-    // line; false once it is gone.
+    // line; false once it is gone, or has ended and waits to be reaped (a
+    // zombie keeps its name, not its command line: an ended decode would
+    // pass for an encode).
     // The decoders' CPU time that earlier watches counted (a decoder is
     // kept from one batch to the next).
     static std::map<qint64, double>& countedDecoderTime()
@@ -209,7 +211,7 @@ private:
         const QByteArray line = stat.readAll();
         // The fields after the name, which is in brackets and may hold spaces.
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 17)
+        if (fields.size() < 17 || fields[0] == "Z")
             return false;
         static const double ticks = double(::sysconf(_SC_CLK_TCK));
         *cpu = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
