@@ -380,8 +380,14 @@ int main(int argc, char** argv)
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
     FakeSchedulerHost schedulerHost;
     setSchedulerHost(&schedulerHost);
-    // The starters' host: no window to ask.
-    CmdlineHost starts;
+    // The starters' host: no window to ask; what a start that is refused
+    // says is printed.
+    struct PrintingStarts : CmdlineHost {
+        void showMessage(const QString& message, const QString& explanation) override
+        {
+            std::fprintf(stderr, "%s %s\n", qPrintable(message), qPrintable(explanation));
+        }
+    } starts;
     setCmdlineHost(&starts);
     prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
     platform::FakeTrash fakeTrash;
@@ -439,7 +445,8 @@ int main(int argc, char** argv)
             for (const BatchItemPtr& item : items) {
                 item->destinationPath = makeFile(engineFolder);
                 if (prepareItemLines(item, BuildRequest()) != StartOutcome::Queued || !item->outputFile) {
-                    std::fprintf(stderr, "the line of %s could not be built\n", qPrintable(item->sourcePath->path()));
+                    std::fprintf(stderr, "the line of %s could not be built: %s\n",
+                                 qPrintable(item->sourcePath->path()), qPrintable(item->failure.reason()));
                     return 1;
                 }
                 const QString output = item->outputFile->path();

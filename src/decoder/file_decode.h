@@ -5,7 +5,8 @@
 // decoded where asked (else its packets counted), its subtitles decoded;
 // what each stream held comes back as findings. It decodes as ffmpeg's own
 // decode of a file into its null muxer does: the same libraries, one
-// thread per decoder, the picture's loop filter left out (which changes how
+// thread per decoder unless asked for more for the picture, the picture's
+// loop filter left out (which changes how
 // its frames look, not which frames it decodes), the file's times counted
 // from its start time as ffmpeg's output counts them.
 
@@ -53,7 +54,9 @@ struct FileFindings {
     std::vector<StreamFindings> streams;
 };
 
-FileFindings decodeFile(const std::string& path, bool picture);
+// The picture's decoder runs on `pictureThreads` threads (the check asks
+// for more than one only where no encode runs beside it).
+FileFindings decodeFile(const std::string& path, bool picture, int pictureThreads = 1);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end.
