@@ -8,7 +8,6 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -173,7 +172,7 @@ void decodePacket(StreamRead& read, AVPacket* packet, AVFrame* frame)
 
 // The stream's decoder, where it is to be decoded; the reason when there
 // is none.
-void openDecoder(StreamRead& read, bool picture, int pictureThreads)
+void openDecoder(StreamRead& read, bool picture)
 {
     const AVCodecParameters& parameters = *read.stream->codecpar;
     const bool wanted = parameters.codec_type == AVMEDIA_TYPE_AUDIO || parameters.codec_type == AVMEDIA_TYPE_SUBTITLE
@@ -196,10 +195,8 @@ void openDecoder(StreamRead& read, bool picture, int pictureThreads)
     }
     context->pkt_timebase = read.stream->time_base;
     context->thread_count = 1;
-    if (parameters.codec_type == AVMEDIA_TYPE_VIDEO) {
-        context->thread_count = std::max(1, pictureThreads);
+    if (parameters.codec_type == AVMEDIA_TYPE_VIDEO)
         context->skip_loop_filter = AVDISCARD_ALL;
-    }
     if (const int opened = avcodec_open2(context.get(), codec, nullptr); opened < 0) {
         if (!subtitle)
             read.findings.decoderError = errorText(opened);
@@ -211,7 +208,7 @@ void openDecoder(StreamRead& read, bool picture, int pictureThreads)
 
 } // namespace
 
-FileFindings decodeFile(const std::string& path, bool picture, int pictureThreads)
+FileFindings decodeFile(const std::string& path, bool picture)
 {
     FileFindings file;
     // The name is a file's, whatever it holds: no other protocol is
@@ -256,7 +253,7 @@ FileFindings decodeFile(const std::string& path, bool picture, int pictureThread
         }
         if (format->start_time != AV_NOPTS_VALUE)
             read.offset = av_rescale_q(format->start_time, AV_TIME_BASE_Q, read.stream->time_base);
-        openDecoder(read, picture, pictureThreads);
+        openDecoder(read, picture);
     }
 
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());

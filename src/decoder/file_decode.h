@@ -5,8 +5,7 @@
 // decoded where asked (else its packets counted), its subtitles decoded;
 // what each stream held comes back as findings. It decodes as ffmpeg's own
 // decode of a file into its null muxer does: the same libraries, one
-// thread per decoder unless asked for more for the picture, the picture's
-// loop filter left out (which changes how
+// thread per decoder, the picture's loop filter left out (which changes how
 // its frames look, not which frames it decodes), the file's times counted
 // from its start time as ffmpeg's output counts them.
 
@@ -54,9 +53,7 @@ struct FileFindings {
     std::vector<StreamFindings> streams;
 };
 
-// The picture's decoder runs on `pictureThreads` threads (the check asks
-// for more than one only where no encode runs beside it).
-FileFindings decodeFile(const std::string& path, bool picture, int pictureThreads = 1);
+FileFindings decodeFile(const std::string& path, bool picture);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end.

@@ -3,10 +3,9 @@
 // standard input, each ended by a NUL byte (a file's name may hold any
 // other character):
 //
-//   <serial> <p|c> <threads> <file>
+//   <serial> <p|c> <file>
 //
-// "p" decodes the file's picture too, "c" counts its picture's packets;
-// the picture's decoder runs on <threads> threads (1 to 64).
+// "p" decodes the file's picture too, "c" counts its picture's packets.
 // Each answer is one line of JSON on its standard output, in the order of
 // the requests (engine/output_decode.h reads it). It ends at the end of its
 // input. Nothing else is written: the libraries' own messages go nowhere.
@@ -35,41 +34,24 @@ void quietLog(void*, int, const char*, va_list) {}
 struct Request {
     uint64_t serial = 0;
     bool picture = false;
-    int threads = 1;
     std::string file;
 };
 
-// The next word of `text` from `at` up to a space, all digits; false when
-// there is none.
-bool numberAt(const std::string& text, size_t* at, uint64_t* value)
+bool parseRequest(const std::string& text, Request* request)
 {
-    const size_t space = text.find(' ', *at);
-    if (space == std::string::npos || space == *at || space - *at > 19)
+    const size_t space = text.find(' ');
+    if (space == std::string::npos || space == 0 || text.size() < space + 4 || text[space + 2] != ' ')
         return false;
-    for (size_t i = *at; i < space; ++i) {
+    for (size_t i = 0; i < space; ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
     }
-    *value = std::strtoull(text.substr(*at, space - *at).c_str(), nullptr, 10);
-    *at = space + 1;
-    return true;
-}
-
-bool parseRequest(const std::string& text, Request* request)
-{
-    size_t at = 0;
-    uint64_t threads = 0;
-    if (!numberAt(text, &at, &request->serial) || text.size() < at + 2 || text[at + 1] != ' ')
-        return false;
-    const char mode = text[at];
+    const char mode = text[space + 1];
     if (mode != 'p' && mode != 'c')
         return false;
-    at += 2;
-    if (!numberAt(text, &at, &threads) || threads < 1 || threads > 64 || at >= text.size())
-        return false;
+    request->serial = std::strtoull(text.substr(0, space).c_str(), nullptr, 10);
     request->picture = mode == 'p';
-    request->threads = int(threads);
-    request->file = text.substr(at);
+    request->file = text.substr(space + 3);
     return true;
 }
 
@@ -90,8 +72,8 @@ int main()
         if (!parseRequest(text, &request))
             answer = R"({"serial":0,"badRequest":true})";
         else
-            answer = kestrova::decoder::answerLine(
-                request.serial, kestrova::decoder::decodeFile(request.file, request.picture, request.threads));
+            answer = kestrova::decoder::answerLine(request.serial,
+                                                   kestrova::decoder::decodeFile(request.file, request.picture));
         answer += '\n';
         if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0)
             return 1;

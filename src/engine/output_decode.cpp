@@ -58,14 +58,13 @@ bool DecodedFile::decodedToItsEnd() const
     return pictureOrSound && 2 * (frames + refused) >= 3 * refused;
 }
 
-QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int pictureThreads)
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture)
 {
     const QByteArray name = file.toUtf8();
     // A NUL byte ends a request: no file's name holds one.
     if (name.isEmpty() || name.contains('\0'))
         return {};
-    return QByteArray::number(serial) + (picture ? " p " : " c ")
-        + QByteArray::number(std::clamp(pictureThreads, 1, 64)) + ' ' + name + '\0';
+    return QByteArray::number(serial) + (picture ? " p " : " c ") + name + '\0';
 }
 
 std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial)

@@ -11,9 +11,8 @@
 // length and plays a tenth of a second.
 //
 // What passes between the program and its decoder: a request is
-// "<serial> <p|c> <threads> <file>" ended by a NUL byte ("p" decodes the
-// picture too, "c" counts its packets; the picture's decoder runs on
-// <threads> threads), and each answer one line of JSON.
+// "<serial> <p|c> <file>" ended by a NUL byte ("p" decodes the picture
+// too, "c" counts its packets), and each answer one line of JSON.
 
 #include "engine/encode_report.h"
 
@@ -79,11 +78,10 @@ struct DecodedFile {
     bool decodedToItsEnd() const;
 };
 
-// The request for the decode of `file` (its picture decoded on
-// `pictureThreads` threads, or only its packets counted), NUL byte
-// included; empty for a name no request can carry (empty, or holding a
-// NUL).
-QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int pictureThreads = 1);
+// The request for the decode of `file` (its picture decoded, or only its
+// packets counted), NUL byte included; empty for a name no request can
+// carry (empty, or holding a NUL).
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture);
 // The decoder's answer line to request `serial`; nullopt for a line that
 // is no such answer.
 std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial);

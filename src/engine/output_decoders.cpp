@@ -196,15 +196,7 @@ void OutputDecoders::startDecoder(Decoder& decoder)
 
 void OutputDecoders::send(Decoder& decoder, Request request)
 {
-    // A picture decoded while no encode runs or waits (the batch's last
-    // outputs, a long file alone) takes the processors the other lanes
-    // leave: its verdict comes sooner and slows no encode. Beside encodes
-    // each decoder keeps to one thread.
-    int threads = 1;
-    const BatchScheduler& scheduler = batchScheduler();
-    if (request.picture && scheduler.runningJobs() == 0 && scheduler.queuedJobs().empty() && m_waiting.empty())
-        threads = std::max(1, int(std::max<qint64>(1, BatchScheduler::jobLimit())) - busy());
-    const QByteArray text = decodeRequest(request.number, request.file, request.picture, threads);
+    const QByteArray text = decodeRequest(request.number, request.file, request.picture);
     if (text.isEmpty()) {
         answer(std::move(request), {std::nullopt, QStringLiteral("its name cannot be handed to the decoder")});
         return;

@@ -5,9 +5,7 @@
 // started when a check first asks for a decode and kept while the batch
 // runs, so that no output costs a program's start. At most as many decode
 // at once as the batch runs jobs at once (BatchScheduler::jobLimit), one
-// decoder each, on one thread each beside the encodes (a picture decoded
-// while no encode runs or waits takes the threads of the lanes left free);
-// a request waits for a free decoder, in the order asked.
+// decoder each; a request waits for a free one, in the order asked.
 //
 // It lives on the main thread and goes on from its processes' signals. The
 // window never waits for a decoder: a decoder that crashes, gives no

@@ -253,8 +253,8 @@ TEST_F(OutputDecode, ADecoderThatStopsOnAFileFailsThatJobAndTheNextIsJudgedAsBef
 TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
 {
     EXPECT_EQ(engine::decodeRequest(7, QStringLiteral("/out/a b\n\"c\".mp4"), false),
-              QByteArray("7 c 1 /out/a b\n\"c\".mp4") + '\0');
-    EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), true, 4), QByteArray("8 p 4 /out/x.mkv") + '\0');
+              QByteArray("7 c /out/a b\n\"c\".mp4") + '\0');
+    EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), true), QByteArray("8 p /out/x.mkv") + '\0');
     // A name that would end the request early is never sent.
     EXPECT_TRUE(engine::decodeRequest(9, QStringLiteral("/out/a") + QChar(0) + QStringLiteral("b"), true).isEmpty());
 
@@ -306,7 +306,7 @@ TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
     // Lines that are no answer to request 12.
     for (const QByteArray& nonsense :
          {QByteArray(answer).replace("\"serial\":12", "\"serial\":13"), answer.left(answer.size() - 1),
-          QByteArray("12 c 1 /out/a b.mp4"), QByteArray(R"j({"serial":0,"badRequest":true})j"),
+          QByteArray("12 c /out/a b.mp4"), QByteArray(R"j({"serial":0,"badRequest":true})j"),
           QByteArray(answer).replace("\"data\"", "\"noise\""), QByteArray()}) {
         SCOPED_TRACE(nonsense.toStdString());
         EXPECT_FALSE(engine::readDecodeAnswer(nonsense, 12));
