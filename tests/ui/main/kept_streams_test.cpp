@@ -212,6 +212,68 @@ TEST_F(KeptStreamsTest, AnAudioOnlyOutputKeepsTheCoverWhereItsContainerCan)
     }
 }
 
+// A song with a cover under video and image presets: the row's video line
+// says what the file holds of the cover (none where it is left out, the
+// cover copied where the container keeps one, the cover as the one picture
+// of an animated GIF), with no rate of the cover's time base, and its
+// notice what is left out.
+TEST_F(KeptStreamsTest, ASongsRowSaysWhatItsFileHoldsOfTheCover)
+{
+    struct Case {
+        const char* preset;
+        QString videoLine; // empty: the row draws none
+        QString notice;
+        QStringList kinds;
+    };
+    const Case cases[] = {
+        {"MATROSKA Container [.mkv]", {}, QStringLiteral("Not kept: 1 cover picture"), {"audio"}},
+        {"OGG Container [.ogg]", {}, QStringLiteral("Not kept: 1 cover picture"), {"audio"}},
+        {"MP4 Container [.mp4]", QStringLiteral("MJPEG 64x64 cover"), {}, {"audio", "cover"}},
+        {"MP3 [.mp3]", QStringLiteral("MJPEG 64x64 cover"), {}, {"audio", "cover"}},
+        {"Animated GIF [.gif]", QStringLiteral("GIF 64x64 cover"), QStringLiteral("Not kept: 1 audio"), {"video"}},
+    };
+    QStringList files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        files << sources.filePath(QStringLiteral("song%1.mp3").arg(i));
+        ASSERT_TRUE(makeMp3WithCover(files.last()));
+    }
+    importFiles(files);
+    // The output summary's video line stands above its audio line.
+    const auto videoLineOf = [this](int row) {
+        for (const auto& text : rowTexts(row)) {
+            if (std::abs(text.at.y() - 95) < 1 && text.at.x() > list().viewport()->width() - 300)
+                return text.text;
+        }
+        return QString();
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].preset);
+        applyPreset(int(i), cases[i].preset);
+        EXPECT_EQ(videoLineOf(int(i)), cases[i].videoLine);
+        EXPECT_EQ(noticeOf(int(i)), cases[i].notice);
+    }
+    startAllAndWait();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].preset);
+        const QString output = BatchItems.at(qint64(i))->outputFile->path();
+        EXPECT_EQ(streamKinds(output), cases[i].kinds);
+        for (const auto& value : probe(output).value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
+                continue;
+            EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 64);
+            EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 64);
+        }
+    }
+    // The GIF is the cover, one frame of it.
+    QString frames;
+    runTool(findTool(QStringLiteral("ffprobe")),
+            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of",
+             "csv=p=0", BatchItems.at(qint64(std::size(cases)) - 1)->outputFile->path()},
+            &frames);
+    EXPECT_EQ(frames.trimmed(), QStringLiteral("1"));
+}
+
 // A camera's interlaced recording encoded as it stands: the row says so
 // until a deinterlacer is in the chain.
 TEST_F(KeptStreamsTest, AnInterlacedSourceWithoutADeinterlacerIsTold)

@@ -139,7 +139,15 @@ protected:
         double bytes = 0;
         for (const QString& size : sizes.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             bytes += size.trimmed().toDouble();
-        const double seconds = streamOf(path, "audio").value(QStringLiteral("duration")).toString().toDouble();
+        // A RealMedia file gives the length of the whole file only.
+        double seconds = streamOf(path, "audio").value(QStringLiteral("duration")).toString().toDouble();
+        if (!(seconds > 0))
+            seconds = probe(path)
+                          .value(QStringLiteral("format"))
+                          .toObject()
+                          .value(QStringLiteral("duration"))
+                          .toString()
+                          .toDouble();
         return seconds > 0 ? bytes * 8 / 1000 / seconds : 0;
     }
 
@@ -391,6 +399,22 @@ const SummaryCase kSummaryCases[] = {
      1,
      " -ab 32k",
      true},
+    // RealAudio 1.0 codes 8 kHz mono at 8 kbit/s, whatever it is given.
+    {"RealAudioAtItsOneRate", Source::Movie, "RealMedia Container [.rm]",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("RA_144"); }, "RV20",
+     "RA_144 Mono 8000Hz 8 kb/s", " 128 kb/s", "8kbit/s", "rv20", "ra_144", 1, " -ab 8k", true},
+    // libspeex codes at the modes of its band: 44 kbit/s at 32 kHz for the
+    // preset's 160; a typed 32 at 16 kHz inside its band, at the mode below.
+    {"SpeexAtItsBandsTop", Source::Movie, "OGG Container [.ogg]",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("SPEEX"); }, "THEORA",
+     "SPEEX Stereo 32000Hz 44 kb/s", " 160 kb/s", "44kbit/s", "theora", "speex", 2, " -ab 44k", true},
+    {"SpeexWideband", Source::Movie, "OGG Container [.ogg]",
+     [](BatchItem& i) {
+         i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("SPEEX");
+         i.EncodeAudioStreamsObjects.front()->sampelrate = QStringLiteral("16000Hz");
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("32kbit/s");
+     },
+     "THEORA", "SPEEX Stereo 16000Hz 27.8 kb/s", " 32 kb/s", nullptr, "theora", "speex", 2, " -ab 32k", true},
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* os)
