@@ -1251,6 +1251,10 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         QString rate = withoutFirstBlank(isOriginal(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
         if (writtenOtherwise(rate, written.audioSampleRate))
             rate = withWrittenNumber(rate, written.audioSampleRate, QStringLiteral("Hz"));
+        // Opus is decoded at 48 kHz whatever rate it was coded at: that is
+        // the rate its file holds.
+        if (plan && sameText(codec, QStringLiteral("OPUS")))
+            rate = withWrittenNumber(rate, QStringLiteral("48000"), QStringLiteral("Hz"));
         text += rate;
         QString bitrate;
         if (isOriginal(a.bitrate)) {

@@ -177,6 +177,7 @@ struct SummaryCase {
     const char* line; // held by the encode line; null: not looked at
     // The sound's rate on the row is the file's within 10 %.
     bool soundRateOfTheFile = false;
+    int sampleRate = 0; // of the output's sound as it decodes; 0: not looked at
 };
 
 // A Channel Mapping filter of the audio filters to the layout row, each
@@ -399,6 +400,19 @@ const SummaryCase kSummaryCases[] = {
      1,
      " -ab 32k",
      true},
+    // Mapped to 7.1: libvorbis codes six channels at most here, DTS two.
+    {"VorbisMappedTo71", Source::Movie, "OGG [.ogg]", [](BatchItem& i) { mapChannels(i, 20); }, nullptr, "OGG 5.1",
+     "7.1", nullptr, nullptr, "vorbis", 6, nullptr},
+    {"DtsMappedTo71", Source::Movie, "Matroska Container [.mkv]",
+     [](BatchItem& i) {
+         mapChannels(i, 20);
+         i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("DTS");
+     },
+     "H264", "DTS Stereo", "7.1", nullptr, "h264", "dts", 2, nullptr},
+    // Opus decodes at 48 kHz whatever rate it was coded at.
+    {"OpusOfACall", Source::PhoneCall, "Matroska Container [.mkv]",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("OPUS"); }, "H264",
+     "OPUS Mono 48000Hz", " 8000", nullptr, "h264", "opus", 1, nullptr, false, 48000},
     // RealAudio 1.0 codes 8 kHz mono at 8 kbit/s, whatever it is given.
     {"RealAudioAtItsOneRate", Source::Movie, "RealMedia Container [.rm]",
      [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("RA_144"); }, "RV20",
@@ -479,6 +493,9 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
     if (c.audioCodec) {
         EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.audioCodec));
         EXPECT_EQ(sound.value(QStringLiteral("channels")).toInt(), c.channels);
+    }
+    if (c.sampleRate > 0) {
+        EXPECT_EQ(sound.value(QStringLiteral("sample_rate")).toString().toInt(), c.sampleRate);
     }
     if (c.soundRateOfTheFile) {
         static const QRegularExpression kbps(QStringLiteral("(\\d+(?:\\.\\d+)?) kb/s"));
