@@ -23,10 +23,11 @@ protected:
     }
     void TearDown() override { TimeSelector::setMaxFramesSource({}); }
 
-    QString shown() const
+    QString shown() const { return shownOf(selector); }
+    // "hh:mm:ss.ff" as the four fields show it.
+    static QString shownOf(const TimeSelector& s)
     {
-        return selector.Hours()->text() + ':' + selector.Minutes()->text() + ':' + selector.Seconds()->text() + '.'
-            + selector.Frames()->text();
+        return s.Hours()->text() + ':' + s.Minutes()->text() + ':' + s.Seconds()->text() + '.' + s.Frames()->text();
     }
     QTimer* pending() const { return selector.findChild<QTimer*>(QStringLiteral("delayedUpdate")); }
 
@@ -70,11 +71,7 @@ TEST_F(TimeSelectorTest, StepsAndWraps)
         s.SelectedBox = c.box;
         for (int i = 0; i < std::abs(c.steps); ++i)
             c.steps > 0 ? s.NotchUp() : s.NotchDown();
-        const auto text = [&s] {
-            return (s.Hours()->text() + ':' + s.Minutes()->text() + ':' + s.Seconds()->text() + '.'
-                    + s.Frames()->text())
-                .toStdString();
-        };
+        const auto text = [&s] { return shownOf(s).toStdString(); };
         EXPECT_EQ(text(), c.atOnce);
         EXPECT_EQ(s.curDate(), c.start); // until the deferred update
         s.updateData();
@@ -115,11 +112,7 @@ TEST_F(TimeSelectorTest, SteppedAsAClock)
         s.SelectedBox = c.box;
         for (int i = 0; i < std::abs(c.steps); ++i)
             c.steps > 0 ? s.NotchUp() : s.NotchDown();
-        const auto text = [&s] {
-            return (s.Hours()->text() + ':' + s.Minutes()->text() + ':' + s.Seconds()->text() + '.'
-                    + s.Frames()->text())
-                .toStdString();
-        };
+        const auto text = [&s] { return shownOf(s).toStdString(); };
         EXPECT_EQ(text(), c.atOnce);
         s.updateData();
         EXPECT_EQ(text(), c.afterUpdate ? c.afterUpdate : c.atOnce);
