@@ -33,10 +33,16 @@
 // time, (engine's idle + xargs' encodes) / (xargs' idle + xargs' encodes).
 //
 // The check of each output decodes it beside the next encode (its sound,
-// and its picture where the source then goes to the trash): the watch
-// tells those runs apart and shows their time on its own. With "--trash",
-// "Send Source File to the Trash" is on (into a fake trash: the sources
-// stay), so that every output's picture is decoded too.
+// and its picture where the source then goes to the trash), in the check's
+// decoders (kestrova-decode, kept while the batch runs), or in an ffmpeg
+// run of its own in a build from before them: the watch tells those apart
+// from the encodes and shows their processor time on its own. With
+// "--trash", "Send Source File to the Trash" is on (into a fake trash: the
+// sources stay), so that every output's picture is decoded too. The watch
+// also counts the encodes running at once (never more than the four
+// lanes), and each job's verdict is timed from its encode's end (the last
+// ffmpeg run of its work) to the check's decision: the figure a user waits
+// on for a long file ("1x600": one 10-minute clip).
 //
 //   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...] [--trash]
 //
@@ -91,7 +97,9 @@ struct Result {
     std::vector<double> cpuRatios;      // each encode's own CPU, engine / xargs
     std::vector<double> wallEachRatios; // each encode's wall time, engine / xargs
     std::vector<double> startAllMs;     // Start All's own time: the items queued, their lines built
+    std::vector<double> verdictMs;      // from each encode's end to its job's verdict
     int mostAtOnce = 0;
+    int mostEncodesAtOnce = 0;
     bool allConverted = true;
     bool xargsOk = true;
 };
@@ -128,15 +136,18 @@ public:
         return sum;
     }
     size_t count() const { return m_seen.size(); }
-    // The same of the checks' decodes.
+    // The checks' decodes: the processor time of the decoding processes
+    // (ffmpeg decode runs, or the kept decoders), added up.
     double decodeSeconds() const
     {
         double sum = 0;
-        for (const auto& [pid, seen] : m_decodes)
-            sum += double(seen.second - seen.first) / 1000.0;
+        for (const auto& [pid, cpu] : m_decodes)
+            sum += cpu;
         return sum;
     }
     size_t decodeCount() const { return m_decodes.size(); }
+    // The most encodes seen running at once.
+    int mostEncodesAtOnce() const { return m_mostAtOnce; }
 
     // Each encode's own figures, on average over the encodes seen.
     struct PerEncode {
@@ -194,6 +205,8 @@ private:
         return true;
     }
 
+    // An ffmpeg run of a check's decode writes to the null muxer without
+    // status lines.
     static bool isDecode(const QString& pid)
     {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
@@ -226,11 +239,16 @@ private:
         if (!list.open(QIODevice::ReadOnly))
             return;
         const qint64 now = m_clock.elapsed();
+        int encodes = 0;
         for (const QByteArray& pid : list.readAll().split(' ')) {
             if (pid.trimmed().isEmpty())
                 continue;
             QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "ffmpeg")
+            if (!comm.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray program = comm.readAll().trimmed();
+            const bool decoder = program == "kestrova-decode";
+            if (program != "ffmpeg" && !decoder)
                 continue;
             const QString name = QString::fromLatin1(pid.trimmed());
             const qint64 id = name.toLongLong();
@@ -238,16 +256,15 @@ private:
             int nice = 0;
             if (!readStat(name, &cpu, &nice))
                 continue;
-            // A check's decode writes to the null muxer without status
-            // lines.
             if (const auto decode = m_decodes.find(id); decode != m_decodes.end()) {
-                decode->second.second = now;
+                decode->second = cpu;
                 continue;
             }
-            if (!m_seen.count(id) && isDecode(name)) {
-                m_decodes.emplace(id, std::pair{now, now});
+            if (decoder || (!m_seen.count(id) && isDecode(name))) {
+                m_decodes.emplace(id, cpu);
                 continue;
             }
+            ++encodes;
             auto found = m_seen.find(id);
             if (found == m_seen.end()) {
                 m_seen.emplace(id, std::pair{now, now});
@@ -257,13 +274,15 @@ private:
                 m_facts[id].cpu = cpu;
             }
         }
+        m_mostAtOnce = std::max(m_mostAtOnce, encodes);
     }
 
     qint64 m_parent;
     QElapsedTimer m_clock;
     std::map<qint64, std::pair<qint64, qint64>> m_seen;
     std::map<qint64, Facts> m_facts;
-    std::map<qint64, std::pair<qint64, qint64>> m_decodes;
+    std::map<qint64, double> m_decodes; // each decoding process' CPU time at its last sight
+    int m_mostAtOnce = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -273,8 +292,9 @@ struct Run {
     double wall = 0;
     double encodes = 0; // the encodes' own time, added up
     size_t seen = 0;    // the encodes the watch saw
-    double decodes = 0; // the checks' decodes' own time, added up
+    double decodes = 0; // the checks' decodes' processor time, added up
     size_t decodesSeen = 0;
+    int mostEncodesAtOnce = 0;
     ChildWatch::PerEncode each;
     // The lanes' time left idle: four lanes for the wall time, less the
     // encodes' time.
@@ -441,6 +461,7 @@ int main(int argc, char** argv)
                 run.seen = watch.count();
                 run.decodes = watch.decodeSeconds();
                 run.decodesSeen = watch.decodeCount();
+                run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
                 run.each = watch.perEncode();
                 result.xargsOk &= xargs.exitStatus() == QProcess::NormalExit && xargs.exitCode() == 0;
                 return run;
@@ -459,10 +480,16 @@ int main(int argc, char** argv)
                 std::map<const BatchItem*, bool> counted;
                 qint64 finishedAt = -1;
                 QEventLoop loop;
+                std::map<const BatchItem*, qint64> encodeDone;
                 schedulerHost.onStart = [&](const BatchItemPtr& item) {
                     const BatchItem* key = item.get();
-                    QObject::connect(item->Engine->worker(), &FFmpegEngine::ended,
-                                     [&workDone, &wall, key] { workDone[key] = wall.elapsed(); });
+                    QObject::connect(item->Engine->worker(), &FFmpegEngine::lastRunEnded,
+                                     [&encodeDone, &wall, key] { encodeDone[key] = wall.elapsed(); });
+                    QObject::connect(item->Engine->worker(), &FFmpegEngine::ended, [&, key] {
+                        workDone[key] = wall.elapsed();
+                        if (const auto encoded = encodeDone.find(key); encoded != encodeDone.end())
+                            result.verdictMs.push_back(double(workDone[key] - encoded->second));
+                    });
                     const int running = int(std::count_if(items.begin(), items.end(),
                                                           [](const BatchItemPtr& i) { return bool(i->Engine); }));
                     result.mostAtOnce = std::max(result.mostAtOnce, running);
@@ -498,6 +525,7 @@ int main(int argc, char** argv)
                 run.seen = watch.count();
                 run.decodes = watch.decodeSeconds();
                 run.decodesSeen = watch.decodeCount();
+                run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
                 run.each = watch.perEncode();
                 return run;
             };
@@ -520,8 +548,11 @@ int main(int argc, char** argv)
                 r + 1, batch.count, batch.seconds, r % 2 == 0 ? "xargs" : "engine", load, direct.wall, engine.wall,
                 engine.wall / direct.wall, direct.encodes, engine.encodes, engine.encodes / direct.encodes,
                 direct.idle(), engine.idle(), direct.seen, engine.seen, sameSpeedRatio(engine, direct));
-            std::printf("  the checks' decodes beside the encodes: %zu, %.2f s of their own time added up\n",
-                        engine.decodesSeen, engine.decodes);
+            std::printf("  the checks' decodes beside the encodes: %zu decoding processes, %.2f s of processor time "
+                        "added up; at most %d / %d encodes at once; load after the round %.1f\n",
+                        engine.decodesSeen, engine.decodes, direct.mostEncodesAtOnce, engine.mostEncodesAtOnce,
+                        loadAverage());
+            result.mostEncodesAtOnce = std::max(result.mostEncodesAtOnce, engine.mostEncodesAtOnce);
             std::printf("  each encode, xargs / engine: wall %.3f / %.3f s (ratio %.3f), own CPU %.3f / %.3f s "
                         "(ratio %.3f); given at its start: %.1f / %.1f descriptors, nice %.0f / %.0f, %.0f / %.0f "
                         "processors\n",
@@ -571,6 +602,14 @@ int main(int argc, char** argv)
             startAll += ms;
         std::printf("Start All (the lines built, the items queued): %.1f ms on average\n",
                     result.startAllMs.empty() ? 0.0 : startAll / double(result.startAllMs.size()));
+        std::sort(result.verdictMs.begin(), result.verdictMs.end());
+        double verdicts = 0;
+        for (const double ms : result.verdictMs)
+            verdicts += ms;
+        if (!result.verdictMs.empty())
+            std::printf("from an encode's end to its verdict: %.0f ms on average, %.0f ms at most, over %zu jobs\n",
+                        verdicts / double(result.verdictMs.size()), result.verdictMs.back(), result.verdictMs.size());
+        std::printf("at most %d encodes at once under the engine\n", result.mostEncodesAtOnce);
         std::printf("from the end of a job's work to the next pass: %.1f ms on average over %zu jobs\n",
                     result.endingWaits.empty() ? 0.0 : waits / double(result.endingWaits.size()),
                     result.endingWaits.size());

@@ -63,6 +63,8 @@ function(kestrova_test name)
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h)
   add_executable(${name} ${_src})
+  # The check's decoder, beside the test program (tests/CMakeLists.txt).
+  add_dependencies(${name} kestrova_decode_beside_tests)
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE kestrova_test_main_gui)
   else()

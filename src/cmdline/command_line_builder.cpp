@@ -21,6 +21,7 @@
 #include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
+#include "cmdline/common/trimmed_span.h"
 #include "cmdline/container_options.h"
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"
@@ -302,6 +303,7 @@ public:
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
         BuildTrimmingOptions(m_build);
         takeTrimmedSpanFromTheSource();
+        seekAheadOfTheSpan();
 
         if (isMode(ModePreview))
             previewSetUp();
@@ -354,7 +356,8 @@ public:
             return;
         std::optional<double> video = 1.0;
         std::optional<double> audio = 1.0;
-        const QStringList filters = platform::splitCommandLine(m_videoFilter + m_audioFilter);
+        const QStringList filters =
+            platform::splitCommandLine(m_videoFilter + m_build.ImageSubtitleBurnPiece + m_audioFilter);
         for (qsizetype i = 0; i + 1 < filters.size(); ++i) {
             const QString& option = filters.at(i);
             if (option != QLatin1String("-vf") && option != QLatin1String("-af")
@@ -376,6 +379,40 @@ public:
         m_build.DurationPiece.clear();
         if (span && video && audio)
             m_build.DurationPiece = QLatin1String(" -t ") + numText(*span * std::max(*video, *audio));
+    }
+
+    // A source whose seek lands on any packet (trimmed_span.h): the input is
+    // seeked to the lead's point ahead of the span, the length before the
+    // input (beside a new speed) counts from there, and the output's seek
+    // takes the lead off every stream (the filter chains gave it back to
+    // their timestamps), the files of separate sound among them.
+    void seekAheadOfTheSpan()
+    {
+        m_lead = spanLead(m_build);
+        if (!m_lead)
+            return;
+        const QStringList seek = platform::splitCommandLine(m_build.SeekPiece);
+        const qsizetype length = seek.indexOf(QLatin1String("-t"));
+        m_build.SeekPiece = m_lead->inputSeek > 0 ? QLatin1String(" -ss ") + numText(m_lead->inputSeek) : QString();
+        if (length >= 0 && length + 1 < seek.size())
+            if (const std::optional<double> span = engine::ffmpegDurationSeconds(seek.at(length + 1)))
+                m_build.SeekPiece += QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *span, 1000));
+        m_build.DurationPiece = QLatin1String(" -ss ") + numText(m_lead->lead) + m_build.DurationPiece;
+    }
+
+    // The extra outputs (a file of each channel, the sound saved apart)
+    // start where the main one does.
+    QString extraOutputsFromTheSpan(const QString& outputs) const
+    {
+        if (!m_lead || outputs.isEmpty())
+            return outputs;
+        QString text;
+        for (const QString& arg : platform::splitCommandLine(outputs)) {
+            if (arg == QLatin1String("-y"))
+                text += QLatin1String(" -ss ") + numText(m_lead->lead);
+            text += QLatin1Char(' ') + argText(arg);
+        }
+        return text;
     }
 
     // ffmpeg starts on an output without a stream and only then gives up
@@ -690,6 +727,11 @@ private:
         joinFilterGraphs();
         if (!m_build.ImageSubtitleBurnPiece.isEmpty()) {
             m_build.DropStreamMapping = true;
+            // An audio graph that maps its own output gives the sound: the
+            // source's streams beside it would be a second copy of it.
+            if (m_build.AudioFilterDidMapping
+                && m_build.ImageSubtitleBurnPiece.endsWith(m_build.ImageSubtitleAudioMaps))
+                m_build.ImageSubtitleBurnPiece.chop(m_build.ImageSubtitleAudioMaps.size());
             m_videoFilter += m_build.ImageSubtitleBurnPiece + QLatin1String(" -sn");
         }
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
@@ -701,6 +743,7 @@ private:
             m_extraOutputs = BuildChannelSplitOutputs(m_item, m_output);
         if (!m_build.SeparateAudioOutputsPiece.isEmpty())
             m_extraOutputs = m_build.SeparateAudioOutputsPiece;
+        m_extraOutputs = extraOutputsFromTheSpan(m_extraOutputs);
         if (!m_build.FramePackSecondInput.isEmpty())
             m_build.ExtraInputsPiece = QLatin1String(" -i ") + pathArg(m_build.FramePackSecondInput);
         if (isMode(ModePreview) && m_build.request.PreviewSettings.muteAudio)
@@ -731,29 +774,35 @@ private:
     {
         const bool copiedTimes = (m_customDecode + m_build.InputOptionsPiece + m_advanced + m_customEncode)
                                      .contains(QLatin1String("-copyts"));
-        const double seek = copiedTimes ? 0.0 : seekPieceSeconds(m_build.SeekPiece);
+        // After a lead the chains' time starts at the span's start.
+        const double seek = copiedTimes ? 0.0 : m_lead ? m_lead->start : seekPieceSeconds(m_build.SeekPiece);
         m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
         m_build.ImageSubtitleBurnPiece = sourceTimeInArguments(m_build.ImageSubtitleBurnPiece, seek);
         m_build.HardburnSubtitleFilter = sourceTimeSubtitleFilter(m_build.HardburnSubtitleFilter, seek);
     }
 
-    // The burn filter joins the video filter chain as its last filter, and
-    // the GIF palette graph (written by the advanced options) takes the
-    // chain at its head: one stream can have only one filter graph.
+    // The burn filter takes the place the video filter chain keeps for it
+    // (its last filter, ahead of those that retime the pictures), and the
+    // GIF palette graph (written by the advanced options) takes the chain at
+    // its head: one stream can have only one filter graph.
     void joinFilterGraphs()
     {
+        const QString textBurnPoint = QString::fromUtf16(TextSubtitleBurnPoint);
+        const QString& textBurn = m_build.HardburnSubtitleFilter;
+        if (!textBurn.isEmpty()) {
+            m_videoFilter = argumentsReplaced(m_videoFilter, textBurnPoint, textBurn);
+            m_build.ImageSubtitleBurnPiece = argumentsReplaced(m_build.ImageSubtitleBurnPiece, textBurnPoint, textBurn);
+        }
         QString chain;
         const QStringList args = platform::splitCommandLine(m_videoFilter);
         const bool chainForm = m_videoFilter.isEmpty() || (args.size() == 2 && args.front() == QLatin1String("-vf"));
         if (chainForm && !m_videoFilter.isEmpty())
             chain = args.back();
         QString tail;
-        if (!m_build.HardburnSubtitleFilter.isEmpty()) {
-            if (chainForm)
-                chain = chain.isEmpty() ? m_build.HardburnSubtitleFilter
-                                        : chain + QLatin1Char(',') + m_build.HardburnSubtitleFilter;
-            else
-                m_videoFilter += QLatin1Char(',') + argText(m_build.HardburnSubtitleFilter);
+        if (!textBurn.isEmpty()) {
+            // A graph of the mode's own (a merge's) has no place kept.
+            if (chainForm && m_build.ImageSubtitleBurnPiece.isEmpty() && !chain.contains(textBurn))
+                chain = chain.isEmpty() ? textBurn : chain + QLatin1Char(',') + textBurn;
             tail = QStringLiteral(" -sn");
         }
         if (chainForm) {
@@ -768,6 +817,18 @@ private:
             }
         }
         m_videoFilter += tail;
+    }
+
+    // A piece of command text with `from` replaced by `to` inside its
+    // arguments (each argument as ffmpeg gets it, written again as text).
+    static QString argumentsReplaced(const QString& piece, const QString& from, const QString& to)
+    {
+        if (!piece.contains(from))
+            return piece;
+        QString text;
+        for (QString arg : platform::splitCommandLine(piece))
+            text += QLatin1Char(' ') + argText(arg.replace(from, to));
+        return text;
     }
 
     // The pieces every line shares after the inputs, from the video codec
@@ -971,7 +1032,8 @@ private:
     QString m_imageEncode; // the images-to-movie tool's own output options, after the user's
     QString m_extraOutputs;
     QString m_outputPath;
-    std::vector<File> m_reserved; // the output files this build created
+    std::vector<File> m_reserved;   // the output files this build created
+    std::optional<SpanLead> m_lead; // the trim's decode from ahead of its span
 };
 
 // A song's cover is no picture to encode: a video preset writes the

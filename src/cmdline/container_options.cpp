@@ -10,6 +10,7 @@
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "records/metadata_record.h"
+#include "rules/container_muxers.h"
 
 #include <cmath>
 
@@ -25,26 +26,19 @@ QString BuildContainerOptions(CommandLineBuild& build)
     const QString& ext = item.EncodeFileExtension;
     QString piece;
 
-    if (sameText(container, QStringLiteral("ASF"))) {
-        if (!sameText(ext, QStringLiteral(".wmv")))
-            piece += QLatin1String(" -f asf");
-    } else if (sameText(container, QStringLiteral("AVCHD")) || sameText(container, QStringLiteral("MPEG TS"))) {
-        if (!requireObject(item.advanced(), "no advanced record").EncodeOption_SegmentsUse)
-            piece += QLatin1String(" -f mpegts");
-    } else if (sameText(container, QStringLiteral("MPEG PS"))) {
-        piece += QLatin1String(" -f vob");
-    } else if (sameText(container, QStringLiteral("MXF"))) {
+    QString muxer = plainContainerMuxer(container, ext);
+    if ((sameText(container, QStringLiteral("AVCHD")) || sameText(container, QStringLiteral("MPEG TS")))
+        && requireObject(item.advanced(), "no advanced record").EncodeOption_SegmentsUse)
+        muxer.clear(); // the segment muxer writes the parts
+    if (sameText(container, QStringLiteral("MXF"))) {
         const AdvancedObject& advanced = requireObject(item.advanced(), "no advanced record");
         if (advanced.EncodeOption_DNXHDOPAtom && item.EncodeAudioStreamsObjects.empty())
-            piece += QLatin1String(" -f mxf_opatom");
+            muxer = QStringLiteral("mxf_opatom");
         else if (advanced.EncodeOption_DNXHDNitrisCompatibility)
-            piece += QLatin1String(" -f mxf");
-    } else if (sameText(container, QStringLiteral("OGG"))) {
-        piece += QLatin1String(" -f ogg");
-    } else if (sameText(container, QStringLiteral("MP4"))) {
-        if (sameText(ext, QStringLiteral(".m4v")))
-            piece += QLatin1String(" -f mp4");
+            muxer = QStringLiteral("mxf");
     }
+    if (!muxer.isEmpty())
+        piece += QLatin1String(" -f ") + muxer;
 
     const QString& fourcc = general.EncodeOption_FOURCC;
     if (!fourcc.isEmpty() && !(build.VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))
@@ -64,9 +58,6 @@ QString BuildContainerOptions(CommandLineBuild& build)
     if (!general.EncodeOption_Brand.isEmpty())
         piece += QLatin1String(" -brand ")
             + argText(optionform::checked(general.EncodeOption_Brand, optionform::Form::Brand, "-brand", "Brand"));
-
-    if (sameText(ext, QStringLiteral(".m4r")))
-        piece += QLatin1String(" -f ipod");
 
     if (item.EncodeMetadataObjects.empty())
         piece += creationTimeOption(item);

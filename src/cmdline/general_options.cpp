@@ -9,6 +9,7 @@
 #include "records/general_record.h"
 #include "records/metadata_record.h"
 #include "records/video_record.h"
+#include "rules/container_muxers.h"
 
 #include <cmath>
 
@@ -29,14 +30,6 @@ QString megaOption(const char* option, const QString& text)
 }
 
 } // namespace
-
-bool copyNeedsStartCodes(const QString& container)
-{
-    for (const char* name : {"AVI", "MPEG", "MPEG PS", "VOB"})
-        if (sameText(container, QLatin1String(name)))
-            return true;
-    return false;
-}
 
 QString BuildGeneralOptions(CommandLineBuild& build)
 {

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrova {
 
@@ -166,11 +167,14 @@ QString overlayAudioMaps(const BatchItem& item)
     return maps;
 }
 
-// The filters of a " -vf " piece as one text; empty for any other piece.
-QString chainOfFilterPiece(const QString& piece)
+// The filter text of a video filter piece: the chain of " -vf ", the graph
+// of " -filter_complex " (whose last chain is open at its end); empty for
+// none.
+QString filtersOfPiece(const QString& piece, bool* graph)
 {
     const QStringList args = platform::splitCommandLine(piece);
-    return args.size() == 2 && args.front() == QLatin1String("-vf") ? args.back() : QString();
+    *graph = args.size() == 2 && args.front() == QLatin1String("-filter_complex");
+    return args.size() == 2 && (*graph || args.front() == QLatin1String("-vf")) ? args.back() : QString();
 }
 
 // "WxH" of this build's " -s WxH" as "W:H"; without one (the size is left
@@ -187,25 +191,55 @@ QString overlaySize(const CommandLineBuild& build)
     return match.hasMatch() ? match.captured(1) + QLatin1Char(':') + match.captured(2) : QString();
 }
 
+// The graph of the item's video filters with the overlay of `subtitle` in
+// the place the chain kept for it, its output labelled [out]. The overlay
+// reads the pictures that reach that place; where the scaler is asked for,
+// picture and subtitle are first both scaled to the output's size.
+QString overlayGraph(const QString& filters, bool graph, const QString& subtitle,
+                     const std::optional<QString>& scaledSize)
+{
+    const QString point = QString::fromUtf16(ImageSubtitleBurnPoint);
+    QString text = graph ? filters : QLatin1String("[0:v]") + filters;
+    qsizetype at = text.indexOf(point);
+    if (at < 0) {
+        // No chain was built for it: the overlay heads the pictures.
+        text = QLatin1String("[0:v]") + point;
+        at = 5;
+    }
+    // What comes before the overlay in its chain runs into [b]; the overlay
+    // then reads [b], or the label right before it.
+    QString head;
+    if (text.at(at - 1) != QLatin1Char(']')) {
+        if (text.at(at - 1) == QLatin1Char(','))
+            text.remove(--at, 1);
+        head = QStringLiteral("[b];[b]");
+    }
+    QString overlay = subtitle + QLatin1String("overlay");
+    if (scaledSize) {
+        head += QLatin1String("scale=") + *scaledSize + QLatin1String("[video];");
+        overlay = subtitle + QLatin1String("scale=") + *scaledSize + QLatin1String("[sub];[video][sub]overlay");
+    }
+    text.replace(at, point.size(), head + overlay);
+    return text + QLatin1String("[out]");
+}
+
 void burnImageStream(SubtitleRecordContext& c, qint64 stream)
 {
     const QString n = intText(stream);
     const QString audioMaps = overlayAudioMaps(c.item);
-    // The graph takes the place of the video filter chain: only its
-    // deinterlacer and what follows it stay, ahead of the overlay.
-    const QString chain = chainOfFilterPiece(BuildVideoFilterChain(c.build));
-    QString graph;
-    if (!c.record.HardburningScaler) {
-        const qsizetype yadif = chain.indexOf(QLatin1String("yadif"), 0, Qt::CaseInsensitive);
-        const QString deinterlace = yadif < 0 ? QString() : chain.mid(yadif) + QLatin1String("[b];[b]");
-        graph = QLatin1String("[0:v]") + deinterlace + QLatin1String("[0:s:") + n + QLatin1String("]overlay[out]");
-    } else {
-        const QString size = overlaySize(c.build);
-        graph = QLatin1String("[0:v]scale=") + size + QLatin1String("[video];[0:s:") + n + QLatin1String("]scale=")
-            + size + QLatin1String("[sub];[video][sub]overlay[out]");
-    }
+    // The graph carries the item's whole video filter chain, the overlay in
+    // the place the chain keeps for it.
+    c.build.BurnsImageSubtitle = true;
+    bool graph = false;
+    const QString filters = filtersOfPiece(BuildVideoFilterChain(c.build), &graph);
+    c.build.BurnsImageSubtitle = false;
+    const QString subtitle = QLatin1String("[0:s:") + n + QLatin1Char(']');
+    const std::optional<QString> scaled =
+        c.record.HardburningScaler ? std::optional<QString>(overlaySize(c.build)) : std::nullopt;
+    const QString overlay = overlayGraph(filters, graph, subtitle, scaled);
     c.build.ImageSubtitleBurnPiece =
-        QLatin1String(" -filter_complex ") + platform::quoteArg(graph) + QLatin1String(" -map [out] ") + audioMaps;
+        QLatin1String(" -filter_complex ") + platform::quoteArg(overlay) + QLatin1String(" -map [out] ") + audioMaps;
+    c.build.ImageSubtitleAudioMaps = audioMaps;
     appendDvdPalette(c);
     c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles");
 }

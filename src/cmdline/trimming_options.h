@@ -1,12 +1,10 @@
 #pragma once
 
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/trimmed_span.h"
 #include "records/records_fwd.h"
 
 namespace kestrova {
-
-// Seconds as "hh:mm:ss", the fraction dropped (at least two digits a field).
-QString SecondsToTimeText(double seconds);
 
 // Writes SeekPiece and DurationPiece from the selected chapter (which also
 // overwrites EncodeTrimmingStart and EncodeTrimmingLength) or from the

@@ -9,6 +9,7 @@
 #include "engine/merge_check.h"
 #include "engine/output_check.h"
 #include "engine/output_decode.h"
+#include "engine/output_decoders.h"
 #include "engine/output_length.h"
 #include "engine/running_job_state.h"
 #include "engine/second_beat.h"
@@ -101,16 +102,12 @@ struct FFmpegEngine::ActiveRun {
 FFmpegEngine::FFmpegEngine(Job job, QObject* parent) : QObject(parent), job_(std::move(job)), item_(job_.item)
 {
     requireObject(item_, "job without an item");
-    decodeBound_.setSingleShot(true);
-    connect(&decodeBound_, &QTimer::timeout, this, [this] {
-        if (const auto run = boundedRun_.lock(); run && run == active_ && run->runner)
-            run->runner->kill();
-    });
 }
 
 FFmpegEngine::~FFmpegEngine()
 {
     abandonActiveRun();
+    leaveDecode(false);
 }
 
 // ---- Steps -------------------------------------------------------------------
@@ -295,6 +292,7 @@ void FFmpegEngine::previewFinished()
 void FFmpegEngine::failJob(const QString& message)
 {
     abandonActiveRun();
+    leaveDecode(false);
     if (state_ != State::Running)
         return;
     item_->EncodeTerminalOutput += EOL() + message + EOL();
@@ -314,6 +312,9 @@ void FFmpegEngine::latchStop()
     stopClock_.start();
     if (isProcessRunning())
         active_->runner->requestQuit();
+    // A decode of the check ends with the job.
+    if (decodeRequest_ != 0)
+        leaveDecode(true);
 }
 
 void FFmpegEngine::requestStop()
@@ -1357,46 +1358,80 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     // packets are counted.
     const QString file = read.outputs[next].file;
     decodeOutput(file, prefs().PrefSendtoTrash,
-                 [this, read = std::move(read), next](DecodeEnd end, std::optional<DecodedFile> decoded) mutable {
+                 [this, read = std::move(read), next, file](DecodeEnd end, std::optional<DecodedFile> decoded,
+                                                            const QString& failure) mutable {
                      if (end == DecodeEnd::Stopped) {
                          decodeOutputs(std::move(read), next);
                          return;
                      }
-                     OutputReadings::Output& output = read.outputs[next];
-                     if (end == DecodeEnd::Ran) {
-                         output.decoded = std::move(decoded);
-                         output.undecodable = !output.decoded;
+                     if (end == DecodeEnd::DecoderStopped) {
+                         QStringList outputs;
+                         for (const OutputReadings::Output& output : read.outputs)
+                             outputs << output.file;
+                         failDecoderStopped(file, failure, outputs);
+                         afterCheck();
+                         return;
                      }
+                     OutputReadings::Output& output = read.outputs[next];
+                     output.undecodable = !decoded || !decoded->decodedToItsEnd();
+                     output.decoded = std::move(decoded);
                      decodeOutputs(std::move(read), next + 1);
                  });
 }
 
 void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler done)
 {
-    const QStringList arguments = outputDecodeArguments(file, picture);
-    auto reader = std::make_shared<OutputDecodeReader>();
-    reader->begin(arguments, file);
-    runFFmpeg(
-        arguments, QProcessEnvironment::systemEnvironment(), [reader](const QString& chunk) { reader->feed(chunk); },
-        [this, reader, done = std::move(done)](const RunOutcome& outcome) {
-            decodeBound_.stop();
-            if (outcome.stopped || stopRequested()) {
-                done(DecodeEnd::Stopped, std::nullopt);
-                return;
-            }
-            if (outcome.failedToStart) {
-                done(DecodeEnd::NotRun, std::nullopt);
-                return;
-            }
-            done(DecodeEnd::Ran, reader->finish(outcome.failed() ? std::max(1, outcome.exitCode) : 0));
-        });
+    leaveDecode(false);
     // A decode that does not end is ended: the output is not known to be
     // whole then. It may take as long as the media plays, and as long
     // again as the encode took, and a minute.
     const double media = std::max(0.0, double(progressmax));
     const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
-    boundedRun_ = active_;
-    decodeBound_.start(int(std::min<qint64>(bound, std::numeric_limits<int>::max())));
+    decodeDone_ = std::move(done);
+    decodeRequest_ = outputDecoders().decode(file, picture, bound, [this](const DecodeOutcome& outcome) {
+        decodeRequest_ = 0;
+        DecodeHandler handler = std::move(decodeDone_);
+        decodeDone_ = nullptr;
+        if (state_ != State::Running || !handler)
+            return;
+        guarded([&] {
+            if (stopRequested())
+                handler(DecodeEnd::Stopped, std::nullopt, QString());
+            else if (!outcome.decoded)
+                handler(DecodeEnd::DecoderStopped, std::nullopt, outcome.failure);
+            else
+                handler(DecodeEnd::Ran, outcome.decoded, QString());
+        });
+    });
+    engineHost().repaintItemRow(item_);
+}
+
+void FFmpegEngine::leaveDecode(bool stopped)
+{
+    if (decodeRequest_ == 0)
+        return;
+    outputDecoders().cancel(decodeRequest_);
+    decodeRequest_ = 0;
+    DecodeHandler handler = std::move(decodeDone_);
+    decodeDone_ = nullptr;
+    if (!stopped || !handler)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, handler = std::move(handler)] {
+            if (state_ == State::Running)
+                guarded([&] { handler(DecodeEnd::Stopped, std::nullopt, QString()); });
+        },
+        Qt::QueuedConnection);
+}
+
+void FFmpegEngine::failDecoderStopped(const QString& file, const QString& failure, const QStringList& outputs)
+{
+    item_->EncodeTerminalOutput +=
+        QStringLiteral("The check's decoder stopped on \"%1\": %2.").arg(QDir::toNativeSeparators(file), failure)
+        + EOL();
+    failJudgedOutput(QStringLiteral("The check's decoder stopped on %1: %2").arg(QFileInfo(file).fileName(), failure),
+                     outputs);
 }
 
 void FFmpegEngine::judgeOutput(const OutputReadings& readings)
@@ -1405,7 +1440,7 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
         return;
     const OutputVerdict verdict = engine::judgeOutput(expectation_, readings);
     for (const OutputReadings::Output& output : readings.outputs) {
-        if (output.decoded)
+        if (output.decoded && !output.undecodable)
             item_->EncodeTerminalOutput += decodedNote(output.file, *output.decoded) + EOL();
         if (output.undecodable) {
             item_->EncodeTerminalOutput +=
@@ -1483,14 +1518,20 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
             // counted: a merge sends no source to the trash.
             const QString file = read.second.file;
             decodeOutput(file, false,
-                         [this, read = std::move(read)](DecodeEnd end, std::optional<DecodedFile> decoded) mutable {
+                         [this, read = std::move(read)](DecodeEnd end, std::optional<DecodedFile> decoded,
+                                                        const QString& failure) mutable {
                              if (end == DecodeEnd::Stopped) {
                                  afterCheck();
                                  return;
                              }
-                             if (decoded)
+                             if (end == DecodeEnd::DecoderStopped) {
+                                 failDecoderStopped(read.second.file, failure, {read.second.file});
+                                 afterCheck();
+                                 return;
+                             }
+                             if (decoded && decoded->decodedToItsEnd())
                                  item_->EncodeTerminalOutput += decodedNote(read.second.file, *decoded) + EOL();
-                             else if (end == DecodeEnd::Ran)
+                             else
                                  item_->EncodeTerminalOutput +=
                                      QStringLiteral("The merged file \"%1\" could not be decoded to its end to check "
                                                     "it; what its file states is checked.")

@@ -269,15 +269,22 @@ private:
     // noted). The files are read on a worker thread; goes on with `then`
     // once the check has decided.
     void checkOutput(std::function<void()> then);
-    // Decodes each output from `next` on (engine/output_decode.h), one run
+    // Decodes each output from `next` on (engine/output_decode.h), one
     // after the other, then judges them.
     void decodeOutputs(engine::OutputReadings read, size_t next);
-    // One decode of `file` (its picture decoded, or its packets counted),
-    // bounded in time; `done` gets what it decoded to where it ran,
-    // nullopt where it did not decode to its end.
-    enum class DecodeEnd { Ran, NotRun, Stopped };
-    using DecodeHandler = std::function<void(DecodeEnd end, std::optional<engine::DecodedFile> decoded)>;
+    // One decode of `file` (its picture decoded, or its packets counted) by
+    // the check's decoders (engine/output_decoders.h), bounded in time;
+    // `done` gets what the file decoded to (Ran), or the reason why the
+    // decoder gave no answer (DecoderStopped), or the job's stop.
+    enum class DecodeEnd { Ran, DecoderStopped, Stopped };
+    using DecodeHandler =
+        std::function<void(DecodeEnd end, std::optional<engine::DecodedFile> decoded, const QString& failure)>;
     void decodeOutput(const QString& file, bool picture, DecodeHandler done);
+    // The decode asked for is not waited for any more (a stop, the job's
+    // end); with `stopped`, its handler gets the stop on a later turn.
+    void leaveDecode(bool stopped);
+    // The job is red because the check's decoder stopped on `file`.
+    void failDecoderStopped(const QString& file, const QString& failure, const QStringList& outputs);
     void judgeOutput(const engine::OutputReadings& readings);
     // A merge's check: every stream of every part is in the merged file
     // (engine/merge_check.h), which is decoded; what it lacks fails the
@@ -340,10 +347,11 @@ private:
     // line its encode ran.
     engine::OutputExpectation expectation_;
     std::function<void()> afterCheck_;
-    // How long the encode has run, and the bound of an output's decode.
+    // How long the encode has run (an output's decode is bounded by it).
     QElapsedTimer encodeClock_;
-    QTimer decodeBound_;
-    std::weak_ptr<ActiveRun> boundedRun_;
+    // The decode asked of the check's decoders (0: none) and its handler.
+    quint64 decodeRequest_ = 0;
+    DecodeHandler decodeDone_;
     bool damagedSource_ = false;
     bool outputsUnverified_ = false;
 };

@@ -3,25 +3,16 @@
 #include "engine/output_length.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace kestrova::engine {
-
-QStringList outputDecodeArguments(const QString& file, bool picture)
-{
-    QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
-                     QStringLiteral("-v"), QStringLiteral("verbose")};
-    // The decode runs beside the next encodes: two threads of its own, and
-    // the picture's deblocking left out, which changes how its frames look,
-    // not which frames it decodes.
-    args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-skip_loop_filter")
-         << QStringLiteral("all");
-    args << QStringLiteral("-i") << file << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-map")
-         << QStringLiteral("0:a?");
-    if (!picture)
-        args << QStringLiteral("-c:v") << QStringLiteral("copy");
-    args << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
-    return args;
-}
 
 std::optional<double> DecodedStream::soundSeconds() const
 {
@@ -45,49 +36,97 @@ double decodeLoss(const DecodedStream& got, StreamKind kind, std::optional<doubl
     return fallsShort(gotSeconds, wroteSeconds) ? wroteSeconds - gotSeconds : 0.0;
 }
 
-void OutputDecodeReader::begin(const QStringList& arguments, const QString& file)
+bool DecodedFile::decodedToItsEnd() const
 {
-    m_console.reset();
-    m_report.begin(arguments, file);
-}
-
-void OutputDecodeReader::feed(const QString& chunk)
-{
-    m_console.feed(chunk, [this](const QString& text, const ffmpeg::ConsoleLine& kind) { line(text, kind); });
-}
-
-void OutputDecodeReader::line(const QString& text, const ffmpeg::ConsoleLine& kind)
-{
-    // Only what the file's report and the close say is kept: a long
-    // file's decode keeps no more than a short one's.
-    if (kind.kind == ffmpeg::ConsoleLineKind::ReportHead || kind.kind == ffmpeg::ConsoleLineKind::Report)
-        m_report.noteLine(text, kind);
-    m_report.noteVerboseLine(text);
-}
-
-std::optional<DecodedFile> OutputDecodeReader::finish(int exitCode)
-{
-    m_console.finish([this](const QString& text, const ffmpeg::ConsoleLine& kind) { line(text, kind); });
-    if (exitCode != 0 || m_report.sourceInput() < 0)
-        return std::nullopt;
-    DecodedFile file;
-    const std::vector<EncodeReport::Stream>& streams = m_report.sourceStreams();
-    for (size_t i = 0; i < streams.size(); ++i) {
-        DecodedStream s;
-        s.kind = streams[i].kind;
-        s.attached = streams[i].attached;
-        s.sampleRate = streams[i].sampleRate;
-        s.channels = streams[i].channels;
-        const std::optional<EncodeReport::ClosingCounts> counts = m_report.readCounts(m_report.sourceInput(), int(i));
-        // A stream of picture or sound that the run did not close did not
-        // reach its end.
-        if (!counts && s.kind != StreamKind::Other && !s.attached)
-            return std::nullopt;
-        if (counts) {
-            s.packets = counts->packets;
-            s.frames = counts->frames;
-            s.samples = counts->samples;
+    if (!opened)
+        return false;
+    bool pictureOrSound = false;
+    qint64 frames = 0;
+    qint64 refused = 0;
+    for (const DecodedStream& s : streams) {
+        if (s.kind == StreamKind::Other)
+            continue;
+        pictureOrSound = true;
+        if (!s.decoderError.isEmpty())
+            return false;
+        if (s.frames) {
+            frames += *s.frames;
+            refused += s.refusedPackets;
         }
+    }
+    // ffmpeg gives up on a decode whose errors pass two thirds of its tries.
+    return pictureOrSound && 2 * (frames + refused) >= 3 * refused;
+}
+
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture)
+{
+    const QByteArray name = file.toUtf8();
+    // A NUL byte ends a request: no file's name holds one.
+    if (name.isEmpty() || name.contains('\0'))
+        return {};
+    return QByteArray::number(serial) + (picture ? " p " : " c ") + name + '\0';
+}
+
+std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject answer = document.object();
+    const QJsonValue number = answer.value(QLatin1String("serial"));
+    if (!number.isDouble() || quint64(number.toDouble()) != serial || !answer.value(QLatin1String("opened")).isBool()
+        || !answer.value(QLatin1String("streams")).isArray())
+        return std::nullopt;
+    const auto count = [](const QJsonObject& object, const char* key) {
+        return qint64(object.value(QLatin1String(key)).toDouble());
+    };
+    const auto seconds = [](const QJsonObject& object, const char* key) -> std::optional<double> {
+        const QJsonValue value = object.value(QLatin1String(key));
+        return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+    };
+    DecodedFile file;
+    file.opened = answer.value(QLatin1String("opened")).toBool();
+    file.openError = answer.value(QLatin1String("error")).toString();
+    file.readErrors = int(count(answer, "readErrors"));
+    file.reachedEnd = answer.value(QLatin1String("reachedEnd")).toBool();
+    static const std::pair<const char*, std::pair<StreamKind, OtherKind>> kinds[] = {
+        {"video", {StreamKind::Video, OtherKind::None}},
+        {"audio", {StreamKind::Audio, OtherKind::None}},
+        {"subtitle", {StreamKind::Other, OtherKind::Subtitle}},
+        {"data", {StreamKind::Other, OtherKind::Data}},
+        {"attachment", {StreamKind::Other, OtherKind::Attachment}},
+        {"unknown", {StreamKind::Other, OtherKind::Unknown}},
+    };
+    for (const QJsonValue value : answer.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QLatin1String("type")).toString();
+        const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                       [&](const auto& k) { return type == QLatin1String(k.first); });
+        if (kind == std::end(kinds))
+            return std::nullopt;
+        DecodedStream s;
+        s.kind = kind->second.first;
+        s.otherKind = kind->second.second;
+        s.attached = stream.value(QLatin1String("attached")).toBool();
+        s.codec = stream.value(QLatin1String("codec")).toString();
+        s.sampleRate = int(count(stream, "sampleRate"));
+        s.channels = int(count(stream, "channels"));
+        s.layout = stream.value(QLatin1String("layout")).toString();
+        s.width = int(count(stream, "width"));
+        s.height = int(count(stream, "height"));
+        s.pixelFormat = stream.value(QLatin1String("pixelFormat")).toString();
+        s.packets = count(stream, "packets");
+        if (stream.value(QLatin1String("decoded")).toBool()) {
+            s.frames = count(stream, "frames");
+            if (s.kind == StreamKind::Audio)
+                s.samples = count(stream, "samples");
+        }
+        s.firstSeconds = seconds(stream, "first");
+        s.endSeconds = seconds(stream, "end");
+        s.refusedPackets = count(stream, "refused");
+        s.corruptFrames = count(stream, "corrupt");
+        s.decoderError = stream.value(QLatin1String("decoderError")).toString();
         file.streams.push_back(s);
     }
     return file;
@@ -121,7 +160,7 @@ std::vector<std::optional<DecodedStream>> reportedDecodedStreams(const std::vect
                                                                  const std::optional<DecodedFile>& decoded)
 {
     std::vector<std::optional<DecodedStream>> found(streams.size());
-    if (!decoded)
+    if (!decoded || !decoded->decodedToItsEnd())
         return found;
     // The n-th picture (or sound) of the report is the file's n-th: a muxer
     // may lay the kinds out in another order (FLV opens with its sound),

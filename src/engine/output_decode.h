@@ -1,65 +1,90 @@
 #pragma once
 
-// The decode of a job's output: ffmpeg reads each output file to its end
-// into its null muxer (never a file), and the verbose close of that run
-// says what each of the file's streams held: the samples its sound decoded
-// to, the frames its picture decoded to (or, where the picture is not
-// decoded, the packets it holds). A file states its own length in its
-// header; only its decode tells what is there: an Opus stream whose every
-// packet is marked to discard most of its samples states its full length
-// and plays a tenth of a second.
+// The decode of a job's output: the check's decoder (kestrova-decode, a
+// program of ours on FFmpeg's libraries, engine/output_decoders.h) reads
+// each output file to its end and answers what each of the file's streams
+// held: the samples its sound decoded to, the frames its picture decoded to
+// (or, where the picture is not decoded, the packets it holds), its
+// codec, its shape, its times and its errors. A file states its own length
+// in its header; only its decode tells what is there: an Opus stream whose
+// every packet is marked to discard most of its samples states its full
+// length and plays a tenth of a second.
 //
-// The run is one of the job's ffmpeg runs (engine/ffmpeg_engine.h): on the
-// main thread's process signals, stopped with the job, killed with it.
+// What passes between the program and its decoder: a request is
+// "<serial> <p|c> <file>" ended by a NUL byte ("p" decodes the picture
+// too, "c" counts its packets), and each answer one line of JSON.
 
 #include "engine/encode_report.h"
-#include "ffmpeg/console_lines.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 namespace kestrova::engine {
 
-// ffmpeg's arguments that decode the sound and picture of `file` to the end
-// (its picture's packets only counted, copied to the null muxer, unless
-// `picture`); other streams are left out.
-QStringList outputDecodeArguments(const QString& file, bool picture);
+// What a stream that is neither picture nor sound holds.
+enum class OtherKind { None, Subtitle, Data, Attachment, Unknown };
 
 // What the decode found of one stream of the file.
 struct DecodedStream {
     StreamKind kind = StreamKind::Other;
-    bool attached = false; // a cover picture
+    OtherKind otherKind = OtherKind::None; // for StreamKind::Other
+    bool attached = false;                 // a cover picture
+    QString codec;                         // as libavcodec names it ("h264", "aac", "bin_data")
     int sampleRate = 0;
     int channels = 0;
+    QString layout; // the channel layout's name ("stereo", "5.1(side)")
+    int width = 0;
+    int height = 0;
+    QString pixelFormat;
     qint64 packets = 0;
     std::optional<qint64> frames;  // decoded; nullopt where only the packets were counted
     std::optional<qint64> samples; // a sound stream's decoded samples
+    // The first frame's time and the end of the last (its time and its
+    // length), in seconds on the file's time line as ffmpeg's output
+    // counts it (from the file's start time); of its packets where it was
+    // not decoded. nullopt where no frame had a time.
+    std::optional<double> firstSeconds;
+    std::optional<double> endSeconds;
+    // Packets its decoder refused, and frames it flagged as corrupt.
+    qint64 refusedPackets = 0;
+    qint64 corruptFrames = 0;
+    // Why a stream that was to be decoded could not be ("no decoder for
+    // ..."); empty otherwise.
+    QString decoderError;
+
+    qint64 decodeErrors() const { return refusedPackets + corruptFrames; }
     // What its decoded sound lasts; nullopt for a picture or an unknown rate.
     std::optional<double> soundSeconds() const;
 };
 
 struct DecodedFile {
+    bool opened = true;
+    QString openError; // why it did not open ("Invalid data found when processing input")
+    // Errors of the read other than its end (the first one ends it), and
+    // whether it came to the file's end.
+    int readErrors = 0;
+    bool reachedEnd = true;
     std::vector<DecodedStream> streams; // in the file's order
+
+    // The file decoded to its end as ffmpeg's decode of its picture and
+    // sound into its null muxer would have: it opened, it holds picture or
+    // sound, each of those that was to be decoded had its decoder, and its
+    // decoders refused no more than two thirds of what they were given.
+    // Where it did not (a kind ffmpeg writes and does not read back), the
+    // output is not known to be whole, nor to be short.
+    bool decodedToItsEnd() const;
 };
 
-// Reads the decode run's console output as it comes.
-class OutputDecodeReader {
-public:
-    void begin(const QStringList& arguments, const QString& file);
-    void feed(const QString& chunk);
-    // The file's streams once the run has ended with `exitCode`; nullopt
-    // when it did not decode to its end (a failed run, no close).
-    std::optional<DecodedFile> finish(int exitCode);
-
-private:
-    void line(const QString& line, const ffmpeg::ConsoleLine& kind);
-
-    ffmpeg::ConsoleReader m_console;
-    EncodeReport m_report;
-};
+// The request for the decode of `file` (its picture decoded, or only its
+// packets counted), NUL byte included; empty for a name no request can
+// carry (empty, or holding a NUL).
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture);
+// The decoder's answer line to request `serial`; nullopt for a line that
+// is no such answer.
+std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial);
 
 // What the decode of a stream of `kind` found missing of what was written
 // (0 where nothing is, or it cannot be told): the sound's seconds against
@@ -74,8 +99,8 @@ QString decodedNote(const QString& file, const DecodedFile& decoded);
 
 // The decoded stream that stands for each of `streams` (an output's report
 // of an encode): the n-th picture or sound of the report is the file's n-th
-// of that kind, the attached ones left out, where the file holds as many
-// of each kind as the report; else none of them.
+// of that kind, the attached ones left out, where the file decoded to its
+// end and holds as many of each kind as the report; else none of them.
 std::vector<std::optional<DecodedStream>> reportedDecodedStreams(const std::vector<EncodeReport::Stream>& streams,
                                                                  const std::optional<DecodedFile>& decoded);
 

@@ -128,6 +128,12 @@ QString missingVideoEncoder(const QString& videoCodec)
     return QString();
 }
 
+QString missingEncoderOfPresetEntry(const QString& entry)
+{
+    const BuiltinPreset* preset = findBuiltinPreset(entry);
+    return preset ? missingVideoEncoder(preset->content.video.codec) : QString();
+}
+
 std::optional<QString> missingEncoderRefusal(const BatchItem& item)
 {
     for (const auto& video : item.EncodeVideoStreamsObjects) {

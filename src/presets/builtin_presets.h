@@ -122,6 +122,9 @@ QString builtinMovPresetText();
 // lacks ("libxavs" for AVS while ffmpegCapabilities().FFmpegHasLibxavs is false); empty when the
 // ffmpeg has it. The preset menu turns off the entries of such presets.
 QString missingVideoEncoder(const QString& videoCodec);
+// The same for the built-in preset of a menu's entry ("AVS [.cavs]"):
+// every menu of the presets turns such an entry off.
+QString missingEncoderOfPresetEntry(const QString& entry);
 // For a Start: the refusal of an item whose video codec needs an encoder the
 // ffmpeg in use lacks (a preset restored from the settings file, say), with
 // the preset menu's reason; nullopt when it can be encoded.

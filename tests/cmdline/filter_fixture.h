@@ -6,6 +6,7 @@
 #include "cmdline_fixture.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
+#include "records/video_record.h"
 
 #include "batch/batch_list.h"
 #include "engine/markers.h"
@@ -57,6 +58,31 @@ inline BatchItemPtr addFilterItem(const QString& source, const QString& outFolde
     item->EncodeFilterObjects = filters;
     BatchItems.append(item);
     return item;
+}
+
+// Such an item written losslessly (FFV1 in MKV) into `folder` (made where
+// it is missing), so that its pictures compare with the source's.
+inline BatchItemPtr addLosslessFilterItem(const QString& source, const QString& folder, double seconds,
+                                          const RecordArray<FilterObject>& filters)
+{
+    QDir().mkpath(folder);
+    BatchItemPtr item = addFilterItem(source, folder, seconds, filters);
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    item->video()->codec = QStringLiteral("FFV1");
+    return item;
+}
+
+// Builds the item's line and runs it through ffmpeg; the output's path, or
+// an empty text (the failure reported with the line).
+inline QString encodeItem(const BatchItemPtr& item, int timeoutMs = 120000)
+{
+    if (!BuildFFmpegCommandLine(item))
+        return {};
+    QString log;
+    const int exit = runLine(item->plan.encodeLine, &log, timeoutMs);
+    EXPECT_EQ(exit, 0) << item->plan.encodeLine.toStdString() << "\n" << log.right(1500).toStdString();
+    return exit == 0 ? item->outputFile->path() : QString();
 }
 
 // The argument after the first `option` of a line; a null text when the

@@ -1,6 +1,7 @@
 // What the row says an item's output leaves of its source, record by
 // record, and when an interlaced source is told.
 
+#include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/common/kept_streams.h"
 
 #include "records/records.h"
@@ -143,6 +144,52 @@ TEST(KeptStreams, ASongsCoverIsKeptWhereTheContainerHoldsOne)
         song->EncodeFileExtension = QLatin1String(extension);
         EXPECT_FALSE(keepsCoverPicture(*song)) << extension;
         EXPECT_EQ(notKeptText(*song), QStringLiteral("Not kept: 1 cover picture")) << extension;
+    }
+}
+
+// A song with a cover through a video preset whose muxer writes sound only
+// beside a picture (MXF, GXF and DV, which takes exactly one picture and
+// one sound) is refused at Start with the reason; a container that takes
+// sound alone runs it.
+TEST(KeptStreams, ASongIsRefusedWhereSoundGoesOnlyBesideAPicture)
+{
+    auto song = std::make_shared<BatchItem>();
+    song->VideoStreams = QStringLiteral("Stream #0:1: Video: mjpeg, yuvj444p, 64x64, 90k tbn (attached pic)\r\n");
+    song->AudioStreams = QStringLiteral("Stream #0:0: Audio: mp3, 44100 Hz, stereo\r\n");
+    song->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    song->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    auto video = std::make_shared<VideoObject>();
+    video->codec = QStringLiteral("DVVideo");
+    song->EncodeVideoStreamsObjects.push_back(video);
+    auto audio = std::make_shared<AudioObject>();
+    audio->codec = QStringLiteral("PCM_S16LE");
+    song->EncodeAudioStreamsObjects.push_back(audio);
+    struct Case {
+        const char* container;
+        const char* extension;
+        const char* named; // the container the refusal names; null: taken
+    };
+    const Case cases[] = {
+        {"MOV", ".dv", "DV"},     {"MXF", ".mxf", "MXF"},   {"GXF", ".gxf", "GXF"},
+        {"MOV", ".mov", nullptr}, {"MKV", ".mkv", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.container) + c.extension);
+        song->EncodeContainer = QLatin1String(c.container);
+        song->EncodeFileExtension = QLatin1String(c.extension);
+        const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*song);
+        const auto alone = std::find_if(problems.begin(), problems.end(), [](const ChoiceProblem& p) {
+            return p.refused.contains(QLatin1String("writes sound only beside a video stream"));
+        });
+        if (!c.named) {
+            EXPECT_EQ(alone, problems.end()) << alone->message.toStdString();
+            continue;
+        }
+        ASSERT_NE(alone, problems.end());
+        EXPECT_FALSE(alone->mend);
+        EXPECT_TRUE(alone->message.startsWith(QStringLiteral("The %1 container").arg(QLatin1String(c.named))))
+            << alone->message.toStdString();
+        EXPECT_TRUE(alone->field && alone->field->is(ChoiceRecord::Audio, "codec"));
     }
 }
 

@@ -75,9 +75,10 @@ inline bool writeVobSubPair(const QString& stem)
     return writeBytes(stem + QStringLiteral(".sub"), sub) && writeBytes(stem + QStringLiteral(".idx"), idx);
 }
 
-// A 1 s MKV source: still colour bars (FFV1), a sine (AAC), a subrip stream
-// (subtitle 0) and, with withPicture, a DVD subtitle stream (subtitle 1).
-inline bool makeSubtitledClip(const QString& path, bool withPicture)
+// An MKV source of `seconds` (1 s unless told): still colour bars (FFV1), a
+// sine (AAC), a subrip stream (subtitle 0) and, with withPicture, a DVD
+// subtitle stream (subtitle 1); both subtitles are shown in its first second.
+inline bool makeSubtitledClip(const QString& path, bool withPicture, int seconds = 1)
 {
     const QString dir = QFileInfo(path).absolutePath();
     const QString srt = dir + QStringLiteral("/source.srt");
@@ -90,11 +91,11 @@ inline bool makeSubtitledClip(const QString& path, bool withPicture)
                      QStringLiteral("-f"),
                      QStringLiteral("lavfi"),
                      QStringLiteral("-i"),
-                     QStringLiteral("smptebars=size=160x120:rate=25:duration=1"),
+                     QStringLiteral("smptebars=size=160x120:rate=25:duration=%1").arg(seconds),
                      QStringLiteral("-f"),
                      QStringLiteral("lavfi"),
                      QStringLiteral("-i"),
-                     QStringLiteral("sine=duration=1:sample_rate=48000"),
+                     QStringLiteral("sine=duration=%1:sample_rate=48000").arg(seconds),
                      QStringLiteral("-i"),
                      srt};
     if (withPicture)

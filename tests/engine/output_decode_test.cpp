@@ -8,6 +8,7 @@
 
 #include "batch/batch_list.h"
 #include "engine/output_decode.h"
+#include "engine/output_decoders.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "support/test_clip.h"
@@ -17,6 +18,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+
+#include <csignal>
+
+#include <unistd.h>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -139,51 +145,172 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
-// What the decode run's close says of each stream, read from ffmpeg's own
-// words: a cover picture left out, a copied picture counted by its packets,
-// the sound by its samples; a run that failed, or that did not close every
-// stream, decoded nothing to its end.
-TEST(OutputDecodeReader, ReadsWhatEachStreamDecodedTo)
+// The check's decoder beside the batch: one that crashes on a file (killed
+// in the middle of it), hangs on it past its time bound, or answers what
+// cannot be read makes that job red with the reason, its output kept and
+// its source in place; it is started again, and the next job is judged as
+// before. Real jobs through the scheduler, one lane, the trash on.
+TEST_F(OutputDecode, ADecoderThatStopsOnAFileFailsThatJobAndTheNextIsJudgedAsBefore)
 {
-    const QStringList arguments = engine::outputDecodeArguments(QStringLiteral("/out/a b.mp4"), false);
-    ASSERT_TRUE(arguments.contains(QStringLiteral("copy")));
-    EXPECT_FALSE(engine::outputDecodeArguments(QStringLiteral("/out/a b.mp4"), true).contains(QStringLiteral("copy")));
-    const QString run = QStringLiteral(
-        "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/out/a b.mp4':\n"
-        "  Duration: 00:00:02.02, start: 0.000000, bitrate: 105 kb/s\n"
-        "  Stream #0:0[0x1](und): Video: h264 (High), yuv420p, 160x120, 25 fps, 25 tbr, 12800 tbn (default)\n"
-        "  Stream #0:1[0x2](und): Audio: aac (LC), 44100 Hz, 5.1(side), fltp, 69 kb/s (default)\n"
-        "  Stream #0:2: Video: mjpeg (Baseline), yuvj420p, 64x64, 90k tbr, 90k tbn (attached pic)\n"
-        "Stream mapping:\n"
-        "  Stream #0:0 -> #0:0 (copy)\n"
-        "  Stream #0:1 -> #0:1 (aac (native) -> pcm_s16le (native))\n"
-        "Output #0, null, to 'pipe:':\n"
-        "  Stream #0:0(und): Video: h264 (High), yuv420p, 160x120, 25 fps, 25 tbr, 12800 tbn (default)\n"
-        "  Stream #0:1(und): Audio: pcm_s16le, 44100 Hz, 5.1(side), s16, 4233 kb/s (default)\n"
-        "Input file #0 (/out/a b.mp4):\n"
-        "  Input stream #0:0 (video): 50 packets read (8935 bytes); \n"
-        "  Input stream #0:1 (audio): 88 packets read (17620 bytes); 87 frames decoded (89088 samples); \n"
-        "  Input stream #0:2 (video): 1 packets read (800 bytes); \n"
-        "  Total: 139 packets (27355 bytes) demuxed\n");
-    engine::OutputDecodeReader reader;
-    reader.begin(arguments, QStringLiteral("/out/a b.mp4"));
-    // As it comes, in pieces that split its lines.
-    for (qsizetype at = 0; at < run.size(); at += 37)
-        reader.feed(run.mid(at, 37));
-    const std::optional<engine::DecodedFile> file = reader.finish(0);
+    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(source,
+                             TestClip{.seconds = 2,
+                                      .videoCodec = QStringLiteral("libx264"),
+                                      .audioCodec = QStringLiteral("aac"),
+                                      .extraArgs = {QStringLiteral("-preset"), QStringLiteral("ultrafast")}}));
+    prefs().PrefSendtoTrash = true;
+    prefs().PrefMaxBatchThreads = 0; // one job at once: one decoder
+    engine::OutputDecoders& decoders = engine::outputDecoders();
+    const auto decoderProcesses = [] {
+        std::vector<qint64> found;
+        for (const ProcessInfo& p : runningProcesses()) {
+            if (p.parent == qint64(::getpid()) && p.name == QLatin1String("kestrova-decode"))
+                found.push_back(p.pid);
+        }
+        return found;
+    };
+    int number = 0;
+    const auto runJob = [&](const std::function<void()>& whileChecked) {
+        const QString out = dir.filePath(QStringLiteral("out%1.mp4").arg(++number));
+        const QString line = QStringLiteral(" -i ") + quoteArg(source)
+            + QStringLiteral(" -c:v libx264 -preset ultrafast -c:a aac -y ") + quoteArg(out);
+        const BatchItemPtr item = encodeItem(line, source, out);
+        BatchItems.append(item);
+        host.trashed.clear();
+        schedule(item);
+        if (whileChecked)
+            whileChecked();
+        EXPECT_TRUE(runUntil([&] { return ended(item); }, 120000));
+        EXPECT_TRUE(QFileInfo(out).size() > 0) << "the output stays";
+        return item;
+    };
+    const auto judgedAsBefore = [&] {
+        const BatchItemPtr item = runJob({});
+        EXPECT_TRUE(item->IsConverted) << host.terminalTexts[item.get()].right(800).toStdString();
+        EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+        EXPECT_TRUE(host.terminalTexts[item.get()].contains(
+            QStringLiteral("Decoded out%1.mp4: video 50 frames; audio 2.0").arg(number)));
+        EXPECT_EQ(host.trashed, std::vector<QString>{source});
+    };
+    // The one decoder, kept from the job before.
+    const auto decoderProcess = [&]() -> qint64 {
+        const std::vector<qint64> pids = decoderProcesses();
+        EXPECT_EQ(pids.size(), 1u);
+        return pids.empty() ? 0 : pids.front();
+    };
+    struct Case {
+        const char* name;
+        // The decoder is stopped (SIGSTOP) before the job: the job's file
+        // waits in it; with `killed`, it is then killed holding the file.
+        bool stopped;
+        bool killed;
+        QString program; // another decoding program
+        QString failure;
+    };
+    const std::vector<Case> cases{
+        {"killed in the middle of the file", true, true, {}, QStringLiteral("it crashed")},
+        {"hung past its time bound", true, false, {}, QStringLiteral("it gave no answer within 3 s")},
+        {"answering nonsense", false, false, findTool(QStringLiteral("yes")),
+         QStringLiteral("it answered what could not be read")},
+    };
+    judgedAsBefore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.program.isEmpty()) {
+            decoders.reset();
+            decoders.setProgramForTesting(c.program);
+        }
+        decoders.setLongestBoundForTesting(3000);
+        const qint64 pid = c.stopped ? decoderProcess() : 0;
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGSTOP);
+        const BatchItemPtr item = runJob([&] {
+            if (c.killed && pid > 0) {
+                ASSERT_TRUE(runUntil([&] { return decoders.busy() == 1; }, 120000));
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        });
+        decoders.setProgramForTesting({});
+        decoders.setLongestBoundForTesting(0);
+        EXPECT_FALSE(item->IsConverted);
+        ASSERT_TRUE(item->failure.isSet());
+        EXPECT_EQ(item->failure.reason(),
+                  QStringLiteral("The check's decoder stopped on out%1.mp4: %2").arg(number).arg(c.failure));
+        EXPECT_TRUE(host.terminalTexts[item.get()].contains(QStringLiteral("The output is kept: ")));
+        EXPECT_TRUE(host.trashed.empty()) << "the source stays";
+        EXPECT_TRUE(QFileInfo::exists(source));
+        // The decoder that failed is gone.
+        EXPECT_TRUE(runUntil([&] { return decoderProcesses().empty(); }, 10000));
+        judgedAsBefore();
+    }
+    EXPECT_EQ(decoders.mostAtOnce(), 1);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}
+
+// What the decoder's answer says of each stream: a cover picture marked, a
+// copied picture counted by its packets, the sound by its samples; a line
+// that is no answer to the request asked is none.
+TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
+{
+    EXPECT_EQ(engine::decodeRequest(7, QStringLiteral("/out/a b\n\"c\".mp4"), false),
+              QByteArray("7 c /out/a b\n\"c\".mp4") + '\0');
+    EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), true), QByteArray("8 p /out/x.mkv") + '\0');
+    // A name that would end the request early is never sent.
+    EXPECT_TRUE(engine::decodeRequest(9, QStringLiteral("/out/a") + QChar(0) + QStringLiteral("b"), true).isEmpty());
+
+    const QByteArray answer =
+        R"j({"serial":12,"opened":true,"error":"","readErrors":1,"reachedEnd":false,"streams":[)j"
+        R"j({"type":"video","attached":false,"codec":"h264","channels":0,"sampleRate":0,"layout":"","width":160,)j"
+        R"j("height":120,"pixelFormat":"yuv420p","packets":50,"decoded":false,"decoderError":"","frames":0,)j"
+        R"j("samples":0,"first":0.000000,"end":2.000000,"refused":0,"corrupt":0},)j"
+        R"j({"type":"audio","attached":false,"codec":"aac","channels":6,"sampleRate":44100,"layout":"5.1(side)",)j"
+        R"j("width":0,"height":0,"pixelFormat":"","packets":88,"decoded":true,"decoderError":"","frames":87,)j"
+        R"j("samples":89088,"first":0.010000,"end":2.030113,"refused":2,"corrupt":1},)j"
+        R"j({"type":"video","attached":true,"codec":"mjpeg","channels":0,"sampleRate":0,"layout":"","width":64,)j"
+        R"j("height":64,"pixelFormat":"yuvj420p","packets":1,"decoded":false,"decoderError":"","frames":0,)j"
+        R"j("samples":0,"first":null,"end":null,"refused":0,"corrupt":0},)j"
+        R"j({"type":"data","attached":false,"codec":"bin_data","channels":0,"sampleRate":0,"layout":"","width":0,)j"
+        R"j("height":0,"pixelFormat":"","packets":9,"decoded":false,"decoderError":"","frames":0,"samples":0,)j"
+        R"j("first":0.0,"end":1.0,"refused":0,"corrupt":0}]})j";
+    const std::optional<engine::DecodedFile> file = engine::readDecodeAnswer(answer, 12);
     ASSERT_TRUE(file);
-    ASSERT_EQ(file->streams.size(), 3u);
+    EXPECT_TRUE(file->opened);
+    EXPECT_EQ(file->readErrors, 1);
+    EXPECT_FALSE(file->reachedEnd);
+    ASSERT_EQ(file->streams.size(), 4u);
     const engine::DecodedStream& picture = file->streams[0];
     EXPECT_EQ(picture.kind, engine::StreamKind::Video);
+    EXPECT_EQ(picture.codec, QStringLiteral("h264"));
+    EXPECT_EQ(picture.width, 160);
+    EXPECT_EQ(picture.pixelFormat, QStringLiteral("yuv420p"));
     EXPECT_EQ(picture.packets, 50);
     EXPECT_FALSE(picture.frames);
+    EXPECT_EQ(picture.endSeconds, 2.0);
     const engine::DecodedStream& sound = file->streams[1];
     EXPECT_EQ(sound.channels, 6);
+    EXPECT_EQ(sound.layout, QStringLiteral("5.1(side)"));
+    EXPECT_EQ(sound.frames, 87);
+    EXPECT_EQ(sound.decodeErrors(), 3);
+    EXPECT_EQ(sound.firstSeconds, 0.01);
     ASSERT_TRUE(sound.soundSeconds());
     EXPECT_NEAR(*sound.soundSeconds(), 89088.0 / 44100.0, 1e-9);
     EXPECT_TRUE(file->streams[2].attached);
+    EXPECT_FALSE(file->streams[2].firstSeconds);
+    EXPECT_EQ(file->streams[3].kind, engine::StreamKind::Other);
+    EXPECT_EQ(file->streams[3].otherKind, engine::OtherKind::Data);
+    EXPECT_EQ(file->streams[3].codec, QStringLiteral("bin_data"));
+    EXPECT_TRUE(file->decodedToItsEnd());
     EXPECT_EQ(engine::decodedNote(QStringLiteral("/out/a b.mp4"), *file),
               QStringLiteral("Decoded a b.mp4: video 50 packets; audio 2.02 s, 6 channels."));
+
+    // Lines that are no answer to request 12.
+    for (const QByteArray& nonsense :
+         {QByteArray(answer).replace("\"serial\":12", "\"serial\":13"), answer.left(answer.size() - 1),
+          QByteArray("12 c /out/a b.mp4"), QByteArray(R"j({"serial":0,"badRequest":true})j"),
+          QByteArray(answer).replace("\"data\"", "\"noise\""), QByteArray()}) {
+        SCOPED_TRACE(nonsense.toStdString());
+        EXPECT_FALSE(engine::readDecodeAnswer(nonsense, 12));
+    }
 
     // The encode's report of the same file: its cover is no track.
     using S = engine::EncodeReport::Stream;
@@ -206,14 +333,71 @@ TEST(OutputDecodeReader, ReadsWhatEachStreamDecodedTo)
                                         S{.kind = engine::StreamKind::Video}},
                                        file);
     EXPECT_TRUE(std::none_of(unmatched.begin(), unmatched.end(), [](const auto& s) { return s.has_value(); }));
+}
 
-    for (const int exitCode : {0, 1}) {
-        SCOPED_TRACE(exitCode);
-        engine::OutputDecodeReader cut;
-        cut.begin(arguments, QStringLiteral("/out/a b.mp4"));
-        // A run that ended before its close, and one that failed.
-        cut.feed(exitCode == 0 ? run.left(run.indexOf(QStringLiteral("Input file #0"))) : run);
-        EXPECT_FALSE(cut.finish(exitCode));
+// Whether a file decoded to its end as ffmpeg's decode of its picture and
+// sound would have: the output is otherwise not known to be whole.
+TEST(OutputDecodeAnswer, AFileDecodesToItsEndAsFFmpegsDecodeWould)
+{
+    using engine::DecodedFile;
+    using engine::DecodedStream;
+    using engine::StreamKind;
+    const auto sound = [](qint64 frames, qint64 refused, QString error = {}) {
+        DecodedStream s;
+        s.kind = StreamKind::Audio;
+        s.sampleRate = 48000;
+        s.frames = frames;
+        s.samples = frames * 1024;
+        s.refusedPackets = refused;
+        s.decoderError = std::move(error);
+        return s;
+    };
+    const auto file = [](std::vector<DecodedStream> streams) {
+        DecodedFile f;
+        f.streams = std::move(streams);
+        return f;
+    };
+    DecodedStream counted;
+    counted.kind = StreamKind::Video;
+    counted.packets = 75;
+    DecodedStream text;
+    text.otherKind = engine::OtherKind::Subtitle;
+    text.refusedPackets = 40;
+    DecodedFile unopened;
+    unopened.opened = false;
+    unopened.openError = QStringLiteral("Invalid data found when processing input");
+    DecodedFile cut = file({sound(100, 0)});
+    cut.readErrors = 1;
+    cut.reachedEnd = false;
+    struct Case {
+        const char* name;
+        DecodedFile file;
+        bool whole;
+    };
+    const std::vector<Case> cases{
+        {"picture counted, sound decoded", file({counted, sound(100, 0)}), true},
+        {"a third of the sound refused", file({sound(100, 50)}), true},
+        {"past two thirds refused", file({sound(10, 21)}), false},
+        {"no decoder for the sound", file({counted, sound(0, 0, QStringLiteral("no decoder for opus"))}), false},
+        {"a subtitle's errors are not the picture's", file({counted, text}), true},
+        {"neither picture nor sound", file({text}), false},
+        {"not opened", unopened, false},
+        // ffmpeg's decode ends at a read error as at the file's end.
+        {"read error", cut, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.file.decodedToItsEnd(), c.whole);
+        // A file that did not decode to its end stands for no stream of
+        // the encode's report, which lists what it holds.
+        std::vector<engine::EncodeReport::Stream> reported;
+        for (const DecodedStream& s : c.file.streams) {
+            if (s.kind != StreamKind::Other)
+                reported.push_back({.kind = s.kind});
+        }
+        const auto matched = engine::reportedDecodedStreams(reported, c.file);
+        EXPECT_EQ(std::any_of(matched.begin(), matched.end(), [](const auto& m) { return m.has_value(); }),
+                  c.whole && !reported.empty());
     }
 }
 

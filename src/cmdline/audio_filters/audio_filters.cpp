@@ -4,6 +4,7 @@
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_kinds.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/common/trimmed_span.h"
 #include "platform/command_text.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -95,6 +96,11 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     context.append(build.SoundPacketFilter);
     if (!context.filterComplex.isEmpty())
         return QLatin1String(" -filter_complex ") + platform::quoteArg(context.filterComplex);
+    // A trim decoded from ahead of its span: the filters get the span's
+    // sound from its start (trimmed_span.h).
+    if (const std::optional<SpanLead> lead = context.chain.isEmpty() ? std::nullopt : spanLead(build))
+        context.chain = spanHeadFilter(*lead, true) + QLatin1Char(',') + context.chain + QLatin1Char(',')
+            + spanTailFilter(*lead, true);
     if (!context.chain.isEmpty())
         return QLatin1String(" -af ") + cmdtext::argText(context.chain);
     return QString();

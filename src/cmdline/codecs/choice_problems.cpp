@@ -13,6 +13,10 @@
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_lists.h"
+#include "rules/stream_table.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -639,116 +643,105 @@ bool deepSourceSound(const BatchItem& item)
     return false;
 }
 
-// The containers whose muxers take a copied sound stream only of some
-// codecs (by ffmpeg's names; one ending in "*" stands for every codec it
-// begins): the PassThru row of another codec's source stops ffmpeg at the
-// header ("Unsupported audio codec", "Exactly one MP3 audio stream is
-// required") or writes a file no player reads (AAC in a raw AC-3 file).
-// An audio-only format is matched by its extension too, as the same
-// format writes Matroska under ".mka", which takes any.
-void checkSoundCopies(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+// The extension of the file a stream comes from, as the stream table
+// names the kind of a source's file (".mkv", ".flac").
+QString sourceFileExtension(const File& file)
 {
-    struct Copies {
-        const char* container;
-        std::initializer_list<const char*> extensions; // empty: any
-        std::initializer_list<const char*> codecs;
-        const char* takes;
-    };
-    static const Copies copies[] = {
-        {"MPEG", {}, {"mp1", "mp2", "mp3", "ac3", "dts", "pcm_dvd", "pcm_s16be"}, "MPEG, AC-3, DTS or LPCM"},
-        {"MPEG PS", {}, {"mp1", "mp2", "mp3", "ac3", "dts", "pcm_dvd", "pcm_s16be"}, "MPEG, AC-3, DTS or LPCM"},
-        {"VOB", {}, {"mp1", "mp2", "mp3", "ac3", "dts", "pcm_dvd", "pcm_s16be"}, "MPEG, AC-3, DTS or LPCM"},
-        {"MXF", {}, {"pcm_s16le", "pcm_s24le"}, "16- or 24-bit PCM"},
-        {"GXF", {}, {"pcm_s16le"}, "16-bit PCM in mono at 48000 Hz"},
-        {"OGG", {".ogg", ".oga", ".ogv", ".opus"}, {"vorbis", "opus", "flac", "speex"}, "Vorbis, Opus, FLAC or Speex"},
-        {"MP3", {".mp3"}, {"mp3"}, "MP3"},
-        {"FLAC", {".flac"}, {"flac"}, "FLAC"},
-        {"AAC", {".aac"}, {"aac"}, "AAC"},
-        {"AAC", {".m4a", ".m4r"}, {"aac", "alac", "ac3"}, "AAC, ALAC or AC-3"},
-        {"ALAC", {".m4a"}, {"aac", "alac", "ac3"}, "AAC, ALAC or AC-3"},
-        {"AC3", {".ac3"}, {"ac3", "eac3"}, "AC-3 or E-AC-3"},
-        {"CAF",
-         {},
-         {"pcm_*", "alac", "flac", "opus", "mp1", "mp2", "mp3", "ac3"},
-         "PCM, ALAC, FLAC, Opus, MPEG or AC-3"},
-        {"ALAC",
-         {".caf"},
-         {"pcm_*", "alac", "flac", "opus", "mp1", "mp2", "mp3", "ac3"},
-         "PCM, ALAC, FLAC, Opus, MPEG or AC-3"},
-    };
-    const auto takes = [](const Copies& c, const QString& codec) {
-        return std::any_of(c.codecs.begin(), c.codecs.end(), [&codec](const char* name) {
-            const QString n = QLatin1String(name);
-            return n.endsWith(QLatin1Char('*')) ? codec.startsWith(n.chopped(1)) : codec == n;
-        });
-    };
+    const QString suffix = file ? QFileInfo(file->path()).suffix() : QString();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
+}
+
+// The channel count and sample rate of a probed sound stream ("48000 Hz,
+// 5.1(side), fltp"); 0 for what the line does not tell.
+std::pair<int, int> probedSoundShape(const QString& streamText)
+{
+    static const QRegularExpression shape(QStringLiteral("(\\d+) Hz, ([^,]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(streamText);
+    if (!m.hasMatch())
+        return {0, 0};
+    return {std::max(0, audioLayoutChannels(m.captured(2).trimmed())), m.captured(1).toInt()};
+}
+
+// The copies ("PassThru") that the stream table of the ffmpeg in use does
+// not take into the item's container: ffmpeg's muxer refuses them, or
+// writes a file whose stream reads back as data, as another codec, short
+// or with errors.
+void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const StreamTable& table = streamTableInUse();
+    const QString& container = item.EncodeContainer;
+    const QString& extension = item.EncodeFileExtension;
+    const QString sourceKind = sourceFileExtension(item.sourcePath);
+    if (const auto video = item.video(); video && isPassThru(video->codec) && !item.VideoStreams.trimmed().isEmpty()
+        && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item))) {
+        const QString codec = item.VideoCodec.section(QLatin1Char(' '), 0, 0);
+        const CopyCell* cell = table.copyCell(container, extension, TableStream::Video, codec, 0, 0, sourceKind);
+        if (cell && !cell->kept())
+            problems.push_back(
+                {ChoiceField{ChoiceRecord::Video, "codec"},
+                 QStringLiteral("%1 does not carry a copy of the source's %2 video: %3")
+                     .arg(container, codec, cell->reason()),
+                 QStringLiteral("The %1 container cannot carry the source's %2 video as it is (PassThru in the video "
+                                "settings): %3. Choose a video codec to encode.")
+                     .arg(container, codec, cell->reason())});
+    }
     const auto& records = item.EncodeAudioStreamsObjects;
-    for (const Copies& c : copies) {
-        if (!sameText(item.EncodeContainer, QLatin1String(c.container)))
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || !isPassThru(record->codec))
             continue;
-        if (c.extensions.size() > 0 && std::none_of(c.extensions.begin(), c.extensions.end(), [&item](const char* e) {
-                return sameText(item.EncodeFileExtension, QLatin1String(e));
-            }))
+        const QString codec = sourceAudioCodec(item, *record);
+        if (codec.isEmpty() || codec == QString::fromLatin1(NoCodecText).toLower())
             continue;
-        for (size_t i = 0; i < records.size(); ++i) {
-            const auto& record = records[i];
-            if (!record || !isPassThru(record->codec))
-                continue;
-            const QString codec = sourceAudioCodec(item, *record);
-            bool taken = codec.isEmpty() || takes(c, codec);
-            // GXF keeps mono tracks at 48 kHz only.
-            if (taken && sameText(item.EncodeContainer, QStringLiteral("GXF")))
-                taken = audioLayoutChannels(item.AudioChannels) == 1 && leadingNumber(item.AudioSampleRate) == 48000;
-            if (taken)
-                continue;
-            problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
-                                QStringLiteral("%1 takes a copy of %2 sound only, not the source's %3")
-                                    .arg(item.EncodeContainer, QLatin1String(c.takes), codec),
-                                QStringLiteral("The %1 container takes a copy of %2 sound only: the source's %3 "
-                                               "(audio stream %4) cannot be copied into it (PassThru in the audio "
-                                               "settings). Choose an audio codec to encode.")
-                                    .arg(item.EncodeContainer, QLatin1String(c.takes), codec, intText(qint64(i) + 1))});
-            break;
-        }
-        return;
+        const QString& lines = record->ExternalFile ? record->ExternalaudioStreams : item.AudioStreams;
+        const auto [channels, rate] =
+            probedSoundShape(record->streamID >= 0 ? cmdtext::lineAt(lines, record->streamID + 1) : QString());
+        const QString kind = record->ExternalFile ? sourceFileExtension(record->ExternalFile) : sourceKind;
+        const CopyCell* cell = table.copyCell(container, extension, TableStream::Audio, codec, channels, rate, kind);
+        if (!cell || cell->kept())
+            continue;
+        problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+                            QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3")
+                                .arg(container, codec, cell->reason()),
+                            QStringLiteral("The %1 container does not take a copy of the source's %2 sound: %3; "
+                                           "audio stream %4 cannot be copied into it (PassThru in the audio "
+                                           "settings). Choose an audio codec to encode.")
+                                .arg(container, codec, cell->reason(), intText(qint64(i) + 1))});
     }
 }
 
-// The containers whose muxers write sound only beside a picture (MXF, GXF)
-// where the item writes none: a source of sound alone, or a song whose
-// cover the container does not keep. ffmpeg stops at the header. (The
-// containers that hold no sound at all, AVS, GIF and WebP, have it left
-// out of the line: kept_streams.h.)
+// The containers whose muxers write sound only beside a picture (MXF, GXF,
+// and DV under the ".dv" extension, which takes exactly one picture and
+// one sound) where the item writes none: a source of sound alone, or a song
+// whose cover the container does not keep. ffmpeg stops at the header.
+// (The containers that hold no sound at all, AVS, GIF and WebP, have it
+// left out of the line: kept_streams.h.)
 void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto& records = item.EncodeAudioStreamsObjects;
     if (records.empty())
         return;
-    static const char* const besidePicture[] = {"MXF", "GXF"};
-    const auto among = [&item](const auto& names) {
-        return std::any_of(std::begin(names), std::end(names),
-                           [&item](const char* n) { return sameText(item.EncodeContainer, QLatin1String(n)); });
-    };
-    QString refused;
-    QString message;
-    if (among(besidePicture)) {
-        const bool writesPicture = !item.EncodeVideoStreamsObjects.empty() && !item.VideoStreams.trimmed().isEmpty()
-            && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item));
-        if (writesPicture)
-            return;
-        refused = QStringLiteral("%1 writes sound only beside a video stream, and the source has no picture to "
-                                 "encode")
-                      .arg(item.EncodeContainer);
-        message = QStringLiteral("The %1 container writes sound only beside a video stream, and this item's source "
-                                 "has no picture to encode: audio stream %2 cannot go into it alone. Choose an "
-                                 "audio format, or another container.");
-    } else {
+    const bool dv = sameText(item.EncodeFileExtension, QStringLiteral(".dv"));
+    if (!dv && !sameText(item.EncodeContainer, QStringLiteral("MXF"))
+        && !sameText(item.EncodeContainer, QStringLiteral("GXF")))
         return;
-    }
+    const bool writesPicture = !item.EncodeVideoStreamsObjects.empty() && !item.VideoStreams.trimmed().isEmpty()
+        && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item));
+    if (writesPicture)
+        return;
+    const QString container = dv ? QStringLiteral("DV") : item.EncodeContainer;
+    const QString refused =
+        QStringLiteral("%1 writes sound only beside a video stream, and the source has no picture to encode")
+            .arg(container);
+    const QString message =
+        QStringLiteral("The %1 container writes sound only beside a video stream, and this item's source has no "
+                       "picture to encode: audio stream %2 cannot go into it alone. Choose an audio format, or "
+                       "another container.");
     for (size_t i = 0; i < records.size(); ++i)
         if (records[i])
             problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)}, refused,
-                                message.arg(item.EncodeContainer, intText(qint64(i) + 1))});
+                                message.arg(container, intText(qint64(i) + 1))});
 }
 
 } // namespace
@@ -759,7 +752,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkFlvPcmRates(item, problems);
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);
-    checkSoundCopies(item, problems);
+    checkTableCopies(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,
     // where players then find no readable stream, or that its muxer does
     // not take there at all (8-bit PCM has no tag in Matroska or AVI, FLAC

@@ -359,70 +359,6 @@ void checkDnxhdBitrate(const BatchItem& item, const VideoObject& video, const Ad
     }
 }
 
-// A codec text of the probe ("H264 (HIGH) (AVC1 / ...)") names one of these.
-bool probedAs(const QString& probed, std::initializer_list<const char*> codecs)
-{
-    const QString name = probed.section(QLatin1Char(' '), 0, 0);
-    return isOneOf(name, codecs);
-}
-
-void checkWebmCopies(const BatchItem& item)
-{
-    if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
-        return;
-    const auto copyRefused = [](ChoiceField field, const char* kind, const QString& probed) {
-        const QString codec = probed.section(QLatin1Char(' '), 0, 0);
-        problem(
-            field,
-            QStringLiteral("WEBM takes VP8, VP9 or AV1 video and Vorbis or Opus audio, not the source's %1").arg(codec),
-            QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
-                           "Opus audio: the source's %1 (%2) cannot be copied into it. "
-                           "Choose a %1 codec to encode.")
-                .arg(QLatin1String(kind), codec));
-    };
-    if (const auto video = item.video();
-        video && isPassThru(video->codec) && !probedAs(item.VideoCodec, {"VP8", "VP9", "AV1"}))
-        copyRefused({ChoiceRecord::Video, "codec"}, "video", item.VideoCodec);
-    for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
-        const auto& audio = item.EncodeAudioStreamsObjects[i];
-        if (audio && isPassThru(audio->codec) && !probedAs(item.AudioCodec, {"VORBIS", "OPUS"}))
-            copyRefused({ChoiceRecord::Audio, "codec", int(i)}, "audio", item.AudioCodec);
-    }
-}
-
-// A copied H.264 or HEVC stream where ffmpeg 5.1's muxer refuses it
-// (FLV's HEVC, 3GP's HEVC, MXF's H.264 beyond its intra profiles, GXF, Ogg,
-// and the files of one codec's pictures: AVS, GIF, WebP) or
-// writes a stream no reader finds (ASF's HEVC, RealMedia's, which it tags
-// as RealVideo).
-void checkPictureCopies(const BatchItem& item)
-{
-    const auto video = item.video();
-    if (!video || !isPassThru(video->codec))
-        return;
-    struct Refusal {
-        const char* container;
-        const char* codec;
-    };
-    static const Refusal refusals[] = {
-        {"FLV", "HEVC"},  {"3GP", "HEVC"},  {"ASF", "HEVC"},       {"MXF", "H264"},       {"MXF", "HEVC"},
-        {"GXF", "H264"},  {"GXF", "HEVC"},  {"RealMedia", "H264"}, {"RealMedia", "HEVC"}, {"OGG", "H264"},
-        {"OGG", "HEVC"},  {"AVS", "H264"},  {"AVS", "HEVC"},       {"GIF", "H264"},       {"GIF", "HEVC"},
-        {"WEBP", "H264"}, {"WEBP", "HEVC"},
-    };
-    const QString codec = item.VideoCodec.section(QLatin1Char(' '), 0, 0);
-    for (const Refusal& r : refusals) {
-        if (!sameText(item.EncodeContainer, QLatin1String(r.container)) || !sameText(codec, QLatin1String(r.codec)))
-            continue;
-        problem({ChoiceRecord::Video, "codec"},
-                QStringLiteral("%1 does not carry a copy of the source's %2 video").arg(item.EncodeContainer, codec),
-                QStringLiteral("The %1 container cannot carry the source's %2 video as it is (PassThru in the video "
-                               "settings). Choose a video codec to encode.")
-                    .arg(item.EncodeContainer, codec));
-        return;
-    }
-}
-
 // The frame rate the video encoder is given, which its rate control plans
 // the bitrate over: the row's own rate (held to the rates the encoder
 // codes), else the source's, at its highest where the rate varies: a
@@ -617,8 +553,6 @@ void checkTargetSize(const BatchItem& item, const VideoObject& video)
 
 void collectVideoChoices(const BatchItem& item)
 {
-    checkWebmCopies(item);
-    checkPictureCopies(item);
     const auto video = item.video();
     const auto advanced = item.advanced();
     if (!video || !advanced || isPassThru(video->codec))

@@ -37,6 +37,11 @@ struct SourceTimecode {
     double rate = 25;
 };
 
+// Where the video filter chain burns the subtitles: an element that stands
+// in the chain until the burn's own filters take its place.
+inline constexpr char16_t ImageSubtitleBurnPoint[] = u"***imagesubtitleburn***";
+inline constexpr char16_t TextSubtitleBurnPoint[] = u"***textsubtitleburn***";
+
 struct CommandLineBuild {
     explicit CommandLineBuild(const BatchItemPtr& buildHandle, BuildRequest buildRequest = {})
         : handle(buildHandle), item(requireObject(buildHandle, "null batch item")), request(std::move(buildRequest))
@@ -58,6 +63,8 @@ struct CommandLineBuild {
     QString VideoCodecPiece;            // the video codec options
     QString HardburnSubtitleFilter;     // the subtitles filter element (no option name)
     QString ImageSubtitleBurnPiece;     // a whole " -filter_complex" overlay with its " -map [out]"
+    QString ImageSubtitleAudioMaps;     // the sound's maps at the end of ImageSubtitleBurnPiece
+    bool BurnsImageSubtitle = false;    // the video filter chain is built for an image subtitle's overlay
     QString SeparateAudioOutputsPiece;  // extra outputs of audio streams saved separately
     QString FramePackSecondInput;       // bare path of the FramePack second input
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself

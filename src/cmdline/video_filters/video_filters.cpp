@@ -6,6 +6,7 @@
 #include "cmdline/common/filter_kinds.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/common/trimmed_span.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
 #include "engine/markers.h"
 #include "engine/output_length.h"
@@ -441,20 +442,34 @@ void noteSizeRowNotWritten(const VideoFilterContext& c)
                                               c.picture ? QLatin1String(", ") + c.picture->text() : QString());
 }
 
+// The line encodes the picture (it is neither copied nor left out).
+bool encodesPicture(const CommandLineBuild& build)
+{
+    return build.item.video() && !build.VideoPassthru && !build.VideoCodecPiece.contains(QLatin1String(" -c:v copy"))
+        && !build.VideoCodecPiece.contains(QLatin1String(" -vn"));
+}
+
 // A transport stream (a broadcast or camera recording) whose picture is
 // encoded: its clock may jump inside one recording, and the chain closes
 // the jumps before any other filter sees the frames' times.
 bool closesClockJumps(const CommandLineBuild& build)
 {
     const BatchItem& item = build.item;
-    if (!item.sourcePath || !item.video() || build.VideoPassthru
-        || build.VideoCodecPiece.contains(QLatin1String(" -c:v copy"))
-        || build.VideoCodecPiece.contains(QLatin1String(" -vn")))
+    if (!item.sourcePath || !encodesPicture(build))
         return false;
     static const QStringList extensions{QStringLiteral("ts"),  QStringLiteral("mts"), QStringLiteral("m2ts"),
                                         QStringLiteral("m2t"), QStringLiteral("tp"),  QStringLiteral("trp")};
     const QString extension = item.sourcePath->extension();
     return std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) { return sameText(extension, e); });
+}
+
+// The kinds that move the pictures in time (a new speed, frames put in
+// ahead of them, the order turned round): after them a picture's time is no
+// longer the source's.
+bool retimesPictures(const QString& kind)
+{
+    return sameText(kind, QStringLiteral("Set PTS")) || sameText(kind, QStringLiteral("Pad Frames"))
+        || sameText(kind, QStringLiteral("Video Reverse"));
 }
 
 } // namespace
@@ -466,15 +481,47 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     VideoFilterContext context{build, item};
     if (const PictureSize source = sourcePictureSize(item); source.whole())
         context.picture = source;
+    // A picture subtitle is drawn for the source's frame at the source's
+    // times: it is laid on the pictures as they come from the source, and
+    // every filter after it (crop, rotate, scale, pad, a new speed) takes it
+    // along with the picture it belongs to. A deinterlacer that heads the
+    // list goes first, so that the subtitle's sharp edges are not taken for
+    // interlaced lines.
+    const bool leadingDeinterlacer = !item.EncodeFilterObjects.empty()
+        && sameText(requireObject(item.EncodeFilterObjects.front(), "null filter record").filterType,
+                    QStringLiteral("Yadif"));
+    // A trim decoded from ahead of its span: the filters get the span's
+    // pictures from its start (trimmed_span.h). The subtitle, timed as the
+    // source is, is laid on before.
+    const std::optional<SpanLead> lead = encodesPicture(build) ? spanLead(build) : std::nullopt;
+    bool imageBurnPlaced = !build.BurnsImageSubtitle;
+    if (!imageBurnPlaced && (!leadingDeinterlacer || lead)) {
+        context.append(QString::fromUtf16(ImageSubtitleBurnPoint));
+        imageBurnPlaced = true;
+    }
     if (closesClockJumps(build))
         context.append(engine::clockJumpsClosedFilter());
+    if (lead)
+        context.append(spanHeadFilter(*lead, false));
+    // A text subtitle is rendered on the pictures as the filters leave them,
+    // the last of the chain, but ahead of any filter that moves them in time:
+    // its cues are timed to the source's pictures.
+    bool textBurnPlaced = build.HardburnSubtitleFilter.isEmpty();
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
         context.position = qint64(i);
         context.kind = filter.filterType;
         context.pictureTold = false;
+        if (!textBurnPlaced && retimesPictures(filter.filterType)) {
+            context.append(QString::fromUtf16(TextSubtitleBurnPoint));
+            textBurnPlaced = true;
+        }
         if (const VideoFilterKindStep step = videoFilterKindFor(filter.filterType))
             step(context, filter);
+        if (!imageBurnPlaced) {
+            context.append(QString::fromUtf16(ImageSubtitleBurnPoint));
+            imageBurnPlaced = true;
+        }
     }
     // The picture as the filters leave it goes into the output's frame.
     context.append(build.PictureFitFilter);
@@ -482,6 +529,10 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         context.setPicture(sizeOfPart(build.VideoSizePart));
     // Frames made at the rate written, where the sync does not make them.
     context.append(build.FrameRateFilter);
+    if (!textBurnPlaced)
+        context.append(QString::fromUtf16(TextSubtitleBurnPoint));
+    if (lead)
+        context.append(spanTailFilter(*lead, false));
     build.FiltersChangePictureSize = context.pictureChanged;
     build.FilteredPicture = context.picture;
     noteSizeRowNotWritten(context);

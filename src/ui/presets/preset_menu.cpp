@@ -37,12 +37,6 @@ PresetChoice choiceOf(const QAction* action)
 }
 
 // A built-in entry whose encoder the ffmpeg in use lacks.
-bool encoderMissing(const QString& entry)
-{
-    const BuiltinPreset* preset = findBuiltinPreset(entry);
-    return preset && !missingVideoEncoder(preset->content.video.codec).isEmpty();
-}
-
 void addEntry(QMenu& submenu, const PresetChoice& choice)
 {
     QAction* action = submenu.addAction(menuEntryText(choice.text));
@@ -63,7 +57,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
         QMenu* submenu = menu->addMenu(builtin[i].title);
         for (const QString& entry : builtin[i].entries) {
             addEntry(*submenu, {entry, QString()});
-            if (encoderMissing(entry))
+            if (!missingEncoderOfPresetEntry(entry).isEmpty())
                 submenu->actions().back()->setEnabled(false);
         }
         if (i == 0 || i + 1 == builtin.size())

@@ -308,8 +308,13 @@ QMenu* WindowWatchFolderNew::selectPreset(int row)
     for (size_t i = 0; i < builtin.size(); ++i) {
         QMenu* submenu = menu->addMenu(menuEntryText(builtin[i].title));
         submenu->menuAction()->setData(pickData({builtin[i].title, QString(), true}));
-        for (const QString& entry : builtin[i].entries)
+        for (const QString& entry : builtin[i].entries) {
             addPick(*submenu, {entry, QString(), false});
+            // As the item's preset menu: a preset this ffmpeg cannot encode
+            // is offered turned off.
+            if (!missingEncoderOfPresetEntry(entry).isEmpty())
+                submenu->actions().back()->setEnabled(false);
+        }
         if (i == 0 || i + 1 == builtin.size())
             menu->addSeparator();
     }

@@ -53,7 +53,8 @@ const Target targets[] = {
     {"OpusFile", "OGG", ".opus", {"flac", "opus", "vorbis"}},
     {"AacFile", "AAC", ".aac", {"aac"}},
     {"M4aFile", "AAC", ".m4a", {"aac", "ac3"}},
-    {"Ac3File", "AC3", ".ac3", {"ac3"}},
+    // An MP3 stream in a raw .ac3 file reads back as the MP3 it is.
+    {"Ac3File", "AC3", ".ac3", {"ac3", "mp3"}},
     {"CafFile", "CAF", ".caf", {"mp3", "ac3", "flac", "opus", "pcm_s16le"}},
     {"MatroskaSound", "MP3", ".mka", {"mp3", "aac", "ac3", "flac", "opus", "vorbis", "pcm_s16le"}},
     {"ProgramStream", "MPEG PS", ".ps", {"mp3", "ac3"}},
@@ -152,7 +153,7 @@ TEST_P(SoundCopy, RunsWhereTheContainerTakesItAndIsGreyedElsewhere)
 
     const QString refusal = build(item);
     if (!taken) {
-        EXPECT_TRUE(verdict.reason.contains(QLatin1String("not the source's ") + codec))
+        EXPECT_TRUE(verdict.reason.contains(QLatin1String("a copy of the source's ") + codec))
             << verdict.reason.toStdString();
         EXPECT_TRUE(refusal.contains(QLatin1String("cannot be copied into it"))) << refusal.toStdString();
         return;

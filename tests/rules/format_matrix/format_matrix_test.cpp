@@ -175,7 +175,7 @@ const std::map<std::string, Known>& knownRows()
         {"VOB_Audio_PassThru", {O::Refused, notCopied}},
         {"MXF_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
         {"MXF_Audio_PassThru", {O::Refused, notCopied}},
-        {"WEBM_Video_PassThru", {O::Refused, notCopied}},
+        {"WEBM_Video_PassThru", {O::Refused, carryCopy}},
         {"WEBM_Audio_PassThru", {O::Refused, notCopied}},
         {"GXF_Video_PassThru", {O::Refused, "cannot carry the source's H264 video as it is"}},
         {"GXF_Audio_PassThru", {O::Refused, notCopied}},
@@ -186,6 +186,8 @@ const std::map<std::string, Known>& knownRows()
         {"FLAC_AudioOnly_PassThru", {O::Refused, notCopied}},
         {"OGG_AudioOnly_PassThru", {O::Refused, notCopied}},
         {"CAF_AudioOnly_PassThru", {O::Refused, notCopied}},
+        // AAC copied into WAV decodes with errors.
+        {"WAV_AudioOnly_PassThru", {O::Refused, notCopied}},
         {"AC3_AudioOnly_PassThru", {O::Refused, notCopied}},
         // Outputs of one picture stream, given the clip's audio.
         // Copies of the clip's H.264 into files of one codec's pictures; their

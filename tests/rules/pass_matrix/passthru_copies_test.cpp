@@ -1,11 +1,14 @@
-// Video PassThru of an H.264 and an HEVC Matroska clip, as a camera's or a
-// download's, into every container that offers PassThru: Matroska carries
+// Video PassThru of a Matroska clip of each picture codec a source may hold
+// (H.264, HEVC, VP9, MJPEG, MPEG-2, FFV1), as a camera's or a download's,
+// into every container that offers PassThru: Matroska carries
 // the pictures length-prefixed, which AVI's muxer refuses and MPEG's
 // program streams write as a stream no reader finds, so the copy is written
 // with its start codes there, whatever the bitstream check box holds. Each
 // copy either runs green, its stream of the source's codec with every
 // frame, every stream decoding, or is not offered (the PassThru row greyed
-// with its reason, Start refusing); none ends red.
+// with the stream table's reason, Start refusing); none ends red. The
+// H.264 and HEVC copies are held to what is known of the muxers here; the
+// others to the stream table, which its own test measures again.
 
 #include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
@@ -16,6 +19,7 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "prefs/working_folders.h"
+#include "rules/stream_table.h"
 
 namespace kestrova::test {
 namespace {
@@ -24,9 +28,14 @@ struct Source {
     const char* name;
     const char* encoder;
     const char* codec; // as ffprobe names it
+    const char* pixels;
 };
 
-const Source kSources[] = {{"H264", "libx264", "h264"}, {"Hevc", "libx265", "hevc"}};
+const Source kSources[] = {
+    {"H264", "libx264", "h264", "yuv420p"},           {"Hevc", "libx265", "hevc", "yuv420p"},
+    {"Vp9", "libvpx-vp9", "vp9", "yuv420p"},          {"Mjpeg", "mjpeg", "mjpeg", "yuvj420p"},
+    {"Mpeg2", "mpeg2video", "mpeg2video", "yuv420p"}, {"Ffv1", "ffv1", "ffv1", "yuv420p"},
+};
 
 // The containers whose muxer takes the copy; the others refuse it before
 // the start.
@@ -34,14 +43,38 @@ struct Target {
     const char* container;
     bool h264;
     bool hevc;
+    const char* extension = nullptr; // the container's first when null
 };
 
 const Target kTargets[] = {
-    {"AVI", true, true},         {"MPEG", true, true},  {"MPEG PS", true, true}, {"VOB", true, true},
-    {"MPEG TS", true, true},     {"AVCHD", true, true}, {"MP4", true, true},     {"MOV", true, true},
-    {"MKV", true, true},         {"FLV", true, false},  {"ASF", true, false},    {"3GP", true, false},
-    {"RealMedia", false, false}, {"MXF", false, false}, {"GXF", false, false},   {"WEBM", false, false},
+    {"AVI", true, true},         {"MPEG", true, true},  {"MPEG PS", true, true},      {"VOB", true, true},
+    {"MPEG TS", true, true},     {"AVCHD", true, true}, {"MP4", true, true},          {"MOV", true, true},
+    {"MKV", true, true},         {"FLV", true, false},  {"ASF", true, false},         {"3GP", true, false},
+    {"RealMedia", false, false}, {"MXF", false, false}, {"GXF", false, false},        {"WEBM", false, false},
+    {"OGG", false, false},       {"GIF", false, false}, {"MOV", false, false, ".dv"},
 };
+
+QString extensionOf(const Target& target)
+{
+    if (target.extension)
+        return QLatin1String(target.extension);
+    const ContainerRules* rules = findVideoContainer(QLatin1String(target.container));
+    return rules ? rules->video->extensions.toStringList().first() : QString();
+}
+
+// Whether the copy runs: as known for H.264 and HEVC, else as the stream
+// table holds it.
+bool carries(const Source& source, const Target& target)
+{
+    const QString codec = QLatin1String(source.codec);
+    if (codec == QLatin1String("h264"))
+        return target.h264;
+    if (codec == QLatin1String("hevc"))
+        return target.hevc;
+    const CopyCell* cell = debianStreamTable().copyCell(QLatin1String(target.container), extensionOf(target),
+                                                        TableStream::Video, codec, 0, 0, QStringLiteral(".mkv"));
+    return !cell || cell->kept();
+}
 
 struct Case {
     std::string name;
@@ -60,8 +93,9 @@ std::vector<Case> allCases()
     std::vector<Case> cases;
     for (const Source& source : kSources)
         for (const Target& target : kTargets)
-            cases.push_back({caseName(QLatin1String(source.name) + "_Into_" + QLatin1String(target.container)), &source,
-                             &target, source.codec == std::string("h264") ? target.h264 : target.hevc});
+            cases.push_back({caseName(QLatin1String(source.name) + "_Into_" + QLatin1String(target.container)
+                                      + extensionOf(target)),
+                             &source, &target, carries(source, target)});
     return cases;
 }
 
@@ -73,8 +107,8 @@ protected:
         return clipMadeOnce(QLatin1String(source.name) + QStringLiteral(".mkv"), [&](const QString& file) {
             return makeTestClip(file, 2.0, true,
                                 {QStringLiteral("-s"), QStringLiteral("320x240"), QStringLiteral("-c:v"),
-                                 QLatin1String(source.encoder), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                                 QStringLiteral("-c:a"), QStringLiteral("aac")});
+                                 QLatin1String(source.encoder), QStringLiteral("-pix_fmt"),
+                                 QLatin1String(source.pixels), QStringLiteral("-c:a"), QStringLiteral("aac")});
         });
     }
 
@@ -86,8 +120,9 @@ protected:
                  QStringLiteral("v:0"), QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
                  QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
                 &out);
-        // A transport stream lists its streams under its program too.
-        return out.section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+        // A transport stream lists its streams under its program too, and
+        // a stream with side data (MPEG-2's) ends its row with a comma.
+        return out.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(','), 0, 0).trimmed().toInt();
     }
 };
 
@@ -114,8 +149,9 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     item->EncodeContainer = container;
     const ContainerRules* rules = findVideoContainer(container);
     ASSERT_TRUE(rules);
-    item->EncodeFileExtension = rules->video->extensions.toStringList().first();
+    item->EncodeFileExtension = extensionOf(*c.target);
     applyContainer(container);
+    item->EncodeFileExtension = extensionOf(*c.target);
     ASSERT_TRUE(rules->video->codecs.toStringList().contains(QStringLiteral("PassThru")));
     model.pickVideoCodec(QStringLiteral("PassThru"));
     ASSERT_EQ(item->video()->codec, QStringLiteral("PassThru"));
@@ -126,7 +162,8 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     const std::vector<RowVerdict> row = choiceRowVerdicts(*item, codec, {QStringLiteral("PassThru")}, true);
     if (!c.carried) {
         EXPECT_FALSE(row[0].taken);
-        EXPECT_FALSE(row[0].reason.isEmpty());
+        EXPECT_TRUE(row[0].reason.contains(QStringLiteral("does not carry a copy of the source's")))
+            << row[0].reason.toStdString();
         EXPECT_FALSE(StartItemEncoding(item));
         EXPECT_FALSE(item->Engine);
         EXPECT_FALSE(m_host.messages.join('\n').trimmed().isEmpty());
@@ -146,7 +183,14 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", output, "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"},
                       &errors),
               0);
-    EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString() << "\n" << line.toStdString();
+    // The errors of the decode; the null muxer's own note on the times of
+    // the decoded frames (AVI keeps no presentation times of MPEG-2's
+    // reordered frames) is no fault of the file's streams.
+    QStringList decodeErrors;
+    for (const QString& error : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!error.startsWith(QLatin1String("[null @")))
+            decodeErrors << error;
+    EXPECT_TRUE(decodeErrors.isEmpty()) << errors.toStdString() << "\n" << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, PassThruCopies, ::testing::ValuesIn(allCases()),

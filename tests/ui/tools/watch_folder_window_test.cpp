@@ -126,6 +126,20 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
         rows << action->text();
     EXPECT_EQ(rows, (QStringList{"Day", "Night"}));
     EXPECT_EQ(actionNamed(*menu, QStringLiteral("Common Presets"))->menu()->actions().size(), 27);
+    // As in the item's preset menu, without the AVS encoder both AVS
+    // entries are shown but cannot be chosen.
+    const auto enabled = [&menu](const char* submenu, const char* entry) {
+        return actionNamed(*actionNamed(*menu, QLatin1String(submenu))->menu(), QLatin1String(entry))->isEnabled();
+    };
+    EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibxavs);
+    EXPECT_FALSE(enabled("Containers/Format    ", "AVS Container [.cavs]"));
+    EXPECT_FALSE(enabled("Common Presets", "AVS [.cavs]"));
+    EXPECT_TRUE(enabled("Common Presets", "WMV2 [.wmv]"));
+    closeMenus();
+    ffmpegCapabilities().FFmpegHasLibxavs = true;
+    menu = watch().selectPreset(0);
+    EXPECT_TRUE(enabled("Common Presets", "AVS [.cavs]"));
+    ffmpegCapabilities().FFmpegHasLibxavs = false;
 
     // Dismissed: nothing changes, nothing is written.
     closeMenus();

@@ -1,0 +1,190 @@
+#include "cmdline/common/trimmed_span.h"
+
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "cmdline/common/text_rules.h"
+#include "cmdline/common/time_cutter.h"
+#include "engine/output_length.h"
+#include "records/batch_item.h"
+#include "records/chapters_record.h"
+#include "records/filter_record.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+namespace {
+
+QString twoDigits(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// A stored time as a time token: kept when it is hours, minutes and seconds
+// in digits, otherwise rebuilt from the seconds it reads as.
+QString timeToken(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d+:\\d{1,2}:\\d{1,2}$"));
+    if (form.match(text).hasMatch())
+        return text;
+    return SecondsToTimeText(double(timeTextWholeSeconds(text)));
+}
+
+// ".48" for frame 12 at 25 fps; ".00" when there is no fraction to write.
+QString frameFraction(const QString& frameField, double frameRate)
+{
+    const double n = number(frameField);
+    if (!(n > 0))
+        return QStringLiteral(".00");
+    const double q = RoundToDecimals((1.0 / frameRate) * std::trunc(n), 1000);
+    const QString text = numText(q);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral(".00");
+    QString fraction = text.mid(dot);
+    const double value = number(fraction);
+    if (value < 0 || value > 1000)
+        return QStringLiteral(".00");
+    return fraction;
+}
+
+// The seconds of a " -ss T" or " -t T" piece; nullopt for none.
+std::optional<double> pieceSeconds(const QString& piece)
+{
+    const QString value = piece.section(QLatin1Char(' '), 2, 2);
+    return value.isEmpty() ? std::nullopt : engine::ffmpegDurationSeconds(value);
+}
+
+QString seconds(double value)
+{
+    return numText(RoundToDecimals(value, 1000));
+}
+
+} // namespace
+
+QString SecondsToTimeText(double seconds)
+{
+    if (!(seconds > 0))
+        seconds = 0;
+    const auto hours = qint64(std::trunc(seconds / 3600));
+    const double rest = seconds - double(hours) * 3600;
+    const auto minutes = qint64(std::trunc(rest / 60));
+    const auto whole = qint64(std::trunc(rest - double(minutes) * 60));
+    return twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':') + twoDigits(whole);
+}
+
+TrimmingTexts trimmingTexts(const BatchItem& item)
+{
+    TrimmingTexts texts;
+    const auto chapters = item.chapters();
+    if (chapters && chapters->ChaptersEncodeSelectedChapter) {
+        const QString line = lineAt(item.ChaptersStreams, chapters->ChaptersSelected + 1);
+        const qsizetype comma1 = line.indexOf(QLatin1Char(','));
+        const QString startPart = comma1 < 0 ? line : line.left(comma1);
+        QString endPart;
+        if (comma1 >= 0) {
+            const qsizetype comma2 = line.indexOf(QLatin1Char(','), comma1 + 1);
+            endPart = comma2 < 0 ? line.mid(comma1 + 1) : line.mid(comma1 + 1, comma2 - comma1 - 1);
+        }
+        const qsizetype s = startPart.indexOf(QLatin1String("start"), 0, Qt::CaseInsensitive);
+        const QString startText = s < 0 ? startPart.mid(4) : startPart.mid(s + 5);
+        const qsizetype e = endPart.indexOf(QLatin1String("end"), 0, Qt::CaseInsensitive);
+        const QString endText = e < 0 ? endPart.mid(2) : endPart.mid(e + 3);
+        const double start = number(startText);
+        const double end = number(endText);
+        texts.trims = true;
+        texts.fromChapter = true;
+        texts.chapterStart = SecondsToTimeText(start);
+        texts.chapterLength = SecondsToTimeText(end - start);
+        texts.seekPiece = QLatin1String(" -ss ") + SecondsToTimeText(start);
+        texts.durationPiece = QLatin1String(" -t ") + SecondsToTimeText(end - start);
+        return texts;
+    }
+    if (item.EncodeTrimming) {
+        double frameRate = number(item.VideoFPS);
+        if (frameRate < 1)
+            frameRate = 1000;
+        texts.trims = true;
+        texts.seekPiece = QLatin1String(" -ss ") + timeToken(item.EncodeTrimmingStart)
+            + frameFraction(item.EncodeTrimmingStartFrame, frameRate);
+        // A stop at the end of the source (within a frame of it) cuts
+        // nothing; the times are compared as numbers, the stop with its
+        // frames.
+        const double stop = timeTextSeconds(item.EncodeTrimmingStop)
+            + std::trunc(std::max(0.0, number(item.EncodeTrimmingStopFrame))) / frameRate;
+        const double playTime = timeTextSeconds(item.PlayTime);
+        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005)
+            texts.durationPiece = QLatin1String(" -t ") + timeToken(item.EncodeTrimmingLength)
+                + frameFraction(item.EncodeTrimmingStopFrame, frameRate);
+    }
+    return texts;
+}
+
+bool seeksOnlyToPackets(const BatchItem& item)
+{
+    if (!item.sourcePath)
+        return false;
+    static const QStringList extensions{
+        QStringLiteral("ts"),  QStringLiteral("mts"),  QStringLiteral("m2ts"), QStringLiteral("m2t"),
+        QStringLiteral("tp"),  QStringLiteral("trp"),  QStringLiteral("mpg"),  QStringLiteral("mpeg"),
+        QStringLiteral("vob"), QStringLiteral("mod"),  QStringLiteral("tod"),  QStringLiteral("m2p"),
+        QStringLiteral("ps"),  QStringLiteral("vro")};
+    const QString extension = item.sourcePath->extension();
+    return std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) { return sameText(extension, e); });
+}
+
+std::optional<SpanLead> spanLead(const CommandLineBuild& build)
+{
+    const BatchItem& item = build.item;
+    if (!build.request.mode.isEmpty() || !seeksOnlyToPackets(item))
+        return std::nullopt;
+    // The span as the line writes it: a chapter's or the trimming window's,
+    // else the last Time Cutter's.
+    const TrimmingTexts texts = trimmingTexts(item);
+    QString seekPiece = texts.seekPiece;
+    QString durationPiece = texts.durationPiece;
+    if (!texts.trims) {
+        for (const auto& record : item.EncodeFilterObjects) {
+            const FilterObject& filter = requireObject(record, "null filter record");
+            if (!sameText(filter.filterType, QStringLiteral("Time Cutter")))
+                continue;
+            const TimeCut cut = timeCutFor(filter, item);
+            seekPiece = cut.seekText.isEmpty() ? QString() : QLatin1String(" -ss ") + cut.seekText;
+            if (cut.cutsEnd)
+                durationPiece = QLatin1String(" -t ") + numText(cut.duration);
+        }
+    }
+    const std::optional<double> start = pieceSeconds(seekPiece);
+    if (!start || !(*start > 0))
+        return std::nullopt;
+    const double rate = number(item.VideoFPS);
+    const double ahead = std::max(60.0, rate > 0 ? 500.0 / rate : 0.0);
+    SpanLead lead;
+    lead.start = *start;
+    lead.inputSeek = std::max(0.0, std::floor((*start - ahead) * 1000) / 1000);
+    lead.lead = RoundToDecimals(*start - lead.inputSeek, 1000);
+    lead.length = pieceSeconds(durationPiece);
+    return lead;
+}
+
+QString spanHeadFilter(const SpanLead& lead, bool sound)
+{
+    QString text = (sound ? QLatin1String("atrim=start=") : QLatin1String("trim=start=")) + seconds(lead.lead);
+    if (lead.length)
+        text += QLatin1String(":end=") + seconds(lead.lead + *lead.length);
+    return text + (sound ? QLatin1String(",asetpts=PTS-") : QLatin1String(",setpts=PTS-")) + seconds(lead.lead)
+        + QLatin1String("/TB");
+}
+
+QString spanTailFilter(const SpanLead& lead, bool sound)
+{
+    return (sound ? QLatin1String("asetpts=PTS+") : QLatin1String("setpts=PTS+")) + seconds(lead.lead)
+        + QLatin1String("/TB");
+}
+
+} // namespace kestrova

@@ -1,0 +1,72 @@
+#pragma once
+
+// The span of the source a trim keeps (the trimming window's, a selected
+// chapter's, a Time Cutter's), and how the line reaches its first picture.
+//
+// ffmpeg's seek before the input is exact where the container indexes its
+// keyframes (MP4, Matroska, AVI, FLV): it starts the decoder at the
+// keyframe before the span and drops what lies ahead of it. An MPEG
+// transport or program stream has no index: the seek lands on any packet
+// before the span's start, and the pictures after it cannot be decoded
+// until the next keyframe comes (up to 10 s later with libx264's default
+// interval): the span loses its first pictures, or a short one all of
+// them. For these sources the line seeks to a point well before the span
+// (the lead), decodes from there, and cuts the rest after decoding: the
+// video and audio filter chains start with the cut, so that their filters
+// see the span's pictures and sound from its start at 0 as after an exact
+// seek, and end by giving the lead back to the timestamps, which the
+// output's own seek then takes off every stream, filtered or copied.
+
+#include "cmdline/common/command_line_build.h"
+#include "records/records_fwd.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kestrova {
+
+// Seconds as "hh:mm:ss", the fraction dropped (at least two digits a field).
+QString SecondsToTimeText(double seconds);
+
+// What the trim of the item writes: the seek (" -ss " and a time) and the
+// duration (" -t " and a time), each empty where the trim sets none; with
+// a selected chapter also the chapter's start and length, which the item
+// takes as its trimming texts.
+struct TrimmingTexts {
+    bool trims = false; // the chapter or the trimming window sets the span
+    QString seekPiece;
+    QString durationPiece;
+    bool fromChapter = false;
+    QString chapterStart;  // EncodeTrimmingStart of the chapter
+    QString chapterLength; // EncodeTrimmingLength of the chapter
+};
+TrimmingTexts trimmingTexts(const BatchItem& item);
+
+// The source is a container whose seek before the input lands on any
+// packet, not on a keyframe: MPEG transport and program streams, by the
+// source's extension.
+bool seeksOnlyToPackets(const BatchItem& item);
+
+struct SpanLead {
+    double inputSeek = 0;                      // where the input is seeked to (0: it is not)
+    double lead = 0;                           // the seconds decoded ahead of the span's start
+    double start = 0;                          // the span's start in the source
+    std::optional<double> length = std::nullopt; // the span's length, where it ends before the source does
+};
+
+// The lead of the build's trim: for an encode of a source that seeksOnlyToPackets
+// and a span that starts after the source's start; nullopt otherwise
+// (the line then seeks the input to the span's start). The lead is a
+// minute, or 500 pictures at the source's rate where they last longer:
+// twice libx264's and libx265's default keyframe interval, and far more
+// than broadcasters and cameras use.
+std::optional<SpanLead> spanLead(const CommandLineBuild& build);
+
+// The chain elements that cut the span out at the head of a chain of the
+// picture (sound false) or the sound, and that give the lead back at its
+// end.
+QString spanHeadFilter(const SpanLead& lead, bool sound);
+QString spanTailFilter(const SpanLead& lead, bool sound);
+
+} // namespace kestrova

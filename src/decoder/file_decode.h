@@ -1,0 +1,62 @@
+#pragma once
+
+// The decode of one file by the check's decoder (kestrova-decode): every
+// stream of the file read to its end, its sound decoded, its picture
+// decoded where asked (else its packets counted), its subtitles decoded;
+// what each stream held comes back as findings. It decodes as ffmpeg's own
+// decode of a file into its null muxer does: the same libraries, one
+// thread per decoder, the picture's loop filter left out (which changes how
+// its frames look, not which frames it decodes), the file's times counted
+// from its start time as ffmpeg's output counts them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova::decoder {
+
+struct StreamFindings {
+    // "video", "audio", "subtitle", "data", "attachment" or "unknown".
+    std::string type;
+    bool attached = false; // a cover picture
+    std::string codec;     // as libavcodec names it ("h264", "aac", "bin_data")
+    int channels = 0;
+    int sampleRate = 0;
+    std::string layout; // "stereo", "5.1(side)", "3 channels"
+    int width = 0;
+    int height = 0;
+    std::string pixelFormat;
+    int64_t packets = 0;
+    // Its frames were decoded; else only its packets were counted.
+    bool decoded = false;
+    // Why a stream that was to be decoded could not be (no decoder for its
+    // codec, a decoder that would not open); empty otherwise.
+    std::string decoderError;
+    int64_t frames = 0;
+    int64_t samples = 0;
+    // The first frame's time and the end of the last (its time and
+    // length), in seconds on the file's time line; of its packets where
+    // it was not decoded.
+    std::optional<double> first;
+    std::optional<double> end;
+    // Packets the decoder refused, and frames it flagged as corrupt.
+    int64_t refused = 0;
+    int64_t corrupt = 0;
+};
+
+struct FileFindings {
+    bool opened = false;
+    std::string error; // why it did not open ("Invalid data found when processing input")
+    int64_t readErrors = 0;
+    bool reachedEnd = false;
+    std::vector<StreamFindings> streams;
+};
+
+FileFindings decodeFile(const std::string& path, bool picture);
+
+// The answer to request `serial`: one line of JSON (ASCII), without its
+// line end.
+std::string answerLine(uint64_t serial, const FileFindings& findings);
+
+} // namespace kestrova::decoder

@@ -1,0 +1,302 @@
+#include "engine/output_decoders.h"
+
+#include "batch/state_reset.h"
+#include "engine/batch_scheduler.h"
+#include "platform/process_runner.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+namespace kestrova::engine {
+
+namespace {
+
+// How long a decoder with nothing to do waits, once no job runs or waits,
+// before it ends.
+constexpr int IdleMs = 5000;
+
+// The longest answer a decoder gives (a file of many streams stays far
+// below it); more without a line end is no answer.
+constexpr qsizetype LongestAnswer = 1 << 20;
+
+QString secondsText(qint64 ms)
+{
+    return QString::number((ms + 999) / 1000);
+}
+
+} // namespace
+
+struct OutputDecoders::Decoder {
+    quint64 id = 0;
+    std::unique_ptr<platform::ProcessRunner> runner;
+    std::optional<Request> busy;
+    QByteArray pending; // the answer's line so far
+    QTimer bound;
+};
+
+OutputDecoders::OutputDecoders()
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(IdleMs);
+    connect(&m_idle, &QTimer::timeout, this, &OutputDecoders::endIdleDecoders);
+}
+
+OutputDecoders::~OutputDecoders()
+{
+    reset();
+}
+
+QString OutputDecoders::program() const
+{
+    if (!m_program.isEmpty())
+        return m_program;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kestrova-decode");
+}
+
+int OutputDecoders::running() const
+{
+    return int(m_decoders.size());
+}
+
+int OutputDecoders::busy() const
+{
+    return int(std::count_if(m_decoders.begin(), m_decoders.end(),
+                             [](const std::unique_ptr<Decoder>& d) { return d->busy.has_value(); }));
+}
+
+quint64 OutputDecoders::decode(const QString& file, bool picture, qint64 boundMs, Done done)
+{
+    if (m_longestBound > 0)
+        boundMs = std::min(boundMs, m_longestBound);
+    Request request{++m_lastRequest, file, picture, std::max<qint64>(1, boundMs), std::move(done)};
+    const quint64 number = request.number;
+    m_waiting.push_back(std::move(request));
+    QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
+    return number;
+}
+
+void OutputDecoders::cancel(quint64 request)
+{
+    m_answering.erase(request);
+    m_waiting.erase(
+        std::remove_if(m_waiting.begin(), m_waiting.end(), [request](const Request& r) { return r.number == request; }),
+        m_waiting.end());
+    for (const std::unique_ptr<Decoder>& decoder : m_decoders) {
+        if (decoder->busy && decoder->busy->number == request) {
+            // It is in the middle of the file: only its end frees it.
+            remove(*decoder);
+            QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+void OutputDecoders::reset()
+{
+    m_waiting.clear();
+    m_answering.clear();
+    while (!m_decoders.empty())
+        remove(*m_decoders.front());
+    m_idle.stop();
+    m_mostAtOnce = 0;
+}
+
+void OutputDecoders::dispatch()
+{
+    const size_t lanes = size_t(std::max<qint64>(1, BatchScheduler::jobLimit()));
+    while (!m_waiting.empty()) {
+        const auto idle = std::find_if(m_decoders.begin(), m_decoders.end(),
+                                       [](const std::unique_ptr<Decoder>& d) { return !d->busy; });
+        if (idle != m_decoders.end()) {
+            Request request = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            send(**idle, std::move(request));
+            continue;
+        }
+        if (m_decoders.size() >= lanes)
+            return;
+        m_decoders.push_back(std::make_unique<Decoder>());
+        m_decoders.back()->id = ++m_lastDecoder;
+        m_mostAtOnce = std::max(m_mostAtOnce, int(m_decoders.size()));
+        Decoder& decoder = *m_decoders.back();
+        Request request = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        decoder.busy = std::move(request);
+        startDecoder(decoder);
+    }
+}
+
+OutputDecoders::Decoder* OutputDecoders::find(quint64 id) const
+{
+    const auto found = std::find_if(m_decoders.begin(), m_decoders.end(),
+                                    [id](const std::unique_ptr<Decoder>& d) { return d->id == id; });
+    return found == m_decoders.end() ? nullptr : found->get();
+}
+
+void OutputDecoders::startDecoder(Decoder& decoder)
+{
+    // Its signals find it by its number: it may have ended meanwhile.
+    const quint64 id = decoder.id;
+    decoder.bound.setSingleShot(true);
+    connect(&decoder.bound, &QTimer::timeout, this, [this, id] {
+        if (Decoder* d = find(id))
+            fail(*d, QStringLiteral("it gave no answer within %1 s").arg(secondsText(d->busy ? d->busy->boundMs : 0)));
+    });
+    decoder.runner = platform::ProcessRunner::create();
+    platform::ProcessRunner* runner = decoder.runner.get();
+    connect(runner, &platform::ProcessRunner::outputReceived, this, [this, id](const QString& chunk) {
+        if (Decoder* d = find(id))
+            read(*d, chunk);
+    });
+    connect(runner, &platform::ProcessRunner::finished, this, [this, id](int exitCode, bool crashed) {
+        Decoder* d = find(id);
+        if (!d)
+            return;
+        if (!d->busy)
+            remove(*d);
+        else
+            fail(*d, crashed ? QStringLiteral("it crashed") : QStringLiteral("it ended (exit code %1)").arg(exitCode));
+    });
+    connect(runner, &platform::ProcessRunner::startFailed, this, [this, id](const QString& message) {
+        if (Decoder* d = find(id))
+            fail(*d, QStringLiteral("it could not be started (%1)").arg(message));
+    });
+    const QString path = program();
+    if (!QFileInfo(path).isExecutable()) {
+        // Answered on a later turn, as any other failure.
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, path] {
+                if (Decoder* d = find(id))
+                    fail(*d, QStringLiteral("it is not installed (%1)").arg(path));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    runner->start(path, {});
+    // A start that failed has answered the request and ended the decoder.
+    Decoder* const started = find(id);
+    if (!started || !started->busy)
+        return;
+    Request request = std::move(*started->busy);
+    started->busy.reset();
+    send(*started, std::move(request));
+}
+
+void OutputDecoders::send(Decoder& decoder, Request request)
+{
+    m_idle.stop();
+    const QByteArray text = decodeRequest(request.number, request.file, request.picture);
+    if (text.isEmpty()) {
+        answer(std::move(request), {std::nullopt, QStringLiteral("its name cannot be handed to the decoder")});
+        return;
+    }
+    decoder.pending.clear();
+    decoder.bound.start(int(std::min<qint64>(request.boundMs, std::numeric_limits<int>::max())));
+    decoder.busy = std::move(request);
+    // The last step: a runner may tell of its end inside the write.
+    decoder.runner->writeToStdin(text);
+}
+
+void OutputDecoders::read(Decoder& decoder, const QString& chunk)
+{
+    decoder.pending += chunk.toUtf8();
+    const qsizetype end = decoder.pending.indexOf('\n');
+    if (end < 0) {
+        if (decoder.pending.size() > LongestAnswer)
+            fail(decoder, QStringLiteral("it answered what could not be read"));
+        return;
+    }
+    std::optional<DecodedFile> decoded;
+    if (decoder.busy && end == decoder.pending.size() - 1)
+        decoded = readDecodeAnswer(QByteArrayView(decoder.pending).first(end), decoder.busy->number);
+    if (!decoded) {
+        fail(decoder, QStringLiteral("it answered what could not be read"));
+        return;
+    }
+    decoder.bound.stop();
+    decoder.pending.clear();
+    Request request = std::move(*decoder.busy);
+    decoder.busy.reset();
+    answer(std::move(request), {std::move(decoded), QString()});
+    QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
+    m_idle.start();
+}
+
+void OutputDecoders::fail(Decoder& decoder, const QString& failure)
+{
+    std::optional<Request> request = std::move(decoder.busy);
+    decoder.busy.reset();
+    remove(decoder);
+    if (request)
+        answer(std::move(*request), {std::nullopt, failure});
+    QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
+}
+
+void OutputDecoders::answer(Request request, DecodeOutcome outcome)
+{
+    const quint64 number = request.number;
+    m_answering[number] = std::move(request.done);
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, outcome = std::move(outcome)] {
+            const auto found = m_answering.find(number);
+            if (found == m_answering.end())
+                return;
+            Done done = std::move(found->second);
+            m_answering.erase(found);
+            if (done)
+                done(outcome);
+        },
+        Qt::QueuedConnection);
+}
+
+void OutputDecoders::remove(Decoder& decoder)
+{
+    const auto found = std::find_if(m_decoders.begin(), m_decoders.end(),
+                                    [&decoder](const std::unique_ptr<Decoder>& d) { return d.get() == &decoder; });
+    if (found == m_decoders.end())
+        return;
+    std::unique_ptr<Decoder> ending = std::move(*found);
+    m_decoders.erase(found);
+    ending->bound.stop();
+    if (ending->runner) {
+        ending->runner->disconnect(this);
+        ending->runner->kill();
+        ending->runner.release()->deleteLater();
+    }
+}
+
+void OutputDecoders::endIdleDecoders()
+{
+    // While the batch runs, its decoders stay for its next outputs.
+    const BatchScheduler& scheduler = batchScheduler();
+    if (!scheduler.runningControllers().empty() || !scheduler.queuedJobs().empty()) {
+        m_idle.start();
+        return;
+    }
+    std::vector<Decoder*> idle;
+    for (const std::unique_ptr<Decoder>& decoder : m_decoders) {
+        if (!decoder->busy)
+            idle.push_back(decoder.get());
+    }
+    for (Decoder* decoder : idle)
+        remove(*decoder);
+}
+
+OutputDecoders& outputDecoders()
+{
+    static OutputDecoders decoders;
+    return decoders;
+}
+
+namespace {
+
+const ModuleStateReset resetOutputDecoders([] { outputDecoders().reset(); });
+
+} // namespace
+
+} // namespace kestrova::engine

@@ -1,0 +1,32 @@
+#include "rules/container_muxers.h"
+
+#include "batch/text_compare.h"
+
+namespace kestrova {
+
+QString plainContainerMuxer(const QString& container, const QString& extension)
+{
+    if (sameText(container, QStringLiteral("ASF")))
+        return sameText(extension, QStringLiteral(".wmv")) ? QString() : QStringLiteral("asf");
+    if (sameText(container, QStringLiteral("AVCHD")) || sameText(container, QStringLiteral("MPEG TS")))
+        return QStringLiteral("mpegts");
+    if (sameText(container, QStringLiteral("MPEG PS")))
+        return QStringLiteral("vob");
+    if (sameText(container, QStringLiteral("OGG")))
+        return QStringLiteral("ogg");
+    if (sameText(container, QStringLiteral("MP4")) && sameText(extension, QStringLiteral(".m4v")))
+        return QStringLiteral("mp4");
+    if (sameText(extension, QStringLiteral(".m4r")))
+        return QStringLiteral("ipod");
+    return {};
+}
+
+bool copyNeedsStartCodes(const QString& container)
+{
+    for (const char* name : {"AVI", "MPEG", "MPEG PS", "VOB"})
+        if (sameText(container, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+} // namespace kestrova

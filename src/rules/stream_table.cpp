@@ -1,0 +1,260 @@
+#include "rules/stream_table.h"
+
+#include "batch/state_reset.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kestrova {
+
+namespace {
+
+struct OutcomeName {
+    CopyOutcome outcome;
+    const char* name;
+};
+
+constexpr OutcomeName kOutcomeNames[] = {
+    {CopyOutcome::Kept, "Kept"},
+    {CopyOutcome::Refused, "Refused"},
+    {CopyOutcome::Missing, "Missing"},
+    {CopyOutcome::AsData, "AsData"},
+    {CopyOutcome::AsOtherCodec, "AsOtherCodec"},
+    {CopyOutcome::Unreadable, "Unreadable"},
+    {CopyOutcome::DecodeErrors, "DecodeErrors"},
+    {CopyOutcome::Short, "Short"},
+};
+
+const char* outcomeName(CopyOutcome outcome)
+{
+    for (const OutcomeName& n : kOutcomeNames)
+        if (n.outcome == outcome)
+            return n.name;
+    return "Kept";
+}
+
+std::optional<CopyOutcome> outcomeNamed(const QString& name)
+{
+    for (const OutcomeName& n : kOutcomeNames)
+        if (name == QLatin1String(n.name))
+            return n.outcome;
+    return std::nullopt;
+}
+
+QString cellKey(const QString& container, const QString& extension, TableStream stream, const QString& codec,
+                const QString& source)
+{
+    return container.toLower() + QLatin1Char('|') + extension.toLower() + QLatin1Char('|')
+        + QLatin1Char(stream == TableStream::Video ? 'v' : 'a') + QLatin1Char('|') + codec.toLower() + QLatin1Char('|')
+        + source.toLower();
+}
+
+// The kind of file a source stream comes in, as the table's cells name it:
+// Matroska under each of its extensions is one.
+QString sourceKind(const QString& source)
+{
+    QString extension = source.toLower();
+    if (extension.isEmpty() || extension == QLatin1String(".webm") || extension == QLatin1String(".mka"))
+        return QStringLiteral(".mkv");
+    if (extension == QLatin1String(".oga") || extension == QLatin1String(".opus"))
+        return QStringLiteral(".ogg");
+    return extension;
+}
+
+// A text kept on one line of the table's text: no tabs, no line ends.
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.trimmed();
+}
+
+// A C++ string literal of a table text (Latin-1 texts of ffmpeg's).
+QString literal(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : oneLine(text)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c.unicode() < 0x80 ? c : QLatin1Char('?');
+    }
+    return out + QLatin1Char('"');
+}
+
+struct CellRow {
+    const char* container;
+    const char* extension;
+    TableStream stream;
+    const char* codec;
+    int channels;
+    int rate;
+    const char* source;
+    CopyOutcome outcome;
+    const char* detail;
+};
+
+constexpr CellRow kDebianCells[] = {
+#define KESTROVA_COPY_CELL(container, extension, stream, codec, channels, rate, source, outcome, detail)               \
+    {container, extension, TableStream::stream, codec, channels, rate, source, CopyOutcome::outcome, detail},
+#include "rules/stream_table_debian.inc"
+#undef KESTROVA_COPY_CELL
+};
+
+struct InUse {
+    std::shared_ptr<const StreamTable> table;
+};
+
+InUse& inUse()
+{
+    static InUse state;
+    return state;
+}
+
+const ModuleStateReset resetStreamTable([] { inUse() = {}; });
+
+} // namespace
+
+QString CopyCell::reason() const
+{
+    switch (outcome) {
+    case CopyOutcome::Kept:
+        return {};
+    case CopyOutcome::Refused:
+        return detail.isEmpty() ? QStringLiteral("ffmpeg's muxer refuses it")
+                                : QStringLiteral("ffmpeg's muxer refuses it (%1)").arg(detail);
+    case CopyOutcome::Missing:
+        return QStringLiteral("the file ffmpeg writes holds no such stream");
+    case CopyOutcome::AsData:
+        return QStringLiteral("ffmpeg writes it as a data stream that reads back as no %1")
+            .arg(QLatin1String(stream == TableStream::Video ? "picture" : "sound"));
+    case CopyOutcome::AsOtherCodec:
+        return detail.isEmpty() || detail == QLatin1String("none")
+            ? QStringLiteral("it reads back as no codec ffmpeg knows")
+            : QStringLiteral("it reads back as %1").arg(detail);
+    case CopyOutcome::Unreadable:
+        return detail.isEmpty() ? QStringLiteral("ffmpeg cannot read the file back")
+                                : QStringLiteral("ffmpeg cannot read the file back (%1)").arg(detail);
+    case CopyOutcome::DecodeErrors:
+        return detail.isEmpty() ? QStringLiteral("it decodes with errors")
+                                : QStringLiteral("it decodes with errors (%1)").arg(detail);
+    case CopyOutcome::Short:
+        return QStringLiteral("it decodes to %1").arg(detail);
+    }
+    return {};
+}
+
+void StreamTable::add(CopyCell cell)
+{
+    m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, sourceKind(cell.source))].push_back(
+        m_copies.size());
+    m_copies.push_back(std::move(cell));
+}
+
+const CopyCell* StreamTable::copyCell(const QString& container, const QString& extension, TableStream stream,
+                                      const QString& codec, int channels, int rate, const QString& source) const
+{
+    auto found = m_index.constFind(cellKey(container, extension, stream, codec, sourceKind(source)));
+    if (found == m_index.constEnd())
+        found = m_index.constFind(cellKey(container, extension, stream, codec, sourceKind({})));
+    if (found == m_index.constEnd())
+        return nullptr;
+    // The channel count first (its own, else the nearest above, else the
+    // nearest below), then the rate (its own, else 48000 Hz).
+    const auto rank = [channels, rate](const CopyCell& cell) {
+        const int rateRank = cell.rate == rate ? 0 : cell.rate == 48000 ? 1 : 2;
+        const int count = cell.channels;
+        const int channelRank = count == channels ? 0 : count > channels ? count - channels : 1000 + channels - count;
+        return channelRank * 10 + rateRank;
+    };
+    const CopyCell* best = nullptr;
+    for (const std::size_t index : *found) {
+        const CopyCell& cell = m_copies[index];
+        if (stream == TableStream::Video)
+            return &cell;
+        if (!best || rank(cell) < rank(*best))
+            best = &cell;
+    }
+    return best;
+}
+
+QString StreamTable::text() const
+{
+    QString text;
+    for (const CopyCell& cell : m_copies) {
+        const QStringList fields = {QStringLiteral("copy"),
+                                    oneLine(cell.container),
+                                    oneLine(cell.extension),
+                                    QLatin1String(cell.stream == TableStream::Video ? "video" : "audio"),
+                                    oneLine(cell.codec),
+                                    QString::number(cell.channels),
+                                    QString::number(cell.rate),
+                                    oneLine(cell.source),
+                                    QLatin1String(outcomeName(cell.outcome)),
+                                    oneLine(cell.detail)};
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+std::optional<StreamTable> StreamTable::fromText(const QString& text)
+{
+    StreamTable table;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 10 || f[0] != QLatin1String("copy"))
+            return std::nullopt;
+        bool channelsRead = false;
+        bool rateRead = false;
+        const int channels = f[5].toInt(&channelsRead);
+        const int rate = f[6].toInt(&rateRead);
+        const std::optional<CopyOutcome> outcome = outcomeNamed(f[8]);
+        if (!channelsRead || !rateRead || !outcome
+            || (f[3] != QLatin1String("video") && f[3] != QLatin1String("audio")))
+            return std::nullopt;
+        table.add({f[1], f[2], f[3] == QLatin1String("video") ? TableStream::Video : TableStream::Audio, f[4], channels,
+                   rate, f[7], *outcome, f[9]});
+    }
+    if (table.m_copies.empty())
+        return std::nullopt;
+    return table;
+}
+
+QString StreamTable::includeText() const
+{
+    QString text;
+    for (const CopyCell& cell : m_copies)
+        text += QStringLiteral("KESTROVA_COPY_CELL(%1, %2, %3, %4, %5, %6, %7, %8, %9)\n")
+                    .arg(literal(cell.container), literal(cell.extension),
+                         QLatin1String(cell.stream == TableStream::Video ? "Video" : "Audio"), literal(cell.codec),
+                         QString::number(cell.channels), QString::number(cell.rate), literal(cell.source),
+                         QLatin1String(outcomeName(cell.outcome)), literal(cell.detail));
+    return text;
+}
+
+const StreamTable& debianStreamTable()
+{
+    static const StreamTable table = [] {
+        StreamTable t;
+        for (const CellRow& row : kDebianCells)
+            t.add({QLatin1String(row.container), QLatin1String(row.extension), row.stream, QLatin1String(row.codec),
+                   row.channels, row.rate, QLatin1String(row.source), row.outcome, QLatin1String(row.detail)});
+        return t;
+    }();
+    return table;
+}
+
+const StreamTable& streamTableInUse()
+{
+    const InUse& state = inUse();
+    return state.table ? *state.table : debianStreamTable();
+}
+
+void useStreamTable(std::shared_ptr<const StreamTable> table)
+{
+    inUse().table = std::move(table);
+}
+
+} // namespace kestrova

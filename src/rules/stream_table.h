@@ -1,0 +1,94 @@
+#pragma once
+
+// What an ffmpeg writes, cell by cell: for each container preset (a
+// container and the extension its output takes) and each stream a source
+// may hold (its codec, for sound its channel count, and the kind of file it
+// comes in: a stream of Matroska, or a song's own file), whether a copy of
+// that stream into that container ("PassThru") reads back as the same
+// codec, to its length and without errors, and if not, what it does
+// instead. The cells are measured on an ffmpeg by copying a tiny clip of
+// each codec into each container and decoding the file back
+// (stream_table_measure.h); the table of Debian's ffmpeg, measured so by
+// the tests, is built in (stream_table_debian.inc) and stands for the
+// ffmpeg in use until that one has been measured.
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+enum class TableStream : std::uint8_t { Video, Audio };
+
+// What a copy into a container comes to.
+enum class CopyOutcome : std::uint8_t {
+    Kept,         // the stream reads back as the source's codec, whole, without errors
+    Refused,      // ffmpeg stops before it writes the file (the detail: its message)
+    Missing,      // the file holds no stream of that kind
+    AsData,       // the stream reads back as data, not as picture or sound
+    AsOtherCodec, // it reads back as another codec (the detail: the codec ffmpeg names)
+    Unreadable,   // ffmpeg cannot open the file written (the detail: its message)
+    DecodeErrors, // it decodes with errors (the detail: the first)
+    Short,        // it decodes to less than its length (the detail: "0.00 s of 2.00 s")
+};
+
+struct CopyCell {
+    QString container; // the item's container: "MOV", "MPEG TS", "AAC"
+    QString extension; // the output's extension: ".dv", ".m4v"
+    TableStream stream = TableStream::Video;
+    QString codec;    // ffmpeg's name of the source's codec: "vp9", "pcm_s16le"
+    int channels = 0; // a sound's channel count (0 for a picture)
+    int rate = 0;     // a sound's sample rate (0 for a picture)
+    QString source;   // the extension of the file the source stream comes in: ".mkv", ".flac"
+    CopyOutcome outcome = CopyOutcome::Kept;
+    QString detail;
+
+    bool kept() const { return outcome == CopyOutcome::Kept; }
+    // Why the copy is not offered, as a row's note ends: "ffmpeg's muxer
+    // refuses it (vp9 only supported in MP4.)", "it reads back as data".
+    // Empty for a kept copy.
+    QString reason() const;
+    friend bool operator==(const CopyCell&, const CopyCell&) = default;
+};
+
+class StreamTable {
+public:
+    void add(CopyCell cell);
+    const std::vector<CopyCell>& copyCells() const { return m_copies; }
+
+    // The cell of a copy of `codec` (ffmpeg's name, any letter case) from a
+    // file of `source`'s kind into the container preset; a sound's cell of
+    // its own channel count, else of the nearest count measured for the
+    // codec above it, else below it, and of its own sample rate, else
+    // 48000 Hz. A source of a kind not measured for
+    // the codec is taken as a stream of Matroska. Null for a codec or a
+    // preset the table has not measured.
+    const CopyCell* copyCell(const QString& container, const QString& extension, TableStream stream,
+                             const QString& codec, int channels = 0, int rate = 0, const QString& source = {}) const;
+
+    // The table as text, one cell a line, and back; nothing for a text
+    // that is not one (a line of another form, or none).
+    QString text() const;
+    static std::optional<StreamTable> fromText(const QString& text);
+    // The cells as the rows of stream_table_debian.inc.
+    QString includeText() const;
+
+private:
+    std::vector<CopyCell> m_copies;
+    QHash<QString, std::vector<std::size_t>> m_index; // the cells of a preset, stream and codec
+};
+
+// The table measured on Debian 12's ffmpeg 5.1, built in.
+const StreamTable& debianStreamTable();
+
+// The table of the ffmpeg in use (main thread): the one measured on it once
+// it is in, else Debian's.
+const StreamTable& streamTableInUse();
+// Makes `table` the one in use; null puts Debian's back.
+void useStreamTable(std::shared_ptr<const StreamTable> table);
+
+} // namespace kestrova

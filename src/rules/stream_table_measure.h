@@ -1,0 +1,92 @@
+#pragma once
+
+// The measurement of a stream table (stream_table.h) on one ffmpeg: a
+// tiny clip of each codec a source may hold is made with that ffmpeg's own
+// encoders, copied into each container preset as the builder writes a
+// copy, and the file decoded back. Every run is bounded; nothing here
+// touches the program's state, so a measurement may run on any thread (the
+// program runs it beside the main thread; the tests run it in shards).
+
+#include "rules/stream_table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kestrova {
+
+// A container preset as the table measures it.
+struct TablePreset {
+    QString container;
+    QString extension;
+    bool audioOnly = false;
+};
+
+// Every container preset the windows offer: each video container under
+// each of its extensions, then each audio-only format's that is not one of
+// them already.
+std::vector<TablePreset> tablePresets();
+
+// An encoder a source clip is made with, and its options.
+struct SourceEncoder {
+    QString name;
+    QStringList arguments;
+};
+
+// A source clip of the measurement: the codec it holds, made by the first
+// of `encoders` that this ffmpeg has.
+struct TableSource {
+    TableStream stream = TableStream::Video;
+    QString codec;
+    int channels = 0;
+    std::vector<SourceEncoder> encoders;
+    QString file = QStringLiteral(".mkv"); // the extension of the clip's file
+    int rate = 48000;                      // a sound's sample rate
+};
+
+std::vector<TableSource> tableSources();
+
+// The length of every source clip, in seconds.
+constexpr double kTableClipSeconds = 2.0;
+
+class StreamTableMeasure {
+public:
+    // `workFolder` is kept for the clips and the copies; `timeoutMs`
+    // bounds each run.
+    StreamTableMeasure(QString ffmpeg, QString workFolder, int timeoutMs = 60000);
+
+    // Makes the clips of the sources this ffmpeg can encode; the number
+    // made.
+    int makeSources();
+    // The sources made (after makeSources).
+    std::vector<TableSource> madeSources() const;
+
+    // The cells of one preset: a copy of each source made.
+    std::vector<CopyCell> measurePreset(const TablePreset& preset) const;
+    // One cell (a sound beside `base`, a picture source the preset keeps,
+    // or alone when it is null).
+    CopyCell measureCopy(const TablePreset& preset, const TableSource& source, const TableSource* base) const;
+
+    // Every preset, on `threads` threads at once.
+    StreamTable measureAll(int threads) const;
+
+private:
+    QString sourceFile(const TableSource& source) const;
+
+    QString m_ffmpeg;
+    QString m_folder;
+    int m_timeoutMs;
+    std::vector<TableSource> m_made;
+};
+
+// What one read back of a copy tells: the outcome of the cell from ffmpeg's
+// console text (at "-loglevel level+info") and the frames of its framecrc
+// file, for a stream of `stream` that was `codec`, `seconds` long.
+CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& frames, double seconds);
+
+// The first error ffmpeg's console text (at a "level+" log level) names, its
+// "[muxer @ 0x...]" and level marks taken off; empty when none.
+QString firstConsoleError(const QString& console);
+
+} // namespace kestrova

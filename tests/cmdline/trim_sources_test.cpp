@@ -1,0 +1,167 @@
+// A trim keeps every picture of its span from every kind of source. The
+// sources have their keyframes 10 s apart (libx264's default interval at
+// 25 pictures a second, as broadcast and camera recordings have them far
+// apart too), and the spans lie between two keyframes. The real builder's
+// line runs through ffmpeg into a lossless file, whose pictures are decoded
+// and found among the source's own: the span's first picture first, then
+// every one after it to the span's end, and the sound as long.
+
+#include "filter_fixture.h"
+#include "support/decoded_length.h"
+
+namespace kestrova::test {
+namespace {
+
+struct SourceKind {
+    const char* name;
+    const char* extension;
+    QStringList codecArgs;
+};
+
+void PrintTo(const SourceKind& kind, std::ostream* os)
+{
+    *os << kind.name;
+}
+
+const QStringList kH264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                        QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("250")};
+
+const SourceKind kKinds[] = {
+    {"TransportStream", "ts", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
+    {"Mp4", "mp4", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
+    {"Matroska", "mkv", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
+    {"ProgramStream", "mpg",
+     {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("250"),
+      QStringLiteral("-q:v"), QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"),
+      QStringLiteral("vob")}},
+    {"Flv", "flv", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
+    {"Avi", "avi", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}},
+};
+
+// 24 s of moving pictures (every one of them unlike the others) with a
+// tone; keyframes at 0, 10 and 20 s.
+bool makeSource(const QString& path, const SourceKind& kind)
+{
+    QStringList args{QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("testsrc2=size=160x120:rate=25:duration=24"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("sine=duration=24:sample_rate=48000"),
+                     QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p"),
+                     QStringLiteral("-sc_threshold"),
+                     QStringLiteral("0")};
+    args << kind.codecArgs << path;
+    return runTool(ffmpegPath(), args, nullptr, 120000) == 0;
+}
+
+// What a trim asks of a 24 s source.
+struct Span {
+    const char* name;
+    double start = 0;  // seconds
+    double length = 0; // 0: to the source's end
+    bool timeCutter = false;
+};
+
+class TrimSources : public QuietBuild<::testing::TestWithParam<SourceKind>> {
+protected:
+    BatchItemPtr itemFor(const QString& source, const QString& folder, const RecordArray<FilterObject>& filters = {})
+    {
+        BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(folder), 24.0, filters);
+        item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+        return item;
+    }
+
+    static void trim(BatchItem& item, const Span& span)
+    {
+        if (span.timeCutter) {
+            item.EncodeFilterObjects.push_back(filterRecord(QStringLiteral("Time Cutter"), [&](FilterObject& f) {
+                f.CutTimerStart = numberText(span.start);
+                f.CutTimerEnd = numberText(24.0 - span.start - span.length);
+            }));
+            return;
+        }
+        item.EncodeTrimming = true;
+        const auto clock = [](double seconds) {
+            return QStringLiteral("00:00:%1").arg(qint64(seconds), 2, 10, QLatin1Char('0'));
+        };
+        item.EncodeTrimmingStart = clock(span.start);
+        item.EncodeTrimmingStop = clock(span.length > 0 ? span.start + span.length : 24.0);
+        item.EncodeTrimmingLength = clock(span.length > 0 ? span.length : 24.0 - span.start);
+    }
+
+    static QString numberText(double value) { return QString::number(value); }
+
+    // The output holds the source's pictures from `first` on, `count` of
+    // them in their order, and as much sound as picture. Where the source's
+    // timestamps fall between the output's (an AVI's), the span may begin
+    // or end one picture apart.
+    static void expectSpan(const QString& output, const QStringList& sourceFrames, qint64 first, qint64 count,
+                           double seconds, const QString& line)
+    {
+        const QStringList frames = frameHashes(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(frames.isEmpty()) << "no picture: " << line.toStdString();
+        const qsizetype at = sourceFrames.indexOf(frames.front());
+        EXPECT_NEAR(double(at), double(first), 1.0) << line.toStdString();
+        EXPECT_NEAR(double(frames.size()), double(count), 1.0) << line.toStdString();
+        const QStringList expected = sourceFrames.mid(at, frames.size());
+        EXPECT_TRUE(frames == expected) << "the pictures are not the span's, one after the other: "
+                                        << line.toStdString();
+        const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+        const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+        ASSERT_TRUE(picture && sound) << line.toStdString();
+        EXPECT_NEAR(picture->seconds, seconds, 0.1) << line.toStdString();
+        EXPECT_NEAR(sound->seconds, seconds, 0.1) << line.toStdString();
+    }
+};
+
+TEST_P(TrimSources, KeepEveryPictureOfTheSpan)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const SourceKind& kind = GetParam();
+    const QString source = m_dir.filePath(QStringLiteral("source.") + QLatin1String(kind.extension));
+    ASSERT_TRUE(makeSource(source, kind));
+    const QStringList sourceFrames = frameHashes(source).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(sourceFrames.size(), 600);
+
+    const Span spans[] = {
+        {"Whole"},
+        {"TwoSecondsBetweenKeyframes", 13.0, 2.0},
+        {"AcrossAKeyframe", 12.0, 10.0},
+        {"ToTheEnd", 13.0, 0.0},
+        {"TimeCutter", 13.0, 2.0, true},
+    };
+    for (const Span& span : spans) {
+        SCOPED_TRACE(span.name);
+        const BatchItemPtr item = itemFor(source, QLatin1String(span.name));
+        if (span.start > 0)
+            trim(*item, span);
+        const QString output = encodeItem(item, 240000);
+        ASSERT_FALSE(output.isEmpty());
+        const double seconds = span.length > 0 ? span.length : 24.0 - span.start;
+        expectSpan(output, sourceFrames, qint64(span.start * 25), qint64(seconds * 25), seconds,
+                   item->plan.encodeLine);
+    }
+
+    // Beside a new speed, the span's pictures at half speed.
+    const BatchItemPtr slowed =
+        itemFor(source, QStringLiteral("slowed"),
+                {filterRecord(QStringLiteral("Set PTS"), [](FilterObject& f) { f.SetPTSValue = QStringLiteral("2.0*PTS"); }),
+                 filterRecord(QStringLiteral("Audio Tempo"), [](FilterObject& f) { f.Atempo = 50; })});
+    trim(*slowed, {"Slowed", 13.0, 2.0});
+    const QString output = encodeItem(slowed, 240000);
+    ASSERT_FALSE(output.isEmpty());
+    expectSpan(output, sourceFrames, 13 * 25, 50, 4.0, slowed->plan.encodeLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TrimSources, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<SourceKind>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrova::test

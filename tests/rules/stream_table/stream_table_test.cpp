@@ -1,0 +1,139 @@
+// The built-in stream table against this machine's ffmpeg: every cell run
+// again (a clip of each codec copied into each container preset as the
+// builder writes a copy, the file decoded back stream by stream), and each
+// cell must come out as the table holds it. A new ffmpeg that writes a
+// copy otherwise fails here, the preset and codec named, so that no
+// offered PassThru row goes red after Start unseen, and none is greyed for
+// a reason that no longer holds.
+//
+// To write the table anew from this ffmpeg, run the program with
+// KESTROVA_WRITE_STREAM_TABLE naming the file to write
+// (src/rules/stream_table_debian.inc) and --gtest_filter=StreamTableWrite.*: it measures
+// every preset, eight at a time, and writes them in their order.
+
+#include "rules/stream_table.h"
+#include "rules/stream_table_measure.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kestrova::test {
+namespace {
+
+struct Case {
+    std::string name;
+    TablePreset preset;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const TablePreset& preset : tablePresets())
+        cases.push_back({caseName(preset.container + preset.extension), preset});
+    return cases;
+}
+
+// The clips, made once for every preset a shard measures.
+class Clips {
+public:
+    static Clips& get()
+    {
+        static Clips clips;
+        return clips;
+    }
+    StreamTableMeasure* measure() { return m_measure.get(); }
+
+private:
+    Clips()
+    {
+        const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty() || !m_dir.isValid())
+            return;
+        m_measure = std::make_unique<StreamTableMeasure>(ffmpeg, m_dir.path(), patientMs(60000));
+        if (m_measure->makeSources() == 0)
+            m_measure.reset();
+    }
+    QTemporaryDir m_dir;
+    std::unique_ptr<StreamTableMeasure> m_measure;
+};
+
+std::string cellName(const CopyCell& cell)
+{
+    QString name = cell.container + QLatin1Char(' ') + cell.extension + QLatin1Char(' ') + cell.codec;
+    if (cell.stream == TableStream::Audio)
+        name += QStringLiteral(" (%1 channels, %2 Hz)").arg(cell.channels).arg(cell.rate);
+    name += QStringLiteral(" from ") + cell.source;
+    return name.toStdString();
+}
+
+std::string outcomeText(const CopyCell& cell)
+{
+    return cell.kept() ? std::string("kept") : cell.reason().toStdString();
+}
+
+class StreamTableCells : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StreamTableCells, ReadBackAsTheTableHolds)
+{
+    StreamTableMeasure* measure = Clips::get().measure();
+    if (!measure)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const Case& c = GetParam();
+    const std::vector<CopyCell> cells = measure->measurePreset(c.preset);
+    ASSERT_FALSE(cells.empty());
+    const StreamTable& table = debianStreamTable();
+    for (const CopyCell& cell : cells) {
+        SCOPED_TRACE(cellName(cell));
+        const CopyCell* held = table.copyCell(cell.container, cell.extension, cell.stream, cell.codec, cell.channels,
+                                              cell.rate, cell.source);
+        ASSERT_TRUE(held && held->channels == cell.channels && held->rate == cell.rate && held->source == cell.source)
+            << "the table has no cell for this copy, which this ffmpeg " << outcomeText(cell);
+        EXPECT_EQ(held->outcome, cell.outcome)
+            << "the table holds: " << outcomeText(*held) << "\nthis ffmpeg: " << outcomeText(cell);
+        EXPECT_EQ(held->detail.toStdString(), cell.detail.toStdString());
+    }
+    // Every cell the table holds for the preset was measured again.
+    for (const CopyCell& held : table.copyCells()) {
+        if (held.container != c.preset.container || held.extension != c.preset.extension)
+            continue;
+        const bool measured = std::any_of(cells.begin(), cells.end(), [&held](const CopyCell& cell) {
+            return cell.stream == held.stream && cell.codec == held.codec && cell.channels == held.channels
+                && cell.rate == held.rate && cell.source == held.source;
+        });
+        EXPECT_TRUE(measured) << "the table holds " << cellName(held) << " (" << outcomeText(held)
+                              << "), which this ffmpeg's clips do not reach";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, StreamTableCells, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Measures the whole table and writes it, when asked to.
+TEST(StreamTableWrite, WritesTheTableMeasuredWhenAsked)
+{
+    const QString path = qEnvironmentVariable("KESTROVA_WRITE_STREAM_TABLE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "KESTROVA_WRITE_STREAM_TABLE names no file to write";
+    StreamTableMeasure* measure = Clips::get().measure();
+    ASSERT_TRUE(measure) << "ffmpeg is not installed";
+    const StreamTable table = measure->measureAll(8);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"
+               "// copies it measured on Debian 12's ffmpeg; not edited by hand.\n");
+    file.write(table.includeText().toUtf8());
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,154 @@
+// The stream table without ffmpeg: how a source's stream finds its cell,
+// the table's text kept and read back, and how a read back of a copy is
+// judged from ffmpeg's console text and the frames it decoded.
+
+#include "rules/stream_table.h"
+#include "rules/stream_table_measure.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrova::test {
+namespace {
+
+CopyCell sound(const char* codec, int channels, int rate, const char* source, CopyOutcome outcome)
+{
+    return {QStringLiteral("MP4"),
+            QStringLiteral(".mp4"),
+            TableStream::Audio,
+            QLatin1String(codec),
+            channels,
+            rate,
+            QLatin1String(source),
+            outcome,
+            outcome == CopyOutcome::Kept ? QString() : QStringLiteral("no tag")};
+}
+
+TEST(StreamTableLookup, FindsTheCellOfTheSourcesShape)
+{
+    StreamTable table;
+    table.add(sound("pcm_s16le", 2, 48000, ".mkv", CopyOutcome::Kept));
+    table.add(sound("pcm_s16le", 8, 48000, ".mkv", CopyOutcome::Kept));
+    table.add(sound("pcm_s16le", 12, 48000, ".mkv", CopyOutcome::Refused));
+    table.add(sound("pcm_s16le", 2, 44100, ".mkv", CopyOutcome::Refused));
+    table.add(sound("flac", 2, 48000, ".mkv", CopyOutcome::Unreadable));
+    table.add(sound("flac", 2, 48000, ".flac", CopyOutcome::Kept));
+    struct Case {
+        const char* codec;
+        int channels;
+        int rate;
+        const char* source;
+        int foundChannels; // 0: no cell
+        int foundRate;
+        const char* foundSource;
+    };
+    const Case cases[] = {
+        {"pcm_s16le", 2, 48000, ".wav", 2, 48000, ".mkv"},   // a kind not measured: Matroska's
+        {"PCM_S16LE", 6, 48000, ".mkv", 8, 48000, ".mkv"},   // the nearest count above
+        {"pcm_s16le", 16, 48000, ".mkv", 12, 48000, ".mkv"}, // none above: the nearest below
+        {"pcm_s16le", 2, 44100, ".mkv", 2, 44100, ".mkv"},   // its own rate
+        {"pcm_s16le", 2, 96000, ".mkv", 2, 48000, ".mkv"},   // a rate not measured: 48 kHz
+        {"pcm_s16le", 12, 44100, ".mkv", 12, 48000, ".mkv"}, // no 12 channels at 44.1 kHz
+        {"flac", 2, 48000, ".flac", 2, 48000, ".flac"},
+        {"flac", 2, 48000, ".webm", 2, 48000, ".mkv"},
+        {"opus", 2, 48000, ".mkv", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.channels) + " " + std::to_string(c.rate) + " "
+                     + c.source);
+        const CopyCell* cell = table.copyCell(QStringLiteral("mp4"), QStringLiteral(".MP4"), TableStream::Audio,
+                                              QLatin1String(c.codec), c.channels, c.rate, QLatin1String(c.source));
+        if (c.foundChannels == 0) {
+            EXPECT_EQ(cell, nullptr);
+            continue;
+        }
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->channels, c.foundChannels);
+        EXPECT_EQ(cell->rate, c.foundRate);
+        EXPECT_EQ(cell->source, QLatin1String(c.foundSource));
+    }
+    EXPECT_EQ(table.copyCell(QStringLiteral("MOV"), QStringLiteral(".mp4"), TableStream::Audio, QStringLiteral("flac"),
+                             2, 48000),
+              nullptr);
+}
+
+TEST(StreamTableLookup, BuiltInTableKeepsItsTextWhole)
+{
+    const StreamTable& table = debianStreamTable();
+    ASSERT_FALSE(table.copyCells().empty());
+    const std::optional<StreamTable> read = StreamTable::fromText(table.text());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->copyCells(), table.copyCells());
+    EXPECT_FALSE(StreamTable::fromText(QStringLiteral("copy\tMOV\n")));
+    EXPECT_FALSE(StreamTable::fromText(QString()));
+    // The built-in table is the one in use until another is given.
+    EXPECT_EQ(&streamTableInUse(), &table);
+    auto other = std::make_shared<StreamTable>(*read);
+    useStreamTable(other);
+    EXPECT_EQ(&streamTableInUse(), other.get());
+    useStreamTable(nullptr);
+    EXPECT_EQ(&streamTableInUse(), &table);
+}
+
+TEST(StreamTableLookup, ReadBackIsJudgedByWhatFfmpegDecoded)
+{
+    const QString vp9Input = QStringLiteral("[info] Input #0, mpegts, from 'x.ts':\n"
+                                            "[info]   Stream #0:0[0x100]: %1\n"
+                                            "[info] Stream mapping:\n");
+    const QString frames50 = [] {
+        QString text = QStringLiteral("#tb 0: 1/25\n");
+        for (int i = 0; i < 50; ++i)
+            text += QStringLiteral("0, %1, %1, 1, 115200, 0x1\n").arg(i);
+        return text;
+    }();
+    struct Case {
+        const char* name;
+        QString console;
+        QString frames;
+        CopyOutcome outcome;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"kept", vp9Input.arg(QStringLiteral("Video: vp9 (Profile 0), yuv420p")), frames50, CopyOutcome::Kept, ""},
+        {"as data",
+         vp9Input.arg(QStringLiteral("Data: bin_data ([6][0][0][0] / 0x0006)")),
+         {},
+         CopyOutcome::AsData,
+         ""},
+        {"as another codec",
+         vp9Input.arg(QStringLiteral("Video: none, none, 25 tbr")),
+         {},
+         CopyOutcome::AsOtherCodec,
+         "none"},
+        {"no picture", vp9Input.arg(QStringLiteral("Audio: mp2, 48000 Hz")), {}, CopyOutcome::Missing, ""},
+        {"unreadable",
+         QStringLiteral("[error] x.caf: Invalid data found when processing input\n"),
+         {},
+         CopyOutcome::Unreadable,
+         "x.caf: Invalid data found when processing input"},
+        {"decode errors",
+         vp9Input.arg(QStringLiteral("Video: vp9")) + QStringLiteral("[vp9 @ 0x55ac1c201b40] [error] bad frame\n")
+             + QStringLiteral("[error] bad frame\n"),
+         frames50, CopyOutcome::DecodeErrors, "bad frame, and more"},
+        {"short", vp9Input.arg(QStringLiteral("Video: vp9")), QStringLiteral("#tb 0: 1/25\n0, 0, 0, 1, 9, 0x1\n"),
+         CopyOutcome::Short, "0.040 s of 2.00 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CopyCell cell = judgeReadBack({QStringLiteral("MPEG TS"),
+                                             QStringLiteral(".ts"),
+                                             TableStream::Video,
+                                             QStringLiteral("vp9"),
+                                             0,
+                                             0,
+                                             QStringLiteral(".mkv"),
+                                             CopyOutcome::Kept,
+                                             {}},
+                                            c.console, c.frames, 2.0);
+        EXPECT_EQ(cell.outcome, c.outcome);
+        EXPECT_EQ(cell.detail, QLatin1String(c.detail));
+        EXPECT_EQ(cell.kept(), cell.reason().isEmpty());
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
