@@ -112,11 +112,18 @@ const BurnCase kImageCases[] = {
      120, 25, 2.0, 12, 37},
     // Half speed: 50 pictures in 4 s, the subtitle still on the first 25
     // (at 1.44 s, frame 18 is past the cue's second of output time).
-    {"HalfSpeed", [] { return RecordArray<FilterObject>{speed("2.0*PTS [Slow down x2]"), tempo(50)}; }, 160, 120, 12.5,
-     4.0, 18, 37},
+    {"HalfSpeed",
+     [] {
+         return RecordArray<FilterObject>{speed("2.0*PTS [Slow down x2]"), tempo(50)};
+     },
+     160, 120, 12.5, 4.0, 18, 37},
     // Double speed: every second picture in 1 s at the output's 25 a second;
     // frame 20 (1.6 s of the source) lies at 0.8 s of output.
-    {"DoubleSpeed", [] { return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)}; }, 160, 120, 25, 1.0, 6, 20},
+    {"DoubleSpeed",
+     [] {
+         return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)};
+     },
+     160, 120, 25, 1.0, 6, 20},
     {"Deinterlace", [] { return one(QStringLiteral("Yadif")); }, 160, 120, 25, 2.0, 12, 37},
     // A leading deinterlacer goes ahead of the subtitle, the rest after it.
     {"DeinterlaceThenScale",
@@ -218,8 +225,16 @@ INSTANTIATE_TEST_SUITE_P(Filters, BurnBesideFilters, ::testing::ValuesIn(kImageC
 // A text subtitle file ("Hello" from 0 to 1 s of the source) burnt beside a
 // new speed: the words stay on the pictures of their second.
 const BurnCase kTextCases[] = {
-    {"HalfSpeed", [] { return RecordArray<FilterObject>{speed("2.0*PTS"), tempo(50)}; }, 160, 120, 12.5, 4.0, 18, 37},
-    {"DoubleSpeed", [] { return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)}; }, 160, 120, 25, 1.0, 6, 20},
+    {"HalfSpeed",
+     [] {
+         return RecordArray<FilterObject>{speed("2.0*PTS"), tempo(50)};
+     },
+     160, 120, 12.5, 4.0, 18, 37},
+    {"DoubleSpeed",
+     [] {
+         return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)};
+     },
+     160, 120, 25, 1.0, 6, 20},
     {"ScaleThenSlowDown",
      [] {
          RecordArray<FilterObject> filters = one(QStringLiteral("Scale"), [](FilterObject& f) {

@@ -23,14 +23,15 @@ void PrintTo(const SourceKind& kind, std::ostream* os)
     *os << kind.name;
 }
 
-const QStringList kH264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                        QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("250")};
+const QStringList kH264{QStringLiteral("-c:v"),      QStringLiteral("libx264"), QStringLiteral("-preset"),
+                        QStringLiteral("ultrafast"), QStringLiteral("-g"),      QStringLiteral("250")};
 
 const SourceKind kKinds[] = {
     {"TransportStream", "ts", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
     {"Mp4", "mp4", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
     {"Matroska", "mkv", kH264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
-    {"ProgramStream", "mpg",
+    {"ProgramStream",
+     "mpg",
      {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("250"),
       QStringLiteral("-q:v"), QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"),
       QStringLiteral("vob")}},
@@ -145,15 +146,14 @@ TEST_P(TrimSources, KeepEveryPictureOfTheSpan)
         const QString output = encodeItem(item, 240000);
         ASSERT_FALSE(output.isEmpty());
         const double seconds = span.length > 0 ? span.length : 24.0 - span.start;
-        expectSpan(output, sourceFrames, qint64(span.start * 25), qint64(seconds * 25), seconds,
-                   item->plan.encodeLine);
+        expectSpan(output, sourceFrames, qint64(span.start * 25), qint64(seconds * 25), seconds, item->plan.encodeLine);
     }
 
     // Beside a new speed, the span's pictures at half speed.
-    const BatchItemPtr slowed =
-        itemFor(source, QStringLiteral("slowed"),
-                {filterRecord(QStringLiteral("Set PTS"), [](FilterObject& f) { f.SetPTSValue = QStringLiteral("2.0*PTS"); }),
-                 filterRecord(QStringLiteral("Audio Tempo"), [](FilterObject& f) { f.Atempo = 50; })});
+    const BatchItemPtr slowed = itemFor(
+        source, QStringLiteral("slowed"),
+        {filterRecord(QStringLiteral("Set PTS"), [](FilterObject& f) { f.SetPTSValue = QStringLiteral("2.0*PTS"); }),
+         filterRecord(QStringLiteral("Audio Tempo"), [](FilterObject& f) { f.Atempo = 50; })});
     trim(*slowed, {"Slowed", 13.0, 2.0});
     const QString output = encodeItem(slowed, 240000);
     ASSERT_FALSE(output.isEmpty());

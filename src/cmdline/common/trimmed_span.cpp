@@ -129,11 +129,11 @@ bool seeksOnlyToPackets(const BatchItem& item)
 {
     if (!item.sourcePath)
         return false;
-    static const QStringList extensions{
-        QStringLiteral("ts"),  QStringLiteral("mts"),  QStringLiteral("m2ts"), QStringLiteral("m2t"),
-        QStringLiteral("tp"),  QStringLiteral("trp"),  QStringLiteral("mpg"),  QStringLiteral("mpeg"),
-        QStringLiteral("vob"), QStringLiteral("mod"),  QStringLiteral("tod"),  QStringLiteral("m2p"),
-        QStringLiteral("ps"),  QStringLiteral("vro")};
+    static const QStringList extensions{QStringLiteral("ts"),  QStringLiteral("mts"),  QStringLiteral("m2ts"),
+                                        QStringLiteral("m2t"), QStringLiteral("tp"),   QStringLiteral("trp"),
+                                        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("vob"),
+                                        QStringLiteral("mod"), QStringLiteral("tod"),  QStringLiteral("m2p"),
+                                        QStringLiteral("ps"),  QStringLiteral("vro")};
     const QString extension = item.sourcePath->extension();
     return std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) { return sameText(extension, e); });
 }

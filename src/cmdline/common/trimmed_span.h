@@ -49,9 +49,9 @@ TrimmingTexts trimmingTexts(const BatchItem& item);
 bool seeksOnlyToPackets(const BatchItem& item);
 
 struct SpanLead {
-    double inputSeek = 0;                      // where the input is seeked to (0: it is not)
-    double lead = 0;                           // the seconds decoded ahead of the span's start
-    double start = 0;                          // the span's start in the source
+    double inputSeek = 0;                        // where the input is seeked to (0: it is not)
+    double lead = 0;                             // the seconds decoded ahead of the span's start
+    double start = 0;                            // the span's start in the source
     std::optional<double> length = std::nullopt; // the span's length, where it ends before the source does
 };
 
