@@ -34,6 +34,7 @@
 #include "engine/dash_manifest.h"
 #include "engine/markers.h"
 #include "engine/pass_log.h"
+#include "media/probe_parsers.h"
 #include "platform/checked_save.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -145,6 +146,11 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     if (videoRecord)
         w.videoCodec = videoRecord->codec;
     w.video = videoRecord && !video.contains(QLatin1String("-vn"));
+    if (keepsCoverPicture(item)) {
+        const QString cover = coverPictureLine(item);
+        w.cover =
+            GetVideoCodec(cover).section(QLatin1Char(' '), 0, 0).toUpper() + QLatin1Char(' ') + GetResolution(cover);
+    }
     w.videoSize = lastValue(video, {"-s"});
     w.videoRate = lastValue(video, {"-r"});
     // A quantiser scale the encoder does not read (x264's, libvpx's) is no
@@ -184,6 +190,10 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         w.audioLayout = writtenAudioLayout(*first, item, libopus);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
+        // What the encoder codes at of the rate it is given (Speex's mode).
+        if (bool number = false; w.audioBitrate.toDouble(&number) > 0 && number)
+            w.audioBitrate = numText(audioCodecWrittenKbps(first->codec, w.audioBitrate.toDouble(), count,
+                                                           writtenAudioRate(*first, item, libopus), libopus));
     }
     return w;
 }
@@ -1055,8 +1065,7 @@ private:
 // The row tells both (notKeptText).
 void leaveOutCoverOnlyVideo(BatchItem& work)
 {
-    if (pictureIsOnlyACover(work) && !sameText(work.EncodeContainer, QStringLiteral("GIF"))
-        && !sameText(work.EncodeContainer, QStringLiteral("WEBP")))
+    if (pictureIsOnlyACover(work) && !coverIsThePicture(work))
         work.EncodeVideoStreamsObjects.clear();
     if (containerHoldsNoSound(work))
         work.EncodeAudioStreamsObjects.clear();

@@ -189,6 +189,10 @@ void FFmpegEngine::beginBody()
         for (const BatchItemPtr& other : job_.inputItems())
             progressmax += timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime);
         runningJobState().ProgressMaximum = 100;
+    } else if (const std::optional<double> written = job_.expected.writtenSeconds()) {
+        // The status line counts the output's time: a span slowed twice
+        // runs to twice its length.
+        progressmax = truncToInteger(*written);
     } else if (item.EncodeTrimming) {
         const qint64 start = timeTextWholeSeconds(plan_.trimmingStart);
         const qint64 length = timeTextWholeSeconds(plan_.trimmingLength);

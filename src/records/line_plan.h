@@ -43,6 +43,8 @@ struct WrittenStreams {
     QString videoBitrate;       // "-b:v" in kbit/s: "300"; empty when none is written or the encoder codes
                                 // at a rate of its own (ProRes, DV, the lossless encoders)
     bool videoLossless = false; // the encoder keeps every picture as it gets it
+    QString cover;              // the source's cover kept as the output's own, copied: its codec and size
+                                // ("MJPEG 300x300"); empty when none is kept
     bool audio = false;         // an audio stream is written
     QString audioCodec;         // the first audio record's codec as written ("PCM_S32LE"; a stored one mended)
     QString audioChannels;      // "-ac": "2", else the count the audio filters or a map of channels without a

@@ -15,6 +15,7 @@
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova {
@@ -323,14 +324,16 @@ private:
     // and the sample rate written set: libvorbis opens only inside it (a row
     // the codec takes may lie outside it for the channels chosen or a
     // channel mapping's), AAC, MP3 and Opus write no more than its top
-    // whatever they are given. Such a bitrate is held to the nearest the
+    // whatever they are given, Speex codes at the modes of its band and
+    // RealAudio 1.0 at 8 kbit/s. Such a bitrate is held to the nearest the
     // encoder writes, which the row shows.
     QString heldToChannelWindow(const AudioRecordContext& c, const QString& bitrate) const
     {
-        const QString& encoder = c.encoderName;
-        if (!encoder.startsWith(QLatin1String("libvorbis")) && !encoder.startsWith(QLatin1String("aac"))
-            && !encoder.startsWith(QLatin1String("libmp3lame")) && !encoder.startsWith(QLatin1String("libopus"))
-            && !encoder.startsWith(QLatin1String("opus")))
+        // Speex and RealAudio 1.0 go to ffmpeg by the codec's name.
+        const QString encoder = c.encoderName.toLower();
+        static const char* const held[] = {"libvorbis", "aac", "libmp3lame", "libopus", "opus", "speex", "ra_144"};
+        if (std::none_of(std::begin(held), std::end(held),
+                         [&encoder](const char* name) { return encoder.startsWith(QLatin1String(name)); }))
             return bitrate;
         const AudioObject& r = c.record;
         const int channels = writtenChannels(r);

@@ -105,6 +105,13 @@ double VideoFilterContext::subsampledHeight(double height) const
     return std::floor(std::trunc(height) / step) * step;
 }
 
+int VideoFilterContext::writtenStep(bool width) const
+{
+    const auto video = item.video();
+    const int output = evenSizes() ? 2 : chromaStep(video ? video->PixelFormat : QString(), width);
+    return std::max(chromaStep(item.VideoPixelFormat, width), output);
+}
+
 void VideoFilterContext::aspectTakeOver()
 {
     const auto video = item.video();
@@ -238,7 +245,11 @@ void padding(VideoFilterContext& c, const FilterObject& f)
 void cropping(VideoFilterContext& c, const FilterObject& f)
 {
     const QString square = f.CropSquareType == 0 ? QStringLiteral("scale=iw*sar:ih,") : QString();
-    // The picture made square first where the mode asks it, then cut.
+    // The picture made square first where the mode asks it, then cut: the
+    // sides whole samples of the chroma of the source and of the output.
+    // What the cut leaves past them: the edges' crop cuts it too.
+    double extraWidth = 0;
+    double extraHeight = 0;
     const auto cut = [&](const auto& side) {
         if (f.CropSquareType == 0)
             c.squarePixels();
@@ -247,7 +258,11 @@ void cropping(VideoFilterContext& c, const FilterObject& f)
             return;
         }
         const auto [width, height] = side(*c.picture);
-        c.setPicture(PictureSize{c.subsampledWidth(width), c.subsampledHeight(height)});
+        const auto written = [](double value, int step) { return std::floor(std::trunc(value) / step) * step; };
+        const PictureSize kept{written(width, c.writtenStep(true)), written(height, c.writtenStep(false))};
+        extraWidth = std::trunc(width) - kept.width;
+        extraHeight = std::trunc(height) - kept.height;
+        c.setPicture(kept);
     };
     // The centred cut to `ratio`: the picture's width or its height at the
     // ratio, and the height that width gives.
@@ -273,12 +288,17 @@ void cropping(VideoFilterContext& c, const FilterObject& f)
         c.build.AspectOverridePiece += QLatin1String(" -aspect 16:9");
         break;
     case 4:
-        c.append(square + QLatin1String("crop=in_w-") + intText(f.CropLeft + f.CropRight) + QLatin1String(":in_h-")
-                 + intText(f.CropTop + f.CropBottom) + QLatin1Char(':') + intText(f.CropLeft) + QLatin1Char(':')
-                 + intText(f.CropTop));
+        // The crop rounds its sides to the chroma of the pictures it is
+        // given, which may be finer than the output's (a 4:2:2 source
+        // written as 4:2:0 would reach the encoder a line too high): the
+        // line cuts what the sides' rounding takes off itself, on the far
+        // edges.
         cut([&](const PictureSize& in) {
             return std::pair{in.width - double(f.CropLeft + f.CropRight), in.height - double(f.CropTop + f.CropBottom)};
         });
+        c.append(square + QLatin1String("crop=in_w-") + intText(f.CropLeft + f.CropRight + qint64(extraWidth))
+                 + QLatin1String(":in_h-") + intText(f.CropTop + f.CropBottom + qint64(extraHeight)) + QLatin1Char(':')
+                 + intText(f.CropLeft) + QLatin1Char(':') + intText(f.CropTop));
         c.sizeTakeOver();
         c.aspectTakeOver();
         break;

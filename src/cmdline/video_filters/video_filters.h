@@ -60,6 +60,10 @@ struct VideoFilterContext {
     // the source's chroma subsampling (even for 4:2:0).
     double subsampledWidth(double width) const;
     double subsampledHeight(double height) const;
+    // The step of a side of the pictures written: the source's chroma
+    // subsampling or the output's, whichever is coarser (a 4:2:2 source
+    // cut by one line and written as 4:2:0 loses a second line).
+    int writtenStep(bool width) const;
     // The filter sets the aspect: the ratio that "Auto" or "Original" wrote
     // leaves the video codec piece (a fixed ratio the user chose stays).
     void aspectTakeOver();
