@@ -188,6 +188,33 @@ TEST_F(SoundLayoutsTest, TwelveTracksGoIntoAVobAsTheirFirstEight)
         EXPECT_NEAR(levels[size_t(t)], 20 * std::log10(unlaidTrackLevel(t) / std::sqrt(2.0)), 0.5) << "track " << t;
 }
 
+// AAC stored under WEBM (pasted from an MP4 row, or a sound-only item's
+// own, which WEBM's rules leave as it is) is written as the Vorbis the
+// rules choose for a codec WEBM does not take, and the row says so: the
+// WEBM muxer refused AAC ("Only VP8 or VP9 or AV1 video and Vorbis or Opus
+// audio") after Start.
+TEST_F(SoundLayoutsTest, AacStoredUnderWebmIsWrittenAsVorbis)
+{
+    ASSERT_TRUE(makeSurroundSound(source("desk.wav"), QStringLiteral("stereo")));
+    ASSERT_TRUE(makeFilmWithUnlaidTracks(source("film.mkv")));
+    ASSERT_EQ(importFiles({source("desk.wav"), source("film.mkv")}).size(), size_t(2));
+    for (int row = 0; row < 2; ++row) {
+        applyPreset(row, "WEBM Container [.webm]");
+        BatchItems.at(row)->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("AAC");
+    }
+    EXPECT_EQ(AudioSummaryText(*BatchItems.at(0)), QStringLiteral("OGG STEREO 48000Hz 128 kb/s"));
+    EXPECT_TRUE(AudioSummaryText(*BatchItems.at(1)).startsWith(QLatin1String("OGG 5.1 ")))
+        << AudioSummaryText(*BatchItems.at(1)).toStdString();
+    startAllAndWait();
+    for (int row = 0; row < 2; ++row) {
+        const QString output = BatchItems.at(row)->outputFile->path();
+        EXPECT_TRUE(output.endsWith(QLatin1String(".webm"))) << output.toStdString();
+        EXPECT_EQ(firstStream(output, "audio").value(QStringLiteral("codec_name")).toString(),
+                  QStringLiteral("vorbis"));
+        expectDecodes(output);
+    }
+}
+
 // AC-3 at "Original" from PCM (1536 kbit/s of stereo, 9216 of twelve
 // tracks): the row says the 640 kbit/s AC-3 writes, and the file holds it.
 TEST_F(SoundLayoutsTest, AnAc3RateFromPcmIsTheOneAc3Writes)
