@@ -280,12 +280,13 @@ std::vector<TableEncoder> tableEncoders()
     };
     std::vector<TableEncoder> encoders;
     for (const char* name :
-         {"libx264",    "libx264rgb", "libx265", "libvpx",   "libvpx-vp9", "libaom-av1", "libsvtav1", "mpeg1video",
-          "mpeg2video", "mpeg4",      "libxvid", "msmpeg4",  "wmv1",       "wmv2",       "flv",       "rv10",
-          "rv20",       "h263",       "h263p",   "mjpeg",    "amv",        "libtheora",  "prores",    "prores_ks",
-          "prores_aw",  "avrp",       "r10k",    "v210",     "v308",       "v408",       "v410",      "y41p",
-          "ayuv",       "yuv4",       "huffyuv", "jpeg2000", "qtrle",      "svq1",       "ffv1",      "utvideo",
-          "avui",       "hap",        "jpegls",  "cfhd",     "flashsv",    "flashsv2",   "gif",       "libwebp"})
+         {"libx264",    "libx264rgb", "libx265",   "libvpx",  "libvpx-vp9", "libaom-av1", "libsvtav1", "mpeg1video",
+          "mpeg2video", "mpeg4",      "libxvid",   "msmpeg4", "wmv1",       "wmv2",       "flv",       "rv10",
+          "rv20",       "h263",       "h263p",     "mjpeg",   "amv",        "libtheora",  "dnxhd",     "prores",
+          "prores_ks",  "dvvideo",    "prores_aw", "avrp",    "r10k",       "v210",       "v308",      "v408",
+          "v410",       "y41p",       "ayuv",      "yuv4",    "huffyuv",    "jpeg2000",   "qtrle",     "svq1",
+          "ffv1",       "utvideo",    "avui",      "hap",     "jpegls",     "cfhd",       "flashsv",   "flashsv2",
+          "gif",        "libwebp"})
         encoders.push_back(strict(name));
     // The fastest settings of the slow encoders: one picture is all they code.
     for (TableEncoder& e : encoders) {

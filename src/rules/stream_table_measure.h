@@ -47,8 +47,11 @@ struct TableSource {
 
 std::vector<TableSource> tableSources();
 
-// A video encoder whose sizes the table measures, and the options it
-// needs to code one small picture (a bitrate of its own, its strict mode).
+// A video encoder the windows write, whose sizes the table measures, and
+// the options it needs to code one small picture (its strict mode, its
+// fastest settings). The checks read the same encoders' facts from the
+// ffmpeg in use (encoder_facts.h); an encoder of a few sizes of its own
+// (DNxHD, DV) has no size cell.
 struct TableEncoder {
     QString name;
     QStringList arguments;
