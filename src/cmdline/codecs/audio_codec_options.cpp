@@ -269,7 +269,8 @@ private:
             && (sameText(codec, QStringLiteral("PCM_S24LE")) || sameText(codec, QStringLiteral("PCM_S32LE"))))
             return codec.left(codec.size() - 2).toLower() + QLatin1String("be");
         // A DVD program stream takes 16-bit PCM only as DVD audio.
-        if (sameText(codec, QStringLiteral("PCM_S16LE")) && contains(m_item.EncodeContainer, QStringLiteral("VOB")))
+        if (sameText(codec, QStringLiteral("PCM_S16LE"))
+            && sameText(writtenAudioCodec(record, m_item), QStringLiteral("PCM_DVD")))
             return QStringLiteral("pcm_dvd");
         *fromTable = false;
         return codec;
@@ -434,7 +435,7 @@ private:
             // The source's rate where the codec takes it, else the nearest
             // one it takes (some encoders take no other and say so only at
             // their start).
-            const int nearest = audioCodecNearestRate(r.codec, source, libopus());
+            const int nearest = audioCodecNearestRate(writtenAudioCodec(r, m_item), source, libopus());
             if (nearest != source)
                 c.piece += audioStreamOption(c, " -ar ", " -ar:a:") + intText(nearest);
         }
@@ -522,7 +523,7 @@ private:
             return false;
         if (m_build.SourceChannelsFilter.isEmpty())
             m_build.SourceChannelsFilter =
-                firstChannelsFilter(written, audioCodecLayoutOfCount(r.codec, written, libopus()));
+                firstChannelsFilter(written, audioCodecLayoutOfCount(writtenAudioCodec(r, m_item), written, libopus()));
         return true;
     }
 

@@ -14,6 +14,7 @@
 #include "records/filter_record.h"
 #include "records/video_record.h"
 #include "rules/picture_size.h"
+#include "rules/stream_table.h"
 
 #include <QRegularExpression>
 
@@ -93,15 +94,42 @@ void VideoFilterContext::squarePixels()
         picture->width = std::trunc(picture->width * sar);
 }
 
+namespace {
+
+// The value of the last `option` the piece writes (" -c:v prores ... ");
+// empty where it writes none.
+QString lastOptionValue(const QString& piece, const QString& option)
+{
+    const QRegularExpression form(QLatin1String("(?:^|\\s)") + QRegularExpression::escape(option)
+                                  + QLatin1String("\\s+(\\S+)"));
+    QString value;
+    for (auto it = form.globalMatch(piece); it.hasNext();)
+        value = it.next().captured(1);
+    return value;
+}
+
+} // namespace
+
+QString VideoFilterContext::cutFormat() const
+{
+    const QString written = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-pix_fmt"));
+    return written.isEmpty() ? item.VideoPixelFormat : written;
+}
+
+int VideoFilterContext::subsampledStep(bool width) const
+{
+    return chromaStep(cutFormat(), width);
+}
+
 double VideoFilterContext::subsampledWidth(double width) const
 {
-    const double step = chromaStep(item.VideoPixelFormat, true);
+    const double step = subsampledStep(true);
     return std::floor(std::trunc(width) / step) * step;
 }
 
 double VideoFilterContext::subsampledHeight(double height) const
 {
-    const double step = chromaStep(item.VideoPixelFormat, false);
+    const double step = subsampledStep(false);
     return std::floor(std::trunc(height) / step) * step;
 }
 
@@ -472,6 +500,40 @@ bool retimesPictures(const QString& kind)
         || sameText(kind, QStringLiteral("Video Reverse"));
 }
 
+// The pictures as the filters leave them, cut to the sides the encoder
+// takes (ProRes codes widths of two pixels' steps only: an odd crop of a
+// 4:4:4 picture stopped it at its start). ffmpeg scales to a size the
+// video piece still writes itself, and a disc or DV frame has its own.
+void cutToEncoderSizes(VideoFilterContext& c)
+{
+    const CommandLineBuild& build = c.build;
+    if (!encodesPicture(build) || !build.PictureFitFilter.isEmpty() || !build.TargetPiece.isEmpty()
+        || !lastOptionValue(build.VideoCodecPiece, QStringLiteral("-s")).isEmpty())
+        return;
+    const QString encoder = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-c:v"));
+    if (encoder.isEmpty())
+        return;
+    const SizeRule rule = encoderSizeRule(encoder, c.cutFormat());
+    if (rule.any())
+        return;
+    if (!c.picture) {
+        // A size the build cannot tell: cut where the encoder asks more than
+        // the format's own chroma samples, which the filters that make such
+        // sizes keep to themselves.
+        if (rule.widthStep > c.subsampledStep(true) || rule.heightStep > c.subsampledStep(false))
+            c.append(QStringLiteral("crop=trunc(iw/%1)*%1:trunc(ih/%2)*%2").arg(rule.widthStep).arg(rule.heightStep));
+        return;
+    }
+    const PictureSize cut{std::floor(c.picture->width / rule.widthStep) * rule.widthStep,
+                          std::floor(c.picture->height / rule.heightStep) * rule.heightStep};
+    if (cut.width == c.picture->width && cut.height == c.picture->height)
+        return;
+    c.append(QStringLiteral("crop=%1:%2").arg(numText(cut.width), numText(cut.height)));
+    c.build.WrittenOtherwiseNotes << QStringLiteral("Video Size %1: %2 codes %3 pictures (%4)")
+                                         .arg(c.picture->text(), encoder, cut.text(), rule.reason);
+    c.setPicture(cut);
+}
+
 } // namespace
 
 QString BuildVideoFilterChain(CommandLineBuild& build)
@@ -523,6 +585,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
             imageBurnPlaced = true;
         }
     }
+    cutToEncoderSizes(context);
     // The picture as the filters leave it goes into the output's frame.
     context.append(build.PictureFitFilter);
     if (!build.PictureFitFilter.isEmpty())
