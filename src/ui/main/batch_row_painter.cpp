@@ -686,13 +686,31 @@ QRect mendMarkRect(const BatchItem& item, const std::optional<LinePlan>& plan, i
     return QRect(W - 5 - side, videoLine ? videoMarkTop : audioMarkTop, side, side);
 }
 
+// The row's codec plan as one paint of the batch list finds it: a row whose
+// record changed is written down and then drawn in the same paint, and
+// both ask for it. Outside a paint (paint 0) it is made anew.
+std::optional<LinePlan> paintedCodecPlan(const BatchItem& item, quint64 paint)
+{
+    static quint64 madeIn = 0;
+    static std::unordered_map<const BatchItem*, std::optional<LinePlan>> made;
+    if (paint == 0)
+        return rowCodecPlan(item);
+    if (paint != madeIn) {
+        made.clear();
+        madeIn = paint;
+    }
+    if (const auto found = made.find(&item); found != made.end())
+        return found->second;
+    return made.emplace(&item, rowCodecPlan(item)).first->second;
+}
+
 void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item, int W)
 {
     window.heightOffset = 0;
     p.setSize(12);
     p.setColour(ThemeTextColor);
     // What a build of the item writes: the lines show it.
-    const std::optional<LinePlan> plan = rowCodecPlan(item);
+    const std::optional<LinePlan> plan = paintedCodecPlan(item, window.BatchListBox->paintNumber());
     // A stored choice written as its mend: a mark at the end of the line,
     // its notes the mark's tooltip.
     const QRect mark = mendMarkRect(item, plan, W);
@@ -1690,7 +1708,9 @@ void paintRowFromPicture(QPainter& g, MainWindow& window, const BatchItemPtr& it
         into.setRenderHints(into.renderHints(), false);
         into.setRenderHints(g.renderHints());
         into.setLayoutDirection(g.layoutDirection());
-        into.fillRect(QRect(QPoint(0, 0), cell), ListBackgroundColor);
+        // The row's frame is opaque: the background shows only beside it.
+        fillShown(into, QRectF(QPoint(0, 0), cell), ListBackgroundColor,
+                  whole - batchRowOpaqueFrame(look.W, look.large, look.selected, look.ffmpeg));
         RowPainter p{into, 14, ThemeTextColor, whole, right};
         paintRow(p, window, item, look);
         into.end();
