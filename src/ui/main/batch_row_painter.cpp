@@ -1599,6 +1599,11 @@ void paintRow(RowPainter& p, MainWindow& window, const BatchItemPtr& item, const
 // thumbnail it draws, where, in which size, colour and opacity), at the same
 // widths, pixel ratio and pixel format. Scrolling and selecting then draw
 // only the rows that changed. Only the rows on screen keep a picture.
+//
+// The picture a row last gave up for a new look is kept beside them: a row
+// that shows again what it showed before (the row a held arrow key leaves,
+// unselected again as it was a step before; a button the pointer passed
+// over) is copied from it.
 
 struct RowPicture {
     RowRecord record;
@@ -1609,7 +1614,8 @@ struct RowPicture {
 struct RowPictures {
     bool on = true;
     std::unordered_map<int, RowPicture> rows;
-    RowRecord scratch; // the record of the row being painted
+    RowPicture givenUp; // the last picture a row drew a new look over
+    RowRecord scratch;  // the record of the row being painted
 };
 
 RowPictures& rowPictures()
@@ -1694,12 +1700,23 @@ void paintRowFromPicture(QPainter& g, MainWindow& window, const BatchItemPtr& it
     const qreal ratio = g.device()->devicePixelRatio();
     const QImage::Format format = pictureFormat(g, cell);
     const QSize pixels(qRound(cell.width() * ratio), qRound(cell.height() * ratio));
+    const auto shows = [&](const RowPicture& picture) {
+        return picture.listWidth == look.W && picture.image.size() == pixels && picture.image.format() == format
+            && picture.image.devicePixelRatio() == ratio && picture.record == now;
+    };
     auto found = pictures.rows.find(look.row);
-    const bool kept = found != pictures.rows.end() && found->second.listWidth == look.W
-        && found->second.image.size() == pixels && found->second.image.format() == format
-        && found->second.image.devicePixelRatio() == ratio && found->second.record == now;
+    const bool kept = found != pictures.rows.end() && shows(found->second);
     if (!kept) {
+        // A record stands for its pixels: a given-up picture with this
+        // row's record shows what the row draws now.
+        const bool back = shows(pictures.givenUp);
         RowPicture& picture = found != pictures.rows.end() ? found->second : pictureForNewRow(list, look.row);
+        if (found != pictures.rows.end() || back)
+            std::swap(picture, pictures.givenUp);
+        if (back) {
+            copyPicture(g, picture.image);
+            return;
+        }
         if (picture.image.size() != pixels || picture.image.format() != format)
             picture.image = QImage(pixels, format);
         picture.image.setDevicePixelRatio(ratio);
