@@ -24,6 +24,7 @@
 //   bench_batch_list_held_key [steps] [runs]   (default 100 steps, 5 runs)
 
 #include "import_support.h"
+#include "window_support.h"
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
@@ -36,15 +37,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <vector>
@@ -63,47 +61,6 @@ namespace {
 
 constexpr int kRepeatDelayMs = 660; // the X server's default
 constexpr int kRepeatMs = 40;       // 25 repeats a second
-
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done`, waiting for events between the looks
-// (the processor time of a wait that spins would count as the window's).
-bool runUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.start(5);
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void click(QWidget* widget, const QPoint& at)
-{
-    const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 // The paints of each widget while it is counting, and the end of the first
 // paint of `pane` that `shows` says is the one asked for.
@@ -174,15 +131,15 @@ Run heldDown(MainWindow& window, PaintCounter& counter, int steps)
     };
     key(QEvent::KeyPress, Qt::Key_Home, false);
     key(QEvent::KeyRelease, Qt::Key_Home, false);
-    runUntil([&] { return !window.followedRowWaits(); }, 10000);
-    runFor(1000);
+    bench::runEventsUntil([&] { return !window.followedRowWaits(); }, 10000);
+    bench::runEventsFor(1000);
 
     Run run;
-    const double cpuStart = processCpuMs();
+    const double cpuStart = bench::processCpuMs();
     key(QEvent::KeyPress, Qt::Key_Down, false);
-    runFor(kRepeatDelayMs);
+    bench::runEventsFor(kRepeatDelayMs);
     counter.counting = true;
-    const double repeatCpuStart = processCpuMs();
+    const double repeatCpuStart = bench::processCpuMs();
     QElapsedTimer clock;
     clock.start();
     for (int step = 1; step < steps; ++step) {
@@ -199,38 +156,23 @@ Run heldDown(MainWindow& window, PaintCounter& counter, int steps)
         // in: the pane's longest wait.
         const double next = due + kRepeatMs - double(clock.nsecsElapsed()) / 1e6;
         if (next > 0 && step + 1 < steps)
-            runFor(int(next));
+            bench::runEventsFor(int(next));
         else
             QCoreApplication::processEvents();
     }
-    const double repeatCpu = processCpuMs() - repeatCpuStart;
+    const double repeatCpu = bench::processCpuMs() - repeatCpuStart;
     counter.counting = false;
     run.stoppedOn = batchListView().SelectedBatchIndex;
     const BatchItemPtr stopped = BatchItems.isValidIndex(run.stoppedOn) ? BatchItems.at(run.stoppedOn) : nullptr;
     counter.watchPane(window.SettingsListbox->viewport(),
                       [&] { return !window.followedRowWaits() && window.paneItem() == stopped; });
     key(QEvent::KeyRelease, Qt::Key_Down, false);
-    runUntil([&] { return counter.paneShownMs() >= 0; }, 5000);
+    bench::runEventsUntil([&] { return counter.paneShownMs() >= 0; }, 5000);
     run.paneMs = counter.paneShownMs();
-    runFor(1000);
-    run.cpuPerStep = (processCpuMs() - cpuStart) / double(steps);
+    bench::runEventsFor(1000);
+    run.cpuPerStep = (bench::processCpuMs() - cpuStart) / double(steps);
     run.repeatCpuPerStep = repeatCpu / double(std::max(1, steps - 1));
     return run;
-}
-
-// Waits until the window manager has maximised the window and its size
-// holds still (a few seconds at most).
-void waitForMaximised(QWidget& window)
-{
-    QElapsedTimer waited;
-    waited.start();
-    QSize last;
-    int still = 0;
-    while (waited.elapsed() < 5000 && still < 20) {
-        runFor(10);
-        still = window.isMaximized() && window.size() == last ? still + 1 : 0;
-        last = window.size();
-    }
 }
 
 } // namespace
@@ -248,12 +190,10 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int steps = argc > 1 ? std::max(2, atoi(argv[1])) : 100;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    const QString ffmpeg = bench::findFfmpeg();
-    if (ffmpeg.isEmpty() || !bench::setUpImport(ffmpeg))
-        return 1;
     FakeDialogs dialogs;
-    dialogs.answer = 1;
-    setDialogsForTesting(&dialogs);
+    const QString ffmpeg = bench::setUpImportWithDialogs(dialogs);
+    if (ffmpeg.isEmpty())
+        return 1;
 
     QTemporaryDir dir;
     const QStringList clips = bench::makeClips(ffmpeg, dir, 1000, 4);
@@ -261,23 +201,18 @@ int main(int argc, char** argv)
         return 1;
     MainWindow& window = MainWindow::instance();
     window.showMaximized();
-    waitForMaximised(window);
+    bench::waitForMaximised(window);
     if (!window.isMaximized())
         window.resize(1920, 1080);
-    runFor(500);
-    dialogs.chosenFiles = clips;
-    click(window.CanvasLeftPane, QPoint(20, 20));
-    dialogs.chosenFiles.clear();
-    if (!runUntil([] { return !importIsRunning() && BatchItems.count() == 1000; }, 600000)) {
-        std::fprintf(stderr, "the import did not end\n");
+    bench::runEventsFor(500);
+    if (!bench::addFilesThroughTheWindow(window, dialogs, clips, 600000))
         return 1;
-    }
     window.BatchListBox->scrollToTop();
-    runFor(500);
-    click(window.BatchListBox->viewport(), QPoint(260, window.BatchListBox->rowTop(0) + 40));
+    bench::runEventsFor(500);
+    bench::click(window.BatchListBox->viewport(), QPoint(260, window.BatchListBox->rowTop(0) + 40));
     window.BatchListBox->setFocus();
     // The thumbnails and the film strips the import and the click start.
-    runFor(3000);
+    bench::runEventsFor(3000);
 
     PaintCounter counter;
     app.installEventFilter(&counter);
