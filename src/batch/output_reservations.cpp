@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/remembered_settings.h"
+#include "batch/state_reset.h"
 #include "batch/tool_settings.h"
 #include "platform/checked_read.h"
 #include "platform/command_text.h"
@@ -87,6 +88,15 @@ Held& held()
     static Held state;
     return state;
 }
+
+// The sources of watched items the user removed, until their folder asks.
+std::set<QString>& removedByUser()
+{
+    static std::set<QString> sources;
+    return sources;
+}
+
+const ModuleStateReset resetRemovedByUser([] { removedByUser().clear(); });
 
 bool nothingHeld()
 {
@@ -782,14 +792,21 @@ void releaseUnstartedJob(BatchItem& item)
     returnLentSettings(item);
 }
 
-void removeBatchItem(qint64 index)
+void removeBatchItem(qint64 index, RemovedBy by)
 {
     const BatchItemPtr item = BatchItems.takeAt(index);
     if (!item)
         return;
+    if (by == RemovedBy::User && item->fromWatchFolder && item->sourcePath)
+        removedByUser().insert(item->sourcePath->path());
     releaseOutputReservations(*item);
     // New files no longer take the settings of an item that is gone.
     forgetRememberedSettingsOf(*item);
+}
+
+bool takeRemovedByUser(const QString& sourcePath)
+{
+    return removedByUser().erase(sourcePath) > 0;
 }
 
 } // namespace kestrova

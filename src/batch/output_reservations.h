@@ -157,9 +157,21 @@ ReservationCleanUp takeCleanUpOfOtherPrograms();
 // lent to it come back.
 void releaseUnstartedJob(BatchItem& item);
 
+// Who takes an item out of the batch: the user (a row removed, Remove All,
+// the batch emptied for another ffmpeg), or the program itself (a watched
+// file's earlier items before it is sent again).
+enum class RemovedBy { User, Program };
+
 // Removes the item at `index` from the batch (the removal of a row); its
 // reservation goes with it, and the remembered settings of an import when
-// they were taken from it.
-void removeBatchItem(qint64 index);
+// they were taken from it. An item a watch folder sent that the user
+// removes is noted for its folder (takeRemovedByUser).
+void removeBatchItem(qint64 index, RemovedBy by);
+
+// True once for a watched file whose item the user removed from the batch
+// since it was last asked: its folder counts the file as done. A file the
+// user did not take away (its item never made, as the program ended) is
+// not one.
+bool takeRemovedByUser(const QString& sourcePath);
 
 } // namespace kestrova

@@ -115,7 +115,7 @@ WatchFolderServices WatchFolderServices::program()
                 *outputs << item->outputFile->nativePath();
             const qint64 row = BatchItems.indexOf(item);
             if (row >= 0)
-                removeBatchItem(row);
+                removeBatchItem(row, RemovedBy::Program);
         }
         if (!earlier.empty())
             toolsHost().refreshBatchList();
@@ -143,6 +143,7 @@ WatchFolderServices WatchFolderServices::program()
         }
         return WatchedItemState::Gone;
     };
+    s.takeRemovedByUser = kestrova::takeRemovedByUser;
     s.outsideCauseGone = [](const QString& cause, const QString& folder, qint64 sourceSize) {
         const QFileInfo info(folder);
         if (folder.isEmpty() || !info.isDir() || !info.isWritable())
@@ -604,8 +605,13 @@ void WatchFolderController::noteItemsTheUserDropped()
             continue;
         const WatchedItemState state = m_services.watchedItemState(row.path);
         // As the program ends, its own stop takes the queued items off the
-        // queue: only an item the user removed is the user's doing then.
+        // queue: only an item the user removed is the user's doing then. A
+        // file with no item left is done only where the user removed it:
+        // the import makes no more items once the program is ending, and
+        // the files it still held are not the user's doing either.
         if (state == WatchedItemState::Waiting || (state == WatchedItemState::Idle && programIsEnding()))
+            continue;
+        if (state == WatchedItemState::Gone && m_services.takeRemovedByUser && !m_services.takeRemovedByUser(row.path))
             continue;
         row.job = PendingJob::Ended;
         changed = true;
@@ -992,6 +998,9 @@ bool WatchFolderController::handOver(size_t index)
     // The job is open from the hand-over on: an import may start the item,
     // and have its start refused, before the hand-over returns.
     const PendingJob jobBefore = m_rows[index].job;
+    // A removal of an earlier item of the file is not one of this send's.
+    if (m_services.takeRemovedByUser)
+        m_services.takeRemovedByUser(path);
     m_rows[index].job = PendingJob::Open;
     m_rows[index].interrupted = false;
     try {

@@ -124,6 +124,10 @@ struct WatchFolderServices {
         checkLength;
     // Where the batch items made from a file stand.
     std::function<WatchedItemState(const QString& path)> watchedItemState;
+    // True once when the user removed an item made from the file from the
+    // batch (since the file was last sent): only then is a file with no
+    // item left done. No function: every such file counts as removed.
+    std::function<bool(const QString& path)> takeRemovedByUser;
     // Whether the cause outside the file that a job failed for is gone:
     // the output's folder has room for an output of about the source's
     // size ("No space left on device"), or can be written to again.
@@ -201,7 +205,8 @@ public:
                          const QString& output = {});
     // The files whose items the user removed from the batch, or took off
     // the queue, are done: logged, and kept so for the next start. Run at
-    // every tick, and by the window as the program ends.
+    // every tick, and by the window as the program ends. A file whose item
+    // the import did not make (the program ended first) stays not done.
     void noteItemsTheUserDropped();
     // The start of an item made from `path` was refused: logged, and the
     // file taken again when watching is next switched on (or at the next
