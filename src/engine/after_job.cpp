@@ -145,8 +145,22 @@ void moveSourceToTrash(BatchItem& item)
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
-    if (engineHost().moveToTrash(item.sourcePath->path()))
+    const platform::TrashMove move = engineHost().moveToTrash(item.sourcePath->path());
+    if (move.moved)
         item.sourceInTrash = true;
+    else
+        keepSourceInPlace(item, move.refusal.isEmpty() ? QStringLiteral("the trash refused it") : move.refusal);
+}
+
+void keepSourceInPlace(BatchItem& item, const QString& why)
+{
+    if (!prefs().PrefSendtoTrash || !item.sourcePath)
+        return;
+    item.sourceKept = why;
+    EngineHost& host = engineHost();
+    if (item.fromWatchFolder || host.watchFoldersEnabled())
+        host.appendWatchFolderLog(watchFolderLogEntry(
+            item, QStringLiteral("Not sent to the Trash: ") + why + QStringLiteral(". The source stays where it is.")));
 }
 
 void runAfterFinishedAction(const BatchItem& item)
@@ -182,14 +196,16 @@ void runAfterFinishedAction(const BatchItem& item)
     }
 }
 
-void runSuccessActions(BatchItem& item, bool sourceConverted)
+void runSuccessActions(BatchItem& item, bool sourceConverted, const QString& unverified)
 {
     copySourceDate(item);
     notifyFinished(item);
     logToWatchFolders(item,
                       QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
-    if (sourceConverted)
+    if (sourceConverted && unverified.isEmpty())
         moveSourceToTrash(item);
+    else if (sourceConverted)
+        keepSourceInPlace(item, unverified);
     runAfterFinishedAction(item);
 }
 

@@ -103,8 +103,10 @@ FFmpegEngine::FFmpegEngine(Job job, QObject* parent) : QObject(parent), job_(std
     requireObject(item_, "job without an item");
     decodeBound_.setSingleShot(true);
     connect(&decodeBound_, &QTimer::timeout, this, [this] {
-        if (const auto run = boundedRun_.lock(); run && run == active_ && run->runner)
+        if (const auto run = boundedRun_.lock(); run && run == active_ && run->runner) {
+            decodeTimedOut_ = true;
             run->runner->kill();
+        }
     });
 }
 
@@ -1362,6 +1364,7 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
                      if (end == DecodeEnd::Ran) {
                          output.decoded = std::move(decoded);
                          output.undecodable = !output.decoded;
+                         output.timedOut = output.undecodable && decodeTimedOut_;
                      }
                      decodeOutputs(std::move(read), next + 1);
                  });
@@ -1392,6 +1395,7 @@ void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler
     const double media = std::max(0.0, double(progressmax));
     const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
     boundedRun_ = active_;
+    decodeTimedOut_ = false;
     decodeBound_.start(int(std::min<qint64>(bound, std::numeric_limits<int>::max())));
 }
 
@@ -1409,6 +1413,11 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
                     .arg(QDir::toNativeSeparators(output.file))
                 + EOL();
             outputsUnverified_ = true;
+            if (unverifiedReason_.isEmpty())
+                unverifiedReason_ = output.timedOut ? QStringLiteral("the check of %1 did not end within its time")
+                                                          .arg(QFileInfo(output.file).fileName())
+                                                    : QStringLiteral("%1 could not be decoded to its end to check it")
+                                                          .arg(QFileInfo(output.file).fileName());
         }
     }
     if (verdict.damaged()) {

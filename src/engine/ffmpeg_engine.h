@@ -123,6 +123,8 @@ public:
     // ffmpeg writes and does not read back, animated WebP; a decode that did
     // not end in time): the job stands, and its source stays where it is.
     bool outputsUnverified() const { return outputsUnverified_; }
+    // Why, in the words of the row; empty while every output was decoded.
+    const QString& unverifiedReason() const { return unverifiedReason_; }
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -346,6 +348,9 @@ private:
     std::weak_ptr<ActiveRun> boundedRun_;
     bool damagedSource_ = false;
     bool outputsUnverified_ = false;
+    QString unverifiedReason_;
+    // The decode that runs was ended by its bound.
+    bool decodeTimedOut_ = false;
 };
 
 } // namespace kestrova

@@ -114,6 +114,7 @@ void MainEngine::Initialize()
     item.IsConverting = true;
     item.IsConverted = false;
     item.failure.clear();
+    item.sourceKept.clear();
     // The earlier file under the output's name is kept as the work begins
     // (FFmpegEngine::beginBody), before any ffmpeg runs.
     host.initTerminal(item_, item.outputFile ? item.outputFile->name() : QString(), batchNumber());
@@ -422,7 +423,7 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
         engineHost().showMessage(
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     // A source goes only where what was made of it was decoded whole.
-    runSuccessActions(*item, job_.convertsItsSource() && !(ffmpeg && ffmpeg->outputsUnverified()));
+    runSuccessActions(*item, job_.convertsItsSource(), ffmpeg ? ffmpeg->unverifiedReason() : QString());
 }
 
 void MainEngine::mergeReset()

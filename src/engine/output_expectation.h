@@ -104,6 +104,8 @@ struct OutputReadings {
         // does not read back, a decode that did not end in time): the
         // output is not known to be whole, nor to be short.
         bool undecodable = false;
+        // The decode was ended by its time bound.
+        bool timedOut = false;
     };
     std::vector<Output> outputs;
 };
