@@ -50,8 +50,16 @@ bool releaseOutputReservation(const QString& path);
 // The same for an item's output files.
 void releaseOutputReservations(const BatchItem& item);
 // Every reservation still empty, and the unfinished file of every run
-// still writing one (the program ends: nobody finishes it).
-void releaseAllOutputReservations();
+// still writing one (the program ends: nobody finishes it). Once the
+// program is ending, the reservations wait for this: releaseOutputReservation
+// then removes none. Returns how many files it removed.
+int releaseAllOutputReservations();
+// True while nothing is held that the journal must keep for the next start
+// (an earlier file that could not be put back): closing it removes it.
+bool nothingLeftForTheNextStart();
+// True once the program is ending for a reservation it holds: the end
+// removes it (with what a run left unfinished in it), beside the others.
+bool removedAtProgramEnd(const QString& path);
 // A run of `source` finished writing `output` (kept): the journal holds it
 // until the source's own record of that end is saved (in the same turn of
 // the event loop), so that a program killed in between does not take the

@@ -47,6 +47,9 @@ void deleteJobOutput(const BatchItem& item, const File& file)
     // job's output is released (a link in its place stays a link).
     if (keepsEarlierFileOf(file->path()))
         return;
+    // The program's end removes it with the others.
+    if (removedAtProgramEnd(file->path()))
+        return;
     const QFileInfo info(file->path());
     if (info.isFile() || info.isSymLink())
         QFile::remove(file->path());

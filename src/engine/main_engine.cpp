@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kJobTimerMs = 500;
 constexpr int kImagesToMovieTimerMs = 250;
-// The program is ending: its ffmpeg gets this long to stop after "q".
-constexpr int kProgramEndGraceMs = 300;
 
 QString terminalHints(const QString& log, int which)
 {
@@ -127,12 +125,14 @@ void MainEngine::requestStop(StopCause cause)
         return;
     item_->status = StatusStopRequested;
     if (cause == StopCause::ProgramEnd) {
+        // What the run wrote goes at the end, unfinished: there is nothing
+        // for ffmpeg to close first.
         stoppedByProgramEnd_ = true;
         if (ffmpeg)
-            ffmpeg->setStopGracePeriod(kProgramEndGraceMs);
-    }
-    if (ffmpeg)
+            ffmpeg->stopNow();
+    } else if (ffmpeg) {
         ffmpeg->requestStop();
+    }
     // The ticks pass the stop on and end ffmpeg after the grace period.
     resumeJobTimer();
 }
@@ -356,7 +356,9 @@ void MainEngine::stopEnding()
 {
     EngineHost& host = engineHost();
     BatchItem& item = *item_;
-    host.setTerminalText(item_, item.EncodeTerminalOutput);
+    // The program's end keeps no terminal text.
+    if (!stoppedByProgramEnd_)
+        host.setTerminalText(item_, item.EncodeTerminalOutput);
     endRun(false);
     host.repaintLeftPane();
     host.repaintBatchRows();

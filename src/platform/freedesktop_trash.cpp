@@ -166,16 +166,16 @@ TrashTry trashInto(const QByteArray& source, const QByteArray& trash, const QByt
         if (renameError == EEXIST)
             continue;
         if (renameError == EXDEV) {
-            TrashTry other = refusedTry(QStringLiteral("it lies on another device than the trash %1")
-                                            .arg(shown(QFile::decodeName(trash))));
+            TrashTry other = refusedTry(
+                QStringLiteral("it lies on another device than the trash %1").arg(shown(QFile::decodeName(trash))));
             other.otherDevice = true;
             return other;
         }
         return refusedTry(QStringLiteral("it cannot be moved into the trash %1 (%2)")
                               .arg(shown(QFile::decodeName(trash)), systemError(renameError)));
     }
-    return refusedTry(QStringLiteral("the trash %1 holds too many entries of its name")
-                          .arg(shown(QFile::decodeName(trash))));
+    return refusedTry(
+        QStringLiteral("the trash %1 holds too many entries of its name").arg(shown(QFile::decodeName(trash))));
 }
 
 // The trash of the top folder `top` of the mount a file lies on, made when
@@ -250,7 +250,10 @@ QByteArray trashEntryName(const QByteArray& name, long nameMax, int n)
         while (lead > 0 && (uchar(stem[lead]) & 0xC0) == 0x80)
             --lead;
         const uchar first = uchar(stem[lead]);
-        const qsizetype length = (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 1;
+        const qsizetype length = (first & 0xE0) == 0xC0 ? 2
+            : (first & 0xF0) == 0xE0                    ? 3
+            : (first & 0xF8) == 0xF0                    ? 4
+                                                        : 1;
         if (lead + length > stem.size())
             stem.truncate(lead);
         if (stem.isEmpty())

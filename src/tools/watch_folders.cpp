@@ -20,6 +20,7 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrova {
@@ -271,6 +272,8 @@ void WatchFolderController::loadLog()
 
 void WatchFolderController::saveLog()
 {
+    if (holdSaveForProgramEnd(false))
+        return;
     const QString log = watchFilePath(WatchLogFileName);
     QString error;
     if (!writeWatchFile(log, m_log.toUtf8(), &error))
@@ -306,10 +309,15 @@ QString WatchFolderController::fileEntry(const QString& path, const QString& tex
 
 PendingFile* WatchFolderController::rowWithOpenJob(const QString& path)
 {
-    for (size_t i = m_rows.size(); i-- > 0;) {
-        PendingFile& row = m_rows[i];
-        if ((row.job == PendingJob::Open || row.job == PendingJob::Refused) && sameFile(row.path, path))
-            return &row;
+    // By its path first: through the links only a file no row names so
+    // (which asks the file system for every open row).
+    for (const bool byLinks : {false, true}) {
+        for (size_t i = m_rows.size(); i-- > 0;) {
+            PendingFile& row = m_rows[i];
+            if ((row.job == PendingJob::Open || row.job == PendingJob::Refused)
+                && (byLinks ? sameFile(row.path, path) : row.path == path))
+                return &row;
+        }
     }
     return nullptr;
 }
@@ -1146,8 +1154,31 @@ bool WatchFolderController::sendFileToBatch(const QString& path, const QString& 
 
 // ---------------------------------------------------------------- the files
 
+bool WatchFolderController::holdSaveForProgramEnd(bool withData)
+{
+    // As the program ends, every job's end and every file's word come at
+    // once: the files are written once, at its end (a file whose job did
+    // not end is not done in them already).
+    if (!programIsEnding() || m_savedAtProgramEnd)
+        return false;
+    m_saveHeld = std::max(m_saveHeld, withData ? HeldSave::DataAndLog : HeldSave::Log);
+    return true;
+}
+
+void WatchFolderController::saveAtProgramEnd()
+{
+    const HeldSave held = std::exchange(m_saveHeld, HeldSave::None);
+    m_savedAtProgramEnd = true;
+    if (held == HeldSave::DataAndLog && m_dataLoaded)
+        saveWatchFolder();
+    else if (held != HeldSave::None)
+        saveLog();
+}
+
 bool WatchFolderController::saveWatchFolder()
 {
+    if (holdSaveForProgramEnd(true))
+        return true;
     const QString data = watchFilePath(WatchDataFileName);
     QString error;
     if (!writeWatchFile(data, pendingFilesText(m_rows), &error)) {

@@ -227,6 +227,8 @@ public:
     // why, once) while it cannot be used. Read once in a hand-over pass.
     std::optional<WatchPresetChoice> usablePreset(const QString& path, const QString& preset);
     bool saveWatchFolder();
+    // The program's end: the files, held since it began, written once.
+    void saveAtProgramEnd();
     bool loadWatchFolder();
     bool loadFolderList();
     bool saveFolderList();
@@ -310,6 +312,9 @@ private:
     // Rows whose job failed for a cause outside the file go back to "Added"
     // once the cause is gone.
     void retakeWhenCauseGone();
+    // True while the program is ending and has not written the files at
+    // its end yet: the save (of the list and the log, or of the log) waits.
+    bool holdSaveForProgramEnd(bool withData);
     // The saved log read in front of this one, once.
     void loadLog();
     void saveLog();
@@ -335,6 +340,10 @@ private:
     // The log has said that watching is off, since it was last on.
     bool m_toldWatchingOff = false;
     bool m_logLoaded = false;
+    // What the program's end has to write, and whether it has.
+    enum class HeldSave { None, Log, DataAndLog };
+    HeldSave m_saveHeld = HeldSave::None;
+    bool m_savedAtProgramEnd = false;
     // The rows of "watchData.dat" have been read: the file may be written.
     bool m_dataLoaded = false;
 };

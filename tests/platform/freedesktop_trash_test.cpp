@@ -19,9 +19,9 @@
 #include <QUrl>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrova::platform;
@@ -54,7 +54,8 @@ TrashInfo readInfo(const QString& infoFile)
         if (line.startsWith("Path="))
             info.path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5)));
         else if (line.startsWith("DeletionDate="))
-            info.deleted = QDateTime::fromString(QString::fromLatin1(line.mid(13)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+            info.deleted =
+                QDateTime::fromString(QString::fromLatin1(line.mid(13)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
     return info;
 }
@@ -64,8 +65,9 @@ TrashInfo readInfo(const QString& infoFile)
 bool makeUnwritable(const QString& folder, bool unwritable)
 {
     const auto permissions = [&] {
-        return QFile::setPermissions(folder, unwritable ? QFile::ReadOwner | QFile::ExeOwner
-                                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QFile::setPermissions(folder,
+                                     unwritable ? QFile::ReadOwner | QFile::ExeOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
     if (::geteuid() != 0)
         return permissions();
@@ -101,7 +103,7 @@ protected:
 
 TEST_F(FreedesktopTrashTest, ASourceGoesUnderAnEntryThatFitsAndItsInfoNamesWhereItWas)
 {
-    const QString japanese = QString::fromUtf8("\xe5\xa4\x9c") .repeated(81) + QStringLiteral(".mp4"); // 247 bytes
+    const QString japanese = QString::fromUtf8("\xe5\xa4\x9c").repeated(81) + QStringLiteral(".mp4"); // 247 bytes
     const struct {
         const char* what;
         QString name;
@@ -238,10 +240,11 @@ TEST_F(FreedesktopTrashTest, ASourceOnAnotherDeviceGoesToTheTrashOfItsTopFolder)
     ASSERT_TRUE(write(source, "on the drive"));
     const TrashMove own = moveToFreedesktopTrash(source, trash());
     ASSERT_TRUE(own.moved) << own.refusal.toStdString();
-    EXPECT_EQ(QFileInfo(own.trashedAs).absolutePath(), top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files"));
+    EXPECT_EQ(QFileInfo(own.trashedAs).absolutePath(),
+              top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files"));
     EXPECT_EQ(readAll(own.trashedAs), QByteArray("on the drive"));
-    EXPECT_EQ(readInfo(top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/info/") + QFileInfo(own.trashedAs).fileName()
-                       + QStringLiteral(".trashinfo"))
+    EXPECT_EQ(readInfo(top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/info/")
+                       + QFileInfo(own.trashedAs).fileName() + QStringLiteral(".trashinfo"))
                   .path,
               QStringLiteral("films/") + name);
     EXPECT_FALSE(QFileInfo::exists(trash()));
@@ -252,7 +255,8 @@ TEST_F(FreedesktopTrashTest, ASourceOnAnotherDeviceGoesToTheTrashOfItsTopFolder)
     ASSERT_TRUE(write(source, "again"));
     const TrashMove shared = moveToFreedesktopTrash(source, trash());
     ASSERT_TRUE(shared.moved) << shared.refusal.toStdString();
-    EXPECT_EQ(QFileInfo(shared.trashedAs).absolutePath(), top + QStringLiteral("/.Trash/") + uid + QStringLiteral("/files"));
+    EXPECT_EQ(QFileInfo(shared.trashedAs).absolutePath(),
+              top + QStringLiteral("/.Trash/") + uid + QStringLiteral("/files"));
     EXPECT_EQ(readAll(shared.trashedAs), QByteArray("again"));
 
     // Not sticky: it is not used.
@@ -260,7 +264,8 @@ TEST_F(FreedesktopTrashTest, ASourceOnAnotherDeviceGoesToTheTrashOfItsTopFolder)
     ASSERT_TRUE(write(source, "third"));
     const TrashMove unsafe = moveToFreedesktopTrash(source, trash());
     ASSERT_TRUE(unsafe.moved) << unsafe.refusal.toStdString();
-    EXPECT_EQ(QFileInfo(unsafe.trashedAs).absolutePath(), top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files"));
+    EXPECT_EQ(QFileInfo(unsafe.trashedAs).absolutePath(),
+              top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files"));
 }
 
 TEST(TrashEntryName, KeepsTheExtensionAndWholeCharacters)
@@ -273,12 +278,12 @@ TEST(TrashEntryName, KeepsTheExtensionAndWholeCharacters)
     } cases[] = {
         {"clip.mp4", 255, 0, "clip.mp4"},
         {"clip.mp4", 255, 3, "clip-3.mp4"},
-        {"abcdefghij.mp4", 24, 0, "abcdefghij.mp4"},      // 14 + 10 = 24
-        {"abcdefghijk.mp4", 24, 0, "abcdefghij.mp4"},     // one too many
-        {"abcdefghijk.mp4", 24, 12, "abcdefg-12.mp4"},    // room for the number
+        {"abcdefghij.mp4", 24, 0, "abcdefghij.mp4"},                                         // 14 + 10 = 24
+        {"abcdefghijk.mp4", 24, 0, "abcdefghij.mp4"},                                        // one too many
+        {"abcdefghijk.mp4", 24, 12, "abcdefg-12.mp4"},                                       // room for the number
         {"\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c.mp4", 22, 0, "\xe5\xa4\x9c\xe5\xa4\x9c.mp4"}, // not half a character
         {"\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c.mp4", 20, 0, "\xe5\xa4\x9c\xe5\xa4\x9c.mp4"}, // cut at a character's end
-        {".hidden", 255, 2, ".hidden-2"},                  // a leading dot is no extension
+        {".hidden", 255, 2, ".hidden-2"}, // a leading dot is no extension
         {"x.averyveryverylongextension", 30, 0, "x.averyveryverylonge"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "batch/output_reservations.h"
 #include "controls/page_panel.h"
+#include "media/import_driver.h"
 #include "prefs/preferences.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
@@ -64,6 +65,7 @@ void MainWindowStartup::quitWhenJobsHaveStopped()
 void MainWindowStartup::close()
 {
     delete MainWindow::existing();
+    discardImportAtProgramEnd();
 }
 
 } // namespace kestrova

@@ -37,10 +37,14 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <cmath>
 #include <csignal>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kestrova;
@@ -557,5 +561,107 @@ INSTANTIATE_TEST_SUITE_P(QuitSignals, WatchQuitSignalTest, ::testing::Values(SIG
                                                     : info.param == SIGINT ? "SIGINT"
                                                                            : "SIGHUP");
                          });
+
+// Busy loops on threads of the test while they live: the machine's
+// processors all taken, each by two loops.
+class BusyLoops {
+public:
+    explicit BusyLoops(int loops)
+    {
+        for (int i = 0; i < loops; ++i)
+            m_threads.emplace_back([this] {
+                volatile quint64 spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyLoops()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// SIGTERM while a watched import runs beside eight jobs, with busy loops on
+// twice the processors beside the program: it ends by its own way out
+// (exit code 0, not the deadline's), says so in the terminal, and leaves no
+// reservation, no unfinished output and no journal behind, in at least 9
+// of 10 tries.
+TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
+{
+    constexpr int tries = 10;
+    constexpr int clips = 40;
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0));
+    const double clipSeconds = probedSeconds(clip);
+    const int processors = std::max(1, QThread::idealThreadCount());
+    int clean = 0;
+    std::string told;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt + 1));
+        for (const char* name : {"home", "in", "out", "stage"}) {
+            ASSERT_TRUE(QDir(path(QLatin1String(name))).removeRecursively());
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(name)));
+        }
+        QStringList names;
+        for (int i = 0; i < clips; ++i) {
+            names << QStringLiteral("l%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()));
+        }
+        RunLines lines;
+        QProcess program;
+        start(program, false);
+        ASSERT_TRUE(readUntil(
+            program, lines, [&] { return lines.has("watching"); }, 30000))
+            << lines.text.data();
+        for (const QString& name : names)
+            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
+                               QFile::encodeName(path(QStringLiteral("in/")) + name)),
+                      0);
+        ASSERT_TRUE(readUntil(
+            program, lines, [&] { return lines.encoded.size() >= 2 && lines.started.size() >= 10; }, 120000))
+            << lines.text.data();
+        int exitCode = -1;
+        qint64 took = 0;
+        {
+            BusyLoops load(2 * processors);
+            // The loops have the processors before the signal comes.
+            QThread::msleep(300);
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+            ASSERT_TRUE(waitForEnd(program, 20000));
+            took = clock.elapsed();
+            exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        }
+        lines.take(program.readAll());
+        QStringList empty;
+        const QStringList made = outputs(&empty);
+        QStringList unfinished;
+        for (const QString& name : made) {
+            if (!empty.contains(name)
+                && std::abs(probedSeconds(path(QStringLiteral("out/")) + name) - clipSeconds) > 0.2)
+                unfinished << name;
+        }
+        const QStringList left = journals();
+        const bool saidSo = lines.text.contains("Kestrova ended on SIGTERM");
+        const bool ok = exitCode == 0 && empty.isEmpty() && unfinished.isEmpty() && left.isEmpty() && saidSo;
+        clean += ok ? 1 : 0;
+        if (!ok)
+            told += "try " + std::to_string(attempt + 1) + ": exit code " + std::to_string(exitCode) + " after "
+                + std::to_string(took) + " ms; reservations left: " + empty.join(QLatin1Char(' ')).toStdString()
+                + "; unfinished outputs: " + unfinished.join(QLatin1Char(' ')).toStdString()
+                + "; journals: " + left.join(QLatin1Char(' ')).toStdString() + (saidSo ? "" : "; nothing said") + "\n";
+        // Every try ends by itself before the program's own deadline, or by
+        // it: never later.
+        EXPECT_LE(took, patientMs(2500)) << lines.text.data();
+    }
+    EXPECT_GE(clean, 9) << told;
+}
 
 } // namespace

@@ -31,8 +31,9 @@ namespace {
 bool makeUnwritable(const QString& folder, bool unwritable)
 {
     const auto permissions = [&] {
-        return QFile::setPermissions(folder, unwritable ? QFile::ReadOwner | QFile::ExeOwner
-                                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QFile::setPermissions(folder,
+                                     unwritable ? QFile::ReadOwner | QFile::ExeOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
     if (::geteuid() != 0)
         return permissions();
@@ -108,8 +109,8 @@ TEST_F(WatchTrashTest, ASourceNamedWith250BytesGoesToTheTrashUnderAShorterEntry)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_LT(QFile::encodeName(entries[0]).size(), 246);
     EXPECT_EQ(probedSeconds(files.filePath(entries[0])), probedSeconds(item->outputFile->path()));
-    const QByteArray info = readAll(platform::homeTrashFolder() + QStringLiteral("/info/") + entries[0]
-                                    + QStringLiteral(".trashinfo"));
+    const QByteArray info =
+        readAll(platform::homeTrashFolder() + QStringLiteral("/info/") + entries[0] + QStringLiteral(".trashinfo"));
     EXPECT_TRUE(info.startsWith("[Trash Info]\n")) << info.data();
     EXPECT_TRUE(info.contains("\nPath=" + QFile::encodeName(source).toPercentEncoding("/") + '\n')) << info.data();
     EXPECT_TRUE(info.contains("\nDeletionDate=")) << info.data();
@@ -137,8 +138,8 @@ TEST_F(WatchTrashTest, ATrashThatCannotBeWrittenLeavesTheSourceInPlaceWithTheRea
     EXPECT_TRUE(item->sourceKept.contains(QDir::toNativeSeparators(info))) << item->sourceKept.toStdString();
     EXPECT_EQ(rowSourceNotice(*item).left(40), engine::sourceKeptText(item->sourceKept).left(40));
     const QString log = controller().log();
-    EXPECT_EQ(log.count(QDir::toNativeSeparators(source) + QStringLiteral("\nNot sent to the Trash: ") + item->sourceKept
-                        + QStringLiteral(". The source stays where it is.")),
+    EXPECT_EQ(log.count(QDir::toNativeSeparators(source) + QStringLiteral("\nNot sent to the Trash: ")
+                        + item->sourceKept + QStringLiteral(". The source stays where it is.")),
               1)
         << log.toStdString();
 
