@@ -633,6 +633,20 @@ ReservationCleanUp takeCleanUpOfOtherPrograms()
     return std::exchange(held().othersCleanedUp, {});
 }
 
+ReservationCleanUp cleanUpAfterProgramsThatDied()
+{
+    if (held().journalFd < 0 || held().firstJournalPath.isEmpty())
+        return {};
+    const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
+    ReservationCleanUp cleanedUp = takeCleanUpOfOtherPrograms();
+    cleanedUp.add(others.cleanedUp);
+    // The watched files whose runs it finished are done for this program's
+    // watch list too.
+    for (const auto& [source, output] : cleanedUp.finishedRuns)
+        held().finishedBeforeDeath.insert({source, output});
+    return cleanedUp;
+}
+
 void setKeepFaultForTesting(KeepFault fault)
 {
     keepFault() = std::move(fault);

@@ -160,6 +160,15 @@ QStringList takeEarlierFilesNotPutBack();
 // last call.
 ReservationCleanUp takeCleanUpOfOtherPrograms();
 
+// What other programs on this per-user folder left as they died (their
+// journals nobody holds) since it was last asked, put right now: their
+// reservations still empty and their unfinished outputs removed while each
+// is the very file that program made, their earlier files put back. The
+// running program asks every few seconds, so that what a program that died
+// beside it left is not left until a next start. Nothing while this program
+// keeps no journal.
+ReservationCleanUp cleanUpAfterProgramsThatDied();
+
 // A queued item's job leaves the queue unstarted (the batch scheduler,
 // which sets the item idle): its reservation goes, and a tool's settings
 // lent to it come back.

@@ -347,8 +347,12 @@ void MainEngine::errorEnding()
                                 ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
     tellEarlierFilesNotPutBack();
-    logToWatchFolders(
-        item, outside.isEmpty() ? QStringLiteral("Error encoding.") : outside + QStringLiteral(": error encoding."));
+    // The watch log names what the row says.
+    const QString told = item.failure.reason();
+    logToWatchFolders(item,
+                      !outside.isEmpty()   ? outside + QStringLiteral(": error encoding.")
+                          : told.isEmpty() ? QStringLiteral("Error encoding.")
+                                           : QStringLiteral("Error encoding: ") + told);
     commonEnd(true);
 }
 

@@ -5,6 +5,7 @@
 #include "batch/program_end.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
+#include "platform/checked_read.h"
 #include "platform/command_text.h"
 #include "prefs/output_choice.h"
 #include "records/batch_item.h"
@@ -779,7 +780,24 @@ void WatchFolderController::findChangedSentFiles()
 void WatchFolderController::measureAdded(size_t index)
 {
     const std::optional<platform::FileStamp> stamp = m_services.readStamp(m_rows[index].path);
-    if (!stamp || takeAsReturned(index, *stamp) || takeAsRenamed(index, *stamp))
+    if (!stamp) {
+        // A pipe, a device, a link to one or to nothing: it waits, and the
+        // log says why, once.
+        PendingFile& row = m_rows[index];
+        const QString path = row.path;
+        std::optional<QString> why = platform::notRegularFileReason(path);
+        if (!why) {
+            if (const std::optional<QString> broken = platform::brokenLinkReason(path))
+                why = QStringLiteral("it ") + *broken;
+        }
+        if (why && !row.toldNotTaken) {
+            row.toldNotTaken = true;
+            appendLog(fileEntry(path, QStringLiteral("Not taken: ") + *why));
+        }
+        return;
+    }
+    m_rows[index].toldNotTaken = false;
+    if (takeAsReturned(index, *stamp) || takeAsRenamed(index, *stamp))
         return;
     PendingFile& row = m_rows[index];
     bool isNumber = false;

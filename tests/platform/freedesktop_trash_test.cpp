@@ -18,13 +18,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrova::platform;
+using kestrova::test::makeFolderUnwritable;
 
 namespace {
 
@@ -58,34 +56,6 @@ TrashInfo readInfo(const QString& infoFile)
                 QDateTime::fromString(QString::fromLatin1(line.mid(13)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
     return info;
-}
-
-// A folder nobody may add entries to, root included (the immutable flag,
-// where the file system has it); false when it cannot be made so.
-bool makeUnwritable(const QString& folder, bool unwritable)
-{
-    const auto permissions = [&] {
-        return QFile::setPermissions(folder,
-                                     unwritable ? QFile::ReadOwner | QFile::ExeOwner
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    };
-    if (::geteuid() != 0)
-        return permissions();
-    // The flag goes on after the permissions and off before them: an
-    // immutable folder takes no change of them.
-    if (unwritable && !permissions())
-        return false;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok && (unwritable || permissions());
 }
 
 class FreedesktopTrashTest : public ::testing::Test {
@@ -189,15 +159,15 @@ TEST_F(FreedesktopTrashTest, ATrashThatCannotBeWrittenLeavesTheSourceWhereItIsAn
     ASSERT_TRUE(QDir().mkpath(trash() + QStringLiteral("/info")));
     ASSERT_TRUE(QDir().mkpath(trash() + QStringLiteral("/files")));
     const QString info = trash() + QStringLiteral("/info");
-    if (!makeUnwritable(info, true)) {
-        makeUnwritable(info, false);
+    if (!makeFolderUnwritable(info, true)) {
+        makeFolderUnwritable(info, false);
         GTEST_SKIP() << "the test's folder cannot be made read-only here";
     }
     QElapsedTimer clock;
     clock.start();
     const TrashMove move = moveToFreedesktopTrash(source, trash());
     const qint64 took = clock.elapsed();
-    ASSERT_TRUE(makeUnwritable(info, false));
+    ASSERT_TRUE(makeFolderUnwritable(info, false));
     EXPECT_FALSE(move.moved);
     EXPECT_LT(took, 10000);
     EXPECT_EQ(readAll(source), QByteArray("kept"));

@@ -214,6 +214,30 @@ protected:
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    // `count` copies of `clip` in "stage", each named `prefix`, its number
+    // (`digits` wide) and ".mp4"; their names, or none when a copy failed.
+    QStringList stageCopies(const QString& clip, const char* prefix, int count, int digits) const
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names << QLatin1String(prefix) + QStringLiteral("%1.mp4").arg(i, digits, 10, QLatin1Char('0'));
+            if (!QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()))
+                return {};
+        }
+        return names;
+    }
+    // The staged files renamed into "in" at once, as a file manager moves
+    // them; false when one could not be.
+    bool moveStagedIn(const QStringList& names) const
+    {
+        for (const QString& name : names) {
+            if (::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
+                         QFile::encodeName(path(QStringLiteral("in/")) + name))
+                != 0)
+                return false;
+        }
+        return true;
+    }
     QString userFolder() const { return path(QStringLiteral("home/.local/share/Kestrova")); }
 
     void start(QProcess& program, bool untilDone, int killAtEnd = 0, bool windowShown = false)
@@ -423,11 +447,8 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 1.0));
     constexpr int clips = 12;
-    QStringList names;
-    for (int i = 0; i < clips; ++i) {
-        names << QStringLiteral("k%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-        ASSERT_TRUE(QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()));
-    }
+    const QStringList names = stageCopies(clip, "k", clips, 2);
+    ASSERT_EQ(names.size(), clips);
 
     RunLines first;
     QString killed;
@@ -437,10 +458,7 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
         ASSERT_TRUE(readUntil(
             program, first, [&] { return first.has("watching"); }, 30000))
             << first.text.data();
-        for (const QString& name : names)
-            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
-                               QFile::encodeName(path(QStringLiteral("in/")) + name)),
-                      0);
+        ASSERT_TRUE(moveStagedIn(names));
         ASSERT_TRUE(waitForEnd(program, 180000));
         first.take(program.readAll());
         EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << first.text.data();
@@ -487,11 +505,8 @@ TEST_P(WatchQuitSignalTest, FilesNotEncodedAtAQuitSignalAreTakenAtTheNextStart)
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 0.4));
     const double clipSeconds = probedSeconds(clip);
-    QStringList names;
-    for (int i = 0; i < clips; ++i) {
-        names << QStringLiteral("q%1.mp4").arg(i, 3, 10, QLatin1Char('0'));
-        ASSERT_TRUE(QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()));
-    }
+    const QStringList names = stageCopies(clip, "q", clips, 3);
+    ASSERT_EQ(names.size(), clips);
 
     RunLines first;
     {
@@ -500,10 +515,7 @@ TEST_P(WatchQuitSignalTest, FilesNotEncodedAtAQuitSignalAreTakenAtTheNextStart)
         ASSERT_TRUE(readUntil(
             program, first, [&] { return first.has("watching"); }, 30000))
             << first.text.data();
-        for (const QString& name : names)
-            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
-                               QFile::encodeName(path(QStringLiteral("in/")) + name)),
-                      0);
+        ASSERT_TRUE(moveStagedIn(names));
         ASSERT_TRUE(readUntil(
             program, first, [&] { return first.encoded.size() >= 10; }, 180000))
             << first.text.data();
@@ -608,21 +620,15 @@ TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
             ASSERT_TRUE(QDir(path(QLatin1String(name))).removeRecursively());
             ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(name)));
         }
-        QStringList names;
-        for (int i = 0; i < clips; ++i) {
-            names << QStringLiteral("l%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-            ASSERT_TRUE(QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()));
-        }
+        const QStringList names = stageCopies(clip, "l", clips, 2);
+        ASSERT_EQ(names.size(), clips);
         RunLines lines;
         QProcess program;
         start(program, false);
         ASSERT_TRUE(readUntil(
             program, lines, [&] { return lines.has("watching"); }, 30000))
             << lines.text.data();
-        for (const QString& name : names)
-            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
-                               QFile::encodeName(path(QStringLiteral("in/")) + name)),
-                      0);
+        ASSERT_TRUE(moveStagedIn(names));
         ASSERT_TRUE(readUntil(
             program, lines, [&] { return lines.encoded.size() >= 2 && lines.started.size() >= 10; }, 120000))
             << lines.text.data();

@@ -18,39 +18,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kestrova::test {
 namespace {
-
-// A folder nobody may add entries to, root included (the immutable flag
-// where the user is root); false when it cannot be made so.
-bool makeUnwritable(const QString& folder, bool unwritable)
-{
-    const auto permissions = [&] {
-        return QFile::setPermissions(folder,
-                                     unwritable ? QFile::ReadOwner | QFile::ExeOwner
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    };
-    if (::geteuid() != 0)
-        return permissions();
-    if (unwritable && !permissions())
-        return false;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok && (unwritable || permissions());
-}
 
 class WatchTrashTest : public WatchEncodeTest {
 protected:
@@ -64,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        makeUnwritable(platform::homeTrashFolder() + QStringLiteral("/info"), false);
+        makeFolderUnwritable(platform::homeTrashFolder() + QStringLiteral("/info"), false);
         QDir(platform::homeTrashFolder()).removeRecursively();
         WatchEncodeTest::TearDown();
     }
@@ -121,7 +92,7 @@ TEST_F(WatchTrashTest, ATrashThatCannotBeWrittenLeavesTheSourceInPlaceWithTheRea
     const QString info = platform::homeTrashFolder() + QStringLiteral("/info");
     ASSERT_TRUE(QDir().mkpath(info));
     ASSERT_TRUE(QDir().mkpath(platform::homeTrashFolder() + QStringLiteral("/files")));
-    if (!makeUnwritable(info, true)) {
+    if (!makeFolderUnwritable(info, true)) {
         GTEST_SKIP() << "the trash cannot be made read-only here";
     }
     const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
