@@ -189,11 +189,11 @@ QByteArray topFolderTrash(const QByteArray& top, QString* why)
     const QByteArray shared = base + "/.Trash";
     if (const std::optional<struct ::stat> st = statOf(shared, false);
         st && S_ISDIR(st->st_mode) && (st->st_mode & S_ISVTX)) {
-        const QByteArray own = shared + '/' + uid;
+        QByteArray own = shared + '/' + uid;
         if (makeTrashFolder(own).isEmpty())
             return own;
     }
-    const QByteArray own = base + "/.Trash-" + uid;
+    QByteArray own = base + "/.Trash-" + uid;
     if (const QString refused = makeTrashFolder(own); !refused.isEmpty()) {
         *why = refused;
         return {};
