@@ -870,6 +870,8 @@ QString rowSourceNotice(const BatchItem& item)
     QStringList notices;
     if (item.sourceInTrash)
         notices << engine::sourceInTrashText();
+    else if (!item.sourceKept.isEmpty())
+        notices << engine::sourceKeptText(item.sourceKept);
     for (const QString& notice : {notKeptText(item), interlacedSourceText(item)}) {
         if (!notice.isEmpty())
             notices << notice;

@@ -19,13 +19,18 @@ namespace {
 class MovingTrash : public platform::TrashService {
 public:
     explicit MovingTrash(const QString& folder) : m_folder(folder) {}
-    bool moveToTrash(const QString& path) override
+    platform::TrashMove moveToTrash(const QString& path) override
     {
         const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
-        if (!QFile::rename(path, to))
-            return false;
+        platform::TrashMove move;
+        if (!QFile::rename(path, to)) {
+            move.refusal = QStringLiteral("not renamed");
+            return move;
+        }
         moved << path;
-        return true;
+        move.moved = true;
+        move.trashedAs = to;
+        return move;
     }
     QStringList moved;
 
@@ -78,7 +83,7 @@ TEST_F(PaneAndRestartTest, RowsMadeAgainKeepThePaneAndTheSelectionOnOneItem)
     ASSERT_EQ(selectedItem(), b);
 
     // An item above it leaves.
-    removeBatchItem(BatchItems.indexOf(a));
+    removeBatchItem(BatchItems.indexOf(a), RemovedBy::User);
     toolsHost().refreshBatchList();
     runPendingEvents();
     EXPECT_EQ(selectedItems(*window), std::vector<BatchItemPtr>{b});
@@ -88,7 +93,7 @@ TEST_F(PaneAndRestartTest, RowsMadeAgainKeepThePaneAndTheSelectionOnOneItem)
     EXPECT_NE(BatchItems.at(1)->EncodeContainer, QStringLiteral("AVI")) << "the row below took the pick";
 
     // The shown item itself leaves.
-    removeBatchItem(BatchItems.indexOf(b));
+    removeBatchItem(BatchItems.indexOf(b), RemovedBy::User);
     toolsHost().refreshBatchList();
     runPendingEvents();
     EXPECT_EQ(selectedItems(*window), std::vector<BatchItemPtr>{d});
