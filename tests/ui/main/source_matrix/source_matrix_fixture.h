@@ -16,6 +16,8 @@
 #include "support/user_sources.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_video_settings.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -122,7 +124,6 @@ inline const Exclusion* exclusionFor(const SourceKind& source, const PresetKind&
     }
     return nullptr;
 }
-
 
 // What a container adds to every output that no row can take away.
 struct ContainerTrait {
@@ -380,6 +381,21 @@ inline QStringList shortfalls(const Decoded& d, const Expected& e)
             wrong << QStringLiteral("an empty cover");
     }
     return wrong;
+}
+
+// Chooses row "PassThru" of the selected item's codec list in its window,
+// as a click on it does; false where the container does not offer it.
+inline bool choosePassThru(bool picture)
+{
+    PopupMenuAdv* list = picture ? WindowVideoSettings::instance().Convert_VideoCodec
+                                 : WindowAudioSettings::instance().Convert_AudioCodec;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        if (list->rowText(i) == QLatin1String("PassThru")) {
+            list->setSelectedRowIndex(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- fixture

@@ -18,8 +18,6 @@
 #include "batch/text_compare.h"
 #include "media/import_driver.h"
 #include "support/sound_layout_media.h"
-#include "ui/settings/window_audio_settings.h"
-#include "ui/settings/window_video_settings.h"
 
 #include <QDir>
 
@@ -275,21 +273,6 @@ bool makeCopySource(const QString& path, const CopiedCodec& codec)
     for (const char* a : codec.args)
         codecArgs << QLatin1String(a);
     return makeUserClip(path, kCopiedSeconds, codecArgs);
-}
-
-// Chooses row "PassThru" of the selected item's codec list in its window,
-// as a click on it does; false where the container does not offer it.
-bool choosePassThru(bool picture)
-{
-    PopupMenuAdv* list = picture ? WindowVideoSettings::instance().Convert_VideoCodec
-                                 : WindowAudioSettings::instance().Convert_AudioCodec;
-    for (int i = 0; i < list->rowCount(); ++i) {
-        if (list->rowText(i) == QLatin1String("PassThru")) {
-            list->setSelectedRowIndex(i);
-            return true;
-        }
-    }
-    return false;
 }
 
 class CopiedCodecs : public SourceMatrixFixture, public ::testing::WithParamInterface<CopiedCodec> {};

@@ -16,7 +16,6 @@
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
 #include "batch/text_compare.h"
-#include "ui/settings/window_audio_settings.h"
 
 namespace kestrova::test {
 namespace {
@@ -55,22 +54,21 @@ void PrintTo(const SourceShape& s, std::ostream* os)
 bool shapedClip(const QString& path, double pictureSeconds, double toneFrom, double toneTo, int rate, int keyEvery,
                 const QStringList& codecs)
 {
-    QStringList a{QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=160x120:rate=%1:duration=%2").arg(rate).arg(pictureSeconds),
-                  QStringLiteral("-itsoffset"),
-                  QString::number(toneFrom),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2")
-                      .arg(kUserClipSampleRate)
-                      .arg(toneTo - toneFrom),
-                  QStringLiteral("-ac"),
-                  QStringLiteral("2"),
-                  QStringLiteral("-g"),
-                  QString::number(keyEvery)};
+    QStringList a{
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("testsrc=size=160x120:rate=%1:duration=%2").arg(rate).arg(pictureSeconds),
+        QStringLiteral("-itsoffset"),
+        QString::number(toneFrom),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(kUserClipSampleRate).arg(toneTo - toneFrom),
+        QStringLiteral("-ac"),
+        QStringLiteral("2"),
+        QStringLiteral("-g"),
+        QString::number(keyEvery)};
     a << codecs << path;
     return media_detail::ffmpegRun(a);
 }
@@ -92,18 +90,14 @@ bool makeStoreM4v(const QString& path)
     text.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=30000\ntitle=One\n"
                "[CHAPTER]\nTIMEBASE=1/1000\nSTART=30000\nEND=60000\ntitle=Two\n");
     text.close();
-    QStringList a{QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=160x120:rate=24:duration=9"),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=9"),
-                  QStringLiteral("-i"),
-                  chapters};
-    a << args({"-map", "0:v", "-map", "1:a", "-map", "1:a", "-map_chapters", "2", "-ac", "2", "-g", "24", "-c:v",
-               "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a:0", "aac", "-c:a:1", "ac3"})
+    QStringList a{QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=24:duration=9"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=9"),
+                  QStringLiteral("-i"), chapters};
+    a << args({"-map",     "0:v",     "-map",   "1:a", "-map",   "1:a",     "-map_chapters", "2",
+               "-ac",      "2",       "-g",     "24",  "-c:v",   "libx264", "-preset",       "ultrafast",
+               "-pix_fmt", "yuv420p", "-c:a:0", "aac", "-c:a:1", "ac3"})
       << path;
     return media_detail::ffmpegRun(a);
 }
@@ -120,16 +114,16 @@ const std::vector<SourceShape>& sourceShapes()
 {
     static const std::vector<SourceShape> shapes{
         {"LateSoundMp4", "late sound.mp4",
-         [](const QString& p) { return shapedClip(p, 4, 0.98, 4, kUserClipRate, kUserClipRate, h264Aac()); }, 4,
-         0.98, 4},
+         [](const QString& p) { return shapedClip(p, 4, 0.98, 4, kUserClipRate, kUserClipRate, h264Aac()); }, 4, 0.98,
+         4},
         {"LateSoundMkv", "late sound.mkv",
-         [](const QString& p) { return shapedClip(p, 4, 0.98, 4, kUserClipRate, kUserClipRate, h264Aac()); }, 4,
-         0.98, 4},
+         [](const QString& p) { return shapedClip(p, 4, 0.98, 4, kUserClipRate, kUserClipRate, h264Aac()); }, 4, 0.98,
+         4},
         {"SoundShorterThanPicture", "short sound.mp4",
          [](const QString& p) { return shapedClip(p, 3, 0, 2, kUserClipRate, kUserClipRate, h264Aac()); }, 3, 0, 2},
         {"OnePictureBesideASecond", "one picture.mp4",
-         [](const QString& p) { return shapedClip(p, 0.04, 0, 1, kUserClipRate, kUserClipRate, h264Aac()); }, 0.04,
-         0, 1},
+         [](const QString& p) { return shapedClip(p, 0.04, 0, 1, kUserClipRate, kUserClipRate, h264Aac()); }, 0.04, 0,
+         1},
         {"SoundLongerThanPicture", "long sound.mp4",
          [](const QString& p) { return shapedClip(p, 2, 0, 3, kUserClipRate, kUserClipRate, h264Aac()); }, 2, 0, 3},
         {"ChapterTrackPastBoth", "store film.m4v", makeStoreM4v, 9, 0, 9, 24},
@@ -259,9 +253,8 @@ protected:
             const double place = heard.from - picture->first;
             const double asked = toneFrom - from;
             if (std::abs(place - asked) > 0.1)
-                wrong << QStringLiteral("tone %1 s after the picture's start, not %2 s")
-                             .arg(place, 0, 'f', 3)
-                             .arg(asked);
+                wrong
+                    << QStringLiteral("tone %1 s after the picture's start, not %2 s").arg(place, 0, 'f', 3).arg(asked);
             *soundStopsAtPicture = heard.seconds() < toneSpan - 0.1 && std::abs(heard.to - picture->end) < 0.1;
         }
         return wrong;
@@ -294,8 +287,8 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
             item.EncodeTrimming = true;
             item.EncodeTrimmingStart = QLatin1String(shape.trimStart);
             item.EncodeTrimmingStop = QLatin1String(shape.trimStop);
-            item.EncodeTrimmingLength = QStringLiteral("00:00:%1").arg(int(shape.trimTo - shape.trimFrom), 2, 10,
-                                                                        QLatin1Char('0'));
+            item.EncodeTrimmingLength =
+                QStringLiteral("00:00:%1").arg(int(shape.trimTo - shape.trimFrom), 2, 10, QLatin1Char('0'));
             item.EncodeTrimmingStartFrame = QStringLiteral("00");
             item.EncodeTrimmingStopFrame = QStringLiteral("00");
         }
@@ -328,7 +321,7 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
         const std::string facts =
             QStringLiteral("%1: %2 -> %3 (%4)\n  decoded: %5; %6\n  wrong: %7\n  line: %8")
                 .arg(QLatin1String(green == whole ? "agrees"
-                                   : green        ? "FALSE PASS"
+                                       : green    ? "FALSE PASS"
                                                   : "FALSE FAILURE"),
                      QFileInfo(files[int(row)]).fileName(), QFileInfo(output).fileName(), said, decoded.facts(), heard,
                      wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
@@ -368,13 +361,7 @@ TEST_F(SourceMatrixFixture, AnAacSongCopiedIntoWavIsRefusedAtStartWithTheReason)
     bool offered = false;
     const std::vector<BatchItemPtr> items = run({song}, {"WAV [.wav]"}, [&](int row, BatchItem&) {
         selectRow(row);
-        PopupMenuAdv* list = WindowAudioSettings::instance().Convert_AudioCodec;
-        for (int i = 0; i < list->rowCount(); ++i) {
-            if (list->rowText(i) == QLatin1String("PassThru")) {
-                list->setSelectedRowIndex(i);
-                offered = true;
-            }
-        }
+        offered = choosePassThru(false);
     });
     ASSERT_EQ(items.size(), size_t(1));
     const BatchItem& item = *items.front();
