@@ -104,7 +104,9 @@ std::optional<double> tempo(QString arguments)
 
 } // namespace
 
-std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
+namespace {
+
+std::optional<double> graphScale(const QString& graph, StreamKind kind, bool samples)
 {
     // The closing of a transport stream's clock jumps keeps what the
     // source's stretches cover.
@@ -133,7 +135,7 @@ std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
         if (name == QLatin1String("atrim") || name == QLatin1String("aselect") || name == QLatin1String("asetrate")
             || name == QLatin1String("rubberband"))
             return std::nullopt;
-        if (name == QLatin1String("asetpts")) {
+        if (name == QLatin1String("asetpts") && !samples) {
             const std::optional<double> factor = ptsFactor(arguments);
             if (!factor)
                 return std::nullopt;
@@ -146,6 +148,18 @@ std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
         }
     }
     return scale;
+}
+
+} // namespace
+
+std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
+{
+    return graphScale(graph, kind, false);
+}
+
+std::optional<double> graphSampleScale(const QString& graph)
+{
+    return graphScale(graph, StreamKind::Audio, true);
 }
 
 namespace {

@@ -47,6 +47,10 @@ std::optional<double> statusLineSeconds(const QString& statusLine);
 // drop time or retime it by what the graph does not tell (trim, select,
 // concat, asetrate, rubberband, a setpts of another expression).
 std::optional<double> graphTimeScale(const QString& graph, StreamKind kind);
+// How the filters of `graph` change the count of the sound's samples: as
+// graphTimeScale for the sound, but an asetpts, which moves the samples'
+// times, keeps every sample ("asetpts=2.0*PTS" gives 1).
+std::optional<double> graphSampleScale(const QString& graph);
 
 // The seconds the output of `arguments` should last when `source` (a path
 // given to "-i") lasts `sourceSeconds`: the source's length, less what the

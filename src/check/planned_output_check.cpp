@@ -15,6 +15,9 @@ using Kind = PlannedStream::Kind;
 
 // A picture whose sound stops within this of its end stops with it.
 constexpr double kSameEndSeconds = 0.2;
+// What a sound's start beside the picture may move by, beside a frame of
+// the picture: an encoder's priming, a muxer's rounding.
+constexpr double kSamePlaceSeconds = 0.1;
 // What a whole stream may fall short of its span by: a last frame's or
 // packet's rounding, an encoder's priming. A trim may lose up to the
 // source's own allowance (output_length.h) to its seek.
@@ -71,10 +74,12 @@ const std::optional<ContainerStream>& sourceStreamOf(const PlannedReadings& read
 
 // The span of the source stream a planned stream comes from: a sound by
 // the samples its file counts (after the lead-in its time line gives it),
-// else by its end on the file's time line (what a transport stream's
-// timestamps cover); else what the encode read of it; else the source's
-// length. A stream whose file states only its end is held to all of it:
-// a sound that ends early and one that starts late read alike there.
+// else from its first packet to its end on the file's time line (what a
+// transport stream's timestamps cover, a Matroska track's first block to
+// its stated end); else what the encode read of it; else the source's
+// length. A stream whose file states only its end, and not where it
+// starts, is held to all of it: a sound that ends early and one that
+// starts late read alike there.
 SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& read)
 {
     SourceSpan span;
@@ -89,7 +94,8 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
             return span;
         }
         if (own->seconds) {
-            span.length = own->seconds;
+            span.start = std::clamp(own->startSeconds.value_or(0.0), 0.0, *own->seconds);
+            span.length = *own->seconds - span.start;
             return span;
         }
     }
@@ -102,6 +108,27 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
     return span;
 }
 
+// Where a source stream starts on its file's time line, where its file
+// tells: a Matroska track's first block, a counted sound's lead-in (its
+// file's time line gives it before its samples); a picture of a file that
+// counts its sound by its samples starts the time line.
+std::optional<double> sourceStartOf(const PlannedStream& planned, const PlannedReadings& read)
+{
+    const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
+    if (!own)
+        return std::nullopt;
+    if (own->startSeconds)
+        return std::max(0.0, *own->startSeconds);
+    if (planned.kind == Kind::Sound && own->counted && own->seconds)
+        return std::max(0.0, *own->seconds - *own->counted);
+    const bool countedSound = std::any_of(read.source.begin(), read.source.end(), [](const auto& s) {
+        return s && s->kind == StreamKind::Audio && s->counted && s->seconds;
+    });
+    if (planned.kind == Kind::Picture && countedSound)
+        return 0.0;
+    return std::nullopt;
+}
+
 // What of the source span the trim keeps, and the silence before it where
 // the line pads a late sound, at the item's speed.
 std::optional<double> expectedSeconds(const PlannedStream& planned, const PlannedOutput& plan, const SourceSpan& span,
@@ -109,7 +136,7 @@ std::optional<double> expectedSeconds(const PlannedStream& planned, const Planne
 {
     if (!span.length)
         return std::nullopt;
-    const std::optional<double> scale = planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundTimeScale;
+    const std::optional<double> scale = planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundSampleScale;
     if (!scale)
         return std::nullopt;
     const double from = plan.trimStart;
@@ -154,6 +181,33 @@ std::optional<double> statedSeconds(const PlannedReadings& read, size_t at)
             return s.seconds;
     }
     return std::nullopt;
+}
+
+// Where a sound starts beside the picture in the output (`found`) and
+// where the item puts it (`asked`): its source's start against the
+// picture's, from the trim's start at the item's speed; from the picture's
+// start where the line pads its lead-in. A sound whose times the item
+// moves apart from its samples (Set Audio PTS) has no place to hold.
+struct SoundPlace {
+    double found = 0;
+    double asked = 0;
+};
+
+std::optional<SoundPlace> soundPlaceOf(const PlannedStream& sound, const DecodedStream& heard,
+                                       const PlannedStream& picture, const DecodedStream& shown,
+                                       const PlannedOutput& plan, const PlannedReadings& read)
+{
+    if (!heard.firstSeconds || !shown.firstSeconds || !plan.soundTimeScale || !plan.pictureTimeScale
+        || plan.soundTimeScale != plan.soundSampleScale)
+        return std::nullopt;
+    const std::optional<double> soundStart = sourceStartOf(sound, read);
+    const std::optional<double> pictureStart = sourceStartOf(picture, read);
+    if (!soundStart || !pictureStart)
+        return std::nullopt;
+    const double from = plan.trimStart;
+    const double pictureAt = (std::max(*pictureStart, from) - from) * *plan.pictureTimeScale;
+    const double soundAt = plan.leadInPadded ? 0.0 : (std::max(*soundStart, from) - from) * *plan.soundTimeScale;
+    return SoundPlace{*heard.firstSeconds - *shown.firstSeconds, soundAt - pictureAt};
 }
 
 QString keptAs(const DecodedStream& other)
@@ -262,10 +316,14 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
     // The decoded length of the first picture, for a sound that stops at
     // its end.
     std::optional<double> pictureSeconds;
+    const Matched* picture = nullptr;
     for (const Matched& m : matched) {
-        if (m.planned->kind == Kind::Picture && m.at)
+        if (m.planned->kind == Kind::Picture && m.at && !picture) {
             pictureSeconds = decodedSeconds(file.streams[*m.at], plan, read, statedSeconds(read, *m.at));
+            picture = &m;
+        }
     }
+    const double frameSeconds = read.pictureRate && *read.pictureRate > 0 ? 1.0 / *read.pictureRate : 0.04;
     for (const Matched& m : matched) {
         const PlannedStream& planned = *m.planned;
         const QString stream = m.name + QStringLiteral(" written as ") + planned.writtenAs;
@@ -318,6 +376,22 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
                 << QStringLiteral("%1 is %2 in %3, not the %4 the item asks for").arg(stream, size, name, planned.size);
             continue;
         }
+        if (const std::optional<SoundPlace> place = planned.kind == Kind::Sound && picture
+                ? soundPlaceOf(planned, got, *picture->planned, file.streams[*picture->at], plan, read)
+                : std::nullopt;
+            place && std::abs(place->found - place->asked) > kSamePlaceSeconds + frameSeconds) {
+            everyHeld = false;
+            const double moved = place->found - place->asked;
+            QString fault = QStringLiteral("%1 starts %2 s %3 in %4")
+                                .arg(stream, seconds1(std::abs(moved)),
+                                     moved < 0 ? QStringLiteral("early") : QStringLiteral("late"), name);
+            if (moved < 0 && std::abs(place->found) <= kSamePlaceSeconds + frameSeconds)
+                fault += QStringLiteral(": %1 wrote it from the picture's start").arg(plan.container);
+            else
+                fault += QStringLiteral(", beside the picture");
+            verdict.faults << fault;
+            continue;
+        }
         const SourceSpan span = sourceSpanOf(planned, read);
         const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
         const std::optional<double> gave = readOf(read, planned.sourceStream);
@@ -338,7 +412,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         // The source gave less than its span: its own verdict tells.
         const std::optional<double> sourceGave = readOf(read, planned.sourceStream);
         const double scale =
-            (planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundTimeScale).value_or(1.0);
+            (planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundSampleScale).value_or(1.0);
         const double content = expectedSeconds(planned, plan, span, false).value_or(*expected);
         if (read.sourceFaulted || (sourceGave && fallsShort(*sourceGave * scale, content)))
             continue;

@@ -351,6 +351,7 @@ constexpr quint64 kSeekPosition = 0x53AC;
 constexpr quint64 kTracks = 0x1654AE6B;
 constexpr quint64 kTrackEntry = 0xAE;
 constexpr quint64 kTrackUid = 0x73C5;
+constexpr quint64 kTrackNumber = 0xD7;
 constexpr quint64 kTrackType = 0x83;
 constexpr quint64 kTags = 0x1254C367;
 constexpr quint64 kTag = 0x7373;
@@ -361,6 +362,9 @@ constexpr quint64 kTagName = 0x45A3;
 constexpr quint64 kTagString = 0x4487;
 constexpr quint64 kCluster = 0x1F43B675;
 constexpr quint64 kClusterTimestamp = 0xE7;
+constexpr quint64 kSimpleBlock = 0xA3;
+constexpr quint64 kBlockGroup = 0xA0;
+constexpr quint64 kBlock = 0xA1;
 constexpr quint64 kChecksum = 0xBF;
 constexpr quint64 kVoid = 0xEC;
 constexpr quint64 kInfo = 0x1549A966;
@@ -441,6 +445,7 @@ quint64 unsignedIn(const QByteArray& bytes, const Element& element)
 
 struct MatroskaTrack {
     quint64 uid = 0;
+    quint64 number = 0;
     StreamKind kind = StreamKind::Other;
 };
 
@@ -453,6 +458,8 @@ void readTracks(const QByteArray& bytes, std::vector<MatroskaTrack>& tracks)
         forEachChild(bytes, entry.body, entry.end, [&](const Element& field) {
             if (field.id == kTrackUid)
                 track.uid = unsignedIn(bytes, field);
+            else if (field.id == kTrackNumber)
+                track.number = unsignedIn(bytes, field);
             else if (field.id == kTrackType) {
                 const quint64 type = unsignedIn(bytes, field);
                 track.kind = type == 1 ? StreamKind::Video : type == 2 ? StreamKind::Audio : StreamKind::Other;
@@ -496,6 +503,107 @@ void readTags(const QByteArray& bytes, QHash<quint64, double>& durations)
     });
 }
 
+// A cluster's timestamp, in the file's ticks: its first child, after a
+// checksum or a filler.
+std::optional<quint64> clusterTimestamp(QFile& file, const Element& cluster)
+{
+    qint64 at = cluster.body;
+    for (int child = 0; child < 4 && (cluster.end < 0 || at < cluster.end); ++child) {
+        const std::optional<Element> field = elementAt(file, at);
+        if (!field)
+            return std::nullopt;
+        if (field->id == kClusterTimestamp) {
+            if (field->end - field->body > 8)
+                return std::nullopt;
+            const QByteArray value = readAt(file, field->body, field->end - field->body);
+            if (value.isEmpty())
+                return std::nullopt;
+            return bigEndian(value.constData(), int(value.size()));
+        }
+        if (field->id != kChecksum && field->id != kVoid)
+            return std::nullopt;
+        at = field->end;
+    }
+    return std::nullopt;
+}
+
+// The track number and the time (in ticks from its cluster's) of the block
+// whose body starts at `body`.
+std::optional<std::pair<quint64, qint64>> blockHead(QFile& file, qint64 body)
+{
+    const QByteArray head = readAt(file, body, qMin<qint64>(11, file.size() - body));
+    if (head.isEmpty())
+        return std::nullopt;
+    const quint8 first = quint8(head.at(0));
+    int length = 1;
+    while (length <= 8 && !(first & (0x80 >> (length - 1))))
+        ++length;
+    if (length > 8 || length + 2 > head.size())
+        return std::nullopt;
+    quint64 number = first & (0xFF >> length);
+    for (int i = 1; i < length; ++i)
+        number = (number << 8) | quint8(head.at(i));
+    const auto time = qint16(quint16(quint8(head.at(length)) << 8 | quint8(head.at(length + 1))));
+    return std::pair{number, qint64(time)};
+}
+
+// The earliest time of each track's blocks, in ticks, from the clusters at
+// `from` on: the whole first cluster, then the next ones until every track
+// has shown one (a sound that starts late may have its first block in a
+// later cluster), within a bound of heads read.
+QHash<quint64, qint64> firstBlockTimes(QFile& file, qint64 from, qint64 segmentEnd, size_t tracks)
+{
+    QHash<quint64, qint64> first;
+    constexpr qint64 kMaxBlockHeads = 20000;
+    constexpr int kMaxClusters = 64;
+    qint64 heads = 0;
+    int clusters = 0;
+    for (qint64 pos = from; pos < segmentEnd && heads < kMaxBlockHeads && clusters < kMaxClusters;) {
+        const std::optional<Element> cluster = elementAt(file, pos);
+        if (!cluster || cluster->id != kCluster || cluster->end < 0)
+            break;
+        ++clusters;
+        const std::optional<quint64> base = clusterTimestamp(file, *cluster);
+        if (!base)
+            break;
+        const auto note = [&](qint64 body) {
+            if (const auto block = blockHead(file, body)) {
+                const qint64 at = qint64(*base) + block->second;
+                const auto found = first.find(block->first);
+                if (found == first.end())
+                    first.insert(block->first, at);
+                else if (at < found.value())
+                    found.value() = at;
+            }
+        };
+        const qint64 end = qMin(cluster->end, segmentEnd);
+        for (qint64 at = cluster->body; at < end && ++heads < kMaxBlockHeads;) {
+            const std::optional<Element> child = elementAt(file, at);
+            if (!child || child->end < 0 || child->end > end)
+                break;
+            if (child->id == kSimpleBlock) {
+                note(child->body);
+            } else if (child->id == kBlockGroup) {
+                for (qint64 in = child->body; in < child->end;) {
+                    const std::optional<Element> part = elementAt(file, in);
+                    if (!part || part->end < 0 || part->end > child->end)
+                        break;
+                    if (part->id == kBlock) {
+                        note(part->body);
+                        break;
+                    }
+                    in = part->end;
+                }
+            }
+            at = child->end;
+        }
+        if (size_t(first.size()) >= tracks)
+            break;
+        pos = cluster->end;
+    }
+    return first;
+}
+
 std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
 {
     const std::optional<Element> ebml = elementAt(file, 0);
@@ -529,31 +637,16 @@ std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
     // starts at its first cluster's time (10 s into a recorder's clock, say).
     quint64 timestampScale = 1000000;
     std::optional<double> start;
+    std::optional<qint64> firstCluster;
     qint64 walked = 0;
     for (qint64 pos = segment->body; pos < segmentEnd && ++walked <= kMaxHeadsWalked;) {
         const std::optional<Element> element = elementAt(file, pos);
         if (!element)
             break;
         if (element->id == kCluster && !start) {
-            // The timestamp comes first, after a checksum or a filler.
-            qint64 at = element->body;
-            for (int child = 0; child < 4 && at < element->end; ++child) {
-                const std::optional<Element> field = elementAt(file, at);
-                if (!field)
-                    break;
-                if (field->id == kClusterTimestamp) {
-                    if (field->end - field->body <= 8) {
-                        const QByteArray value = readAt(file, field->body, field->end - field->body);
-                        if (!value.isEmpty())
-                            start =
-                                double(bigEndian(value.constData(), int(value.size()))) * double(timestampScale) / 1e9;
-                    }
-                    break;
-                }
-                if (field->id != kChecksum && field->id != kVoid)
-                    break;
-                at = field->end;
-            }
+            firstCluster = pos;
+            if (const std::optional<quint64> ticks = clusterTimestamp(file, *element))
+                start = double(*ticks) * double(timestampScale) / 1e9;
         }
         if (element->id == kInfo) {
             const QByteArray bytes = readWhole(*element);
@@ -599,12 +692,18 @@ std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
     // the tags where the seek head says they are.
     for (const qint64 place : tagsPlaces)
         readTagsAt(place);
+    // Where each track's first block lies: a sound that starts late states
+    // only its end.
+    const QHash<quint64, qint64> firstBlocks =
+        firstCluster ? firstBlockTimes(file, *firstCluster, segmentEnd, tracks.size()) : QHash<quint64, qint64>();
     std::vector<ContainerStream> streams;
     for (const MatroskaTrack& track : tracks) {
         ContainerStream stream;
         stream.kind = track.kind;
         if (const auto found = durations.constFind(track.uid); found != durations.constEnd())
             stream.seconds = std::max(0.0, found.value() - start.value_or(0.0));
+        if (const auto found = firstBlocks.constFind(track.number); found != firstBlocks.constEnd())
+            stream.startSeconds = double(found.value()) * double(timestampScale) / 1e9 - start.value_or(0.0);
         streams.push_back(stream);
     }
     return streams;

@@ -55,6 +55,10 @@ struct ContainerStream {
     // Files joined end to end into this one (MP3 files, each with its own
     // header frame after the first): each join is a frame without sound.
     int joins = 0;
+    // Its first packet's time on the file's time line, where the reader
+    // saw it (a Matroska track's earliest block in the first clusters):
+    // a sound that starts late there states only its end.
+    std::optional<double> startSeconds = std::nullopt;
 };
 
 // The file's streams; nullopt when it is of neither family, cannot be

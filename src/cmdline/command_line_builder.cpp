@@ -374,6 +374,7 @@ public:
             span.pictureTimeScale =
                 times(span.pictureTimeScale, engine::graphTimeScale(graph, engine::StreamKind::Video));
             span.soundTimeScale = times(span.soundTimeScale, engine::graphTimeScale(graph, engine::StreamKind::Audio));
+            span.soundSampleScale = times(span.soundSampleScale, engine::graphSampleScale(graph));
         }
         return span;
     }

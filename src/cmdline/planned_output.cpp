@@ -125,11 +125,14 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     const BatchItem& item = build.item;
     PlannedOutput planned;
     planned.file = output;
-    planned.container = item.EncodeContainer;
+    // The dv muxer is chosen by the extension, under the MOV container.
+    planned.container =
+        sameText(item.EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV") : item.EncodeContainer;
     planned.trimStart = span.start;
     planned.trimLength = span.length;
     planned.pictureTimeScale = span.pictureTimeScale;
     planned.soundTimeScale = span.soundTimeScale;
+    planned.soundSampleScale = span.soundSampleScale;
     const auto video = item.video();
     const auto advanced = item.advanced();
     if (video && advanced && written.video && !item.VideoStreams.isEmpty() && !writesNone(videoPiece, "-vn")) {

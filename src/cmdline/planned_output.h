@@ -17,12 +17,14 @@ struct CommandLineBuild;
 
 // The part of its source the build's output holds: the trim's start and
 // length in the source's seconds (nullopt: to its end), and what the
-// filters make of a second of picture and of sound.
+// filters make of a second of picture and of sound (of its time, and of
+// its samples).
 struct PlannedSpan {
     double start = 0;
     std::optional<double> length;
     std::optional<double> pictureTimeScale = 1.0;
     std::optional<double> soundTimeScale = 1.0;
+    std::optional<double> soundSampleScale = 1.0;
 };
 
 // The streams of `output` that the build writes from its item: its

@@ -93,7 +93,8 @@ struct PlannedStream {
 // trim's span (from `trimStart` seconds of the source, `trimLength` of it;
 // nullopt: to its end) and what the filters make of a second of picture and
 // of sound (2 at half speed; nullopt where they retime by what they do not
-// tell).
+// tell): of the sound's time, and of its samples (a Set Audio PTS moves its
+// times and keeps its samples).
 struct PlannedOutput {
     QString file;
     QString container; // as the item names it: "MPEG TS"
@@ -102,6 +103,7 @@ struct PlannedOutput {
     std::optional<double> trimLength;
     std::optional<double> pictureTimeScale = 1.0;
     std::optional<double> soundTimeScale = 1.0;
+    std::optional<double> soundSampleScale = 1.0;
     // The line pads a late sound with silence from the picture's start,
     // where the container holds no offset of its own.
     bool leadInPadded = false;

@@ -323,6 +323,7 @@ TEST(PlannedOutputCheck, EachStreamIsHeldToItsOwnSpanInItsPlace)
                   p.trimLength = 1.0;
                   p.pictureTimeScale = 2.0;
                   p.soundTimeScale = 2.0;
+                  p.soundSampleScale = 2.0;
               }),
          // Its frames spaced apart: the file states its length.
          with(read({decodedPicture("h264", 50), decodedSound("aac", 2.0, 2)}, 3.0, 3.0),
@@ -345,6 +346,101 @@ TEST(PlannedOutputCheck, EachStreamIsHeldToItsOwnSpanInItsPlace)
               }),
          {"^the picture written as H264 is 9\\.0 s of the 18\\.0 s asked for in out\\.mp4, its source whole$"},
          false},
+    };
+    expectVerdicts(rows);
+}
+
+// `s` with its first frame at `first` s of the file's time line, and its
+// last ending `seconds` later.
+DecodedStream from(DecodedStream s, double first, double seconds)
+{
+    s.firstSeconds = first;
+    s.endSeconds = first + seconds;
+    return s;
+}
+
+// Each sound keeps its start against the picture: where its source's
+// starts beside the source's picture, within a frame and an encoder's
+// priming, or from the picture's start where the line pads its lead-in.
+TEST(PlannedOutputCheck, EachSoundStartsBesideThePictureWhereItsSourceDoes)
+{
+    const auto planOf = [](const char* file, const char* container, const char* codec) {
+        return plan(file, container, {picture("h264", "H264"), sound(codec, "AAC", 2)});
+    };
+    // H.264 4 s; AAC from 0.98 s to 4.0 s, its samples counted by its file.
+    const auto lateSound = [](double soundFirst, double soundSeconds) {
+        return with(read({from(decodedPicture("h264", 100), 0.0, 4.0),
+                          from(decodedSound("aac", soundSeconds, 2), soundFirst, soundSeconds)},
+                         4.0, 4.0),
+                    [](PlannedReadings& r) {
+                        r.source[1] = stated(StreamKind::Audio, 4.0, 3.02);
+                        r.sourceRead = {4.0, 3.02};
+                    });
+    };
+    // The same in Matroska: the sound's track states its end, its first
+    // block where it starts.
+    const auto lateMatroskaSound = [](double soundFirst, double soundSeconds) {
+        return with(read({from(decodedPicture("h264", 100), 0.0, 4.0),
+                          from(decodedSound("aac", soundSeconds, 2), soundFirst, soundSeconds)},
+                         4.0, 4.0),
+                    [](PlannedReadings& r) {
+                        r.source[0].value().startSeconds = 0.0;
+                        r.source[1].value().startSeconds = 0.98;
+                        r.sourceRead = {4.0, 3.02};
+                    });
+    };
+    const PlannedOutput padded = with(planOf("out.avi", "AVI", "aac"), [](PlannedOutput& p) { p.leadInPadded = true; });
+    const std::vector<Row> rows{
+        {"a late sound in its place, an encoder's priming before it",
+         planOf("out.mp4", "MP4", "aac"),
+         lateSound(0.937, 3.04),
+         {},
+         true},
+        {"a late sound written from the picture's start",
+         planOf("out.gxf", "GXF", "aac"),
+         lateSound(0.0, 3.02),
+         {"^the sound written as AAC starts 1\\.0 s early in out\\.gxf: GXF wrote it from the picture's start$"},
+         false},
+        {"a late sound padded with its lead-in", padded, lateSound(0.0, 4.0), {}, true},
+        {"a sound a second late",
+         planOf("out.mkv", "MKV", "aac"),
+         lateSound(1.98, 3.02),
+         {"^the sound written as AAC starts 1\\.0 s late in out\\.mkv, beside the picture$"},
+         false},
+        {"a late Matroska sound held to its own span",
+         planOf("out.ts", "MPEG TS", "aac"),
+         lateMatroskaSound(0.98, 3.02),
+         {},
+         true},
+        {"a late Matroska sound that lost its end",
+         planOf("out.ts", "MPEG TS", "aac"),
+         with(lateMatroskaSound(0.98, 2.0),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {4.0, 3.02};
+              }),
+         {"^the sound written as AAC is 2\\.0 s of the 3\\.0 s asked for in out\\.ts, its source whole$"},
+         false},
+        // A transport stream's timestamps tell no start apart from the
+        // picture's: the sound is held to its span alone.
+        {"a sound of a file that tells no start",
+         planOf("out.mp4", "MP4", "aac"),
+         with(read({from(decodedPicture("h264", 100), 0.0, 4.0), from(decodedSound("aac", 3.02, 2), 0.0, 3.02)}, 4.0,
+                   3.02),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {4.0, 3.02};
+              }),
+         {},
+         true},
+        // Set Audio PTS 2.0*PTS: its times doubled, its samples kept.
+        {"a sound whose times the item doubles",
+         with(planOf("out.ogg", "OGG", "aac"),
+              [](PlannedOutput& p) {
+                  p.soundTimeScale = 2.0;
+                  p.soundSampleScale = 1.0;
+              }),
+         read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("aac", 2.0, 2), 0.5, 2.0)}),
+         {},
+         true},
     };
     expectVerdicts(rows);
 }

@@ -335,3 +335,40 @@ TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
         EXPECT_FALSE(sound.brokenAt) << "the frames run on to the end";
     }
 }
+
+// A Matroska track states where it ends, not where it starts: its first
+// block tells that, a sound that starts late among them, in the first
+// cluster or a later one (a second late in a file of clusters of 0.2 s).
+TEST(StreamLengths, AMatroskaTrackStartsAtItsFirstBlock)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
+        GTEST_SKIP() << "ffmpeg not found";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString original = dir.filePath(QStringLiteral("late sound.mp4"));
+    ASSERT_TRUE(makeLateSoundClip(original, 4.0, 0.98));
+    struct Case {
+        const char* name;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"late sound.mkv", {}},
+        {"short clusters.mkv", {"-cluster_time_limit", "200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QStringList arguments{QStringLiteral("-i"), original, QStringLiteral("-c"), QStringLiteral("copy")};
+        arguments << c.options << path;
+        ASSERT_TRUE(media_detail::ffmpegRun(arguments));
+        const auto streams = readContainerStreams(path);
+        ASSERT_TRUE(streams);
+        ASSERT_EQ(streams->size(), 2u);
+        ASSERT_TRUE(streams->front().startSeconds && streams->back().startSeconds);
+        EXPECT_NEAR(*streams->front().startSeconds, 0.0, 0.05);
+        EXPECT_NEAR(*streams->back().startSeconds, 0.98, 0.05);
+        ASSERT_TRUE(streams->back().seconds);
+        EXPECT_NEAR(*streams->back().seconds, 4.0, 0.1);
+    }
+}

@@ -16,7 +16,9 @@ bool padsSoundLeadIn(const BatchItem& item)
     // The dv muxer is chosen by the extension.
     return sameText(item.EncodeFileExtension, QStringLiteral(".dv"))
         || sameText(item.EncodeContainer, QStringLiteral("AVI"))
-        || sameText(item.EncodeContainer, QStringLiteral("RealMedia"));
+        || sameText(item.EncodeContainer, QStringLiteral("RealMedia"))
+        || sameText(item.EncodeContainer, QStringLiteral("MXF"))
+        || sameText(item.EncodeContainer, QStringLiteral("GXF"));
 }
 
 } // namespace kestrova

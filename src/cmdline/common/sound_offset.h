@@ -10,7 +10,8 @@ namespace kestrova {
 // A DV frame carries its share of the sound from the first frame on; an
 // AVI or a RealMedia file is played with its sound from the picture's
 // start, so a sound that starts a second late would be heard a second
-// early.
+// early; an MXF or a GXF file writes it from the picture's start as well
+// (MXF then ends the picture with the sound).
 bool padsSoundLeadIn(const BatchItem& item);
 
 } // namespace kestrova
