@@ -79,8 +79,13 @@ std::shared_ptr<const StreamTable> overDebianTable(const StreamTable& measured)
 {
     auto table = std::make_shared<StreamTable>(measured);
     const auto copyKey = [](const CopyCell& c) {
-        return QStringList{c.container, c.extension, QString::number(int(c.stream)), c.codec,
-                           QString::number(c.channels), QString::number(c.rate), c.source}
+        return QStringList{c.container,
+                           c.extension,
+                           QString::number(int(c.stream)),
+                           c.codec,
+                           QString::number(c.channels),
+                           QString::number(c.rate),
+                           c.source}
             .join(QLatin1Char('|'))
             .toLower();
     };

@@ -11,8 +11,8 @@
 #include "ffmpeg/measured_tables.h"
 #include "rules/stream_table_measure.h"
 
-#include <QFileInfo>
 #include <QCryptographicHash>
+#include <QFileInfo>
 
 #include <thread>
 
@@ -98,8 +98,7 @@ protected:
         const bool inUse = runEventsUntil([&] { return changed; }, 30000);
         QObject::disconnect(told);
         ASSERT_TRUE(inUse);
-        ASSERT_TRUE(
-            runEventsUntil([&] { return !measuredTables().percentDone(path).has_value(); }, 120000));
+        ASSERT_TRUE(runEventsUntil([&] { return !measuredTables().percentDone(path).has_value(); }, 120000));
     }
 
     static QString checksumOf(const QString& path)
@@ -138,13 +137,14 @@ TEST_F(MeasuredTablesTest, AnExecutableIsMeasuredOnceAndAgainWhenItsFileChanges)
     const StreamTable& inUse = streamTableInUse();
     EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p10le")).widthStep, 4);
     EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv422p10le")).widthStep, 2);
-    const CopyCell* mov = inUse.copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video,
-                                         QStringLiteral("vp9"));
+    const CopyCell* mov =
+        inUse.copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video, QStringLiteral("vp9"));
     ASSERT_TRUE(mov);
-    EXPECT_EQ(*mov, *debianStreamTable().copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video,
-                                                  QStringLiteral("vp9")));
-    EXPECT_TRUE(inUse.copyCell(QStringLiteral("AVI"), QStringLiteral(".avi"), TableStream::Video,
-                               QStringLiteral("h264")));
+    EXPECT_EQ(*mov,
+              *debianStreamTable().copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video,
+                                            QStringLiteral("vp9")));
+    EXPECT_TRUE(
+        inUse.copyCell(QStringLiteral("AVI"), QStringLiteral(".avi"), TableStream::Video, QStringLiteral("h264")));
     EXPECT_EQ(encoderSizeRule(QStringLiteral("cfhd"), QStringLiteral("yuv422p10le")).widthStep, 16);
     // Kept under the executable's checksum, as the table's text.
     const QString kept = measuredTablePath(checksumOf(ffmpeg));

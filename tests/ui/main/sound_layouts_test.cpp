@@ -124,6 +124,16 @@ protected:
         return match.hasMatch() ? match.captured(1) : QString();
     }
 
+    // The file's first sound is `codec` (ffprobe's name) of `channels`
+    // channels; its probed stream.
+    static QJsonObject expectSound(const QString& output, const char* codec, int channels, const char* file)
+    {
+        const QJsonObject audio = firstStream(output, "audio");
+        EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), QLatin1String(codec)) << file;
+        EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), channels) << file;
+        return audio;
+    }
+
     QString source(const char* name) const { return sources.filePath(QLatin1String(name)); }
 
     QTemporaryDir sources;
@@ -161,9 +171,7 @@ TEST_F(SoundLayoutsTest, EachLayoutIsWrittenAsTheRowSays)
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const QString output = BatchItems.at(qint64(i))->outputFile->path();
-        const QJsonObject audio = firstStream(output, "audio");
-        EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.codec)) << c.file;
-        EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), c.channels) << c.file;
+        const QJsonObject audio = expectSound(output, c.codec, c.channels, c.file);
         EXPECT_EQ(audio.value(QStringLiteral("channel_layout")).toString(), QLatin1String(c.layout)) << c.file;
         EXPECT_EQ(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("48000")) << c.file;
         expectDecodes(output);
@@ -239,9 +247,7 @@ TEST_F(SoundLayoutsTest, SurroundPcmRowsNameTheLayoutTheFileDecodesIn)
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const QString output = BatchItems.at(qint64(i))->outputFile->path();
-        const QJsonObject audio = firstStream(output, "audio");
-        EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.codec)) << c.file;
-        EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), c.channels) << c.file;
+        expectSound(output, c.codec, c.channels, c.file);
         EXPECT_EQ(decodedLayout(output), QLatin1String(c.decoded)) << c.file;
         expectDecodes(output);
     }
