@@ -153,6 +153,7 @@ void WindowFFmpegManager::reloadRows()
     for (const FFmpegExecutableEntry& entry : ffmpegExecutableList()) {
         // A file that is gone stays listed, greyed and marked, until removed.
         auto* item = new QTreeWidgetItem({rowName(FFmpegVersionList->topLevelItemCount()), entry.path});
+        item->setToolTip(0, item->text(0));
         if (entry.missing) {
             item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
             item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
@@ -176,8 +177,12 @@ QString WindowFFmpegManager::rowName(qint64 row) const
 
 void WindowFFmpegManager::showMeasuring()
 {
-    for (int row = 0; row < FFmpegVersionList->topLevelItemCount(); ++row)
-        FFmpegVersionList->topLevelItem(row)->setText(0, rowName(row));
+    for (int row = 0; row < FFmpegVersionList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = FFmpegVersionList->topLevelItem(row);
+        item->setText(0, rowName(row));
+        // The whole text where the column cuts it short.
+        item->setToolTip(0, item->text(0));
+    }
 }
 
 void WindowFFmpegManager::selectRowSilently(qint64 row)
