@@ -5,6 +5,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "ffmpeg/ffmpeg_check.h"
+#include "ffmpeg/measured_tables.h"
 #include "ffmpeg/registration_notice.h"
 #include "platform/installed.h"
 #include "platform/user_folders.h"
@@ -122,6 +123,7 @@ RegistrationResult registerFFmpegExecutable(const QString& path, const QString& 
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(native);
     setFFmpegCapabilities(check, true);
     result.registered = true;
+    measuredTables().useTableOf(native);
 
     emptyBatchForExecutableChange();
     SavePreferences();
@@ -194,6 +196,7 @@ FFmpegRowUse chooseFFmpegRow(qint64 row)
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(path);
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return {QString(), QString()};
+    measuredTables().useTableOf(path);
     const QString& cached = infoCache()[size_t(row)];
     if (!cached.isEmpty())
         return {cached, QString()};

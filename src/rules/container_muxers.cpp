@@ -29,4 +29,9 @@ bool copyNeedsStartCodes(const QString& container)
     return false;
 }
 
+bool takesStandardSizesOnly(const QString& container)
+{
+    return container.compare(QLatin1String("GXF"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace kestrova

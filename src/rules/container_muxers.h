@@ -21,4 +21,8 @@ QString plainContainerMuxer(const QString& container, const QString& extension);
 // writes as a stream no reader finds.
 bool copyNeedsStartCodes(const QString& container);
 
+// Whether `container`'s muxer takes pictures of the television standards'
+// sizes only (GXF: "gxf muxer only accepts PAL or NTSC resolutions").
+bool takesStandardSizesOnly(const QString& container);
+
 } // namespace kestrova

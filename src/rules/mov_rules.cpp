@@ -56,6 +56,9 @@ constexpr auto V410 = edited(
 constexpr auto EncodersFormat = steps::plainWithPixelFormat(0);
 
 constexpr auto YUV411p = steps::plainWithPixelFormat(2);
+// Raw pictures in QuickTime's own 4:2:2 ("2vuy"): a planar format's raw
+// pictures are written to a file no reader opens.
+constexpr auto UYVY422 = steps::plainWithPixelFormat(20);
 
 constexpr auto YUV420p = steps::plainWithPixelFormat(3);
 
@@ -88,7 +91,7 @@ constexpr CodecBranch VideoBranches[] = {
     {"JPEG2000", steps::Jpeg2000Steps},
     {"Y41P", YUV411p},
     {"YUV4", YUV420p},
-    {"RAWVIDEO", steps::Ffv1Steps},
+    {"RAWVIDEO", UYVY422},
     {"HUFFYUV", steps::HuffyuvSteps},
     {"V408", EncodersFormat},
     {"AYUV", EncodersFormat},

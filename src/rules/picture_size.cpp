@@ -3,8 +3,11 @@
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "records/advanced_record.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
+#include "rules/stream_table.h"
+#include "rules/video_encoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +67,10 @@ PictureSize sourcePictureSize(const BatchItem& item)
     return {std::trunc(leadingNumber(resolution.left(x))), std::trunc(leadingNumber(resolution.mid(x + 1)))};
 }
 
-std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item)
+std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item, QString* mend)
 {
+    if (mend)
+        mend->clear();
     if (sameText(video.resolution, QStringLiteral("Ignore")))
         return std::nullopt;
     const PictureSize source = sourcePictureSize(item);
@@ -82,15 +87,27 @@ std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const Ba
         if (video.DoNotScaleUpResolution)
             size = fittedIntoBox(size, source);
     }
-    const auto first = item.video();
-    const QString& codec = first ? first->codec : video.codec;
-    if (sameText(codec, QStringLiteral("H264")) || sameText(codec, QStringLiteral("H265"))) {
-        for (double* side : {&size.width, &size.height})
-            if (qint64(std::trunc(*side)) % 2 != 0)
-                *side = std::trunc(*side) + 1;
-    }
     if (!size.whole())
         return std::nullopt;
+    // The sides the encoder codes in the format the line writes: each the
+    // nearest multiple of its step, halves up (an odd side of an encoder
+    // of even sides one more).
+    const auto first = item.video();
+    const VideoObject& coded = first ? *first : video;
+    const auto advanced = item.advanced();
+    const QString encoder = videoEncoderName(coded, advanced ? *advanced : AdvancedObject{});
+    if (encoder.isEmpty())
+        return size;
+    const SizeRule rule = encoderSizeRule(encoder, writtenPixelFormat(coded, item));
+    const PictureSize asked = size;
+    const auto stepped = [](double side, int step) {
+        const double whole = std::trunc(side);
+        return step <= 1 ? whole : std::max(double(step), std::floor(whole / step + 0.5) * step);
+    };
+    size = {stepped(size.width, rule.widthStep), stepped(size.height, rule.heightStep)};
+    if (mend && (size.width != asked.width || size.height != asked.height))
+        *mend = QStringLiteral("Video Size %1: %2 codes %3 pictures (%4)")
+                    .arg(asked.text(), encoder, size.text(), rule.reason);
     return size;
 }
 

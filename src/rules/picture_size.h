@@ -28,11 +28,15 @@ PictureSize sourcePictureSize(const BatchItem& item);
 // sides, a size row its width and height fields, with "Do not scale up" the
 // source fitted into that box; a side left empty (a height alone, as the
 // size row "720" gives) follows the source's proportions. "Original", an
-// empty row and a row without sides give the source's size. Both sides
-// even; odd ones raised by one for H.264 and H.265 (the item's first video
-// record). Nullopt where no size is written: "Ignore", or a side that
-// comes to 0.
-std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item);
+// empty row and a row without sides give the source's size; typed sides
+// are made even. Each side is then a multiple of the step the stream table
+// in use gives the encoder of the item's first video record for the pixel
+// format it writes, the nearest one, halves up (H.264's odd sides one
+// more, ProRes's odd widths too): `mend` gets the row's note of it where
+// that moved a side ("Video Size 641x359: prores codes 642x359 pictures
+// (frame width needs to be multiple of 2)"), else it is emptied. Nullopt where no size
+// is written: "Ignore", or a side that comes to 0.
+std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item, QString* mend = nullptr);
 
 // The size the bitrate estimate reads ("1280x720"): the written one, else
 // the source's.

@@ -262,7 +262,7 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text)
             bool heightRead = false;
             const int width = f[4].toInt(&widthRead);
             const int height = f[5].toInt(&heightRead);
-            if (!widthRead || !heightRead || width < 1 || height < 1)
+            if (!widthRead || !heightRead || width < 0 || height < 0 || (width == 0) != (height == 0))
                 return std::nullopt;
             table.add(SizeCell{f[1], f[2], f[3], width, height, f[6]});
             continue;
@@ -339,7 +339,12 @@ SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat)
     const QString chroma = chromaOfPixelFormat(pixelFormat);
     SizeRule rule;
     const auto take = [&rule](const SizeCell& cell) {
-        if (cell.widthStep <= rule.widthStep && cell.heightStep <= rule.heightStep)
+        if (cell.widthStep == 0) {
+            rule.ownSizes = true;
+            rule.reason = cell.detail;
+            return;
+        }
+        if (rule.ownSizes || (cell.widthStep <= rule.widthStep && cell.heightStep <= rule.heightStep))
             return;
         rule.widthStep = std::max(rule.widthStep, cell.widthStep);
         rule.heightStep = std::max(rule.heightStep, cell.heightStep);

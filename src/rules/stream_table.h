@@ -56,7 +56,8 @@ struct CopyCell {
 };
 
 // The sizes a video encoder takes for pictures of one chroma subsampling:
-// each side a multiple of its step (1: any). Measured by encoding one
+// each side a multiple of its step (1: any; 0, in a cell of no chroma: only
+// a few sizes of its own, none of the steps measured). Measured by encoding one
 // picture of a side one pixel, then two, four, eight and sixteen past a
 // size every encoder takes, and reading it back: the first that reads back
 // at its own size gives the step; the message ffmpeg gave for the one
@@ -125,11 +126,15 @@ void useStreamTable(std::shared_ptr<const StreamTable> table);
 // encoder's cells, as the format ffmpeg picks is not known): steps of 1
 // for an encoder not measured. `reason` tells a side that is not 1 by
 // ffmpeg's message.
+// An encoder of a few sizes of its own (DNxHD, DV: a cell of steps of 0)
+// has `ownSizes`, its reason ffmpeg's refusal of another size, and steps of
+// 1: the size it is given must be one of its own.
 struct SizeRule {
     int widthStep = 1;
     int heightStep = 1;
+    bool ownSizes = false;
     QString reason;
-    bool any() const { return widthStep <= 1 && heightStep <= 1; }
+    bool any() const { return widthStep <= 1 && heightStep <= 1 && !ownSizes; }
 };
 SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat);
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace kestrova {
 
@@ -276,7 +277,8 @@ std::vector<TableSource> tableSources()
 std::vector<TableEncoder> tableEncoders()
 {
     const auto strict = [](const char* name) {
-        return TableEncoder{QLatin1String(name), {QStringLiteral("-strict"), QStringLiteral("-2")}};
+        return TableEncoder{
+            QLatin1String(name), {QStringLiteral("-strict"), QStringLiteral("-2")}, QStringLiteral(".nut"), {}};
     };
     std::vector<TableEncoder> encoders;
     for (const char* name :
@@ -300,7 +302,20 @@ std::vector<TableEncoder> tableEncoders()
         if (e.name.startsWith(QLatin1String("libvpx")))
             e.arguments << QStringLiteral("-deadline") << QStringLiteral("realtime") << QStringLiteral("-cpu-used")
                         << QStringLiteral("8");
+        // The encoders NUT has no tag for, in a file of theirs.
+        static const std::pair<const char*, const char*> files[] = {{"rv10", ".rm"},      {"rv20", ".rm"},
+                                                                    {"avrp", ".mov"},     {"qtrle", ".mov"},
+                                                                    {"flashsv2", ".flv"}, {"libwebp", ".webp"}};
+        for (const auto& [name, file] : files)
+            if (e.name == QLatin1String(name))
+                e.file = QLatin1String(file);
     }
+    // Raw pictures, in QuickTime's 4:2:2 (the file the windows write them
+    // into that asks most of their format).
+    TableEncoder raw = strict("rawvideo");
+    raw.file = QStringLiteral(".mov");
+    raw.formats = {QStringLiteral("uyvy422")};
+    encoders.push_back(raw);
     return encoders;
 }
 
@@ -317,11 +332,15 @@ QString StreamTableMeasure::sourceFile(const TableSource& source) const
                                        .arg(source.file));
 }
 
-int StreamTableMeasure::makeSources()
+int StreamTableMeasure::makeSources(const std::function<bool(const TableSource&)>& wanted)
 {
     m_made.clear();
     QDir().mkpath(m_folder);
     for (const TableSource& source : tableSources()) {
+        if (stopped())
+            break;
+        if (wanted && !wanted(source))
+            continue;
         for (const SourceEncoder& encoder : source.encoders) {
             QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
                                 QStringLiteral("error"),        QStringLiteral("-y"),       QStringLiteral("-f"),
@@ -496,7 +515,7 @@ std::vector<CopyCell> StreamTableMeasure::measurePreset(const TablePreset& prese
     std::vector<CopyCell> cells;
     const TableSource* base = nullptr;
     for (const TableSource& source : m_made) {
-        if (source.stream != TableStream::Video)
+        if (source.stream != TableStream::Video || stopped())
             continue;
         cells.push_back(measureCopy(preset, source, nullptr));
         if (!base && cells.back().kept())
@@ -507,7 +526,7 @@ std::vector<CopyCell> StreamTableMeasure::measurePreset(const TablePreset& prese
     if (!preset.audioOnly && !base)
         return cells;
     for (const TableSource& source : m_made)
-        if (source.stream == TableStream::Audio)
+        if (source.stream == TableStream::Audio && !stopped())
             cells.push_back(measureCopy(preset, source, preset.audioOnly ? nullptr : base));
     return cells;
 }
@@ -517,8 +536,10 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
 {
     const QString stem = QDir(m_folder).filePath(
         QStringLiteral("size-%1-%2-%3x%4").arg(safeName(encoder.name), format).arg(width).arg(height));
-    const QString output = stem + QStringLiteral(".nut");
+    const QString output = stem + encoder.file;
     const QString frames = stem + QStringLiteral(".crc");
+    if (stopped())
+        return false;
     QStringList args = {QStringLiteral("-hide_banner"),
                         QStringLiteral("-nostdin"),
                         QStringLiteral("-loglevel"),
@@ -568,16 +589,23 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
         m_timeoutMs);
     static const QRegularExpression formatsLine(QStringLiteral("Supported pixel formats:([^\n]*)"));
     const auto match = formatsLine.match(help.output);
-    if (!match.hasMatch())
+    if (!help.output.contains(QStringLiteral("Encoder %1 ").arg(encoder.name)))
         return {};
+    const QStringList formats =
+        match.hasMatch() ? match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts) : encoder.formats;
     std::vector<SizeCell> cells;
     constexpr int kBase = 256; // a size every encoder of a step of 16 or less takes
-    for (const QString& format : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    QString baseRefusal;
+    for (const QString& format : formats) {
         const QString chroma = chromaOfPixelFormat(format);
         if (std::any_of(cells.begin(), cells.end(), [&](const SizeCell& c) { return c.chroma == chroma; }))
             continue;
-        if (!takesSize(encoder, format, kBase, kBase, nullptr))
+        QString message;
+        if (!takesSize(encoder, format, kBase, kBase, &message)) {
+            if (baseRefusal.isEmpty())
+                baseRefusal = message;
             continue;
+        }
         SizeCell cell{encoder.name, chroma, format, 16, 16, {}};
         for (const bool width : {true, false}) {
             int& step = width ? cell.widthStep : cell.heightStep;
@@ -596,25 +624,36 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
         }
         cells.push_back(cell);
     }
+    // The refusal without the list of sizes ffmpeg goes on to give ("Found
+    // no DV profile for 256x256 yuv411p video. Valid DV profiles are:").
+    if (const qsizetype list = baseRefusal.lastIndexOf(QLatin1String(". ")); list > 0 && baseRefusal.endsWith(u':'))
+        baseRefusal.truncate(list);
+    if (cells.empty() && !formats.isEmpty() && !stopped())
+        cells.push_back(SizeCell{encoder.name, QString(), formats.first(), 0, 0, baseRefusal});
     return cells;
 }
 
-StreamTable StreamTableMeasure::measureAll(int threads) const
+StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress) const
 {
     const std::vector<TablePreset> presets = tablePresets();
     const std::vector<TableEncoder> encoders = tableEncoders();
     std::vector<std::vector<CopyCell>> measured(presets.size());
     std::vector<std::vector<SizeCell>> sizes(encoders.size());
+    const std::size_t total = presets.size() + encoders.size();
     std::atomic<std::size_t> next{0};
+    std::atomic<int> done{0};
     {
         std::vector<std::jthread> workers;
         for (int t = 0; t < std::max(1, threads); ++t)
             workers.emplace_back([&] {
-                for (std::size_t i = next++; i < presets.size() + encoders.size(); i = next++) {
+                for (std::size_t i = next++; i < total && !stopped(); i = next++) {
                     if (i < presets.size())
                         measured[i] = measurePreset(presets[i]);
                     else
                         sizes[i - presets.size()] = measureSizes(encoders[i - presets.size()]);
+                    const int count = ++done;
+                    if (progress)
+                        progress(count, int(total));
                 }
             });
     }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace kestrova {
@@ -55,6 +57,12 @@ std::vector<TableSource> tableSources();
 struct TableEncoder {
     QString name;
     QStringList arguments;
+    // The file its pictures are measured in (an encoder that NUT has no tag
+    // for, or whose pictures a container reads back its own way).
+    QString file = QStringLiteral(".nut");
+    // The formats measured where ffmpeg lists none for the encoder (raw
+    // video takes every format; the container decides which it keeps).
+    QStringList formats;
 };
 
 std::vector<TableEncoder> tableEncoders();
@@ -68,9 +76,9 @@ public:
     // bounds each run.
     StreamTableMeasure(QString ffmpeg, QString workFolder, int timeoutMs = 60000);
 
-    // Makes the clips of the sources this ffmpeg can encode; the number
-    // made.
-    int makeSources();
+    // Makes the clips of the sources this ffmpeg can encode (those of them
+    // `wanted` takes, when it is given); the number made.
+    int makeSources(const std::function<bool(const TableSource&)>& wanted = {});
     // The sources made (after makeSources).
     std::vector<TableSource> madeSources() const;
 
@@ -82,22 +90,34 @@ public:
 
     // The size cells of one encoder: one for each chroma subsampling of
     // the formats this ffmpeg says it takes, measured with the first of
-    // them; none for an encoder this ffmpeg does not have, or one that
-    // takes no picture of the base size (a few sizes of its own).
+    // them; for an encoder that takes no picture of the base size in any of
+    // them (a few sizes of its own: DNxHD, DV) one cell of no chroma and
+    // steps of 0, its detail ffmpeg's refusal; none for an encoder this
+    // ffmpeg does not have.
     std::vector<SizeCell> measureSizes(const TableEncoder& encoder) const;
 
-    // Every preset and encoder, on `threads` threads at once.
-    StreamTable measureAll(int threads) const;
+    // Every preset and encoder, on `threads` threads at once; `progress`
+    // (called on the measuring threads) is told each preset or encoder
+    // measured, of how many.
+    using Progress = std::function<void(int done, int total)>;
+    StreamTable measureAll(int threads, const Progress& progress = {}) const;
+
+    // Makes the measurement end early once `flag` is raised: no run starts
+    // after it, and what is measured then is not the whole table.
+    void stopWhen(const std::atomic<bool>* flag) { m_stop = flag; }
 
 private:
     QString sourceFile(const TableSource& source) const;
     // Whether the encoder codes one picture of width x height in the
     // format and it reads back at that size; `message` gets ffmpeg's error.
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
+    // Stops every run of the measurement still to come (from any thread).
+    bool stopped() const { return m_stop && m_stop->load(); }
 
     QString m_ffmpeg;
     QString m_folder;
     int m_timeoutMs;
+    const std::atomic<bool>* m_stop = nullptr;
     std::vector<TableSource> m_made;
 };
 

@@ -503,7 +503,10 @@ private:
         // channels, is written as the codec's own layout of the count.
         if (named)
             c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(layout);
-        if (!layout.isEmpty() && (written != count || named))
+        // The layout the file holds where it is not the one that reaches the
+        // row (DVD audio holds a 5.1(side) source as 5.1).
+        if (!layout.isEmpty()
+            && (written != count || named || !sameText(layout, channelsBeforeTheRow(m_item).trimmed())))
             m_status += QLatin1String("  ") + layout;
         else if (written > 0 && written != count)
             m_status += QLatin1String("  ") + intText(written) + QLatin1String(" channels");

@@ -87,64 +87,6 @@ const std::map<QString, EncoderRanges>& table()
 
 } // namespace
 
-QString videoEncoderName(const VideoObject& video, const AdvancedObject& a)
-{
-    const QString& codec = video.codec;
-    const bool nvenc = a.EncodeOption_HWEncodingNVEnc;
-    const bool qsv = a.EncodeOption_HWEncodingQuickIntel;
-    const bool amf = a.EncodeOption_HWEncodingAMF;
-    if (is(codec, "H264"))
-        return nvenc ? QStringLiteral("h264_nvenc")
-            : qsv    ? QStringLiteral("h264_qsv")
-            : amf    ? QStringLiteral("h264_amf")
-                     : QStringLiteral("libx264");
-    if (is(codec, "H265"))
-        return nvenc ? QStringLiteral("hevc_nvenc")
-            : qsv    ? QStringLiteral("hevc_qsv")
-            : amf    ? QStringLiteral("hevc_amf")
-                     : QStringLiteral("libx265");
-    if (is(codec, "VP9"))
-        return qsv ? QStringLiteral("vp9_qsv") : QStringLiteral("libvpx-vp9");
-    if (is(codec, "AV1")) {
-        if (qsv || nvenc || amf)
-            return qsv ? QStringLiteral("av1_qsv") : nvenc ? QStringLiteral("av1_nvenc") : QStringLiteral("av1_amf");
-        return a.EncodeOption_AV1Encoder == 0 ? QStringLiteral("libaom-av1")
-            : a.EncodeOption_AV1Encoder == 1  ? QStringLiteral("libsvtav1")
-                                              : QString();
-    }
-    if (is(codec, "MPEG2VIDEO"))
-        return qsv ? QStringLiteral("mpeg2_qsv") : QStringLiteral("mpeg2video");
-    if (is(codec, "XVID"))
-        return ffmpegCapabilities().FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
-    if (is(codec, "Prores")) {
-        static const char* const encoders[] = {"prores", "prores_ks", "prores_aw"};
-        const qint64 row = a.EncodeOption_ProresEncoder;
-        return row >= 0 && row <= 2 ? QLatin1String(encoders[row]) : QString();
-    }
-    // The names the builder maps (the rest are written as they are).
-    static const std::pair<const char*, const char*> plain[] = {
-        {"H264RGB", "libx264rgb"},
-        {"VP8", "libvpx"},
-        {"DX50", "mpeg4"},
-        {"THEORA", "libtheora"},
-        {"Sorenson", "flv"},
-        {"DNxHR", "dnxhd"},
-        {"QUICKTIME RLE", "qtrle"},
-        {"WEBP", "libwebp"},
-        {"AVS", "libxavs"},
-        {"Screen Video", "flashsv"},
-        {"Screen Video 2", "flashsv2"},
-        {"CINEFORM HD", "cfhd"},
-        {"JPEG-LS", "jpegls"},
-    };
-    for (const auto& [name, encoder] : plain)
-        if (is(codec, name))
-            return QLatin1String(encoder);
-    if (isPassThru(codec))
-        return QString();
-    return codec.toLower();
-}
-
 namespace {
 
 // Measured with ffmpeg 5.1: the same file at 100 and at 3000 kbit/s.

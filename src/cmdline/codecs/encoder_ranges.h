@@ -6,6 +6,7 @@
 // for x264 and loaded for VP9 still writes quantisers VP9 takes.
 
 #include "records/records_fwd.h"
+#include "rules/video_encoder.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,10 +38,6 @@ struct EncoderRanges {
     // bits, MPEG-2 also 9 to 11; the other encoders do not read it.
     ValueRange intraDcBits{0, 16};
 };
-
-// The software encoder the first video record goes to ("libvpx-vp9",
-// "mpeg4", ...); a hardware encoder's own name; empty for a copy.
-QString videoEncoderName(const VideoObject& video, const AdvancedObject& advanced);
 
 // Whether the line codes the video codec of a record ("H264", "VP9") at
 // the record's constant quality (CRF) or quantiser (Q) when it holds one;

@@ -645,9 +645,13 @@ private:
     {
         if (advanced().EncodeOption_CreateDash)
             return;
-        const std::optional<PictureSize> size = writtenPictureSize(m_video, m_item);
+        QString mend;
+        const std::optional<PictureSize> size = writtenPictureSize(m_video, m_item, &mend);
         if (!size)
             return;
+        if (!mend.isEmpty())
+            m_build.WrittenOtherwiseNotes << mend;
+        m_build.VideoSizeNote = mend;
         const QString text = size->text();
         m_piece += QLatin1String(" -s ") + text;
         m_build.VideoSizePart = QLatin1String(" -s ") + text;

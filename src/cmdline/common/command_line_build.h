@@ -75,6 +75,7 @@ struct CommandLineBuild {
     QStringList AudioRecordEncoders;
 
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
+    QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
     QString VideoAspectPart;       // " -aspect R" as written into this build's video piece
     QString AspectRatioText;       // the bare ratio of "Auto" and "Original" aspects; empty otherwise
     QString AspectOverridePiece;   // the aspect the video filters ask for

@@ -13,6 +13,7 @@
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
+#include "rules/container_muxers.h"
 #include "rules/picture_size.h"
 #include "rules/stream_table.h"
 
@@ -38,6 +39,10 @@ void VideoFilterContext::sizeTakeOver()
         if (sizeKind.isEmpty() && build.VideoCodecPiece.contains(build.VideoSizePart))
             sizeKind = kind;
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSizePart);
+        // The size the filters set stands in for the part's, and so does
+        // its own cut to the encoder's sides.
+        if (!build.VideoSizeNote.isEmpty())
+            build.WrittenOtherwiseNotes.removeOne(build.VideoSizeNote);
     }
     pictureChanged = true;
     if (!pictureTold)
@@ -500,6 +505,22 @@ bool retimesPictures(const QString& kind)
         || sameText(kind, QStringLiteral("Video Reverse"));
 }
 
+// An encoder or muxer of a few sizes of its own (DNxHD, DV, GXF's PAL and
+// NTSC frames) takes the size the line would write, one of those the rules
+// offer it, however the filters changed the pictures: they are scaled to it
+// in the end, and the row says so.
+void scaleToOwnSize(VideoFilterContext& c, const QString& coder, const QString& reason)
+{
+    const std::optional<PictureSize> own = sizeOfPart(c.build.VideoSizePart);
+    if (!own || !c.pictureChanged || (c.picture && c.picture->width == own->width && c.picture->height == own->height))
+        return;
+    c.append(QStringLiteral("scale=%1:%2").arg(numText(own->width), numText(own->height)));
+    c.build.WrittenOtherwiseNotes << QStringLiteral("Video Size %1: %2 codes pictures of its own sizes only%3")
+                                         .arg(c.picture ? c.picture->text() : own->text(), coder,
+                                              reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+    c.setPicture(own);
+}
+
 // The pictures as the filters leave them, cut to the sides the encoder
 // takes (ProRes codes widths of two pixels' steps only: an odd crop of a
 // 4:4:4 picture stopped it at its start). ffmpeg scales to a size the
@@ -514,6 +535,10 @@ void cutToEncoderSizes(VideoFilterContext& c)
     if (encoder.isEmpty())
         return;
     const SizeRule rule = encoderSizeRule(encoder, c.cutFormat());
+    if (rule.ownSizes || takesStandardSizesOnly(build.item.EncodeContainer)) {
+        scaleToOwnSize(c, rule.ownSizes ? encoder : build.item.EncodeContainer.toUpper(), rule.reason);
+        return;
+    }
     if (rule.any())
         return;
     if (!c.picture) {

@@ -6,6 +6,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
+#include "ffmpeg/measured_tables.h"
 #include "ffmpeg/registration_notice.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
@@ -139,6 +140,8 @@ WindowFFmpegManager::WindowFFmpegManager()
     // Every registration lists its row, shows its check and brings the window up.
     connect(&executableRegistrations(), &ExecutableRegistrations::registered, this,
             &WindowFFmpegManager::showRegistration);
+    // The rows tell how far the measurement of their executable has come.
+    connect(&measuredTables(), &MeasuredTables::progressed, this, [this] { showMeasuring(); });
 
     reloadRows();
 }
@@ -149,8 +152,8 @@ void WindowFFmpegManager::reloadRows()
     FFmpegVersionList->clear();
     for (const FFmpegExecutableEntry& entry : ffmpegExecutableList()) {
         // A file that is gone stays listed, greyed and marked, until removed.
-        auto* item =
-            new QTreeWidgetItem({entry.missing ? entry.name + QStringLiteral(" (missing)") : entry.name, entry.path});
+        auto* item = new QTreeWidgetItem({rowName(FFmpegVersionList->topLevelItemCount()), entry.path});
+        item->setToolTip(0, item->text(0));
         if (entry.missing) {
             item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
             item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
@@ -158,6 +161,28 @@ void WindowFFmpegManager::reloadRows()
         FFmpegVersionList->addTopLevelItem(item);
     }
     selectRowSilently(selectedExecutableRow());
+}
+
+QString WindowFFmpegManager::rowName(qint64 row) const
+{
+    const auto& list = ffmpegExecutableList();
+    if (row < 0 || row >= qint64(list.size()))
+        return {};
+    const FFmpegExecutableEntry& entry = list[size_t(row)];
+    if (entry.missing)
+        return entry.name + QStringLiteral(" (missing)");
+    const QString measuring = measuredTables().measuringText(entry.path);
+    return measuring.isEmpty() ? entry.name : entry.name + QStringLiteral(" (%1)").arg(measuring);
+}
+
+void WindowFFmpegManager::showMeasuring()
+{
+    for (int row = 0; row < FFmpegVersionList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = FFmpegVersionList->topLevelItem(row);
+        item->setText(0, rowName(row));
+        // The whole text where the column cuts it short.
+        item->setToolTip(0, item->text(0));
+    }
 }
 
 void WindowFFmpegManager::selectRowSilently(qint64 row)

@@ -63,6 +63,10 @@ private:
     WindowFFmpegManager();
     void setInfo(const QString& text);
     void selectRowSilently(qint64 row);
+    // The name column of row `row`: the executable's name, and how far its
+    // measurement has come while it is measured.
+    QString rowName(qint64 row) const;
+    void showMeasuring();
 
     bool m_diagnosisRunning = false;
     quint64 m_infoRequest = 0; // the last row whose text was asked for

@@ -14,6 +14,7 @@
 #include "controls/window_focus.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "ffmpeg/measured_tables.h"
 #include "platform/http_socket.h"
 #include "platform/memory_prefault.h"
 #include "platform/user_folders.h"
@@ -592,6 +593,7 @@ bool MainWindow::quitProgram()
     // Nothing starts from here on (an import's next item, a watch folder's
     // next file, a queued job).
     markProgramEnding();
+    measuredTables().stopAll();
     hide();
     Event_Close();
     return true;

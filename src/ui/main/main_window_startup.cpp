@@ -3,7 +3,9 @@
 #include "app/dialogs.h"
 #include "batch/output_reservations.h"
 #include "controls/page_panel.h"
+#include "ffmpeg/measured_tables.h"
 #include "media/import_driver.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
@@ -52,6 +54,13 @@ void MainWindowStartup::show()
     window.fitTitles();
     window.paintAhead();
     window.runAfterFirstFrame([&window] { window.makeSearchField(); });
+    // The stream table of the ffmpeg in use: the one kept for it, read
+    // beside the main thread, else measured on it (Debian's meanwhile).
+    window.runAfterFirstFrame([] {
+        measuredTables().setMeasuring(true);
+        if (const File& ffmpeg = ffmpegCapabilities().CurrentFFmpegExecutable)
+            measuredTables().useTableOf(ffmpeg->path());
+    });
     // Watched files whose jobs ended whole as the last program died, before
     // its watch list was saved: the list learns of them now, whether or not
     // watching is switched on, so that none is encoded again.

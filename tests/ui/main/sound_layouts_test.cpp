@@ -110,6 +110,30 @@ protected:
         return levels;
     }
 
+    // The layout ffmpeg decodes the file's first sound in ("5.1"), as its
+    // report of the input names it.
+    static QString decodedLayout(const QString& path)
+    {
+        QString log;
+        runTool(findTool(QStringLiteral("ffmpeg")),
+                {QStringLiteral("-hide_banner"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                 QStringLiteral("0:a:0"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                &log);
+        static const QRegularExpression audio(QStringLiteral("Stream #0:\\d+\\S*: Audio: [^,]+, \\d+ Hz, ([^,]+),"));
+        const auto match = audio.match(log);
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+
+    // The file's first sound is `codec` (ffprobe's name) of `channels`
+    // channels; its probed stream.
+    static QJsonObject expectSound(const QString& output, const char* codec, int channels, const char* file)
+    {
+        const QJsonObject audio = firstStream(output, "audio");
+        EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), QLatin1String(codec)) << file;
+        EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), channels) << file;
+        return audio;
+    }
+
     QString source(const char* name) const { return sources.filePath(QLatin1String(name)); }
 
     QTemporaryDir sources;
@@ -147,9 +171,7 @@ TEST_F(SoundLayoutsTest, EachLayoutIsWrittenAsTheRowSays)
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const QString output = BatchItems.at(qint64(i))->outputFile->path();
-        const QJsonObject audio = firstStream(output, "audio");
-        EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.codec)) << c.file;
-        EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), c.channels) << c.file;
+        const QJsonObject audio = expectSound(output, c.codec, c.channels, c.file);
         EXPECT_EQ(audio.value(QStringLiteral("channel_layout")).toString(), QLatin1String(c.layout)) << c.file;
         EXPECT_EQ(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("48000")) << c.file;
         expectDecodes(output);
@@ -186,6 +208,49 @@ TEST_F(SoundLayoutsTest, TwelveTracksGoIntoAVobAsTheirFirstEight)
     ASSERT_EQ(levels.size(), size_t(8));
     for (int t = 0; t < 8; ++t)
         EXPECT_NEAR(levels[size_t(t)], 20 * std::log10(unlaidTrackLevel(t) / std::sqrt(2.0)), 0.5) << "track " << t;
+}
+
+// 16-bit PCM of surround layouts into the containers that hold it their
+// own way: DVD audio holds a 5.1(side) source as 5.1, Matroska keeps no
+// layout of PCM and decodes it in ffmpeg's own layout of its count. The
+// row names the layout the file decodes in.
+TEST_F(SoundLayoutsTest, SurroundPcmRowsNameTheLayoutTheFileDecodesIn)
+{
+    struct Case {
+        const char* file;
+        const char* layout; // the source's
+        const char* preset;
+        const char* codec; // ffprobe's name of the written stream
+        int channels;
+        const char* decoded; // the layout the file decodes in
+    };
+    const Case cases[] = {
+        {"rip51side.wav", "5.1(side)", "VOB Container [.vob]", "pcm_dvd", 6, "5.1"},
+        {"bounce71.wav", "7.1", "MATROSKA Container [.mkv]", "pcm_s16le", 8, "7.1"},
+        {"wide71.wav", "7.1(wide)", "MATROSKA Container [.mkv]", "pcm_s16le", 8, "7.1"},
+    };
+    QStringList files;
+    for (const Case& c : cases) {
+        files << source(c.file);
+        ASSERT_TRUE(makeSurroundSound(files.last(), QLatin1String(c.layout)));
+    }
+    ASSERT_EQ(importFiles(files).size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        applyPreset(int(i), cases[i].preset);
+        BatchItems.at(qint64(i))->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S16LE");
+        const QString row = AudioSummaryText(*BatchItems.at(qint64(i)));
+        EXPECT_TRUE(
+            row.startsWith(QStringLiteral("PCM_S16LE %1 ").arg(QLatin1String(cases[i].decoded)), Qt::CaseInsensitive))
+            << cases[i].file << ": " << row.toStdString();
+    }
+    startAllAndWait();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const QString output = BatchItems.at(qint64(i))->outputFile->path();
+        expectSound(output, c.codec, c.channels, c.file);
+        EXPECT_EQ(decodedLayout(output), QLatin1String(c.decoded)) << c.file;
+        expectDecodes(output);
+    }
 }
 
 // AAC stored under WEBM (pasted from an MP4 row, or a sound-only item's

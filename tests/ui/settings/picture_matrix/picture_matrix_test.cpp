@@ -432,12 +432,11 @@ TEST_P(ChromaRows, TheRowTheLineAndTheFileHaveOneSize)
     if (!started(item, rowText))
         return;
     const QString line = item->plan.encodeLine;
-    // What this ffmpeg's encoders and muxers refuse after the start is the
-    // offer's to grey; the sizes of what they write are this test's.
-    if (!item->IsConverted)
-        GTEST_SKIP() << "written red: " << rowText.toStdString() << "\n"
-                     << line.toStdString() << "\n"
-                     << item->EncodeTerminalOutput.right(600).toStdString();
+    // An offered row is never red after the start: the line writes a size
+    // the encoder and the muxer take.
+    ASSERT_TRUE(item->IsConverted) << "written red: " << rowText.toStdString() << "\n"
+                                   << line.toStdString() << "\n"
+                                   << item->EncodeTerminalOutput.right(600).toStdString();
     const QJsonObject stream = videoStream(item->outputFile->path());
     if (stream.value(QStringLiteral("width")).toInt() <= 0)
         GTEST_SKIP() << "this ffprobe reads no size of the file: " << item->outputFile->path().toStdString();
