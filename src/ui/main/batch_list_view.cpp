@@ -324,6 +324,19 @@ void MainWindow::BatchListBox_MouseExit()
     BatchListBox->invalidateAll();
 }
 
+void showSourceMediaInfo(const BatchItem& item)
+{
+    if (!item.sourcePath)
+        return;
+    const QString path = item.sourcePath->nativePath();
+    ShowMediaInfo(path, false,
+                  item.sourceInTrash
+                      ? QStringLiteral("The source %1 was sent to the Trash after its encode. Restore it "
+                                       "from the Trash to see its information.")
+                            .arg(path)
+                      : QString());
+}
+
 bool MainWindow::overSourceNotice(qint64 row, int x, int y) const
 {
     if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
@@ -443,8 +456,8 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (DetailedInformationHighlightedOriginal) {
-        if (ClickedRow != -1 && !it.IsConverting && it.sourcePath)
-            ShowMediaInfo(it.sourcePath->nativePath(), false);
+        if (ClickedRow != -1 && !it.IsConverting)
+            showSourceMediaInfo(it);
         return false;
     }
     if (DetailedInformationHighlighted) {

@@ -98,6 +98,10 @@ QString rowSourceNotice(const BatchItem& item);
 // the item's general options, where all streams can be kept.
 QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G);
 
+// The Media Information window of the item's source; for a source the trash
+// took after the item's job, the window says so.
+void showSourceMediaInfo(const BatchItem& item);
+
 // Where an idle large row of a list W wide shows its mark of the stored
 // choices that its lines write otherwise (mended to what the encoders and
 // the container take), in the row's coordinates; empty when none is.
