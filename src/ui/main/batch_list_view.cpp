@@ -297,8 +297,11 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
                 break;
             }
         }
+        // The notice whole (the strip may cut it short), and what a click
+        // on it opens.
         if (tip.isEmpty() && overSourceNotice(r, x, y - BatchListBox->rowTop(int(r))))
-            tip = QStringLiteral("General Options: Always encode all available streams");
+            tip = rowSourceNotice(item)
+                + QStringLiteral("\n\nClick: General Options (Always encode all available streams)");
         // The mark stands at the right end of the summary's lines: the plan
         // is made only with the pointer there.
         const int inRow = y - BatchListBox->rowTop(int(r));

@@ -19,6 +19,7 @@
 #include "engine/after_job.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "presets/preset_resets.h"
 #include "records/compact_picture.h"
 #include "rules/audio_codec_limits.h"
 #include "ui/main/paint_helpers.h"
@@ -850,6 +851,8 @@ QString rowSourceNotice(const BatchItem& item)
     QStringList notices;
     if (item.sourceInTrash)
         notices << engine::sourceInTrashText();
+    if (const QString reset = presetResetText(item); !reset.isEmpty())
+        notices << reset;
     for (const QString& notice : {notKeptText(item), interlacedSourceText(item)}) {
         if (!notice.isEmpty())
             notices << notice;

@@ -5,7 +5,6 @@
 #include "user_choices_fixture.h"
 
 #include "engine/after_job.h"
-#include "platform/desktop_services.h"
 #include "tools/tools_host.h"
 #include "ui/aux/media_info_window.h"
 
@@ -16,24 +15,6 @@
 
 namespace kestrova::test {
 namespace {
-
-// A trash that takes the file away, as the desktop's does.
-class MovingTrash : public platform::TrashService {
-public:
-    explicit MovingTrash(const QString& folder) : m_folder(folder) {}
-    bool moveToTrash(const QString& path) override
-    {
-        const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
-        if (!QFile::rename(path, to))
-            return false;
-        moved << path;
-        return true;
-    }
-    QStringList moved;
-
-private:
-    QString m_folder;
-};
 
 class PaneAndRestartTest : public UserChoicesTest {
 protected:
