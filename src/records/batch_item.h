@@ -144,6 +144,10 @@ struct BatchItem {
     // varies, where it is above the rate the probe gives (read at the
     // import); 0 otherwise.
     double sourceHighestFrameRate = 0;
+    // Not a field either: the source's first video stream carries an alpha
+    // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
+    // at the import). ffmpeg's own decoders of those codecs leave it out.
+    bool sourceAlphaPlane = false;
     // Not a field either: what the last preset picked for the item reset of
     // the user's own settings; the row tells it.
     PresetResetMark presetReset;

@@ -40,6 +40,8 @@ struct WrittenStreams {
     QString videoBitrate;       // "-b:v" in kbit/s: "300"; empty when none is written or the encoder codes
                                 // at a rate of its own (ProRes, DV, the lossless encoders)
     bool videoLossless = false; // the encoder keeps every picture as it gets it
+    bool videoCopied = false;   // the video is copied as it is stored (PassThru)
+    QString videoPixelFormat;   // "-pix_fmt": "yuv420p"; empty when none is written
     bool audio = false;         // an audio stream is written
     QString audioCodec;         // the first audio record's codec as written ("PCM_S32LE"; a stored one mended)
     QString audioChannels;      // "-ac": "2", else the count the audio filters or a map of channels without a
@@ -86,6 +88,10 @@ struct LinePlan {
     bool needsFontconfigPath = false;
     LineStatusTexts status;
     WrittenStreams written;
+    // What of the source the output leaves out, as the row and the job's
+    // log tell it: "Not kept: 39 audio, transparency"; empty when the
+    // output keeps it all.
+    QString notKept;
     // The notes of what the lines write otherwise than the settings say:
     // the stored choices written as their mends, a disc target's size over
     // a Scale filter's.

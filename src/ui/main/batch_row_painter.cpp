@@ -853,7 +853,15 @@ QString rowSourceNotice(const BatchItem& item)
         notices << engine::sourceInTrashText();
     if (const QString reset = presetResetText(item); !reset.isEmpty())
         notices << reset;
-    for (const QString& notice : {notKeptText(item), interlacedSourceText(item)}) {
+    // What the line leaves out, as the build tells it (the transparency
+    // among it); the streams alone where the build refuses the choices.
+    const std::optional<LinePlan> plan = rowCodecPlan(item);
+    QString notKept = plan ? plan->notKept : notKeptText(item);
+    // A source the trash takes after its job leaves with what the output
+    // does not keep.
+    if (!notKept.isEmpty() && !item.sourceInTrash && prefs().PrefSendtoTrash)
+        notKept += QStringLiteral("; the source goes to the Trash after the encode");
+    for (const QString& notice : {notKept, interlacedSourceText(item)}) {
         if (!notice.isEmpty())
             notices << notice;
     }
