@@ -125,6 +125,10 @@ public:
             return;
         m_stop = true;
         m_thread.join();
+        // A kept decoder's time so far is this watch's; a later watch
+        // counts what it adds.
+        for (const auto& [pid, cpu] : m_decodes)
+            countedDecoderTime()[pid] = cpu.second;
     }
 
     // The encodes' own time (each one's span added up) in seconds.
@@ -142,7 +146,7 @@ public:
     {
         double sum = 0;
         for (const auto& [pid, cpu] : m_decodes)
-            sum += cpu;
+            sum += cpu.second - cpu.first;
         return sum;
     }
     size_t decodeCount() const { return m_decodes.size(); }
@@ -188,7 +192,17 @@ private:
     };
 
     // The process' CPU time so far (s) and its nice value, from its stat
-    // line; false once it is gone.
+    // line; false once it is gone, or has ended and waits to be reaped (a
+    // zombie keeps its name, not its command line: an ended decode would
+    // pass for an encode).
+    // The decoders' CPU time that earlier watches counted (a decoder is
+    // kept from one batch to the next).
+    static std::map<qint64, double>& countedDecoderTime()
+    {
+        static std::map<qint64, double> counted;
+        return counted;
+    }
+
     static bool readStat(const QString& pid, double* cpu, int* nice)
     {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -197,7 +211,7 @@ private:
         const QByteArray line = stat.readAll();
         // The fields after the name, which is in brackets and may hold spaces.
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 17)
+        if (fields.size() < 17 || fields[0] == "Z")
             return false;
         static const double ticks = double(::sysconf(_SC_CLK_TCK));
         *cpu = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
@@ -257,11 +271,12 @@ private:
             if (!readStat(name, &cpu, &nice))
                 continue;
             if (const auto decode = m_decodes.find(id); decode != m_decodes.end()) {
-                decode->second = cpu;
+                decode->second.second = cpu;
                 continue;
             }
             if (decoder || (!m_seen.count(id) && isDecode(name))) {
-                m_decodes.emplace(id, cpu);
+                const auto counted = countedDecoderTime().find(id);
+                m_decodes.emplace(id, std::pair{counted == countedDecoderTime().end() ? 0.0 : counted->second, cpu});
                 continue;
             }
             ++encodes;
@@ -281,7 +296,9 @@ private:
     QElapsedTimer m_clock;
     std::map<qint64, std::pair<qint64, qint64>> m_seen;
     std::map<qint64, Facts> m_facts;
-    std::map<qint64, double> m_decodes; // each decoding process' CPU time at its last sight
+    // Each decoding process' CPU time counted by earlier watches, and at
+    // its last sight.
+    std::map<qint64, std::pair<double, double>> m_decodes;
     int m_mostAtOnce = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -363,8 +380,14 @@ int main(int argc, char** argv)
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
     FakeSchedulerHost schedulerHost;
     setSchedulerHost(&schedulerHost);
-    // The starters' host: no window to ask.
-    CmdlineHost starts;
+    // The starters' host: no window to ask; what a start that is refused
+    // says is printed.
+    struct PrintingStarts : CmdlineHost {
+        void showMessage(const QString& message, const QString& explanation) override
+        {
+            std::fprintf(stderr, "%s %s\n", qPrintable(message), qPrintable(explanation));
+        }
+    } starts;
     setCmdlineHost(&starts);
     prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
     platform::FakeTrash fakeTrash;
@@ -422,7 +445,8 @@ int main(int argc, char** argv)
             for (const BatchItemPtr& item : items) {
                 item->destinationPath = makeFile(engineFolder);
                 if (prepareItemLines(item, BuildRequest()) != StartOutcome::Queued || !item->outputFile) {
-                    std::fprintf(stderr, "the line of %s could not be built\n", qPrintable(item->sourcePath->path()));
+                    std::fprintf(stderr, "the line of %s could not be built: %s\n",
+                                 qPrintable(item->sourcePath->path()), qPrintable(item->failure.reason()));
                     return 1;
                 }
                 const QString output = item->outputFile->path();

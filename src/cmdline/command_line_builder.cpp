@@ -4,6 +4,7 @@
 #include "batch/record_copies.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "check/output_length.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/channel_split.h"
 #include "cmdline/codecs/advanced_options.h"
@@ -25,14 +26,15 @@
 #include "cmdline/container_options.h"
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"
+#include "cmdline/planned_output.h"
 #include "cmdline/stream_mapping.h"
 #include "cmdline/subtitle_options.h"
 #include "cmdline/trimming_options.h"
 #include "cmdline/video_filters/video_filters.h"
 #include "engine/dash_manifest.h"
 #include "engine/markers.h"
-#include "engine/output_length.h"
 #include "engine/pass_log.h"
+#include "media/probe_parsers.h"
 #include "platform/checked_save.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -144,6 +146,11 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     if (videoRecord)
         w.videoCodec = videoRecord->codec;
     w.video = videoRecord && !video.contains(QLatin1String("-vn"));
+    if (keepsCoverPicture(item)) {
+        const QString cover = coverPictureLine(item);
+        w.cover =
+            GetVideoCodec(cover).section(QLatin1Char(' '), 0, 0).toUpper() + QLatin1Char(' ') + GetResolution(cover);
+    }
     w.videoSize = lastValue(video, {"-s"});
     w.videoRate = lastValue(video, {"-r"});
     // A quantiser scale the encoder does not read (x264's, libvpx's) is no
@@ -185,6 +192,10 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         w.audioLayout = writtenAudioLayout(*first, item, libopus);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
+        // What the encoder codes at of the rate it is given (Speex's mode).
+        if (bool number = false; w.audioBitrate.toDouble(&number) > 0 && number)
+            w.audioBitrate = numText(audioCodecWrittenKbps(first->codec, w.audioBitrate.toDouble(), count,
+                                                           writtenAudioRate(*first, item, libopus), libopus));
     }
     return w;
 }
@@ -338,7 +349,8 @@ public:
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
         BuildTrimmingOptions(m_build);
-        takeTrimmedSpanFromTheSource();
+        const PlannedSpan span = plannedSpan();
+        takeTrimmedSpanFromTheSource(span);
         seekAheadOfTheSpan();
 
         if (isMode(ModePreview))
@@ -374,7 +386,42 @@ public:
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
         m_plan.status = {m_item.StatusVideoText, m_item.StatusAudioText, m_item.StatusSubtitlesText,
                          m_item.StatusOutputText, m_item.StatusOutputFileText};
+        // The one output of the item's own source is held to the item.
+        if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge))
+            m_plan.planned =
+                planOutput(m_build, m_plan.written, m_build.VideoCodecPiece, m_audio, m_output->path(), span);
         return m_plan;
+    }
+
+    // The trim the build cuts the source to, and what the filters make of
+    // a second of picture and of sound.
+    PlannedSpan plannedSpan() const
+    {
+        PlannedSpan span;
+        const QStringList seek = platform::splitCommandLine(m_build.SeekPiece);
+        if (seek.size() == 2)
+            span.start = std::max(0.0, engine::ffmpegDurationSeconds(seek.back()).value_or(0.0));
+        const QStringList duration = platform::splitCommandLine(m_build.DurationPiece);
+        if (duration.size() == 2)
+            span.length = engine::ffmpegDurationSeconds(duration.back());
+        const QStringList filters =
+            platform::splitCommandLine(m_videoFilter + m_build.ImageSubtitleBurnPiece + m_audioFilter);
+        const auto times = [](std::optional<double> scale, std::optional<double> factor) -> std::optional<double> {
+            if (!scale || !factor)
+                return std::nullopt;
+            return *scale * *factor;
+        };
+        for (qsizetype i = 0; i + 1 < filters.size(); ++i) {
+            const QString& option = filters.at(i);
+            if (option != QLatin1String("-vf") && option != QLatin1String("-af")
+                && option != QLatin1String("-filter_complex"))
+                continue;
+            const QString& graph = filters.at(++i);
+            span.pictureTimeScale =
+                times(span.pictureTimeScale, engine::graphTimeScale(graph, engine::StreamKind::Video));
+            span.soundTimeScale = times(span.soundTimeScale, engine::graphTimeScale(graph, engine::StreamKind::Audio));
+        }
+        return span;
     }
 
     // A trim selects a span of the source; the output is that span at the
@@ -385,36 +432,19 @@ public:
     // span's length is the source's, written with the seek before it. The
     // output lasts that span changed by the filters where they tell by how
     // much, which holds the other inputs (an audio file of its own) to it.
-    void takeTrimmedSpanFromTheSource()
+    void takeTrimmedSpanFromTheSource(const PlannedSpan& span)
     {
         const QStringList duration = platform::splitCommandLine(m_build.DurationPiece);
         if (duration.size() != 2)
             return;
-        std::optional<double> video = 1.0;
-        std::optional<double> audio = 1.0;
-        const QStringList filters =
-            platform::splitCommandLine(m_videoFilter + m_build.ImageSubtitleBurnPiece + m_audioFilter);
-        for (qsizetype i = 0; i + 1 < filters.size(); ++i) {
-            const QString& option = filters.at(i);
-            if (option != QLatin1String("-vf") && option != QLatin1String("-af")
-                && option != QLatin1String("-filter_complex"))
-                continue;
-            const QString& graph = filters.at(++i);
-            const auto times = [](std::optional<double> scale, std::optional<double> factor) -> std::optional<double> {
-                if (!scale || !factor)
-                    return std::nullopt;
-                return *scale * *factor;
-            };
-            video = times(video, engine::graphTimeScale(graph, engine::StreamKind::Video));
-            audio = times(audio, engine::graphTimeScale(graph, engine::StreamKind::Audio));
-        }
+        const std::optional<double> video = span.pictureTimeScale;
+        const std::optional<double> audio = span.soundTimeScale;
         if (video == 1.0 && audio == 1.0)
             return;
-        const std::optional<double> span = engine::ffmpegDurationSeconds(duration.back());
         m_build.SeekPiece += m_build.DurationPiece;
         m_build.DurationPiece.clear();
-        if (span && video && audio)
-            m_build.DurationPiece = QLatin1String(" -t ") + numText(*span * std::max(*video, *audio));
+        if (span.length && video && audio)
+            m_build.DurationPiece = QLatin1String(" -t ") + numText(*span.length * std::max(*video, *audio));
     }
 
     // A source whose seek lands on any packet (trimmed_span.h): the input is
@@ -1081,8 +1111,7 @@ private:
 // The row tells both (notKeptText).
 void leaveOutCoverOnlyVideo(BatchItem& work)
 {
-    if (pictureIsOnlyACover(work) && !sameText(work.EncodeContainer, QStringLiteral("GIF"))
-        && !sameText(work.EncodeContainer, QStringLiteral("WEBP")))
+    if (pictureIsOnlyACover(work) && !coverIsThePicture(work))
         work.EncodeVideoStreamsObjects.clear();
     if (containerHoldsNoSound(work))
         work.EncodeAudioStreamsObjects.clear();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova {
@@ -201,7 +202,7 @@ void TimeSelector::fieldTextChanged(qint64 box)
     m_rulesRunning |= bit;
     if (box == FramesBox)
         framesRule();
-    else
+    else if (!m_steppedAsClock)
         timeRule(box);
     m_rulesRunning &= ~bit;
 }
@@ -241,9 +242,29 @@ void TimeSelector::step(int delta)
     QLineEdit* f = field(SelectedBox);
     if (!f)
         return;
-    f->setText(QString::number(numberOf(f) + delta));
-    pad(f);
+    if (m_steppedAsClock && SelectedBox != FramesBox) {
+        stepClock(delta);
+    } else {
+        f->setText(QString::number(numberOf(f) + delta));
+        pad(f);
+    }
     m_delayTimer->start(); // restarts a pending update
+}
+
+void TimeSelector::stepClock(int delta)
+{
+    const qint64 unit = SelectedBox == HoursBox ? 3600 : SelectedBox == MinutesBox ? 60 : 1;
+    // The limits are exclusive: the first and last times they let through.
+    const qint64 first = mminDate.totalSeconds() + 1;
+    const qint64 last = mmaxDate.totalSeconds() - 1;
+    qint64 seconds = timeOfFields().totalSeconds() + delta * unit;
+    if (last >= first)
+        seconds = std::clamp(seconds, first, last);
+    const ClockTime time(seconds);
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    m_hours->setText(two(time.hour()));
+    m_minutes->setText(two(time.minute()));
+    m_seconds->setText(two(time.second()));
 }
 
 void TimeSelector::NotchUp()

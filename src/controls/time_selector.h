@@ -83,6 +83,14 @@ public:
     ClockTime minDate() const { return mminDate; }
     void setMinDate(ClockTime time) { mminDate = time; }
 
+    // A field stepped as a clock: a step of the hours, minutes or seconds
+    // moves the whole time by that unit (00:01:00 less a second is
+    // 00:00:59) and stops at the last time within the limits. The fields'
+    // own wrap and limit rules then stand aside; what the container writes
+    // is kept as written. Off at first.
+    bool steppedAsClock() const { return m_steppedAsClock; }
+    void setSteppedAsClock(bool on) { m_steppedAsClock = on; }
+
     // The field the arrows act on: 0 none, 1 hours, 2 minutes, 3 seconds,
     // 4 frames. Set by focus and kept when the focus leaves.
     qint64 SelectedBox = 0;
@@ -123,6 +131,7 @@ private:
     QLineEdit* field(qint64 box) const;
     ClockTime timeOfFields() const;
     void step(int delta);
+    void stepClock(int delta);
     void fieldTextChanged(qint64 box);
     void timeRule(qint64 box);
     void framesRule();
@@ -141,6 +150,7 @@ private:
     ClockTime mmaxDate;
     ClockTime mminDate;
     qint64 mFrame = 0;
+    bool m_steppedAsClock = false;
     unsigned m_rulesRunning = 0; // bit per box: a rule's own writes do not run it again
 };
 

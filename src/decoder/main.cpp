@@ -7,7 +7,7 @@
 //
 // "p" decodes the file's picture too, "c" counts its picture's packets.
 // Each answer is one line of JSON on its standard output, in the order of
-// the requests (engine/output_decode.h reads it). It ends at the end of its
+// the requests (check/output_decode.h reads it). It ends at the end of its
 // input. Nothing else is written: the libraries' own messages go nowhere.
 
 #include "decoder/file_decode.h"

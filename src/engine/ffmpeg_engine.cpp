@@ -1,20 +1,20 @@
 #include "engine/ffmpeg_engine.h"
 
 #include "batch/time_helpers.h"
+#include "check/merge_check.h"
+#include "check/output_check.h"
+#include "check/output_decode.h"
+#include "check/output_length.h"
+#include "check/stream_lengths.h"
+#include "check/transport_stream.h"
 #include "engine/analysis_passes.h"
 #include "engine/dash_manifest.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
-#include "engine/merge_check.h"
-#include "engine/output_check.h"
-#include "engine/output_decode.h"
 #include "engine/output_decoders.h"
-#include "engine/output_length.h"
 #include "engine/running_job_state.h"
 #include "engine/second_beat.h"
-#include "engine/stream_lengths.h"
-#include "engine/transport_stream.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -189,6 +189,10 @@ void FFmpegEngine::beginBody()
         for (const BatchItemPtr& other : job_.inputItems())
             progressmax += timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime);
         runningJobState().ProgressMaximum = 100;
+    } else if (const std::optional<double> written = job_.expected.writtenSeconds()) {
+        // The status line counts the output's time: a span slowed twice
+        // runs to twice its length.
+        progressmax = truncToInteger(*written);
     } else if (item.EncodeTrimming) {
         const qint64 start = timeTextWholeSeconds(plan_.trimmingStart);
         const qint64 length = timeTextWholeSeconds(plan_.trimmingLength);
@@ -1286,9 +1290,12 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
     for (const QString& head : outputHeads_) {
         const QString file = reportedOutputFile(head);
-        if (!file.isEmpty())
-            readings.outputs.push_back(
-                {number.match(head).captured(1).toInt(), file, std::nullopt, std::nullopt, false});
+        if (!file.isEmpty()) {
+            OutputReadings::Output output;
+            output.number = number.match(head).captured(1).toInt();
+            output.file = file;
+            readings.outputs.push_back(output);
+        }
     }
     item.StatusText = QStringLiteral("Checking the output..");
     afterCheck_ = std::move(then);
@@ -1434,17 +1441,10 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
 {
     if (state_ != State::Running)
         return;
-    const OutputVerdict verdict = engine::judgeOutput(expectation_, readings);
+    const OutputVerdict verdict = engine::judgeJobOutput(expectation_, plan_.planned, readings);
     for (const OutputReadings::Output& output : readings.outputs) {
         if (output.decoded && !output.undecodable)
             item_->EncodeTerminalOutput += decodedNote(output.file, *output.decoded) + EOL();
-        if (output.undecodable) {
-            item_->EncodeTerminalOutput +=
-                QStringLiteral("The output \"%1\" could not be decoded to its end to check it; the source is kept.")
-                    .arg(QDir::toNativeSeparators(output.file))
-                + EOL();
-            outputsUnverified_ = true;
-        }
     }
     if (verdict.damaged()) {
         QStringList outputs;

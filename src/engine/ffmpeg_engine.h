@@ -20,10 +20,10 @@
 // stopped). Both are final once isBusy() is false.
 
 #include "batch/output_reservations.h"
-#include "engine/encode_report.h"
+#include "check/encode_report.h"
+#include "check/merge_check.h"
+#include "check/output_expectation.h"
 #include "engine/job.h"
-#include "engine/merge_check.h"
-#include "engine/output_expectation.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
 #include "records/line_plan.h"
@@ -116,13 +116,9 @@ public:
     QString outsideCause() const;
     // True when the job failed because its source is damaged: its encode
     // wrote less of a stream than the source holds, or ffmpeg met errors
-    // reading or decoding the source (engine/output_length.h). What it
+    // reading or decoding the source (check/output_length.h). What it
     // wrote is the user's to judge, so it stays.
     bool keepsDamagedOutput() const { return damagedSource_; }
-    // True when the check could not decode an output to its end (a kind
-    // ffmpeg writes and does not read back, animated WebP; a decode that did
-    // not end in time): the job stands, and its source stays where it is.
-    bool outputsUnverified() const { return outputsUnverified_; }
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -269,7 +265,7 @@ private:
     // noted). The files are read on a worker thread; goes on with `then`
     // once the check has decided.
     void checkOutput(std::function<void()> then);
-    // Decodes each output from `next` on (engine/output_decode.h), one
+    // Decodes each output from `next` on (check/output_decode.h), one
     // after the other, then judges them.
     void decodeOutputs(engine::OutputReadings read, size_t next);
     // One decode of `file` (its picture decoded, or its packets counted) by
@@ -287,7 +283,7 @@ private:
     void failDecoderStopped(const QString& file, const QString& failure, const QStringList& outputs);
     void judgeOutput(const engine::OutputReadings& readings);
     // A merge's check: every stream of every part is in the merged file
-    // (engine/merge_check.h), which is decoded; what it lacks fails the
+    // (check/merge_check.h), which is decoded; what it lacks fails the
     // job the same way.
     void checkMergeOutput(std::function<void()> then);
     void judgeMergeOutput(const std::vector<engine::MergePart>& parts, const engine::MergedFile& merged);
@@ -353,7 +349,6 @@ private:
     quint64 decodeRequest_ = 0;
     DecodeHandler decodeDone_;
     bool damagedSource_ = false;
-    bool outputsUnverified_ = false;
 };
 
 } // namespace kestrova

@@ -14,7 +14,7 @@
 // or added meanwhile change nothing it writes (a removed item's records
 // stay alive through its handle).
 
-#include "engine/output_expectation.h"
+#include "check/output_expectation.h"
 #include "engine/row_run_state.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
@@ -86,7 +86,7 @@ struct Job {
     BatchItemPtr item;
     LinePlan plan;
     JobKind kind;
-    // What the output is expected to hold (engine/output_expectation.h):
+    // What the output is expected to hold (check/output_expectation.h):
     // the plan's line that writes it over the item's source, made when the
     // job is queued; the output check judges against it.
     engine::OutputExpectation expected;

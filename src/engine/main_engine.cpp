@@ -3,10 +3,10 @@
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "batch/tool_settings.h"
+#include "check/output_check.h"
 #include "engine/after_job.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
-#include "engine/output_check.h"
 #include "engine/pass_log.h"
 #include "engine/running_job_state.h"
 #include "engine/second_beat.h"
@@ -427,8 +427,9 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
     if (job_.is<jobs::ImagesToMovie>() && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
-    // A source goes only where what was made of it was decoded whole.
-    runSuccessActions(*item, job_.convertsItsSource() && !(ffmpeg && ffmpeg->outputsUnverified()));
+    // A source goes only where what was made of it was decoded whole: an
+    // output the check could not read to its end failed the job.
+    runSuccessActions(*item, job_.convertsItsSource());
 }
 
 void MainEngine::mergeReset()

@@ -34,7 +34,9 @@ struct OutputDecoders::Decoder {
     std::unique_ptr<platform::ProcessRunner> runner;
     std::optional<Request> busy;
     QByteArray pending; // the answer's line so far
-    QTimer bound;
+    // The request's time bound (it may end the decoder from its own
+    // signal: it goes later).
+    QTimer* bound = nullptr;
 };
 
 OutputDecoders::OutputDecoders()
@@ -117,7 +119,7 @@ void OutputDecoders::dispatch()
             continue;
         }
         if (m_decoders.size() >= lanes)
-            return;
+            break;
         m_decoders.push_back(std::make_unique<Decoder>());
         m_decoders.back()->id = ++m_lastDecoder;
         m_mostAtOnce = std::max(m_mostAtOnce, int(m_decoders.size()));
@@ -127,6 +129,11 @@ void OutputDecoders::dispatch()
         decoder.busy = std::move(request);
         startDecoder(decoder);
     }
+    // A decoder with nothing to do ends once the batch is over.
+    if (m_waiting.empty() && !m_idle.isActive()
+        && std::any_of(m_decoders.begin(), m_decoders.end(),
+                       [](const std::unique_ptr<Decoder>& d) { return !d->busy; }))
+        m_idle.start();
 }
 
 OutputDecoders::Decoder* OutputDecoders::find(quint64 id) const
@@ -140,8 +147,9 @@ void OutputDecoders::startDecoder(Decoder& decoder)
 {
     // Its signals find it by its number: it may have ended meanwhile.
     const quint64 id = decoder.id;
-    decoder.bound.setSingleShot(true);
-    connect(&decoder.bound, &QTimer::timeout, this, [this, id] {
+    decoder.bound = new QTimer;
+    decoder.bound->setSingleShot(true);
+    connect(decoder.bound, &QTimer::timeout, this, [this, id] {
         if (Decoder* d = find(id))
             fail(*d, QStringLiteral("it gave no answer within %1 s").arg(secondsText(d->busy ? d->busy->boundMs : 0)));
     });
@@ -188,14 +196,13 @@ void OutputDecoders::startDecoder(Decoder& decoder)
 
 void OutputDecoders::send(Decoder& decoder, Request request)
 {
-    m_idle.stop();
     const QByteArray text = decodeRequest(request.number, request.file, request.picture);
     if (text.isEmpty()) {
         answer(std::move(request), {std::nullopt, QStringLiteral("its name cannot be handed to the decoder")});
         return;
     }
     decoder.pending.clear();
-    decoder.bound.start(int(std::min<qint64>(request.boundMs, std::numeric_limits<int>::max())));
+    decoder.bound->start(int(std::min<qint64>(request.boundMs, std::numeric_limits<int>::max())));
     decoder.busy = std::move(request);
     // The last step: a runner may tell of its end inside the write.
     decoder.runner->writeToStdin(text);
@@ -217,13 +224,12 @@ void OutputDecoders::read(Decoder& decoder, const QString& chunk)
         fail(decoder, QStringLiteral("it answered what could not be read"));
         return;
     }
-    decoder.bound.stop();
+    decoder.bound->stop();
     decoder.pending.clear();
     Request request = std::move(*decoder.busy);
     decoder.busy.reset();
     answer(std::move(request), {std::move(decoded), QString()});
     QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
-    m_idle.start();
 }
 
 void OutputDecoders::fail(Decoder& decoder, const QString& failure)
@@ -262,7 +268,11 @@ void OutputDecoders::remove(Decoder& decoder)
         return;
     std::unique_ptr<Decoder> ending = std::move(*found);
     m_decoders.erase(found);
-    ending->bound.stop();
+    if (ending->bound) {
+        ending->bound->stop();
+        ending->bound->disconnect(this);
+        ending->bound->deleteLater();
+    }
     if (ending->runner) {
         ending->runner->disconnect(this);
         ending->runner->kill();

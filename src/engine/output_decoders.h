@@ -1,7 +1,7 @@
 #pragma once
 
 // The check's decoders: the decoding program beside the program
-// (kestrova-decode, engine/output_decode.h says what passes between them),
+// (kestrova-decode, check/output_decode.h says what passes between them),
 // started when a check first asks for a decode and kept while the batch
 // runs, so that no output costs a program's start. At most as many decode
 // at once as the batch runs jobs at once (BatchScheduler::jobLimit), one
@@ -26,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/output_decode.h"
+#include "check/output_decode.h"
 
 namespace kestrova {
 

@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace kestrova {
 
 // The automatic crop of the item's chain: the crop detection pass runs
@@ -42,6 +45,8 @@ struct WrittenStreams {
     bool videoLossless = false; // the encoder keeps every picture as it gets it
     bool videoCopied = false;   // the video is copied as it is stored (PassThru)
     QString videoPixelFormat;   // "-pix_fmt": "yuv420p"; empty when none is written
+    QString cover;              // the source's cover kept as the output's own, copied: its codec and size
+                                // ("MJPEG 300x300"); empty when none is kept
     bool audio = false;         // an audio stream is written
     QString audioCodec;         // the first audio record's codec as written ("PCM_S32LE"; a stored one mended)
     QString audioChannels;      // "-ac": "2", else the count the audio filters or a map of channels without a
@@ -64,6 +69,46 @@ struct LineStatusTexts {
     QString subtitles;  // what is done with subtitles
     QString output;     // the output file, as the system writes paths
     QString outputFile; // the output file, as the program keeps paths
+};
+
+// What the plan writes of one stream of the output, as the check holds the
+// file to it: made with the plan from the item's records and its source's
+// probe, never read back from the line.
+struct PlannedStream {
+    enum class Kind { Picture, Sound };
+    Kind kind = Kind::Picture;
+    // The codec the file holds it as, by ffmpeg's name ("vp9", "aac"): the
+    // source's own for a copy, the encoder's otherwise; empty where the
+    // encoder's codec is not known here.
+    QString codec;
+    // How the item writes it, for the messages: "PassThru of VP9", "H264".
+    QString writtenAs;
+    bool copied = false;
+    // The source stream it comes from ("0:1" gives 1); -1 for a stream of
+    // another input (an audio file of its own).
+    int sourceStream = -1;
+    int channels = 0; // a sound's channels; 0 where they are not told
+    QString size;     // a picture's "1280x720"; empty where it is not told
+};
+
+// The part of its source a plan's output holds, at the item's speed: the
+// trim's span (from `trimStart` seconds of the source, `trimLength` of it;
+// nullopt: to its end) and what the filters make of a second of picture and
+// of sound (2 at half speed; nullopt where they retime by what they do not
+// tell).
+struct PlannedOutput {
+    QString file;
+    QString container; // as the item names it: "MPEG TS"
+    std::vector<PlannedStream> streams;
+    double trimStart = 0;
+    std::optional<double> trimLength;
+    std::optional<double> pictureTimeScale = 1.0;
+    std::optional<double> soundTimeScale = 1.0;
+    // The line pads a late sound with silence from the picture's start,
+    // where the container holds no offset of its own.
+    bool leadInPadded = false;
+
+    bool judged() const { return !streams.empty(); }
 };
 
 struct LinePlan {
@@ -96,6 +141,8 @@ struct LinePlan {
     // the stored choices written as their mends, a disc target's size over
     // a Scale filter's.
     QStringList mendNotes;
+    // What the output's streams are to hold, for the check of the job.
+    PlannedOutput planned;
 
     bool built() const { return !encodeLine.isEmpty() || !passLines.isEmpty(); }
     // Every run of the job in order, the encode last.

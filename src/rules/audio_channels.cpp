@@ -143,12 +143,20 @@ QString layoutBeforeTheRow(const BatchItem& item)
     return layout.isEmpty() ? item.AudioChannels.trimmed().toLower() : layout;
 }
 
+QString writtenAudioCodec(const AudioObject& record, const BatchItem& item)
+{
+    if (sameText(record.codec, QStringLiteral("PCM_S16LE"))
+        && item.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive))
+        return QStringLiteral("PCM_DVD");
+    return record.codec;
+}
+
 int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus)
 {
     if (!isOriginal(record.channels))
         return audioLayoutChannels(record.channels);
     const int count = audioLayoutChannels(channelsBeforeTheRow(item));
-    const int coded = audioCodecNearestChannels(record.codec, count, libopus);
+    const int coded = audioCodecNearestChannels(writtenAudioCodec(record, item), count, libopus);
     // FLV marks its sound mono or stereo: only AAC carries more channels in it.
     if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && !sameText(record.codec, QStringLiteral("AAC"))
         && coded > 2)
@@ -169,11 +177,12 @@ QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, boo
         // Channels without a layout are taken in order into the codec's
         // own layout of the count; a count written alone gives ffmpeg's.
         if (sourceChannelsWithoutLayout(item) && audioFilterChannels(item) == 0 && isOriginal(record.channels))
-            return audioCodecLayoutOfCount(record.codec, written, libopus);
+            return audioCodecLayoutOfCount(writtenAudioCodec(record, item), written, libopus);
         reaching = defaultAudioLayout(written);
     }
-    return containerReadLayout(record.codec, item.EncodeFileExtension,
-                               audioCodecWrittenLayout(record.codec, reaching, libopus, named));
+    const QString codec = writtenAudioCodec(record, item);
+    return containerReadLayout(codec, item.EncodeFileExtension,
+                               audioCodecWrittenLayout(codec, reaching, libopus, named));
 }
 
 int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus)
@@ -187,7 +196,7 @@ int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libo
     // A rate row that names no rate raises a source below 11025 Hz to it.
     if (!sameText(record.sampelrate, QStringLiteral("Original")))
         return std::max(source, 11025);
-    return audioCodecNearestRate(record.codec, source, libopus);
+    return audioCodecNearestRate(writtenAudioCodec(record, item), source, libopus);
 }
 
 bool sourceChannelsWithoutLayout(const BatchItem& item)

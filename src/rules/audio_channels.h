@@ -39,6 +39,12 @@ QString channelsBeforeTheRow(const BatchItem& item);
 // Merge's count of channels, else the source's.
 QString layoutBeforeTheRow(const BatchItem& item);
 
+// The codec the record's sound is written in, as the codec limits
+// (rules/audio_codec_limits.h) name it: 16-bit PCM in a DVD's VOB is DVD
+// audio ("PCM_DVD", of its own counts and layouts); the record's codec
+// elsewhere.
+QString writtenAudioCodec(const AudioObject& record, const BatchItem& item);
+
 // The channel count the line writes for the audio record: its channel
 // row's, else the channels before the row as the codec codes them (a
 // codec of a few counts at the most it takes below); -1 when they are not

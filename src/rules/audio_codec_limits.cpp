@@ -1,6 +1,7 @@
 #include "rules/audio_codec_limits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
@@ -122,6 +123,38 @@ const VorbisWindow vorbisWindows[] = {
     {4, 120, 760, 128, 960}, {5, 150, 950, 160, 1200}, {6, 180, 1140, 84, 1440},
 };
 
+// The kbit/s libspeex codes at (its modes, measured with ffmpeg 5.1 and
+// read back as the stream's rate), by its band: narrow at 8 kHz, wide at
+// 16 kHz, ultra-wide at 32 kHz, alike for one and two channels. Given a
+// bitrate, it codes at the highest mode not above it (the lowest below
+// them all).
+struct SpeexModes {
+    int rate;
+    std::initializer_list<double> kbps;
+};
+const SpeexModes speexModes[] = {
+    {8000, {2.15, 3.95, 5.95, 8.0, 11.0, 15.0, 18.2, 24.6}},
+    {16000, {3.95, 5.75, 7.75, 9.8, 12.8, 16.8, 20.6, 23.8, 27.8, 34.2, 42.2}},
+    {32000, {4.15, 7.55, 9.55, 14.6, 18.6, 22.4, 25.6, 29.6, 36.0, 44.0}},
+};
+
+const SpeexModes* speexModesAt(int rate)
+{
+    for (const SpeexModes& modes : speexModes)
+        if (modes.rate == rate)
+            return &modes;
+    return nullptr;
+}
+
+double speexModeOf(const SpeexModes& modes, double kbps)
+{
+    double mode = *modes.kbps.begin();
+    for (const double m : modes.kbps)
+        if (m <= kbps + 1e-9)
+            mode = m;
+    return mode;
+}
+
 bool isVorbis(const QString& codec)
 {
     return codec.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0
@@ -170,6 +203,22 @@ bool bitrateWindow(const QString& codec, int channels, int rate, bool libopus, i
             return false;
         *low = rate < 32000 ? 8 : 32;
         *high = rate < 16000 ? 64 : rate < 32000 ? 160 : 320;
+        return true;
+    }
+    // RealAudio 1.0 codes at 8 kbit/s, whatever it is given.
+    if (isCodec(codec, "RA_144")) {
+        *low = 8;
+        *high = 8;
+        return true;
+    }
+    // libspeex codes at the modes of its band: the window's whole kbit/s
+    // reach its lowest and its highest.
+    if (isCodec(codec, "SPEEX")) {
+        const SpeexModes* modes = speexModesAt(rate);
+        if (!modes)
+            return false;
+        *low = int(std::ceil(*modes->kbps.begin()));
+        *high = int(std::ceil(*std::prev(modes->kbps.end())));
         return true;
     }
     if (isCodec(codec, "OPUS")) {
@@ -402,12 +451,36 @@ int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int r
     return std::clamp(kbps, low, high);
 }
 
+double audioCodecWrittenKbps(const QString& codec, double kbps, int channels, int rate, bool libopus)
+{
+    if (!(kbps > 0))
+        return kbps;
+    if (isCodec(codec, "SPEEX")) {
+        if (const SpeexModes* modes = speexModesAt(rate))
+            return speexModeOf(*modes, kbps);
+        return kbps;
+    }
+    int low = 0;
+    int high = 0;
+    if (!bitrateWindow(codec, channels, rate, libopus, &low, &high))
+        return kbps;
+    return std::clamp(kbps, double(low), double(high));
+}
+
 QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate, bool libopus)
 {
     int low = 0;
     int high = 0;
     if (!bitrateWindow(codec, channels, rate, libopus, &low, &high))
         return QString();
+    if (low == high)
+        return QStringLiteral("%1 kbit/s only").arg(low);
+    if (const SpeexModes* modes = isCodec(codec, "SPEEX") ? speexModesAt(rate) : nullptr) {
+        QStringList steps;
+        for (const double m : modes->kbps)
+            steps << QString::number(m);
+        return QStringLiteral("%1 kbit/s at %2 Hz").arg(steps.join(QStringLiteral(", ")), QString::number(rate));
+    }
     return QStringLiteral("%1 to %2 kbit/s with %3 channel%4 at %5 Hz")
         .arg(low)
         .arg(high)

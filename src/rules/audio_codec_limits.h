@@ -58,8 +58,13 @@ bool audioCodecTakesBitrateRow(const QString& codec, const QString& bitrateRow, 
                                bool libopus = false);
 // The nearest bitrate of that window: `kbps` itself when it fits.
 int audioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate, bool libopus = false);
-// "160 to 1200 kbit/s with 5 channels"; empty when the window does not
-// depend on the channels and the rate.
+// The kbit/s the codec's encoder codes at when it is given `kbps` for
+// `channels` channels at `rate` Hz: the nearest of its window, or for
+// Speex the mode of its band it takes (42.2 at 16 kHz for 160); `kbps`
+// itself where the window does not depend on them.
+double audioCodecWrittenKbps(const QString& codec, double kbps, int channels, int rate, bool libopus = false);
+// "160 to 1200 kbit/s with 5 channels", "8 kbit/s only", Speex's modes;
+// empty when the window does not depend on the channels and the rate.
 QString audioCodecBitrateWindowText(const QString& codec, int channels, int rate, bool libopus = false);
 
 // The most kbit/s the codec's encoder writes (AC-3 640, whatever it is

@@ -103,6 +103,22 @@ constexpr CellRow kDebianCells[] = {
 #undef KESTROVA_COPY_CELL
 };
 
+struct SizeRow {
+    const char* encoder;
+    const char* chroma;
+    const char* pixelFormat;
+    int widthStep;
+    int heightStep;
+    const char* detail;
+};
+
+constexpr SizeRow kDebianSizes[] = {
+#define KESTROVA_SIZE_CELL(encoder, chroma, pixelFormat, widthStep, heightStep, detail)                                \
+    {encoder, chroma, pixelFormat, widthStep, heightStep, detail},
+#include "rules/stream_table_sizes_debian.inc"
+#undef KESTROVA_SIZE_CELL
+};
+
 struct InUse {
     std::shared_ptr<const StreamTable> table;
 };
@@ -144,6 +160,36 @@ QString CopyCell::reason() const
         return QStringLiteral("it decodes to %1").arg(detail);
     }
     return {};
+}
+
+QString chromaOfPixelFormat(const QString& pixelFormat)
+{
+    const QString f = pixelFormat.trimmed().toLower();
+    if (f.isEmpty() || f == QLatin1String("default"))
+        return {};
+    if (f.contains(QLatin1String("420")) || f.startsWith(QLatin1String("nv12")) || f.startsWith(QLatin1String("nv21"))
+        || f.startsWith(QLatin1String("p010")) || f.startsWith(QLatin1String("p016")))
+        return QStringLiteral("420");
+    for (const char* chroma : {"422", "411", "410", "440", "444"})
+        if (f.contains(QLatin1String(chroma)))
+            return QLatin1String(chroma);
+    if (f.startsWith(QLatin1String("yuyv")) || f.startsWith(QLatin1String("uyvy"))
+        || f.startsWith(QLatin1String("nv16")) || f.startsWith(QLatin1String("y210")))
+        return QStringLiteral("422");
+    return QStringLiteral("444");
+}
+
+void StreamTable::add(SizeCell cell)
+{
+    m_sizes.push_back(std::move(cell));
+}
+
+const SizeCell* StreamTable::sizeCell(const QString& encoder, const QString& chroma) const
+{
+    for (const SizeCell& cell : m_sizes)
+        if (cell.encoder.compare(encoder, Qt::CaseInsensitive) == 0 && cell.chroma == chroma)
+            return &cell;
+    return nullptr;
 }
 
 void StreamTable::add(CopyCell cell)
@@ -196,6 +242,13 @@ QString StreamTable::text() const
                                     oneLine(cell.detail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
+    for (const SizeCell& cell : m_sizes) {
+        const QStringList fields = {
+            QStringLiteral("size"),    oneLine(cell.encoder),           oneLine(cell.chroma),
+            oneLine(cell.pixelFormat), QString::number(cell.widthStep), QString::number(cell.heightStep),
+            oneLine(cell.detail)};
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
     return text;
 }
 
@@ -204,6 +257,16 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text)
     StreamTable table;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 7 && f[0] == QLatin1String("size")) {
+            bool widthRead = false;
+            bool heightRead = false;
+            const int width = f[4].toInt(&widthRead);
+            const int height = f[5].toInt(&heightRead);
+            if (!widthRead || !heightRead || width < 1 || height < 1)
+                return std::nullopt;
+            table.add(SizeCell{f[1], f[2], f[3], width, height, f[6]});
+            continue;
+        }
         if (f.size() != 10 || f[0] != QLatin1String("copy"))
             return std::nullopt;
         bool channelsRead = false;
@@ -234,6 +297,16 @@ QString StreamTable::includeText() const
     return text;
 }
 
+QString StreamTable::sizeIncludeText() const
+{
+    QString text;
+    for (const SizeCell& cell : m_sizes)
+        text += QStringLiteral("KESTROVA_SIZE_CELL(%1, %2, %3, %4, %5, %6)\n")
+                    .arg(literal(cell.encoder), literal(cell.chroma), literal(cell.pixelFormat),
+                         QString::number(cell.widthStep), QString::number(cell.heightStep), literal(cell.detail));
+    return text;
+}
+
 const StreamTable& debianStreamTable()
 {
     static const StreamTable table = [] {
@@ -241,6 +314,9 @@ const StreamTable& debianStreamTable()
         for (const CellRow& row : kDebianCells)
             t.add({QLatin1String(row.container), QLatin1String(row.extension), row.stream, QLatin1String(row.codec),
                    row.channels, row.rate, QLatin1String(row.source), row.outcome, QLatin1String(row.detail)});
+        for (const SizeRow& row : kDebianSizes)
+            t.add(SizeCell{QLatin1String(row.encoder), QLatin1String(row.chroma), QLatin1String(row.pixelFormat),
+                           row.widthStep, row.heightStep, QLatin1String(row.detail)});
         return t;
     }();
     return table;
@@ -255,6 +331,30 @@ const StreamTable& streamTableInUse()
 void useStreamTable(std::shared_ptr<const StreamTable> table)
 {
     inUse().table = std::move(table);
+}
+
+SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat)
+{
+    const StreamTable& table = streamTableInUse();
+    const QString chroma = chromaOfPixelFormat(pixelFormat);
+    SizeRule rule;
+    const auto take = [&rule](const SizeCell& cell) {
+        if (cell.widthStep <= rule.widthStep && cell.heightStep <= rule.heightStep)
+            return;
+        rule.widthStep = std::max(rule.widthStep, cell.widthStep);
+        rule.heightStep = std::max(rule.heightStep, cell.heightStep);
+        rule.reason = cell.detail;
+    };
+    if (const SizeCell* cell = chroma.isEmpty() ? nullptr : table.sizeCell(encoder, chroma)) {
+        take(*cell);
+        return rule;
+    }
+    // A format of no cell of the encoder's (or none named): ffmpeg gives
+    // the encoder one of those it takes, which may be any of them.
+    for (const SizeCell& cell : table.sizeCells())
+        if (cell.encoder.compare(encoder, Qt::CaseInsensitive) == 0)
+            take(cell);
+    return rule;
 }
 
 } // namespace kestrova

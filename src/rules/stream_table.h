@@ -55,10 +55,36 @@ struct CopyCell {
     friend bool operator==(const CopyCell&, const CopyCell&) = default;
 };
 
+// The sizes a video encoder takes for pictures of one chroma subsampling:
+// each side a multiple of its step (1: any). Measured by encoding one
+// picture of a side one pixel, then two, four, eight and sixteen past a
+// size every encoder takes, and reading it back: the first that reads back
+// at its own size gives the step; the message ffmpeg gave for the one
+// before is kept ("frame width needs to be multiple of 2").
+struct SizeCell {
+    QString encoder;     // ffmpeg's name: "prores", "libx264"
+    QString chroma;      // the subsampling of the formats it stands for: "420", "422", "444"
+    QString pixelFormat; // the format it was measured with: "yuv444p10le"
+    int widthStep = 1;
+    int heightStep = 1;
+    QString detail;
+    friend bool operator==(const SizeCell&, const SizeCell&) = default;
+};
+
+// The subsampling a pixel format's chroma is sampled by, as the size cells
+// name it: "420" (yuv420p, nv12, p010le), "422", "444" (and every format
+// of full chroma: RGB, grey), "411", "410", "440"; empty for no format.
+QString chromaOfPixelFormat(const QString& pixelFormat);
+
 class StreamTable {
 public:
     void add(CopyCell cell);
+    void add(SizeCell cell);
     const std::vector<CopyCell>& copyCells() const { return m_copies; }
+    const std::vector<SizeCell>& sizeCells() const { return m_sizes; }
+    // The size cell of the encoder for pictures of `chroma` ("422"); null
+    // where it was not measured.
+    const SizeCell* sizeCell(const QString& encoder, const QString& chroma) const;
 
     // The cell of a copy of `codec` (ffmpeg's name, any letter case) from a
     // file of `source`'s kind into the container preset; a sound's cell of
@@ -74,11 +100,14 @@ public:
     // that is not one (a line of another form, or none).
     QString text() const;
     static std::optional<StreamTable> fromText(const QString& text);
-    // The cells as the rows of stream_table_debian.inc.
+    // The cells as the rows of stream_table_debian.inc, and the size cells
+    // as those of stream_table_sizes_debian.inc.
     QString includeText() const;
+    QString sizeIncludeText() const;
 
 private:
     std::vector<CopyCell> m_copies;
+    std::vector<SizeCell> m_sizes;
     QHash<QString, std::vector<std::size_t>> m_index; // the cells of a preset, stream and codec
 };
 
@@ -90,5 +119,18 @@ const StreamTable& debianStreamTable();
 const StreamTable& streamTableInUse();
 // Makes `table` the one in use; null puts Debian's back.
 void useStreamTable(std::shared_ptr<const StreamTable> table);
+
+// The sides an encoder of the table in use takes for pictures of
+// `pixelFormat` (ffmpeg's name; empty or "Default": the strictest of the
+// encoder's cells, as the format ffmpeg picks is not known): steps of 1
+// for an encoder not measured. `reason` tells a side that is not 1 by
+// ffmpeg's message.
+struct SizeRule {
+    int widthStep = 1;
+    int heightStep = 1;
+    QString reason;
+    bool any() const { return widthStep <= 1 && heightStep <= 1; }
+};
+SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat);
 
 } // namespace kestrova

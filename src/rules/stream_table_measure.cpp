@@ -273,6 +273,37 @@ std::vector<TableSource> tableSources()
     };
 }
 
+std::vector<TableEncoder> tableEncoders()
+{
+    const auto strict = [](const char* name) {
+        return TableEncoder{QLatin1String(name), {QStringLiteral("-strict"), QStringLiteral("-2")}};
+    };
+    std::vector<TableEncoder> encoders;
+    for (const char* name :
+         {"libx264",    "libx264rgb", "libx265",   "libvpx",  "libvpx-vp9", "libaom-av1", "libsvtav1", "mpeg1video",
+          "mpeg2video", "mpeg4",      "libxvid",   "msmpeg4", "wmv1",       "wmv2",       "flv",       "rv10",
+          "rv20",       "h263",       "h263p",     "mjpeg",   "amv",        "libtheora",  "dnxhd",     "prores",
+          "prores_ks",  "dvvideo",    "prores_aw", "avrp",    "r10k",       "v210",       "v308",      "v408",
+          "v410",       "y41p",       "ayuv",      "yuv4",    "huffyuv",    "jpeg2000",   "qtrle",     "svq1",
+          "ffv1",       "utvideo",    "avui",      "hap",     "jpegls",     "cfhd",       "flashsv",   "flashsv2",
+          "gif",        "libwebp"})
+        encoders.push_back(strict(name));
+    // The fastest settings of the slow encoders: one picture is all they code.
+    for (TableEncoder& e : encoders) {
+        if (e.name == QLatin1String("libx265"))
+            e.arguments << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-x265-params")
+                        << QStringLiteral("log-level=error");
+        if (e.name == QLatin1String("libaom-av1"))
+            e.arguments << QStringLiteral("-cpu-used") << QStringLiteral("8");
+        if (e.name == QLatin1String("libsvtav1"))
+            e.arguments << QStringLiteral("-preset") << QStringLiteral("12");
+        if (e.name.startsWith(QLatin1String("libvpx")))
+            e.arguments << QStringLiteral("-deadline") << QStringLiteral("realtime") << QStringLiteral("-cpu-used")
+                        << QStringLiteral("8");
+    }
+    return encoders;
+}
+
 StreamTableMeasure::StreamTableMeasure(QString ffmpeg, QString workFolder, int timeoutMs)
     : m_ffmpeg(std::move(ffmpeg)), m_folder(std::move(workFolder)), m_timeoutMs(timeoutMs)
 {}
@@ -481,22 +512,118 @@ std::vector<CopyCell> StreamTableMeasure::measurePreset(const TablePreset& prese
     return cells;
 }
 
+bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& format, int width, int height,
+                                   QString* message) const
+{
+    const QString stem = QDir(m_folder).filePath(
+        QStringLiteral("size-%1-%2-%3x%4").arg(safeName(encoder.name), format).arg(width).arg(height));
+    const QString output = stem + QStringLiteral(".nut");
+    const QString frames = stem + QStringLiteral(".crc");
+    QStringList args = {QStringLiteral("-hide_banner"),
+                        QStringLiteral("-nostdin"),
+                        QStringLiteral("-loglevel"),
+                        QStringLiteral("level+error"),
+                        QStringLiteral("-y"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        QStringLiteral("testsrc2=s=256x256:r=25:d=0.2,scale=%1:%2").arg(width).arg(height),
+                        QStringLiteral("-frames:v"),
+                        QStringLiteral("1"),
+                        QStringLiteral("-c:v"),
+                        encoder.name,
+                        QStringLiteral("-pix_fmt"),
+                        format};
+    args << encoder.arguments << output;
+    const platform::RunResult write = platform::runToEnd(m_ffmpeg, args, m_timeoutMs);
+    bool taken = false;
+    if (write.started && !write.timedOut && write.exitCode == 0) {
+        const platform::RunResult read = platform::runToEnd(
+            m_ffmpeg,
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+             QStringLiteral("level+error"), QStringLiteral("-y"), QStringLiteral("-i"), output, QStringLiteral("-map"),
+             QStringLiteral("0:v:0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames},
+            m_timeoutMs);
+        QString text;
+        if (QFile file(frames); file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+        taken = read.exitCode == 0 && text.contains(QStringLiteral("#dimensions 0: %1x%2").arg(width).arg(height));
+        if (!taken && message)
+            *message = read.exitCode == 0 ? QStringLiteral("it reads back at another size")
+                                          : tableDetail(firstConsoleError(read.output), output);
+    } else if (message) {
+        *message = write.timedOut ? QStringLiteral("the encode did not end")
+                                  : tableDetail(firstConsoleError(write.output), output);
+    }
+    QFile::remove(output);
+    QFile::remove(frames);
+    return taken;
+}
+
+std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encoder) const
+{
+    // The formats the encoder takes, in its own order.
+    const platform::RunResult help = platform::runToEnd(
+        m_ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("encoder=") + encoder.name},
+        m_timeoutMs);
+    static const QRegularExpression formatsLine(QStringLiteral("Supported pixel formats:([^\n]*)"));
+    const auto match = formatsLine.match(help.output);
+    if (!match.hasMatch())
+        return {};
+    std::vector<SizeCell> cells;
+    constexpr int kBase = 256; // a size every encoder of a step of 16 or less takes
+    for (const QString& format : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString chroma = chromaOfPixelFormat(format);
+        if (std::any_of(cells.begin(), cells.end(), [&](const SizeCell& c) { return c.chroma == chroma; }))
+            continue;
+        if (!takesSize(encoder, format, kBase, kBase, nullptr))
+            continue;
+        SizeCell cell{encoder.name, chroma, format, 16, 16, {}};
+        for (const bool width : {true, false}) {
+            int& step = width ? cell.widthStep : cell.heightStep;
+            QString refusal;
+            for (const int s : {1, 2, 4, 8, 16}) {
+                QString message;
+                if (takesSize(encoder, format, width ? kBase + s : kBase, width ? kBase : kBase + s, &message)) {
+                    step = s;
+                    break;
+                }
+                if (refusal.isEmpty())
+                    refusal = message;
+            }
+            if (step > 1 && cell.detail.isEmpty())
+                cell.detail = refusal;
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
 StreamTable StreamTableMeasure::measureAll(int threads) const
 {
     const std::vector<TablePreset> presets = tablePresets();
+    const std::vector<TableEncoder> encoders = tableEncoders();
     std::vector<std::vector<CopyCell>> measured(presets.size());
+    std::vector<std::vector<SizeCell>> sizes(encoders.size());
     std::atomic<std::size_t> next{0};
     {
         std::vector<std::jthread> workers;
         for (int t = 0; t < std::max(1, threads); ++t)
             workers.emplace_back([&] {
-                for (std::size_t i = next++; i < presets.size(); i = next++)
-                    measured[i] = measurePreset(presets[i]);
+                for (std::size_t i = next++; i < presets.size() + encoders.size(); i = next++) {
+                    if (i < presets.size())
+                        measured[i] = measurePreset(presets[i]);
+                    else
+                        sizes[i - presets.size()] = measureSizes(encoders[i - presets.size()]);
+                }
             });
     }
     StreamTable table;
     for (const std::vector<CopyCell>& cells : measured)
         for (const CopyCell& cell : cells)
+            table.add(cell);
+    for (const std::vector<SizeCell>& cells : sizes)
+        for (const SizeCell& cell : cells)
             table.add(cell);
     return table;
 }

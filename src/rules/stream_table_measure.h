@@ -47,6 +47,18 @@ struct TableSource {
 
 std::vector<TableSource> tableSources();
 
+// A video encoder the windows write, whose sizes the table measures, and
+// the options it needs to code one small picture (its strict mode, its
+// fastest settings). The checks read the same encoders' facts from the
+// ffmpeg in use (encoder_facts.h); an encoder of a few sizes of its own
+// (DNxHD, DV) has no size cell.
+struct TableEncoder {
+    QString name;
+    QStringList arguments;
+};
+
+std::vector<TableEncoder> tableEncoders();
+
 // The length of every source clip, in seconds.
 constexpr double kTableClipSeconds = 2.0;
 
@@ -68,11 +80,20 @@ public:
     // or alone when it is null).
     CopyCell measureCopy(const TablePreset& preset, const TableSource& source, const TableSource* base) const;
 
-    // Every preset, on `threads` threads at once.
+    // The size cells of one encoder: one for each chroma subsampling of
+    // the formats this ffmpeg says it takes, measured with the first of
+    // them; none for an encoder this ffmpeg does not have, or one that
+    // takes no picture of the base size (a few sizes of its own).
+    std::vector<SizeCell> measureSizes(const TableEncoder& encoder) const;
+
+    // Every preset and encoder, on `threads` threads at once.
     StreamTable measureAll(int threads) const;
 
 private:
     QString sourceFile(const TableSource& source) const;
+    // Whether the encoder codes one picture of width x height in the
+    // format and it reads back at that size; `message` gets ffmpeg's error.
+    bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
 
     QString m_ffmpeg;
     QString m_folder;

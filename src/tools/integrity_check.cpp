@@ -1,8 +1,8 @@
 #include "tools/integrity_check.h"
 
-#include "engine/output_length.h"
-#include "engine/stream_lengths.h"
-#include "engine/transport_stream.h"
+#include "check/output_length.h"
+#include "check/stream_lengths.h"
+#include "check/transport_stream.h"
 #include "platform/process_runner.h"
 
 #include <QFileInfo>

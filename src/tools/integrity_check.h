@@ -25,7 +25,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/encode_report.h"
+#include "check/encode_report.h"
 #include "ffmpeg/console_lines.h"
 #include "platform/line_reader.h"
 

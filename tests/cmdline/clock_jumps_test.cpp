@@ -5,7 +5,7 @@
 #include "cmdline_fixture.h"
 
 #include "batch/batch_list.h"
-#include "engine/output_length.h"
+#include "check/output_length.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
 

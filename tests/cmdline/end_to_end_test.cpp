@@ -5,12 +5,12 @@
 #include "support/test_support.h"
 
 #include "batch/batch_list.h"
+#include "check/output_length.h"
 #include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "engine/engine_host.h"
 #include "engine/main_engine.h"
-#include "engine/output_length.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"

@@ -151,13 +151,15 @@ TEST_F(FilterText, GraphsJoinTheChain)
               QLatin1String(" -filter_complex [0:v]") + blurSteps
                   + QLatin1String("[bg];[bg][0:v]overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16"));
     EXPECT_EQ(video({pack(), blur()}),
-              QLatin1String(" -filter_complex framepack=lines[bgin1];[bgin1]split[bgback1][bgfront1];[bgback1]")
+              QLatin1String(" -filter_complex [0:v]settb=AVTB[left];[1:v]settb=AVTB[right];[left][right]framepack="
+                            "lines[bgin1];[bgin1]split[bgback1][bgfront1];[bgback1]")
                   + blurSteps + QLatin1String("[bg1];[bg1][bgfront1]overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16"));
     EXPECT_EQ(m_build->FramePackSecondInput, QStringLiteral("/media/Right View.mp4"));
     EXPECT_EQ(
         video({box(), pack(), box()}),
-        QStringLiteral(" -filter_complex [0:v]boxblur=luma_radius=2:luma_power=0[left];[1:v]boxblur=luma_radius=2:"
-                       "luma_power=0[right];[left][right]framepack=lines,boxblur=luma_radius=2:luma_power=0"));
+        QStringLiteral(" -filter_complex [0:v]settb=AVTB,boxblur=luma_radius=2:luma_power=0[left];[1:v]settb=AVTB,"
+                       "boxblur=luma_radius=2:luma_power=0[right];[left][right]framepack=lines,boxblur=luma_radius=2:"
+                       "luma_power=0"));
     // A graph of its own cannot feed both views.
     EXPECT_THROW(video({blur(), pack()}), CommandLineBuildError);
 
@@ -180,8 +182,9 @@ TEST_F(FilterText, GraphsJoinTheChain)
     EXPECT_FALSE(m_build->VideoCodecPiece.contains(m_build->VideoAspectPart));
 
     // A pack without a file, or without a row, leaves the graph alone.
-    EXPECT_EQ(video({pack(), rec("FramePack (3D)", [](FilterObject& f) { f.FramePackFormat = 1; })}),
-              QStringLiteral(" -filter_complex framepack=lines"));
+    EXPECT_EQ(
+        video({pack(), rec("FramePack (3D)", [](FilterObject& f) { f.FramePackFormat = 1; })}),
+        QStringLiteral(" -filter_complex [0:v]settb=AVTB[left];[1:v]settb=AVTB[right];[left][right]framepack=lines"));
     EXPECT_EQ(video({rec("FramePack (3D)",
                          [](FilterObject& f) {
                              f.FramePackExternalFile = QStringLiteral("/media/r.mp4");

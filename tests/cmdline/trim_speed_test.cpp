@@ -6,7 +6,14 @@
 #include "cmdline/filter_fixture.h"
 #include "support/decoded_length.h"
 
-#include "engine/output_length.h"
+#include "batch/time_helpers.h"
+#include "check/output_length.h"
+#include "cmdline/encode_starter.h"
+#include "engine/batch_scheduler.h"
+#include "prefs/ffmpeg_capabilities.h"
+#include "records/general_record.h"
+
+#include <QFileInfo>
 
 namespace kestrova::test {
 namespace {
@@ -78,6 +85,121 @@ TEST_P(TrimBesideSpeed, WritesTheSpanAtItsNewSpeed)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, TrimBesideSpeed, ::testing::ValuesIn(kSpeeds),
                          [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
+
+// A figure of the row's size text ("1.23 MB") in bytes.
+double bytesOfSize(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return 0;
+    const int shift = parts[1] == QLatin1String("KB") ? 10
+        : parts[1] == QLatin1String("MB")             ? 20
+        : parts[1] == QLatin1String("GB")             ? 30
+                                                      : 0;
+    return parts[0].toDouble() * double(1 << shift);
+}
+
+struct ProgressCase {
+    const char* name;
+    const char* setPts;
+    qint64 tempo;       // the Audio Tempo filter, in hundredths
+    qint64 spanSeconds; // the trimmed span of the source
+    double seconds;     // the output: the span at the new speed
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A 4 s span slowed twice, an 8 s span sped up twice.
+const ProgressCase kProgressSpeeds[] = {
+    {"SlowedTwice", "2.0*PTS", 50, 4, 8.0},
+    {"SpedUpTwice", "0.5*PTS", 200, 8, 4.0},
+};
+
+class TrimProgressBesideSpeed : public QuietBuild<::testing::TestWithParam<ProgressCase>> {};
+
+// The trim's job through the starter, the scheduler and ffmpeg, read at the
+// source's own pace: at every reading its progress is the part of the
+// output's span that ffmpeg's status line says is written, up to the whole
+// output at its end, and the size it foresees is the file's.
+TEST_P(TrimProgressBesideSpeed, FollowsTheOutputsSpan)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const ProgressCase& c = GetParam();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    const double sourceSeconds = double(c.spanSeconds) + 2.0;
+    const QString source = m_dir.filePath(QStringLiteral("clip.mov"));
+    ASSERT_TRUE(makeFilterClip(source, sourceSeconds));
+    RecordArray<FilterObject> filters{
+        filterRecord(QStringLiteral("Set PTS"), [&](FilterObject& f) { f.SetPTSValue = QLatin1String(c.setPts); }),
+        filterRecord(QStringLiteral("Audio Tempo"), [&](FilterObject& f) { f.Atempo = c.tempo; })};
+    const BatchItemPtr item = addFilterItem(source, m_dir.path(), sourceSeconds, filters);
+    item->VideoStreams = kVideoLine + QStringLiteral(", 25 tbr, 12800 tbn (default)");
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+    item->EncodeTrimmingStop = SecondsToHMS(double(1 + c.spanSeconds));
+    item->EncodeTrimmingLength = SecondsToHMS(double(c.spanSeconds));
+    // At the clip's own pace: the job is read on several beats as it writes.
+    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
+    ASSERT_TRUE(StartItemEncoding(item));
+    batchScheduler().start(item);
+
+    struct Reading {
+        double written; // the status line's time
+        double progress;
+        QString size;
+    };
+    std::vector<Reading> readings;
+    double checkingProgress = -1;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            if (!item->IsConverting)
+                return !item->Engine;
+            if (item->StatusText.startsWith(QLatin1String("Checking the output")) && checkingProgress < 0)
+                checkingProgress = item->Encoding_Progress;
+            const QString& text = item->EncodeTerminalOutput;
+            const qsizetype at = text.lastIndexOf(QLatin1String("time="));
+            if (at < 0)
+                return false;
+            // "time=00:00:03.96"
+            const std::optional<double> written = engine::statusLineSeconds(text.mid(at, 16));
+            if (written && (readings.empty() || readings.back().written != *written))
+                readings.push_back({*written, item->Encoding_Progress, item->EncodedFileSize});
+            return false;
+        },
+        patientMs(120000)));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    ASSERT_GE(readings.size(), 2u) << "read on one beat only";
+
+    // The progress counts whole seconds of the output's time.
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.written);
+        EXPECT_LE(r.progress, 100.0 * (r.written + 1.0) / c.seconds + 1e-6);
+        EXPECT_GE(r.progress, 100.0 * (r.written - 1.0) / c.seconds - 1e-6);
+    }
+    // The output's last frame is written as the check begins: the progress
+    // then shows its last whole second of the span.
+    EXPECT_GE(checkingProgress, 100.0 * (c.seconds - 1.0) / c.seconds - 1e-6);
+    EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
+    const QString& lastSize = readings.back().size;
+    const qsizetype open = lastSize.indexOf(QLatin1Char('('));
+    ASSERT_GT(open, 0) << lastSize.toStdString();
+    const double foreseen = bytesOfSize(lastSize.mid(open + 1).chopped(1));
+    const double file = double(QFileInfo(item->outputFile->path()).size());
+    EXPECT_GT(foreseen, 0.7 * file) << lastSize.toStdString();
+    EXPECT_LT(foreseen, 1.5 * file) << lastSize.toStdString();
+
+    const std::optional<DecodedStream> picture = decodedStream(item->outputFile->path(), QStringLiteral("v:0"));
+    ASSERT_TRUE(picture);
+    EXPECT_NEAR(picture->seconds, c.seconds, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TrimProgressBesideSpeed, ::testing::ValuesIn(kProgressSpeeds),
+                         [](const ::testing::TestParamInfo<ProgressCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace kestrova::test

@@ -23,10 +23,11 @@ protected:
     }
     void TearDown() override { TimeSelector::setMaxFramesSource({}); }
 
-    QString shown() const
+    QString shown() const { return shownOf(selector); }
+    // "hh:mm:ss.ff" as the four fields show it.
+    static QString shownOf(const TimeSelector& s)
     {
-        return selector.Hours()->text() + ':' + selector.Minutes()->text() + ':' + selector.Seconds()->text() + '.'
-            + selector.Frames()->text();
+        return s.Hours()->text() + ':' + s.Minutes()->text() + ':' + s.Seconds()->text() + '.' + s.Frames()->text();
     }
     QTimer* pending() const { return selector.findChild<QTimer*>(QStringLiteral("delayedUpdate")); }
 
@@ -70,16 +71,60 @@ TEST_F(TimeSelectorTest, StepsAndWraps)
         s.SelectedBox = c.box;
         for (int i = 0; i < std::abs(c.steps); ++i)
             c.steps > 0 ? s.NotchUp() : s.NotchDown();
-        const auto text = [&s] {
-            return (s.Hours()->text() + ':' + s.Minutes()->text() + ':' + s.Seconds()->text() + '.'
-                    + s.Frames()->text())
-                .toStdString();
-        };
+        const auto text = [&s] { return shownOf(s).toStdString(); };
         EXPECT_EQ(text(), c.atOnce);
         EXPECT_EQ(s.curDate(), c.start); // until the deferred update
         s.updateData();
         EXPECT_EQ(text(), c.afterUpdate);
     }
+}
+
+// Stepped as a clock, a field moves the whole time by its unit within the
+// exclusive limits, and what the container writes is kept as written.
+TEST_F(TimeSelectorTest, SteppedAsAClock)
+{
+    struct Case {
+        const char* what;
+        ClockTime start;
+        qint64 box;
+        int steps; // + up, - down
+        const char* atOnce;
+        const char* afterUpdate = nullptr; // as at once where null
+    };
+    // Limits -1 and 01:00:01: the times 00:00:00 to 01:00:00 are let through.
+    const Case cases[] = {
+        {"a second below a whole minute borrows", ClockTime::fromHMS(0, 1, 0), 3, -1, "00:00:59.00"},
+        {"twenty seconds back from the minute", ClockTime::fromHMS(0, 1, 0), 3, -20, "00:00:40.00"},
+        {"a second past 59 carries", ClockTime::fromHMS(0, 0, 59), 3, 1, "00:01:00.00"},
+        {"minutes carry into the hours", ClockTime::fromHMS(0, 59, 0), 2, 1, "01:00:00.00"},
+        {"a minute past the maximum stops at its last second", ClockTime::fromHMS(0, 59, 30), 2, 1, "01:00:00.00"},
+        {"an hour below the minimum stops at its first second", ClockTime::fromHMS(0, 30, 0), 1, -1, "00:00:00.00"},
+        {"seconds below 0 stop at 0", ClockTime::fromHMS(0, 0, 3), 3, -5, "00:00:00.00"},
+        {"frames keep their own rule", ClockTime::fromHMS(0, 0, 3), 4, 30, "0:0:3.05", "00:00:03.05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeSelector s;
+        s.setSteppedAsClock(true);
+        s.setMinDate(ClockTime(-1));
+        s.setMaxDate(ClockTime::fromHMS(1, 0, 1));
+        s.setCurDate(c.start);
+        s.SelectedBox = c.box;
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            c.steps > 0 ? s.NotchUp() : s.NotchDown();
+        const auto text = [&s] { return shownOf(s).toStdString(); };
+        EXPECT_EQ(text(), c.atOnce);
+        s.updateData();
+        EXPECT_EQ(text(), c.afterUpdate ? c.afterUpdate : c.atOnce);
+    }
+
+    // The container's own writes are not held to the limits.
+    TimeSelector s;
+    s.setSteppedAsClock(true);
+    s.setMaxDate(ClockTime::fromHMS(0, 1, 0));
+    s.setCurDate(ClockTime::fromHMS(0, 2, 30));
+    s.updateData();
+    EXPECT_EQ(s.curDate(), ClockTime::fromHMS(0, 2, 30));
 }
 
 TEST_F(TimeSelectorTest, OneChangeAfterQuickSteps)

@@ -8,7 +8,7 @@
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

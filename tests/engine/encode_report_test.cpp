@@ -3,10 +3,10 @@
 // reading and decoding the source, apart from the notes healthy files come
 // with. The transcripts are ffmpeg 5.1's, shortened.
 
-#include "engine/encode_report.h"
+#include "check/encode_report.h"
 #include "engine/progress_parse.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <QRegularExpression>
 

@@ -8,9 +8,9 @@
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
+#include "check/stream_lengths.h"
 #include "engine/batch_scheduler.h"
 #include "engine/pass_log.h"
-#include "engine/stream_lengths.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"

@@ -15,7 +15,7 @@
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/preferences.h"
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/engine_text.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine_fixture.h"
 
 #include "batch/batch_list.h"
-#include "engine/output_decode.h"
+#include "check/output_decode.h"
 #include "engine/output_decoders.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -97,17 +97,11 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
          true,
          {},
          QStringLiteral("Decoded copy\\.mkv: video 75 packets; audio 3\\.0\\d s")},
-        // A kind that ffmpeg writes and does not read back: the job stands
-        // and its source stays.
-        {"a moving WebP picture",
-         "moving.webp",
-         QStringLiteral("-an -c:v libwebp -loop 0"),
-         true,
-         true,
-         {},
-         QStringLiteral("The output \".*moving\\.webp\" could not be decoded to its end to check it; the source is "
-                        "kept\\."),
-         false},
+        // A kind that ffmpeg writes and does not read back: the output is
+        // not known to be whole, the job is red and its source stays.
+        {"a moving WebP picture", "moving.webp", QStringLiteral("-an -c:v libwebp -loop 0"), true, false,
+         QStringLiteral("^Moving\\.webp cannot be read back to its end: .+; the output is kept$"),
+         QStringLiteral("Moving\\.webp cannot be read back to its end"), false},
         // Every third picture packet dropped after the encoder: the file's
         // time line still runs to its end.
         {"picture packets dropped", "dropped.mp4",

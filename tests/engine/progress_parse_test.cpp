@@ -1,7 +1,7 @@
 #include "engine/progress_parse.h"
 
-#include "qstring_printer.h"
 #include "records/batch_item.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "batch/batch_fixture.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "engine/qstring_printer.h"
 #include "rules/rule_frames.h"
 #include "rules/rules_host.h"
+#include "support/qstring_printer.h"
 
 #include <QStringList>
 

@@ -78,6 +78,8 @@ TEST(StreamTableLookup, BuiltInTableKeepsItsTextWhole)
     const std::optional<StreamTable> read = StreamTable::fromText(table.text());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->copyCells(), table.copyCells());
+    ASSERT_FALSE(table.sizeCells().empty());
+    EXPECT_EQ(read->sizeCells(), table.sizeCells());
     EXPECT_FALSE(StreamTable::fromText(QStringLiteral("copy\tMOV\n")));
     EXPECT_FALSE(StreamTable::fromText(QString()));
     // The built-in table is the one in use until another is given.
@@ -148,6 +150,41 @@ TEST(StreamTableLookup, ReadBackIsJudgedByWhatFfmpegDecoded)
         EXPECT_EQ(cell.detail, QLatin1String(c.detail));
         EXPECT_EQ(cell.kept(), cell.reason().isEmpty());
     }
+}
+
+// The sides an encoder takes, by the chroma of the format it is given: a
+// format of no cell of its own, or none named, takes the strictest of the
+// encoder's cells; the table in use decides, Debian's until another is put
+// in its place.
+TEST(StreamTableLookup, EncoderSizesFollowTheFormatsChroma)
+{
+    struct Case {
+        const char* encoder;
+        const char* format;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"prores", "yuv444p10le", 2, 1}, {"prores_ks", "yuv444p10le", 1, 1},   {"libx264", "yuv420p", 2, 2},
+        {"libx264", "yuv444p", 1, 1},    {"libx264", "Default", 2, 2},         {"libx264", "nv12", 2, 2},
+        {"cfhd", "yuv422p10le", 16, 8},  {"no-such-encoder", "yuv420p", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + " " + c.format);
+        const SizeRule rule = encoderSizeRule(QLatin1String(c.encoder), QLatin1String(c.format));
+        EXPECT_EQ(rule.widthStep, c.width);
+        EXPECT_EQ(rule.heightStep, c.height);
+        EXPECT_EQ(rule.reason.isEmpty(), rule.any());
+    }
+    // A measured table of its own takes the place of Debian's.
+    auto measured = std::make_shared<StreamTable>();
+    measured->add(SizeCell{QStringLiteral("prores"), QStringLiteral("444"), QStringLiteral("yuv444p10le"), 4, 4,
+                           QStringLiteral("multiples of 4")});
+    useStreamTable(measured);
+    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p12le")).widthStep, 4);
+    EXPECT_EQ(encoderSizeRule(QStringLiteral("libx264"), QStringLiteral("yuv420p")).widthStep, 1);
+    useStreamTable(nullptr);
+    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p12le")).widthStep, 2);
 }
 
 } // namespace

@@ -62,6 +62,25 @@ inline bool makeUnlaidTracks(const QString& path, int tracks = 12, double second
          QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path});
 }
 
+// A camera's film in Matroska (`seconds` of a 320x180 25 fps H.264
+// picture) beside a field recorder's twelve tracks in 16-bit PCM without a
+// layout, each at unlaidTrackLevel(track), as an editor's export of the
+// two joins them.
+inline bool makeFilmWithUnlaidTracks(const QString& path, double seconds = 1.0)
+{
+    QStringList expressions;
+    for (int t = 0; t < 12; ++t)
+        expressions << QStringLiteral("%1*sin(2*PI*%2*t)").arg(unlaidTrackLevel(t), 0, 'f', 4).arg(300 + 40 * t);
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=s=320x180:r=25:d=%1").arg(seconds), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("aevalsrc=%1:s=48000:d=%2").arg(expressions.join(QLatin1Char('|'))).arg(seconds),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+         path});
+}
+
 // A 1 s M4A song (a mono 44.1 kHz AAC tone) with a 64x64 JPEG cover
 // picture, as a music library keeps it.
 inline bool makeM4aWithCover(const QString& path)

@@ -3,6 +3,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_kinds.h"
+#include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/trimmed_span.h"
 #include "platform/command_text.h"
@@ -54,20 +55,6 @@ const FilterKindEntry<AudioFilterKindStep> kinds[] = {
 
 } // namespace
 
-namespace {
-
-// Whether the output is a DV file (the dv muxer, by its extension) whose
-// sound is encoded, not copied.
-bool encodesDvSound(const BatchItem& item)
-{
-    if (!sameText(item.EncodeFileExtension, QStringLiteral(".dv")) || item.EncodeAudioStreamsObjects.empty())
-        return false;
-    const auto& first = item.EncodeAudioStreamsObjects.front();
-    return first && !isPassThru(first->codec);
-}
-
-} // namespace
-
 AudioFilterKindStep audioFilterKindFor(const QString& filterType)
 {
     return filterKindStep(kinds, filterType);
@@ -88,9 +75,10 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // A DV frame carries its share of the sound from the first frame on:
     // sound that starts apart from the picture (a WMV's first picture at
     // 43 ms, a WebM's Opus at -7 ms, a seek into an Ogg) stops the muxer
-    // ("Insufficient audio data"). The sound is laid on the clock from 0,
-    // gaps filled with silence.
-    if (context.filterComplex.isEmpty() && encodesDvSound(context.item))
+    // ("Insufficient audio data"). An AVI or RealMedia file plays its sound
+    // from the picture's start. The sound is laid on the clock from 0, its
+    // lead-in and gaps filled with silence.
+    if (context.filterComplex.isEmpty() && padsSoundLeadIn(context.item))
         context.append(QStringLiteral("aresample=async=1:first_pts=0"));
     // The packets a muxer takes in its buffer, sized after every filter.
     context.append(build.SoundPacketFilter);

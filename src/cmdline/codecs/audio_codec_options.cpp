@@ -15,6 +15,7 @@
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova {
@@ -79,6 +80,7 @@ public:
     QString build()
     {
         m_item.StatusAudioText.clear();
+        m_build.AudioRecordEncoders.clear();
         auto& records = m_item.EncodeAudioStreamsObjects;
         if (records.empty()
             || (m_item.EncodeAudioSplitChannels && !sameText(m_item.EncodeContainer, QStringLiteral("wav"))))
@@ -103,6 +105,7 @@ public:
                                        mainIndex, defaultIndex, piece,     m_status,  m_needsStrict};
             bool fromTable = true;
             context.encoderName = chooseEncoder(context, &fromTable);
+            m_build.AudioRecordEncoders.append(context.encoderName);
             const bool copy = sameText(context.encoderName, QStringLiteral("copy"));
             piece += codecOption(context, fromTable);
             if (!copy) {
@@ -266,7 +269,8 @@ private:
             && (sameText(codec, QStringLiteral("PCM_S24LE")) || sameText(codec, QStringLiteral("PCM_S32LE"))))
             return codec.left(codec.size() - 2).toLower() + QLatin1String("be");
         // A DVD program stream takes 16-bit PCM only as DVD audio.
-        if (sameText(codec, QStringLiteral("PCM_S16LE")) && contains(m_item.EncodeContainer, QStringLiteral("VOB")))
+        if (sameText(codec, QStringLiteral("PCM_S16LE"))
+            && sameText(writtenAudioCodec(record, m_item), QStringLiteral("PCM_DVD")))
             return QStringLiteral("pcm_dvd");
         *fromTable = false;
         return codec;
@@ -321,14 +325,16 @@ private:
     // and the sample rate written set: libvorbis opens only inside it (a row
     // the codec takes may lie outside it for the channels chosen or a
     // channel mapping's), AAC, MP3 and Opus write no more than its top
-    // whatever they are given. Such a bitrate is held to the nearest the
+    // whatever they are given, Speex codes at the modes of its band and
+    // RealAudio 1.0 at 8 kbit/s. Such a bitrate is held to the nearest the
     // encoder writes, which the row shows.
     QString heldToChannelWindow(const AudioRecordContext& c, const QString& bitrate) const
     {
-        const QString& encoder = c.encoderName;
-        if (!encoder.startsWith(QLatin1String("libvorbis")) && !encoder.startsWith(QLatin1String("aac"))
-            && !encoder.startsWith(QLatin1String("libmp3lame")) && !encoder.startsWith(QLatin1String("libopus"))
-            && !encoder.startsWith(QLatin1String("opus")))
+        // Speex and RealAudio 1.0 go to ffmpeg by the codec's name.
+        const QString encoder = c.encoderName.toLower();
+        static const char* const held[] = {"libvorbis", "aac", "libmp3lame", "libopus", "opus", "speex", "ra_144"};
+        if (std::none_of(std::begin(held), std::end(held),
+                         [&encoder](const char* name) { return encoder.startsWith(QLatin1String(name)); }))
             return bitrate;
         const AudioObject& r = c.record;
         const int channels = writtenChannels(r);
@@ -429,7 +435,7 @@ private:
             // The source's rate where the codec takes it, else the nearest
             // one it takes (some encoders take no other and say so only at
             // their start).
-            const int nearest = audioCodecNearestRate(r.codec, source, libopus());
+            const int nearest = audioCodecNearestRate(writtenAudioCodec(r, m_item), source, libopus());
             if (nearest != source)
                 c.piece += audioStreamOption(c, " -ar ", " -ar:a:") + intText(nearest);
         }
@@ -517,7 +523,7 @@ private:
             return false;
         if (m_build.SourceChannelsFilter.isEmpty())
             m_build.SourceChannelsFilter =
-                firstChannelsFilter(written, audioCodecLayoutOfCount(r.codec, written, libopus()));
+                firstChannelsFilter(written, audioCodecLayoutOfCount(writtenAudioCodec(r, m_item), written, libopus()));
         return true;
     }
 

@@ -12,6 +12,7 @@
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/offered_choices.h"
 #include "rules/rule_lists.h"
 #include "rules/stream_table.h"
 
@@ -741,11 +742,41 @@ void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& 
                                 message.arg(container, intText(qint64(i) + 1))});
 }
 
+// WEBM's muxer takes the sound its rules offer only (Vorbis and Opus): a
+// codec of another container stored under it (AAC, as pasted settings or
+// a change of container left it, or as a sound-only item keeps it, which
+// the container's rules leave alone) is written as the codec the rules
+// choose for a codec their list does not hold, its first after PassThru.
+void checkOfferedAudioCodecs(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
+        return;
+    const auto video = item.video();
+    const bool picture = video && !item.VideoStreams.trimmed().isEmpty();
+    const QStringList offered = offeredAudioCodecs(item.EncodeContainer, picture ? video->codec : QString(), false);
+    if (offered.size() < 2)
+        return;
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!records[i] || offered.contains(records[i]->codec, Qt::CaseInsensitive))
+            continue;
+        const QString& codec = records[i]->codec;
+        problems.push_back(
+            {ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+             QStringLiteral("%1 does not carry %2").arg(item.EncodeContainer, codec),
+             QStringLiteral("The %1 container cannot carry %2 audio (audio stream %3): it takes %4. "
+                            "Choose another audio codec.")
+                 .arg(item.EncodeContainer, codec, intText(qint64(i) + 1), offered.mid(1).join(QStringLiteral(", "))),
+             offered.at(1), offered.at(1)});
+    }
+}
+
 } // namespace
 
 void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     checkBitstreamFilters(item, problems);
+    checkOfferedAudioCodecs(item, problems);
     checkFlvPcmRates(item, problems);
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);

@@ -5,6 +5,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
 #include "records/video_record.h"
+#include "rules/stream_table_measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,14 +293,9 @@ QStringList encoderPixelFormatsOfThisFFmpeg(const QString& encoder)
 QStringList encodersToRead()
 {
     QStringList names;
-    for (const char* name :
-         {"libx264",    "libx264rgb", "libx265", "libvpx",     "libvpx-vp9", "libaom-av1",  "libsvtav1", "mpeg1video",
-          "mpeg2video", "mpeg4",      "libxvid", "msmpeg4",    "wmv1",       "wmv2",        "flv",       "rv10",
-          "rv20",       "h263",       "h263p",   "mjpeg",      "amv",        "libtheora",   "dnxhd",     "prores",
-          "prores_ks",  "prores_aw",  "dvvideo", "avrp",       "r10k",       "v210",        "v308",      "v408",
-          "v410",       "y41p",       "ayuv",    "yuv4",       "huffyuv",    "jpeg2000",    "qtrle",     "svq1",
-          "ffv1",       "utvideo",    "avui",    "hap",        "jpegls",     "cfhd",        "flashsv",   "flashsv2",
-          "gif",        "libwebp",    "aac",     "libfdk_aac", "libfaac",    "libvo_aacenc"})
+    for (const TableEncoder& encoder : tableEncoders())
+        names << encoder.name;
+    for (const char* name : {"aac", "libfdk_aac", "libfaac", "libvo_aacenc"})
         names << QLatin1String(name);
     return names;
 }

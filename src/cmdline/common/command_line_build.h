@@ -70,6 +70,9 @@ struct CommandLineBuild {
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
     bool DropStreamMapping = false;     // another piece maps the streams itself
     bool VideoPassthru = false;         // the video stream is copied
+    // Each audio record's encoder as the audio piece writes it ("aac
+    // -cutoff 15000", "copy" for a stream copy), in the records' order.
+    QStringList AudioRecordEncoders;
 
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoAspectPart;       // " -aspect R" as written into this build's video piece

@@ -100,6 +100,13 @@ bool pictureIsOnlyACover(const BatchItem& item)
     return isCoverLine(firstLine(item.VideoStreams));
 }
 
+bool coverIsThePicture(const BatchItem& item)
+{
+    return pictureIsOnlyACover(item) && !item.EncodeVideoStreamsObjects.empty()
+        && (sameText(item.EncodeContainer, QStringLiteral("GIF"))
+            || sameText(item.EncodeContainer, QStringLiteral("WEBP")));
+}
+
 bool containerKeepsCover(const BatchItem& item)
 {
     static const char* const holding[] = {".mp3", ".m4a", ".m4r", ".flac", ".mp4", ".m4v"};
@@ -148,7 +155,8 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
     // first stream only.
     qsizetype videoLeft = 0;
     qsizetype coversLeft = 0;
-    const bool noVideo = item.EncodeVideoStreamsObjects.empty() || pictureIsOnlyACover(item);
+    const bool noVideo =
+        item.EncodeVideoStreamsObjects.empty() || (pictureIsOnlyACover(item) && !coverIsThePicture(item));
     const QString keptCover = keepsCoverPicture(item) ? coverPictureLine(item).trimmed() : QString();
     for (qsizetype i = 0; i < videoLines.size(); ++i) {
         const bool kept =

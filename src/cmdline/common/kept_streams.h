@@ -23,6 +23,11 @@ QString coverPictureLine(const BatchItem& item);
 // video stream is one. A video preset has no picture of it to encode.
 bool pictureIsOnlyACover(const BatchItem& item);
 
+// True when the source's only picture is a cover and the output is one
+// picture stream without sound (an animated GIF or WebP of a song): the
+// cover is that picture, one frame of it.
+bool coverIsThePicture(const BatchItem& item);
+
 // True when the output's container keeps a cover picture (MP3, FLAC, the
 // MPEG-4 files: .m4a, .m4r, .mp4, .m4v). Matroska, QuickTime, Ogg, WebM
 // and the others take the picture as a one-frame video or drop it.

@@ -2,9 +2,9 @@
 
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "check/output_length.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
-#include "engine/output_length.h"
 #include "records/batch_item.h"
 #include "records/chapters_record.h"
 #include "records/filter_record.h"

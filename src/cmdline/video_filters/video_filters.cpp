@@ -2,6 +2,7 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "check/output_length.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_kinds.h"
 #include "cmdline/common/filter_values.h"
@@ -9,11 +10,11 @@
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
 #include "engine/markers.h"
-#include "engine/output_length.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
 #include "rules/picture_size.h"
+#include "rules/stream_table.h"
 
 #include <QRegularExpression>
 
@@ -93,16 +94,50 @@ void VideoFilterContext::squarePixels()
         picture->width = std::trunc(picture->width * sar);
 }
 
+namespace {
+
+// The value of the last `option` the piece writes (" -c:v prores ... ");
+// empty where it writes none.
+QString lastOptionValue(const QString& piece, const QString& option)
+{
+    const QRegularExpression form(QLatin1String("(?:^|\\s)") + QRegularExpression::escape(option)
+                                  + QLatin1String("\\s+(\\S+)"));
+    QString value;
+    for (auto it = form.globalMatch(piece); it.hasNext();)
+        value = it.next().captured(1);
+    return value;
+}
+
+} // namespace
+
+QString VideoFilterContext::cutFormat() const
+{
+    const QString written = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-pix_fmt"));
+    return written.isEmpty() ? item.VideoPixelFormat : written;
+}
+
+int VideoFilterContext::subsampledStep(bool width) const
+{
+    return chromaStep(cutFormat(), width);
+}
+
 double VideoFilterContext::subsampledWidth(double width) const
 {
-    const double step = chromaStep(item.VideoPixelFormat, true);
+    const double step = subsampledStep(true);
     return std::floor(std::trunc(width) / step) * step;
 }
 
 double VideoFilterContext::subsampledHeight(double height) const
 {
-    const double step = chromaStep(item.VideoPixelFormat, false);
+    const double step = subsampledStep(false);
     return std::floor(std::trunc(height) / step) * step;
+}
+
+int VideoFilterContext::writtenStep(bool width) const
+{
+    const auto video = item.video();
+    const int output = evenSizes() ? 2 : chromaStep(video ? video->PixelFormat : QString(), width);
+    return std::max(chromaStep(item.VideoPixelFormat, width), output);
 }
 
 void VideoFilterContext::aspectTakeOver()
@@ -238,7 +273,11 @@ void padding(VideoFilterContext& c, const FilterObject& f)
 void cropping(VideoFilterContext& c, const FilterObject& f)
 {
     const QString square = f.CropSquareType == 0 ? QStringLiteral("scale=iw*sar:ih,") : QString();
-    // The picture made square first where the mode asks it, then cut.
+    // The picture made square first where the mode asks it, then cut: the
+    // sides whole samples of the chroma of the source and of the output.
+    // What the cut leaves past them: the edges' crop cuts it too.
+    double extraWidth = 0;
+    double extraHeight = 0;
     const auto cut = [&](const auto& side) {
         if (f.CropSquareType == 0)
             c.squarePixels();
@@ -247,7 +286,11 @@ void cropping(VideoFilterContext& c, const FilterObject& f)
             return;
         }
         const auto [width, height] = side(*c.picture);
-        c.setPicture(PictureSize{c.subsampledWidth(width), c.subsampledHeight(height)});
+        const auto written = [](double value, int step) { return std::floor(std::trunc(value) / step) * step; };
+        const PictureSize kept{written(width, c.writtenStep(true)), written(height, c.writtenStep(false))};
+        extraWidth = std::trunc(width) - kept.width;
+        extraHeight = std::trunc(height) - kept.height;
+        c.setPicture(kept);
     };
     // The centred cut to `ratio`: the picture's width or its height at the
     // ratio, and the height that width gives.
@@ -273,12 +316,17 @@ void cropping(VideoFilterContext& c, const FilterObject& f)
         c.build.AspectOverridePiece += QLatin1String(" -aspect 16:9");
         break;
     case 4:
-        c.append(square + QLatin1String("crop=in_w-") + intText(f.CropLeft + f.CropRight) + QLatin1String(":in_h-")
-                 + intText(f.CropTop + f.CropBottom) + QLatin1Char(':') + intText(f.CropLeft) + QLatin1Char(':')
-                 + intText(f.CropTop));
+        // The crop rounds its sides to the chroma of the pictures it is
+        // given, which may be finer than the output's (a 4:2:2 source
+        // written as 4:2:0 would reach the encoder a line too high): the
+        // line cuts what the sides' rounding takes off itself, on the far
+        // edges.
         cut([&](const PictureSize& in) {
             return std::pair{in.width - double(f.CropLeft + f.CropRight), in.height - double(f.CropTop + f.CropBottom)};
         });
+        c.append(square + QLatin1String("crop=in_w-") + intText(f.CropLeft + f.CropRight + qint64(extraWidth))
+                 + QLatin1String(":in_h-") + intText(f.CropTop + f.CropBottom + qint64(extraHeight)) + QLatin1Char(':')
+                 + intText(f.CropLeft) + QLatin1Char(':') + intText(f.CropTop));
         c.sizeTakeOver();
         c.aspectTakeOver();
         break;
@@ -452,6 +500,40 @@ bool retimesPictures(const QString& kind)
         || sameText(kind, QStringLiteral("Video Reverse"));
 }
 
+// The pictures as the filters leave them, cut to the sides the encoder
+// takes (ProRes codes widths of two pixels' steps only: an odd crop of a
+// 4:4:4 picture stopped it at its start). ffmpeg scales to a size the
+// video piece still writes itself, and a disc or DV frame has its own.
+void cutToEncoderSizes(VideoFilterContext& c)
+{
+    const CommandLineBuild& build = c.build;
+    if (!encodesPicture(build) || !build.PictureFitFilter.isEmpty() || !build.TargetPiece.isEmpty()
+        || !lastOptionValue(build.VideoCodecPiece, QStringLiteral("-s")).isEmpty())
+        return;
+    const QString encoder = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-c:v"));
+    if (encoder.isEmpty())
+        return;
+    const SizeRule rule = encoderSizeRule(encoder, c.cutFormat());
+    if (rule.any())
+        return;
+    if (!c.picture) {
+        // A size the build cannot tell: cut where the encoder asks more than
+        // the format's own chroma samples, which the filters that make such
+        // sizes keep to themselves.
+        if (rule.widthStep > c.subsampledStep(true) || rule.heightStep > c.subsampledStep(false))
+            c.append(QStringLiteral("crop=trunc(iw/%1)*%1:trunc(ih/%2)*%2").arg(rule.widthStep).arg(rule.heightStep));
+        return;
+    }
+    const PictureSize cut{std::floor(c.picture->width / rule.widthStep) * rule.widthStep,
+                          std::floor(c.picture->height / rule.heightStep) * rule.heightStep};
+    if (cut.width == c.picture->width && cut.height == c.picture->height)
+        return;
+    c.append(QStringLiteral("crop=%1:%2").arg(numText(cut.width), numText(cut.height)));
+    c.build.WrittenOtherwiseNotes << QStringLiteral("Video Size %1: %2 codes %3 pictures (%4)")
+                                         .arg(c.picture->text(), encoder, cut.text(), rule.reason);
+    c.setPicture(cut);
+}
+
 } // namespace
 
 QString BuildVideoFilterChain(CommandLineBuild& build)
@@ -503,6 +585,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
             imageBurnPlaced = true;
         }
     }
+    cutToEncoderSizes(context);
     // The picture as the filters leave it goes into the output's frame.
     context.append(build.PictureFitFilter);
     if (!build.PictureFitFilter.isEmpty())

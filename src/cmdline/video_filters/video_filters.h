@@ -56,10 +56,19 @@ struct VideoFilterContext {
     // The source's pixels as wide as high: "scale=iw*sar:ih" on the
     // pictures so far.
     void squarePixels();
+    // The pixel format the filters cut and pad the pictures in: the one the
+    // line writes (ffmpeg converts the source's to it ahead of a crop), else
+    // the source's, which the encoder then gets where it takes it.
+    QString cutFormat() const;
     // A side of a crop or pad as ffmpeg makes it: whole, and a multiple of
-    // the source's chroma subsampling (even for 4:2:0).
+    // the chroma subsampling of cutFormat() (even for 4:2:0).
+    int subsampledStep(bool width) const;
     double subsampledWidth(double width) const;
     double subsampledHeight(double height) const;
+    // The step of a side of the pictures written: the source's chroma
+    // subsampling or the output's, whichever is coarser (a 4:2:2 source
+    // cut by one line and written as 4:2:0 loses a second line).
+    int writtenStep(bool width) const;
     // The filter sets the aspect: the ratio that "Auto" or "Original" wrote
     // leaves the video codec piece (a fixed ratio the user chose stays).
     void aspectTakeOver();

@@ -105,13 +105,17 @@ void framePack(VideoFilterContext& c, const FilterObject& f)
                 .arg(c.kind, c.graphKind));
     // The second input: the assembler writes it as one argument.
     c.build.FramePackSecondInput = f.FramePackExternalFile;
-    QString steps = c.chain;
+    // framepack takes two views of one time base only: each file's
+    // pictures come in their container's (MP4's 1/12800, Matroska's 1/1000,
+    // a transport stream's 1/90000), so both are given ffmpeg's own first.
+    QString steps = QStringLiteral("settb=AVTB");
+    if (!c.chain.isEmpty())
+        steps += QLatin1Char(',') + c.chain;
     const QString view = row(views, f.FramePackFormat);
     if (!view.isEmpty())
-        steps += (steps.isEmpty() ? QString() : QStringLiteral(",")) + view;
-    const QString graph = steps.isEmpty() ? packing
-                                          : QLatin1String("[0:v]") + steps + QLatin1String("[left];[1:v]") + steps
-            + QLatin1String("[right];[left][right]") + packing;
+        steps += QLatin1Char(',') + view;
+    const QString graph = QLatin1String("[0:v]") + steps + QLatin1String("[left];[1:v]") + steps
+        + QLatin1String("[right];[left][right]") + packing;
     c.chain = graph;
     c.graph = true;
     c.graphKind = c.kind;

@@ -98,6 +98,10 @@ void WindowFFMPGLineEdit::UseButton_Action()
     // name may hold one) into blanks, which split the argument.
     QString line = FFmpegCommandLineText->document()->toRawText();
     line.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // A line of the user's own is held to what it writes, not to the
+    // streams the build planned.
+    if (line != it->plan.encodeLine)
+        it->plan.planned = {};
     it->plan.encodeLine = line;
     done(QDialog::Accepted);
 }

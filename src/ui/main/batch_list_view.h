@@ -74,6 +74,9 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
 QString bitRateText(const QString& rate);
 // A line of the source's facts with every rate in it as "69 kb/s".
 QString bitRatesAsRead(const QString& text);
+// The video line of a row whose output keeps the song's cover as its own
+// ("MJPEG 300x300 cover").
+QString coverSummaryText(const LinePlan& plan);
 QString VideoSummaryText(const BatchItem& item);
 QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& plan);
 

@@ -709,11 +709,13 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item
         p.picture(IconAddAudio22, W - 317, 101);
         p.condensed(W - 289, 116, AudioSummaryText(item, plan), room(audioMarkTop));
     }
-    // A video record over a source without pictures writes none: no line.
-    if (item.EncodeVideoStreamsObjects.empty() || (plan && !plan->written.video))
+    // A song's cover copied as the output's cover: its line says so. A
+    // video record over a source without pictures writes none: no line.
+    const bool cover = plan && !plan->written.cover.isEmpty();
+    if (!cover && (item.EncodeVideoStreamsObjects.empty() || (plan && !plan->written.video)))
         return;
     p.picture(IconAddVideo22, W - 317, 80);
-    p.condensed(W - 289, 95, VideoSummaryText(item, plan), room(videoMarkTop));
+    p.condensed(W - 289, 95, cover ? coverSummaryText(*plan) : VideoSummaryText(item, plan), room(videoMarkTop));
 
     window.leftOffset = W - 314;
     struct Entry {
@@ -1260,6 +1262,10 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         QString rate = withoutFirstBlank(isOriginal(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
         if (writtenOtherwise(rate, written.audioSampleRate))
             rate = withWrittenNumber(rate, written.audioSampleRate, QStringLiteral("Hz"));
+        // Opus is decoded at 48 kHz whatever rate it was coded at: that is
+        // the rate its file holds.
+        if (plan && sameText(codec, QStringLiteral("OPUS")))
+            rate = withWrittenNumber(rate, QStringLiteral("48000"), QStringLiteral("Hz"));
         text += rate;
         QString bitrate;
         if (isOriginal(a.bitrate)) {
@@ -1293,6 +1299,11 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     if (count >= 2)
         text += QStringLiteral("+ ") + QString::number(count - 1) + QStringLiteral(" audio stream(s)");
     return text;
+}
+
+QString coverSummaryText(const LinePlan& plan)
+{
+    return plan.written.cover + QStringLiteral(" cover");
 }
 
 QString VideoSummaryText(const BatchItem& item)
@@ -1346,6 +1357,10 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     // a source of neither shape is padded into it.
     if (const QString dv = dvFrameText(item); !dv.isEmpty())
         text += QStringLiteral(" ") + dv;
+    // A song's cover made the picture of an image output: one frame, at no
+    // rate of its own.
+    if (coverIsThePicture(item))
+        return text + QStringLiteral(" cover");
     text += QStringLiteral(" ");
     QString fps = withoutFirstBlank(isOriginal(v.fps) ? item.VideoFPS : v.fps);
     if (writtenOtherwise(fps, written.videoRate))

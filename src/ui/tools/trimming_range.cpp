@@ -163,6 +163,19 @@ void TimeSlide::placeHandles()
     startPoint = pointOfSeconds(start, totalPlayTimeSeconds, trackWidth);
     stopPoint = pointOfSeconds(stop, totalPlayTimeSeconds, trackWidth);
     showLength(stop - start);
+    holdFieldsToRange();
+}
+
+void TimeSlide::holdFieldsToRange()
+{
+    // The limits are exclusive: the start from 0 to a second before the
+    // stop, the stop from a second after the start to the source's end.
+    const ClockTime start = TextFieldStartTime->curDate();
+    const ClockTime stop = TextFieldStopTime->curDate();
+    TextFieldStartTime->setMinDate(ClockTime(-1));
+    TextFieldStartTime->setMaxDate(stop);
+    TextFieldStopTime->setMinDate(start);
+    TextFieldStopTime->setMaxDate(ClockTime(qint64(totalPlayTimeSeconds) + 1));
 }
 
 void TimeSlide::storeRange()
@@ -226,6 +239,7 @@ bool TimeSlide::updateTimers()
     rewriteTimeBoxes(*TextFieldStartTime);
     rewriteTimeBoxes(*TextFieldStopTime);
     showLength(stop - start);
+    holdFieldsToRange();
     storeRange();
     WindowTrimming& window = WindowTrimming::instance();
     if (window.CheckBoxLiveUpdate->value())

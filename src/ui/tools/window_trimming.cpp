@@ -50,6 +50,10 @@ TimeSlide::TimeSlide(QWidget* parent) : QWidget(parent)
     TextFieldStopTime = new TimeSelector(this);
     TextFieldStopTime->setObjectName(QStringLiteral("TextFieldStopTime"));
     TextFieldStopTime->setGeometry(643, 77, 154, 29);
+    // A range's ends are times in the source: a second stepped below a
+    // whole minute borrows from the minutes, as a clock does.
+    TextFieldStartTime->setSteppedAsClock(true);
+    TextFieldStopTime->setSteppedAsClock(true);
 
     connectStripCanvas(SliderCanvas, this);
     connect(TextFieldStartTime, &TimeSelector::Changed, this, &TimeSlide::TextFieldStartTime_Changed);

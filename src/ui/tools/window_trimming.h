@@ -83,6 +83,9 @@ private:
     void showLength(double seconds);
     // The handles and the length from the fields' times.
     void placeHandles();
+    // Steps of the fields stay within the source and keep the start before
+    // the stop.
+    void holdFieldsToRange();
     void storeRange();
     void bindSelectedItem();
 

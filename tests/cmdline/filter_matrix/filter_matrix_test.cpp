@@ -279,7 +279,7 @@ const MatrixCase cases[] = {
      "FramePack (3D)",
      {},
      "-filter_complex",
-     "[0:v]scale=iw/2:ih[left];[1:v]scale=iw/2:ih[right];[left][right]framepack=sbs",
+     "[0:v]settb=AVTB,scale=iw/2:ih[left];[1:v]settb=AVTB,scale=iw/2:ih[right];[left][right]framepack=sbs",
      Outcome::Runs,
      nullptr,
      RightView},

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace kestrova::test {
 namespace {
@@ -118,6 +120,115 @@ TEST_P(StreamTableCells, ReadBackAsTheTableHolds)
 
 INSTANTIATE_TEST_SUITE_P(Presets, StreamTableCells, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The sizes each video encoder takes, measured again: one picture of each
+// side past a size every encoder takes, coded and read back, for each
+// chroma subsampling the encoder takes.
+struct EncoderCase {
+    std::string name;
+    TableEncoder encoder;
+};
+
+void PrintTo(const EncoderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<EncoderCase> allEncoders()
+{
+    std::vector<EncoderCase> cases;
+    for (const TableEncoder& encoder : tableEncoders())
+        cases.push_back({caseName(encoder.name), encoder});
+    return cases;
+}
+
+// A measure for the sizes, which need no clips.
+class SizeMeasure {
+public:
+    static StreamTableMeasure* get()
+    {
+        static SizeMeasure measure;
+        return measure.m_measure.get();
+    }
+
+private:
+    SizeMeasure()
+    {
+        const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+        if (!ffmpeg.isEmpty() && m_dir.isValid())
+            m_measure = std::make_unique<StreamTableMeasure>(ffmpeg, m_dir.path(), patientMs(60000));
+    }
+    QTemporaryDir m_dir;
+    std::unique_ptr<StreamTableMeasure> m_measure;
+};
+
+std::string sizeText(const SizeCell& cell)
+{
+    return QStringLiteral("%1 %2 (%3): widths of %4, heights of %5 (%6)")
+        .arg(cell.encoder, cell.chroma, cell.pixelFormat)
+        .arg(cell.widthStep)
+        .arg(cell.heightStep)
+        .arg(cell.detail)
+        .toStdString();
+}
+
+class StreamTableSizes : public ::testing::TestWithParam<EncoderCase> {};
+
+TEST_P(StreamTableSizes, ReadBackAsTheTableHolds)
+{
+    StreamTableMeasure* measure = SizeMeasure::get();
+    if (!measure)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const TableEncoder& encoder = GetParam().encoder;
+    const std::vector<SizeCell> cells = measure->measureSizes(encoder);
+    const StreamTable& table = debianStreamTable();
+    for (const SizeCell& cell : cells) {
+        SCOPED_TRACE(sizeText(cell));
+        const SizeCell* held = table.sizeCell(cell.encoder, cell.chroma);
+        ASSERT_TRUE(held) << "the table has no size cell for what this ffmpeg measures";
+        EXPECT_EQ(sizeText(*held), sizeText(cell));
+    }
+    for (const SizeCell& held : table.sizeCells()) {
+        if (held.encoder != encoder.name)
+            continue;
+        EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const SizeCell& c) { return c.chroma == held.chroma; }))
+            << "the table holds " << sizeText(held) << ", which this ffmpeg does not measure";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, StreamTableSizes, ::testing::ValuesIn(allEncoders()),
+                         [](const ::testing::TestParamInfo<EncoderCase>& info) { return info.param.name; });
+
+// Measures the sizes of every encoder and writes them, when asked to
+// (KESTROVA_WRITE_SIZE_TABLE naming src/rules/stream_table_sizes_debian.inc).
+TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
+{
+    const QString path = qEnvironmentVariable("KESTROVA_WRITE_SIZE_TABLE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "KESTROVA_WRITE_SIZE_TABLE names no file to write";
+    StreamTableMeasure* measure = SizeMeasure::get();
+    ASSERT_TRUE(measure) << "ffmpeg is not installed";
+    const std::vector<TableEncoder> encoders = tableEncoders();
+    std::vector<std::vector<SizeCell>> measured(encoders.size());
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < 8; ++t)
+            workers.emplace_back([&] {
+                for (std::size_t i = next++; i < encoders.size(); i = next++)
+                    measured[i] = measure->measureSizes(encoders[i]);
+            });
+    }
+    StreamTable table;
+    for (const auto& cells : measured)
+        for (const SizeCell& cell : cells)
+            table.add(cell);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"
+               "// sizes it measured on Debian 12's encoders; not edited by hand.\n");
+    file.write(table.sizeIncludeText().toUtf8());
+}
 
 // Measures the whole table and writes it, when asked to.
 TEST(StreamTableWrite, WritesTheTableMeasuredWhenAsked)

@@ -7,6 +7,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "engine/output_decoders.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
@@ -16,6 +17,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,15 +95,26 @@ private:
     std::shared_ptr<RunRecord> m_record;
 };
 
-// The ffmpeg processes that are children of this test program now; with
-// `encodesOnly`, the check's decode of an output beside them (into the null
-// muxer, without status lines) left out.
-int childFFmpegProcesses(bool encodesOnly = false)
+// The ffmpeg processes that are children of this test program now.
+int childFFmpegProcesses()
+{
+    return int(ffmpegChildrenOf(::getpid()).size());
+}
+
+// The encodes among them: the runs of the items' encode lines, which read
+// their sources at their own pace (" -re" in the items' decode options).
+// Every other run is none: the import's probes and frame grabs, a read of
+// what ffmpeg can do, and a run that has ended and is not reaped yet, whose
+// command line is gone (as a zombie it keeps its name, and was counted as
+// a third encode beside two).
+int runningEncodes()
 {
     const std::vector<ProcessInfo> children = ffmpegChildrenOf(::getpid());
-    return int(std::count_if(children.begin(), children.end(), [&](const ProcessInfo& p) {
+    return int(std::count_if(children.begin(), children.end(), [](const ProcessInfo& p) {
         const QList<QByteArray> args = p.commandLine.split('\0');
-        return !encodesOnly || !(args.contains("-nostats") && args.contains("null"));
+        return args.contains("-re") && std::any_of(BatchItems.begin(), BatchItems.end(), [&](const BatchItemPtr& item) {
+                   return args.contains(QFile::encodeName(item->sourcePath->path()));
+               });
     }));
 }
 
@@ -237,7 +250,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
         [&] {
             // The encodes running: an item whose output is being checked
             // has left its place to the next one.
-            const int now = childFFmpegProcesses(true);
+            const int now = runningEncodes();
             mostAtOnce = std::max(mostAtOnce, now);
             if (now == 2 && BatchItems.at(2)->status == StatusQueued)
                 thirdWaitedWhileTwoRan = true;
@@ -248,6 +261,9 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
         60000))
         << describeBatch();
     EXPECT_EQ(mostAtOnce, 2);
+    // The checks' decoders beside them: never more than the lanes.
+    EXPECT_GE(engine::outputDecoders().mostAtOnce(), 1);
+    EXPECT_LE(engine::outputDecoders().mostAtOnce(), 2);
     EXPECT_TRUE(thirdWaitedWhileTwoRan);
     EXPECT_TRUE(stopShown) << "the entry reads Stop while items convert";
     QStringList outputs;

@@ -212,6 +212,94 @@ TEST_F(KeptStreamsTest, AnAudioOnlyOutputKeepsTheCoverWhereItsContainerCan)
     }
 }
 
+// A song with a cover under the preset of every container that takes it:
+// the row's video line says what the file holds of the cover (none where
+// it is left out, the cover copied where the container keeps one, the
+// cover as the one picture of an animated GIF), with no rate of the
+// cover's time base, its notice what is left out, and its audio line the
+// sound's channels and rate.
+TEST_F(KeptStreamsTest, ASongsRowSaysWhatItsFileHoldsOfTheCover)
+{
+    struct Case {
+        const char* preset;
+        QString videoLine; // empty: the row draws none
+        QString notice;
+        QStringList kinds;
+    };
+    const QString leftOut = QStringLiteral("Not kept: 1 cover picture");
+    const Case cases[] = {
+        {"MP4 Container [.mp4]", QStringLiteral("MJPEG 64x64 cover"), {}, {"audio", "cover"}},
+        {"MOV Container [.mov]", {}, leftOut, {"audio"}},
+        {"MATROSKA Container [.mkv]", {}, leftOut, {"audio"}},
+        {"AVI Container [.avi]", {}, leftOut, {"audio"}},
+        {"MPEG Container [.mpg]", {}, leftOut, {"audio"}},
+        {"MPEG TS Container [.ts]", {}, leftOut, {"audio"}},
+        {"MPEG PS Container [.ps]", {}, leftOut, {"audio"}},
+        {"AVCHD Container [.m2ts]", {}, leftOut, {"audio"}},
+        {"VOB Container [.vob]", {}, leftOut, {"audio"}},
+        {"WEBM Container [.webm]", {}, leftOut, {"audio"}},
+        {"FLV Container [.flv]", {}, leftOut, {"audio"}},
+        {"OGG Container [.ogg]", {}, leftOut, {"audio"}},
+        {"3GP Container [.3gp]", {}, leftOut, {"audio"}},
+        {"ASF Container [.asf]", {}, leftOut, {"audio"}},
+        {"RealMedia Container [.rm]", {}, leftOut, {"audio"}},
+        {"MP3 [.mp3]", QStringLiteral("MJPEG 64x64 cover"), {}, {"audio", "cover"}},
+        {"Animated GIF [.gif]", QStringLiteral("GIF 64x64 cover"), QStringLiteral("Not kept: 1 audio"), {"video"}},
+    };
+    QStringList files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        files << sources.filePath(QStringLiteral("song%1.mp3").arg(i));
+        ASSERT_TRUE(makeMp3WithCover(files.last()));
+    }
+    importFiles(files);
+    // The output summary's video line stands above its audio line.
+    const auto summaryLineOf = [this](int row, int baseline) {
+        for (const auto& text : rowTexts(row)) {
+            if (std::abs(text.at.y() - baseline) < 1 && text.at.x() > list().viewport()->width() - 300)
+                return text.text;
+        }
+        return QString();
+    };
+    std::vector<QString> audioLines;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].preset);
+        applyPreset(int(i), cases[i].preset);
+        EXPECT_EQ(summaryLineOf(int(i), 95), cases[i].videoLine);
+        EXPECT_EQ(noticeOf(int(i)), cases[i].notice);
+        audioLines.push_back(summaryLineOf(int(i), 116));
+    }
+    startAllAndWait();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].preset);
+        const QString output = BatchItems.at(qint64(i))->outputFile->path();
+        EXPECT_EQ(streamKinds(output), cases[i].kinds);
+        for (const auto& value : probe(output).value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+                // The sound's channels and rate as the row names them.
+                const int channels = stream.value(QStringLiteral("channels")).toInt();
+                const QString rate = stream.value(QStringLiteral("sample_rate")).toString();
+                const QString& line = audioLines[i];
+                EXPECT_TRUE(line.contains(channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo"),
+                                          Qt::CaseInsensitive))
+                    << line.toStdString() << " " << channels;
+                EXPECT_TRUE(line.contains(rate + QStringLiteral("Hz"), Qt::CaseInsensitive))
+                    << line.toStdString() << " " << rate.toStdString();
+                continue;
+            }
+            EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 64);
+            EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 64);
+        }
+    }
+    // The GIF is the cover, one frame of it.
+    QString frames;
+    runTool(findTool(QStringLiteral("ffprobe")),
+            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of",
+             "csv=p=0", BatchItems.at(qint64(std::size(cases)) - 1)->outputFile->path()},
+            &frames);
+    EXPECT_EQ(frames.trimmed(), QStringLiteral("1"));
+}
+
 // A camera's interlaced recording encoded as it stands: the row says so
 // until a deinterlacer is in the chain.
 TEST_F(KeptStreamsTest, AnInterlacedSourceWithoutADeinterlacerIsTold)

@@ -139,7 +139,15 @@ protected:
         double bytes = 0;
         for (const QString& size : sizes.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             bytes += size.trimmed().toDouble();
-        const double seconds = streamOf(path, "audio").value(QStringLiteral("duration")).toString().toDouble();
+        // A RealMedia file gives the length of the whole file only.
+        double seconds = streamOf(path, "audio").value(QStringLiteral("duration")).toString().toDouble();
+        if (!(seconds > 0))
+            seconds = probe(path)
+                          .value(QStringLiteral("format"))
+                          .toObject()
+                          .value(QStringLiteral("duration"))
+                          .toString()
+                          .toDouble();
         return seconds > 0 ? bytes * 8 / 1000 / seconds : 0;
     }
 
@@ -169,6 +177,7 @@ struct SummaryCase {
     const char* line; // held by the encode line; null: not looked at
     // The sound's rate on the row is the file's within 10 %.
     bool soundRateOfTheFile = false;
+    int sampleRate = 0; // of the output's sound as it decodes; 0: not looked at
 };
 
 // A Channel Mapping filter of the audio filters to the layout row, each
@@ -391,6 +400,35 @@ const SummaryCase kSummaryCases[] = {
      1,
      " -ab 32k",
      true},
+    // Mapped to 7.1: libvorbis codes six channels at most here, DTS two.
+    {"VorbisMappedTo71", Source::Movie, "OGG [.ogg]", [](BatchItem& i) { mapChannels(i, 20); }, nullptr, "OGG 5.1",
+     "7.1", nullptr, nullptr, "vorbis", 6, nullptr},
+    {"DtsMappedTo71", Source::Movie, "Matroska Container [.mkv]",
+     [](BatchItem& i) {
+         mapChannels(i, 20);
+         i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("DTS");
+     },
+     "H264", "DTS Stereo", "7.1", nullptr, "h264", "dts", 2, nullptr},
+    // Opus decodes at 48 kHz whatever rate it was coded at.
+    {"OpusOfACall", Source::PhoneCall, "Matroska Container [.mkv]",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("OPUS"); }, "H264",
+     "OPUS Mono 48000Hz", " 8000", nullptr, "h264", "opus", 1, nullptr, false, 48000},
+    // RealAudio 1.0 codes 8 kHz mono at 8 kbit/s, whatever it is given.
+    {"RealAudioAtItsOneRate", Source::Movie, "RealMedia Container [.rm]",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("RA_144"); }, "RV20",
+     "RA_144 Mono 8000Hz 8 kb/s", " 128 kb/s", "8kbit/s", "rv20", "ra_144", 1, " -ab 8k", true},
+    // libspeex codes at the modes of its band: 44 kbit/s at 32 kHz for the
+    // preset's 160; a typed 32 at 16 kHz inside its band, at the mode below.
+    {"SpeexAtItsBandsTop", Source::Movie, "OGG Container [.ogg]",
+     [](BatchItem& i) { i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("SPEEX"); }, "THEORA",
+     "SPEEX Stereo 32000Hz 44 kb/s", " 160 kb/s", "44kbit/s", "theora", "speex", 2, " -ab 44k", true},
+    {"SpeexWideband", Source::Movie, "OGG Container [.ogg]",
+     [](BatchItem& i) {
+         i.EncodeAudioStreamsObjects.front()->codec = QStringLiteral("SPEEX");
+         i.EncodeAudioStreamsObjects.front()->sampelrate = QStringLiteral("16000Hz");
+         i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("32kbit/s");
+     },
+     "THEORA", "SPEEX Stereo 16000Hz 27.8 kb/s", " 32 kb/s", nullptr, "theora", "speex", 2, " -ab 32k", true},
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* os)
@@ -455,6 +493,9 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
     if (c.audioCodec) {
         EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(), QLatin1String(c.audioCodec));
         EXPECT_EQ(sound.value(QStringLiteral("channels")).toInt(), c.channels);
+    }
+    if (c.sampleRate > 0) {
+        EXPECT_EQ(sound.value(QStringLiteral("sample_rate")).toString().toInt(), c.sampleRate);
     }
     if (c.soundRateOfTheFile) {
         static const QRegularExpression kbps(QStringLiteral("(\\d+(?:\\.\\d+)?) kb/s"));

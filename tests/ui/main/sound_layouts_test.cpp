@@ -162,6 +162,59 @@ TEST_F(SoundLayoutsTest, EachLayoutIsWrittenAsTheRowSays)
         EXPECT_NEAR(levels[size_t(t)], 20 * std::log10(unlaidTrackLevel(t) / std::sqrt(2.0)), 0.5) << "track " << t;
 }
 
+// A film with a recorder's twelve tracks into a DVD's VOB as 16-bit PCM:
+// DVD audio codes at most eight channels, so the first eight tracks go in
+// as they are, in 7.1, and the row says so (ffmpeg refused to mix twelve
+// channels without a layout into the 7.1 it picked itself).
+TEST_F(SoundLayoutsTest, TwelveTracksGoIntoAVobAsTheirFirstEight)
+{
+    ASSERT_TRUE(makeFilmWithUnlaidTracks(source("film.mkv")));
+    ASSERT_EQ(importFiles({source("film.mkv")}).size(), size_t(1));
+    applyPreset(0, "VOB Container [.vob]");
+    BatchItems.at(0)->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S16LE");
+    // The source's side of the row names the same codec: the target's
+    // summary is read.
+    EXPECT_EQ(AudioSummaryText(*BatchItems.at(0)), QStringLiteral("PCM_S16LE 7.1 48000Hz 6144 kb/s"));
+    startAllAndWait();
+    const QString output = BatchItems.at(0)->outputFile->path();
+    const QJsonObject audio = firstStream(output, "audio");
+    EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), QStringLiteral("pcm_dvd"));
+    EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), 8);
+    EXPECT_EQ(audio.value(QStringLiteral("channel_layout")).toString(), QStringLiteral("7.1"));
+    expectDecodes(output);
+    const std::vector<double> levels = channelLevels(output);
+    ASSERT_EQ(levels.size(), size_t(8));
+    for (int t = 0; t < 8; ++t)
+        EXPECT_NEAR(levels[size_t(t)], 20 * std::log10(unlaidTrackLevel(t) / std::sqrt(2.0)), 0.5) << "track " << t;
+}
+
+// AAC stored under WEBM (pasted from an MP4 row, or a sound-only item's
+// own, which WEBM's rules leave as it is) is written as the Vorbis the
+// rules choose for a codec WEBM does not take, and the row says so: the
+// WEBM muxer refused AAC ("Only VP8 or VP9 or AV1 video and Vorbis or Opus
+// audio") after Start.
+TEST_F(SoundLayoutsTest, AacStoredUnderWebmIsWrittenAsVorbis)
+{
+    ASSERT_TRUE(makeSurroundSound(source("desk.wav"), QStringLiteral("stereo")));
+    ASSERT_TRUE(makeFilmWithUnlaidTracks(source("film.mkv")));
+    ASSERT_EQ(importFiles({source("desk.wav"), source("film.mkv")}).size(), size_t(2));
+    for (int row = 0; row < 2; ++row) {
+        applyPreset(row, "WEBM Container [.webm]");
+        BatchItems.at(row)->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("AAC");
+    }
+    EXPECT_EQ(AudioSummaryText(*BatchItems.at(0)), QStringLiteral("OGG STEREO 48000Hz 128 kb/s"));
+    EXPECT_TRUE(AudioSummaryText(*BatchItems.at(1)).startsWith(QLatin1String("OGG 5.1 ")))
+        << AudioSummaryText(*BatchItems.at(1)).toStdString();
+    startAllAndWait();
+    for (int row = 0; row < 2; ++row) {
+        const QString output = BatchItems.at(row)->outputFile->path();
+        EXPECT_TRUE(output.endsWith(QLatin1String(".webm"))) << output.toStdString();
+        EXPECT_EQ(firstStream(output, "audio").value(QStringLiteral("codec_name")).toString(),
+                  QStringLiteral("vorbis"));
+        expectDecodes(output);
+    }
+}
+
 // AC-3 at "Original" from PCM (1536 kbit/s of stereo, 9216 of twelve
 // tracks): the row says the 640 kbit/s AC-3 writes, and the file holds it.
 TEST_F(SoundLayoutsTest, AnAc3RateFromPcmIsTheOneAc3Writes)

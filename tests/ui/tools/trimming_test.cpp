@@ -3,6 +3,8 @@
 
 #include "tools_ui_fixture.h"
 
+#include "controls/gui_helpers.h"
+
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/command_line_builder.h"
@@ -102,6 +104,37 @@ protected:
             .toDouble();
     }
 
+    // A click as the user makes it: the pointer there, pressed and let go.
+    static void click(QWidget* widget, QPoint at)
+    {
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        }
+    }
+    int trimRow() const
+    {
+        for (int row = 0; row < window->SettingsListbox->rowCount(); ++row) {
+            if (window->SettingsListbox->cellText(row, 2).startsWith(QLatin1Char('T')))
+                return row;
+        }
+        return -1;
+    }
+    // The add bar's "Trim", and the Edit button of the trimming row it adds.
+    void clickTrim()
+    {
+        click(window->CanvasTopIcons, QPoint(162, 20));
+        ASSERT_GE(trimRow(), 0);
+    }
+    void clickTrimRowEdit()
+    {
+        const QRect edit(170, 11, 58, 20);
+        click(window->SettingsListbox->viewport(),
+              QPoint(edit.center().x(), window->SettingsListbox->rowTop(trimRow()) + edit.center().y()));
+    }
+
     QStringList grabSeeks() const
     {
         QStringList seeks;
@@ -179,25 +212,9 @@ TEST_F(TrimmingTest, TheTrimClicksWaitForNoFrameGrab)
     auto item = importClip(QStringLiteral("clip.mkv"), 4, QStringLiteral("320x240"));
     ASSERT_TRUE(item);
     window->show();
-    const auto click = [](QWidget* widget, QPoint at) {
-        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(widget, &event);
-        }
-    };
-    const auto trimRow = [this] {
-        for (int row = 0; row < window->SettingsListbox->rowCount(); ++row) {
-            if (window->SettingsListbox->cellText(row, 2).startsWith(QLatin1Char('T')))
-                return row;
-        }
-        return -1;
-    };
     WindowTrimming& trimming = WindowTrimming::instance();
     runs.clear();
-    click(window->CanvasTopIcons, QPoint(162, 20)); // "Trim"
-    ASSERT_GE(trimRow(), 0);
+    ASSERT_NO_FATAL_FAILURE(clickTrim());
     EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:00:04"));
     EXPECT_TRUE(trimming.grabsFrame()) << "the click waited for the frame";
     EXPECT_TRUE(trimming.beeld.isNull());
@@ -206,10 +223,7 @@ TEST_F(TrimmingTest, TheTrimClicksWaitForNoFrameGrab)
     EXPECT_EQ(grabSeeks(), QStringList({"00:00:00.00"}));
 
     trimming.beeld = Picture();
-    const int row = trimRow();
-    const QRect edit(170, 11, 58, 20);
-    click(window->SettingsListbox->viewport(),
-          QPoint(edit.center().x(), window->SettingsListbox->rowTop(row) + edit.center().y()));
+    clickTrimRowEdit();
     EXPECT_TRUE(trimming.isVisible());
     EXPECT_TRUE(trimming.grabsFrame());
     ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame() && !trimming.beeld.isNull(); }, 30000));
@@ -224,6 +238,75 @@ TEST_F(TrimmingTest, TheTrimClicksWaitForNoFrameGrab)
     ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame(); }, 30000));
     EXPECT_EQ(grabSeeks(), QStringList({"00:00:01.00", "00:00:03.00"}));
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:03"));
+}
+
+// The time fields stepped with the keys on a minute's source: a second
+// below a whole minute borrows from the minutes, and neither end leaves the
+// source nor passes the other; the trimmed file is as long as the window says.
+TEST_F(TrimmingTest, SteppedEndsStayInTheSourceAndBorrowLikeAClock)
+{
+    requireFFmpeg();
+    auto item = importClip(QStringLiteral("minute.mkv"), 60);
+    ASSERT_TRUE(item);
+    window->show();
+    ASSERT_NO_FATAL_FAILURE(clickTrim());
+    clickTrimRowEdit();
+    WindowTrimming& trimming = WindowTrimming::instance();
+    ASSERT_TRUE(trimming.isVisible());
+    QApplication::setActiveWindow(&trimming);
+    ASSERT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:01:00"));
+
+    const auto shown = [](const TimeSelector& field) {
+        return field.Hours()->text() + ':' + field.Minutes()->text() + ':' + field.Seconds()->text();
+    };
+    // Steps in one box of a field, then the field's update half a second on.
+    const auto step = [](TimeSelector& field, QLineEdit* box, Qt::Key key, int times) {
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(runEventsUntil([&] { return box->hasFocus(); }, 5000));
+        int changes = 0;
+        const auto counted = QObject::connect(&field, &TimeSelector::Changed, [&] { ++changes; });
+        for (int i = 0; i < times; ++i)
+            typeKey(box, key);
+        ASSERT_TRUE(runEventsUntil([&] { return changes > 0; }, patientMs(5000)));
+        QObject::disconnect(counted);
+    };
+    struct Case {
+        const char* what;
+        bool stop; // the field stepped
+        int box;   // 1 hours, 2 minutes, 3 seconds
+        int steps; // + up, - down
+        const char* start;
+        const char* end;
+        const char* length;
+    };
+    const Case cases[] = {
+        {"start ten seconds on", false, 3, 10, "00:00:10", "00:01:00", "00:00:50"},
+        {"end twenty seconds back from the minute", true, 3, -20, "00:00:10", "00:00:40", "00:00:30"},
+        {"end two minutes on stops at the source's end", true, 2, 2, "00:00:10", "00:01:00", "00:00:50"},
+        {"end an hour on stops there too", true, 1, 1, "00:00:10", "00:01:00", "00:00:50"},
+        {"start a minute on stops a second before the end", false, 2, 1, "00:00:59", "00:01:00", "00:00:01"},
+        {"end back past the start stops a second after it", true, 3, -5, "00:00:59", "00:01:00", "00:00:01"},
+        {"start back past the source's start stops at 0", false, 2, -3, "00:00:00", "00:01:00", "00:01:00"},
+        {"end back to forty seconds", true, 3, -20, "00:00:00", "00:00:40", "00:00:40"},
+        {"start on again to ten seconds", false, 3, 10, "00:00:10", "00:00:40", "00:00:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeSelector& field = c.stop ? *slide().TextFieldStopTime : *slide().TextFieldStartTime;
+        QLineEdit* box = c.box == 1 ? field.Hours() : c.box == 2 ? field.Minutes() : field.Seconds();
+        ASSERT_NO_FATAL_FAILURE(step(field, box, c.steps > 0 ? Qt::Key_Up : Qt::Key_Down, std::abs(c.steps)));
+        EXPECT_EQ(shown(*slide().TextFieldStartTime), QLatin1String(c.start));
+        EXPECT_EQ(shown(*slide().TextFieldStopTime), QLatin1String(c.end));
+        EXPECT_EQ(slide().TextFieldLength->text(), QLatin1String(c.length));
+        EXPECT_EQ(item->EncodeTrimmingStart, QLatin1String(c.start));
+        EXPECT_EQ(item->EncodeTrimmingStop, QLatin1String(c.end));
+        EXPECT_EQ(item->EncodeTrimmingLength, QLatin1String(c.length));
+    }
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
+    const auto r = platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->plan.encodeLine), patientMs(60000));
+    ASSERT_EQ(r.exitCode, 0) << item->plan.encodeLine.toStdString();
+    EXPECT_NEAR(durationOf(item->outputFile->path()), 30.0, 0.1);
 }
 
 TEST_F(TrimmingTest, TheRangeStaysWithItsItemWhenAnImportSelectsAnother)

@@ -21,7 +21,9 @@
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "ui/filters/add_filter_menu.h"
+#include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
+#include "ui/presets/preset_apply.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -105,6 +107,28 @@ double audioLevel(const QString& file, double start, double length)
     if (!match.hasMatch())
         return 1000;
     return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
+}
+
+// How like the picture of `reference` the `width` pixels of the output's
+// pictures from `left` are, each frame against the frame of its place:
+// the average PSNR (dB), 0 where it cannot be read.
+double partLikeness(const QString& file, int left, int width, int height, const QString& reference)
+{
+    QString log;
+    runTool(ffmpegPath(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-i"), file, QStringLiteral("-i"), reference,
+             QStringLiteral("-filter_complex"),
+             QStringLiteral("[0:v]crop=%1:%2:%3:0,setpts=PTS-STARTPTS,settb=AVTB[a];[1:v]scale=%1:%2,"
+                            "setpts=PTS-STARTPTS,settb=AVTB[b];[a][b]psnr")
+                 .arg(width)
+                 .arg(height)
+                 .arg(left),
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+            &log);
+    const auto match = QRegularExpression(QStringLiteral("PSNR .* average:([0-9.]+|inf)")).match(log);
+    if (!match.hasMatch())
+        return 0;
+    return match.captured(1) == QLatin1String("inf") ? 1000 : match.captured(1).toDouble();
 }
 
 class FilterOutputs : public MainWindowRunTest {
@@ -244,6 +268,95 @@ TEST_F(FilterOutputs, GraphFiltersKeepTheOtherFilters)
                 && host.messages[0].contains(QLatin1String("\"Background Blur\"")))
         << host.messages[0].toStdString();
     EXPECT_EQ(item->status, StatusIdle);
+}
+
+// FramePack side by side from a source in each container a film comes in:
+// each file's pictures come in their container's time base, which
+// framepack would refuse to join; the output holds the source's view on
+// the left and the right view's file on the right, frame for frame.
+TEST_F(FilterOutputs, FramePackJoinsTheViewsOfEveryContainer)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString rightView = path(QStringLiteral("Right View.mp4"));
+    ASSERT_TRUE(makeTestClip(rightView,
+                             {.seconds = 2.0,
+                              .size = QStringLiteral("320x180"),
+                              .withAudio = false,
+                              .frequency = 440,
+                              .videoCodec = QStringLiteral("libx264"),
+                              .extraArgs = {QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                            QStringLiteral("-vf"), QStringLiteral("negate")}}));
+    for (const char* extension : {".mkv", ".avi", ".ts", ".mov", ".mp4"}) {
+        SCOPED_TRACE(extension);
+        const QString source = path(QStringLiteral("Left View") + QLatin1String(extension));
+        ASSERT_TRUE(makeClip(source, QStringLiteral("320x180"), 2.0));
+        const BatchItemPtr item = importSource(source);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(
+            addEntries(item, {{"FramePack (3D)", [&](FilterObject& f) { f.FramePackExternalFile = rightView; }}}));
+        item->video()->aspectratio = 0; // "Auto"
+        const QString output = run(item);
+        ASSERT_FALSE(output.isEmpty()) << messages.join(u'|').toStdString();
+        const VideoFacts facts = videoFacts(output);
+        EXPECT_EQ(facts.width, 320);
+        EXPECT_EQ(facts.height, 180);
+        EXPECT_NEAR(facts.frames, 50, 1) << line.toStdString();
+        EXPECT_GT(partLikeness(output, 0, 160, 180, source), 25.0) << "the left view is not the source's";
+        EXPECT_GT(partLikeness(output, 160, 160, 180, rightView), 25.0) << "the right view is not the file's";
+        EXPECT_LT(partLikeness(output, 160, 160, 180, source), 15.0) << "the right view is the source's";
+    }
+}
+
+// A crop of edges of an odd sum through a preset of an encoder that codes
+// even widths only (the built-in "PRORES 4444" writes ffmpeg's "prores",
+// which stopped at its start: "frame width needs to be multiple of 2"):
+// the line cuts the picture to the width below, and the row says the size
+// the file holds, from 4:4:4 and 4:2:2 10-bit sources as cameras and
+// graders leave them.
+TEST_F(FilterOutputs, AnOddCropIsCutToTheSizesTheEncoderTakes)
+{
+    SKIP_WITHOUT_FFMPEG();
+    struct Case {
+        const char* format;
+        int width; // what the line and the file give 640x360 cut by 10+11 a side
+        int height;
+    };
+    const Case cases[] = {{"yuv444p10le", 618, 339}, {"yuv422p10le", 618, 339}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString source = path(QStringLiteral("grade %1.mov").arg(QLatin1String(c.format)));
+        ASSERT_TRUE(makeTestClip(source,
+                                 {.seconds = 1.0,
+                                  .size = QStringLiteral("640x360"),
+                                  .videoCodec = QStringLiteral("prores_ks"),
+                                  .audioCodec = QStringLiteral("pcm_s16le"),
+                                  .pixelFormat = QLatin1String(c.format)}));
+        const BatchItemPtr item = importSource(source);
+        ASSERT_TRUE(item);
+        PresetApplySteps steps;
+        applyPresetChoice({QStringLiteral("PRORES 4444 Profile [.mov]"), QString()}, {}, steps);
+        ASSERT_TRUE(addEntries(item, {{"Cropping", [](FilterObject& f) {
+                                           f.CropMode = 4;
+                                           f.CropLeft = f.CropTop = 10;
+                                           f.CropRight = f.CropBottom = 11;
+                                       }}}));
+        const std::optional<LinePlan> plan = rowCodecPlan(*item);
+        ASSERT_TRUE(plan);
+        const QString size = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
+        EXPECT_EQ(plan->written.videoSize, size);
+        const QString output = run(item);
+        ASSERT_FALSE(output.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(" -c:v prores "))) << line.toStdString();
+        const VideoFacts facts = videoFacts(output);
+        EXPECT_EQ(facts.width, c.width) << line.toStdString();
+        EXPECT_EQ(facts.height, c.height);
+        EXPECT_EQ(facts.frames, 25);
+        for (const auto& stream : streamsOf(output)) {
+            if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+                EXPECT_EQ(stream.toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("prores"));
+            }
+        }
+    }
 }
 
 struct ShapeCase {

@@ -15,14 +15,19 @@
 
 #include "ui/main/batch_list_fixture.h"
 
+#include "batch/text_compare.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "records/audio_record.h"
 #include "records/filter_record.h"
+#include "records/video_record.h"
+#include "support/sound_layout_media.h"
 #include "support/user_sources.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_video_settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -212,6 +217,11 @@ const ContainerTrait kTraits[] = {
     // GXF carries sound in packets of 32768 samples, the last one filled
     // out with silence.
     {"GXF Container [.gxf]", 32768.0 / 48000},
+    // AVI and RealMedia hold no start of a sound's own: its lead-in before
+    // the source's first sample (a WMV's picture opens at 43 ms) is
+    // written as silence.
+    {"AVI Container [.avi]", 0.15},
+    {"RealMedia Container [.rm]", 0.15},
 };
 
 const ContainerTrait* traitOf(const PresetKind& preset)
@@ -632,6 +642,43 @@ protected:
         EXPECT_TRUE(findExact(texts, QStringLiteral("Retry"))) << "a red row offers a retry";
     }
 
+    // A row whose output may rightly be broken (a codec copied into a
+    // container that does not keep it): green only where the test's decode
+    // finds it whole, red only where it does not, and a red row names the
+    // stream at fault and never blames the whole source.
+    void expectVerdictBothWays(int row, const BatchItem& item, const QString& source, const Expected& expected,
+                               const QStringList& alsoWrong)
+    {
+        const bool green = item.IsConverted && !item.failure.isSet();
+        const QString output = outputOf(item);
+        const Decoded decoded = decodeToEnd(output);
+        const QStringList wrong = shortfalls(decoded, expected) + alsoWrong;
+        const bool whole = wrong.isEmpty();
+        const QString said = green ? QStringLiteral("green") : QStringLiteral("red: ") + item.failure.reason();
+        const std::string facts = QStringLiteral("%1: %2 -> %3 (%4)\n  decoded: %5\n  wrong: %6\n  line: %7")
+                                      .arg(QLatin1String(green == whole ? "agrees"
+                                                             : green    ? "FALSE PASS"
+                                                                        : "FALSE FAILURE"),
+                                           QFileInfo(source).fileName(), QFileInfo(output).fileName(), said,
+                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
+                                      .toStdString();
+        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
+            std::cout << facts << std::endl;
+        EXPECT_EQ(green, whole) << facts;
+        if (green) {
+            EXPECT_TRUE(trash.moved.contains(source)) << "a whole output sends its source to the trash";
+            return;
+        }
+        expectKeptAndSaid(row, item, source);
+        // A run that ffmpeg itself refused says its own words.
+        if (item.failure.keptOutput().isEmpty())
+            return;
+        static const QRegularExpression named(
+            QStringLiteral("^(The (second |third )?(picture|sound) written as |.+ cannot be read back to its end: )"));
+        EXPECT_TRUE(named.match(item.failure.reason()).hasMatch()) << "a red row names its stream: " << facts;
+        EXPECT_FALSE(item.failure.reason().contains(QLatin1String("the source seems damaged"))) << facts;
+    }
+
     platform::FakeFileManager fileManager;
     platform::FakeTrash trash;
     QTemporaryDir sources;
@@ -733,6 +780,179 @@ TEST_P(SourceMatrix, TheVerdictAgreesWithTheDecodedOutput)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SourceMatrix, ::testing::ValuesIn(matrixCases()),
                          [](const ::testing::TestParamInfo<MatrixCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- copies
+
+// A codec the windows offer to copy ("PassThru"), in a Matroska source of
+// 1 s beside a stream of the other kind.
+struct CopiedCodec {
+    const char* name;
+    bool picture;      // the picture is copied, else the sound
+    const char* codec; // as ffprobe names it
+    int channels;      // the copied sound's
+    std::vector<const char*> args;
+};
+
+void PrintTo(const CopiedCodec& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr double kCopiedSeconds = 1.0;
+
+const std::vector<CopiedCodec>& copiedCodecs()
+{
+    static const std::vector<CopiedCodec> codecs{
+        {"H264", true, "h264", 2, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+        {"HEVC", true, "hevc", 2, {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+        {"VP9",
+         true,
+         "vp9",
+         2,
+         {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus"}},
+        {"AV1", true, "av1", 2, {"-c:v", "libsvtav1", "-preset", "12", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+        {"MPEG2", true, "mpeg2video", 2, {"-c:v", "mpeg2video", "-c:a", "aac"}},
+        {"MPEG4", true, "mpeg4", 2, {"-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac"}},
+        {"MJPEG", true, "mjpeg", 2, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "5", "-c:a", "aac"}},
+        {"ProRes", true, "prores", 2, {"-c:v", "prores_ks", "-c:a", "aac"}},
+        {"FFV1", true, "ffv1", 2, {"-c:v", "ffv1", "-c:a", "aac"}},
+        {"AAC", false, "aac", 2, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+        {"MP3",
+         false,
+         "mp3",
+         2,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libmp3lame"}},
+        {"AC3", false, "ac3", 2, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "ac3"}},
+        {"EAC3", false, "eac3", 2, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "eac3"}},
+        {"FLAC", false, "flac", 2, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "flac"}},
+        {"Opus",
+         false,
+         "opus",
+         2,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libopus"}},
+        {"Vorbis",
+         false,
+         "vorbis",
+         2,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libvorbis"}},
+        {"Pcm2",
+         false,
+         "pcm_s16le",
+         2,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le"}},
+        {"Pcm12", false, "pcm_s16le", 12, {}},
+    };
+    return codecs;
+}
+
+bool makeCopySource(const QString& path, const CopiedCodec& codec)
+{
+    // Twelve tracks without a layout, as a field recorder writes them.
+    if (codec.channels == 12) {
+        const QString tracks = path + QStringLiteral(".tracks.wav");
+        return makeUnlaidTracks(tracks, 12, kCopiedSeconds)
+            && media_detail::ffmpegRun(
+                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=size=160x120:rate=%1:duration=%2").arg(kUserClipRate).arg(kCopiedSeconds),
+                    QStringLiteral("-i"), tracks, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                    QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path});
+    }
+    QStringList codecArgs;
+    for (const char* a : codec.args)
+        codecArgs << QLatin1String(a);
+    return makeUserClip(path, kCopiedSeconds, codecArgs);
+}
+
+// Chooses row "PassThru" of the selected item's codec list in its window,
+// as a click on it does; false where the container does not offer it.
+bool choosePassThru(bool picture)
+{
+    PopupMenuAdv* list = picture ? WindowVideoSettings::instance().Convert_VideoCodec
+                                 : WindowAudioSettings::instance().Convert_AudioCodec;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        if (list->rowText(i) == QLatin1String("PassThru")) {
+            list->setSelectedRowIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+class CopiedCodecs : public SourceMatrixFixture, public ::testing::WithParamInterface<CopiedCodec> {};
+
+// Every codec the windows offer to copy, through every preset that offers
+// its copy: the copy is whole in the file, of its codec and channels, or
+// the row is red and names the stream.
+TEST_P(CopiedCodecs, AreWholeInTheFileOrRedNamingTheStream)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const CopiedCodec& codec = GetParam();
+    const QString original = sources.filePath(QStringLiteral("original.mkv"));
+    ASSERT_TRUE(makeCopySource(original, codec)) << "could not make the " << codec.name << " source";
+    std::vector<const PresetKind*> presets;
+    for (const PresetKind& p : picturePresets())
+        presets.push_back(&p);
+    if (!codec.picture)
+        for (const PresetKind& p : soundPresets())
+            presets.push_back(&p);
+    QStringList files;
+    std::vector<const char*> entries;
+    for (const PresetKind* p : presets) {
+        files << copyOf(original, QStringLiteral("%1 copied %2.mkv").arg(QLatin1String(codec.name)).arg(files.size()));
+        entries.push_back(p->entry);
+    }
+    std::vector<bool> offered(files.size(), false);
+    const std::vector<BatchItemPtr> items = run(files, entries, [&](int row, BatchItem&) {
+        selectRow(row);
+        offered[size_t(row)] = choosePassThru(codec.picture);
+    });
+    ASSERT_EQ(items.size(), size_t(files.size()));
+    for (size_t row = 0; row < items.size(); ++row) {
+        const BatchItem& item = *items[row];
+        const PresetKind& preset = *presets[row];
+        SCOPED_TRACE(std::string(preset.entry) + (offered[row] ? " PassThru" : " (no PassThru offered)"));
+        if (!item.IsConverted && !item.failure.isSet())
+            continue; // refused at Start (an encoder this ffmpeg lacks)
+        Expected expected;
+        expected.seconds = kCopiedSeconds;
+        expected.picture = preset.picture && (codec.picture || item.video());
+        expected.sound = preset.sound;
+        expected.channels = codec.picture
+            ? 0
+            : channelsOfRow(item.EncodeAudioStreamsObjects.empty() ? QString()
+                                                                   : item.EncodeAudioStreamsObjects.front()->channels,
+                            codec.channels);
+        expected.minFrames = int(kCopiedSeconds * kUserClipRate) - 1;
+        expected.maxFrames = int(kCopiedSeconds * kUserClipRate) * 2 + 2;
+        if (const ContainerTrait* trait = traitOf(preset))
+            expected.extraSoundSeconds = trait->extraSoundSeconds;
+        // The copy asked for in the window, where the container's rules
+        // kept it.
+        const auto sound = item.EncodeAudioStreamsObjects.empty() ? nullptr : item.EncodeAudioStreamsObjects.front();
+        const bool copies = offered[row]
+            && (codec.picture ? item.video() && isPassThru(item.video()->codec) : sound && isPassThru(sound->codec));
+        QStringList wrong;
+        if (copies) {
+            const Decoded decoded = decodeToEnd(outputOf(item));
+            const DecodedStream* copied = decoded.firstOf(codec.picture ? "video" : "audio");
+            if (copied && copied->codec != QLatin1String(codec.codec))
+                wrong << QStringLiteral("the copy reads back as ") + copied->codec;
+            if (copied && !codec.picture && copied->channels != codec.channels)
+                wrong << QStringLiteral("the copy holds %1 of %2 channels").arg(copied->channels).arg(codec.channels);
+            if (!copied && (codec.picture ? preset.picture : preset.sound))
+                wrong << QStringLiteral("no copy");
+            expected.channels = codec.picture ? expected.channels : codec.channels;
+        }
+        expectVerdictBothWays(int(row), item, files[int(row)], expected, wrong);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CopiedCodecs, ::testing::ValuesIn(copiedCodecs()),
+                         [](const ::testing::TestParamInfo<CopiedCodec>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- damage
 

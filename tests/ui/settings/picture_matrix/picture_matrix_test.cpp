@@ -27,6 +27,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,36 @@ protected:
         batchScheduler().start(item);
         EXPECT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000));
         return true;
+    }
+
+    // Starts the item and runs it to its end; false where Start refuses
+    // it, which it must say why.
+    bool started(const BatchItemPtr& item, const QString& rowText)
+    {
+        QString refused;
+        if (run(item, &refused))
+            return true;
+        EXPECT_FALSE(refused.trimmed().isEmpty())
+            << "refused at Start without a reason; the row: " << rowText.toStdString();
+        return false;
+    }
+
+    // A filter of the picture added to the item's chain.
+    static void addVideoFilter(BatchItem& item, const char* type, const std::function<void(FilterObject&)>& setUp)
+    {
+        auto filter = std::make_shared<FilterObject>();
+        filter->filterType = QLatin1String(type);
+        filter->filterKind = QStringLiteral("Video");
+        setUp(*filter);
+        item.EncodeFilterObjects.push_back(filter);
+    }
+
+    // "641x359" of the file's picture stream.
+    static QString sizeOf(const QJsonObject& stream)
+    {
+        return QStringLiteral("%1x%2")
+            .arg(stream.value(QStringLiteral("width")).toInt())
+            .arg(stream.value(QStringLiteral("height")).toInt());
     }
 
     // ffmpeg's complaints of a decode of every stream of the file; empty
@@ -282,29 +313,18 @@ TEST_P(SizeRows, TheFileHasTheSizeTheRowShows)
         const FlagScope handlers(LoadingSettings, false);
         changeVideoResolution(item->video().get(), c.row);
     }
-    if (c.filter->type) {
-        auto filter = std::make_shared<FilterObject>();
-        filter->filterType = QLatin1String(c.filter->type);
-        filter->filterKind = QStringLiteral("Video");
-        c.filter->setUp(*filter);
-        item->EncodeFilterObjects.push_back(filter);
-    }
+    if (c.filter->type)
+        addVideoFilter(*item, c.filter->type, c.filter->setUp);
     const QString rowText = VideoSummaryText(*item);
-    QString refused;
-    if (!run(item, &refused)) {
-        EXPECT_FALSE(refused.trimmed().isEmpty())
-            << "refused at Start without a reason; the row: " << rowText.toStdString();
+    if (!started(item, rowText))
         return;
-    }
     const QString line = item->plan.encodeLine;
     ASSERT_TRUE(item->IsConverted) << rowText.toStdString() << "\n"
                                    << line.toStdString() << "\n"
                                    << item->EncodeTerminalOutput.right(1500).toStdString();
     const QString output = item->outputFile->path();
     const QJsonObject stream = videoStream(output);
-    const QString fileSize = QStringLiteral("%1x%2")
-                                 .arg(stream.value(QStringLiteral("width")).toInt())
-                                 .arg(stream.value(QStringLiteral("height")).toInt());
+    const QString fileSize = sizeOf(stream);
     EXPECT_EQ(decodeErrors(output), QString()) << line.toStdString();
     if (rowText.contains(QStringLiteral("size of the detected crop")))
         return; // the crop found as the job runs: the row names no size
@@ -313,6 +333,136 @@ TEST_P(SizeRows, TheFileHasTheSizeTheRowShows)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SizeRows, ::testing::ValuesIn(sizeCases()),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Every encoder's sizes from sources of odd sides and finer chroma.
+
+// 641x359 pictures: 4:2:0 of 8 bits, 4:2:2 and 4:4:4 of 10 bits, as a
+// camera's intermediate files hold them (FFV1 keeps odd sides).
+struct ChromaSource {
+    const char* name;
+    const char* pixelFormat;
+};
+const ChromaSource kChromaSources[] = {
+    {"Yuv420", "yuv420p"}, {"Yuv422Bits10", "yuv422p10le"}, {"Yuv444Bits10", "yuv444p10le"}};
+
+// A crop of the edges: a column and a line off an odd picture (of an odd
+// sum), or two of each, which leaves odd sides.
+struct EdgeCrop {
+    const char* name;
+    qint64 left;
+    qint64 bottom;
+};
+const EdgeCrop kNoCrop{"", 0, 0};
+const EdgeCrop kEdgeCrops[] = {kNoCrop, {"_OddEdges", 1, 1}, {"_OddSides", 2, 2}};
+
+struct ChromaCase {
+    std::string name;
+    QString container;
+    QString codec;
+    const ChromaSource* source;
+    const EdgeCrop* crop;
+};
+
+void PrintTo(const ChromaCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Every video encoder in the first container that offers it, and every
+// container at its own codec; each from every source, whole and cropped.
+std::vector<ChromaCase> chromaCases()
+{
+    std::vector<std::pair<QString, QString>> formats;
+    QSet<QString> codecs;
+    for (const ContainerRules& c : videoContainers()) {
+        const QString container = ruleText(c.name);
+        const QStringList offered = c.video->codecs.toStringList();
+        const QString own = c.dispatchCodec.empty() ? offered.value(1) : ruleText(c.dispatchCodec);
+        for (const QString& codec : offered) {
+            if (codec == QLatin1String("PassThru") || (codecs.contains(codec) && codec != own))
+                continue;
+            codecs.insert(codec);
+            formats.emplace_back(container, codec);
+        }
+    }
+    std::vector<ChromaCase> cases;
+    for (const auto& [container, codec] : formats)
+        for (const ChromaSource& source : kChromaSources)
+            for (const EdgeCrop& crop : kEdgeCrops)
+                cases.push_back(
+                    {caseName(container + "_" + codec + "_" + QLatin1String(source.name) + QLatin1String(crop.name)),
+                     container, codec, &source, &crop});
+    return cases;
+}
+
+class ChromaRows : public ImportedRows, public ::testing::WithParamInterface<ChromaCase> {
+protected:
+    // Three pictures, without sound: the sizes are all that is looked at.
+    static QString sourceFile(const ChromaSource& s)
+    {
+        return clipMadeOnce(QLatin1String(s.name) + QStringLiteral(".mkv"), [&](const QString& file) {
+            return makeTestClip(file,
+                                TestClip{.seconds = 0.12,
+                                         .size = QStringLiteral("641x359"),
+                                         .withAudio = false,
+                                         .videoCodec = QStringLiteral("ffv1"),
+                                         .pixelFormat = QLatin1String(s.pixelFormat)});
+        });
+    }
+};
+
+TEST_P(ChromaRows, TheRowTheLineAndTheFileHaveOneSize)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const ChromaCase& c = GetParam();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    const QString source = sourceFile(*c.source);
+    ASSERT_FALSE(source.isEmpty());
+    const BatchItemPtr item = importFor(source, c.container, c.codec);
+    ASSERT_TRUE(item);
+    if (c.crop->left > 0 || c.crop->bottom > 0) {
+        addVideoFilter(*item, "Cropping", [&c](FilterObject& f) {
+            f.CropMode = 4;
+            f.CropLeft = c.crop->left;
+            f.CropBottom = c.crop->bottom;
+        });
+    }
+    const QString rowText = VideoSummaryText(*item);
+    if (!started(item, rowText))
+        return;
+    const QString line = item->plan.encodeLine;
+    // What this ffmpeg's encoders and muxers refuse after the start is the
+    // offer's to grey; the sizes of what they write are this test's.
+    if (!item->IsConverted)
+        GTEST_SKIP() << "written red: " << rowText.toStdString() << "\n"
+                     << line.toStdString() << "\n"
+                     << item->EncodeTerminalOutput.right(600).toStdString();
+    const QJsonObject stream = videoStream(item->outputFile->path());
+    if (stream.value(QStringLiteral("width")).toInt() <= 0)
+        GTEST_SKIP() << "this ffprobe reads no size of the file: " << item->outputFile->path().toStdString();
+    const QString fileSize = sizeOf(stream);
+    const std::string seen = "the row: " + rowText.toStdString() + "\n" + line.toStdString();
+    EXPECT_EQ(rowSize(rowText), fileSize) << seen;
+    // The line's own size, where no filter comes after it.
+    const QStringList args = platform::splitCommandLine(line);
+    const qsizetype at = args.lastIndexOf(QStringLiteral("-s"));
+    if (at >= 0 && at + 1 < args.size() && !args.contains(QStringLiteral("-vf"))
+        && !args.contains(QStringLiteral("-filter_complex"))) {
+        EXPECT_EQ(args.at(at + 1), fileSize) << seen;
+    }
+    // A note that names the size the pictures get names the file's.
+    static const QRegularExpression noted(QStringLiteral("size, (\\d+x\\d+)"));
+    for (const QString& note : item->plan.mendNotes) {
+        const auto match = noted.match(note);
+        if (match.hasMatch()) {
+            EXPECT_EQ(match.captured(1), fileSize) << note.toStdString() << "\n" << seen;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChromaRows, ::testing::ValuesIn(chromaCases()),
+                         [](const ::testing::TestParamInfo<ChromaCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // Frame rates at each mode and sync.
@@ -402,12 +552,8 @@ TEST_P(RateRows, TheFileHoldsTheRateTheRowShows)
     const QString rowText = VideoSummaryText(*item);
     const double rate = rowRate(rowText);
     ASSERT_GT(rate, 0) << rowText.toStdString();
-    QString refused;
-    if (!run(item, &refused)) {
-        EXPECT_FALSE(refused.trimmed().isEmpty())
-            << "refused at Start without a reason; the row: " << rowText.toStdString();
+    if (!started(item, rowText))
         return;
-    }
     const QString line = item->plan.encodeLine;
     ASSERT_TRUE(item->IsConverted) << rowText.toStdString() << "\n"
                                    << line.toStdString() << "\n"

@@ -1,8 +1,8 @@
 // What a merged file lacks of its parts' streams, counted part by part.
 
-#include "engine/merge_check.h"
+#include "check/merge_check.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 // asks of the source: its whole length, or the span its seek and duration
 // options leave.
 
-#include "engine/stream_lengths.h"
+#include "check/stream_lengths.h"
 
 #include <QString>
 #include <QStringList>

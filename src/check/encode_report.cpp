@@ -1,6 +1,6 @@
-#include "engine/encode_report.h"
+#include "check/encode_report.h"
 
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
 #include <QRegularExpression>
 

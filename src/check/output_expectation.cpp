@@ -1,4 +1,6 @@
-#include "engine/output_expectation.h"
+#include "check/output_expectation.h"
+
+#include "check/planned_output_check.h"
 
 #include "batch/time_helpers.h"
 #include "platform/command_text.h"
@@ -57,6 +59,26 @@ QString streamFact(const JudgedStream& stream)
 std::optional<ExpectedLength> OutputExpectation::expected(std::optional<double> seconds) const
 {
     return expectedOutputLength(arguments, source, seconds.value_or(sourceSeconds));
+}
+
+std::optional<double> OutputExpectation::writtenSeconds() const
+{
+    if (copiesTimestamps)
+        return std::nullopt;
+    if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
+        return whole->seconds;
+    std::optional<double> longest;
+    const auto take = [&](StreamKind kind, QLatin1String leftOut) {
+        if (arguments.contains(leftOut))
+            return true;
+        const std::optional<ExpectedLength> length = expectedOutputLength(arguments, source, sourceSeconds, kind);
+        if (length)
+            longest = std::max(longest.value_or(0), length->seconds);
+        return length.has_value();
+    };
+    if (!take(StreamKind::Video, QLatin1String("-vn")) || !take(StreamKind::Audio, QLatin1String("-an")))
+        return std::nullopt;
+    return longest;
 }
 
 OutputExpectation expectOutput(const QStringList& arguments, const QString& source, double sourceSeconds,
@@ -157,7 +179,7 @@ QString beyondHeaderFact(double beyond, double counted)
         .arg(seconds1(beyond), seconds1(counted));
 }
 
-OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read)
+OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read, bool lengthsHeld)
 {
     OutputVerdict verdict;
     const EncodeReport& report = read.report;
@@ -375,6 +397,8 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                 everyStream << streamFact(stream);
         }
     }
+    if (lengthsHeld)
+        lengthFacts.clear();
     verdict.fellShort = !lengthFacts.isEmpty();
     // After a seek into the source, a decoder that finds no frame in the
     // first packets it is given (the seek landed inside one) has lost
@@ -417,6 +441,80 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     // in no output.
     if (beyondHeader)
         verdict.facts << beyondHeaderFact(*beyondHeader, countedBeforeBeyond);
+    return verdict;
+}
+
+QString OutputVerdict::reason() const
+{
+    if (outputFaults.isEmpty())
+        return damagedSourceReason(facts, fellShort);
+    QString reason = outputFaultsReason(outputFaults);
+    if (!facts.isEmpty()) {
+        QString source = damagedSourceReason(facts, fellShort);
+        source[0] = source[0].toLower();
+        reason += QStringLiteral("; ") + source;
+    }
+    return reason;
+}
+
+namespace {
+
+// What the check read, for the plan's output.
+PlannedReadings plannedReadings(const OutputExpectation& expectation, const OutputReadings& read,
+                                const OutputReadings::Output& output)
+{
+    const EncodeReport& report = read.report;
+    PlannedReadings planned;
+    planned.decoded = output.decoded;
+    planned.written = output.streams;
+    planned.source = reportedStreams(report.sourceStreams(), read.source);
+    planned.sourceSeconds = expectation.sourceSeconds;
+    const std::vector<EncodeReport::Stream>& streams = report.sourceStreams();
+    for (size_t i = 0; i < streams.size(); ++i) {
+        std::optional<double> seconds;
+        if (const std::optional<EncodeReport::ClosingCounts> counts = report.readCounts(report.sourceInput(), int(i))) {
+            if (streams[i].kind == StreamKind::Audio && counts->samples && streams[i].sampleRate > 0)
+                seconds = double(*counts->samples) / streams[i].sampleRate;
+            else if (streams[i].kind == StreamKind::Video && counts->frames && streams[i].frameRate
+                     && *streams[i].frameRate > 0 && expectation.framesCounted)
+                seconds = double(*counts->frames) / *streams[i].frameRate;
+        }
+        planned.sourceRead.push_back(seconds);
+    }
+    planned.pictureRate = report.outputVideoRate(output.number);
+    planned.framesCounted = expectation.framesCounted;
+    return planned;
+}
+
+} // namespace
+
+OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const PlannedOutput& plan,
+                             const OutputReadings& read)
+{
+    // What the source gave, its lengths left to the plan's check.
+    const OutputVerdict sourceOnly = judgeOutput(expectation, read, true);
+    const auto planOutput = std::find_if(read.outputs.begin(), read.outputs.end(),
+                                         [&](const OutputReadings::Output& o) { return o.file == plan.file; });
+    PlannedVerdict planned;
+    if (plan.judged() && planOutput != read.outputs.end()) {
+        PlannedReadings readings = plannedReadings(expectation, read, *planOutput);
+        readings.sourceFaulted = sourceOnly.damaged();
+        planned = judgePlannedOutput(plan, readings);
+    }
+    OutputVerdict verdict =
+        planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(expectation, read);
+    verdict.outputFaults = planned.faults;
+    if (verdict.facts.isEmpty() && !planned.sourceFacts.isEmpty()) {
+        verdict.facts = planned.sourceFacts;
+        verdict.fellShort = true;
+    }
+    // Every other output, and one no plan judges, is read back to its end.
+    for (const OutputReadings::Output& output : read.outputs) {
+        if (plan.judged() && planOutput != read.outputs.end() && &output == &*planOutput)
+            continue;
+        if (output.undecodable)
+            verdict.outputFaults << unreadableOutputFault(output.file, undecodedReason(output.decoded));
+    }
     return verdict;
 }
 

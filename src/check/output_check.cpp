@@ -1,4 +1,4 @@
-#include "engine/output_check.h"
+#include "check/output_check.h"
 
 #include "platform/null_device.h"
 

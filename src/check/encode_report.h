@@ -45,7 +45,7 @@
 // Lines may carry ffmpeg's level tags ("-v level+info": "[error] ...",
 // "[h264 @ 0x..] [error] ..."); they are read without them.
 
-#include "engine/stream_lengths.h"
+#include "check/stream_lengths.h"
 #include "ffmpeg/console_lines.h"
 
 #include <QString>

@@ -17,10 +17,11 @@
 // ffmpeg met reading and decoding the source are counted as EncodeReport
 // counts them.
 
-#include "engine/encode_report.h"
-#include "engine/output_decode.h"
-#include "engine/output_length.h"
-#include "engine/stream_lengths.h"
+#include "check/encode_report.h"
+#include "check/output_decode.h"
+#include "check/output_length.h"
+#include "check/stream_lengths.h"
+#include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QProcessEnvironment>
@@ -52,6 +53,12 @@ struct OutputExpectation {
     // What the line leaves of `seconds` of the source (of its whole length
     // when nullopt); nullopt when the line's length cannot be told.
     std::optional<ExpectedLength> expected(std::optional<double> seconds) const;
+    // The time ffmpeg's status line runs up to as the encode writes the
+    // output: the output's length (a trim's span at the speed the filters
+    // give it), the longer of its picture's and its sound's where the
+    // filters change them apart; nullopt where the line does not tell it,
+    // or its status time counts the source's timestamps.
+    std::optional<double> writtenSeconds() const;
     // The same source and its facts under the line `runArguments`: what
     // the encode ran, which may hold more than the plan's line did (this
     // expectation itself when it ran the plan's line).
@@ -97,12 +104,11 @@ struct OutputReadings {
         int number = 0;
         QString file;
         std::optional<std::vector<ContainerStream>> streams;
-        // What each stream decoded to (engine/output_decode.h); nullopt
+        // What each stream decoded to (check/output_decode.h); nullopt
         // where it was not decoded.
         std::optional<DecodedFile> decoded;
-        // ffmpeg could not decode the file to its end (a kind it writes and
-        // does not read back, a decode that did not end in time): the
-        // output is not known to be whole, nor to be short.
+        // The file did not decode to its end (a kind ffmpeg writes and
+        // does not read back): the output is not known to be whole.
         bool undecodable = false;
     };
     std::vector<Output> outputs;
@@ -113,13 +119,29 @@ struct OutputVerdict {
     // where the first came; empty for a whole output.
     QStringList facts;
     bool fellShort = false;
-    bool damaged() const { return !facts.isEmpty(); }
+    // What is wrong with the output itself, each naming its stream
+    // (check/planned_output_check.h); empty where it holds what its plan
+    // writes.
+    QStringList outputFaults;
+    bool damaged() const { return !facts.isEmpty() || !outputFaults.isEmpty(); }
     // "Video 4.8 s of 10.0 s, audio 10.0 s of 10.0 s, 1 read error and 1
-    // decode error at 00:00:04; the source seems damaged or cut"
-    QString reason() const { return damagedSourceReason(facts, fellShort); }
+    // decode error at 00:00:04; the source seems damaged or cut"; the
+    // output's own faults first ("The picture written as PassThru of VP9
+    // is not in out.ts: MPEG TS kept it as data; the output is kept").
+    QString reason() const;
 };
 
-OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read);
+// The verdict on what the source gave: the errors the encode met reading
+// and decoding it, and each output stream's length against its source
+// stream's, but where `lengthsHeld` (the plan's check held every stream to
+// its span already).
+OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read, bool lengthsHeld = false);
+
+// The verdict on a job's output: its plan's streams held to what the item
+// asks (judgePlannedOutput), every output decoded to its end, and the
+// source's own verdict beside them.
+OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const PlannedOutput& plan,
+                             const OutputReadings& read);
 
 // The fact of a transport stream cut part way through a packet.
 QString endsPartWayFact();

@@ -1,6 +1,6 @@
-#include "engine/merge_check.h"
+#include "check/merge_check.h"
 
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
 #include "batch/time_helpers.h"
 #include "ffmpeg/console_lines.h"

@@ -5,8 +5,8 @@
 // Every kind of stream (picture, sound) that a part has must be in the
 // merged file, and last at least as long as the parts' streams of that
 // kind together, where every one of those lengths and the merged file's
-// are stated by the files (engine/stream_lengths.h), and as the merged
-// file decodes (engine/output_decode.h): where every part counts its
+// are stated by the files (check/stream_lengths.h), and as the merged
+// file decodes (check/output_decode.h): where every part counts its
 // sound by its samples, the merged sound is measured by the samples it
 // decodes to (a time line may run over time no sample fills); a stream
 // that decodes to less than the merge wrote of it lasts that much less
@@ -15,9 +15,9 @@
 // a silent first part drops the sound of every part after it; this check
 // is what turns that into a failure instead of "merged".
 
-#include "engine/encode_report.h"
-#include "engine/output_decode.h"
-#include "engine/stream_lengths.h"
+#include "check/encode_report.h"
+#include "check/output_decode.h"
+#include "check/stream_lengths.h"
 
 #include <QString>
 #include <QStringList>

@@ -12,7 +12,7 @@
 // a chapter track is no stream), Matroska (MKV, WebM: the DURATION tag of
 // each track, which ffmpeg, mkvmerge and most programs that finish their
 // file write, less the time its first cluster starts at), transport
-// streams (what each stream's timestamps cover, engine/transport_stream.h),
+// streams (what each stream's timestamps cover, check/transport_stream.h),
 // AVI (each stream header's count of frames or sound blocks) and the sound
 // files whose header counts their sound (WAV, FLAC, MP3 with a Xing, Info
 // or VBRI header; MP3 files joined end to end count together), and Ogg

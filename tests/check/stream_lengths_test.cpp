@@ -2,7 +2,7 @@
 // made: a recording whose sound stops a second before its picture, in the
 // containers the check reads, and the files it cannot read.
 
-#include "engine/stream_lengths.h"
+#include "check/stream_lengths.h"
 
 #include "support/recorded_media.h"
 #include "support/sound_file_faults.h"

@@ -1,4 +1,4 @@
-#include "engine/transport_stream.h"
+#include "check/transport_stream.h"
 
 #include <QByteArray>
 #include <QFile>

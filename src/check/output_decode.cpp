@@ -1,6 +1,6 @@
-#include "engine/output_decode.h"
+#include "check/output_decode.h"
 
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "engine/stream_lengths.h"
+#include "check/stream_lengths.h"
 
-#include "engine/output_length.h"
-#include "engine/transport_stream.h"
+#include "check/output_length.h"
+#include "check/transport_stream.h"
 
 #include <QByteArray>
 #include <QFile>

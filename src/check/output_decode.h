@@ -14,7 +14,7 @@
 // "<serial> <p|c> <file>" ended by a NUL byte ("p" decodes the picture
 // too, "c" counts its packets), and each answer one line of JSON.
 
-#include "engine/encode_report.h"
+#include "check/encode_report.h"
 
 #include <QByteArray>
 #include <QString>

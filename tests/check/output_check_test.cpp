@@ -1,7 +1,7 @@
 // Which files ffmpeg's output report heads name for the check at a job's
 // successful ending, and what the check says of them.
 
-#include "engine/output_check.h"
+#include "check/output_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // How long an encode's output should be, read from its line and its
 // source's length, and when a shorter one fails the job.
 
-#include "engine/output_length.h"
+#include "check/output_length.h"
 
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 // through its last packet of 188 (or 192) bytes; ffmpeg reads up to the
 // last whole packet and says nothing of it in some cases.
 
-#include "engine/stream_lengths.h"
+#include "check/stream_lengths.h"
 
 #include <QString>
 

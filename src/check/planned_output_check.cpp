@@ -1,0 +1,364 @@
+#include "check/planned_output_check.h"
+
+#include "check/output_length.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova::engine {
+
+namespace {
+
+using Kind = PlannedStream::Kind;
+
+// A picture whose sound stops within this of its end stops with it.
+constexpr double kSameEndSeconds = 0.2;
+// What a whole stream may fall short of its span by: a last frame's or
+// packet's rounding, an encoder's priming. A trim may lose up to the
+// source's own allowance (output_length.h) to its seek.
+constexpr double kToleratedSeconds = 0.2;
+constexpr double kToleratedShare = 0.02;
+
+bool shortOfItsSpan(double decoded, double expected, const PlannedOutput& plan)
+{
+    if (plan.trimLength || plan.trimStart > 0)
+        return fallsShort(decoded, expected);
+    const double shortfall = expected - decoded;
+    return shortfall > kToleratedSeconds && shortfall > expected * kToleratedShare;
+}
+
+StreamKind kindOf(Kind kind)
+{
+    return kind == Kind::Picture ? StreamKind::Video : StreamKind::Audio;
+}
+
+QString seconds1(double seconds)
+{
+    return QString::number(std::max(0.0, seconds), 'f', 1);
+}
+
+// "the picture", "the sound", "the second sound", ...
+QString streamName(Kind kind, int nth, int ofKind)
+{
+    static const char* const ordinals[] = {"", "second ", "third ", "fourth ", "fifth "};
+    const QString noun = kind == Kind::Picture ? QStringLiteral("picture") : QStringLiteral("sound");
+    if (ofKind <= 1 || nth == 0)
+        return QStringLiteral("the ") + noun;
+    if (nth < 5)
+        return QStringLiteral("the ") + QLatin1String(ordinals[nth]) + noun;
+    return QStringLiteral("sound %1").arg(nth + 1);
+}
+
+// Where a planned stream's content lies in its source: its start on the
+// source's time line and its length; no length where nothing tells it.
+struct SourceSpan {
+    double start = 0;
+    std::optional<double> length;
+};
+
+std::optional<double> readOf(const PlannedReadings& read, int stream)
+{
+    return stream >= 0 && size_t(stream) < read.sourceRead.size() ? read.sourceRead[size_t(stream)] : std::nullopt;
+}
+
+const std::optional<ContainerStream>& sourceStreamOf(const PlannedReadings& read, int stream)
+{
+    static const std::optional<ContainerStream> none;
+    return stream >= 0 && size_t(stream) < read.source.size() ? read.source[size_t(stream)] : none;
+}
+
+// The span of the source stream a planned stream comes from: a sound by
+// the samples its file counts (after the lead-in its time line gives it),
+// else by its end on the file's time line (what a transport stream's
+// timestamps cover); else what the encode read of it; else the source's
+// length. A stream whose file states only its end is held to all of it:
+// a sound that ends early and one that starts late read alike there.
+SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& read)
+{
+    SourceSpan span;
+    if (planned.sourceStream < 0)
+        return span;
+    const std::optional<double> got = readOf(read, planned.sourceStream);
+    if (const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream)) {
+        if (planned.kind == Kind::Sound && own->counted) {
+            span.length = own->counted;
+            if (own->seconds && *own->seconds > *own->counted)
+                span.start = *own->seconds - *own->counted;
+            return span;
+        }
+        if (own->seconds) {
+            span.length = own->seconds;
+            return span;
+        }
+    }
+    if (got) {
+        span.length = got;
+        return span;
+    }
+    if (read.sourceSeconds > 0)
+        span.length = read.sourceSeconds;
+    return span;
+}
+
+// What of the source span the trim keeps, and the silence before it where
+// the line pads a late sound, at the item's speed.
+std::optional<double> expectedSeconds(const PlannedStream& planned, const PlannedOutput& plan, const SourceSpan& span,
+                                      bool withLeadIn = true)
+{
+    if (!span.length)
+        return std::nullopt;
+    const std::optional<double> scale = planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundTimeScale;
+    if (!scale)
+        return std::nullopt;
+    const double from = plan.trimStart;
+    const double to = plan.trimLength ? from + *plan.trimLength : std::numeric_limits<double>::infinity();
+    const double contentFrom = std::max(from, span.start);
+    const double contentTo = std::min(to, span.start + *span.length);
+    double seconds = std::max(0.0, contentTo - contentFrom);
+    if (planned.kind == Kind::Sound && plan.leadInPadded && withLeadIn)
+        seconds += std::max(0.0, std::min(contentFrom, to) - from);
+    return seconds * *scale;
+}
+
+// What a decoded stream lasts: a sound by its samples, a picture by its
+// times, else by its frames (its packets where it was not decoded) at its
+// rate where they tell, else by the length its file states (`stated`):
+// the frames of a slowed picture are spaced apart.
+std::optional<double> decodedSeconds(const DecodedStream& got, const PlannedOutput& plan, const PlannedReadings& read,
+                                     std::optional<double> stated)
+{
+    if (got.kind == StreamKind::Audio)
+        return got.soundSeconds();
+    if (got.firstSeconds && got.endSeconds)
+        return *got.endSeconds - *got.firstSeconds;
+    if (read.pictureRate && *read.pictureRate > 0 && read.framesCounted && plan.pictureTimeScale == 1.0)
+        return double(got.frames.value_or(got.packets)) / *read.pictureRate;
+    return stated;
+}
+
+// The length the output's file states for its `at`-th stream of picture
+// or sound, counted as the decode counts them (covers left out).
+std::optional<double> statedSeconds(const PlannedReadings& read, size_t at)
+{
+    if (!read.written || !read.decoded)
+        return std::nullopt;
+    const std::vector<DecodedStream>& streams = read.decoded->streams;
+    const StreamKind kind = streams[at].kind;
+    const auto nth = std::count_if(streams.begin(), streams.begin() + qsizetype(at),
+                                   [&](const DecodedStream& s) { return s.kind == kind && !s.attached; });
+    qsizetype seen = 0;
+    for (const ContainerStream& s : *read.written) {
+        if (s.kind == kind && seen++ == nth)
+            return s.seconds;
+    }
+    return std::nullopt;
+}
+
+QString keptAs(const DecodedStream& other)
+{
+    if (other.kind == StreamKind::Other)
+        return other.otherKind == OtherKind::Data || other.codec.isEmpty() ? QStringLiteral("data") : other.codec;
+    return other.codec + (other.kind == StreamKind::Audio ? QStringLiteral(" sound") : QStringLiteral(" picture"));
+}
+
+} // namespace
+
+QString unreadableOutputFault(const QString& file, const QString& why)
+{
+    return QStringLiteral("%1 cannot be read back to its end: %2").arg(QFileInfo(file).fileName(), why);
+}
+
+QString undecodedReason(const std::optional<DecodedFile>& decoded)
+{
+    if (!decoded)
+        return QStringLiteral("the decode gave no answer");
+    if (!decoded->opened)
+        return decoded->openError.isEmpty() ? QStringLiteral("it does not open") : decoded->openError;
+    for (const DecodedStream& s : decoded->streams) {
+        if (!s.decoderError.isEmpty())
+            return s.decoderError;
+    }
+    if (!decoded->reachedEnd)
+        return QStringLiteral("its read stops part way");
+    const bool soundOrPicture =
+        std::any_of(decoded->streams.begin(), decoded->streams.end(),
+                    [](const DecodedStream& s) { return !s.attached && s.kind != StreamKind::Other; });
+    return soundOrPicture ? QStringLiteral("its decoders refuse what it holds")
+                          : QStringLiteral("it holds no picture or sound");
+}
+
+QString outputFaultsReason(const QStringList& faults)
+{
+    QString reason = faults.join(QStringLiteral("; "));
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toUpper();
+    return reason + QStringLiteral("; the output is kept");
+}
+
+PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadings& read)
+{
+    PlannedVerdict verdict;
+    if (!plan.judged())
+        return verdict;
+    const QString name = QFileInfo(plan.file).fileName();
+    if (!read.decoded || !read.decoded->opened) {
+        verdict.faults << unreadableOutputFault(plan.file, undecodedReason(read.decoded));
+        return verdict;
+    }
+    const DecodedFile& file = *read.decoded;
+    // The planned streams of each kind are the file's streams of that kind
+    // in their order, its covers left out; what is left of the file may be
+    // what a muxer made of a missing one.
+    std::vector<bool> taken(file.streams.size(), false);
+    // Of a kind's streams, one of the planned codec first: a muxer may
+    // have made a picture into a sound stream beside the sound.
+    const auto nextOf = [&](StreamKind kind, const QString& codec) -> std::optional<size_t> {
+        std::optional<size_t> first;
+        for (size_t i = 0; i < file.streams.size(); ++i) {
+            if (taken[i] || file.streams[i].attached || file.streams[i].kind != kind)
+                continue;
+            if (file.streams[i].codec == codec) {
+                first = i;
+                break;
+            }
+            if (!first)
+                first = i;
+        }
+        if (first)
+            taken[*first] = true;
+        return first;
+    };
+    struct Matched {
+        const PlannedStream* planned;
+        QString name;
+        std::optional<size_t> at;
+    };
+    std::vector<Matched> matched;
+    for (const Kind kind : {Kind::Picture, Kind::Sound}) {
+        const int ofKind = int(std::count_if(plan.streams.begin(), plan.streams.end(),
+                                             [&](const PlannedStream& s) { return s.kind == kind; }));
+        int nth = 0;
+        for (const PlannedStream& planned : plan.streams) {
+            if (planned.kind != kind)
+                continue;
+            matched.push_back({&planned, streamName(kind, nth++, ofKind), nextOf(kindOf(kind), planned.codec)});
+        }
+    }
+    const auto leftOver = [&]() -> const DecodedStream* {
+        const DecodedStream* other = nullptr;
+        for (size_t i = 0; i < file.streams.size(); ++i) {
+            const DecodedStream& s = file.streams[i];
+            if (taken[i] || s.attached)
+                continue;
+            // Data before a stream of another kind.
+            if (!other || (s.kind == StreamKind::Other && other->kind != StreamKind::Other))
+                other = &s;
+        }
+        return other;
+    };
+    bool everyHeld = true;
+    // The decoded length of the first picture, for a sound that stops at
+    // its end.
+    std::optional<double> pictureSeconds;
+    for (const Matched& m : matched) {
+        if (m.planned->kind == Kind::Picture && m.at)
+            pictureSeconds = decodedSeconds(file.streams[*m.at], plan, read, statedSeconds(read, *m.at));
+    }
+    for (const Matched& m : matched) {
+        const PlannedStream& planned = *m.planned;
+        const QString stream = m.name + QStringLiteral(" written as ") + planned.writtenAs;
+        if (!m.at) {
+            everyHeld = false;
+            QString fault = stream + QStringLiteral(" is not in ") + name;
+            if (const DecodedStream* other = leftOver())
+                fault += QStringLiteral(": %1 kept it as %2").arg(plan.container, keptAs(*other));
+            verdict.faults << fault;
+            continue;
+        }
+        const DecodedStream& got = file.streams[*m.at];
+        if (!planned.codec.isEmpty() && !got.codec.isEmpty() && got.codec != planned.codec) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 is %2 in %3").arg(stream, got.codec, name);
+            continue;
+        }
+        const bool nothing = planned.kind == Kind::Sound ? (got.samples.value_or(0) <= 0 || got.channels <= 0)
+                                                         : (got.frames ? *got.frames <= 0 : got.packets <= 0);
+        if (nothing) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 decodes to no %2 in %3")
+                                  .arg(stream,
+                                       planned.kind == Kind::Sound ? QStringLiteral("sound")
+                                                                   : QStringLiteral("picture"),
+                                       name);
+            continue;
+        }
+        if (got.decodeErrors() > 0) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 decodes with %2 error%3 in %4")
+                                  .arg(stream)
+                                  .arg(got.decodeErrors())
+                                  .arg(got.decodeErrors() == 1 ? QString() : QStringLiteral("s"), name);
+            continue;
+        }
+        if (planned.channels > 0 && got.channels > 0 && got.channels != planned.channels) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 decodes to %2 of its %3 channels in %4")
+                                  .arg(stream)
+                                  .arg(got.channels)
+                                  .arg(planned.channels)
+                                  .arg(name);
+            continue;
+        }
+        if (const QString size = QStringLiteral("%1x%2").arg(got.width).arg(got.height);
+            !planned.size.isEmpty() && got.width > 0 && got.height > 0 && size != planned.size) {
+            everyHeld = false;
+            verdict.faults
+                << QStringLiteral("%1 is %2 in %3, not the %4 the item asks for").arg(stream, size, name, planned.size);
+            continue;
+        }
+        const SourceSpan span = sourceSpanOf(planned, read);
+        const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
+        const std::optional<double> gave = readOf(read, planned.sourceStream);
+        if (planned.kind == Kind::Sound && own && own->counted && gave && !plan.trimLength && plan.trimStart <= 0
+            && fallsShort(*gave, *own->counted)) {
+            everyHeld = false;
+            verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(*gave), seconds1(*own->counted));
+        }
+        const std::optional<double> expected = expectedSeconds(planned, plan, span);
+        const std::optional<double> decoded = decodedSeconds(got, plan, read, statedSeconds(read, *m.at));
+        if (!expected || !decoded) {
+            everyHeld = false;
+            continue;
+        }
+        if (!shortOfItsSpan(*decoded, *expected, plan))
+            continue;
+        everyHeld = false;
+        // The source gave less than its span: its own verdict tells.
+        const std::optional<double> sourceGave = readOf(read, planned.sourceStream);
+        const double scale =
+            (planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundTimeScale).value_or(1.0);
+        const double content = expectedSeconds(planned, plan, span, false).value_or(*expected);
+        if (read.sourceFaulted || (sourceGave && fallsShort(*sourceGave * scale, content)))
+            continue;
+        QString fault = QStringLiteral("%1 is %2 s of the %3 s asked for in %4")
+                            .arg(stream, seconds1(*decoded), seconds1(*expected), name);
+        if (planned.kind == Kind::Sound && pictureSeconds && std::abs(*decoded - *pictureSeconds) <= kSameEndSeconds
+            && *pictureSeconds < *expected)
+            fault += QStringLiteral(": %1 stops the sound at the picture's end").arg(plan.container);
+        else
+            fault += QStringLiteral(", its source whole");
+        verdict.faults << fault;
+    }
+    // A file its decoders could not read to its end, where no stream's
+    // fault says why.
+    if (verdict.faults.isEmpty() && (!file.decodedToItsEnd() || !file.reachedEnd))
+        verdict.faults << unreadableOutputFault(plan.file, undecodedReason(read.decoded));
+    // A source that met errors may state streams it does not hold: its
+    // own verdict measures the output.
+    verdict.everyStreamHeld = everyHeld && verdict.faults.isEmpty() && !read.sourceFaulted;
+    return verdict;
+}
+
+} // namespace kestrova::engine

@@ -1,0 +1,86 @@
+#pragma once
+
+// The verdict on a job's output against what its plan writes
+// (records/line_plan.h, PlannedOutput): every planned stream in the file,
+// of its codec, readable, of its channels and size, and as long as the
+// part of its own source stream the item asks for. A pure function of the
+// plan and of what the check read (the output's decode, the files' own
+// streams, what the encode read of the source), so that it is tested as a
+// table without ffmpeg.
+//
+// A planned stream that the file does not hold, holds as another codec or
+// as data, that decodes to nothing or with errors, or that falls short
+// where the source gave all of it (a muxer that stops the sound at the
+// picture's end, a codec the container does not keep) is the output's
+// fault, named with its stream; a stream short because the source gave
+// less is left to the source's verdict (check/output_expectation.h).
+
+#include "check/output_decode.h"
+#include "check/stream_lengths.h"
+#include "records/line_plan.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova::engine {
+
+// What the check read for the planned output.
+struct PlannedReadings {
+    // The output's decode, to its end or as far as it came; nullopt
+    // where nothing answered.
+    std::optional<DecodedFile> decoded;
+    // The output's own streams as its file states them.
+    std::optional<std::vector<ContainerStream>> written;
+    // The source's own streams as its file states them, by ffmpeg's
+    // numbers of the source's streams; nullopt for each it does not state.
+    std::vector<std::optional<ContainerStream>> source;
+    // The source's length as its item gives it (its container's).
+    double sourceSeconds = 0;
+    // What the encode decoded of each source stream, in seconds (its
+    // samples, its frames at its rate); nullopt where it does not tell (a
+    // copy).
+    std::vector<std::optional<double>> sourceRead;
+    // The frame rate the output's picture is written at, where the
+    // decode's own times do not tell its length.
+    std::optional<double> pictureRate;
+    // The line's filters keep the count of frames (no rate filter, no
+    // frame selection, no field doubling): the frames at the rate tell the
+    // picture's length where its speed is kept.
+    bool framesCounted = true;
+    // The encode met errors reading or decoding the source, or the
+    // source's file tells of damage: a short stream may be the source's.
+    bool sourceFaulted = false;
+};
+
+struct PlannedVerdict {
+    // The output's faults, each naming its stream and the cause ("the
+    // picture written as PassThru of VP9 is not in out.ts: MPEG TS kept
+    // it as data").
+    QStringList faults;
+    // Every planned stream was found and held to its span, none short:
+    // the output's lengths need no other measure.
+    bool everyStreamHeld = false;
+    // What the source gave of a sound whose file counts more ("audio 15.0
+    // s of 20.0 s"): the source's own damage, whatever the output holds
+    // (a line that fills gaps with silence makes a whole-looking file).
+    QStringList sourceFacts;
+};
+
+PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadings& read);
+
+// The fault of an output that did not decode to its end: "out.caf cannot
+// be read back to its end: Invalid data found when processing input".
+QString unreadableOutputFault(const QString& file, const QString& why);
+// Why `decoded` did not decode to its end, in the decoder's words.
+QString undecodedReason(const std::optional<DecodedFile>& decoded);
+
+// The reason a job gives for its output's faults: the faults, the first
+// letter made upper case, then "; the output is kept" ("The picture
+// written as PassThru of VP9 is not in out.ts: MPEG TS kept it as data;
+// the output is kept").
+QString outputFaultsReason(const QStringList& faults);
+
+} // namespace kestrova::engine

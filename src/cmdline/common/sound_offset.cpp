@@ -1,0 +1,22 @@
+#include "cmdline/common/sound_offset.h"
+
+#include "batch/text_compare.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+
+namespace kestrova {
+
+bool padsSoundLeadIn(const BatchItem& item)
+{
+    if (item.EncodeAudioStreamsObjects.empty())
+        return false;
+    const auto& first = item.EncodeAudioStreamsObjects.front();
+    if (!first || isPassThru(first->codec))
+        return false;
+    // The dv muxer is chosen by the extension.
+    return sameText(item.EncodeFileExtension, QStringLiteral(".dv"))
+        || sameText(item.EncodeContainer, QStringLiteral("AVI"))
+        || sameText(item.EncodeContainer, QStringLiteral("RealMedia"));
+}
+
+} // namespace kestrova

@@ -1,0 +1,45 @@
+#pragma once
+
+// What a build's output is to hold, stream by stream, for the check of its
+// job (records/line_plan.h, PlannedOutput): made from the item's records
+// and its source's probe as the lines are built, never read back from a
+// line, so that a line that loses part of the item is held to the item.
+
+#include "records/line_plan.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kestrova {
+
+struct CommandLineBuild;
+
+// The part of its source the build's output holds: the trim's start and
+// length in the source's seconds (nullopt: to its end), and what the
+// filters make of a second of picture and of sound.
+struct PlannedSpan {
+    double start = 0;
+    std::optional<double> length;
+    std::optional<double> pictureTimeScale = 1.0;
+    std::optional<double> soundTimeScale = 1.0;
+};
+
+// The streams of `output` that the build writes from its item: its
+// picture (the first video record's) and the sound of each audio record
+// of the main output, each with the codec it is held as, the source
+// stream it comes from, its channels and size; `videoPiece` and
+// `audioPiece` the codec pieces the build wrote (" -vn", " -an" write
+// none).
+PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& videoPiece,
+                         const QString& audioPiece, const QString& output, const PlannedSpan& span);
+
+// ffmpeg's name of the codec the encoder `encoder` writes ("libx264"
+// gives "h264", "aac -cutoff 15000" gives "aac"); empty for none.
+QString codecOfEncoder(const QString& encoder);
+
+// The codec a probe line of a source stream names ("Stream #0:0: Video:
+// vp9 (Profile 0), ..." gives "vp9"); empty for none.
+QString probedCodec(const QString& streamLine);
+
+} // namespace kestrova

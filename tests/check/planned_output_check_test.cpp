@@ -1,0 +1,363 @@
+// The verdict on an output against what its plan writes, as a table of
+// plan x what the check read -> faults: no ffmpeg runs. Each row is a file
+// users got from the program, the plan it was made with and what its
+// decode found.
+
+#include "check/planned_output_check.h"
+
+#include "support/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <functional>
+
+using namespace kestrova;
+using namespace kestrova::engine;
+
+namespace {
+
+using Kind = PlannedStream::Kind;
+
+PlannedStream picture(const char* codec, const char* writtenAs, bool copied = false, const char* size = "")
+{
+    PlannedStream s;
+    s.kind = Kind::Picture;
+    s.codec = QLatin1String(codec);
+    s.writtenAs = QLatin1String(writtenAs);
+    s.copied = copied;
+    s.sourceStream = 0;
+    s.size = QLatin1String(size);
+    return s;
+}
+
+PlannedStream sound(const char* codec, const char* writtenAs, int channels, bool copied = false)
+{
+    PlannedStream s;
+    s.kind = Kind::Sound;
+    s.codec = QLatin1String(codec);
+    s.writtenAs = QLatin1String(writtenAs);
+    s.copied = copied;
+    s.sourceStream = 1;
+    s.channels = channels;
+    return s;
+}
+
+DecodedStream decodedPicture(const char* codec, qint64 frames, int width = 160, int height = 120)
+{
+    DecodedStream s;
+    s.kind = StreamKind::Video;
+    s.codec = QLatin1String(codec);
+    s.packets = frames;
+    s.frames = frames;
+    s.width = width;
+    s.height = height;
+    return s;
+}
+
+DecodedStream decodedSound(const char* codec, double seconds, int channels, int errors = 0)
+{
+    DecodedStream s;
+    s.kind = StreamKind::Audio;
+    s.codec = QLatin1String(codec);
+    s.sampleRate = 48000;
+    s.channels = channels;
+    s.samples = qint64(seconds * 48000);
+    s.packets = s.samples.value() / 1024 + 1;
+    s.frames = s.packets;
+    s.refusedPackets = errors;
+    return s;
+}
+
+DecodedStream data(const char* codec)
+{
+    DecodedStream s;
+    s.kind = StreamKind::Other;
+    s.otherKind = OtherKind::Data;
+    s.codec = QLatin1String(codec);
+    s.packets = 50;
+    return s;
+}
+
+ContainerStream stated(StreamKind kind, std::optional<double> seconds, std::optional<double> counted = std::nullopt)
+{
+    ContainerStream s;
+    s.kind = kind;
+    s.seconds = seconds;
+    s.counted = counted;
+    return s;
+}
+
+struct Row {
+    const char* name;
+    PlannedOutput plan;
+    PlannedReadings read;
+    // The faults, as patterns, in order; none for a whole output.
+    std::vector<const char*> faults;
+    bool held; // every stream held to its span
+};
+
+PlannedOutput plan(const char* file, const char* container, std::vector<PlannedStream> streams)
+{
+    PlannedOutput p;
+    p.file = QStringLiteral("/out/") + QLatin1String(file);
+    p.container = QLatin1String(container);
+    p.streams = std::move(streams);
+    return p;
+}
+
+// A 2 s source: 50 pictures at 25 fps, 2 s of stereo sound.
+PlannedReadings read(std::vector<DecodedStream> streams, double pictureSeconds = 2.0, double soundSeconds = 2.0)
+{
+    PlannedReadings r;
+    r.decoded = DecodedFile{};
+    r.decoded->streams = std::move(streams);
+    r.source = {stated(StreamKind::Video, pictureSeconds), stated(StreamKind::Audio, soundSeconds)};
+    r.sourceSeconds = std::max(pictureSeconds, soundSeconds);
+    r.sourceRead = {pictureSeconds, soundSeconds};
+    r.pictureRate = 25.0;
+    return r;
+}
+
+PlannedReadings with(PlannedReadings r, const std::function<void(PlannedReadings&)>& change)
+{
+    change(r);
+    return r;
+}
+
+PlannedOutput with(PlannedOutput p, const std::function<void(PlannedOutput&)>& change)
+{
+    change(p);
+    return p;
+}
+
+// Each row's faults, in order, and whether every stream was held.
+void expectVerdicts(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PlannedVerdict verdict = judgePlannedOutput(row.plan, row.read);
+        ASSERT_EQ(size_t(verdict.faults.size()), row.faults.size()) << ::testing::PrintToString(verdict.faults);
+        for (size_t i = 0; i < row.faults.size(); ++i)
+            EXPECT_TRUE(QRegularExpression(QLatin1String(row.faults[i])).match(verdict.faults[qsizetype(i)]).hasMatch())
+                << verdict.faults[qsizetype(i)].toStdString();
+        EXPECT_EQ(verdict.everyStreamHeld, row.held);
+    }
+}
+
+TEST(PlannedOutputCheck, EveryPlannedStreamIsInTheFileOfItsCodecReadableAndAsLongAsItsSource)
+{
+    const PlannedOutput vp9Copy = plan(
+        "out.ts", "MPEG TS", {picture("vp9", "PassThru of VP9", true), sound("opus", "PassThru of OPUS", 2, true)});
+    const std::vector<Row> rows{
+        {"a whole copy", vp9Copy, read({decodedPicture("vp9", 50), decodedSound("opus", 2.0, 2)}), {}, true},
+        {"a picture the muxer kept as data",
+         vp9Copy,
+         read({data("bin_data"), decodedSound("opus", 2.0, 2)}),
+         {"^the picture written as PassThru of VP9 is not in out\\.ts: MPEG TS kept it as data$"},
+         false},
+        {"a picture read back as sound",
+         with(vp9Copy,
+              [](PlannedOutput& p) {
+                  p.file = "/out/out.mpg";
+                  p.container = "MPEG PS";
+              }),
+         read({decodedSound("mp3", 0, 0), decodedSound("opus", 2.0, 2)}),
+         {"^the picture written as PassThru of VP9 is not in out\\.mpg: MPEG PS kept it as mp3 sound$"},
+         false},
+        {"a picture tagged as another codec",
+         with(vp9Copy,
+              [](PlannedOutput& p) {
+                  p.file = "/out/out.rm";
+                  p.container = "RealMedia";
+              }),
+         read({decodedPicture("rv20", 0), decodedSound("opus", 2.0, 2)}),
+         {"^the picture written as PassThru of VP9 is rv20 in out\\.rm$"},
+         false},
+        {"a sound that decodes to nothing",
+         plan("out.ts", "MPEG TS", {sound("opus", "OPUS", 7)}),
+         read({decodedSound("opus", 0, 0)}),
+         {"^the sound written as OPUS decodes to no sound in out\\.ts$"},
+         false},
+        {"a sound that decodes with errors",
+         plan("out.avi", "AVI", {sound("flac", "PassThru of FLAC", 2, true)}),
+         read({decodedSound("flac", 2.0, 2, 95978)}),
+         {"^the sound written as PassThru of FLAC decodes with 95978 errors in out\\.avi$"},
+         false},
+        {"a sound of other channels",
+         plan("out.mp4", "MP4", {sound("aac", "AAC", 6)}),
+         read({decodedSound("aac", 2.0, 2)}),
+         {"^the sound written as AAC decodes to 2 of its 6 channels in out\\.mp4$"},
+         false},
+        {"a picture of another size",
+         plan("out.mkv", "MKV", {picture("h264", "H264", false, "720x536")}),
+         read({decodedPicture("h264", 50, 720, 576)}),
+         {"^the picture written as H264 is 720x576 in out\\.mkv, not the 720x536 the item asks for$"},
+         false},
+        {"a file that cannot be opened",
+         plan("out.caf", "CAF", {sound("flac", "PassThru of FLAC", 2, true)}),
+         with(read({}),
+              [](PlannedReadings& r) {
+                  r.decoded->opened = false;
+                  r.decoded->openError = "Invalid data found when processing input";
+              }),
+         {"^out\\.caf cannot be read back to its end: Invalid data found when processing input$"},
+         false},
+        {"a file whose read stops part way",
+         vp9Copy,
+         with(read({decodedPicture("vp9", 50), decodedSound("opus", 2.0, 2)}),
+              [](PlannedReadings& r) { r.decoded->reachedEnd = false; }),
+         {"^out\\.ts cannot be read back to its end: its read stops part way$"},
+         false},
+        // A sound the line or the container lost, its source whole.
+        {"a copied sound cut short by its container",
+         plan("out.wav", "WAV", {sound("aac", "PassThru of AAC", 2, true)}),
+         with(read({decodedSound("aac", 0.1, 2)}),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {2.0, std::nullopt};
+              }),
+         {"^the sound written as PassThru of AAC is 0\\.1 s of the 2\\.0 s asked for in out\\.wav, its source whole$"},
+         false},
+        {"a sound stopped at the picture's end",
+         plan("out.mxf", "MXF", {picture("mpeg2video", "MPEG2VIDEO"), sound("pcm_s16le", "PCM_S16LE", 2)}),
+         read({decodedPicture("mpeg2video", 1), decodedSound("pcm_s16le", 0.04, 2)}, 0.04, 1.0),
+         {"^the sound written as PCM_S16LE is 0\\.0 s of the 1\\.0 s asked for in out\\.mxf: MXF stops the sound at "
+          "the "
+          "picture's end$"},
+         false},
+        // The source gave less than it states: its own verdict tells.
+        {"a source cut short",
+         plan("out.mp3", "MP3", {sound("mp3", "MP3", 2)}),
+         with(read({decodedSound("mp3", 1.2, 2)}),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {2.0, 1.2};
+              }),
+         {},
+         false},
+        {"a source the encode met errors in",
+         plan("out.mp3", "MP3", {sound("mp3", "MP3", 2)}),
+         with(read({decodedSound("mp3", 1.2, 2)}), [](PlannedReadings& r) { r.sourceFaulted = true; }),
+         {},
+         false},
+    };
+    expectVerdicts(rows);
+}
+
+// Each stream is held to its own source stream's span: a sound that starts
+// late, a picture longer than its sound, a chapter track longer than both,
+// a trim at the item's speed.
+TEST(PlannedOutputCheck, EachStreamIsHeldToItsOwnSpanInItsPlace)
+{
+    const auto h264Aac = [](const char* file, const char* container) {
+        return plan(file, container, {picture("h264", "H264"), sound("aac", "AAC", 2)});
+    };
+    // H.264 4 s; AAC from 0.98 s to 4.0 s, its samples counted by its file.
+    const auto lateSound = [](std::vector<DecodedStream> got) {
+        return with(read(std::move(got), 4.0, 4.0), [](PlannedReadings& r) {
+            r.source[1] = stated(StreamKind::Audio, 4.0, 3.02);
+            r.sourceRead = {4.0, 3.02};
+        });
+    };
+    const std::vector<Row> rows{
+        {"a late sound that keeps its offset",
+         h264Aac("out.mkv", "MKV"),
+         lateSound({decodedPicture("h264", 100), decodedSound("aac", 3.02, 2)}),
+         {},
+         true},
+        {"a late sound padded with its lead-in",
+         with(h264Aac("out.avi", "AVI"), [](PlannedOutput& p) { p.leadInPadded = true; }),
+         lateSound({decodedPicture("h264", 100), decodedSound("aac", 4.0, 2)}),
+         {},
+         true},
+        {"a late sound the line did not pad",
+         with(h264Aac("out.avi", "AVI"), [](PlannedOutput& p) { p.leadInPadded = true; }),
+         lateSound({decodedPicture("h264", 100), decodedSound("aac", 3.02, 2)}),
+         {"^the sound written as AAC is 3\\.0 s of the 4\\.0 s asked for in out\\.avi, its source whole$"},
+         false},
+        // A transport stream's sound covers 3.02 s of its time line.
+        {"a late sound of a transport stream",
+         h264Aac("out.ts", "MPEG TS"),
+         with(read({decodedPicture("h264", 100), decodedSound("aac", 3.02, 2)}, 4.0, 3.02),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {4.0, 3.02};
+              }),
+         {},
+         true},
+        // A sound whose file states only its end, the encode reading less:
+        // ended early or started late, the source's verdict tells.
+        {"a sound of a file that states only its end",
+         h264Aac("out.mkv", "MKV"),
+         with(read({decodedPicture("h264", 100), decodedSound("aac", 3.02, 2)}, 4.0, 4.0),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {4.0, 3.02};
+              }),
+         {},
+         false},
+        {"a picture longer than its sound",
+         h264Aac("out.mp4", "MP4"),
+         read({decodedPicture("h264", 100), decodedSound("aac", 2.0, 2)}, 4.0, 2.0),
+         {},
+         true},
+        {"a sound longer than its picture",
+         h264Aac("out.mp4", "MP4"),
+         read({decodedPicture("h264", 50), decodedSound("aac", 4.0, 2)}, 2.0, 4.0),
+         {},
+         true},
+        {"a chapter track longer than both",
+         h264Aac("out.mp4", "MP4"),
+         with(read({decodedPicture("h264", 225), decodedSound("aac", 9.0, 2)}, 9.0, 9.0),
+              [](PlannedReadings& r) { r.sourceSeconds = 60.0; }),
+         {},
+         true},
+        {"a picture cut short",
+         h264Aac("out.mp4", "MP4"),
+         read({decodedPicture("h264", 25), decodedSound("aac", 2.0, 2)}),
+         {"^the picture written as H264 is 1\\.0 s of the 2\\.0 s asked for in out\\.mp4, its source whole$"},
+         false},
+        // The second second of a 3 s source at half speed: 2 s of each.
+        {"a trim at half speed",
+         with(h264Aac("out.mp4", "MP4"),
+              [](PlannedOutput& p) {
+                  p.trimStart = 1.0;
+                  p.trimLength = 1.0;
+                  p.pictureTimeScale = 2.0;
+                  p.soundTimeScale = 2.0;
+              }),
+         // Its frames spaced apart: the file states its length.
+         with(read({decodedPicture("h264", 50), decodedSound("aac", 2.0, 2)}, 3.0, 3.0),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {1.0, 1.0};
+                  r.written =
+                      std::vector<ContainerStream>{stated(StreamKind::Video, 2.0), stated(StreamKind::Audio, 2.0)};
+              }),
+         {},
+         true},
+        {"a trim of a TS that lost its picture's first half",
+         with(h264Aac("out.mp4", "MP4"),
+              [](PlannedOutput& p) {
+                  p.trimStart = 2.0;
+                  p.trimLength = 18.0;
+              }),
+         with(read({decodedPicture("h264", 225), decodedSound("aac", 18.0, 2)}, 30.0, 30.0),
+              [](PlannedReadings& r) {
+                  r.sourceRead = {18.0, 18.0};
+              }),
+         {"^the picture written as H264 is 9\\.0 s of the 18\\.0 s asked for in out\\.mp4, its source whole$"},
+         false},
+    };
+    expectVerdicts(rows);
+}
+
+TEST(PlannedOutputCheck, TheReasonNamesTheOutputsFaultsAndKeepsTheOutput)
+{
+    EXPECT_EQ(
+        outputFaultsReason({QStringLiteral("the picture written as PassThru of VP9 is not in out.ts: MPEG TS kept "
+                                           "it as data")}),
+        QStringLiteral("The picture written as PassThru of VP9 is not in out.ts: MPEG TS kept it as data; the "
+                       "output is kept"));
+    // A plan that writes nothing of the source's streams judges nothing.
+    EXPECT_TRUE(judgePlannedOutput(PlannedOutput{}, read({})).faults.isEmpty());
+}
+
+} // namespace
