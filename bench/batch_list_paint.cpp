@@ -21,6 +21,8 @@
 //
 //   bench_batch_list_paint [steps] [--maximised] [--shot PREFIX]   (default 300 per layout)
 
+#include "window_support.h"
+
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/theme.h"
@@ -45,11 +47,9 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace kestrova;
@@ -129,15 +129,6 @@ struct Figures {
     double stepCpu;
 };
 
-// The processor time this process has used (all its threads: Qt hands
-// large fills to a pool), in milliseconds.
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 Figures run(MainWindow& window, int rowHeight, int steps)
 {
     OwnerDrawList& list = *window.BatchListBox;
@@ -152,7 +143,7 @@ Figures run(MainWindow& window, int rowHeight, int steps)
     QElapsedTimer clock;
     for (int step = 0; step < steps; ++step) {
         const int top = step % (list.rowCount() - 10);
-        const double stepCpuBefore = processCpuMs();
+        const double stepCpuBefore = bench::processCpuMs();
         clock.start();
         list.verticalScrollBar()->setValue(top);
         list.selectRow(top);
@@ -160,12 +151,12 @@ Figures run(MainWindow& window, int rowHeight, int steps)
         // thumbnails about to scroll in are decoded there).
         QCoreApplication::processEvents();
         stepMs += double(clock.nsecsElapsed()) / 1e6;
-        stepCpu += processCpuMs() - stepCpuBefore;
-        const double cpuBefore = processCpuMs();
+        stepCpu += bench::processCpuMs() - stepCpuBefore;
+        const double cpuBefore = bench::processCpuMs();
         clock.start();
         list.viewport()->repaint();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-        cpu += processCpuMs() - cpuBefore;
+        cpu += bench::processCpuMs() - cpuBefore;
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
@@ -175,24 +166,6 @@ Figures run(MainWindow& window, int rowHeight, int steps)
     return {sum / double(ms.size()),    sorted[size_t(double(sorted.size()) * 0.95)], sorted.back(),
             cpu / double(ms.size()),    list.viewport()->height() / rowHeight + 1,    stepMs / double(ms.size()),
             stepCpu / double(ms.size())};
-}
-
-// Waits until the window manager has maximised the window and its size
-// holds still (a few seconds at most).
-void waitForMaximised(QWidget& window)
-{
-    QElapsedTimer waited;
-    waited.start();
-    QSize last;
-    int still = 0;
-    while (waited.elapsed() < 5000 && still < 20) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-        still = window.isMaximized() && window.size() == last ? still + 1 : 0;
-        last = window.size();
-    }
-    if (!window.isMaximized())
-        std::printf("(the window was not maximised: no window manager?)\n");
 }
 
 // The pixel format the window's painting goes into.
@@ -277,7 +250,9 @@ int main(int argc, char** argv)
     for (const bool large : {false, true}) {
         if (large && maximised) {
             window.showMaximized();
-            waitForMaximised(window);
+            bench::waitForMaximised(window);
+            if (!window.isMaximized())
+                std::printf("(the window was not maximised: no window manager?)\n");
         } else {
             window.resize(large ? QSize(1920, 1080) : QSize(MainWindow::DesignWidth, MainWindow::DesignHeight));
             QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 //   bench_window_open [rounds]   (default 3)
 
 #include "import_support.h"
+#include "window_support.h"
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
@@ -61,37 +62,7 @@ using namespace kestrova;
 
 namespace {
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// A left-button click as the widget receives it from the window system: a
-// move there, a press and a release.
-void click(QWidget* widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
-{
-    const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using bench::click;
 
 // The first paint of a widget that `matches` after it is armed, and the
 // moment that paint's turn has ended (the frame put on the screen).
@@ -281,12 +252,10 @@ int round()
     char name[] = "bench_window_open";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    const QString ffmpeg = bench::findFfmpeg();
-    if (ffmpeg.isEmpty() || !bench::setUpImport(ffmpeg))
-        return 1;
     FakeDialogs dialogs;
-    dialogs.answer = 1;
-    setDialogsForTesting(&dialogs);
+    const QString ffmpeg = bench::setUpImportWithDialogs(dialogs);
+    if (ffmpeg.isEmpty())
+        return 1;
     // Make DVD looks for the disc drives as the program does (xorriso
     // -devices), not with the test mode's empty list.
     engine::XorrisoBurner drives(true);
@@ -327,17 +296,12 @@ int round()
     ffmpegExecutableList().push_back({QStringLiteral("ffmpeg"), ffmpeg, true});
     MainWindow& window = MainWindow::instance();
     window.show();
-    runFor(1000);
-    dialogs.chosenFiles = clips;
-    click(window.CanvasLeftPane, QPoint(20, 20));
-    dialogs.chosenFiles.clear();
-    if (!runUntil([] { return !importIsRunning() && BatchItems.count() == 2; }, 120000)) {
-        std::fprintf(stderr, "the import did not end\n");
+    bench::runEventsFor(1000);
+    if (!bench::addFilesThroughTheWindow(window, dialogs, clips, 120000))
         return 1;
-    }
     click(window.BatchListBox->viewport(), QPoint(260, window.BatchListBox->rowTop(0) + 40));
     // The film strips and thumbnails the import and the selection start.
-    runFor(3000);
+    bench::runEventsFor(3000);
 
     PaintWatch watch;
     app.installEventFilter(&watch);
@@ -351,23 +315,23 @@ int round()
     for (const Opening& opening : openings()) {
         if (opening.before) {
             opening.before(window);
-            runFor(300);
+            bench::runEventsFor(300);
         }
         // A window already shown from the step before counts as its second
         // opening: it is closed first.
         opening.close();
-        runFor(200);
+        bench::runEventsFor(200);
         const bool madeBefore = opening.made();
         watch.arm(opening.painted);
         opening.click(window);
-        const bool shown = runUntil([&] { return watch.shown(); }, 20000);
+        const bool shown = bench::runEventsUntil([&] { return watch.shown(); }, 20000);
         std::printf("%s\t%.1f\t%d\n", opening.name, shown ? watch.shownMs() : -1.0, madeBefore ? 1 : 0);
         std::fflush(stdout);
         watch.arm(nullptr);
-        runFor(500);
+        bench::runEventsFor(500);
         opening.close();
         runningJobState().LeftPaneBusy = false;
-        runFor(300);
+        bench::runEventsFor(300);
     }
     app.removeEventFilter(&watch);
     delete MainWindow::existing();

@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -93,6 +96,63 @@ private:
     OwnerDrawList* m_list;
 };
 
+// The list's scroll bar. A move of its value repaints the bar only where
+// its handle was and where it is now: the list moves it by one row at every
+// row a held arrow key passes, and the rest of the bar shows the same at
+// any value, but for the arrows at its ends, which a move to or from an end
+// of the range changes (the whole bar is repainted then).
+class HandleScrollBar : public QScrollBar {
+public:
+    explicit HandleScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const auto atAnEnd = [this](int v) { return v <= minimum() || v >= maximum(); };
+        if (change != SliderValueChange || !m_handle.isValid() || atAnEnd(m_handleValue) || atAnEnd(value())) {
+            m_handle = QRect();
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        const QRect handle = handleArea();
+        update(QRegion(m_handle).united(handle));
+        m_handle = handle;
+        m_handleValue = value();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        m_handle = handleArea();
+        m_handleValue = value();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        m_handle = QRect();
+        QScrollBar::resizeEvent(event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        m_handle = QRect();
+        QScrollBar::changeEvent(event);
+    }
+
+private:
+    // Where the handle is drawn, across the bar's width, with a few pixels
+    // to spare for a style that draws its edge beside it.
+    QRect handleArea() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        return QRect(0, handle.top() - 3, width(), handle.height() + 6) & rect();
+    }
+
+    // The handle's area as the bar shows it once the repaints asked for are
+    // done, and its value then (no area: the next move repaints the bar).
+    QRect m_handle;
+    int m_handleValue = 0;
+};
+
 } // namespace
 
 OwnerDrawList::OwnerDrawList(int columns, const QString& columnWidths, int defaultRowHeight, QWidget* parent)
@@ -109,6 +169,11 @@ OwnerDrawList::OwnerDrawList(int columns, const QString& columnWidths, int defau
     setUniformItemSizes(true);
     setSpacing(0);
     setFrameShape(QFrame::NoFrame);
+    // The view follows its own bar's moves as it did the bar it replaces.
+    auto* bar = new HandleScrollBar(this);
+    setVerticalScrollBar(bar);
+    connect(bar, &QScrollBar::actionTriggered, this, &OwnerDrawList::verticalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &OwnerDrawList::verticalScrollbarValueChanged);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

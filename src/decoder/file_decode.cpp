@@ -1,5 +1,7 @@
 #include "decoder/file_decode.h"
 
+#include "decoder/animated_webp.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -210,6 +212,8 @@ void openDecoder(StreamRead& read, bool picture)
 
 FileFindings decodeFile(const std::string& path, bool picture)
 {
+    if (std::optional<FileFindings> animated = decodeAnimatedWebp(path, picture))
+        return std::move(*animated);
     FileFindings file;
     // The name is a file's, whatever it holds: no other protocol is
     // reached, from the name or from inside the file.

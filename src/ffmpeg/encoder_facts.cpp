@@ -3,13 +3,15 @@
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace kestrova {
 
@@ -116,12 +118,16 @@ QString executablePath()
 }
 
 // The executable's path with its size and time: another file put in its
-// place is read afresh.
+// place is read afresh. Asked at every look-up of a fact (the settings
+// windows' checks make hundreds at a time): one call to the system, and no
+// time zone (a local time is read from the zone file again on each use).
 QString executableKey(const QString& path)
 {
-    const QFileInfo info(path);
-    return path + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
-        + QString::number(info.lastModified().toMSecsSinceEpoch());
+    struct ::stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return path;
+    return path + QLatin1Char('|') + QString::number(qint64(st.st_size)) + QLatin1Char('|')
+        + QString::number(qint64(st.st_mtim.tv_sec)) + QLatin1Char('.') + QString::number(qint64(st.st_mtim.tv_nsec));
 }
 
 // The facts of the executable in use, made current (emptied for another file).

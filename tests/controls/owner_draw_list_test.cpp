@@ -1,11 +1,17 @@
 #include "controls/owner_draw_list.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
 
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -36,6 +42,20 @@ struct NotingList {
         seen.clear();
         list.viewport()->repaint();
         return seen;
+    }
+};
+
+// The regions of the paint events of the widgets it watches.
+class PaintRegions : public QObject {
+public:
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
     }
 };
 
@@ -96,5 +116,58 @@ TEST(OwnerDrawListTest, EmptyCellsBelowTheLastRowArePaintedAtTheirPlaces)
         cells.clear();
         list.viewport()->repaint(c.area);
         EXPECT_EQ(cells, c.painted) << c.what;
+    }
+}
+
+// A move of the list's value repaints its scroll bar only where the handle
+// was and where it is, and the bar then shows what a whole repaint of it
+// shows; a move to or from an end of the range (whose arrow changes)
+// repaints the whole bar.
+TEST(OwnerDrawListTest, AScrollMoveRepaintsTheScrollBarWhereItsHandleWasAndIs)
+{
+    OwnerDrawList list{1, QStringLiteral("*"), 20};
+    for (int r = 0; r < 200; ++r)
+        list.addRow(QStringLiteral("row %1").arg(r));
+    list.resize(200, 300);
+    list.show();
+    QScrollBar& bar = *list.verticalScrollBar();
+    ASSERT_TRUE(test::runEventsUntil([&] { return bar.isVisible() && bar.maximum() > 100; }));
+    PaintRegions painted;
+    bar.installEventFilter(&painted);
+    const auto shown = [&] {
+        const QPoint at = bar.mapTo(&list, QPoint(0, 0));
+        return list.screen()->grabWindow(list.winId(), at.x(), at.y(), bar.width(), bar.height()).toImage();
+    };
+
+    struct Case {
+        const char* what;
+        int value;
+        bool wholeBar;
+    };
+    const Case cases[] = {
+        {"a row down from the top", 1, true},
+        {"a row down", 2, false},
+        {"ten rows down", 12, false},
+        {"a row up", 11, false},
+        {"to the end", bar.maximum(), true},
+        {"a row up from the end", bar.maximum() - 1, true},
+        {"to the middle", bar.maximum() / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        painted.regions.clear();
+        bar.setValue(c.value);
+        ASSERT_TRUE(test::runEventsUntil([&] { return !painted.regions.empty(); }));
+        QCoreApplication::processEvents();
+        const QRegion area = std::accumulate(painted.regions.begin(), painted.regions.end(), QRegion());
+        if (c.wholeBar) {
+            EXPECT_EQ(area, QRegion(bar.rect()));
+        } else {
+            int pixels = 0;
+            for (const QRect& r : area)
+                pixels += r.width() * r.height();
+            EXPECT_LT(pixels, bar.width() * bar.height() / 3);
+        }
+        EXPECT_EQ(shown(), bar.grab().toImage().convertToFormat(shown().format()));
     }
 }

@@ -13,6 +13,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "support/test_clip.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -97,11 +98,15 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
          true,
          {},
          QStringLiteral("Decoded copy\\.mkv: video 75 packets; audio 3\\.0\\d s")},
-        // A kind that ffmpeg writes and does not read back: the output is
-        // not known to be whole, the job is red and its source stays.
-        {"a moving WebP picture", "moving.webp", QStringLiteral("-an -c:v libwebp -loop 0"), true, false,
-         QStringLiteral("^Moving\\.webp cannot be read back to its end: .+; the output is kept$"),
-         QStringLiteral("Moving\\.webp cannot be read back to its end"), false},
+        // A moving WebP picture, which FFmpeg's own reader hands over as
+        // one packet its decoder cannot read: each of its frames decoded.
+        {"a moving WebP picture",
+         "moving.webp",
+         QStringLiteral("-an -c:v libwebp -loop 0"),
+         true,
+         true,
+         {},
+         QStringLiteral("Decoded moving\\.webp: video 75 frames\\.")},
         // Every third picture packet dropped after the encoder: the file's
         // time line still runs to its end.
         {"picture packets dropped", "dropped.mp4",
@@ -137,6 +142,52 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
         }
     }
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}
+
+// A moving WebP picture is read frame by frame, each frame decoded; one cut
+// off part way holds the frames before the cut, and its read does not
+// reach its end.
+TEST_F(OutputDecode, AMovingWebPIsDecodedFrameByFrameToWhereItsFileBreaksOff)
+{
+    const QString whole = dir.filePath(QStringLiteral("moving.webp"));
+    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
+                      QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                          << testPictureInput(QStringLiteral("160x120"), 25, 3)
+                          << QStringList{QStringLiteral("-c:v"), QStringLiteral("libwebp"), QStringLiteral("-loop"),
+                                         QStringLiteral("0"), whole}),
+              0);
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString cut = dir.filePath(QStringLiteral("cut.webp"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 3));
+    out.close();
+    engine::OutputDecoders& decoders = engine::outputDecoders();
+    const auto decode = [&](const QString& file) {
+        std::optional<engine::DecodeOutcome> got;
+        decoders.decode(file, true, 60000, [&](const engine::DecodeOutcome& outcome) { got = outcome; });
+        EXPECT_TRUE(runUntil([&] { return got.has_value(); }, 60000));
+        return got.value_or(engine::DecodeOutcome{});
+    };
+    const engine::DecodeOutcome read = decode(whole);
+    ASSERT_TRUE(read.decoded) << read.failure.toStdString();
+    ASSERT_EQ(read.decoded->streams.size(), 1u);
+    const engine::DecodedStream& picture = read.decoded->streams.front();
+    EXPECT_EQ(picture.codec, QStringLiteral("webp"));
+    EXPECT_EQ(picture.frames, std::optional<qint64>(75));
+    EXPECT_EQ(picture.decodeErrors(), 0);
+    EXPECT_NEAR(picture.endSeconds.value_or(0), 3.0, 0.05);
+    EXPECT_TRUE(read.decoded->reachedEnd);
+    EXPECT_TRUE(read.decoded->decodedToItsEnd());
+
+    const engine::DecodeOutcome broken = decode(cut);
+    ASSERT_TRUE(broken.decoded) << broken.failure.toStdString();
+    ASSERT_EQ(broken.decoded->streams.size(), 1u);
+    EXPECT_LT(broken.decoded->streams.front().frames.value_or(0), 75);
+    EXPECT_FALSE(broken.decoded->reachedEnd);
+    EXPECT_GT(broken.decoded->readErrors, 0);
 }
 
 // The check's decoder beside the batch: one that crashes on a file (killed

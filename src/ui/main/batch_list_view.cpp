@@ -631,6 +631,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The window system's keys and presses reach the top-level window
+        // first, which hands them on to the widget they are for: that widget
+        // tells whether they land inside the list.
+        if (watched->isWindowType())
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:

@@ -687,13 +687,31 @@ QRect mendMarkRect(const BatchItem& item, const std::optional<LinePlan>& plan, i
     return QRect(W - 5 - side, videoLine ? videoMarkTop : audioMarkTop, side, side);
 }
 
+// The row's codec plan as one paint of the batch list finds it: a row whose
+// record changed is written down and then drawn in the same paint, and
+// both ask for it. Outside a paint (paint 0) it is made anew.
+std::optional<LinePlan> paintedCodecPlan(const BatchItem& item, quint64 paint)
+{
+    static quint64 madeIn = 0;
+    static std::unordered_map<const BatchItem*, std::optional<LinePlan>> made;
+    if (paint == 0)
+        return rowCodecPlan(item);
+    if (paint != madeIn) {
+        made.clear();
+        madeIn = paint;
+    }
+    if (const auto found = made.find(&item); found != made.end())
+        return found->second;
+    return made.emplace(&item, rowCodecPlan(item)).first->second;
+}
+
 void PaintOutputSummary(RowPainter& p, MainWindow& window, const BatchItem& item, int W)
 {
     window.heightOffset = 0;
     p.setSize(12);
     p.setColour(ThemeTextColor);
     // What a build of the item writes: the lines show it.
-    const std::optional<LinePlan> plan = rowCodecPlan(item);
+    const std::optional<LinePlan> plan = paintedCodecPlan(item, window.BatchListBox->paintNumber());
     // A stored choice written as its mend: a mark at the end of the line,
     // its notes the mark's tooltip.
     const QRect mark = mendMarkRect(item, plan, W);
@@ -1607,6 +1625,11 @@ void paintRow(RowPainter& p, MainWindow& window, const BatchItemPtr& item, const
 // thumbnail it draws, where, in which size, colour and opacity), at the same
 // widths, pixel ratio and pixel format. Scrolling and selecting then draw
 // only the rows that changed. Only the rows on screen keep a picture.
+//
+// The picture a row last gave up for a new look is kept beside them: a row
+// that shows again what it showed before (the row a held arrow key leaves,
+// unselected again as it was a step before; a button the pointer passed
+// over) is copied from it.
 
 struct RowPicture {
     RowRecord record;
@@ -1617,7 +1640,8 @@ struct RowPicture {
 struct RowPictures {
     bool on = true;
     std::unordered_map<int, RowPicture> rows;
-    RowRecord scratch; // the record of the row being painted
+    RowPicture givenUp; // the last picture a row drew a new look over
+    RowRecord scratch;  // the record of the row being painted
 };
 
 RowPictures& rowPictures()
@@ -1702,12 +1726,23 @@ void paintRowFromPicture(QPainter& g, MainWindow& window, const BatchItemPtr& it
     const qreal ratio = g.device()->devicePixelRatio();
     const QImage::Format format = pictureFormat(g, cell);
     const QSize pixels(qRound(cell.width() * ratio), qRound(cell.height() * ratio));
+    const auto shows = [&](const RowPicture& picture) {
+        return picture.listWidth == look.W && picture.image.size() == pixels && picture.image.format() == format
+            && picture.image.devicePixelRatio() == ratio && picture.record == now;
+    };
     auto found = pictures.rows.find(look.row);
-    const bool kept = found != pictures.rows.end() && found->second.listWidth == look.W
-        && found->second.image.size() == pixels && found->second.image.format() == format
-        && found->second.image.devicePixelRatio() == ratio && found->second.record == now;
+    const bool kept = found != pictures.rows.end() && shows(found->second);
     if (!kept) {
+        // A record stands for its pixels: a given-up picture with this
+        // row's record shows what the row draws now.
+        const bool back = shows(pictures.givenUp);
         RowPicture& picture = found != pictures.rows.end() ? found->second : pictureForNewRow(list, look.row);
+        if (found != pictures.rows.end() || back)
+            std::swap(picture, pictures.givenUp);
+        if (back) {
+            copyPicture(g, picture.image);
+            return;
+        }
         if (picture.image.size() != pixels || picture.image.format() != format)
             picture.image = QImage(pixels, format);
         picture.image.setDevicePixelRatio(ratio);
@@ -1716,7 +1751,9 @@ void paintRowFromPicture(QPainter& g, MainWindow& window, const BatchItemPtr& it
         into.setRenderHints(into.renderHints(), false);
         into.setRenderHints(g.renderHints());
         into.setLayoutDirection(g.layoutDirection());
-        into.fillRect(QRect(QPoint(0, 0), cell), ListBackgroundColor);
+        // The row's frame is opaque: the background shows only beside it.
+        fillShown(into, QRectF(QPoint(0, 0), cell), ListBackgroundColor,
+                  whole - batchRowOpaqueFrame(look.W, look.large, look.selected, look.ffmpeg));
         RowPainter p{into, 14, ThemeTextColor, whole, right};
         paintRow(p, window, item, look);
         into.end();

@@ -633,7 +633,7 @@ const Refusal refusals[] = {
      },
      nullptr},
     {"Webm_H264Copy", "WEBM", "PassThru", [](BatchItem& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
-     "the source's video (H264) cannot be copied"},
+     "cannot carry the source's H264 video as it is"},
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* os)

@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
+#include <QWindow>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -345,7 +346,10 @@ TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
 
 // A held arrow key pays the pane once: the rows it passes become the selected
 // item one by one, and the settings shown are those of the row it stops on,
-// also when a press on the pane comes before the pause is over.
+// also when a press on the pane comes before the pause is over. The keys
+// come to the list itself, and as the window system hands them over: to the
+// top-level window first, which passes them on to the list that has the
+// focus (the window is not outside the list).
 TEST_F(BatchListKeysTest, AHeldKeyShowsThePaneOnceForTheRowItStopsOn)
 {
     addItems(6);
@@ -353,20 +357,36 @@ TEST_F(BatchListKeysTest, AHeldKeyShowsThePaneOnceForTheRowItStopsOn)
     for (int i = 0; i < 6; ++i)
         BatchItems.at(i)->video()->codec = codecs[i];
     showList();
-    clickAt(list(), 40, 60);
-    ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     list().setFocus();
-    ASSERT_EQ(shownCodec(), QStringLiteral("H264"));
 
-    for (int i = 0; i < 3; ++i) {
-        key(&list(), QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, i > 0);
-        EXPECT_EQ(batchListView().SelectedBatchIndex, i + 1);
+    for (const bool throughWindow : {false, true}) {
+        SCOPED_TRACE(throughWindow ? "through the window" : "to the list");
+        QObject* receiver = throughWindow ? static_cast<QObject*>(window->windowHandle()) : &list();
+        ASSERT_NE(receiver, nullptr);
+        const auto send = [&](QEvent::Type type, bool autoRepeat) {
+            QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier, QString(), autoRepeat);
+            QApplication::sendEvent(receiver, &event);
+        };
+        list().scrollToTop();
+        clickAt(list(), 40, 60);
+        ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
+        ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
+        ASSERT_EQ(shownCodec(), QStringLiteral("H264"));
+        // A held key as the window system repeats it: each repeat a release
+        // and a press, both marked as repeats.
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, i > 0);
+            EXPECT_EQ(batchListView().SelectedBatchIndex, i + 1);
+            EXPECT_EQ(shownCodec(), QStringLiteral("H264")) << "the rows passed are not built";
+        }
+        send(QEvent::KeyRelease, false);
+        EXPECT_TRUE(window->followedRowWaits());
+        EXPECT_EQ(shownCodec(), QStringLiteral("H264")) << "the rows passed are not built";
+        ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
+        EXPECT_EQ(shownCodec(), QStringLiteral("DNXHD"));
     }
-    key(&list(), QEvent::KeyRelease, Qt::Key_Down);
-    EXPECT_TRUE(window->followedRowWaits());
-    EXPECT_EQ(shownCodec(), QStringLiteral("H264")) << "the rows passed are not built";
-    ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
-    EXPECT_EQ(shownCodec(), QStringLiteral("DNXHD"));
 
     // A press on the pane right after the moves acts on the row they left.
     keyClick(Qt::Key_Down);

@@ -1055,6 +1055,8 @@ TEST_F(BatchListPaintTest, KeptRowPicturesShowEveryChangeOfTheirRows)
              HoverBatchRow = 2;
              StatusButtonHighlighted = true;
          }},
+        // The row shows again what it showed a change before.
+        {"the pointer off the status button", [&] { StatusButtonHighlighted = false; }},
         {"the pointer on the terminal button",
          [&] {
              StatusButtonHighlighted = false;
