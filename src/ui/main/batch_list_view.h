@@ -96,13 +96,14 @@ void forgetRowOutputNames();
 // (the streams and the transparency, as the line's build tells it, with a
 // word that the trash takes the source afterwards where it will) and an
 // interlaced source encoded as it stands (cmdline/common/kept_streams.h),
-// joined; empty when nothing.
-QString rowSourceNotice(const BatchItem& item);
+// joined; empty when nothing. Within a paint of the list (`paint`, its
+// number) the row's codec plan is the one that paint built.
+QString rowSourceNotice(const BatchItem& item, quint64 paint = 0);
 // Where row `row` of a list W wide (its cell G wide) shows that notice, in
 // the row's coordinates: right-aligned on its header strip, where a failed
 // row shows its reason; empty when the row shows none. A click there opens
 // the item's general options, where all streams can be kept.
-QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G);
+QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G, quint64 paint = 0);
 
 // The Media Information window of the item's source; for a source the trash
 // took after the item's job, the window says so.
