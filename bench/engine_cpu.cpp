@@ -282,7 +282,7 @@ int main(int argc, char** argv)
         }
         printFirst(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
         // The user takes the done row away before adding the next file.
-        removeBatchItem(BatchItems.indexOf(firstItem));
+        removeBatchItem(BatchItems.indexOf(firstItem), RemovedBy::User);
         if (withWindow)
             RefreshBatchList();
     }

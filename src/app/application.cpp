@@ -34,11 +34,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <latch>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 namespace kestrova {
 
@@ -231,6 +234,26 @@ void setProgramEndForTesting(std::function<void()> end)
     g_programEnd = std::move(end);
 }
 
+namespace {
+
+// An end the system asked for is told on the terminal it came from.
+void tellEndBySignal(int number, int removed, bool journalGone)
+{
+    const char* name = number == SIGTERM ? "SIGTERM"
+        : number == SIGINT               ? "SIGINT"
+        : number == SIGHUP               ? "SIGHUP"
+                                         : "a signal";
+    std::fprintf(stderr,
+                 "Kestrova ended on %s: its jobs were stopped, %d unfinished or reserved file%s removed%s; the watched "
+                 "files not done are taken again at the next start.\n",
+                 name, removed, removed == 1 ? "" : "s",
+                 journalGone ? ""
+                             : ", and its journal is kept for the next start (an earlier file could not be put back)");
+    std::fflush(stderr);
+}
+
+} // namespace
+
 int runProgram(int argc, char** argv, StartupWindow& window)
 {
     // The window's fonts are looked up in the system's font configuration
@@ -311,8 +334,12 @@ int runProgram(int argc, char** argv, StartupWindow& window)
     // seconds at the latest.
     platform::QuitSignals& quitSignals = platform::QuitSignals::install();
     quitSignals.endAtTheLatestAfter(1900);
-    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &app,
-                     [&window] { window.quitWhenJobsHaveStopped(); });
+    int endSignal = 0;
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &app, [&window, &endSignal](int number) {
+        if (endSignal == 0)
+            endSignal = number;
+        window.quitWhenJobsHaveStopped();
+    });
 
     // The default window, then the application's Open event, once the loop
     // runs (errors in either reach the central handling).
@@ -321,8 +348,18 @@ int runProgram(int argc, char** argv, StartupWindow& window)
     sessionBus.join();
     const int code = app.exec();
     window.close();
-    releaseAllOutputReservations();
+    const int removed = releaseAllOutputReservations();
+    const bool journalGoes = nothingLeftForTheNextStart();
     closeReservationJournal();
+    if (endSignal != 0) {
+        tellEndBySignal(endSignal, removed, journalGoes);
+        // What the end had to do is done and on the disk: the program goes
+        // at once, within the time it promised, rather than take down its
+        // windows and the application object one by one on a machine that
+        // may give it little of a processor.
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     return code;
 }
 

@@ -41,7 +41,8 @@ public:
     // An end asked for by the system: the user's way out (running jobs
     // stopped first), or a plain quit while there is no window yet.
     virtual void quitWhenJobsHaveStopped() = 0;
-    // Deletes the main window, at the program's end.
+    // Deletes the main window, at the program's end, and what it leaves
+    // running (an import, with its work folder).
     virtual void close() = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "batch/output_reservations.h"
 
 #include "batch/batch_list.h"
+#include "batch/program_end.h"
 #include "batch/remembered_settings.h"
+#include "batch/state_reset.h"
 #include "batch/tool_settings.h"
 #include "platform/checked_read.h"
 #include "platform/command_text.h"
@@ -13,10 +15,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <map>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -87,6 +91,15 @@ Held& held()
     static Held state;
     return state;
 }
+
+// The sources of watched items the user removed, until their folder asks.
+std::set<QString>& removedByUser()
+{
+    static std::set<QString> sources;
+    return sources;
+}
+
+const ModuleStateReset resetRemovedByUser([] { removedByUser().clear(); });
 
 bool nothingHeld()
 {
@@ -164,6 +177,41 @@ void closeJournal(bool removeWhenDone)
         ::close(fd);
         held().journalFd = -1;
     }
+}
+
+// ---- The program's end ----
+
+// A file the end removes: a reservation still empty, or (its identity
+// given) the file a run was writing while it is still that file.
+struct EndRemoval {
+    QString path;
+    std::optional<Identity> written;
+};
+
+int removeSideBySide(const std::vector<EndRemoval>& removals)
+{
+    // A removal may wait on the disk (the discard of what the file held):
+    // a few go at once.
+    constexpr size_t kMostThreads = 8;
+    std::atomic<size_t> next{0};
+    std::atomic<int> removed{0};
+    const auto work = [&removals, &next, &removed] {
+        for (size_t i = next++; i < removals.size(); i = next++) {
+            const EndRemoval& removal = removals[i];
+            const FileState state = fileStateOf(removal.path);
+            const bool goes =
+                removal.written ? isTheFile(state, *removal.written) : state.ok && state.regular && state.size == 0;
+            if (goes && ::unlink(QFile::encodeName(removal.path).constData()) == 0)
+                ++removed;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < std::min(removals.size(), kMostThreads); ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return removed;
 }
 
 // ---- The earlier file a run writes over ----
@@ -500,6 +548,10 @@ void keepOutputFile(const QString& path)
 
 bool releaseOutputReservation(const QString& path)
 {
+    // As the program ends, every reservation goes at once at its very end
+    // (releaseAllOutputReservations), the journal written once for all.
+    if (programIsEnding())
+        return false;
     putEarlierFileBack(path);
     auto& paths = held().reservations;
     const auto found = paths.find(path);
@@ -579,6 +631,20 @@ QStringList takeEarlierFilesNotPutBack()
 ReservationCleanUp takeCleanUpOfOtherPrograms()
 {
     return std::exchange(held().othersCleanedUp, {});
+}
+
+ReservationCleanUp cleanUpAfterProgramsThatDied()
+{
+    if (held().journalFd < 0 || held().firstJournalPath.isEmpty())
+        return {};
+    const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
+    ReservationCleanUp cleanedUp = takeCleanUpOfOtherPrograms();
+    cleanedUp.add(others.cleanedUp);
+    // The watched files whose runs it finished are done for this program's
+    // watch list too.
+    for (const auto& [source, output] : cleanedUp.finishedRuns)
+        held().finishedBeforeDeath.insert({source, output});
+    return cleanedUp;
 }
 
 void setKeepFaultForTesting(KeepFault fault)
@@ -745,26 +811,52 @@ void releaseOutputReservations(const BatchItem& item)
     }
 }
 
-void releaseAllOutputReservations()
+int releaseAllOutputReservations()
 {
     // A run still writing as the program ends leaves a file nobody will
     // finish (its ffmpeg ends with the program): it goes now, as the next
-    // start would remove it, while it is the very file this program made.
+    // start would remove it, while it is the very file this program made;
+    // a reservation still empty goes too. They go side by side, and the
+    // journal is not written for each: it goes once they have gone (what
+    // is left in it at a death in between names only files gone).
     const std::map<QString, Identity> writing = std::exchange(held().writing, {});
-    for (const auto& [path, id] : writing) {
+    std::vector<EndRemoval> removals;
+    for (const QString& path : held().reservations) {
         // A run writing over an earlier file gives it back instead (below).
-        const bool keepsEarlier = held().kept.count(path) > 0 || held().copying.count(path) > 0;
-        if (!keepsEarlier && held().reservations.count(path) > 0 && isTheFile(fileStateOf(path), id))
-            QFile::remove(path);
+        if (held().kept.count(path) > 0 || held().copying.count(path) > 0)
+            continue;
+        const auto written = writing.find(path);
+        removals.push_back({path, written == writing.end() ? std::nullopt : std::optional<Identity>(written->second)});
     }
-    const std::set<QString> paths = held().reservations;
-    for (const QString& path : paths)
-        releaseOutputReservation(path);
+    const int removed = removeSideBySide(removals);
+    const std::set<QString> released = std::exchange(held().reservations, {});
     for (const auto* files : {&held().kept, &held().copying}) {
         const std::map<QString, Kept> kept = *files;
         for (const auto& entry : kept)
             putEarlierFileBack(entry.first);
     }
+    // A journal that stays (an earlier file not put back) holds the end of
+    // every reservation, on the disk once.
+    if (!nothingHeld() && held().journalFd >= 0) {
+        QByteArray ended;
+        for (const QString& path : released)
+            ended += journal::endedLine(path) + '\n';
+        writeJournal(ended, false, true);
+    } else if (held().journalFd >= 0) {
+        // Nothing left to clean up after: the journal starts afresh.
+        writeJournal({}, true);
+    }
+    return removed;
+}
+
+bool nothingLeftForTheNextStart()
+{
+    return nothingHeld();
+}
+
+bool removedAtProgramEnd(const QString& path)
+{
+    return programIsEnding() && held().reservations.count(path) > 0;
 }
 
 void forgetOutputReservations()
@@ -782,14 +874,21 @@ void releaseUnstartedJob(BatchItem& item)
     returnLentSettings(item);
 }
 
-void removeBatchItem(qint64 index)
+void removeBatchItem(qint64 index, RemovedBy by)
 {
     const BatchItemPtr item = BatchItems.takeAt(index);
     if (!item)
         return;
+    if (by == RemovedBy::User && item->fromWatchFolder && item->sourcePath)
+        removedByUser().insert(item->sourcePath->path());
     releaseOutputReservations(*item);
     // New files no longer take the settings of an item that is gone.
     forgetRememberedSettingsOf(*item);
+}
+
+bool takeRemovedByUser(const QString& sourcePath)
+{
+    return removedByUser().erase(sourcePath) > 0;
 }
 
 } // namespace kestrova

@@ -50,8 +50,16 @@ bool releaseOutputReservation(const QString& path);
 // The same for an item's output files.
 void releaseOutputReservations(const BatchItem& item);
 // Every reservation still empty, and the unfinished file of every run
-// still writing one (the program ends: nobody finishes it).
-void releaseAllOutputReservations();
+// still writing one (the program ends: nobody finishes it). Once the
+// program is ending, the reservations wait for this: releaseOutputReservation
+// then removes none. Returns how many files it removed.
+int releaseAllOutputReservations();
+// True while nothing is held that the journal must keep for the next start
+// (an earlier file that could not be put back): closing it removes it.
+bool nothingLeftForTheNextStart();
+// True once the program is ending for a reservation it holds: the end
+// removes it (with what a run left unfinished in it), beside the others.
+bool removedAtProgramEnd(const QString& path);
 // A run of `source` finished writing `output` (kept): the journal holds it
 // until the source's own record of that end is saved (in the same turn of
 // the event loop), so that a program killed in between does not take the
@@ -152,14 +160,35 @@ QStringList takeEarlierFilesNotPutBack();
 // last call.
 ReservationCleanUp takeCleanUpOfOtherPrograms();
 
+// What other programs on this per-user folder left as they died (their
+// journals nobody holds) since it was last asked, put right now: their
+// reservations still empty and their unfinished outputs removed while each
+// is the very file that program made, their earlier files put back. The
+// running program asks every few seconds, so that what a program that died
+// beside it left is not left until a next start. Nothing while this program
+// keeps no journal.
+ReservationCleanUp cleanUpAfterProgramsThatDied();
+
 // A queued item's job leaves the queue unstarted (the batch scheduler,
 // which sets the item idle): its reservation goes, and a tool's settings
 // lent to it come back.
 void releaseUnstartedJob(BatchItem& item);
 
+// Who takes an item out of the batch: the user (a row removed, Remove All,
+// the batch emptied for another ffmpeg), or the program itself (a watched
+// file's earlier items before it is sent again).
+enum class RemovedBy { User, Program };
+
 // Removes the item at `index` from the batch (the removal of a row); its
 // reservation goes with it, and the remembered settings of an import when
-// they were taken from it.
-void removeBatchItem(qint64 index);
+// they were taken from it. An item a watch folder sent that the user
+// removes is noted for its folder (takeRemovedByUser).
+void removeBatchItem(qint64 index, RemovedBy by);
+
+// True once for a watched file whose item the user removed from the batch
+// since it was last asked: its folder counts the file as done. A file the
+// user did not take away (its item never made, as the program ended) is
+// not one.
+bool takeRemovedByUser(const QString& sourcePath);
 
 } // namespace kestrova

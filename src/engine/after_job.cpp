@@ -47,6 +47,9 @@ void deleteJobOutput(const BatchItem& item, const File& file)
     // job's output is released (a link in its place stays a link).
     if (keepsEarlierFileOf(file->path()))
         return;
+    // The program's end removes it with the others.
+    if (removedAtProgramEnd(file->path()))
+        return;
     const QFileInfo info(file->path());
     if (info.isFile() || info.isSymLink())
         QFile::remove(file->path());
@@ -145,8 +148,22 @@ void moveSourceToTrash(BatchItem& item)
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
-    if (engineHost().moveToTrash(item.sourcePath->path()))
+    const platform::TrashMove move = engineHost().moveToTrash(item.sourcePath->path());
+    if (move.moved)
         item.sourceInTrash = true;
+    else
+        keepSourceInPlace(item, move.refusal.isEmpty() ? QStringLiteral("the trash refused it") : move.refusal);
+}
+
+void keepSourceInPlace(BatchItem& item, const QString& why)
+{
+    if (!prefs().PrefSendtoTrash || !item.sourcePath)
+        return;
+    item.sourceKept = why;
+    EngineHost& host = engineHost();
+    if (item.fromWatchFolder || host.watchFoldersEnabled())
+        host.appendWatchFolderLog(watchFolderLogEntry(
+            item, QStringLiteral("Not sent to the Trash: ") + why + QStringLiteral(". The source stays where it is.")));
 }
 
 void runAfterFinishedAction(const BatchItem& item)

@@ -50,12 +50,21 @@ QString watchFolderLogEntry(const BatchItem& item, const QString& message);
 
 // PrefSendtoTrash: moves the source to the trash (when that fails the file
 // stays; it is never deleted instead). The item's row then says where its
-// source went (sourceInTrash).
+// source went (sourceInTrash), or that it stayed and why (sourceKept),
+// which the watch folders' log says too.
 void moveSourceToTrash(BatchItem& item);
+// PrefSendtoTrash, for a source the trash may not take (`why`: the check
+// could not tell that the output is whole): it stays, and the row and the
+// watch folders' log say so.
+void keepSourceInPlace(BatchItem& item, const QString& why);
 // What the row of such an item says, on its header strip.
 inline QString sourceInTrashText()
 {
     return QStringLiteral("Source sent to the Trash");
+}
+inline QString sourceKeptText(const QString& why)
+{
+    return QStringLiteral("Source not sent to the Trash: ") + why;
 }
 
 // The action of the selected row of PrefAfterFinished.

@@ -32,7 +32,7 @@ void EngineHost::revealFile(const File& file)
     showInFolder(file);
 }
 
-bool EngineHost::moveToTrash(const QString& path)
+platform::TrashMove EngineHost::moveToTrash(const QString& path)
 {
     return platform::moveToTrash(path);
 }

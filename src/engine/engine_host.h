@@ -11,6 +11,7 @@
 // return without waiting for the user (no modal dialogs, no nested event
 // loops): a job's ending goes on right after the call.
 
+#include "platform/desktop_services.h"
 #include "records/records_fwd.h"
 
 #include <QString>
@@ -95,8 +96,9 @@ public:
     virtual void showNotification(const File& outputFile);
     // Shows the file selected in the file manager.
     virtual void revealFile(const File& file);
-    // Moves a file to the trash; false when it stays where it is.
-    virtual bool moveToTrash(const QString& path);
+    // Moves a file to the trash; where it stays where it is, the refusal
+    // says why.
+    virtual platform::TrashMove moveToTrash(const QString& path);
     // Ends the program through the main window's close path (which refuses
     // while an item converts, saves the settings and quits); the headless
     // host saves the settings and quits the application.

@@ -74,11 +74,14 @@ public:
         events.push_back("reveal");
         revealed.push_back(file ? file->path() : QString());
     }
-    bool moveToTrash(const QString& path) override
+    platform::TrashMove moveToTrash(const QString& path) override
     {
         events.push_back("trash");
         trashed.push_back(path);
-        return true;
+        platform::TrashMove move;
+        move.moved = trashRefusal.isEmpty();
+        move.refusal = trashRefusal;
+        return move;
     }
     void quitApplication() override
     {
@@ -122,6 +125,8 @@ public:
     std::vector<QString> notified;
     std::vector<QString> revealed;
     std::vector<QString> trashed;
+    // Set: every move to the trash is refused with it.
+    QString trashRefusal;
     std::vector<qint64> afterFinishedWhenSaved;
     int quits = 0;
     int powerOffs = 0;

@@ -322,6 +322,14 @@ void FFmpegEngine::requestStop()
     latchStop();
 }
 
+void FFmpegEngine::stopNow()
+{
+    graceMs_ = 0;
+    latchStop();
+    if (isProcessRunning())
+        active_->runner->kill();
+}
+
 bool FFmpegEngine::stopRequested()
 {
     if (!stop_ && item_->status == StatusStopRequested)

@@ -86,6 +86,9 @@ public:
     // process once the grace period is over.
     void pollStop();
     void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
+    // The stop as the program ends: its ffmpeg is killed at once, as
+    // nothing it would still write is kept.
+    void stopNow();
     bool isProcessRunning() const;
     // Reads what the running ffmpeg has written since its output was last
     // read, on a beat of the second: it is read once on each beat (this

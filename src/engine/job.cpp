@@ -22,12 +22,15 @@ std::optional<QString> sourceRefusal(const BatchItem& item)
 {
     if (!item.sourcePath)
         return std::nullopt;
+    const QString name = QFileInfo(item.sourcePath->path()).fileName();
+    if (const std::optional<QString> broken = platform::brokenLinkReason(item.sourcePath->path()))
+        return QStringLiteral("The source \"%1\" %2: the job was not started.").arg(name, *broken);
     const std::optional<QString> kind = platform::notARegularFileKind(item.sourcePath->path());
     if (!kind)
         return std::nullopt;
     return QStringLiteral("The source \"%1\" is %2, not a file: the job was not started. Kestrova reads regular "
                           "files only.")
-        .arg(QFileInfo(item.sourcePath->path()).fileName(), *kind);
+        .arg(name, *kind);
 }
 
 std::optional<QString> jobSourceRefusal(const Job& job)

@@ -124,8 +124,9 @@ namespace engine {
 
 // Why a job must not start on the item's source: it is no longer a regular
 // file (a named pipe, a device, a socket or a folder put in its place since
-// it was added), by the import's own rule. nullopt for a regular file, and
-// for one that is not there (ffmpeg then says so).
+// it was added), by the import's own rule, or a link that leads to no file
+// (to nothing, or back to itself). nullopt for a regular file, and for one
+// that is not there (ffmpeg then says so).
 std::optional<QString> sourceRefusal(const BatchItem& item);
 // The same for every item the job reads (Job::inputItems).
 std::optional<QString> jobSourceRefusal(const Job& job);

@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kJobTimerMs = 500;
 constexpr int kImagesToMovieTimerMs = 250;
-// The program is ending: its ffmpeg gets this long to stop after "q".
-constexpr int kProgramEndGraceMs = 300;
 
 QString terminalHints(const QString& log, int which)
 {
@@ -114,6 +112,7 @@ void MainEngine::Initialize()
     item.IsConverting = true;
     item.IsConverted = false;
     item.failure.clear();
+    item.sourceKept.clear();
     // The earlier file under the output's name is kept as the work begins
     // (FFmpegEngine::beginBody), before any ffmpeg runs.
     host.initTerminal(item_, item.outputFile ? item.outputFile->name() : QString(), batchNumber());
@@ -126,12 +125,14 @@ void MainEngine::requestStop(StopCause cause)
         return;
     item_->status = StatusStopRequested;
     if (cause == StopCause::ProgramEnd) {
+        // What the run wrote goes at the end, unfinished: there is nothing
+        // for ffmpeg to close first.
         stoppedByProgramEnd_ = true;
         if (ffmpeg)
-            ffmpeg->setStopGracePeriod(kProgramEndGraceMs);
-    }
-    if (ffmpeg)
+            ffmpeg->stopNow();
+    } else if (ffmpeg) {
         ffmpeg->requestStop();
+    }
     // The ticks pass the stop on and end ffmpeg after the grace period.
     resumeJobTimer();
 }
@@ -347,8 +348,12 @@ void MainEngine::errorEnding()
                                 ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
     tellEarlierFilesNotPutBack();
-    logToWatchFolders(
-        item, outside.isEmpty() ? QStringLiteral("Error encoding.") : outside + QStringLiteral(": error encoding."));
+    // The watch log names what the row says.
+    const QString told = item.failure.reason();
+    logToWatchFolders(item,
+                      !outside.isEmpty()   ? outside + QStringLiteral(": error encoding.")
+                          : told.isEmpty() ? QStringLiteral("Error encoding.")
+                                           : QStringLiteral("Error encoding: ") + told);
     commonEnd(true);
 }
 
@@ -356,7 +361,9 @@ void MainEngine::stopEnding()
 {
     EngineHost& host = engineHost();
     BatchItem& item = *item_;
-    host.setTerminalText(item_, item.EncodeTerminalOutput);
+    // The program's end keeps no terminal text.
+    if (!stoppedByProgramEnd_)
+        host.setTerminalText(item_, item.EncodeTerminalOutput);
     endRun(false);
     host.repaintLeftPane();
     host.repaintBatchRows();

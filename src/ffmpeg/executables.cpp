@@ -173,7 +173,7 @@ std::optional<QString> copyExecutableToUserFolder(const QString& source)
 void emptyBatchForExecutableChange()
 {
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
-        removeBatchItem(i);
+        removeBatchItem(i, RemovedBy::User);
     ffmpegHost().batchEmptied();
 }
 

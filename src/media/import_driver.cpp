@@ -936,6 +936,14 @@ void ImportFilesToBatch(ImportRequest request)
     startNextImport();
 }
 
+void discardImportAtProgramEnd()
+{
+    g_queue.clear();
+    delete std::exchange(g_current, nullptr);
+    g_lock.reset();
+    g_running = false;
+}
+
 bool importIsRunning()
 {
     return g_running;

@@ -106,6 +106,10 @@ void ImportFilesToBatch(ImportRequest request);
 // behind it) has ended.
 bool importIsRunning();
 
+// After the event loop has ended for good: the import that ran goes now,
+// with the folder of its frames (the results of its runs come to no one).
+void discardImportAtProgramEnd();
+
 // Why the import refused a file a watch folder sent ("Not a media file:
 // clip.mp4"), taken once; nullopt when it did not refuse it.
 std::optional<QString> takeWatchFolderRefusal(const QString& path);

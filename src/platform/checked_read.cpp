@@ -103,6 +103,18 @@ std::optional<QString> notARegularFileKind(const QString& path)
     return QStringLiteral("no regular file");
 }
 
+std::optional<QString> brokenLinkReason(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct ::stat info {};
+    if (!isLink(name) || ::stat(name.constData(), &info) == 0)
+        return std::nullopt;
+    if (errno == ELOOP)
+        return QStringLiteral("is a link that leads back to itself");
+    const QString target = QFileInfo(path).symLinkTarget();
+    return QStringLiteral("is a link to nothing (%1)").arg(QDir::toNativeSeparators(target.isEmpty() ? path : target));
+}
+
 int openRegularFileDescriptor(const QString& path, int flags, unsigned mode, QString* error)
 {
     const auto refuse = [error](const QString& reason) {

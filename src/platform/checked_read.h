@@ -35,6 +35,11 @@ std::optional<QString> notRegularFileReason(const QString& path);
 // wait for a writer that may never come.
 std::optional<QString> notARegularFileKind(const QString& path);
 
+// Why the link at `path` leads to no file ("is a link to nothing
+// (<target>)", "is a link that leads back to itself"); nullopt when it is
+// no link, or a link to something, and when nothing is there at all.
+std::optional<QString> brokenLinkReason(const QString& path);
+
 // Where a write of `path` lands: the end of its chain of links, or `path`
 // itself when it is no link. (A save writes through a link: the link stays,
 // its target gets the new content.)

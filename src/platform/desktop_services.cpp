@@ -1,9 +1,10 @@
 #include "platform/desktop_services.h"
 
+#include "platform/freedesktop_trash.h"
+
 #include <QAtomicPointer>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QUrl>
@@ -96,9 +97,9 @@ void setPowerServiceForTesting(PowerService* service)
     installedPower().storeRelease(service);
 }
 
-bool DesktopTrash::moveToTrash(const QString& path)
+TrashMove DesktopTrash::moveToTrash(const QString& path)
 {
-    return !path.isEmpty() && QFile::moveToTrash(path);
+    return moveToFreedesktopTrash(path, homeTrashFolder());
 }
 
 TrashService& trashService()

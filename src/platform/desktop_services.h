@@ -66,29 +66,43 @@ public:
     int requests = 0;
 };
 
+// What became of a move to the trash: moved (under `trashedAs`, the entry
+// in the trash's "files" folder), or left where it is, `refusal` saying why.
+struct TrashMove {
+    bool moved = false;
+    QString trashedAs;
+    QString refusal;
+};
+
 class TrashService {
 public:
     virtual ~TrashService() = default;
-    // Moves a file or folder to the trash; true on success (on failure it
-    // stays where it is).
-    virtual bool moveToTrash(const QString& path) = 0;
+    // Moves a file or folder to the trash; on failure it stays where it is.
+    virtual TrashMove moveToTrash(const QString& path) = 0;
 };
 
-// The desktop's trash (the freedesktop.org trash under HOME).
+// The desktop's trash: the freedesktop.org trash of the file's device
+// (platform/freedesktop_trash.h), the home one under the generic data
+// location.
 class DesktopTrash : public TrashService {
 public:
-    bool moveToTrash(const QString& path) override;
+    TrashMove moveToTrash(const QString& path) override;
 };
 
-// Records what it was given and moves nothing.
+// Records what it was given and moves nothing; with `refusal` set it
+// refuses every move with that reason.
 class FakeTrash : public TrashService {
 public:
-    bool moveToTrash(const QString& path) override
+    TrashMove moveToTrash(const QString& path) override
     {
         moved << path;
-        return true;
+        TrashMove move;
+        move.moved = refusal.isEmpty();
+        move.refusal = refusal;
+        return move;
     }
     QStringList moved;
+    QString refusal;
 };
 
 // The services in use: the real ones unless a test installed others

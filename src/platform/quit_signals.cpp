@@ -71,6 +71,9 @@ void QuitSignals::endAtTheLatestAfter(int msecs)
         while (::read(readEnd, &byte, 1) < 0 && errno == EINTR) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
+        static const char told[] = "Kestrova did not end within its time: ended by its deadline; the next start "
+                                   "puts right what it left.\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told, sizeof told - 1);
         ::_exit(EndedByDeadline);
     }).detach();
     g_deadlinePipe.store(fds[1]);

@@ -28,7 +28,7 @@ QString programPresetsFolder()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Presets");
 }
 
-bool moveToTrash(const QString& path)
+TrashMove moveToTrash(const QString& path)
 {
     return trashService().moveToTrash(path);
 }

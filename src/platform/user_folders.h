@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop_services.h"
+
 #include <QString>
 
 namespace kestrova::platform {
@@ -15,7 +17,7 @@ QString programResourcesFolder(); // "Kestrova Resources"
 QString programPresetsFolder();   // "Presets"
 
 // Moves a file or folder to the trash (platform::trashService(), the
-// desktop's unless a test installed a fake); true on success.
-bool moveToTrash(const QString& path);
+// desktop's unless a test installed a fake).
+TrashMove moveToTrash(const QString& path);
 
 } // namespace kestrova::platform

@@ -140,6 +140,11 @@ struct BatchItem {
     // converted it; its row says so, and it is not started again while the
     // file is not back where it was.
     bool sourceInTrash = false;
+    // Not a field either: why the source stays where it is although the
+    // trash was to take it after this item's job converted it (the trash
+    // refused it, or the check could not decode the output to its end);
+    // its row says so. Empty otherwise; cleared as its job starts.
+    QString sourceKept;
     // Not a field either: the highest frame rate of a source whose rate
     // varies, where it is above the rate the probe gives (read at the
     // import); 0 otherwise.

@@ -106,6 +106,8 @@ struct PendingFile {
     bool startRefused = false;
     // The log told that it is empty (not saved).
     bool toldEmpty = false;
+    // The log told why it cannot be read as a file (not saved).
+    bool toldNotTaken = false;
     // Compared once with the files sent before under other names (not
     // saved).
     bool renameLooked = false;

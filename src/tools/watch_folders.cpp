@@ -5,6 +5,7 @@
 #include "batch/program_end.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
+#include "platform/checked_read.h"
 #include "platform/command_text.h"
 #include "prefs/output_choice.h"
 #include "records/batch_item.h"
@@ -20,6 +21,7 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrova {
@@ -115,7 +117,7 @@ WatchFolderServices WatchFolderServices::program()
                 *outputs << item->outputFile->nativePath();
             const qint64 row = BatchItems.indexOf(item);
             if (row >= 0)
-                removeBatchItem(row);
+                removeBatchItem(row, RemovedBy::Program);
         }
         if (!earlier.empty())
             toolsHost().refreshBatchList();
@@ -143,6 +145,7 @@ WatchFolderServices WatchFolderServices::program()
         }
         return WatchedItemState::Gone;
     };
+    s.takeRemovedByUser = kestrova::takeRemovedByUser;
     s.outsideCauseGone = [](const QString& cause, const QString& folder, qint64 sourceSize) {
         const QFileInfo info(folder);
         if (folder.isEmpty() || !info.isDir() || !info.isWritable())
@@ -270,6 +273,8 @@ void WatchFolderController::loadLog()
 
 void WatchFolderController::saveLog()
 {
+    if (holdSaveForProgramEnd(false))
+        return;
     const QString log = watchFilePath(WatchLogFileName);
     QString error;
     if (!writeWatchFile(log, m_log.toUtf8(), &error))
@@ -305,10 +310,15 @@ QString WatchFolderController::fileEntry(const QString& path, const QString& tex
 
 PendingFile* WatchFolderController::rowWithOpenJob(const QString& path)
 {
-    for (size_t i = m_rows.size(); i-- > 0;) {
-        PendingFile& row = m_rows[i];
-        if ((row.job == PendingJob::Open || row.job == PendingJob::Refused) && sameFile(row.path, path))
-            return &row;
+    // By its path first: through the links only a file no row names so
+    // (which asks the file system for every open row).
+    for (const bool byLinks : {false, true}) {
+        for (size_t i = m_rows.size(); i-- > 0;) {
+            PendingFile& row = m_rows[i];
+            if ((row.job == PendingJob::Open || row.job == PendingJob::Refused)
+                && (byLinks ? sameFile(row.path, path) : row.path == path))
+                return &row;
+        }
     }
     return nullptr;
 }
@@ -604,8 +614,13 @@ void WatchFolderController::noteItemsTheUserDropped()
             continue;
         const WatchedItemState state = m_services.watchedItemState(row.path);
         // As the program ends, its own stop takes the queued items off the
-        // queue: only an item the user removed is the user's doing then.
+        // queue: only an item the user removed is the user's doing then. A
+        // file with no item left is done only where the user removed it:
+        // the import makes no more items once the program is ending, and
+        // the files it still held are not the user's doing either.
         if (state == WatchedItemState::Waiting || (state == WatchedItemState::Idle && programIsEnding()))
+            continue;
+        if (state == WatchedItemState::Gone && m_services.takeRemovedByUser && !m_services.takeRemovedByUser(row.path))
             continue;
         row.job = PendingJob::Ended;
         changed = true;
@@ -765,7 +780,24 @@ void WatchFolderController::findChangedSentFiles()
 void WatchFolderController::measureAdded(size_t index)
 {
     const std::optional<platform::FileStamp> stamp = m_services.readStamp(m_rows[index].path);
-    if (!stamp || takeAsReturned(index, *stamp) || takeAsRenamed(index, *stamp))
+    if (!stamp) {
+        // A pipe, a device, a link to one or to nothing: it waits, and the
+        // log says why, once.
+        PendingFile& row = m_rows[index];
+        const QString path = row.path;
+        std::optional<QString> why = platform::notRegularFileReason(path);
+        if (!why) {
+            if (const std::optional<QString> broken = platform::brokenLinkReason(path))
+                why = QStringLiteral("it ") + *broken;
+        }
+        if (why && !row.toldNotTaken) {
+            row.toldNotTaken = true;
+            appendLog(fileEntry(path, QStringLiteral("Not taken: ") + *why));
+        }
+        return;
+    }
+    m_rows[index].toldNotTaken = false;
+    if (takeAsReturned(index, *stamp) || takeAsRenamed(index, *stamp))
         return;
     PendingFile& row = m_rows[index];
     bool isNumber = false;
@@ -992,6 +1024,9 @@ bool WatchFolderController::handOver(size_t index)
     // The job is open from the hand-over on: an import may start the item,
     // and have its start refused, before the hand-over returns.
     const PendingJob jobBefore = m_rows[index].job;
+    // A removal of an earlier item of the file is not one of this send's.
+    if (m_services.takeRemovedByUser)
+        m_services.takeRemovedByUser(path);
     m_rows[index].job = PendingJob::Open;
     m_rows[index].interrupted = false;
     try {
@@ -1137,8 +1172,31 @@ bool WatchFolderController::sendFileToBatch(const QString& path, const QString& 
 
 // ---------------------------------------------------------------- the files
 
+bool WatchFolderController::holdSaveForProgramEnd(bool withData)
+{
+    // As the program ends, every job's end and every file's word come at
+    // once: the files are written once, at its end (a file whose job did
+    // not end is not done in them already).
+    if (!programIsEnding() || m_savedAtProgramEnd)
+        return false;
+    m_saveHeld = std::max(m_saveHeld, withData ? HeldSave::DataAndLog : HeldSave::Log);
+    return true;
+}
+
+void WatchFolderController::saveAtProgramEnd()
+{
+    const HeldSave held = std::exchange(m_saveHeld, HeldSave::None);
+    m_savedAtProgramEnd = true;
+    if (held == HeldSave::DataAndLog && m_dataLoaded)
+        saveWatchFolder();
+    else if (held != HeldSave::None)
+        saveLog();
+}
+
 bool WatchFolderController::saveWatchFolder()
 {
+    if (holdSaveForProgramEnd(true))
+        return true;
     const QString data = watchFilePath(WatchDataFileName);
     QString error;
     if (!writeWatchFile(data, pendingFilesText(m_rows), &error)) {

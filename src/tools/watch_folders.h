@@ -124,6 +124,10 @@ struct WatchFolderServices {
         checkLength;
     // Where the batch items made from a file stand.
     std::function<WatchedItemState(const QString& path)> watchedItemState;
+    // True once when the user removed an item made from the file from the
+    // batch (since the file was last sent): only then is a file with no
+    // item left done. No function: every such file counts as removed.
+    std::function<bool(const QString& path)> takeRemovedByUser;
     // Whether the cause outside the file that a job failed for is gone:
     // the output's folder has room for an output of about the source's
     // size ("No space left on device"), or can be written to again.
@@ -201,7 +205,8 @@ public:
                          const QString& output = {});
     // The files whose items the user removed from the batch, or took off
     // the queue, are done: logged, and kept so for the next start. Run at
-    // every tick, and by the window as the program ends.
+    // every tick, and by the window as the program ends. A file whose item
+    // the import did not make (the program ended first) stays not done.
     void noteItemsTheUserDropped();
     // The start of an item made from `path` was refused: logged, and the
     // file taken again when watching is next switched on (or at the next
@@ -222,6 +227,8 @@ public:
     // why, once) while it cannot be used. Read once in a hand-over pass.
     std::optional<WatchPresetChoice> usablePreset(const QString& path, const QString& preset);
     bool saveWatchFolder();
+    // The program's end: the files, held since it began, written once.
+    void saveAtProgramEnd();
     bool loadWatchFolder();
     bool loadFolderList();
     bool saveFolderList();
@@ -305,6 +312,9 @@ private:
     // Rows whose job failed for a cause outside the file go back to "Added"
     // once the cause is gone.
     void retakeWhenCauseGone();
+    // True while the program is ending and has not written the files at
+    // its end yet: the save (of the list and the log, or of the log) waits.
+    bool holdSaveForProgramEnd(bool withData);
     // The saved log read in front of this one, once.
     void loadLog();
     void saveLog();
@@ -330,6 +340,10 @@ private:
     // The log has said that watching is off, since it was last on.
     bool m_toldWatchingOff = false;
     bool m_logLoaded = false;
+    // What the program's end has to write, and whether it has.
+    enum class HeldSave { None, Log, DataAndLog };
+    HeldSave m_saveHeld = HeldSave::None;
+    bool m_savedAtProgramEnd = false;
     // The rows of "watchData.dat" have been read: the file may be written.
     bool m_dataLoaded = false;
 };

@@ -121,6 +121,27 @@ int watchFolder(int argc, char** argv)
 
 const ChildMode watchMode("watch-folder", &watchFolder);
 
+// The program as it starts, with nothing to do: "ready" once it is shown.
+class IdleStartup : public MainWindowStartup {
+public:
+    void show() override
+    {
+        MainWindowStartup::show();
+        say(QStringLiteral("ready"));
+    }
+};
+
+int idleProgram(int argc, char** argv)
+{
+    startOffline();
+    static PrintedDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    IdleStartup window;
+    return runProgram(argc, argv, window);
+}
+
+const ChildMode idleMode("idle", &idleProgram);
+
 // ---------------------------------------------------------------- the windows
 
 // The program with one kind of window or message open; "ready" is written
@@ -450,6 +471,60 @@ TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceUnderItsNa
                         + QDir::toNativeSeparators(out + QStringLiteral("/w083_fast.mp4"))),
               1)
         << log.toStdString();
+}
+
+// A program killed in the midst of a watched encode leaves its unfinished
+// output and its journal; a second program running on the same per-user
+// folder meanwhile finds them within seconds, removes that output (the
+// very file the first made) and the journal, and tells so once, without
+// waiting for an answer.
+TEST_F(ProgramEndTest, AProgramRunningBesideOneThatDiedClearsAndTellsWhatItLeft)
+{
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 40.0));
+    const QString in = path(QStringLiteral("in"));
+    const QString out = path(QStringLiteral("out"));
+    const QString journals = path(QStringLiteral("home/.local/share/Kestrova"));
+
+    QProcess beside;
+    start(beside, QStringLiteral("idle"), {});
+    QByteArray besideOutput;
+    ASSERT_TRUE(waitForLine(beside, "ready", &besideOutput, 60000)) << besideOutput.toStdString();
+
+    QProcess dying;
+    start(dying, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-signal")});
+    QByteArray output;
+    ASSERT_TRUE(waitForLine(dying, "watching", &output, 30000)) << output.toStdString();
+    ASSERT_TRUE(QFile::copy(clip, in + QStringLiteral("/clip.mp4")));
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const QFileInfoList written = QDir(out).entryInfoList(QDir::Files);
+            return !ffmpegWritingInto(out).empty() && !written.isEmpty() && written.first().size() > 0;
+        },
+        60000))
+        << (output + dying.readAll()).toStdString();
+    ASSERT_GE(endWith(dying, SIGKILL), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out).empty(); }, 10000));
+    const QStringList left = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(left, QStringList{QStringLiteral("clip.mp4")}) << "the dead program's unfinished output";
+    ASSERT_TRUE(QFileInfo::exists(journals + QStringLiteral("/reservations-2.journal")));
+
+    // The program beside it clears it within a few seconds, and says so.
+    const QByteArray told = "notice: Another Kestrova on this computer did not close normally.";
+    EXPECT_TRUE(runEventsUntil(
+        [&] {
+            besideOutput += beside.readAll();
+            return besideOutput.contains(told) && QDir(out).entryList(QDir::Files).isEmpty();
+        },
+        20000))
+        << besideOutput.toStdString();
+    EXPECT_EQ(besideOutput.count(told), 1) << besideOutput.toStdString();
+    EXPECT_TRUE(besideOutput.contains(QDir::toNativeSeparators(out + QStringLiteral("/clip.mp4")).toUtf8()))
+        << besideOutput.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journals + QStringLiteral("/reservations-2.journal")));
+    EXPECT_TRUE(QFileInfo::exists(journals + QStringLiteral("/reservations.journal"))) << "its own stays while it runs";
+    ASSERT_GE(endWith(beside, SIGTERM), 0);
+    EXPECT_EQ(beside.exitCode(), 0);
 }
 
 TEST_F(ProgramEndTest, TheProgramIsGoneWithinTwoSecondsWhateverWindowIsOpen)

@@ -128,7 +128,7 @@ TEST_F(OutputReservations, LeavingTheQueueRemovalAndTheProgramsEnd)
     // Its job leaves the queue unstarted (the scheduler sets it idle).
     releaseUnstartedJob(*queued);
     EXPECT_FALSE(QFile::exists(queued->outputFile->path()));
-    removeBatchItem(1);
+    removeBatchItem(1, RemovedBy::User);
     EXPECT_EQ(BatchItems.count(), 2);
     EXPECT_FALSE(QFile::exists(removed->outputFile->path()));
     EXPECT_TRUE(QFile::exists(other->outputFile->path()));

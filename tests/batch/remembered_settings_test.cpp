@@ -123,9 +123,9 @@ TEST_F(RememberedSettings, RemovingTheSourceItemDropsTheSnapshot)
     BatchItems.append(kept);
     BatchItems.append(source);
     RememberItemSettings(source);
-    removeBatchItem(0);
+    removeBatchItem(0, RemovedBy::User);
     ASSERT_NE(rememberedSettings().SettingsHolder, nullptr) << "another item went";
-    removeBatchItem(BatchItems.indexOf(source));
+    removeBatchItem(BatchItems.indexOf(source), RemovedBy::User);
     EXPECT_EQ(rememberedSettings().SettingsHolder, nullptr);
     auto fresh = makeItem();
     fresh->EncodeContainer = QStringLiteral("MOV");

@@ -59,10 +59,10 @@ TEST(UserFolders, LocationsAndTrash)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("preset");
     }
-    EXPECT_TRUE(moveToTrash(doomed));
+    EXPECT_TRUE(moveToTrash(doomed).moved);
     EXPECT_FALSE(QFileInfo::exists(doomed));
-    EXPECT_FALSE(moveToTrash(doomed));
-    EXPECT_FALSE(moveToTrash(QString()));
+    EXPECT_FALSE(moveToTrash(doomed).moved);
+    EXPECT_FALSE(moveToTrash(QString()).moved);
 
     // Leave the test-mode trash as it was.
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";

@@ -16,7 +16,9 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -415,6 +417,30 @@ ChildModeFunction childModeOf(int argc, char** argv)
         return nullptr;
     const auto found = childModes().find(first.mid(kChildModePrefix.size()));
     return found == childModes().end() ? nullptr : found->second;
+}
+
+bool makeFolderUnwritable(const QString& folder, bool unwritable)
+{
+    const auto permissions = [&] {
+        return QFile::setPermissions(folder,
+                                     unwritable ? QFile::ReadOwner | QFile::ExeOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    if (::geteuid() != 0)
+        return permissions();
+    if (unwritable && !permissions())
+        return false;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok && (unwritable || permissions());
 }
 
 ScopedHome::ScopedHome() : m_oldHome(qgetenv("HOME"))

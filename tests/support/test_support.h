@@ -93,6 +93,11 @@ QProcessEnvironment childProgramEnvironment(const QString& home);
 // The mode named by argv, or null when the program runs its tests.
 ChildModeFunction childModeOf(int argc, char** argv);
 
+// Makes `folder` one nobody may add entries to (`unwritable`), root
+// included (the immutable flag, where the user is root), or writable again;
+// false when it cannot be made so here.
+bool makeFolderUnwritable(const QString& folder, bool unwritable);
+
 // Points HOME at a fresh temporary folder while it lives (the standard
 // paths' test mode puts the per-user folder under HOME), then puts the old
 // HOME back.

@@ -270,7 +270,7 @@ void MainWindow::actionRemoveAll()
     if (answer != 0)
         return;
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
-        removeBatchItem(i);
+        removeBatchItem(i, RemovedBy::User);
     RefreshBatchList();
     BatchListBox->invalidateAll();
     if (BatchListBox->rowCount() == 0) {

@@ -861,7 +861,7 @@ void MainWindow::RemoveBatchFile()
             continue;
         if (row > lastConverting) {
             if (BatchItems.isValidIndex(row)) {
-                removeBatchItem(row);
+                removeBatchItem(row, RemovedBy::User);
                 removed = true;
             }
         } else {

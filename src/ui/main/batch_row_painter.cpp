@@ -874,6 +874,8 @@ QString rowSourceNotice(const BatchItem& item, quint64 paint)
     QStringList notices;
     if (item.sourceInTrash)
         notices << engine::sourceInTrashText();
+    else if (!item.sourceKept.isEmpty())
+        notices << engine::sourceKeptText(item.sourceKept);
     if (const QString reset = presetResetText(item); !reset.isEmpty())
         notices << reset;
     // What the line leaves out, as the build tells it (the transparency

@@ -67,9 +67,11 @@ constexpr int T = Anchors::Top;
 constexpr int R = Anchors::Right;
 constexpr int B = Anchors::Bottom;
 
-// After the system asked the program to end: how long its stopped jobs are
-// waited for, and when the event loops end whatever holds the quit up.
-constexpr int kJobStopWaitMs = 1200;
+// After the system asked the program to end: how long the endings of its
+// stopped jobs are waited for (their ffmpeg is killed at once; what a run
+// left unfinished goes at the very end, whether its ending came or not),
+// and when the event loops end whatever holds the quit up.
+constexpr int kJobStopWaitMs = 400;
 constexpr int kEndDeadlineMs = 1600;
 
 ModeTimer* makeTimer(QObject* owner, const char* name, int periodMs)
@@ -599,6 +601,9 @@ void MainWindow::quitWhenJobsHaveStopped()
 {
     if (m_quitting || m_quitWatch)
         return;
+    // The window goes with the program: nothing of it is drawn again while
+    // the jobs stop, on a machine that may give the program little time.
+    hide();
     stopEveryJob(StopCause::ProgramEnd);
     // Whatever holds the quit up then (a message waiting for its answer, a
     // window that does not close), the event loops end.

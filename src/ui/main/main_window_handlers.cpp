@@ -360,6 +360,10 @@ void MainWindow::Event_Close()
         if (window && window->isVisible() && !window->close() && window)
             window->hide();
     }
+    // A watch window not shown keeps watching until the end: what the end
+    // told it is written now.
+    if (WindowWatchFolderNew* watch = WindowWatchFolderNew::existing())
+        watch->controller().saveAtProgramEnd();
     QCoreApplication::exit(0);
 }
 

@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/program_end.h"
 #include "controls/anchors.h"
 #include "controls/menu_text.h"
 #include "controls/owner_draw_list.h"
@@ -101,6 +102,10 @@ WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
     WatchFolderController& c = *m_controller;
     connect(&c, &WatchFolderController::foldersChanged, this, &WindowWatchFolderNew::refreshListBox);
     connect(&c, &WatchFolderController::logAppended, this, [this](const QString& text) {
+        // The window goes with the program: its log is the controller's,
+        // written at the end.
+        if (programIsEnding())
+            return;
         QScrollBar* bar = WatchFolderLog->verticalScrollBar();
         const bool atEnd = bar->value() == bar->maximum();
         QTextCursor end(WatchFolderLog->document());
@@ -201,6 +206,7 @@ bool WindowWatchFolderNew::Event_CancelClose(bool appQuitting)
     // user took away stay done for the next start.
     if (appQuitting) {
         m_controller->noteItemsTheUserDropped();
+        m_controller->saveAtProgramEnd();
         return false;
     }
     if (CheckBoxEnableWatchFolder->isChecked()) {

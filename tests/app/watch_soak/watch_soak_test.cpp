@@ -37,10 +37,14 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <cmath>
 #include <csignal>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kestrova;
@@ -57,11 +61,15 @@ constexpr int kClips = 200;
 // as the user does once every file in `in` is encoded and nothing runs.
 // With `killAtEnd` it kills itself as that many jobs' whole endings have
 // begun, in the midst of the last one's (its file kept, its row not yet
-// saved), writing "killed ending <source>" first.
+// saved), writing "killed ending <source>" first. With `windowShown` the
+// watch window stays open on the screen, as a user keeps it; a quit signal
+// then also writes "import running" when the import still hands files
+// over.
 class WatchingStartup : public MainWindowStartup {
 public:
-    WatchingStartup(QString in, QString out, bool untilDone, int killAtEnd)
-        : m_in(std::move(in)), m_out(std::move(out)), m_untilDone(untilDone), m_killAtEnd(killAtEnd)
+    WatchingStartup(QString in, QString out, bool untilDone, int killAtEnd, bool windowShown)
+        : m_in(std::move(in)), m_out(std::move(out)), m_untilDone(untilDone), m_killAtEnd(killAtEnd),
+          m_windowShown(windowShown)
     {}
 
     void show() override
@@ -72,8 +80,11 @@ public:
         prefs().PrefShowPassthruWizard = false;
         prefs().PrefMaxBatchThreads = 7;
         prefs().PrefAfterFinished = 0;
-        QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested,
-                         [] { say(QStringLiteral("quit asked")); });
+        QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, [] {
+            if (importIsRunning())
+                say(QStringLiteral("import running"));
+            say(QStringLiteral("quit asked"));
+        });
         QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, [this](JobController* controller) {
             const BatchItemPtr item = controller->item();
             if (!item || !item->sourcePath)
@@ -96,6 +107,8 @@ public:
             folders.saveFolderList();
         }
         watch.CheckBoxEnableWatchFolder->setChecked(true);
+        if (m_windowShown)
+            watch.show();
         say(QStringLiteral("watching"));
 
         auto* poll = new QTimer(QCoreApplication::instance());
@@ -138,6 +151,7 @@ private:
     QString m_out;
     bool m_untilDone;
     int m_killAtEnd;
+    bool m_windowShown;
     int m_endings = 0;
     QSet<const BatchItem*> m_told;
 };
@@ -149,7 +163,8 @@ int watchMany(int argc, char** argv)
     static PrintedDialogs dialogs;
     setDialogsForTesting(&dialogs);
     WatchingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                           QByteArray(argv[4]) == "until-done", QByteArray(argv[5]).toInt());
+                           QByteArray(argv[4]) == "until-done", QByteArray(argv[5]).toInt(),
+                           argc > 6 && QByteArray(argv[6]) == "window-shown");
     return runProgram(argc, argv, window);
 }
 
@@ -199,18 +214,43 @@ protected:
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    // `count` copies of `clip` in "stage", each named `prefix`, its number
+    // (`digits` wide) and ".mp4"; their names, or none when a copy failed.
+    QStringList stageCopies(const QString& clip, const char* prefix, int count, int digits) const
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names << QLatin1String(prefix) + QStringLiteral("%1.mp4").arg(i, digits, 10, QLatin1Char('0'));
+            if (!QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()))
+                return {};
+        }
+        return names;
+    }
+    // The staged files renamed into "in" at once, as a file manager moves
+    // them; false when one could not be.
+    bool moveStagedIn(const QStringList& names) const
+    {
+        for (const QString& name : names) {
+            if (::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
+                         QFile::encodeName(path(QStringLiteral("in/")) + name))
+                != 0)
+                return false;
+        }
+        return true;
+    }
     QString userFolder() const { return path(QStringLiteral("home/.local/share/Kestrova")); }
 
-    void start(QProcess& program, bool untilDone, int killAtEnd = 0)
+    void start(QProcess& program, bool untilDone, int killAtEnd = 0, bool windowShown = false)
     {
         QProcessEnvironment env = childProgramEnvironment(path(QStringLiteral("home")));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      childModeArguments(QStringLiteral("watch-many"),
-                                         {path(QStringLiteral("in")), path(QStringLiteral("out")),
-                                          untilDone ? QStringLiteral("until-done") : QStringLiteral("until-signal"),
-                                          QString::number(killAtEnd)}));
+        program.start(
+            QCoreApplication::applicationFilePath(),
+            childModeArguments(QStringLiteral("watch-many"),
+                               {path(QStringLiteral("in")), path(QStringLiteral("out")),
+                                untilDone ? QStringLiteral("until-done") : QStringLiteral("until-signal"),
+                                QString::number(killAtEnd), windowShown ? QStringLiteral("window-shown") : QString()}));
         ASSERT_TRUE(waitForStart(program));
     }
 
@@ -407,11 +447,8 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 1.0));
     constexpr int clips = 12;
-    QStringList names;
-    for (int i = 0; i < clips; ++i) {
-        names << QStringLiteral("k%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-        ASSERT_TRUE(QFile::copy(clip, path(QStringLiteral("stage/")) + names.back()));
-    }
+    const QStringList names = stageCopies(clip, "k", clips, 2);
+    ASSERT_EQ(names.size(), clips);
 
     RunLines first;
     QString killed;
@@ -421,10 +458,7 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
         ASSERT_TRUE(readUntil(
             program, first, [&] { return first.has("watching"); }, 30000))
             << first.text.data();
-        for (const QString& name : names)
-            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("stage/")) + name),
-                               QFile::encodeName(path(QStringLiteral("in/")) + name)),
-                      0);
+        ASSERT_TRUE(moveStagedIn(names));
         ASSERT_TRUE(waitForEnd(program, 180000));
         first.take(program.readAll());
         EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << first.text.data();
@@ -456,6 +490,184 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
     const QString logText = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logText.contains(QStringLiteral("before Kestrova last ended: not encoded again")))
         << logText.toStdString();
+}
+
+// A quit signal while the import still hands the files of a big move over,
+// the watch window open as a user keeps it: the program ends by its own way
+// out, and none of the files it had not encoded counts as removed by the
+// user. The next start with watching on takes every one of them: one whole
+// output per clip, none encoded twice.
+class WatchQuitSignalTest : public WatchSoakTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WatchQuitSignalTest, FilesNotEncodedAtAQuitSignalAreTakenAtTheNextStart)
+{
+    constexpr int clips = 300;
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 0.4));
+    const double clipSeconds = probedSeconds(clip);
+    const QStringList names = stageCopies(clip, "q", clips, 3);
+    ASSERT_EQ(names.size(), clips);
+
+    RunLines first;
+    {
+        QProcess program;
+        start(program, false, 0, true);
+        ASSERT_TRUE(readUntil(
+            program, first, [&] { return first.has("watching"); }, 30000))
+            << first.text.data();
+        ASSERT_TRUE(moveStagedIn(names));
+        ASSERT_TRUE(readUntil(
+            program, first, [&] { return first.encoded.size() >= 10; }, 180000))
+            << first.text.data();
+        ASSERT_EQ(::kill(pid_t(program.processId()), GetParam()), 0);
+        ASSERT_TRUE(waitForEnd(program, 10000));
+        first.take(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << first.text.data();
+    }
+    ASSERT_TRUE(first.quitAsked) << first.text.data();
+    EXPECT_TRUE(first.has("import running")) << "the signal came after the import had ended:\n" << first.text.data();
+    EXPECT_LT(first.encoded.size(), clips / 2) << first.text.data();
+    {
+        QFile log(userFolder() + QStringLiteral("/watchLog.dat"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        EXPECT_EQ(text.count("Removed from the batch"), 0) << text.data();
+        EXPECT_EQ(text.count("Taken off the queue"), 0) << text.data();
+    }
+    // Files counted as done would keep the next run waiting for them.
+    ASSERT_FALSE(HasFailure());
+
+    RunLines second;
+    {
+        QProcess program;
+        start(program, true, 0, true);
+        ASSERT_TRUE(waitForEnd(program, 300000));
+        second.take(program.readAll());
+        EXPECT_EQ(program.exitCode(), 0) << second.text.data();
+    }
+    ASSERT_TRUE(second.has("all done")) << second.text.data();
+    for (const QString& source : second.started)
+        EXPECT_FALSE(first.encoded.contains(source)) << "encoded before, started again: " << source.toStdString();
+    QSet<QString> encoded(first.encoded.begin(), first.encoded.end());
+    for (const QString& source : second.encoded)
+        encoded.insert(source);
+    EXPECT_EQ(encoded.size(), clips);
+    EXPECT_EQ(outputs(), names);
+    EXPECT_EQ(journals(), QStringList());
+    // The clips whose job the signal stopped, and a few others, whole.
+    QSet<QString> checked;
+    for (const QString& source : first.started) {
+        if (!first.encoded.contains(source))
+            checked.insert(QFileInfo(source).fileName());
+    }
+    for (int i = 0; i < clips; i += 50)
+        checked.insert(names[i]);
+    for (const QString& name : checked)
+        EXPECT_NEAR(probedSeconds(path(QStringLiteral("out/")) + name), clipSeconds, 0.1) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitSignals, WatchQuitSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM      ? "SIGTERM"
+                                                    : info.param == SIGINT ? "SIGINT"
+                                                                           : "SIGHUP");
+                         });
+
+// Busy loops on threads of the test while they live: the machine's
+// processors all taken, each by two loops.
+class BusyLoops {
+public:
+    explicit BusyLoops(int loops)
+    {
+        for (int i = 0; i < loops; ++i)
+            m_threads.emplace_back([this] {
+                volatile quint64 spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyLoops()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// SIGTERM while a watched import runs beside eight jobs, with busy loops on
+// twice the processors beside the program: it ends by its own way out
+// (exit code 0, not the deadline's), says so in the terminal, and leaves no
+// reservation, no unfinished output and no journal behind, in at least 9
+// of 10 tries.
+TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
+{
+    constexpr int tries = 10;
+    constexpr int clips = 40;
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0));
+    const double clipSeconds = probedSeconds(clip);
+    const int processors = std::max(1, QThread::idealThreadCount());
+    int clean = 0;
+    std::string told;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt + 1));
+        for (const char* name : {"home", "in", "out", "stage"}) {
+            ASSERT_TRUE(QDir(path(QLatin1String(name))).removeRecursively());
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(name)));
+        }
+        const QStringList names = stageCopies(clip, "l", clips, 2);
+        ASSERT_EQ(names.size(), clips);
+        RunLines lines;
+        QProcess program;
+        start(program, false);
+        ASSERT_TRUE(readUntil(
+            program, lines, [&] { return lines.has("watching"); }, 30000))
+            << lines.text.data();
+        ASSERT_TRUE(moveStagedIn(names));
+        ASSERT_TRUE(readUntil(
+            program, lines, [&] { return lines.encoded.size() >= 2 && lines.started.size() >= 10; }, 120000))
+            << lines.text.data();
+        int exitCode = -1;
+        qint64 took = 0;
+        {
+            BusyLoops load(2 * processors);
+            // The loops have the processors before the signal comes.
+            QThread::msleep(300);
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+            ASSERT_TRUE(waitForEnd(program, 20000));
+            took = clock.elapsed();
+            exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        }
+        lines.take(program.readAll());
+        QStringList empty;
+        const QStringList made = outputs(&empty);
+        QStringList unfinished;
+        for (const QString& name : made) {
+            if (!empty.contains(name)
+                && std::abs(probedSeconds(path(QStringLiteral("out/")) + name) - clipSeconds) > 0.2)
+                unfinished << name;
+        }
+        const QStringList left = journals();
+        const bool saidSo = lines.text.contains("Kestrova ended on SIGTERM");
+        const bool ok = exitCode == 0 && empty.isEmpty() && unfinished.isEmpty() && left.isEmpty() && saidSo;
+        clean += ok ? 1 : 0;
+        if (!ok)
+            told += "try " + std::to_string(attempt + 1) + ": exit code " + std::to_string(exitCode) + " after "
+                + std::to_string(took) + " ms; reservations left: " + empty.join(QLatin1Char(' ')).toStdString()
+                + "; unfinished outputs: " + unfinished.join(QLatin1Char(' ')).toStdString()
+                + "; journals: " + left.join(QLatin1Char(' ')).toStdString() + (saidSo ? "" : "; nothing said") + "\n";
+        // Every try ends by itself before the program's own deadline, or by
+        // it: never later.
+        EXPECT_LE(took, patientMs(2500)) << lines.text.data();
+    }
+    EXPECT_GE(clean, 9) << told;
 }
 
 } // namespace

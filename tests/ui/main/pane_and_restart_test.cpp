@@ -61,7 +61,7 @@ TEST_F(PaneAndRestartTest, RowsMadeAgainKeepThePaneAndTheSelectionOnOneItem)
     ASSERT_EQ(selectedItem(), b);
 
     // An item above it leaves.
-    removeBatchItem(BatchItems.indexOf(a));
+    removeBatchItem(BatchItems.indexOf(a), RemovedBy::User);
     toolsHost().refreshBatchList();
     runPendingEvents();
     EXPECT_EQ(selectedItems(*window), std::vector<BatchItemPtr>{b});
@@ -71,7 +71,7 @@ TEST_F(PaneAndRestartTest, RowsMadeAgainKeepThePaneAndTheSelectionOnOneItem)
     EXPECT_NE(BatchItems.at(1)->EncodeContainer, QStringLiteral("AVI")) << "the row below took the pick";
 
     // The shown item itself leaves.
-    removeBatchItem(BatchItems.indexOf(b));
+    removeBatchItem(BatchItems.indexOf(b), RemovedBy::User);
     toolsHost().refreshBatchList();
     runPendingEvents();
     EXPECT_EQ(selectedItems(*window), std::vector<BatchItemPtr>{d});

@@ -47,13 +47,18 @@ namespace kestrova::test {
 class MovingTrash : public platform::TrashService {
 public:
     explicit MovingTrash(const QString& folder) : m_folder(folder) {}
-    bool moveToTrash(const QString& path) override
+    platform::TrashMove moveToTrash(const QString& path) override
     {
         const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
-        if (!QFile::rename(path, to))
-            return false;
+        platform::TrashMove move;
+        if (!QFile::rename(path, to)) {
+            move.refusal = QStringLiteral("not renamed");
+            return move;
+        }
         moved << path;
-        return true;
+        move.moved = true;
+        move.trashedAs = to;
+        return move;
     }
     QStringList moved;
 

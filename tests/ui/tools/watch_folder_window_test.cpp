@@ -737,13 +737,7 @@ TEST_F(WatchEncodeTest, AClipRenamedAfterARestartIsNotEncodedAgain)
 // the others wait behind it.
 TEST_F(WatchEncodeTest, AnItemTheUserRemovedOrTookOffTheQueueIsNotEncodedAfterARestart)
 {
-    QByteArray slow = readAll(platform::programPresetsFolder() + QStringLiteral("/MP4 Container [.mp4].prf"));
-    ASSERT_FALSE(slow.isEmpty());
-    slow.replace("<key>EncodePreset MP4 Container [.mp4]<", "<key>EncodePreset Slow MP4<");
-    slow.replace("<key>EncodePresetName MP4 Container [.mp4]<", "<key>EncodePresetName Slow MP4<");
-    slow.replace("<key>VideoUserDecodeOptions <", "<key>VideoUserDecodeOptions -re<");
-    write(platform::userDataFolder(), QStringLiteral("Slow MP4.prf"), slow);
-    ASSERT_TRUE(presets::recordSavedPreset(QStringLiteral("Slow MP4.prf"), slow));
+    ASSERT_TRUE(saveSlowMp4Preset());
     prefs().PrefMaxBatchThreads = 0; // one job at a time
     const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("Slow MP4"));
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("long.mov")), 30.0));

@@ -8,8 +8,10 @@
 #include "tools_ui_fixture.h"
 
 #include "media/import_driver.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/working_folders.h"
+#include "presets/preset_trust.h"
 #include "support/test_support.h"
 #include "tools/watch_folders.h"
 #include "ui/main/settings_list.h"
@@ -134,6 +136,19 @@ protected:
         if (!controller().enabled())
             watch().CheckBoxEnableWatchFolder->setChecked(true);
         return folder;
+    }
+    // The user preset "Slow MP4": the MP4 preset reading its source at the
+    // source's own pace (-re), so that a job runs while others wait.
+    bool saveSlowMp4Preset()
+    {
+        QByteArray slow = readAll(platform::programPresetsFolder() + QStringLiteral("/MP4 Container [.mp4].prf"));
+        if (slow.isEmpty())
+            return false;
+        slow.replace("<key>EncodePreset MP4 Container [.mp4]<", "<key>EncodePreset Slow MP4<");
+        slow.replace("<key>EncodePresetName MP4 Container [.mp4]<", "<key>EncodePresetName Slow MP4<");
+        slow.replace("<key>VideoUserDecodeOptions <", "<key>VideoUserDecodeOptions -re<");
+        write(platform::userDataFolder(), QStringLiteral("Slow MP4.prf"), slow);
+        return presets::recordSavedPreset(QStringLiteral("Slow MP4.prf"), slow);
     }
     // The program ends and starts again: the window and the batch go, and
     // the next start watches with what the files kept.

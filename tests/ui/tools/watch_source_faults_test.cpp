@@ -1,0 +1,130 @@
+// Watched sources that stop being files after they were sent, while their
+// jobs wait behind a running one: a named pipe, a socket, a link to
+// nothing, a link that leads back to itself, a file deleted. Each row says
+// why its job did not run, and the watch log names the same reason; a link
+// to a device put into the folder is not taken, with a word in the log.
+
+#include "watch_window_fixture.h"
+
+#include "batch/batch_list.h"
+#include "batch/batch_state.h"
+#include "engine/batch_scheduler.h"
+#include "engine/main_engine.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "presets/preset_trust.h"
+#include "records/batch_item.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kestrova::test {
+namespace {
+
+// A socket bound at `path` while it lives.
+class BoundSocket {
+public:
+    explicit BoundSocket(const QString& path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd >= 0 && size_t(name.size()) < sizeof address.sun_path) {
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            m_bound = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        }
+    }
+    ~BoundSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    bool isBound() const { return m_bound; }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithItsReason)
+{
+    // The first clip reads at its own pace, one job at a time: the others
+    // wait behind it while their files are changed.
+    ASSERT_TRUE(saveSlowMp4Preset());
+    prefs().PrefMaxBatchThreads = 0;
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("Slow MP4"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("long.mov")), 30.0));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("short.mov")), 0.5));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("long.mov")), in + QStringLiteral("/a.mov")));
+    const QStringList faulty = {QStringLiteral("pipe.mov"), QStringLiteral("socket.mov"),
+                                QStringLiteral("dangling.mov"), QStringLiteral("loop.mov"),
+                                QStringLiteral("deleted.mov")};
+    for (const QString& name : faulty)
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("short.mov")), in + QLatin1Char('/') + name));
+    scanFolders();
+    for (int i = 0; i < 16 && BatchItems.count() < 1 + faulty.size(); ++i)
+        settle();
+    ASSERT_EQ(BatchItems.count(), 1 + faulty.size()) << controller().log().toStdString();
+    const BatchItemPtr first = BatchItems.at(0);
+    ASSERT_TRUE(runEventsUntil([&] { return first->IsConverting; }, 60000));
+
+    const auto at = [&in](const QString& name) { return QFile::encodeName(in + QLatin1Char('/') + name); };
+    for (const QString& name : faulty)
+        ASSERT_EQ(::unlink(at(name).constData()), 0);
+    ASSERT_EQ(::mkfifo(at(QStringLiteral("pipe.mov")).constData(), 0600), 0);
+    BoundSocket socket(in + QStringLiteral("/socket.mov"));
+    ASSERT_TRUE(socket.isBound());
+    ASSERT_EQ(::symlink(at(QStringLiteral("gone.mov")).constData(), at(QStringLiteral("dangling.mov")).constData()), 0);
+    ASSERT_EQ(::symlink(at(QStringLiteral("loop.mov")).constData(), at(QStringLiteral("loop.mov")).constData()), 0);
+    // A link to a device comes into the folder meanwhile.
+    ASSERT_EQ(::symlink("/dev/zero", at(QStringLiteral("zero.mov")).constData()), 0);
+
+    first->Engine->requestStop();
+    ASSERT_TRUE(runEventsUntil([&] { return !AnyItemConvertingOrQueued(); }, 60000));
+    scanFolders();
+    for (int i = 0; i < 4; ++i)
+        settle();
+
+    const struct {
+        const char* name;
+        const char* why;
+    } expected[] = {
+        {"pipe.mov", "is a named pipe (FIFO), not a file"}, {"socket.mov", "is a socket, not a file"},
+        {"dangling.mov", "is a link to nothing"},           {"loop.mov", "is a link that leads back to itself"},
+        {"deleted.mov", "No such file or directory"},
+    };
+    const QString log = controller().log();
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const QString source = in + QLatin1Char('/') + QLatin1String(e.name);
+        const auto found = std::find_if(BatchItems.begin(), BatchItems.end(), [&](const BatchItemPtr& item) {
+            return item->sourcePath && item->sourcePath->path() == source;
+        });
+        ASSERT_NE(found, BatchItems.end());
+        const BatchItem& item = **found;
+        EXPECT_FALSE(item.IsConverted);
+        ASSERT_TRUE(item.failure.isSet());
+        EXPECT_TRUE(item.failure.reason().contains(QLatin1String(e.why))) << item.failure.reason().toStdString();
+        EXPECT_EQ(
+            log.count(QDir::toNativeSeparators(source) + QStringLiteral("\nError encoding: ") + item.failure.reason()),
+            1)
+            << log.toStdString();
+    }
+    // The link to a device is listed, not taken, and the log says why once.
+    EXPECT_EQ(log.count(in + QStringLiteral("/zero.mov\nNot taken: it is a link to a device (/dev/zero)")), 1)
+        << log.toStdString();
+    EXPECT_EQ(std::count_if(BatchItems.begin(), BatchItems.end(),
+                            [&](const BatchItemPtr& item) {
+                                return item->sourcePath && item->sourcePath->path().endsWith(QLatin1String("zero.mov"));
+                            }),
+              0);
+    ::unlink(at(QStringLiteral("socket.mov")).constData());
+}
+
+} // namespace
+} // namespace kestrova::test
