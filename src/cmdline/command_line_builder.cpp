@@ -169,6 +169,8 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     if (videoEncoderTakesBitrate(encoder))
         w.videoBitrate = kbitValue(lastValue(video, {"-b:v"}));
     w.videoLossless = videoEncoderIsLossless(encoder);
+    w.videoCopied = videoRecord && isPassThru(videoRecord->codec);
+    w.videoPixelFormat = lastValue(video, {"-pix_fmt"});
     const QStringList audio = platform::splitCommandLine(audioPiece);
     const auto first = item.EncodeAudioStreamsObjects.empty() ? nullptr : item.EncodeAudioStreamsObjects.front();
     // A stream of the source when the source has one, or of the record's
@@ -196,6 +198,50 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
                                                            writtenAudioRate(*first, item, libopus), libopus));
     }
     return w;
+}
+
+// Whether the picture the lines write keeps the transparency of the
+// source's. A copy keeps what the source stores, but a VP8 or VP9 alpha
+// plane stays only in a Matroska or WebM file, the one kind of file that
+// holds it beside the picture. ffmpeg's own decoders of VP8 and VP9 leave
+// that plane out, so any encode of such a source loses it; another source's
+// alpha reaches an encoder that takes a pixel format with alpha (ffmpeg
+// keeps the alpha where the encoder offers it, unless the line writes a
+// format without).
+bool keepsTransparency(const BatchItem& item, const WrittenStreams& written)
+{
+    if (!written.video || !sourceHasTransparency(item))
+        return true;
+    if (written.videoCopied)
+        return !item.sourceAlphaPlane || sameText(item.EncodeContainer, QStringLiteral("MKV"))
+            || sameText(item.EncodeContainer, QStringLiteral("WEBM"));
+    if (item.sourceAlphaPlane)
+        return false;
+    if (!written.videoPixelFormat.isEmpty())
+        return pixelFormatHasAlpha(written.videoPixelFormat);
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!video || !advanced)
+        return true;
+    // The GIF encoder's palette holds transparency only as the alpha
+    // option builds it.
+    if (sameText(item.EncodeContainer, QStringLiteral("GIF")))
+        return advanced->EncodeOption_GIFAlpha;
+    const QStringList* formats = encoderPixelFormats(videoEncoderName(*video, *advanced));
+    return !formats || std::any_of(formats->begin(), formats->end(), pixelFormatHasAlpha);
+}
+
+// The tag that marks a VP8 or VP9 alpha plane: ffmpeg copies the source's
+// stream tags into the output, where it would mark a plane the output has
+// not. The line empties it, unless the output keeps the plane or the
+// item's own alpha option writes it.
+QString droppedAlphaTag(const BatchItem& item, const WrittenStreams& written)
+{
+    if (!item.sourceAlphaPlane || !written.video || keepsTransparency(item, written))
+        return {};
+    if (const auto advanced = item.advanced(); advanced && advanced->EncodeOption_VP8AlphaMode)
+        return {};
+    return QStringLiteral(" -metadata:s:v:0 alpha_mode=");
 }
 
 // The size of the pictures a build's line writes, once its video filter
@@ -290,7 +336,7 @@ public:
         m_plan.written = writtenStreams(m_item, m_build.VideoCodecPiece, m_audio);
         m_general = BuildGeneralOptions(m_build);
         m_advanced = BuildAdvancedOptions(m_build);
-        m_metadata = BuildMetadataOptions(m_build);
+        m_metadata = BuildMetadataOptions(m_build) + droppedAlphaTag(m_item, m_plan.written);
         m_container = BuildContainerOptions(m_build);
         m_subtitle = BuildSubtitleOptions(m_build);
         m_audioFilter = BuildAudioFilterChain(m_build);
@@ -1093,6 +1139,7 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     }
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
+    plan.notKept = notKeptText(work, keepsTransparency(work, plan.written));
     // What names the item's output stays with it: the next build numbers
     // from it, the job and its ending find the output by it.
     live.outputFile = work.outputFile;
@@ -1129,6 +1176,7 @@ LinePlan codecLinePlan(const BatchItem& item)
     plan.mendNotes = build.WrittenOtherwiseNotes;
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
+    plan.notKept = notKeptText(work, keepsTransparency(work, plan.written));
     return plan;
 }
 

@@ -178,6 +178,8 @@ void BatchScheduler::jobEnding(JobController* controller)
 {
     controller->item()->status = StatusIdle;
     leaveLane(controller);
+    // The counts follow every ending, a tool's job too.
+    schedulerHost().jobEnding(controller->item());
     // The ending's pass, also for a job that left its place before.
     if (armed_)
         requestPass();

@@ -1,7 +1,8 @@
 #pragma once
 
 // A SchedulerHost for tests and benchmarks: records the jobs each pass
-// started and what every pass found active, and can call back on both.
+// started, the jobs that ended and what every pass found active, and can
+// call back on the starts and the passes.
 
 #include "engine/scheduler_host.h"
 
@@ -18,6 +19,7 @@ public:
         if (onStart)
             onStart(item);
     }
+    void jobEnding(const BatchItemPtr& item) override { ended.push_back(item); }
     void followActiveItems(bool anyActive) override
     {
         passes.push_back(anyActive);
@@ -27,6 +29,8 @@ public:
 
     // The items whose jobs were started, in the order started.
     std::vector<BatchItemPtr> started;
+    // The items whose jobs began their endings, in that order.
+    std::vector<BatchItemPtr> ended;
     // One entry per pass: whether it found an item queued or encoding.
     std::vector<bool> passes;
     std::function<void(const BatchItemPtr&)> onStart;

@@ -399,6 +399,11 @@ void MainEngine::successEnding()
         }
     }
     item.Encoding_Progress = 100;
+    // What the output leaves out of its source, as the row told before the
+    // start.
+    if (const QString& notKept = (ffmpeg ? ffmpeg->plan() : job_.plan).notKept;
+        job_.is<jobs::Encode>() && !notKept.isEmpty())
+        item.EncodeTerminalOutput += EOL() + notKept + EOL();
     host.setTerminalText(item_, item.EncodeTerminalOutput);
     for (const QString& output : outputs)
         keepOutputFile(output);

@@ -1,12 +1,12 @@
 #pragma once
 
 // What the batch scheduler asks of the windows: the batch counts after a
-// job has started, and whether anything is queued or encoding after each
+// job has started and after its ending has begun, and whether anything is queued or encoding after each
 // pass (the window repaints the rows of running jobs and shows its busy
 // animation only then). The main window installs its host with
 // setSchedulerHost(); without one the quiet default below shows nothing.
 //
-// Both calls come from a scheduler pass on the main thread and must return
+// The calls come from the scheduler on the main thread and must return
 // without waiting for the user.
 
 #include "records/records_fwd.h"
@@ -19,6 +19,9 @@ public:
 
     // A pass has started the job of `item` (its MainEngine is initialised).
     virtual void jobStarted(const BatchItemPtr& item) {}
+    // The job of `item` has begun its ending: the item is idle again, the
+    // count lowered (every kind of job, a tool's too).
+    virtual void jobEnding(const BatchItemPtr& item) {}
     // The end of every pass: true while an item is queued or encoding.
     virtual void followActiveItems(bool anyActive) {}
 };

@@ -116,6 +116,7 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.VideoSARDAR = f.sarDar.toUpper();
     item.VideoResolution = f.resolution.toUpper();
     item.VideoPixelFormat = f.pixelFormat.toUpper();
+    item.sourceAlphaPlane = f.alphaPlane;
 
     item.Filesize = f.fileSize;
     item.PlayTime = f.duration;

@@ -143,6 +143,10 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
         if (metadataLine) {
             if (f.creationTime.isEmpty() && sameText(key, QStringLiteral("creation_time")))
                 f.creationTime = afterFirstColon(trimmed).trimmed();
+            // The first video stream's own block: its tags stand deeper
+            // than its report line.
+            if (firstVideoIndent >= 0 && kind.indent > firstVideoIndent && sameText(key, QStringLiteral("alpha_mode")))
+                f.alphaPlane = afterFirstColon(trimmed).trimmed() == QLatin1String("1");
             continue;
         }
 

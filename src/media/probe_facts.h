@@ -41,6 +41,10 @@ struct ProbeFacts {
     double highestFrameRate = 0;
     // The average rate of those times; 0 unread.
     double averageFrameRate = 0;
+    // The first video stream carries an alpha plane beside its pictures:
+    // its tag "alpha_mode" is 1 (a VP8 or VP9 picture in Matroska or WebM,
+    // whose alpha the file keeps apart from the picture).
+    bool alphaPlane = false;
     bool videoFound = false;
     bool audioFound = false;
 

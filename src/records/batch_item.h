@@ -11,6 +11,8 @@
 #include "records/record_types.h"
 #include "records/records_fwd.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace kestrova {
@@ -86,6 +88,35 @@ public:
     QString name;
 };
 
+// What the last pick of a preset reset of what the user had set on the item,
+// for its row: the trim's range as it was ("00:00:02-00:00:07"), the
+// filters the preset's chain left out (by their names), whether the
+// metadata texts were replaced, and how the pick left the trim and the
+// texts (the row tells of them while they stay so). Runtime state of the
+// row, as the failure mark is: a copy of an item has none, and assigning
+// one item to another keeps the target's.
+class PresetResetMark {
+public:
+    PresetResetMark() = default;
+    PresetResetMark(const PresetResetMark&) {}
+    PresetResetMark& operator=(const PresetResetMark&) { return *this; }
+
+    QString trim;
+    QString trimLeft;
+    QStringList filters;
+    bool metadata = false;
+    QString metadataLeft;
+
+    void clear()
+    {
+        trim.clear();
+        trimLeft.clear();
+        filters.clear();
+        metadata = false;
+        metadataLeft.clear();
+    }
+};
+
 // One batch item: its source, the facts probed from it, the output choices
 // and sub-records, the built command lines and the state of its job.
 struct BatchItem {
@@ -118,6 +149,13 @@ struct BatchItem {
     // varies, where it is above the rate the probe gives (read at the
     // import); 0 otherwise.
     double sourceHighestFrameRate = 0;
+    // Not a field either: the source's first video stream carries an alpha
+    // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
+    // at the import). ffmpeg's own decoders of those codecs leave it out.
+    bool sourceAlphaPlane = false;
+    // Not a field either: what the last preset picked for the item reset of
+    // the user's own settings; the row tells it.
+    PresetResetMark presetReset;
     // Not a field either: what the item's last build made, which its job
     // runs (records/line_plan.h).
     ItemLinePlan plan;

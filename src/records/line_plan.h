@@ -43,6 +43,8 @@ struct WrittenStreams {
     QString videoBitrate;       // "-b:v" in kbit/s: "300"; empty when none is written or the encoder codes
                                 // at a rate of its own (ProRes, DV, the lossless encoders)
     bool videoLossless = false; // the encoder keeps every picture as it gets it
+    bool videoCopied = false;   // the video is copied as it is stored (PassThru)
+    QString videoPixelFormat;   // "-pix_fmt": "yuv420p"; empty when none is written
     QString cover;              // the source's cover kept as the output's own, copied: its codec and size
                                 // ("MJPEG 300x300"); empty when none is kept
     bool audio = false;         // an audio stream is written
@@ -133,6 +135,10 @@ struct LinePlan {
     bool needsFontconfigPath = false;
     LineStatusTexts status;
     WrittenStreams written;
+    // What of the source the output leaves out, as the row and the job's
+    // log tell it: "Not kept: 39 audio, transparency"; empty when the
+    // output keeps it all.
+    QString notKept;
     // The notes of what the lines write otherwise than the settings say:
     // the stored choices written as their mends, a disc target's size over
     // a Scale filter's.

@@ -207,6 +207,33 @@ TEST(ProbeFacts, RotationFromTheDisplayMatrixOfTheFirstVideoStream)
     EXPECT_TRUE(ReadProbeFacts(inputReport(later), 1).rotate.isEmpty());
 }
 
+// A VP8 or VP9 alpha plane is told by the first video stream's own tag;
+// the same words in the file's tags, in a later stream's block or as a
+// title are no such plane.
+TEST(ProbeFacts, AnAlphaPlaneFromTheFirstVideoStreamsTag)
+{
+    const QString video = QStringLiteral("  Stream #0:0: Video: vp8, yuv420p(progressive), 160x120, 25 fps, 25 tbr");
+    const QString audio = QStringLiteral("  Stream #0:1: Audio: opus, 48000 Hz, mono, fltp");
+    const QString tags = QStringLiteral("    Metadata:");
+    struct Case {
+        const char* name;
+        QStringList lines;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"the video's tag", {video, tags, QStringLiteral("      alpha_mode      : 1"), audio}, true},
+        {"its tag in capitals", {video, tags, QStringLiteral("      ALPHA_MODE      : 1"), audio}, true},
+        {"a tag of 0", {video, tags, QStringLiteral("      alpha_mode      : 0"), audio}, false},
+        {"the sound's tag", {video, audio, tags, QStringLiteral("      alpha_mode      : 1")}, false},
+        {"a title", {video, tags, QStringLiteral("      title           : alpha_mode : 1"), audio}, false},
+        {"no tag", {video, audio}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadProbeFacts(inputReport(c.lines), 1).alphaPlane, c.alpha);
+    }
+}
+
 TEST(ProbeFacts, LineEndsAndTheLastLine)
 {
     const QString stream = QStringLiteral("  Stream #0:0: Audio: flac, 44100 Hz, stereo, s16");

@@ -6,8 +6,10 @@
 // end (a bad sector, a copy that broke off into a file made at full size),
 // a recording whose sound stops before its picture, a Matroska file with
 // two audio tracks, two subtitle tracks and a font, an MP3 and an MP4 film
-// with their cover pictures and an interlaced MPEG-2 transport stream.
-// Each maker returns true when the file was written.
+// with their cover pictures, an interlaced MPEG-2 transport stream, a VP8
+// WebM with an alpha plane (a web designer's overlay) and a recording with
+// dozens of sound tracks (a multitrack session's bounce). Each maker
+// returns true when the file was written.
 
 #include "support/test_support.h"
 
@@ -257,6 +259,36 @@ inline bool makeInterlacedTs(const QString& path)
                                     QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-flags"),
                                     QStringLiteral("+ilme+ildct"), QStringLiteral("-top"), QStringLiteral("1"),
                                     QStringLiteral("-c:a"), QStringLiteral("mp2"), path});
+}
+
+// A 1 s VP8 WebM (160x120, 25 fps) whose picture is half transparent, its
+// alpha plane kept beside the picture as libvpx writes it, with an Opus tone.
+inline bool makeAlphaWebM(const QString& path)
+{
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=1,format=yuva420p,colorchannelmixer=aa=0.5"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1"), QStringLiteral("-c:v"),
+         QStringLiteral("libvpx"), QStringLiteral("-auto-alt-ref"), QStringLiteral("0"), QStringLiteral("-c:a"),
+         QStringLiteral("libopus"), path});
+}
+
+// A 1 s Matroska clip (160x120 H.264) with `tracks` mono AAC sound tracks,
+// each its own tone.
+inline bool makeManyTrackClip(const QString& path, int tracks)
+{
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc=size=160x120:rate=25:duration=1")};
+    for (int i = 0; i < tracks; ++i)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=1").arg(200 + 20 * i);
+    for (int i = 0; i <= tracks; ++i)
+        args << QStringLiteral("-map") << QString::number(i);
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+         << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+         << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("32k") << path;
+    return media_detail::ffmpegRun(args);
 }
 
 } // namespace kestrova::test

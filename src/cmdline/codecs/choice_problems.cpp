@@ -58,14 +58,12 @@ PixelShape shapeOfFormat(const QString& name)
     if (startsWithAny(f, {"gray", "ya", "mono"})) {
         s.kind = PixelKind::Gray;
         s.chroma = 4;
-        s.alpha = f.startsWith(QLatin1String("ya"));
+        s.alpha = pixelFormatHasAlpha(f);
         s.depth = f.startsWith(QLatin1String("mono")) ? 1 : 8;
     } else if (startsWithAny(f, {"rgb", "bgr", "argb", "abgr", "gbr", "0rgb", "0bgr", "x2rgb", "x2bgr"})) {
         s.kind = PixelKind::Rgb;
         s.chroma = 4;
-        s.alpha = f.contains(QLatin1String("rgba")) || f.contains(QLatin1String("bgra"))
-            || f.startsWith(QLatin1String("argb")) || f.startsWith(QLatin1String("abgr"))
-            || f.startsWith(QLatin1String("gbrap"));
+        s.alpha = pixelFormatHasAlpha(f);
         if (f.contains(QLatin1String("48")) || f.contains(QLatin1String("64")))
             s.depth = 16;
         else if (f.contains(QLatin1String("565")) || f.contains(QLatin1String("555")))
@@ -79,8 +77,7 @@ PixelShape shapeOfFormat(const QString& name)
         return s;
     } else {
         s.kind = PixelKind::Yuv;
-        s.alpha = f.startsWith(QLatin1String("yuva")) || f.startsWith(QLatin1String("ayuv"))
-            || f.startsWith(QLatin1String("v408"));
+        s.alpha = pixelFormatHasAlpha(f);
         s.fullRange = f.startsWith(QLatin1String("yuvj"));
         if (f.contains(QLatin1String("410")))
             s.chroma = 0;

@@ -67,6 +67,22 @@ bool isDeinterlacer(const QString& filterType)
 
 } // namespace
 
+bool pixelFormatHasAlpha(const QString& format)
+{
+    const QString f = format.trimmed().toLower();
+    static const char* const leading[] = {"yuva", "ayuv", "v408", "ya8", "ya16", "argb", "abgr", "gbrap"};
+    return std::any_of(std::begin(leading), std::end(leading),
+                       [&f](const char* prefix) { return f.startsWith(QLatin1String(prefix)); })
+        || f.contains(QLatin1String("rgba")) || f.contains(QLatin1String("bgra"));
+}
+
+bool sourceHasTransparency(const BatchItem& item)
+{
+    if (item.VideoStreams.trimmed().isEmpty() || pictureIsOnlyACover(item))
+        return false;
+    return item.sourceAlphaPlane || pixelFormatHasAlpha(item.VideoPixelFormat);
+}
+
 QString coverPictureLine(const BatchItem& item)
 {
     QString first = firstLine(item.VideoStreams);
@@ -117,7 +133,7 @@ bool keepsCoverPicture(const BatchItem& item)
     return !coverPictureLine(item).isEmpty() && containerKeepsCover(item);
 }
 
-QString notKeptText(const BatchItem& item)
+QString notKeptText(const BatchItem& item, bool transparencyKept)
 {
     const auto general = item.general();
     const bool allStreams = general && general->EncodeOption_AllwayAllStream;
@@ -187,6 +203,9 @@ QString notKeptText(const BatchItem& item)
     QStringList parts;
     if (videoLeft > 0)
         parts << counted(videoLeft, "video", "video");
+    // The picture the output writes, without the source's alpha.
+    if (!transparencyKept && !noVideo && sourceHasTransparency(item))
+        parts << QStringLiteral("transparency");
     if (coversLeft > 0)
         parts << counted(coversLeft, "cover picture", "cover pictures");
     if (audioLeft > 0)

@@ -44,11 +44,22 @@ bool containerHoldsNoSound(const BatchItem& item);
 // as the output's cover instead of leaving it out.
 bool keepsCoverPicture(const BatchItem& item);
 
-// The source's streams the output leaves out, for the row: "Not kept: 1
-// audio, 2 subtitle tracks, 1 attachment" (video, cover pictures, audio,
-// subtitle tracks, data streams and attachments, those with none left
-// out); empty when the output keeps every stream.
-QString notKeptText(const BatchItem& item);
+// True for the pixel formats that hold an alpha plane ("yuva420p",
+// "rgba", "argb", "gbrap10le", "ya8", ...), in any letter case.
+bool pixelFormatHasAlpha(const QString& format);
+
+// True when the source's picture holds transparency: an alpha plane beside
+// a VP8 or VP9 picture (BatchItem::sourceAlphaPlane), or a pixel format
+// with alpha.
+bool sourceHasTransparency(const BatchItem& item);
+
+// The source's streams the output leaves out, for the row and the job's
+// log: "Not kept: transparency, 1 audio, 2 subtitle tracks, 1 attachment"
+// (video, the transparency of the picture the output writes where
+// `transparencyKept` is false, cover pictures, audio, subtitle tracks, data
+// streams and attachments, those with none left out); empty when the output
+// keeps it all.
+QString notKeptText(const BatchItem& item, bool transparencyKept = true);
 
 // "Interlaced source, no deinterlace filter" when the source's video is
 // interlaced (ffmpeg reports a field order) and the item encodes it without

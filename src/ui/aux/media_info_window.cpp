@@ -120,16 +120,34 @@ void WindowMediaInfo::closeEvent(QCloseEvent* event)
     aux::hideUnlessQuitting(this, event);
 }
 
-void ShowMediaInfo(const QString& path, bool full)
+QString mediaInfoFileGoneText(const QString& path, const QString& whyGone)
 {
+    if (!whyGone.isEmpty())
+        return whyGone;
+    return QStringLiteral("%1 is not there: it was moved, renamed or deleted.").arg(QDir::toNativeSeparators(path));
+}
+
+void ShowMediaInfo(const QString& path, bool full, const QString& whyGone)
+{
+    // A file that is gone has no report: the window says why instead of
+    // staying empty.
+    const QFileInfo file(path);
+    const bool gone = !path.isEmpty() && !file.exists() && !file.isSymLink();
     // The report comes from the tool's own output: no log file is left
     // anywhere, and none from an earlier run can stand in for this one.
     const QString tool = mediaInfoToolPath();
-    const std::optional<QStringList> lines = tool.isEmpty() ? std::nullopt : runMediaInfo(tool, path, full);
+    const std::optional<QStringList> lines = tool.isEmpty() || gone ? std::nullopt : runMediaInfo(tool, path, full);
 
     WindowMediaInfo* window = WindowMediaInfo::create();
-    window->setWindowTitle(path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    window->setWindowTitle(path.isEmpty() ? QString() : QDir::toNativeSeparators(file.absoluteFilePath()));
     window->MediaInfoTable->setRowCount(0);
+    if (gone) {
+        // One line across the window, wrapped where the path is long.
+        window->addRow(mediaInfoFileGoneText(file.absoluteFilePath(), whyGone), QString());
+        window->MediaInfoTable->setSpan(0, 0, 1, 2);
+        window->MediaInfoTable->setWordWrap(true);
+        return;
+    }
     if (tool.isEmpty()) {
         // Without the tool the window says so and shows ffmpeg's own report.
         window->addRow(QStringLiteral("MediaInfo is not installed"),

@@ -43,7 +43,13 @@ private:
 // `full`) and opens a new window titled with the file's absolute path that
 // lists the report; a tool that gives nothing leaves the window empty. When
 // the tool is not installed the window says so, how to get it, and lists
-// ffmpeg's own report of the file. The runs' waits are bounded.
-void ShowMediaInfo(const QString& path, bool full);
+// ffmpeg's own report of the file. The runs' waits are bounded. A file that
+// is not there runs nothing: the window says so, with `whyGone` where the
+// caller knows where it went.
+void ShowMediaInfo(const QString& path, bool full, const QString& whyGone = {});
+
+// The window's row for a file that is not there: "<path> is not there: it
+// was moved, renamed or deleted." unless `whyGone` says more.
+QString mediaInfoFileGoneText(const QString& path, const QString& whyGone);
 
 } // namespace kestrova

@@ -297,8 +297,11 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
                 break;
             }
         }
+        // The notice whole (the strip may cut it short), and what a click
+        // on it opens.
         if (tip.isEmpty() && overSourceNotice(r, x, y - BatchListBox->rowTop(int(r))))
-            tip = QStringLiteral("General Options: Always encode all available streams");
+            tip = rowSourceNotice(item)
+                + QStringLiteral("\n\nClick: General Options (Always encode all available streams)");
         // The mark stands at the right end of the summary's lines: the plan
         // is made only with the pointer there.
         const int inRow = y - BatchListBox->rowTop(int(r));
@@ -322,6 +325,19 @@ void MainWindow::BatchListBox_MouseExit()
           &ShowSourceInFolderHighlighted, &CheckPreviewHighlighted, &CheckEditHighlighted})
         *flag = false;
     BatchListBox->invalidateAll();
+}
+
+void showSourceMediaInfo(const BatchItem& item)
+{
+    if (!item.sourcePath)
+        return;
+    const QString path = item.sourcePath->nativePath();
+    ShowMediaInfo(path, false,
+                  item.sourceInTrash
+                      ? QStringLiteral("The source %1 was sent to the Trash after its encode. Restore it "
+                                       "from the Trash to see its information.")
+                            .arg(path)
+                      : QString());
 }
 
 bool MainWindow::overSourceNotice(qint64 row, int x, int y) const
@@ -443,8 +459,8 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (DetailedInformationHighlightedOriginal) {
-        if (ClickedRow != -1 && !it.IsConverting && it.sourcePath)
-            ShowMediaInfo(it.sourcePath->nativePath(), false);
+        if (ClickedRow != -1 && !it.IsConverting)
+            showSourceMediaInfo(it);
         return false;
     }
     if (DetailedInformationHighlighted) {

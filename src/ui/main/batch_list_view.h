@@ -91,15 +91,24 @@ QString rowOutputName(const BatchItemPtr& item, qint64 row);
 void forgetRowOutputNames();
 
 // What an idle row tells of its source beyond the output's settings: that
-// the trash took it after its job, the streams the output leaves out and an
-// interlaced source encoded as it stands (cmdline/common/kept_streams.h),
-// joined; empty when nothing.
-QString rowSourceNotice(const BatchItem& item);
+// the trash took it after its job (or that it stayed, and why), what the
+// last preset picked reset of the user's own settings
+// (presets/preset_resets.h), what the output leaves out (the streams and
+// the transparency, as the line's build tells it, with a word that the
+// trash takes the source afterwards where it will) and an interlaced source
+// encoded as it stands (cmdline/common/kept_streams.h), joined; empty when
+// nothing. Within a paint of the list (`paint`, its number) the row's codec
+// plan is the one that paint built.
+QString rowSourceNotice(const BatchItem& item, quint64 paint = 0);
 // Where row `row` of a list W wide (its cell G wide) shows that notice, in
 // the row's coordinates: right-aligned on its header strip, where a failed
 // row shows its reason; empty when the row shows none. A click there opens
 // the item's general options, where all streams can be kept.
-QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G);
+QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G, quint64 paint = 0);
+
+// The Media Information window of the item's source; for a source the trash
+// took after the item's job, the window says so.
+void showSourceMediaInfo(const BatchItem& item);
 
 // Where an idle large row of a list W wide shows its mark of the stored
 // choices that its lines write otherwise (mended to what the encoders and

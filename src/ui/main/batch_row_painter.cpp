@@ -19,6 +19,7 @@
 #include "engine/after_job.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "presets/preset_resets.h"
 #include "records/compact_picture.h"
 #include "rules/audio_codec_limits.h"
 #include "ui/main/paint_helpers.h"
@@ -340,9 +341,9 @@ bool showsFailure(const BatchItem& item)
 }
 
 // The source notice as the header strip shows it within `room` pixels.
-QString shownSourceNotice(const BatchItem& item, qreal room)
+QString shownSourceNotice(const BatchItem& item, qreal room, quint64 paint)
 {
-    return QFontMetricsF(rowFont(12)).elidedText(rowSourceNotice(item), Qt::ElideRight, room + 1);
+    return QFontMetricsF(rowFont(12)).elidedText(rowSourceNotice(item, paint), Qt::ElideRight, room + 1);
 }
 
 // The fill of a failed item's "Retry" button, in the shades of the green
@@ -367,17 +368,17 @@ qreal headerNoteRoom(const BatchItem& item, int row, qreal right)
 // The failure's short reason, on the header strip where a busy row shows
 // its stage, or else the row's source notice; the title gives way to it.
 // Returns the width the title keeps.
-qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, qreal G)
+qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, qreal G, quint64 paint)
 {
     const qreal titleWidth = W - 138;
     if (!showsFailure(item)) {
-        const QRect notice = rowSourceNoticeArea(item, row, W, int(G));
+        const QRect notice = rowSourceNoticeArea(item, row, W, int(G), paint);
         if (notice.isEmpty())
             return titleWidth;
         p.setSize(12);
         p.setColour(ThemeTextColor);
         if (p.wants(notice))
-            p.text(notice.left(), 16, shownSourceNotice(item, notice.width()));
+            p.text(notice.left(), 16, shownSourceNotice(item, notice.width(), paint));
         return qMin(titleWidth, qreal(notice.left() - 16 - 8));
     }
     p.setSize(12);
@@ -529,7 +530,8 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const BatchItem& item, i
                      bool ffmpeg)
 {
     const bool hovered = row == HoverBatchRow;
-    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, row, W, G) : W - 138;
+    const qreal titleWidth =
+        ffmpeg ? paintFailureReason(p, item, row, W, G, window.BatchListBox->paintNumber()) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))
@@ -593,7 +595,8 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     const bool hovered = row == HoverBatchRow;
     const qreal margin = qreal(window.leftMargin);
 
-    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, row, W, G) : W - 138;
+    const qreal titleWidth =
+        ffmpeg ? paintFailureReason(p, item, row, W, G, window.BatchListBox->paintNumber()) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))
@@ -688,7 +691,8 @@ QRect mendMarkRect(const BatchItem& item, const std::optional<LinePlan>& plan, i
 
 // The row's codec plan as one paint of the batch list finds it: a row whose
 // record changed is written down and then drawn in the same paint, and
-// both ask for it. Outside a paint (paint 0) it is made anew.
+// both ask for it, its summary and its header's notice. Outside a paint
+// (paint 0) it is made anew.
 std::optional<LinePlan> paintedCodecPlan(const BatchItem& item, quint64 paint)
 {
     static quint64 madeIn = 0;
@@ -865,25 +869,35 @@ QHash<const BatchItem*, NameEntry>& nameCache()
 
 // ---------------------------------------------------------------------------
 
-QString rowSourceNotice(const BatchItem& item)
+QString rowSourceNotice(const BatchItem& item, quint64 paint)
 {
     QStringList notices;
     if (item.sourceInTrash)
         notices << engine::sourceInTrashText();
     else if (!item.sourceKept.isEmpty())
         notices << engine::sourceKeptText(item.sourceKept);
-    for (const QString& notice : {notKeptText(item), interlacedSourceText(item)}) {
+    if (const QString reset = presetResetText(item); !reset.isEmpty())
+        notices << reset;
+    // What the line leaves out, as the build tells it (the transparency
+    // among it); the streams alone where the build refuses the choices.
+    const std::optional<LinePlan> plan = paintedCodecPlan(item, paint);
+    QString notKept = plan ? plan->notKept : notKeptText(item);
+    // A source the trash takes after its job leaves with what the output
+    // does not keep.
+    if (!notKept.isEmpty() && !item.sourceInTrash && prefs().PrefSendtoTrash)
+        notKept += QStringLiteral("; the source goes to the Trash after the encode");
+    for (const QString& notice : {notKept, interlacedSourceText(item)}) {
         if (!notice.isEmpty())
             notices << notice;
     }
     return notices.join(QStringLiteral("; "));
 }
 
-QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G)
+QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G, quint64 paint)
 {
     if (isBusy(item) || showsFailure(item) || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return {};
-    const QString notice = rowSourceNotice(item);
+    const QString notice = rowSourceNotice(item, paint);
     if (notice.isEmpty())
         return {};
     // Right-aligned where a failure's reason stands.
@@ -891,7 +905,7 @@ QRect rowSourceNoticeArea(const BatchItem& item, int row, int W, int G)
     const qreal room = headerNoteRoom(item, row, right);
     if (room <= 0)
         return {};
-    const qreal width = QFontMetricsF(rowFont(12)).horizontalAdvance(shownSourceNotice(item, room));
+    const qreal width = QFontMetricsF(rowFont(12)).horizontalAdvance(shownSourceNotice(item, room, paint));
     return QRectF(right - width, 4, width, 16).toAlignedRect();
 }
 

@@ -335,6 +335,7 @@ public:
     explicit SchedulerHostOfWindow(MainWindow& window) : w(window) {}
 
     void jobStarted(const BatchItemPtr&) override { UpdateFileCountLabel(); }
+    void jobEnding(const BatchItemPtr&) override { UpdateFileCountLabel(); }
     void followActiveItems(bool anyActive) override { w.followActiveItems(anyActive); }
 
 private:

@@ -13,8 +13,8 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_saver.h"
 #include "records/batch_item.h"
-#include "ui/aux/media_info_window.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
+#include "ui/main/batch_list_view.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/presets/preset_menu.h"
 
@@ -162,9 +162,7 @@ void MainWindow::MediaInfoButton_Action()
     if (batchListView().SelectedBatchIndex == -1 || ClickedRow == -1
         || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const File source = BatchItems.at(batchListView().SelectedBatchIndex)->sourcePath;
-    if (source)
-        ShowMediaInfo(source->nativePath(), false);
+    showSourceMediaInfo(*BatchItems.at(batchListView().SelectedBatchIndex));
 }
 
 } // namespace kestrova

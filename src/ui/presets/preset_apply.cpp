@@ -10,6 +10,7 @@
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
+#include "presets/preset_resets.h"
 #include "rules/container_rules.h"
 #include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
@@ -228,6 +229,7 @@ bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     const QString shownBefore = it.EncodePreset;
     it.EncodePreset = choice.text;
     const std::vector<std::optional<TrackChoice>> tracks = trackChoices(it);
+    const SettingsBeforePreset before(it);
     bool loaded = false;
     {
         const LoadingSettingsScope loading;
@@ -242,6 +244,10 @@ bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     }
     keepTrackChoices(it, tracks);
     recordChoice(it, choice.text, userPresetNames);
+    // The row tells what the preset reset of the user's own settings; a
+    // tool's format goes into the tool's settings, lent to the item.
+    if (choiceForNewItems)
+        before.markResets(it);
     // What the preset holds is the item's stored settings, whatever the
     // windows showed before.
     takeSettingsAsStored(item);

@@ -54,7 +54,10 @@ QString builtinPresetUnreadableMessage(const QString& presetName);
 // settings it holds. A preset that was applied becomes the choice for new
 // items (and the item's EncodePresetLoadMethode its source), unless
 // `choiceForNewItems` is false (a tool's own format, applied to the tool's
-// settings lent to the item). Returns whether the preset was applied.
+// settings lent to the item). What the preset reset of the user's own trim,
+// filters and metadata is marked on the item for its row
+// (BatchItem::presetReset), but for a tool's own format. Returns whether
+// the preset was applied.
 bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps,
                        bool choiceForNewItems = true);
 

@@ -5,38 +5,16 @@
 #include "user_choices_fixture.h"
 
 #include "engine/after_job.h"
-#include "platform/desktop_services.h"
 #include "tools/tools_host.h"
+#include "ui/aux/media_info_window.h"
 
 #include <QFile>
+#include <QTableWidget>
 
 #include <sys/stat.h>
 
 namespace kestrova::test {
 namespace {
-
-// A trash that takes the file away, as the desktop's does.
-class MovingTrash : public platform::TrashService {
-public:
-    explicit MovingTrash(const QString& folder) : m_folder(folder) {}
-    platform::TrashMove moveToTrash(const QString& path) override
-    {
-        const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
-        platform::TrashMove move;
-        if (!QFile::rename(path, to)) {
-            move.refusal = QStringLiteral("not renamed");
-            return move;
-        }
-        moved << path;
-        move.moved = true;
-        move.trashedAs = to;
-        return move;
-    }
-    QStringList moved;
-
-private:
-    QString m_folder;
-};
 
 class PaneAndRestartTest : public UserChoicesTest {
 protected:
@@ -167,6 +145,51 @@ TEST_F(PaneAndRestartTest, RowsWhoseSourcesWentToTheTrashAreNotStartedAgain)
     EXPECT_FALSE(BatchItems.at(0)->sourceInTrash);
     EXPECT_TRUE(BatchItems.at(1)->sourceInTrash);
     EXPECT_EQ(outputs().size(), firstOutputs.size() + 1) << outputs().join(QLatin1Char(' ')).toStdString();
+}
+
+// The row's Media Information of a source the trash took after the encode
+// says where it went, and of one moved away that it is not there, where
+// the window stayed empty.
+TEST_F(PaneAndRestartTest, MediaInformationOfASourceThatIsGoneSaysWhereItWent)
+{
+    QTemporaryDir trashFolder;
+    MovingTrash trash(trashFolder.path());
+    platform::setTrashServiceForTesting(&trash);
+    prefs().PrefSendtoTrash = true;
+    const QString first = clip(QStringLiteral("m1.mp4"));
+    addByHand({first});
+    startAllAndWait();
+    ASSERT_TRUE(BatchItems.at(0)->sourceInTrash);
+    // A second source, moved away by hand once added.
+    const QString second = clip(QStringLiteral("m2.mp4"));
+    addByHand({second});
+    ASSERT_EQ(BatchItems.count(), 2);
+    ASSERT_TRUE(QFile::rename(second, dir.filePath(QStringLiteral("m2.bak"))));
+
+    // The row's "Media Information of the Source File", then the window's
+    // lines.
+    const auto report = [this](int row) {
+        const int G = int(window->InfoButtonPosX);
+        clickWidgetAt(window->BatchListBox->viewport(), QPointF(G - 350, window->BatchListBox->rowTop(row) + 150));
+        runPendingEvents();
+        QStringList lines;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* info = qobject_cast<WindowMediaInfo*>(w);
+            if (!info || !info->isVisible())
+                continue;
+            for (int r = 0; r < info->MediaInfoTable->rowCount(); ++r)
+                lines << info->MediaInfoTable->item(r, 0)->text();
+            info->close();
+        }
+        return lines;
+    };
+    EXPECT_EQ(report(0),
+              QStringList{QStringLiteral("The source %1 was sent to the Trash after its encode. Restore it "
+                                         "from the Trash to see its information.")
+                              .arg(QDir::toNativeSeparators(first))});
+    EXPECT_EQ(report(1),
+              QStringList{QStringLiteral("%1 is not there: it was moved, renamed or deleted.")
+                              .arg(QDir::toNativeSeparators(second))});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/tools/window_merge.h"
 
 #include <QFile>
+#include <QLabel>
 
 namespace kestrova::test {
 namespace {
@@ -146,6 +147,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/subs-00001.png"))));
     EXPECT_EQ(changedRecords(before), QStringList());
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues")) << "nothing is encoding";
     if (WindowMovieToImages::existing()->isVisible())
         WindowMovieToImages::existing()->imageCloseButton->click();
     clickEntry(ExtractSub);

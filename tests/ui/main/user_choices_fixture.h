@@ -15,6 +15,7 @@
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "platform/checked_save.h"
+#include "platform/desktop_services.h"
 #include "platform/user_folders.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
@@ -31,6 +32,7 @@
 #include "ui/tools/window_merge.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -40,6 +42,29 @@
 #include <functional>
 
 namespace kestrova::test {
+
+// A trash that takes the file away, as the desktop's does.
+class MovingTrash : public platform::TrashService {
+public:
+    explicit MovingTrash(const QString& folder) : m_folder(folder) {}
+    platform::TrashMove moveToTrash(const QString& path) override
+    {
+        const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        platform::TrashMove move;
+        if (!QFile::rename(path, to)) {
+            move.refusal = QStringLiteral("not renamed");
+            return move;
+        }
+        moved << path;
+        move.moved = true;
+        move.trashedAs = to;
+        return move;
+    }
+    QStringList moved;
+
+private:
+    QString m_folder;
+};
 
 class UserChoicesTest : public FrameTest {
 protected:
