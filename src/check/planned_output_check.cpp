@@ -318,7 +318,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
     std::optional<double> pictureSeconds;
     const Matched* picture = nullptr;
     for (const Matched& m : matched) {
-        if (m.planned->kind == Kind::Picture && m.at && !picture) {
+        if (m.planned->kind == Kind::Picture && !m.planned->cover && m.at && !picture) {
             pictureSeconds = decodedSeconds(file.streams[*m.at], plan, read, statedSeconds(read, *m.at));
             picture = &m;
         }
@@ -392,6 +392,9 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             verdict.faults << fault;
             continue;
         }
+        // A cover is one picture, however long the sound beside it.
+        if (planned.cover)
+            continue;
         const SourceSpan span = sourceSpanOf(planned, read);
         const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
         const std::optional<double> gave = readOf(read, planned.sourceStream);

@@ -246,8 +246,8 @@ QString droppedAlphaTag(const BatchItem& item, const WrittenStreams& written)
 
 // The size of the pictures a build's line writes, once its video filter
 // chain is built: ffmpeg scales the filters' pictures to the " -s" the
-// video piece still holds, else to a disc target's own size; else they
-// keep the size the filters leave. Empty, with *untold set, where the
+// video piece still holds, else to a disc target's own size (a copy keeps
+// its own); else they keep the size the filters leave. Empty, with *untold set, where the
 // filters make one the build cannot tell; empty where nothing sets one.
 QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
 {
@@ -256,7 +256,10 @@ QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
     if (!written.isEmpty())
         return written;
     const auto general = build.item.general();
-    if (!build.TargetPiece.isEmpty() && general)
+    const auto video = build.item.video();
+    // A copied picture keeps its own size under a disc target.
+    const bool copied = video && isPassThru(video->codec);
+    if (!build.TargetPiece.isEmpty() && general && !copied)
         if (const std::optional<PictureSize> own = targetPictureSize(general->EncodeOption_TargetType))
             return own->text();
     if (!build.FiltersChangePictureSize)

@@ -4,6 +4,7 @@
 #include "check/encode_report.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/kept_streams.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"
@@ -13,6 +14,7 @@
 #include "records/batch_item.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
+#include "rules/container_muxers.h"
 
 #include <QRegularExpression>
 
@@ -145,6 +147,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.writtenAs = picture.copied ? QStringLiteral("PassThru of ") + sourceCodec.toUpper() : video->codec;
         picture.sourceStream = streamOfLine(line);
         picture.size = written.videoSize;
+        picture.cover = pictureIsOnlyACover(item);
         planned.streams.push_back(picture);
     }
     if (!writesNone(audioPiece, "-an") && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
@@ -165,7 +168,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             const QString sourceCodec = probedCodec(line);
             const QString encoder =
                 i < size_t(build.AudioRecordEncoders.size()) ? build.AudioRecordEncoders.at(qsizetype(i)) : QString();
-            sound.codec = sound.copied ? sourceCodec : codecOfEncoder(encoder);
+            sound.codec = storedCodec(planned.container, sound.copied ? sourceCodec : codecOfEncoder(encoder));
             sound.writtenAs = sound.copied ? QStringLiteral("PassThru of ") + sourceCodec.toUpper() : record->codec;
             sound.sourceStream = record->ExternalFile ? -1 : streamOfLine(line);
             const int channels = sound.copied ? probedChannels(line) : writtenAudioChannels(*record, item, libopus);

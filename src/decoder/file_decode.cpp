@@ -85,14 +85,33 @@ struct StreamRead {
         if (!findings.end || to > *findings.end)
             findings.end = to;
     }
-    // A packet's span, for a stream whose frames are not decoded.
+    // A packet's span, for a stream whose frames are not decoded. MPEG's
+    // program streams stamp only some of their pictures' packets: one
+    // without stamps is taken to follow the last one in decoding order,
+    // shown as late after it as a stamped packet was shown after its
+    // decoding.
     void notePacket(const AVPacket& packet)
     {
-        const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+        const int64_t duration = std::max<int64_t>(0, packet.duration);
+        int64_t dts = packet.dts;
+        if (dts == AV_NOPTS_VALUE)
+            dts = nextDts;
+        if (dts != AV_NOPTS_VALUE)
+            nextDts = dts + duration;
+        if (packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE)
+            reorder = std::max(reorder, packet.pts - packet.dts);
+        const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts
+            : dts != AV_NOPTS_VALUE                     ? dts + reorder
+                                                        : AV_NOPTS_VALUE;
         if (at == AV_NOPTS_VALUE)
             return;
-        noteSpan(seconds(at), seconds(at + std::max<int64_t>(0, packet.duration)));
+        noteSpan(seconds(at), seconds(at + duration));
     }
+    int64_t nextDts = AV_NOPTS_VALUE;
+    int64_t reorder = 0;
+    // Where the next decoded frame is shown, in seconds, for a frame whose
+    // packet had no stamps: frames come in the order they are shown.
+    std::optional<double> nextFrom;
     void noteFrame(const AVFrame& frame)
     {
         ++findings.frames;
@@ -116,12 +135,13 @@ struct StreamRead {
             sizeTaken = true;
         }
         const int64_t at = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-        if (at == AV_NOPTS_VALUE)
+        if (at == AV_NOPTS_VALUE && !nextFrom)
             return;
-        const double from = seconds(at);
+        const double from = at != AV_NOPTS_VALUE ? seconds(at) : *nextFrom;
         double length = double(std::max<int64_t>(0, frame.pkt_duration)) * av_q2d(stream->time_base);
         if (sound && frame.sample_rate > 0)
             length = double(frame.nb_samples) / double(frame.sample_rate);
+        nextFrom = from + length;
         noteSpan(from, from + length);
     }
 };

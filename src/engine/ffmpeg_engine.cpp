@@ -1352,12 +1352,13 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
         afterCheck();
         return;
     }
-    // Only a file that holds picture or sound is decoded.
+    // Only a file that holds picture or sound is decoded: a cover among
+    // them, which a picture format writes as its one frame.
     const auto decodable = [&](const OutputReadings::Output& output) {
         const std::vector<EncodeReport::Stream> streams = read.report.outputStreams(output.number);
         return QFileInfo(output.file).isFile()
             && std::any_of(streams.begin(), streams.end(),
-                           [](const EncodeReport::Stream& s) { return !s.attached && s.kind != StreamKind::Other; });
+                           [](const EncodeReport::Stream& s) { return s.kind != StreamKind::Other; });
     };
     while (next < read.outputs.size() && !decodable(read.outputs[next]))
         ++next;

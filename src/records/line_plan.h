@@ -89,6 +89,8 @@ struct PlannedStream {
     int sourceStream = -1;
     int channels = 0; // a sound's channels; 0 where they are not told
     QString size;     // a picture's "1280x720"; empty where it is not told
+    // A picture made of the source's cover: one frame, held to no length.
+    bool cover = false;
 };
 
 // The part of its source a plan's output holds, at the item's speed: the

@@ -34,4 +34,13 @@ bool takesStandardSizesOnly(const QString& container)
     return container.compare(QLatin1String("GXF"), Qt::CaseInsensitive) == 0;
 }
 
+QString storedCodec(const QString& container, const QString& codec)
+{
+    if (codec == QLatin1String("pcm_s16be"))
+        for (const char* name : {"MPEG", "MPEG PS", "VOB"})
+            if (sameText(container, QLatin1String(name)))
+                return QStringLiteral("pcm_dvd");
+    return codec;
+}
+
 } // namespace kestrova

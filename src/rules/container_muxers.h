@@ -25,4 +25,9 @@ bool copyNeedsStartCodes(const QString& container);
 // sizes only (GXF: "gxf muxer only accepts PAL or NTSC resolutions").
 bool takesStandardSizesOnly(const QString& container);
 
+// The codec a stream of `codec` reads back as from `container`: MPEG's
+// program streams store big-endian PCM as DVD's LPCM ("pcm_s16be" gives
+// "pcm_dvd"); `codec` itself elsewhere.
+QString storedCodec(const QString& container, const QString& codec);
+
 } // namespace kestrova

@@ -61,11 +61,11 @@ TEST_F(CodecChanges, ATransportStreamCopyThenH265Encodes)
     EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(" -bsf:v h264_mp4toannexb")));
 }
 
-// RAWVIDEO keeps the pixel format an earlier codec chose. MOV has no tag
-// for planar 4:2:0: ffmpeg writes it anyway, warns and ends with 0, and the
-// job fails on the warning. Under the strict flag the AAC row brings along,
-// ffmpeg writes its own tag instead, quietly, and reads the file back.
-TEST_F(CodecChanges, RawVideoAfterH264InMovFailsTheJobUnlessStrict)
+// MOV has no tag for planar 4:2:0 raw pictures (ffmpeg writes them anyway,
+// warns and ends with 0): RAWVIDEO picked after H264 in MOV takes UYVY
+// 4:2:2, which it tags, and the file is written without a warning and read
+// back as raw pictures, beside PCM and beside AAC alike.
+TEST_F(CodecChanges, RawVideoAfterH264InMovIsWrittenInAFormatMovTags)
 {
     SKIP_WITHOUT_FFMPEG();
     BatchItemPtr item = prepareItem(QStringLiteral("MOV"));
@@ -73,21 +73,16 @@ TEST_F(CodecChanges, RawVideoAfterH264InMovFailsTheJobUnlessStrict)
     applyContainer(QStringLiteral("MOV"));
     model.pickVideoCodec(QStringLiteral("H264"));
     model.pickVideoCodec(QStringLiteral("RAWVIDEO"));
-    EXPECT_EQ(item->video()->PixelFormat, QStringLiteral("YUV420p"));
-
-    item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S16LE");
-    ASSERT_EQ(build(item), QString());
-    QString log;
-    EXPECT_FALSE(item->plan.encodeLine.contains(QLatin1String("-strict")));
-    EXPECT_EQ(runLine(item->plan.encodeLine, &log), 0);
-    EXPECT_TRUE(engine::FFmpegErrorChecking(log)) << item->plan.encodeLine.toStdString();
-
-    item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
-    ASSERT_EQ(build(item), QString());
-    EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(" -strict -2")));
-    ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0);
-    EXPECT_FALSE(engine::FFmpegErrorChecking(log)) << log.right(800).toStdString();
-    EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("rawvideo")});
+    EXPECT_EQ(item->video()->PixelFormat, QStringLiteral("UYVY422"));
+    for (const char* sound : {"PCM_S16LE", "AAC"}) {
+        SCOPED_TRACE(sound);
+        item->EncodeAudioStreamsObjects[0]->codec = QLatin1String(sound);
+        ASSERT_EQ(build(item), QString());
+        QString log;
+        ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0);
+        EXPECT_FALSE(engine::FFmpegErrorChecking(log)) << log.right(800).toStdString();
+        EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("rawvideo")});
+    }
 }
 
 // A codec text from a preset that no list offers stays one token: ffmpeg

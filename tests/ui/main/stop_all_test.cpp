@@ -3,6 +3,7 @@
 // converted.
 
 #include "batch_list_fixture.h"
+#include "support/test_clip.h"
 
 #include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
@@ -56,7 +57,11 @@ TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
         GTEST_SKIP() << "ffmpeg is not installed";
     }
     const QString clip = folder.filePath(QStringLiteral("clip.mkv"));
-    ASSERT_TRUE(makeTestClip(clip, 10.0));
+    // Stereo, as the rows' items say their sources are.
+    TestClip stereo;
+    stereo.seconds = 10.0;
+    stereo.channels = 2;
+    ASSERT_TRUE(makeTestClip(clip, stereo));
     const int count = 12;
     for (int i = 0; i < count; ++i)
         ASSERT_TRUE(QFile::copy(clip, folder.filePath(QStringLiteral("item%1.mkv").arg(i))));
@@ -70,7 +75,9 @@ TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
     // Two items converted once already: their rows offer "Restart".
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(StartItemEncoding(BatchItems.at(i)));
-    ASSERT_TRUE(runUntil([] { return BatchItems.at(0)->IsConverted && BatchItems.at(1)->IsConverted; }));
+    ASSERT_TRUE(runUntil([] { return BatchItems.at(0)->IsConverted && BatchItems.at(1)->IsConverted; }))
+        << BatchItems.at(0)->failure.reason().toStdString()
+        << BatchItems.at(0)->EncodeTerminalOutput.right(1500).toStdString();
     ASSERT_TRUE(runUntil([] { return withStatus(StatusIdle) == 12 && batchScheduler().runningJobs() == 0; }));
     const QString firstOutput = BatchItems.at(0)->outputFile->path();
     EXPECT_TRUE(drawnConverted(0));
