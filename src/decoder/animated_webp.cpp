@@ -1,4 +1,5 @@
 #include "decoder/animated_webp.h"
+#include "decoder/av_handles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,15 +19,6 @@ namespace {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
 uint32_t le32(const unsigned char* at)
@@ -126,7 +118,7 @@ std::optional<FileFindings> decodeAnimatedWebp(const std::string& path, bool pic
     found.width = int(canvasWidth);
     found.height = int(canvasHeight);
 
-    std::unique_ptr<AVCodecContext, CodecCloser> decoder;
+    CodecHandle decoder;
     if (picture) {
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_WEBP);
         if (codec)
@@ -141,8 +133,8 @@ std::optional<FileFindings> decodeAnimatedWebp(const std::string& path, bool pic
         else
             found.decoderError = "no decoder for webp";
     }
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    PacketHandle packet(av_packet_alloc());
+    FrameHandle frame(av_frame_alloc());
     if (!packet || !frame)
         return std::nullopt;
 

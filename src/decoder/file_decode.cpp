@@ -1,6 +1,7 @@
 #include "decoder/file_decode.h"
 
 #include "decoder/animated_webp.h"
+#include "decoder/av_handles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -58,20 +59,11 @@ std::string layoutName(const AVChannelLayout& layout)
 struct FormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
-struct CodecCloser {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 // One stream of the file as it is read.
 struct StreamRead {
     AVStream* stream = nullptr;
-    std::unique_ptr<AVCodecContext, CodecCloser> decoder;
+    CodecHandle decoder;
     StreamFindings findings;
     // Where the file's time line starts, in the stream's time base.
     int64_t offset = 0;
@@ -209,7 +201,7 @@ void openDecoder(StreamRead& read, bool picture)
             read.findings.decoderError = "no decoder for " + read.findings.codec;
         return;
     }
-    std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
+    CodecHandle context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) {
         if (!subtitle)
             read.findings.decoderError = "the decoder could not be set up";
@@ -280,8 +272,8 @@ FileFindings decodeFile(const std::string& path, bool picture)
         openDecoder(read, picture);
     }
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    PacketHandle packet(av_packet_alloc());
+    FrameHandle frame(av_frame_alloc());
     if (!packet || !frame) {
         file.readErrors = 1;
         return file;

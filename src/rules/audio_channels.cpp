@@ -71,8 +71,10 @@ QString containerReadLayout(const QString& codec, const QString& extension, cons
         && layout == QLatin1String("5.1(side)"))
         return QStringLiteral("5.1");
     // Matroska keeps no layout of PCM: it decodes in ffmpeg's own layout of
-    // its count (a 5.1(side) or 7.1(wide) source as 5.1 or 7.1).
-    if (codec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive) && among({".mkv", ".mka"}) && !layout.isEmpty())
+    // its count (a 5.1(side) or 7.1(wide) source as 5.1 or 7.1). 64-bit
+    // PCM goes in with a WAVE header, whose channel mask keeps its layout.
+    if (codec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive) && !sameText(codec, QStringLiteral("PCM_S64LE"))
+        && among({".mkv", ".mka"}) && !layout.isEmpty())
         return defaultAudioLayout(audioLayoutChannels(layout));
     return layout;
 }

@@ -16,6 +16,8 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
+#include "platform/desktop_services.h"
+#include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
@@ -389,6 +391,28 @@ protected:
     FakeDialogs fakeDialogs; // messages, menus and file dialogs, answered
     QStringList& messages = fakeDialogs.messages;
     QTemporaryDir folder;
+};
+
+// The batch list with "Send Source File to the Trash" on: the trash and
+// the file manager are fakes that note what they were given.
+class TrashOnFixture : public BatchListFixture {
+protected:
+    void SetUp() override
+    {
+        BatchListFixture::SetUp();
+        platform::setFileManagerForTesting(&fileManager);
+        platform::setTrashServiceForTesting(&trash);
+        prefs().PrefSendtoTrash = true;
+    }
+    void TearDown() override
+    {
+        platform::setFileManagerForTesting(nullptr);
+        platform::setTrashServiceForTesting(nullptr);
+        BatchListFixture::TearDown();
+    }
+
+    platform::FakeFileManager fileManager;
+    platform::FakeTrash trash;
 };
 
 inline QRgb rgbAt(const QImage& image, int x, int y)

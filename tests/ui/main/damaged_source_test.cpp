@@ -29,24 +29,15 @@
 namespace kestrova::test {
 namespace {
 
-class DamagedSourceTest : public BatchListFixture {
+class DamagedSourceTest : public TrashOnFixture {
 protected:
     void SetUp() override
     {
-        BatchListFixture::SetUp();
-        platform::setFileManagerForTesting(&fileManager);
-        platform::setTrashServiceForTesting(&trash);
-        prefs().PrefSendtoTrash = true;
+        TrashOnFixture::SetUp();
         prefs().PrefAfterFinished = AfterFinishedShowFile;
         // Even where failed outputs go, a damaged source's stays.
         prefs().PrefDeleteTargetFileafterError = true;
         prefs().PrefMaxBatchThreads = 2;
-    }
-    void TearDown() override
-    {
-        platform::setFileManagerForTesting(nullptr);
-        platform::setTrashServiceForTesting(nullptr);
-        BatchListFixture::TearDown();
     }
 
     // Add Files with `files`, the preset of each row, Start All, and the
@@ -126,9 +117,6 @@ protected:
         EXPECT_TRUE(findText(texts, QFileInfo(kept).fileName())) << "the kept output is not named";
         EXPECT_FALSE(findText(texts, QFileInfo(kept).completeBaseName() + QStringLiteral("-0")));
     }
-
-    platform::FakeFileManager fileManager;
-    platform::FakeTrash trash;
 };
 
 TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)

@@ -47,22 +47,13 @@ struct SourceCase {
     std::optional<double> damagedAt = {};
 };
 
-class VerdictTableTest : public BatchListFixture {
+class VerdictTableTest : public TrashOnFixture {
 protected:
     void SetUp() override
     {
-        BatchListFixture::SetUp();
-        platform::setFileManagerForTesting(&fileManager);
-        platform::setTrashServiceForTesting(&trash);
-        prefs().PrefSendtoTrash = true;
+        TrashOnFixture::SetUp();
         prefs().PrefMaxBatchThreads = 3;
         ASSERT_TRUE(sources.isValid());
-    }
-    void TearDown() override
-    {
-        platform::setFileManagerForTesting(nullptr);
-        platform::setTrashServiceForTesting(nullptr);
-        BatchListFixture::TearDown();
     }
 
     // Makes every case's source, adds them all, gives each its preset and
@@ -210,8 +201,6 @@ protected:
         return 0;
     }
 
-    platform::FakeFileManager fileManager;
-    platform::FakeTrash trash;
     QTemporaryDir sources;
 };
 

@@ -196,6 +196,7 @@ struct DecodedStream {
     int channels = 0;
     double first = NAN; // the earliest frame's time
     double end = NAN;   // the latest frame's time plus its duration
+    double next = NAN;  // where the frame after the last one read is shown
 
     double soundSeconds() const { return sampleRate > 0 ? double(samples) / sampleRate : 0; }
     double pictureSeconds() const { return std::isnan(first) ? 0 : end - first; }
@@ -291,10 +292,15 @@ inline Decoded decodeToEnd(const QString& path)
         DecodedStream& s = decoded.streams[found->second];
         ++s.frames;
         s.samples += f.value(QStringLiteral("nb_samples")).toInt();
-        const double time = jsonNumber(f.value(QStringLiteral("best_effort_timestamp_time")));
+        double time = jsonNumber(f.value(QStringLiteral("best_effort_timestamp_time")));
         double duration = jsonNumber(f.value(QStringLiteral("pkt_duration_time")));
         if (std::isnan(duration))
             duration = 0;
+        // MPEG's program streams stamp a few pictures only: frames come in
+        // the order they are shown, an unstamped one after the one before.
+        if (std::isnan(time))
+            time = s.next;
+        s.next = time + duration;
         if (!std::isnan(time)) {
             if (std::isnan(s.first) || time < s.first)
                 s.first = time;
@@ -400,23 +406,14 @@ inline bool choosePassThru(bool picture)
 
 // ---------------------------------------------------------------- fixture
 
-class SourceMatrixFixture : public BatchListFixture {
+class SourceMatrixFixture : public TrashOnFixture {
 protected:
     void SetUp() override
     {
-        BatchListFixture::SetUp();
-        platform::setFileManagerForTesting(&fileManager);
-        platform::setTrashServiceForTesting(&trash);
-        prefs().PrefSendtoTrash = true;
+        TrashOnFixture::SetUp();
         prefs().PrefMaxBatchThreads = 3;
         prefs().PrefOpenOptionWindow = false;
         ASSERT_TRUE(sources.isValid());
-    }
-    void TearDown() override
-    {
-        platform::setFileManagerForTesting(nullptr);
-        platform::setTrashServiceForTesting(nullptr);
-        BatchListFixture::TearDown();
     }
 
     // The source of `kind`, made once for the process.
@@ -612,8 +609,6 @@ protected:
         EXPECT_FALSE(item.failure.reason().contains(QLatin1String("the source seems damaged"))) << facts;
     }
 
-    platform::FakeFileManager fileManager;
-    platform::FakeTrash trash;
     QTemporaryDir sources;
 };
 
