@@ -27,9 +27,10 @@ QString BuildContainerOptions(CommandLineBuild& build)
     QString piece;
 
     QString muxer = plainContainerMuxer(container, ext);
-    if ((sameText(container, QStringLiteral("AVCHD")) || sameText(container, QStringLiteral("MPEG TS")))
-        && requireObject(item.advanced(), "no advanced record").EncodeOption_SegmentsUse)
-        muxer.clear(); // the segment muxer writes the parts
+    // A transport stream's muxer is named by its own options, beside its
+    // flags, or the segment muxer writes the parts.
+    if (sameText(container, QStringLiteral("AVCHD")) || sameText(container, QStringLiteral("MPEG TS")))
+        muxer.clear();
     if (sameText(container, QStringLiteral("MXF"))) {
         const AdvancedObject& advanced = requireObject(item.advanced(), "no advanced record");
         if (advanced.EncodeOption_DNXHDOPAtom && item.EncodeAudioStreamsObjects.empty())

@@ -197,6 +197,20 @@ QString DVDFFmpegEngine::dvdFolder() const
 void DVDFFmpegEngine::MakeISOCode()
 {
     const File image = requireObject(disc_.image, "no image file").parent();
+    // A source that went away since its row was added (the trash took it
+    // after its encode, or the user moved it) is named before anything is
+    // made.
+    for (size_t i = 0; i < disc_.sources.size(); ++i) {
+        const BatchItem& source = requireObject(disc_.sources[i], "null batch item");
+        const QString path = source.sourcePath ? source.sourcePath->path() : QString();
+        if (!QFileInfo(path).isFile()) {
+            failJob(QStringLiteral("The source of batch item %1, %2, is not there: it was moved, renamed, deleted or "
+                                   "sent to the Trash. Remove its row or put the file back, then make the DVD again.")
+                        .arg(i + 1)
+                        .arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+    }
     // A folder of this job's own in the output folder (where the image
     // goes), never beside the sources: the VOB files and the DVD folder of
     // two jobs never meet, and the clean-up removes nothing the job did not
@@ -261,6 +275,13 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
                 return;
             }
             if (encodeRunFailed(outcome)) {
+                // The VOB files made before stay for the user; with none
+                // made, nothing of the job is left.
+                if (index == 0) {
+                    removeJobFolder();
+                    failWork(QStringLiteral("The VOB file of batch item 1 could not be made."));
+                    return;
+                }
                 failWork(QStringLiteral("The VOB file of batch item %1 could not be made; the VOB files are kept in ")
                              .arg(index + 1)
                          + QDir::toNativeSeparators(jobFolder_));

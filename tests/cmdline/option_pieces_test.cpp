@@ -293,7 +293,8 @@ TEST_F(OptionPiecesTest, ContainerOptions)
         {"MP4", ".m4v", [](BatchItem&) {}, false, " -f mp4"},
         {"ASF", ".wmv", [](BatchItem&) {}, false, ""},
         {"ASF", ".asf", [](BatchItem&) {}, false, " -f asf"},
-        {"MPEG TS", ".ts", [](BatchItem&) {}, false, " -f mpegts"},
+        // The transport stream's own options name its muxer.
+        {"MPEG TS", ".ts", [](BatchItem&) {}, false, ""},
         {"AVCHD", ".m2ts", [](BatchItem& i) { i.advanced()->EncodeOption_SegmentsUse = true; }, false, ""},
         {"MPEG PS", ".mpg", [](BatchItem&) {}, false, " -f vob"},
         {"MXF", ".mxf",

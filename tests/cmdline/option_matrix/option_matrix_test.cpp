@@ -507,6 +507,7 @@ TEST_P(OptionMatrix, LineRunsAndReadsBack)
         EXPECT_TRUE(line.contains(QLatin1String(part))) << part << "\n" << line.toStdString();
     for (const char* part : row.absent)
         EXPECT_FALSE(line.contains(QLatin1String(part))) << part << "\n" << line.toStdString();
+    EXPECT_LE(line.count(QLatin1String(" -f ")), 1) << "the muxer is named once: " << line.toStdString();
 
     QString log;
     const int exit = runLine(line, &log);

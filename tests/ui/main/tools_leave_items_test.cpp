@@ -8,6 +8,7 @@
 
 #include "batch/tool_settings.h"
 #include "controls/page_panel.h"
+#include "ui/aux/window_ffmpeg_log.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
@@ -331,6 +332,31 @@ TEST_F(ToolsLeaveItemsTest, MakeDVDTakesTheNTSCFormatOfA2997FpsBatch)
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
     EXPECT_GT(QFileInfo(image).size(), 0);
     EXPECT_EQ(changedRecords(before), QStringList()) << "a DVD carried out leaves the first item as it was";
+}
+
+// Make DVD on a batch whose second file went away after its row was added
+// (the trash takes a source after its encode): the job names that file
+// before it makes anything, and leaves no work folder and no image in the
+// output folder.
+TEST_F(ToolsLeaveItemsTest, MakeDVDNamesASourceThatIsGoneAndLeavesNothingBehind)
+{
+    const QString gone = clip(QStringLiteral("gone.mp4"));
+    addByHand({clip(QStringLiteral("kept.mp4")), gone});
+    ASSERT_EQ(BatchItems.count(), 2);
+    ASSERT_TRUE(QFile::remove(gone));
+    const QStringList before = rowStates();
+    const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
+    ASSERT_TRUE(startDVDInto(image));
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+    EXPECT_FALSE(QFileInfo::exists(image));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs),
+              QStringList());
+    WindowFFmpegLog* log = WindowFFmpegLog::existing();
+    ASSERT_TRUE(log);
+    const QString text = log->ffmpegErrorTxt->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("The source of batch item 2, %1, is not there").arg(gone)))
+        << text.toStdString();
+    EXPECT_EQ(rowStates(), before) << "the DVD was no row's encode";
 }
 
 // to Movie with img1.png ... img20.png (numbers not padded): the window
