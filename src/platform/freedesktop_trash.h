@@ -1,6 +1,6 @@
 #pragma once
 
-// The desktop's trash as the freedesktop.org Trash specification keeps it:
+// The desktop's trash as freedesktop.org's desktops keep it:
 // a trash folder holds the trashed files in "files/" and, for each, an
 // information file "info/<entry>.trashinfo" that names where it was
 // ("Path=", its bytes percent-encoded) and when it was trashed

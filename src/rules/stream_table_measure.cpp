@@ -380,6 +380,22 @@ QString firstConsoleError(const QString& console)
     return {};
 }
 
+namespace {
+
+// What a muxer's refusal of a copy says, for the table: ffmpeg's first
+// error, in one line. A muxer that takes a codec only past its format's
+// standard runs its sentence over two lines and ends it with "-strict -1";
+// the table says that in one.
+QString refusalDetail(const QString& console, const QString& output, const QString& container, const QString& codec)
+{
+    const QString first = firstConsoleError(console);
+    if (first.endsWith(QLatin1Char(',')) && console.contains(QLatin1String("-strict -1")))
+        return QStringLiteral("%1 takes %2 only with -strict -1").arg(container, codec);
+    return tableDetail(first, output);
+}
+
+} // namespace
+
 CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& frames, double seconds)
 {
     bool opened = false;
@@ -479,7 +495,7 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
     if (!write.started || write.timedOut || write.exitCode != 0) {
         cell.outcome = CopyOutcome::Refused;
         cell.detail = write.timedOut ? QStringLiteral("the copy did not end")
-                                     : tableDetail(firstConsoleError(write.output), output);
+                                     : refusalDetail(write.output, output, preset.container, source.codec);
         QFile::remove(output);
         return cell;
     }
