@@ -10,11 +10,8 @@
 
 #include <QDir>
 #include <QFutureWatcher>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
 
 namespace kestrova {
 
@@ -78,30 +75,7 @@ QString measuredTablePath(const QString& checksum)
 std::shared_ptr<const StreamTable> overDebianTable(const StreamTable& measured)
 {
     auto table = std::make_shared<StreamTable>(measured);
-    const auto copyKey = [](const CopyCell& c) {
-        return QStringList{c.container,
-                           c.extension,
-                           QString::number(int(c.stream)),
-                           c.codec,
-                           QString::number(c.channels),
-                           QString::number(c.rate),
-                           c.source}
-            .join(QLatin1Char('|'))
-            .toLower();
-    };
-    QSet<QString> copies;
-    for (const CopyCell& cell : measured.copyCells())
-        copies.insert(copyKey(cell));
-    QSet<QString> encoders;
-    for (const SizeCell& cell : measured.sizeCells())
-        encoders.insert(cell.encoder.toLower());
-    const StreamTable& debian = debianStreamTable();
-    for (const CopyCell& cell : debian.copyCells())
-        if (!copies.contains(copyKey(cell)))
-            table->add(cell);
-    for (const SizeCell& cell : debian.sizeCells())
-        if (!encoders.contains(cell.encoder.toLower()))
-            table->add(cell);
+    table->addWhatIsNotIn(debianStreamTable());
     return table;
 }
 

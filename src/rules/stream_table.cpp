@@ -2,6 +2,7 @@
 
 #include "batch/state_reset.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -197,6 +198,28 @@ void StreamTable::add(CopyCell cell)
     m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, sourceKind(cell.source))].push_back(
         m_copies.size());
     m_copies.push_back(std::move(cell));
+}
+
+void StreamTable::addWhatIsNotIn(const StreamTable& under)
+{
+    const auto holds = [this](const CopyCell& cell) {
+        const auto found = m_index.constFind(
+            cellKey(cell.container, cell.extension, cell.stream, cell.codec, sourceKind(cell.source)));
+        return found != m_index.constEnd() && std::any_of(found->begin(), found->end(), [&](std::size_t at) {
+                   const CopyCell& own = m_copies[at];
+                   return own.channels == cell.channels && own.rate == cell.rate
+                       && own.source.compare(cell.source, Qt::CaseInsensitive) == 0;
+               });
+    };
+    QSet<QString> encoders;
+    for (const SizeCell& cell : m_sizes)
+        encoders.insert(cell.encoder.toLower());
+    for (const CopyCell& cell : under.copyCells())
+        if (!holds(cell))
+            add(cell);
+    for (const SizeCell& cell : under.sizeCells())
+        if (!encoders.contains(cell.encoder.toLower()))
+            add(cell);
 }
 
 const CopyCell* StreamTable::copyCell(const QString& container, const QString& extension, TableStream stream,

@@ -81,6 +81,10 @@ class StreamTable {
 public:
     void add(CopyCell cell);
     void add(SizeCell cell);
+    // Adds the cells of `under` that this table does not hold: a copy cell
+    // of a preset, stream, codec, channel count, rate and source it has no
+    // cell of, and the size cells of an encoder it has none of.
+    void addWhatIsNotIn(const StreamTable& under);
     const std::vector<CopyCell>& copyCells() const { return m_copies; }
     const std::vector<SizeCell>& sizeCells() const { return m_sizes; }
     // The size cell of the encoder for pictures of `chroma` ("422"); null
