@@ -58,13 +58,16 @@ bool DecodedFile::decodedToItsEnd() const
     return pictureOrSound && 2 * (frames + refused) >= 3 * refused;
 }
 
-QByteArray decodeRequest(quint64 serial, const QString& file, bool picture)
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads)
 {
     const QByteArray name = file.toUtf8();
     // A NUL byte ends a request: no file's name holds one.
     if (name.isEmpty() || name.contains('\0'))
         return {};
-    return QByteArray::number(serial) + (picture ? " p " : " c ") + name + '\0';
+    QByteArray mode = picture ? "p" : "c";
+    if (picture && threads > 1)
+        mode += QByteArray::number(std::min(threads, 64));
+    return QByteArray::number(serial) + ' ' + mode + ' ' + name + '\0';
 }
 
 std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial)

@@ -78,10 +78,10 @@ struct DecodedFile {
     bool decodedToItsEnd() const;
 };
 
-// The request for the decode of `file` (its picture decoded, or only its
-// packets counted), NUL byte included; empty for a name no request can
-// carry (empty, or holding a NUL).
-QByteArray decodeRequest(quint64 serial, const QString& file, bool picture);
+// The request for the decode of `file` (its picture decoded, on `threads`
+// threads, or only its packets counted), NUL byte included; empty for a
+// name no request can carry (empty, or holding a NUL).
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads = 1);
 // The decoder's answer line to request `serial`; nullopt for a line that
 // is no such answer.
 std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial);

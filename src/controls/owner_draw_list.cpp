@@ -333,6 +333,11 @@ void OwnerDrawList::paintCell(QPainter& painter, const QRect& rect, int row, int
     m_cellArea = outerArea;
 }
 
+void OwnerDrawList::verticalScrollbarValueChanged(int value)
+{
+    Q_UNUSED(value);
+}
+
 void OwnerDrawList::paintEvent(QPaintEvent* event)
 {
     m_paintRegion = event->region();

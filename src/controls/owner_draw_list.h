@@ -84,6 +84,11 @@ public:
     void paintCell(QPainter& painter, const QRect& rect, int row, int column);
 
 protected:
+    // The view's own reaction to a scroll is to move its hover index to the
+    // row now under the pointer, repainting the row it leaves and the row
+    // it reaches; the rows here draw their own hover (onMouseMove), so a
+    // scroll repaints only what it shows anew.
+    void verticalScrollbarValueChanged(int value) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -43,6 +43,9 @@ struct StreamFindings {
     // Packets the decoder refused, and frames it flagged as corrupt.
     int64_t refused = 0;
     int64_t corrupt = 0;
+    // The spans its picture was decoded in on several threads (0: in one
+    // read); not part of the answer.
+    int spans = 0;
 };
 
 struct FileFindings {
@@ -53,7 +56,9 @@ struct FileFindings {
     std::vector<StreamFindings> streams;
 };
 
-FileFindings decodeFile(const std::string& path, bool picture);
+// `threads`: how many threads the picture's decoder may use (the sound is
+// decoded on one).
+FileFindings decodeFile(const std::string& path, bool picture, int threads = 1);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end.

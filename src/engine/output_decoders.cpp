@@ -194,9 +194,22 @@ void OutputDecoders::startDecoder(Decoder& decoder)
     send(*started, std::move(request));
 }
 
+int OutputDecoders::pictureThreads() const
+{
+    // A picture's decode takes the lanes nothing else wants: those no job
+    // holds or waits for and no other decode uses. Beside the batch's
+    // encodes it takes one, so that it never slows them; the last outputs
+    // of a batch, and a lone long one, are judged on every free lane.
+    const BatchScheduler& scheduler = batchScheduler();
+    const qint64 lanes = std::max<qint64>(1, BatchScheduler::jobLimit());
+    const qint64 wanted = std::min(lanes, scheduler.runningJobs() + qint64(scheduler.queuedJobs().size()));
+    return int(std::max<qint64>(1, lanes - wanted - busy()));
+}
+
 void OutputDecoders::send(Decoder& decoder, Request request)
 {
-    const QByteArray text = decodeRequest(request.number, request.file, request.picture);
+    const int threads = request.picture ? pictureThreads() : 1;
+    const QByteArray text = decodeRequest(request.number, request.file, request.picture, threads);
     if (text.isEmpty()) {
         answer(std::move(request), {std::nullopt, QStringLiteral("its name cannot be handed to the decoder")});
         return;

@@ -5,7 +5,9 @@
 // started when a check first asks for a decode and kept while the batch
 // runs, so that no output costs a program's start. At most as many decode
 // at once as the batch runs jobs at once (BatchScheduler::jobLimit), one
-// decoder each; a request waits for a free one, in the order asked.
+// decoder each; a request waits for a free one, in the order asked. A
+// picture is decoded on one thread beside the batch's encodes, and on the
+// lanes left free once nothing waits (the batch's last outputs).
 //
 // It lives on the main thread and goes on from its processes' signals. The
 // window never waits for a decoder: a decoder that crashes, gives no
@@ -73,6 +75,8 @@ public:
     int running() const;
     int busy() const;
     int mostAtOnce() const { return m_mostAtOnce; }
+    // The threads a picture's decode sent now is given.
+    int pictureThreads() const;
 
 private:
     struct Request {
@@ -88,6 +92,7 @@ private:
     void dispatch();
     void startDecoder(Decoder& decoder);
     void send(Decoder& decoder, Request request);
+
     void read(Decoder& decoder, const QString& chunk);
     // Ends `decoder` (killed) and answers its request, if any, with `failure`.
     void fail(Decoder& decoder, const QString& failure);

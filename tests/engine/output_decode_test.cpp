@@ -190,6 +190,90 @@ TEST_F(OutputDecode, AMovingWebPIsDecodedFrameByFrameToWhereItsFileBreaksOff)
     EXPECT_GT(broken.decoded->readErrors, 0);
 }
 
+// A picture's decode takes the lanes no job holds or waits for and no other
+// decode uses, one at least; on one thread or on four, each kind of file
+// decodes to the same frames, span and errors (pictures reordered, a
+// program stream's unstamped packets, a cut transport stream).
+TEST_F(OutputDecode, APictureDecodesOnTheLanesLeftFreeToWhatItDecodesToOnOne)
+{
+    prefs().PrefMaxBatchThreads = 3; // four lanes
+    engine::OutputDecoders& decoders = engine::outputDecoders();
+    BatchScheduler& scheduler = batchScheduler();
+    struct Lanes {
+        qint64 running;
+        int threads;
+    };
+    for (const Lanes& l : {Lanes{0, 4}, Lanes{1, 3}, Lanes{3, 1}, Lanes{4, 1}, Lanes{6, 1}}) {
+        scheduler.setRunningJobsForTesting(l.running);
+        EXPECT_EQ(decoders.pictureThreads(), l.threads) << l.running << " running";
+    }
+
+    const QString x264 = QStringLiteral("libx264");
+    struct Kind {
+        const char* file;
+        QString videoCodec;
+        QStringList extra;
+        int cutTo; // percent of the file kept; 100: whole
+    };
+    const std::vector<Kind> kinds{
+        {"b.mkv",
+         x264,
+         {QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-bf"), QStringLiteral("3")},
+         100},
+        {"ps.mpg", QStringLiteral("mpeg2video"), {QStringLiteral("-bf"), QStringLiteral("2")}, 100},
+        {"cut.ts",
+         x264,
+         {QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-bf"), QStringLiteral("2")},
+         55},
+        {"clip.webm", QStringLiteral("libvpx-vp9"), {QStringLiteral("-deadline"), QStringLiteral("realtime")}, 100},
+    };
+    const auto decode = [&](const QString& file, qint64 running) {
+        scheduler.setRunningJobsForTesting(running);
+        std::optional<engine::DecodeOutcome> got;
+        decoders.decode(file, true, 60000, [&](const engine::DecodeOutcome& outcome) { got = outcome; });
+        EXPECT_TRUE(runUntil([&] { return got.has_value(); }, 60000));
+        return got.value_or(engine::DecodeOutcome{});
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.file);
+        const QString path = dir.filePath(QString::fromLatin1(k.file));
+        ASSERT_TRUE(makeTestClip(
+            path,
+            TestClip{
+                .seconds = 4, .size = QStringLiteral("320x240"), .videoCodec = k.videoCodec, .extraArgs = k.extra}));
+        if (k.cutTo < 100) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(file.size() * k.cutTo / 100));
+        }
+        const engine::DecodeOutcome one = decode(path, 4);
+        const engine::DecodeOutcome four = decode(path, 0);
+        ASSERT_TRUE(one.decoded && four.decoded) << one.failure.toStdString() << four.failure.toStdString();
+        ASSERT_EQ(one.decoded->streams.size(), 2u);
+        ASSERT_EQ(four.decoded->streams.size(), 2u);
+        EXPECT_EQ(one.decoded->reachedEnd, four.decoded->reachedEnd);
+        EXPECT_EQ(one.decoded->readErrors, four.decoded->readErrors);
+        for (size_t i = 0; i < 2; ++i) {
+            const engine::DecodedStream& a = one.decoded->streams[i];
+            const engine::DecodedStream& b = four.decoded->streams[i];
+            EXPECT_EQ(a.frames, b.frames) << i;
+            EXPECT_EQ(a.samples, b.samples) << i;
+            EXPECT_EQ(a.decodeErrors(), b.decodeErrors()) << i;
+            EXPECT_EQ(a.firstSeconds, b.firstSeconds) << i;
+            EXPECT_EQ(a.endSeconds, b.endSeconds) << i;
+            EXPECT_EQ(a.width, b.width) << i;
+        }
+        const engine::DecodedStream& picture = one.decoded->streams[0].kind == engine::StreamKind::Video
+            ? one.decoded->streams[0]
+            : one.decoded->streams[1];
+        if (k.cutTo == 100)
+            EXPECT_EQ(picture.frames, std::optional<qint64>(100));
+        else
+            EXPECT_GT(picture.frames.value_or(0), 10);
+    }
+    scheduler.setRunningJobsForTesting(0);
+}
+
 // The check's decoder beside the batch: one that crashes on a file (killed
 // in the middle of it), hangs on it past its time bound, or answers what
 // cannot be read makes that job red with the reason, its output kept and
@@ -300,6 +384,10 @@ TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
     EXPECT_EQ(engine::decodeRequest(7, QStringLiteral("/out/a b\n\"c\".mp4"), false),
               QByteArray("7 c /out/a b\n\"c\".mp4") + '\0');
     EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), true), QByteArray("8 p /out/x.mkv") + '\0');
+    // A picture on four threads; only a picture takes them.
+    EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x y.mkv"), true, 4),
+              QByteArray("8 p4 /out/x y.mkv") + '\0');
+    EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), false, 4), QByteArray("8 c /out/x.mkv") + '\0');
     // A name that would end the request early is never sent.
     EXPECT_TRUE(engine::decodeRequest(9, QStringLiteral("/out/a") + QChar(0) + QStringLiteral("b"), true).isEmpty());
 

@@ -1,0 +1,151 @@
+#include "decoder/stream_read.h"
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <array>
+
+namespace kestrova::decoder {
+
+std::string errorText(int error)
+{
+    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
+    av_strerror(error, text.data(), text.size());
+    return text.data();
+}
+
+std::string typeName(AVMediaType type)
+{
+    switch (type) {
+    case AVMEDIA_TYPE_VIDEO:
+        return "video";
+    case AVMEDIA_TYPE_AUDIO:
+        return "audio";
+    case AVMEDIA_TYPE_SUBTITLE:
+        return "subtitle";
+    case AVMEDIA_TYPE_DATA:
+        return "data";
+    case AVMEDIA_TYPE_ATTACHMENT:
+        return "attachment";
+    default:
+        return "unknown";
+    }
+}
+
+std::string layoutName(const AVChannelLayout& layout)
+{
+    if (layout.nb_channels <= 0)
+        return {};
+    std::array<char, 128> text{};
+    if (av_channel_layout_describe(&layout, text.data(), text.size()) < 0)
+        return {};
+    return text.data();
+}
+
+int openFile(const std::string& path, FormatHandle* format)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "scan_all_pmts", "1", 0);
+    AVFormatContext* opening = nullptr;
+    const std::string url = "file:" + path;
+    const int opened = avformat_open_input(&opening, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return opened;
+    format->reset(opening);
+    if (const int found = avformat_find_stream_info(opening, nullptr); found < 0 && opening->nb_streams == 0) {
+        format->reset();
+        return found;
+    }
+    return 0;
+}
+
+namespace {
+
+// Takes every frame the decoder has ready.
+void receiveFrames(StreamRead& read, AVFrame* frame)
+{
+    for (;;) {
+        const int got = avcodec_receive_frame(read.decoder.get(), frame);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+            return;
+        if (got < 0) {
+            read.findings.refused += read.countRefusals ? 1 : 0;
+            return;
+        }
+        if (!read.keep || read.keep(*frame))
+            read.noteFrame(*frame);
+        av_frame_unref(frame);
+    }
+}
+
+} // namespace
+
+void decodePacket(StreamRead& read, AVPacket* packet, AVFrame* frame)
+{
+    if (read.stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+        if (!packet)
+            return;
+        AVSubtitle subtitle{};
+        int got = 0;
+        if (avcodec_decode_subtitle2(read.decoder.get(), &subtitle, &got, packet) < 0) {
+            read.findings.refused += read.countRefusals ? 1 : 0;
+            return;
+        }
+        if (got != 0) {
+            ++read.findings.frames;
+            avsubtitle_free(&subtitle);
+        }
+        return;
+    }
+    int sent = avcodec_send_packet(read.decoder.get(), packet);
+    if (sent == AVERROR(EAGAIN)) {
+        receiveFrames(read, frame);
+        sent = avcodec_send_packet(read.decoder.get(), packet);
+    }
+    if (sent < 0 && sent != AVERROR_EOF) {
+        read.findings.refused += read.countRefusals ? 1 : 0;
+        return;
+    }
+    receiveFrames(read, frame);
+}
+
+void openDecoder(StreamRead& read, bool picture)
+{
+    const AVCodecParameters& parameters = *read.stream->codecpar;
+    const bool wanted = parameters.codec_type == AVMEDIA_TYPE_AUDIO || parameters.codec_type == AVMEDIA_TYPE_SUBTITLE
+        || (parameters.codec_type == AVMEDIA_TYPE_VIDEO && picture);
+    if (!wanted)
+        return;
+    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+    const bool subtitle = parameters.codec_type == AVMEDIA_TYPE_SUBTITLE;
+    if (!codec) {
+        // A subtitle without a decoder is counted by its packets.
+        if (!subtitle)
+            read.findings.decoderError = "no decoder for " + read.findings.codec;
+        return;
+    }
+    CodecHandle context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) {
+        if (!subtitle)
+            read.findings.decoderError = "the decoder could not be set up";
+        return;
+    }
+    context->pkt_timebase = read.stream->time_base;
+    context->thread_count = 1;
+    if (parameters.codec_type == AVMEDIA_TYPE_VIDEO)
+        context->skip_loop_filter = AVDISCARD_ALL;
+    if (const int opened = avcodec_open2(context.get(), codec, nullptr); opened < 0) {
+        if (!subtitle)
+            read.findings.decoderError = errorText(opened);
+        return;
+    }
+    read.decoder = std::move(context);
+    read.findings.decoded = true;
+}
+
+} // namespace kestrova::decoder
