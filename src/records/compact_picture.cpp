@@ -1,19 +1,20 @@
 #include "records/compact_picture.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cstring>
 #include <list>
 
 namespace kestrova {
 
 struct CompactPicture::Data {
-    QByteArray png;
+    QByteArray bytes; // the image's rows as they lie in it, compressed
     QSize size;
     QImage::Format format = QImage::Format_Invalid;
+    QList<QRgb> colours; // of an image of indexed colours
     qreal pixelRatio = 1;
     ~Data();
 };
@@ -148,15 +149,28 @@ CompactPicture::CompactPicture(const QImage& image)
         }
     }
     auto data = std::make_shared<Data>();
-    QBuffer buffer(&data->png);
-    buffer.open(QIODevice::WriteOnly);
-    // PNG keeps every pixel (and the alpha) as it is. Pixel ratios travel
-    // beside the bytes, not in them.
-    if (!image.save(&buffer, "PNG"))
+    // The rows as they are in the image's own format (every pixel and the
+    // alpha kept), compressed; a drawn row reads them back in a fraction
+    // of the time a PNG of them takes to decode.
+    // What pads a row past its pixels is left out (zeros): the same pixels
+    // give the same bytes.
+    const qsizetype rowBytes = image.bytesPerLine();
+    const qsizetype pixelBytes = (qsizetype(image.width()) * image.depth() + 7) / 8;
+    if (pixelBytes == rowBytes) {
+        data->bytes = qCompress(image.constBits(), int(image.sizeInBytes()));
+    } else {
+        QByteArray rows(image.sizeInBytes(), '\0');
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(rows.data() + y * rowBytes, image.constScanLine(y), size_t(pixelBytes));
+        data->bytes = qCompress(rows);
+    }
+    // Held for as long as its item: no room beyond the bytes.
+    data->bytes.squeeze();
+    if (data->bytes.isEmpty())
         return;
-    data->png.squeeze();
     data->size = image.size();
     data->format = image.format();
+    data->colours = image.colorTable();
     data->pixelRatio = image.devicePixelRatio();
     {
         const QMutexLocker lock(&last.mutex);
@@ -179,11 +193,13 @@ QImage CompactPicture::image() const
     QImage image = cache.find(m_data.get());
     if (!image.isNull())
         return image;
-    image = QImage::fromData(m_data->png, "PNG");
-    if (image.isNull())
-        return image;
-    if (image.format() != m_data->format)
-        image = image.convertToFormat(m_data->format);
+    const QByteArray rows = qUncompress(m_data->bytes);
+    image = QImage(m_data->size, m_data->format);
+    if (image.isNull() || rows.size() != image.sizeInBytes())
+        return {};
+    std::memcpy(image.bits(), rows.constData(), size_t(rows.size()));
+    if (!m_data->colours.isEmpty())
+        image.setColorTable(m_data->colours);
     image.setDevicePixelRatio(m_data->pixelRatio);
     cache.insert(m_data.get(), image);
     return image;
@@ -196,7 +212,7 @@ bool CompactPicture::isDecoded() const
 
 qsizetype CompactPicture::encodedSize() const
 {
-    return m_data ? m_data->png.size() : 0;
+    return m_data ? m_data->bytes.size() : 0;
 }
 
 bool operator==(const CompactPicture& a, const CompactPicture& b)
@@ -205,7 +221,7 @@ bool operator==(const CompactPicture& a, const CompactPicture& b)
         return true;
     if (!a.m_data || !b.m_data)
         return false;
-    return a.m_data->png == b.m_data->png && a.m_data->format == b.m_data->format
+    return a.m_data->bytes == b.m_data->bytes && a.m_data->format == b.m_data->format
         && a.m_data->pixelRatio == b.m_data->pixelRatio;
 }
 

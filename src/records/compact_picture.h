@@ -1,7 +1,7 @@
 #pragma once
 
-// A picture held small: its pixels kept as PNG bytes (lossless), decoded
-// again for drawing into a small cache shared by all pictures, so that a
+// A picture held small: its pixels kept compressed (lossless), read back
+// for drawing into a small cache shared by all pictures, so that a
 // batch of thousands of items keeps only the few decoded pictures the
 // windows draw at a time. Copies share the bytes; a picture never changes
 // once made.
