@@ -92,7 +92,6 @@ private:
     void dispatch();
     void startDecoder(Decoder& decoder);
     void send(Decoder& decoder, Request request);
-
     void read(Decoder& decoder, const QString& chunk);
     // Ends `decoder` (killed) and answers its request, if any, with `failure`.
     void fail(Decoder& decoder, const QString& failure);

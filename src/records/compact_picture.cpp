@@ -150,14 +150,14 @@ CompactPicture::CompactPicture(const QImage& image)
     }
     auto data = std::make_shared<Data>();
     // The rows as they are in the image's own format (every pixel and the
-    // alpha kept), compressed; a drawn row reads them back in a fraction
-    // of the time a PNG of them takes to decode.
-    // What pads a row past its pixels is left out (zeros): the same pixels
-    // give the same bytes.
+    // alpha kept), compressed: a drawn row reads them back in a fraction of
+    // the time a PNG of them takes to decode. What pads a row past its
+    // pixels is left out (zeros), so that the same pixels give the same
+    // bytes.
     const qsizetype rowBytes = image.bytesPerLine();
     const qsizetype pixelBytes = (qsizetype(image.width()) * image.depth() + 7) / 8;
     if (pixelBytes == rowBytes) {
-        data->bytes = qCompress(image.constBits(), int(image.sizeInBytes()));
+        data->bytes = qCompress(image.constBits(), image.sizeInBytes());
     } else {
         QByteArray rows(image.sizeInBytes(), '\0');
         for (int y = 0; y < image.height(); ++y)
@@ -222,7 +222,7 @@ bool operator==(const CompactPicture& a, const CompactPicture& b)
     if (!a.m_data || !b.m_data)
         return false;
     return a.m_data->bytes == b.m_data->bytes && a.m_data->format == b.m_data->format
-        && a.m_data->pixelRatio == b.m_data->pixelRatio;
+        && a.m_data->colours == b.m_data->colours && a.m_data->pixelRatio == b.m_data->pixelRatio;
 }
 
 int compactPictureCacheCount()
