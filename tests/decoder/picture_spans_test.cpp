@@ -77,6 +77,10 @@ TEST(PictureSpans, EveryKindOfPictureDecodesInSpansToWhatOneReadFinds)
         {"vp9.webm", "libvpx-vp9",
          args({"-deadline", "realtime", "-g", "50", "-auto-alt-ref", "1", "-lag-in-frames", "16"})},
         {"intra.avi", "mjpeg", {}},
+        {"flv1.flv", "flv1", args({"-g", "50"})},
+        {"wmv2.asf", "wmv2", args({"-g", "50"})},
+        {"theora.ogv", "libtheora", args({"-g", "50"})},
+        {"prores.mov", "prores_ks", args({"-profile:v", "0"}), Kind::None, true},
         {"damaged.ts", "libx264", args({"-preset", "ultrafast", "-g", "50"}), Kind::Damaged},
         {"cut.mkv", "libx264", args({"-preset", "ultrafast", "-g", "50"}), Kind::Cut},
         // Its pictures' packets are not all stamped: read once.

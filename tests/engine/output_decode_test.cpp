@@ -144,6 +144,80 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
+// A long output judged while the batch's other lanes are free: its picture
+// is decoded in spans on those lanes, and the verdict holds it to the
+// item's length as one read does, in every container kind a user writes;
+// a picture short of it stays red, its source in place. Real jobs through
+// the scheduler, four lanes, the trash on.
+TEST_F(OutputDecode, ALongPictureJudgedOnTheFreeLanesIsHeldToItsLength)
+{
+    const QString source = dir.filePath(QStringLiteral("long.mkv"));
+    ASSERT_TRUE(makeTestClip(source,
+                             TestClip{.seconds = 20,
+                                      .videoCodec = QStringLiteral("libx264"),
+                                      .audioCodec = QStringLiteral("libvorbis"),
+                                      .extraArgs = {QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                                    QStringLiteral("-g"), QStringLiteral("50")}}));
+    prefs().PrefSendtoTrash = true;
+    prefs().PrefMaxBatchThreads = 3; // four lanes, three of them free
+    struct Case {
+        const char* output;
+        QString options;
+        bool whole;
+        QString note; // the decode's closing note of the picture, as a pattern
+    };
+    const QString gop = QStringLiteral(" -g 50");
+    const std::vector<Case> cases{
+        {"whole.mkv", QStringLiteral("-c:v libx264 -preset ultrafast -c:a libopus") + gop, true,
+         QStringLiteral("Decoded whole\\.mkv: [^\\n]*video 500 frames")},
+        {"whole.flv", QStringLiteral("-c:v flv1 -c:a libmp3lame -ar 44100") + gop, true,
+         QStringLiteral("Decoded whole\\.flv: [^\\n]*video 500 frames")},
+        {"whole.asf", QStringLiteral("-c:v wmv2 -c:a wmav2") + gop, true,
+         QStringLiteral("Decoded whole\\.asf: [^\\n]*video 500 frames")},
+        {"whole.ogv", QStringLiteral("-c:v libtheora -c:a libvorbis") + gop, true,
+         QStringLiteral("Decoded whole\\.ogv: [^\\n]*video 500 frames")},
+        {"whole.ts", QStringLiteral("-c:v mpeg2video -bf 2 -c:a mp2") + gop, true,
+         QStringLiteral("Decoded whole\\.ts: [^\\n]*video 500 frames")},
+        // Every third picture packet dropped after the encoder.
+        {"dropped.mp4", QStringLiteral("-c:v libx264 -preset ultrafast -bsf:v noise=dropamount=3 -c:a aac") + gop,
+         false, QStringLiteral("Decoded dropped\\.mp4: video \\d+ frames")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        host.trashed.clear();
+        const QString out = dir.filePath(QLatin1String(c.output));
+        const QString line = QStringLiteral(" -i ") + quoteArg(source) + QLatin1Char(' ') + c.options
+            + QStringLiteral(" -y ") + quoteArg(out);
+        auto item = makeJobItem(line, QStringLiteral("00:00:20.00"));
+        item->sourcePath = makeFile(source);
+        item->outputFile = makeFile(out);
+        item->destinationPath = makeFile(QFileInfo(out).absolutePath());
+        BatchItems.append(item);
+        schedule(item);
+        ASSERT_TRUE(runUntil([&] { return ended(item); }, 180000));
+        const QString shown = host.terminalTexts[item.get()];
+        EXPECT_TRUE(QRegularExpression(c.note).match(shown).hasMatch()) << shown.right(1500).toStdString();
+        EXPECT_EQ(item->IsConverted, c.whole) << item->failure.reason().toStdString();
+        if (c.whole) {
+            // The sound too, in whichever order the muxer lays the streams.
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("Decoded %1:[^\\n]*audio (19\\.9|20\\.0)\\d s")
+                                               .arg(QRegularExpression::escape(QLatin1String(c.output))))
+                            .match(shown)
+                            .hasMatch())
+                << shown.right(600).toStdString();
+            EXPECT_EQ(host.trashed, std::vector<QString>{source});
+        } else {
+            ASSERT_TRUE(item->failure.isSet());
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^Video \\d+\\.\\d s of 20\\.0 s"))
+                            .match(item->failure.reason())
+                            .hasMatch())
+                << item->failure.reason().toStdString();
+            EXPECT_TRUE(host.trashed.empty()) << "a source whose output is not whole stays";
+        }
+    }
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}
+
 // A moving WebP picture is read frame by frame, each frame decoded; one cut
 // off part way holds the frames before the cut, and its read does not
 // reach its end.
