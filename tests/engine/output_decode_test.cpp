@@ -43,13 +43,27 @@ protected:
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     }
 
-    BatchItemPtr encodeItem(const QString& line, const QString& source, const QString& output)
+    BatchItemPtr encodeItem(const QString& line, const QString& source, const QString& output,
+                            const QString& duration = QStringLiteral("00:00:03.00"))
     {
-        auto item = makeJobItem(line, QStringLiteral("00:00:03.00"));
+        auto item = makeJobItem(line, duration);
         item->sourcePath = makeFile(source);
         item->outputFile = makeFile(output);
         item->destinationPath = makeFile(QFileInfo(output).absolutePath());
         return item;
+    }
+
+    // A Matroska recording of H.264 and Vorbis, as a screen recorder makes it.
+    QString makeRecording(const QString& name, double seconds, const QStringList& extra = {})
+    {
+        const QString source = dir.filePath(name);
+        EXPECT_TRUE(makeTestClip(
+            source,
+            TestClip{.seconds = seconds,
+                     .videoCodec = QStringLiteral("libx264"),
+                     .audioCodec = QStringLiteral("libvorbis"),
+                     .extraArgs = QStringList{QStringLiteral("-preset"), QStringLiteral("ultrafast")} + extra}));
+        return source;
     }
 
     QTemporaryDir dir;
@@ -57,12 +71,7 @@ protected:
 
 TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
 {
-    const QString source = dir.filePath(QStringLiteral("recording.mkv"));
-    ASSERT_TRUE(makeTestClip(source,
-                             TestClip{.seconds = 3,
-                                      .videoCodec = QStringLiteral("libx264"),
-                                      .audioCodec = QStringLiteral("libvorbis"),
-                                      .extraArgs = {QStringLiteral("-preset"), QStringLiteral("ultrafast")}}));
+    const QString source = makeRecording(QStringLiteral("recording.mkv"), 3);
     struct Case {
         const char* name;
         const char* output;
@@ -151,13 +160,7 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
 // the scheduler, four lanes, the trash on.
 TEST_F(OutputDecode, ALongPictureJudgedOnTheFreeLanesIsHeldToItsLength)
 {
-    const QString source = dir.filePath(QStringLiteral("long.mkv"));
-    ASSERT_TRUE(makeTestClip(source,
-                             TestClip{.seconds = 20,
-                                      .videoCodec = QStringLiteral("libx264"),
-                                      .audioCodec = QStringLiteral("libvorbis"),
-                                      .extraArgs = {QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                                    QStringLiteral("-g"), QStringLiteral("50")}}));
+    const QString source = makeRecording(QStringLiteral("long.mkv"), 20, {QStringLiteral("-g"), QStringLiteral("50")});
     prefs().PrefSendtoTrash = true;
     prefs().PrefMaxBatchThreads = 3; // four lanes, three of them free
     struct Case {
@@ -188,10 +191,7 @@ TEST_F(OutputDecode, ALongPictureJudgedOnTheFreeLanesIsHeldToItsLength)
         const QString out = dir.filePath(QLatin1String(c.output));
         const QString line = QStringLiteral(" -i ") + quoteArg(source) + QLatin1Char(' ') + c.options
             + QStringLiteral(" -y ") + quoteArg(out);
-        auto item = makeJobItem(line, QStringLiteral("00:00:20.00"));
-        item->sourcePath = makeFile(source);
-        item->outputFile = makeFile(out);
-        item->destinationPath = makeFile(QFileInfo(out).absolutePath());
+        const BatchItemPtr item = encodeItem(line, source, out, QStringLiteral("00:00:20.00"));
         BatchItems.append(item);
         schedule(item);
         ASSERT_TRUE(runUntil([&] { return ended(item); }, 180000));
