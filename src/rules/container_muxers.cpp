@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 
+
 namespace kestrova {
 
 QString plainContainerMuxer(const QString& container, const QString& extension)
@@ -41,6 +42,52 @@ QString storedCodec(const QString& container, const QString& codec)
             if (sameText(container, QLatin1String(name)))
                 return QStringLiteral("pcm_dvd");
     return codec;
+}
+
+bool copyKeepsRotation(const QString& container, const QString& extension)
+{
+    if (!sameText(container, QStringLiteral("MOV")) && !sameText(container, QStringLiteral("MP4"))
+        && !sameText(container, QStringLiteral("3GP")))
+        return false;
+    for (const char* own : {".mov", ".mp4", ".m4v", ".3gp", ".3g2"})
+        if (sameText(extension, QLatin1String(own)))
+            return true;
+    return false;
+}
+
+QStringList rawStreamCodecs(const QString& extension)
+{
+    struct Raw {
+        const char* extension;
+        const char* codecs; // ffmpeg's names, split by spaces
+    };
+    static constexpr Raw raw[] = {
+        {".ac3", "ac3"},   {".aac", "aac"},   {".mp3", "mp3"},       {".flac", "flac"},
+        {".h264", "h264"}, {".hevc", "hevc"}, {".cavs", "cavs"},     {".yuv", "rawvideo"},
+        {".m2v", "mpeg2video mpeg1video"},
+    };
+    for (const Raw& r : raw)
+        if (sameText(extension, QLatin1String(r.extension)))
+            return QString::fromLatin1(r.codecs).split(QLatin1Char(' '));
+    return {};
+}
+
+QStringList copyOptions(const QString& container, bool picture, const QString& codec)
+{
+    const QString c = codec.toLower();
+    QStringList options;
+    if (picture) {
+        if (copyNeedsStartCodes(container) && (c == QLatin1String("h264") || c == QLatin1String("hevc")))
+            options << QStringLiteral("-bsf:v") << c + QStringLiteral("_mp4toannexb");
+        if (c == QLatin1String("hevc"))
+            options << QStringLiteral("-tag:v") << QStringLiteral("hvc1");
+        return options;
+    }
+    if (container.contains(QLatin1String("MP4"), Qt::CaseInsensitive) && c == QLatin1String("aac"))
+        options << QStringLiteral("-bsf:a") << QStringLiteral("aac_adtstoasc");
+    if (c == QLatin1String("truehd") || c == QLatin1String("flac"))
+        options << QStringLiteral("-strict") << QStringLiteral("-2");
+    return options;
 }
 
 } // namespace kestrova

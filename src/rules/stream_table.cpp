@@ -26,6 +26,8 @@ constexpr OutcomeName kOutcomeNames[] = {
     {CopyOutcome::Unreadable, "Unreadable"},
     {CopyOutcome::DecodeErrors, "DecodeErrors"},
     {CopyOutcome::Short, "Short"},
+    {CopyOutcome::ExtraStream, "ExtraStream"},
+    {CopyOutcome::NotItsName, "NotItsName"},
 };
 
 const char* outcomeName(CopyOutcome outcome)
@@ -59,8 +61,14 @@ QString sourceKind(const QString& source)
     QString extension = source.toLower();
     if (extension.isEmpty() || extension == QLatin1String(".webm") || extension == QLatin1String(".mka"))
         return QStringLiteral(".mkv");
-    if (extension == QLatin1String(".oga") || extension == QLatin1String(".opus"))
+    if (extension == QLatin1String(".oga") || extension == QLatin1String(".opus") || extension == QLatin1String(".spx"))
         return QStringLiteral(".ogg");
+    if (extension == QLatin1String(".aif") || extension == QLatin1String(".aifc"))
+        return QStringLiteral(".aiff");
+    if (extension == QLatin1String(".mts") || extension == QLatin1String(".m2t"))
+        return QStringLiteral(".m2ts");
+    if (extension == QLatin1String(".amr") || extension == QLatin1String(".3g2"))
+        return QStringLiteral(".3gp");
     return extension;
 }
 
@@ -159,6 +167,11 @@ QString CopyCell::reason() const
                                 : QStringLiteral("it decodes with errors (%1)").arg(detail);
     case CopyOutcome::Short:
         return QStringLiteral("it decodes to %1").arg(detail);
+    case CopyOutcome::ExtraStream:
+        return QStringLiteral("the file ffmpeg writes holds another %1 stream beside it (%2)")
+            .arg(QLatin1String(stream == TableStream::Video ? "video" : "sound"), detail);
+    case CopyOutcome::NotItsName:
+        return QStringLiteral("a %1 file holds %2 only").arg(extension, detail);
     }
     return {};
 }
@@ -197,6 +210,8 @@ void StreamTable::add(CopyCell cell)
 {
     m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, sourceKind(cell.source))].push_back(
         m_copies.size());
+    m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, QStringLiteral("*"))].push_back(
+        m_copies.size());
     m_copies.push_back(std::move(cell));
 }
 
@@ -228,6 +243,10 @@ const CopyCell* StreamTable::copyCell(const QString& container, const QString& e
     auto found = m_index.constFind(cellKey(container, extension, stream, codec, sourceKind(source)));
     if (found == m_index.constEnd())
         found = m_index.constFind(cellKey(container, extension, stream, codec, sourceKind({})));
+    // A codec measured from files of one kind only (ADPCM from WAV) stands
+    // for its streams of every kind.
+    if (found == m_index.constEnd())
+        found = m_index.constFind(cellKey(container, extension, stream, codec, QStringLiteral("*")));
     if (found == m_index.constEnd())
         return nullptr;
     // The channel count first (its own, else the nearest above, else the

@@ -34,6 +34,8 @@ enum class CopyOutcome : std::uint8_t {
     Unreadable,   // ffmpeg cannot open the file written (the detail: its message)
     DecodeErrors, // it decodes with errors (the detail: the first)
     Short,        // it decodes to less than its length (the detail: "0.00 s of 2.00 s")
+    ExtraStream,  // the file holds another stream of the kind beside it (the detail: its codec)
+    NotItsName,   // a file of one bare stream holds a codec its name does not say (the detail: the codecs it does)
 };
 
 struct CopyCell {
@@ -96,7 +98,8 @@ public:
     // its own channel count, else of the nearest count measured for the
     // codec above it, else below it, and of its own sample rate, else
     // 48000 Hz. A source of a kind not measured for
-    // the codec is taken as a stream of Matroska. Null for a codec or a
+    // the codec is taken as a stream of Matroska, else as one of a kind
+    // that was (ADPCM is measured from WAV files). Null for a codec or a
     // preset the table has not measured.
     const CopyCell* copyCell(const QString& container, const QString& extension, TableStream stream,
                              const QString& codec, int channels = 0, int rate = 0, const QString& source = {}) const;

@@ -9,6 +9,7 @@
 
 #include "rules/stream_table.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,10 @@ struct TablePreset {
     QString container;
     QString extension;
     bool audioOnly = false;
+    // A broadcast container that takes pictures of the television
+    // standards only (GXF): its pictures are measured on clips of PAL's
+    // size and rate, as the sources it is written from come.
+    bool standardPictures = false;
 };
 
 // Every container preset the windows offer: each video container under
@@ -45,6 +50,13 @@ struct TableSource {
     std::vector<SourceEncoder> encoders;
     QString file = QStringLiteral(".mkv"); // the extension of the clip's file
     int rate = 48000;                      // a sound's sample rate
+    // A picture of PAL's size and rate (720x576 at 25 fps), for the
+    // containers of the television standards; else a small one (320x240).
+    bool pal = false;
+    // A codec this ffmpeg decodes but has no encoder of (AMR): the clip is
+    // copied from these bytes, a file of `rawExtension`'s kind.
+    QByteArray rawFile;
+    QString rawExtension;
 };
 
 std::vector<TableSource> tableSources();
@@ -67,8 +79,9 @@ struct TableEncoder {
 
 std::vector<TableEncoder> tableEncoders();
 
-// The length of every source clip, in seconds.
+// The length of every source clip, in seconds, and its pictures' rate.
 constexpr double kTableClipSeconds = 2.0;
+constexpr int kTableClipRate = 25;
 
 class StreamTableMeasure {
 public:
@@ -123,7 +136,12 @@ private:
 
 // What one read back of a copy tells: the outcome of the cell from ffmpeg's
 // console text (at "-loglevel level+info") and the frames of its framecrc
-// file, for a stream of `stream` that was `codec`, `seconds` long.
+// file (pictures read with "-vsync 0"), for a stream of `stream` that was
+// `codec`, `seconds` long. The length is what decodes: a picture's count
+// at the clip's rate, a sound's samples, never the packets' stamps (AVI's
+// stamp E-AC-3 frames as if each were a block). A file that holds a second
+// stream of the kind where one was copied, or, for a preset of one bare
+// stream (".ac3"), a stream of a codec its name does not say, is not kept.
 CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& frames, double seconds);
 
 // The first error ffmpeg's console text (at a "level+" log level) names, its

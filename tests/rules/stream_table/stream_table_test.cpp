@@ -9,7 +9,7 @@
 // To write the table anew from this ffmpeg, run the program with
 // KESTROVA_WRITE_STREAM_TABLE naming the file to write
 // (src/rules/stream_table_debian.inc) and --gtest_filter=StreamTableWrite.*: it measures
-// every preset, eight at a time, and writes them in their order.
+// every preset, six at a time, and writes them in their order.
 
 #include "rules/stream_table.h"
 #include "rules/stream_table_measure.h"
@@ -238,7 +238,7 @@ TEST(StreamTableWrite, WritesTheTableMeasuredWhenAsked)
         GTEST_SKIP() << "KESTROVA_WRITE_STREAM_TABLE names no file to write";
     StreamTableMeasure* measure = Clips::get().measure();
     ASSERT_TRUE(measure) << "ffmpeg is not installed";
-    const StreamTable table = measure->measureAll(8);
+    const StreamTable table = measure->measureAll(6);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"
