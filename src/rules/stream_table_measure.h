@@ -119,8 +119,10 @@ public:
     // after it, and what is measured then is not the whole table.
     void stopWhen(const std::atomic<bool>* flag) { m_stop = flag; }
 
-private:
+    // The clip of a source (made by makeSources).
     QString sourceFile(const TableSource& source) const;
+
+private:
     // Whether the encoder codes one picture of width x height in the
     // format and it reads back at that size; `message` gets ffmpeg's error.
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;

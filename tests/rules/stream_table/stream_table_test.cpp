@@ -213,7 +213,7 @@ TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
     std::atomic<std::size_t> next{0};
     {
         std::vector<std::jthread> workers;
-        for (int t = 0; t < 8; ++t)
+        for (int t = 0; t < 6; ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < encoders.size(); i = next++)
                     measured[i] = measure->measureSizes(encoders[i]);
