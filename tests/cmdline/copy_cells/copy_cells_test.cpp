@@ -8,19 +8,13 @@
 // and pictures), no second stream of the kind, what a bare stream's file
 // is named for. A row the table refuses must be greyed with its reason.
 
-#include "rules/format_matrix/matrix_fixture.h"
+#include "cmdline/copy_cells/copy_cells_fixture.h"
 
-#include "batch/record_copies.h"
 #include "cmdline/codecs/choice_mends.h"
 #include "cmdline/common/kept_streams.h"
-#include "media/fake_import_host.h"
-#include "media/import_host.h"
 #include "records/audio_record.h"
-#include "records/video_record.h"
-#include "rules/rule_sets.h"
 #include "rules/stream_table.h"
 #include "rules/stream_table_measure.h"
-#include "support/import_files.h"
 
 #include <QFile>
 
@@ -84,46 +78,8 @@ private:
     std::unique_ptr<StreamTableMeasure> m_measure;
 };
 
-class CopyCells : public MatrixTest, public ::testing::WithParamInterface<Source> {
+class CopyCells : public PresetItemTest, public ::testing::WithParamInterface<Source> {
 protected:
-    static BatchItemPtr imported(const QString& path)
-    {
-        static FakeImportHost host;
-        setImportHost(&host);
-        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        BatchItemPtr item = importFileAndWait(path);
-        setImportHost(nullptr);
-        BatchItems.clear();
-        return item;
-    }
-
-    // The item of the clip under the preset, as its rules give it; null
-    // where the preset takes no stream of the clip's kind.
-    BatchItemPtr itemUnder(const BatchItem& clip, const TablePreset& preset, int round)
-    {
-        BatchItems.clear();
-        const BatchItemPtr item = std::make_shared<BatchItem>(workingCopyOf(clip));
-        m_folder = m_dir.filePath(QStringLiteral("out%1").arg(round));
-        QDir().mkpath(m_folder);
-        item->destinationPath = makeFile(m_folder);
-        item->EncodeContainer = preset.container;
-        item->EncodeFileExtension = preset.extension;
-        BatchItems.append(item);
-        giveToRules(item);
-        setRulesHost(&model);
-        LoadingSettings = false;
-        if (preset.audioOnly) {
-            ApplyAudioOnlyFormatRules(item, item->EncodeContainer);
-        } else {
-            if (item->EncodeVideoStreamsObjects.empty())
-                item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
-            if (!ApplyContainerRules(item->EncodeContainer, false))
-                return nullptr;
-        }
-        item->EncodeFileExtension = preset.extension;
-        return item;
-    }
-
     // The output read back as the table reads its copies.
     static CopyCell readBack(const QString& output, CopyCell cell)
     {
@@ -163,7 +119,8 @@ TEST_P(CopyCells, EveryOfferedCopyReadsBackAsTheTableHolds)
         if (!picture && source.pal)
             continue;
         SCOPED_TRACE(preset.container.toStdString() + " " + preset.extension.toStdString());
-        const BatchItemPtr item = itemUnder(*clip, preset, ++round);
+        const BatchItemPtr item =
+            itemUnder(*clip, preset.container, preset.extension, preset.audioOnly, ++round);
         // A container of one picture stream leaves the sound out.
         if (!item || (!picture && (item->EncodeAudioStreamsObjects.empty() || containerHoldsNoSound(*item))))
             continue;
