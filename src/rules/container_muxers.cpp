@@ -2,7 +2,6 @@
 
 #include "batch/text_compare.h"
 
-
 namespace kestrova {
 
 QString plainContainerMuxer(const QString& container, const QString& extension)
@@ -62,9 +61,9 @@ QStringList rawStreamCodecs(const QString& extension)
         const char* codecs; // ffmpeg's names, split by spaces
     };
     static constexpr Raw raw[] = {
-        {".ac3", "ac3"},   {".aac", "aac"},   {".mp3", "mp3"},       {".flac", "flac"},
-        {".h264", "h264"}, {".hevc", "hevc"}, {".cavs", "cavs"},     {".yuv", "rawvideo"},
-        {".m2v", "mpeg2video mpeg1video"},
+        {".ac3", "ac3"},   {".aac", "aac"},      {".mp3", "mp3"},
+        {".flac", "flac"}, {".h264", "h264"},    {".hevc", "hevc"},
+        {".cavs", "cavs"}, {".yuv", "rawvideo"}, {".m2v", "mpeg2video mpeg1video"},
     };
     for (const Raw& r : raw)
         if (sameText(extension, QLatin1String(r.extension)))

@@ -31,7 +31,10 @@ QStringList rowTexts(const RowList& rows)
 // download's would be, only smaller.
 QString pictureSource(const char* size)
 {
-    return QStringLiteral("testsrc2=s=%1:r=%2:d=%3").arg(QLatin1String(size)).arg(kTableClipRate).arg(kTableClipSeconds);
+    return QStringLiteral("testsrc2=s=%1:r=%2:d=%3")
+        .arg(QLatin1String(size))
+        .arg(kTableClipRate)
+        .arg(kTableClipSeconds);
 }
 
 // Two seconds of AMR, which this ffmpeg decodes and Debian's cannot
@@ -607,21 +610,12 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
         QFile::remove(output);
         return cell;
     }
-    const QStringList readArgs = {QStringLiteral("-hide_banner"),
-                                  QStringLiteral("-nostdin"),
-                                  QStringLiteral("-loglevel"),
-                                  QStringLiteral("level+info"),
-                                  QStringLiteral("-y"),
-                                  QStringLiteral("-i"),
-                                  output,
-                                  QStringLiteral("-map"),
-                                  QLatin1String(source.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
-                                  // Every picture decoded, none doubled or dropped for its stamp.
-                                  QStringLiteral("-vsync"),
-                                  QStringLiteral("0"),
-                                  QStringLiteral("-f"),
-                                  QStringLiteral("framecrc"),
-                                  frames};
+    const QStringList readArgs = {
+        QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+        QStringLiteral("level+info"), QStringLiteral("-y"), QStringLiteral("-i"), output, QStringLiteral("-map"),
+        QLatin1String(source.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
+        // Every picture decoded, none doubled or dropped for its stamp.
+        QStringLiteral("-vsync"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames};
     const platform::RunResult read = platform::runToEnd(m_ffmpeg, readArgs, m_timeoutMs);
     QString frameText;
     if (QFile file(frames); file.open(QIODevice::ReadOnly))
@@ -754,11 +748,16 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
         // together (CineForm's 4:2:2 at odd multiples of its steps both
         // ways, 304x232): the height's step is raised until one past both
         // reads back.
+        QString together;
         for (QString message; cell.heightStep < 64
              && !takesSize(encoder, format, kBase + cell.widthStep, kBase + cell.heightStep, &message);) {
             cell.heightStep *= 2;
-            if (cell.detail.isEmpty())
-                cell.detail = message;
+            together = message;
+        }
+        if (!together.isEmpty()) {
+            const QString heights =
+                QStringLiteral("heights of multiples of %1 beside such widths (%2)").arg(cell.heightStep).arg(together);
+            cell.detail = cell.detail.isEmpty() ? heights : cell.detail + QStringLiteral("; ") + heights;
         }
         cells.push_back(cell);
     }

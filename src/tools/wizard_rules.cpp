@@ -150,13 +150,13 @@ void followStreamTable(const BatchItem& item, PassthruCheck& check)
     const QString kind = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const auto codecOf = [](const QString& text) { return text.section(QLatin1Char(' '), 0, 0).trimmed().toLower(); };
     if (const QString video = codecOf(item.VideoCodec); !video.isEmpty() && !item.VideoStreams.trimmed().isEmpty())
-        if (const CopyCell* cell = table.copyCell(item.EncodeContainer, item.EncodeFileExtension, TableStream::Video,
-                                                  video, 0, 0, kind))
+        if (const CopyCell* cell =
+                table.copyCell(item.EncodeContainer, item.EncodeFileExtension, TableStream::Video, video, 0, 0, kind))
             check.videoPossible = cell->kept();
     if (const QString audio = codecOf(item.AudioCodec); !audio.isEmpty() && !item.AudioStreams.trimmed().isEmpty()) {
-        const CopyCell* cell = table.copyCell(item.EncodeContainer, item.EncodeFileExtension, TableStream::Audio, audio,
-                                              audioLayoutChannels(item.AudioChannels),
-                                              int(leadingNumber(item.AudioSampleRate)), kind);
+        const CopyCell* cell =
+            table.copyCell(item.EncodeContainer, item.EncodeFileExtension, TableStream::Audio, audio,
+                           audioLayoutChannels(item.AudioChannels), int(leadingNumber(item.AudioSampleRate)), kind);
         check.audioPossible = cell && cell->kept();
     }
 }

@@ -169,7 +169,7 @@ TEST(StreamTableLookup, EncoderSizesFollowTheFormatsChroma)
     const Case cases[] = {
         {"prores", "yuv444p10le", 2, 1}, {"prores_ks", "yuv444p10le", 1, 1},   {"libx264", "yuv420p", 2, 2},
         {"libx264", "yuv444p", 1, 1},    {"libx264", "Default", 2, 2},         {"libx264", "nv12", 2, 2},
-        {"cfhd", "yuv422p10le", 16, 16},  {"no-such-encoder", "yuv420p", 1, 1},
+        {"cfhd", "yuv422p10le", 16, 16}, {"no-such-encoder", "yuv420p", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.encoder) + " " + c.format);

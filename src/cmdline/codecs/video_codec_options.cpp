@@ -730,9 +730,8 @@ private:
         // source's turn is the display matrix's (kept with it in QuickTime's
         // files, lost elsewhere, as the row says), not the pictures'. The
         // turned ratio would squeeze them.
-        if (const int turn = outputQuarterTurn(m_item);
-            m_build.VideoPassthru && (choice == 0 || choice == 1) && (turn == 90 || turn == 270)
-            && ratio.count(QLatin1Char(':')) == 1)
+        if (const int turn = outputQuarterTurn(m_item); m_build.VideoPassthru && (choice == 0 || choice == 1)
+            && (turn == 90 || turn == 270) && ratio.count(QLatin1Char(':')) == 1)
             ratio = ratio.section(QLatin1Char(':'), 1, 1) + QLatin1Char(':') + ratio.section(QLatin1Char(':'), 0, 0);
         m_piece += QLatin1String(" -aspect ") + ratio;
         m_build.VideoAspectPart = QLatin1String(" -aspect ") + ratio;

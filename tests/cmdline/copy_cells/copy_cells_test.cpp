@@ -81,16 +81,16 @@ private:
 class CopyCells : public PresetItemTest, public ::testing::WithParamInterface<Source> {
 protected:
     // The output read back as the table reads its copies.
-    static CopyCell readBack(const QString& output, CopyCell cell)
+    static CopyCell readBack(const QString& output, const CopyCell& cell)
     {
         const QString frames = output + QStringLiteral(".crc");
         QString console;
         runTool(ffmpegPath(),
                 {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                  QStringLiteral("level+info"), QStringLiteral("-y"), QStringLiteral("-i"), output,
-                 QStringLiteral("-map"),
-                 QLatin1String(cell.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"), QStringLiteral("-vsync"),
-                 QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames},
+                 QStringLiteral("-map"), QLatin1String(cell.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
+                 QStringLiteral("-vsync"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("framecrc"),
+                 frames},
                 &console);
         QString text;
         if (QFile file(frames); file.open(QIODevice::ReadOnly))
@@ -119,8 +119,7 @@ TEST_P(CopyCells, EveryOfferedCopyReadsBackAsTheTableHolds)
         if (!picture && source.pal)
             continue;
         SCOPED_TRACE(preset.container.toStdString() + " " + preset.extension.toStdString());
-        const BatchItemPtr item =
-            itemUnder(*clip, preset.container, preset.extension, preset.audioOnly, ++round);
+        const BatchItemPtr item = itemUnder(*clip, preset.container, preset.extension, preset.audioOnly, ++round);
         // A container of one picture stream leaves the sound out.
         if (!item || (!picture && (item->EncodeAudioStreamsObjects.empty() || containerHoldsNoSound(*item))))
             continue;

@@ -64,7 +64,8 @@ TEST_F(WhatOutputsKeep, TurnOfACopyIsKeptOrTold)
         model.pickVideoCodec(QStringLiteral("PassThru"));
         ASSERT_EQ(build(item), QString());
         const LinePlan& plan = item->plan;
-        EXPECT_EQ(plan.notKept.contains(QLatin1String("the rotation by 90 degrees")), !c.turnKept) << plan.notKept.toStdString();
+        EXPECT_EQ(plan.notKept.contains(QLatin1String("the rotation by 90 degrees")), !c.turnKept)
+            << plan.notKept.toStdString();
         EXPECT_FALSE(plan.encodeLine.contains(QLatin1String("-aspect 240:320"))) << plan.encodeLine.toStdString();
         QString log;
         ASSERT_EQ(runLine(plan.encodeLine, &log), 0) << log.right(1500).toStdString();
@@ -90,7 +91,8 @@ TEST_F(WhatOutputsKeep, ChannelsPastTheContainersCountAreTold)
     const BatchItemPtr item = itemUnder(*clip, QStringLiteral("VOB"), QStringLiteral(".vob"), false);
     ASSERT_TRUE(item);
     ASSERT_EQ(build(item), QString());
-    EXPECT_TRUE(item->plan.notKept.contains(QLatin1String("4 of the 12 channels of audio 1"))) << item->plan.notKept.toStdString();
+    EXPECT_TRUE(item->plan.notKept.contains(QLatin1String("4 of the 12 channels of audio 1")))
+        << item->plan.notKept.toStdString();
     QString log;
     ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     EXPECT_EQ(firstStream(item->outputFile->path(), "audio").value(QStringLiteral("channels")).toInt(), 8);
@@ -130,8 +132,9 @@ TEST_F(WhatOutputsKeep, GifIsWrittenAtARateItTimes)
 {
     SKIP_WITHOUT_FFMPEG();
     const QString path = m_dir.filePath(QStringLiteral("sixty.mp4"));
-    ASSERT_EQ(runTool(ffmpegPath(), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=60:d=1", "-c:v",
-                                     "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=60:d=1", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}),
               0);
     const BatchItemPtr clip = imported(path);
     ASSERT_TRUE(clip);

@@ -212,8 +212,10 @@ TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
     std::vector<std::vector<SizeCell>> measured(encoders.size());
     std::atomic<std::size_t> next{0};
     {
+        constexpr int kThreads = 6;
         std::vector<std::jthread> workers;
-        for (int t = 0; t < 6; ++t)
+        workers.reserve(kThreads);
+        for (int t = 0; t < kThreads; ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < encoders.size(); i = next++)
                     measured[i] = measure->measureSizes(encoders[i]);
