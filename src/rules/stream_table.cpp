@@ -212,6 +212,7 @@ void StreamTable::add(CopyCell cell)
         m_copies.size());
     m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, QStringLiteral("*"))].push_back(
         m_copies.size());
+    m_presets.insert(cell.container.toLower() + QLatin1Char('|') + cell.extension.toLower());
     m_copies.push_back(std::move(cell));
 }
 
@@ -266,6 +267,11 @@ const CopyCell* StreamTable::copyCell(const QString& container, const QString& e
             best = &cell;
     }
     return best;
+}
+
+bool StreamTable::holdsPreset(const QString& container, const QString& extension) const
+{
+    return m_presets.contains(container.toLower() + QLatin1Char('|') + extension.toLower());
 }
 
 QString StreamTable::text() const

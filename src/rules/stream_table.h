@@ -13,6 +13,7 @@
 // ffmpeg in use until that one has been measured.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -104,6 +105,9 @@ public:
     const CopyCell* copyCell(const QString& container, const QString& extension, TableStream stream,
                              const QString& codec, int channels = 0, int rate = 0, const QString& source = {}) const;
 
+    // Whether the table holds cells of the container preset at all.
+    bool holdsPreset(const QString& container, const QString& extension) const;
+
     // The table as text, one cell a line, and back; nothing for a text
     // that is not one (a line of another form, or none).
     QString text() const;
@@ -117,6 +121,7 @@ private:
     std::vector<CopyCell> m_copies;
     std::vector<SizeCell> m_sizes;
     QHash<QString, std::vector<std::size_t>> m_index; // the cells of a preset, stream and codec
+    QSet<QString> m_presets;                          // the presets of the cells
 };
 
 // The table measured on Debian 12's ffmpeg 5.1, built in.

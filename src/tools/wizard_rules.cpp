@@ -146,6 +146,8 @@ PassthruCheck checkPassthru(const QString& container, const QString& videoCodec,
 void followStreamTable(const BatchItem& item, PassthruCheck& check)
 {
     const StreamTable& table = streamTableInUse();
+    if (!table.holdsPreset(item.EncodeContainer, item.EncodeFileExtension))
+        return;
     const QString suffix = item.sourcePath ? QFileInfo(item.sourcePath->path()).suffix().toLower() : QString();
     const QString kind = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const auto codecOf = [](const QString& text) { return text.section(QLatin1Char(' '), 0, 0).trimmed().toLower(); };

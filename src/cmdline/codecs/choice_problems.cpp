@@ -724,7 +724,7 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
         // A codec the table has no cell of (one this ffmpeg decodes and
         // cannot encode, so no clip of it was copied) is not offered: no
         // one can tell what its copy comes to.
-        if (!cell) {
+        if (!cell && table.holdsPreset(container, extension)) {
             problems.push_back(
                 {ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
                  QStringLiteral("%1 is not known to carry a copy of the source's %2 sound: no such copy has been "
@@ -736,7 +736,7 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                      .arg(container, codec, intText(qint64(i) + 1))});
             continue;
         }
-        if (cell->kept())
+        if (!cell || cell->kept())
             continue;
         problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
                             QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3")
