@@ -125,6 +125,44 @@ TEST_F(WhatOutputsKeep, FilterBesideAPictureCopyIsRefused)
     EXPECT_TRUE(build(item).contains(QLatin1String("the item's video filters (Cropping) cannot be applied to it")));
 }
 
+// GXF takes PAL's and NTSC's pictures only: a copy of a PAL source's
+// MPEG-2 is offered and runs, one of a small picture is greyed with the
+// reason.
+TEST_F(WhatOutputsKeep, GxfCopiesPicturesOfTheStandardsOnly)
+{
+    SKIP_WITHOUT_FFMPEG();
+    struct Case {
+        const char* size;
+        bool offered;
+    };
+    int round = 0;
+    for (const Case& c : {Case{"720x576", true}, Case{"320x240", false}}) {
+        SCOPED_TRACE(c.size);
+        const QString path = m_dir.filePath(QStringLiteral("mpeg2-%1.mkv").arg(QLatin1String(c.size)));
+        ASSERT_EQ(runTool(ffmpegPath(),
+                          {"-v", "error", "-y", "-f", "lavfi", "-i",
+                           QStringLiteral("testsrc2=s=%1:r=25:d=1").arg(QLatin1String(c.size)), "-c:v", "mpeg2video",
+                           "-b:v", "2M", path}),
+                  0);
+        const BatchItemPtr clip = imported(path);
+        ASSERT_TRUE(clip);
+        const BatchItemPtr item = itemUnder(*clip, QStringLiteral("GXF"), QStringLiteral(".gxf"), false, ++round);
+        ASSERT_TRUE(item);
+        const RowVerdict verdict = videoPassThruVerdict(*item);
+        EXPECT_EQ(verdict.taken, c.offered) << verdict.reason.toStdString();
+        if (!c.offered) {
+            EXPECT_TRUE(verdict.reason.contains(QLatin1String("PAL's or NTSC's size only")))
+                << verdict.reason.toStdString();
+            continue;
+        }
+        model.pickVideoCodec(QStringLiteral("PassThru"));
+        ASSERT_EQ(build(item), QString());
+        QString log;
+        ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
+        EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("mpeg2video")});
+    }
+}
+
 // A 60 fps clip through Animated GIF: GIF times its pictures in
 // hundredths of a second, so the line writes 50 fps and the row says so;
 // the file plays its second. The rows above 50 fps are not offered.
