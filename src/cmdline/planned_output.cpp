@@ -143,7 +143,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.kind = PlannedStream::Kind::Picture;
         picture.copied = isPassThru(video->codec);
         const QString sourceCodec = probedCodec(line);
-        picture.codec = picture.copied ? sourceCodec : codecOfEncoder(videoEncoderName(*video, *advanced));
+        picture.codec = storedCodec(planned.container,
+                                    picture.copied ? sourceCodec : codecOfEncoder(videoEncoderName(*video, *advanced)));
         picture.writtenAs = picture.copied ? QStringLiteral("PassThru of ") + sourceCodec.toUpper() : video->codec;
         picture.sourceStream = streamOfLine(line);
         picture.size = written.videoSize;

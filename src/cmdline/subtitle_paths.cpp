@@ -15,6 +15,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/subtitle_record.h"
+#include "rules/soft_subtitles.h"
 
 #include <QRegularExpression>
 
@@ -75,9 +76,10 @@ QString dispositionOption(const SubtitleRecordContext& c)
 
 QString tagOption(const SubtitleRecordContext& c)
 {
-    if (!contains(c.item.EncodeContainer, QStringLiteral("MOV")))
+    const QString tag = softSubtitleTag(c.item.EncodeContainer);
+    if (tag.isEmpty())
         return QString();
-    return QLatin1String(" -tag:s:s:") + streamNumber(c) + QLatin1String(" tx3g");
+    return QLatin1String(" -tag:s:s:") + streamNumber(c) + QLatin1Char(' ') + tag;
 }
 
 // Two hexadecimal digits per component, blue first: the colour order of the
