@@ -7,6 +7,7 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/planned_subtitles.h"
 #include "cmdline/stream_mapping.h"
 #include "platform/command_text.h"
 #include "records/advanced_record.h"
@@ -177,6 +178,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             planned.streams.push_back(sound);
         }
     }
+    planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);
     return planned;
 }

@@ -276,23 +276,10 @@ void burnSourceStream(SubtitleRecordContext& c)
 
 } // namespace
 
-void appendExternalSoftSubtitle(SubtitleRecordContext& c)
+QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container)
 {
-    SubtitleObject& r = c.record;
-    if (!r.ExternalSoftSubtitleFile) {
-        showBuilderMessage(QStringLiteral("No Subtitle file selected."));
-        return;
-    }
-    const FileItem& file = *r.ExternalSoftSubtitleFile;
-    const QString& container = c.item.EncodeContainer;
     QString codec;
     if (isImageSubtitleFile(file)) {
-        if (contains(container, QStringLiteral("MOV"))) {
-            showBuilderMessage(QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\nTry "
-                                              "using a MP4 container instead\r\nSubtitles are now ignored."));
-            c.stop = true;
-            return;
-        }
         if (contains(container, QStringLiteral("MP4")) || contains(container, QStringLiteral("MKV"))
             || contains(container, QStringLiteral("VOB")))
             codec = QStringLiteral("dvd_subtitle");
@@ -303,8 +290,24 @@ void appendExternalSoftSubtitle(SubtitleRecordContext& c)
             codec = QStringLiteral("mov_text");
     }
     // Another container takes the file as it is.
-    if (codec.isEmpty())
-        codec = QStringLiteral("copy");
+    return codec.isEmpty() ? QStringLiteral("copy") : codec;
+}
+
+void appendExternalSoftSubtitle(SubtitleRecordContext& c)
+{
+    SubtitleObject& r = c.record;
+    if (!r.ExternalSoftSubtitleFile) {
+        showBuilderMessage(QStringLiteral("No Subtitle file selected."));
+        return;
+    }
+    const FileItem& file = *r.ExternalSoftSubtitleFile;
+    if (isImageSubtitleFile(file) && contains(c.item.EncodeContainer, QStringLiteral("MOV"))) {
+        showBuilderMessage(QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\nTry "
+                                          "using a MP4 container instead\r\nSubtitles are now ignored."));
+        c.stop = true;
+        return;
+    }
+    const QString codec = externalSoftSubtitleEncoder(file, c.item.EncodeContainer);
     c.codec = codec;
     c.piece += c.softCounter == 0 ? QLatin1String(" -c:s ") + codec
                                   : QLatin1String(" -c:s:") + streamNumber(c) + QLatin1Char(' ') + codec;
