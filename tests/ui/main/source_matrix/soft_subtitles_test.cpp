@@ -231,5 +231,78 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SoftSubtitles, ::testing::ValuesIn(subtitleSourc
                              return std::string(info.param.name);
                          });
 
+// ---------------------------------------------------------------- MP2 in MP4
+
+// Chooses the row `codec` of the selected item's audio codec list, as a
+// click on it does; false where the container does not offer it.
+bool chooseAudioCodec(const char* codec)
+{
+    PopupMenuAdv* list = WindowAudioSettings::instance().Convert_AudioCodec;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        if (list->rowText(i) == QLatin1String(codec) && rowAvailable(*list, i)) {
+            list->setSelectedRowIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// MP4 stores MPEG-1 Layer II sound as MPEG audio, which ffmpeg reads back as
+// mp3: MP2 encoded into MP4 and into the iPhone 3G's M4V, and a disc's MP2
+// copied into MP4, are green and whole, their sources in the trash.
+TEST_F(SourceMatrixFixture, Mp2SoundInMp4IsGreenAndWhole)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString phone = sources.filePath(QStringLiteral("original phone.mp4"));
+    const QString disc = sources.filePath(QStringLiteral("original disc.mpg"));
+    ASSERT_TRUE(makeUserClip(phone, kSubtitledSeconds,
+                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                              QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                              QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    ASSERT_TRUE(makeUserClip(disc, kSubtitledSeconds,
+                             {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
+                              QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("vob")}));
+    struct Row {
+        const QString* source;
+        const char* preset;
+        const char* audio; // the audio row chosen
+    };
+    const Row rows[] = {
+        {&phone, "MP4 Container [.mp4]", "MP2"},
+        {&phone, "iPhone3G iPod Touch [.m4v]", "MP2"},
+        {&disc, "MP4 Container [.mp4]", "PassThru"},
+        {&disc, "iPhone3G iPod Touch [.m4v]", "PassThru"},
+    };
+    QStringList files;
+    std::vector<const char*> presets;
+    for (const Row& r : rows) {
+        const QString name = QFileInfo(*r.source).fileName().mid(9);
+        files << copyOf(*r.source, QStringLiteral("%1 %2").arg(files.size()).arg(name));
+        presets.push_back(r.preset);
+    }
+    std::vector<bool> chosen(files.size(), false);
+    const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem&) {
+        selectRow(row);
+        chosen[size_t(row)] = chooseAudioCodec(rows[row].audio);
+    });
+    ASSERT_EQ(items.size(), size_t(files.size()));
+    for (size_t row = 0; row < items.size(); ++row) {
+        const BatchItem& item = *items[row];
+        SCOPED_TRACE(std::string(rows[row].preset) + " " + rows[row].audio);
+        EXPECT_TRUE(chosen[row]) << "the row is not offered";
+        ASSERT_FALSE(item.EncodeAudioStreamsObjects.empty());
+        EXPECT_EQ(item.EncodeAudioStreamsObjects.front()->codec, QLatin1String(rows[row].audio));
+        Expected expected = expectedOf(item, Span::Whole, true, true, kSourceChannels);
+        expected.seconds = kSubtitledSeconds;
+        expected.minFrames = int(kSubtitledSeconds * kUserClipRate) - 1;
+        expectWholeAndGreen(int(row), item, files[int(row)], expected);
+        const Decoded decoded = decodeToEnd(outputOf(item));
+        const DecodedStream* sound = decoded.firstOf("audio");
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->codec, QStringLiteral("mp3")) << "MP4 keeps MP2 as MPEG audio";
+    }
+}
+
 } // namespace
 } // namespace kestrova::test
