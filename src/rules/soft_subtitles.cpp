@@ -72,8 +72,18 @@ SoftSubtitleWriting softSubtitleWriting(const StreamTable& table, const QString&
     SoftSubtitleWriting choice;
     choice.kind = subtitleKindOf(codec);
     const SubtitleCell* first = nullptr;
+    // The preset's cell; for an extension the table has no cell of, the
+    // container's first.
+    const auto cellOf = [&](const QString& written) -> const SubtitleCell* {
+        if (const SubtitleCell* cell = table.subtitleCell(container, extension, codec, written))
+            return cell;
+        for (const SubtitleCell& cell : table.subtitleCells())
+            if (sameText(cell.container, container) && sameText(cell.codec, codec) && sameText(cell.written, written))
+                return &cell;
+        return nullptr;
+    };
     for (const QString& written : writings) {
-        const SubtitleCell* cell = table.subtitleCell(container, extension, codec, written);
+        const SubtitleCell* cell = cellOf(written);
         if (!cell || cell->kept()) {
             choice.written = written;
             choice.codec = writtenSubtitleCodec(container, written, codec);

@@ -41,7 +41,9 @@ QString writtenSubtitleCodec(const QString& container, const QString& written, c
 
 // What the line writes of a source's subtitle stream of `codec` in the
 // container preset: the first of its writings that the table keeps (or has
-// not measured); where it keeps none, the first writing, and the reason the
+// not measured; a cell of the container under another extension stands for
+// an extension the table has none of); where it keeps none, the first
+// writing, and the reason the
 // container does not carry the stream ("MPEG TS does not carry a copy of
 // the source's subrip subtitles: ffmpeg writes it as a data stream that
 // reads back as no subtitle").
