@@ -463,8 +463,8 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         if (planned.kind != Kind::Subtitle)
             continue;
         const int nth = nthSubtitle++;
-        const QString stream = streamName(Kind::Subtitle, nth, subtitleCount) + QStringLiteral(" written as ")
-            + planned.writtenAs;
+        const QString stream =
+            streamName(Kind::Subtitle, nth, subtitleCount) + QStringLiteral(" written as ") + planned.writtenAs;
         const std::optional<size_t> at = subtitles[size_t(nth)];
         if (!at) {
             everyHeld = false;
@@ -489,9 +489,8 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             continue;
         }
         const qint64 events = got.frames.value_or(got.packets);
-        const std::optional<qint64> written = size_t(nth) < read.subtitlePacketsWritten.size()
-            ? read.subtitlePacketsWritten[size_t(nth)]
-            : std::nullopt;
+        const std::optional<qint64> written =
+            size_t(nth) < read.subtitlePacketsWritten.size() ? read.subtitlePacketsWritten[size_t(nth)] : std::nullopt;
         if (events <= 0 && written.value_or(1) > 0) {
             everyHeld = false;
             verdict.faults << QStringLiteral("%1 decodes to no %2 subtitle in %3")

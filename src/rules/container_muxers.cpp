@@ -66,7 +66,8 @@ constexpr StoredName kStoredNames[] = {
 QString storedCodec(const QString& container, const QString& codec)
 {
     for (const StoredName& name : kStoredNames)
-        if (codec == QLatin1String(name.codec) && (!name.container || sameText(container, QLatin1String(name.container))))
+        if (codec == QLatin1String(name.codec)
+            && (!name.container || sameText(container, QLatin1String(name.container))))
             return QLatin1String(name.stored);
     return codec;
 }

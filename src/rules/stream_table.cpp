@@ -285,12 +285,9 @@ QString StreamTable::text() const
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     for (const SubtitleCell& cell : m_subtitles) {
-        const QStringList fields = {QStringLiteral("subtitle"),
-                                    oneLine(cell.container),
-                                    oneLine(cell.extension),
-                                    oneLine(cell.codec),
-                                    oneLine(cell.written),
-                                    QLatin1String(outcomeName(cell.outcome)),
+        const QStringList fields = {QStringLiteral("subtitle"), oneLine(cell.container),
+                                    oneLine(cell.extension),    oneLine(cell.codec),
+                                    oneLine(cell.written),      QLatin1String(outcomeName(cell.outcome)),
                                     oneLine(cell.detail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }

@@ -669,8 +669,7 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
                     if (i < presets.size()) {
                         measured[i] = measurePreset(presets[i]);
                         subtitles[i] = measureSubtitles(presets[i], subtitleBase(presets[i], measured[i]));
-                    }
-                    else
+                    } else
                         sizes[i - presets.size()] = measureSizes(encoders[i - presets.size()]);
                     const int count = ++done;
                     if (progress)

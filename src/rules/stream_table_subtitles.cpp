@@ -121,7 +121,8 @@ bool writeVobSub(const QString& stem)
     control += QByteArray("\x01", 1);         // start display
     control += QByteArray("\x03\x00\x10", 3); // colour 1 is palette entry 1 (white)
     control += QByteArray("\x04\x00\xF0", 3); // colour 1 opaque, colour 0 clear
-    control += QByteArray::fromHex("05028047028" "02F"); // the box 40..71 x 40..47
+    control += QByteArray::fromHex("05028047028"
+                                   "02F"); // the box 40..71 x 40..47
     control += char(0x06) + word(4) + word(4 + int(field.size()));
     control += char(0xFF);
     const int stopDelay = int(kEventSeconds * 90000 / 1024);
@@ -153,8 +154,8 @@ bool writeVobSub(const QString& stem)
     }
     QFile subFile(stem + QStringLiteral(".sub"));
     QFile idxFile(stem + QStringLiteral(".idx"));
-    return subFile.open(QIODevice::WriteOnly) && subFile.write(sub) == sub.size()
-        && idxFile.open(QIODevice::WriteOnly) && idxFile.write(idx.toUtf8()) > 0;
+    return subFile.open(QIODevice::WriteOnly) && subFile.write(sub) == sub.size() && idxFile.open(QIODevice::WriteOnly)
+        && idxFile.write(idx.toUtf8()) > 0;
 }
 
 // A Blu-ray subtitle stream (.sup): at each event a display set with one
@@ -272,9 +273,9 @@ int StreamTableMeasure::makeSubtitleSources()
             const QString input = source.codec == QLatin1String("dvb_subtitle") ? idx
                 : source.codec == QLatin1String("webvtt")                       ? vtt
                                                                                 : srt;
-            const QString encoder = source.codec == QLatin1String("subrip")       ? QStringLiteral("srt")
-                : source.codec == QLatin1String("dvb_subtitle")                   ? QStringLiteral("dvbsub")
-                                                                                  : source.codec;
+            const QString encoder = source.codec == QLatin1String("subrip") ? QStringLiteral("srt")
+                : source.codec == QLatin1String("dvb_subtitle")             ? QStringLiteral("dvbsub")
+                                                                            : source.codec;
             const platform::RunResult run = platform::runToEnd(
                 m_ffmpeg,
                 {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
@@ -388,8 +389,8 @@ SubtitleCell StreamTableMeasure::measureSubtitle(const TablePreset& preset, cons
 {
     SubtitleCell cell{preset.container, preset.extension, source.codec, written, CopyOutcome::Kept, {}};
     QString name;
-    for (const QChar c : preset.container + preset.extension + QLatin1Char('-') + source.codec + QLatin1Char('-')
-             + written)
+    for (const QChar c :
+         preset.container + preset.extension + QLatin1Char('-') + source.codec + QLatin1Char('-') + written)
         name += c.isLetterOrNumber() ? c : QLatin1Char('_');
     const QString stem = QDir(m_folder).filePath(QStringLiteral("subtitle-copy-") + name);
     const QString output = stem + preset.extension;
@@ -439,8 +440,8 @@ SubtitleCell StreamTableMeasure::measureSubtitle(const TablePreset& preset, cons
     }
     // Each event decoded and written again as a subtitle of its kind; the
     // canvas lets a picture without a frame size of its own be drawn.
-    const QString again = subtitleKindOf(writtenSubtitleCodec(preset.container, written, source.codec))
-            == SubtitleKind::Picture
+    const QString again =
+        subtitleKindOf(writtenSubtitleCodec(preset.container, written, source.codec)) == SubtitleKind::Picture
         ? QStringLiteral("dvdsub")
         : QStringLiteral("ass");
     const platform::RunResult read = platform::runToEnd(

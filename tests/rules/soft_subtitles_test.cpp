@@ -20,9 +20,9 @@ TEST(SoftSubtitles, EachContainerTakesTheWritingItsTableKeeps)
         const char* container;
         const char* extension;
         const char* codec;
-        const char* written;    // what -c:s writes
-        const char* held;       // the codec the output holds
-        const char* refusal;    // a pattern; nullptr where it is offered
+        const char* written; // what -c:s writes
+        const char* held;    // the codec the output holds
+        const char* refusal; // a pattern; nullptr where it is offered
     };
     const Case cases[] = {
         // Text into Matroska as SubRip, ASS kept as ASS.
@@ -54,10 +54,12 @@ TEST(SoftSubtitles, EachContainerTakesTheWritingItsTableKeeps)
         {"VOB", ".vob", "ass", "copy", "ass",
          "^VOB does not carry a copy of the source's ass subtitles: it reads back as dvd_subtitle$"},
         {"MPEG PS", ".ps", "mov_text", "copy", "mov_text", "^MPEG PS does not carry a copy"},
-        {"AVI", ".avi", "subrip", "copy", "subrip", "^AVI does not carry a copy of the source's subrip subtitles: "
-                                                    "ffmpeg's muxer refuses it"},
-        {"WEBM", ".webm", "dvd_subtitle", "copy", "dvd_subtitle", "^WEBM does not carry a copy of the source's "
-                                                                  "dvd_subtitle subtitles: ffmpeg's muxer refuses it"},
+        {"AVI", ".avi", "subrip", "copy", "subrip",
+         "^AVI does not carry a copy of the source's subrip subtitles: "
+         "ffmpeg's muxer refuses it"},
+        {"WEBM", ".webm", "dvd_subtitle", "copy", "dvd_subtitle",
+         "^WEBM does not carry a copy of the source's "
+         "dvd_subtitle subtitles: ffmpeg's muxer refuses it"},
         {"MOV", ".mov", "dvd_subtitle", "copy", "dvd_subtitle", "^MOV does not carry a copy"},
         {"MP4", ".mp4", "hdmv_pgs_subtitle", "copy", "hdmv_pgs_subtitle", "^MP4 does not carry a copy"},
         {"FLV", ".flv", "subrip", "copy", "subrip", "^FLV does not carry a copy"},
@@ -76,7 +78,9 @@ TEST(SoftSubtitles, EachContainerTakesTheWritingItsTableKeeps)
             EXPECT_TRUE(QRegularExpression(QLatin1String(c.refusal)).match(w.refusal).hasMatch())
                 << w.refusal.toStdString();
         }
-        EXPECT_EQ(w.kind, QLatin1String(c.codec).contains(QLatin1String("sub")) && QLatin1String(c.codec) != QLatin1String("subrip")
+        EXPECT_EQ(w.kind,
+                  QLatin1String(c.codec).contains(QLatin1String("sub"))
+                          && QLatin1String(c.codec) != QLatin1String("subrip")
                       ? SubtitleKind::Picture
                       : SubtitleKind::Text);
     }
@@ -87,8 +91,12 @@ TEST(SoftSubtitles, EachContainerTakesTheWritingItsTableKeeps)
 TEST(SoftSubtitles, TheTableInUseDecidesAndAnUnmeasuredCodecIsWrittenTheFirstWay)
 {
     StreamTable measured;
-    measured.add(SubtitleCell{QStringLiteral("MP4"), QStringLiteral(".mp4"), QStringLiteral("dvd_subtitle"),
-                              QStringLiteral("copy"), CopyOutcome::Kept, {}});
+    measured.add(SubtitleCell{QStringLiteral("MP4"),
+                              QStringLiteral(".mp4"),
+                              QStringLiteral("dvd_subtitle"),
+                              QStringLiteral("copy"),
+                              CopyOutcome::Kept,
+                              {}});
     measured.add(SubtitleCell{QStringLiteral("MKV"), QStringLiteral(".mkv"), QStringLiteral("subrip"),
                               QStringLiteral("copy"), CopyOutcome::Short, QStringLiteral("1 of 2 events")});
     const SoftSubtitleWriting copy =
@@ -97,10 +105,11 @@ TEST(SoftSubtitles, TheTableInUseDecidesAndAnUnmeasuredCodecIsWrittenTheFirstWay
     EXPECT_TRUE(copy.offered());
     const SoftSubtitleWriting shortOne =
         softSubtitleWriting(measured, QStringLiteral("MKV"), QStringLiteral(".mkv"), QStringLiteral("subrip"));
-    EXPECT_EQ(shortOne.refusal, QStringLiteral("MKV does not carry a copy of the source's subrip subtitles: it "
-                                               "decodes to 1 of 2 events"));
-    const SoftSubtitleWriting unknown =
-        softSubtitleWriting(debianStreamTable(), QStringLiteral("MKV"), QStringLiteral(".mkv"), QStringLiteral("eia_608"));
+    EXPECT_EQ(shortOne.refusal,
+              QStringLiteral("MKV does not carry a copy of the source's subrip subtitles: it "
+                             "decodes to 1 of 2 events"));
+    const SoftSubtitleWriting unknown = softSubtitleWriting(debianStreamTable(), QStringLiteral("MKV"),
+                                                            QStringLiteral(".mkv"), QStringLiteral("eia_608"));
     EXPECT_EQ(unknown.written, QStringLiteral("srt"));
     EXPECT_TRUE(unknown.offered());
     // The table's text keeps its subtitle cells.
@@ -109,8 +118,15 @@ TEST(SoftSubtitles, TheTableInUseDecidesAndAnUnmeasuredCodecIsWrittenTheFirstWay
     EXPECT_EQ(back->subtitleCells(), debianStreamTable().subtitleCells());
     // A kept table measured before subtitles had cells takes Debian's.
     StreamTable older;
-    older.add(CopyCell{QStringLiteral("MKV"), QStringLiteral(".mkv"), TableStream::Video, QStringLiteral("h264"), 0, 0,
-                       QStringLiteral(".mkv"), CopyOutcome::Kept, {}});
+    older.add(CopyCell{QStringLiteral("MKV"),
+                       QStringLiteral(".mkv"),
+                       TableStream::Video,
+                       QStringLiteral("h264"),
+                       0,
+                       0,
+                       QStringLiteral(".mkv"),
+                       CopyOutcome::Kept,
+                       {}});
     older.addWhatIsNotIn(debianStreamTable());
     EXPECT_EQ(older.subtitleCells().size(), debianStreamTable().subtitleCells().size());
 }

@@ -164,8 +164,15 @@ TEST(StreamTableLookup, ACodecReadBackUnderItsContainersNameIsKept)
     for (int i = 0; i < 84; ++i)
         frames += QStringLiteral("0, %1, %1, 1152, 4608, 0x1\n").arg(i * 1152);
     const auto judged = [&](const char* container, const char* codec) {
-        return judgeReadBack({QLatin1String(container), QStringLiteral(".mp4"), TableStream::Audio,
-                              QLatin1String(codec), 2, 48000, QStringLiteral(".mkv"), CopyOutcome::Kept, {}},
+        return judgeReadBack({QLatin1String(container),
+                              QStringLiteral(".mp4"),
+                              TableStream::Audio,
+                              QLatin1String(codec),
+                              2,
+                              48000,
+                              QStringLiteral(".mkv"),
+                              CopyOutcome::Kept,
+                              {}},
                              input, frames, 2.0);
     };
     EXPECT_EQ(judged("MP4", "mp2").outcome, CopyOutcome::Kept);

@@ -16,9 +16,9 @@
 namespace kestrova {
 
 struct SourceSoftSubtitle {
-    int sourceStream = -1;   // ffmpeg's number of the source stream ("Stream #0:3" gives 3)
+    int sourceStream = -1;     // ffmpeg's number of the source stream ("Stream #0:3" gives 3)
     qint64 subtitleStream = 0; // the record's StreamCopy: the source's subtitle stream, from 1
-    QString sourceCodec;     // ffmpeg's name of its codec: "subrip"
+    QString sourceCodec;       // ffmpeg's name of its codec: "subrip"
     SoftSubtitleWriting writing;
 };
 

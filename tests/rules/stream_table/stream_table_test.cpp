@@ -166,9 +166,10 @@ TEST_P(StreamTableSubtitles, ReadBackAsTheTableHolds)
     for (const SubtitleCell& held : table.subtitleCells()) {
         if (held.container != c.preset.container || held.extension != c.preset.extension)
             continue;
-        EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&held](const SubtitleCell& cell) {
-            return cell.codec == held.codec && cell.written == held.written;
-        })) << "the table holds " << subtitleCellName(held) << ", which this ffmpeg's sources do not reach";
+        EXPECT_TRUE(std::any_of(
+            cells.begin(), cells.end(),
+            [&held](const SubtitleCell& cell) { return cell.codec == held.codec && cell.written == held.written; }))
+            << "the table holds " << subtitleCellName(held) << ", which this ffmpeg's sources do not reach";
     }
 }
 

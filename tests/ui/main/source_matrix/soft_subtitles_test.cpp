@@ -172,10 +172,11 @@ TEST_P(SoftSubtitles, AreInTheOutputOrGreyedWithTheContainersReason)
         const QString container = item.EncodeContainer;
         SCOPED_TRACE(std::string(preset.entry) + (offered[row] ? ": offered" : ": greyed: ")
                      + greyedFor[row].toStdString());
-        const bool excludedPreset = std::any_of(std::begin(kExclusions), std::end(kExclusions), [&](const Exclusion& e) {
-            return !e.source && QLatin1String(e.preset) == QLatin1String(preset.entry)
-                && !ffmpegHasEncoderNamed(e.lackedEncoder);
-        });
+        const bool excludedPreset =
+            std::any_of(std::begin(kExclusions), std::end(kExclusions), [&](const Exclusion& e) {
+                return !e.source && QLatin1String(e.preset) == QLatin1String(preset.entry)
+                    && !ffmpegHasEncoderNamed(e.lackedEncoder);
+            });
         if (excludedPreset)
             continue; // refused at Start for the encoder this ffmpeg lacks
         if (!offered[row]) {
@@ -211,7 +212,8 @@ TEST_P(SoftSubtitles, AreInTheOutputOrGreyedWithTheContainersReason)
     ASSERT_TRUE(runEventsUntil([&] { return jobsEnded(items); }, 300000)) << "the jobs did not end";
     for (const size_t row : refused) {
         const BatchItem& item = *items[row];
-        SCOPED_TRACE(std::string(presets[row]->entry) + " run as its line stands: " + item.plan.encodeLine.toStdString());
+        SCOPED_TRACE(std::string(presets[row]->entry)
+                     + " run as its line stands: " + item.plan.encodeLine.toStdString());
         if (!item.IsConverted && !item.failure.isSet())
             continue; // ffmpeg's refusal at Start
         const SubtitleFound found = decodeSubtitles(outputOf(item));
