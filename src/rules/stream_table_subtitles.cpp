@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 
@@ -73,7 +74,7 @@ constexpr double kEventSeconds = 0.5;
 
 QString textTime(double seconds, QChar fraction)
 {
-    const int ms = int(seconds * 1000 + 0.5);
+    const auto ms = int(std::lround(seconds * 1000));
     return QStringLiteral("00:00:%1%2%3")
         .arg(ms / 1000, 2, 10, QLatin1Char('0'))
         .arg(fraction)
@@ -145,7 +146,7 @@ bool writeVobSub(const QString& stem)
         QByteArray pack = QByteArray::fromHex("000001BA4400040004010189C3F8");
         pack += QByteArray::fromHex("000001BD") + word(int(header.size() + payload.size())) + header + payload;
         pack += QByteArray(2048 - pack.size(), '\0');
-        const int ms = int(start * 1000 + 0.5);
+        const auto ms = int(std::lround(start * 1000));
         idx += QStringLiteral("timestamp: 00:00:%1:%2, filepos: %3\n")
                    .arg(ms / 1000, 2, 10, QLatin1Char('0'))
                    .arg(ms % 1000, 3, 10, QLatin1Char('0'))

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -58,7 +59,7 @@ inline QByteArray word(int value)
 
 inline QString timeText(double seconds, char fraction)
 {
-    const int ms = int(seconds * 1000 + 0.5);
+    const auto ms = int(std::lround(seconds * 1000));
     return QStringLiteral("00:00:%1%2%3")
         .arg(ms / 1000, 2, 10, QLatin1Char('0'))
         .arg(QLatin1Char(fraction))
@@ -122,7 +123,7 @@ inline bool writeVobSub(const QString& stem)
         QByteArray pack = QByteArray::fromHex("000001BA4400040004010189C3F8") + QByteArray::fromHex("000001BD")
             + word(int(header.size() + payload.size())) + header + payload;
         pack += QByteArray(2048 - pack.size(), '\0');
-        const int ms = int(start * 1000 + 0.5);
+        const auto ms = int(std::lround(start * 1000));
         idx += QStringLiteral("timestamp: 00:00:%1:%2, filepos: %3\n")
                    .arg(ms / 1000, 2, 10, QLatin1Char('0'))
                    .arg(ms % 1000, 3, 10, QLatin1Char('0'))
