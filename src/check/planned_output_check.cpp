@@ -238,9 +238,12 @@ std::vector<std::optional<size_t>> takeSubtitleStreams(const PlannedOutput& plan
 
 QString keptAs(const DecodedStream& other)
 {
+    // A stream of no codec ffmpeg knows ("none") is named by its kind.
+    const bool unknown = other.codec.isEmpty() || other.codec == QLatin1String("none");
     if (other.kind == StreamKind::Other)
-        return other.otherKind == OtherKind::Data || other.codec.isEmpty() ? QStringLiteral("data") : other.codec;
-    return other.codec + (other.kind == StreamKind::Audio ? QStringLiteral(" sound") : QStringLiteral(" picture"));
+        return other.otherKind == OtherKind::Data || unknown ? QStringLiteral("data") : other.codec;
+    const QString kind = other.kind == StreamKind::Audio ? QStringLiteral("sound") : QStringLiteral("picture");
+    return unknown ? QStringLiteral("a %1 of no codec ffmpeg knows").arg(kind) : other.codec + QLatin1Char(' ') + kind;
 }
 
 } // namespace

@@ -503,6 +503,12 @@ TEST(PlannedOutputCheck, EverySubtitleIsInTheFileOfItsCodecWithItsEvents)
          read2({}),
          {"^the subtitle written as PassThru of MOV_TEXT is not in out\\.asf$"},
          false},
+        {"a subtitle ASF writes as a picture stream of no codec",
+         with2(plan("out.asf", "ASF", {subtitle("mov_text", "PassThru of MOV_TEXT")})),
+         read2({decodedPicture("none", 0)}),
+         {"^the subtitle written as PassThru of MOV_TEXT is not in out\\.asf: ASF kept it as a picture of no codec "
+          "ffmpeg knows$"},
+         false},
         {"a text subtitle a program stream names a picture codec",
          with2(plan("out.vob", "VOB", {subtitle("subrip", "PassThru of SUBRIP")})),
          read2({decodedSubtitle("dvd_subtitle", 2, 0)}, {2}),
