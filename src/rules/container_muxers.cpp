@@ -34,12 +34,41 @@ bool takesStandardSizesOnly(const QString& container)
     return container.compare(QLatin1String("GXF"), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// A codec that a container stores under another name, as ffmpeg reads it
+// back. `container` null: every container.
+struct StoredName {
+    const char* container;
+    const char* codec;
+    const char* stored;
+};
+
+constexpr StoredName kStoredNames[] = {
+    // MP4 stores MPEG-1 Layer II as MPEG audio (object type 0x6B), which
+    // ffmpeg reads back as mp3 and decodes whole.
+    {"MP4", "mp2", "mp3"},
+    // MPEG's program streams keep big-endian PCM as DVD's LPCM.
+    {"MPEG", "pcm_s16be", "pcm_dvd"},
+    {"MPEG PS", "pcm_s16be", "pcm_dvd"},
+    {"VOB", "pcm_s16be", "pcm_dvd"},
+    // H.263+ is stored as H.263 wherever it is stored ("s263", "H263").
+    {nullptr, "h263p", "h263"},
+    // The names ffmpeg's subtitle encoders go by and the codecs they write.
+    {nullptr, "srt", "subrip"},
+    {nullptr, "ssa", "ass"},
+    {nullptr, "dvdsub", "dvd_subtitle"},
+    {nullptr, "dvbsub", "dvb_subtitle"},
+};
+
+} // namespace
+
 QString storedCodec(const QString& container, const QString& codec)
 {
-    if (codec == QLatin1String("pcm_s16be"))
-        for (const char* name : {"MPEG", "MPEG PS", "VOB"})
-            if (sameText(container, QLatin1String(name)))
-                return QStringLiteral("pcm_dvd");
+    for (const StoredName& name : kStoredNames)
+        if (codec == QLatin1String(name.codec)
+            && (!name.container || sameText(container, QLatin1String(name.container))))
+            return QLatin1String(name.stored);
     return codec;
 }
 

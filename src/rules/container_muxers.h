@@ -26,9 +26,13 @@ bool copyNeedsStartCodes(const QString& container);
 // sizes only (GXF: "gxf muxer only accepts PAL or NTSC resolutions").
 bool takesStandardSizesOnly(const QString& container);
 
-// The codec a stream of `codec` reads back as from `container`: MPEG's
-// program streams store big-endian PCM as DVD's LPCM ("pcm_s16be" gives
-// "pcm_dvd"); `codec` itself elsewhere.
+// The codec a stream of `codec` (ffmpeg's name of a codec or of a subtitle
+// encoder) reads back as from `container`, by one table of the names
+// containers store codecs under: MP4 stores MP2 sound as MPEG audio ("mp2"
+// gives "mp3"), MPEG's program streams big-endian PCM as DVD's LPCM
+// ("pcm_s16be" gives "pcm_dvd"), every container H.263+ as H.263, and an
+// encoder named otherwise than its codec writes that codec ("srt" gives
+// "subrip"); `codec` itself elsewhere.
 QString storedCodec(const QString& container, const QString& codec);
 
 // Whether a copied picture keeps the source's rotation in an output of

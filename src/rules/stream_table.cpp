@@ -128,6 +128,22 @@ constexpr SizeRow kDebianSizes[] = {
 #undef KESTROVA_SIZE_CELL
 };
 
+struct SubtitleRow {
+    const char* container;
+    const char* extension;
+    const char* codec;
+    const char* written;
+    CopyOutcome outcome;
+    const char* detail;
+};
+
+constexpr SubtitleRow kDebianSubtitles[] = {
+#define KESTROVA_SUBTITLE_CELL(container, extension, codec, written, outcome, detail)                                  \
+    {container, extension, codec, written, CopyOutcome::outcome, detail},
+#include "rules/stream_table_subtitles_debian.inc"
+#undef KESTROVA_SUBTITLE_CELL
+};
+
 struct InUse {
     std::shared_ptr<const StreamTable> table;
 };
@@ -236,6 +252,9 @@ void StreamTable::addWhatIsNotIn(const StreamTable& under)
     for (const SizeCell& cell : under.sizeCells())
         if (!encoders.contains(cell.encoder.toLower()))
             add(cell);
+    for (const SubtitleCell& cell : under.subtitleCells())
+        if (!subtitleCell(cell.container, cell.extension, cell.codec, cell.written))
+            add(cell);
 }
 
 const CopyCell* StreamTable::copyCell(const QString& container, const QString& extension, TableStream stream,
@@ -290,6 +309,13 @@ QString StreamTable::text() const
                                     oneLine(cell.detail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
+    for (const SubtitleCell& cell : m_subtitles) {
+        const QStringList fields = {QStringLiteral("subtitle"), oneLine(cell.container),
+                                    oneLine(cell.extension),    oneLine(cell.codec),
+                                    oneLine(cell.written),      QLatin1String(outcomeName(cell.outcome)),
+                                    oneLine(cell.detail)};
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
     for (const SizeCell& cell : m_sizes) {
         const QStringList fields = {
             QStringLiteral("size"),    oneLine(cell.encoder),           oneLine(cell.chroma),
@@ -313,6 +339,13 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text)
             if (!widthRead || !heightRead || width < 0 || height < 0 || (width == 0) != (height == 0))
                 return std::nullopt;
             table.add(SizeCell{f[1], f[2], f[3], width, height, f[6]});
+            continue;
+        }
+        if (f.size() == 7 && f[0] == QLatin1String("subtitle")) {
+            const std::optional<CopyOutcome> outcome = outcomeNamed(f[5]);
+            if (!outcome)
+                return std::nullopt;
+            table.add(SubtitleCell{f[1], f[2], f[3], f[4], *outcome, f[6]});
             continue;
         }
         if (f.size() != 10 || f[0] != QLatin1String("copy"))
@@ -355,6 +388,16 @@ QString StreamTable::sizeIncludeText() const
     return text;
 }
 
+QString StreamTable::subtitleIncludeText() const
+{
+    QString text;
+    for (const SubtitleCell& cell : m_subtitles)
+        text += QStringLiteral("KESTROVA_SUBTITLE_CELL(%1, %2, %3, %4, %5, %6)\n")
+                    .arg(literal(cell.container), literal(cell.extension), literal(cell.codec), literal(cell.written),
+                         QLatin1String(outcomeName(cell.outcome)), literal(cell.detail));
+    return text;
+}
+
 const StreamTable& debianStreamTable()
 {
     static const StreamTable table = [] {
@@ -365,6 +408,9 @@ const StreamTable& debianStreamTable()
         for (const SizeRow& row : kDebianSizes)
             t.add(SizeCell{QLatin1String(row.encoder), QLatin1String(row.chroma), QLatin1String(row.pixelFormat),
                            row.widthStep, row.heightStep, QLatin1String(row.detail)});
+        for (const SubtitleRow& row : kDebianSubtitles)
+            t.add(SubtitleCell{QLatin1String(row.container), QLatin1String(row.extension), QLatin1String(row.codec),
+                               QLatin1String(row.written), row.outcome, QLatin1String(row.detail)});
         return t;
     }();
     return table;

@@ -462,6 +462,7 @@ int StreamTableMeasure::makeSources(const std::function<bool(const TableSource&)
         if (!source.rawFile.isEmpty())
             QFile::remove(rawFile);
     }
+    makeSubtitleSources();
     return int(m_made.size());
 }
 
@@ -525,7 +526,8 @@ CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& fra
         cell.detail = named.join(QStringLiteral(" or "));
         return cell;
     }
-    if (found->codec.compare(storedCodec(cell.container, cell.codec), Qt::CaseInsensitive) != 0) {
+    // A codec the container stores under another name reads back so.
+    if (found->codec.compare(storedCodec(cell.container, cell.codec.toLower()), Qt::CaseInsensitive) != 0) {
         cell.outcome = CopyOutcome::AsOtherCodec;
         cell.detail = found->codec;
         return cell;
@@ -776,6 +778,7 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
     const std::vector<TableEncoder> encoders = tableEncoders();
     std::vector<std::vector<CopyCell>> measured(presets.size());
     std::vector<std::vector<SizeCell>> sizes(encoders.size());
+    std::vector<std::vector<SubtitleCell>> subtitles(presets.size());
     const std::size_t total = presets.size() + encoders.size();
     std::atomic<std::size_t> next{0};
     std::atomic<int> done{0};
@@ -784,9 +787,10 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
         for (int t = 0; t < std::max(1, threads); ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < total && !stopped(); i = next++) {
-                    if (i < presets.size())
+                    if (i < presets.size()) {
                         measured[i] = measurePreset(presets[i]);
-                    else
+                        subtitles[i] = measureSubtitles(presets[i], subtitleBase(presets[i], measured[i]));
+                    } else
                         sizes[i - presets.size()] = measureSizes(encoders[i - presets.size()]);
                     const int count = ++done;
                     if (progress)
@@ -800,6 +804,9 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
             table.add(cell);
     for (const std::vector<SizeCell>& cells : sizes)
         for (const SizeCell& cell : cells)
+            table.add(cell);
+    for (const std::vector<SubtitleCell>& cells : subtitles)
+        for (const SubtitleCell& cell : cells)
             table.add(cell);
     return table;
 }

@@ -79,6 +79,19 @@ struct TableEncoder {
 
 std::vector<TableEncoder> tableEncoders();
 
+// A subtitle source of the measurement: a file holding one subtitle stream
+// of `codec` alone, two events in the first two seconds
+// (stream_table_subtitles.cpp).
+struct TableSubtitleSource {
+    QString codec;
+    QString file; // the extension of its file: ".mkv", ".idx", ".sup"
+};
+
+std::vector<TableSubtitleSource> tableSubtitleSources();
+
+// The events each subtitle source holds.
+constexpr int kTableSubtitleEvents = 2;
+
 // The length of every source clip, in seconds, and its pictures' rate.
 constexpr double kTableClipSeconds = 2.0;
 constexpr int kTableClipRate = 25;
@@ -94,6 +107,20 @@ public:
     int makeSources(const std::function<bool(const TableSource&)>& wanted = {});
     // The sources made (after makeSources).
     std::vector<TableSource> madeSources() const;
+    // Makes the subtitle sources (makeSources makes them too); the number
+    // made.
+    int makeSubtitleSources();
+
+    // The subtitle cells of one preset: each subtitle source made, written
+    // each way the line may write it there (soft_subtitles.h), beside
+    // `base`'s picture (a picture source the preset keeps), alone where it
+    // is null.
+    std::vector<SubtitleCell> measureSubtitles(const TablePreset& preset, const TableSource* base) const;
+    SubtitleCell measureSubtitle(const TablePreset& preset, const TableSubtitleSource& source, const QString& written,
+                                 const TableSource* base) const;
+    // The picture source a preset's subtitles are measured beside: the
+    // first made whose copy `cells` keep; null for none.
+    const TableSource* subtitleBase(const TablePreset& preset, const std::vector<CopyCell>& cells) const;
 
     // The cells of one preset: a copy of each source made.
     std::vector<CopyCell> measurePreset(const TablePreset& preset) const;
@@ -134,6 +161,8 @@ private:
     int m_timeoutMs;
     const std::atomic<bool>* m_stop = nullptr;
     std::vector<TableSource> m_made;
+    std::vector<TableSubtitleSource> m_subtitlesMade;
+    QString subtitleSourceFile(const TableSubtitleSource& source) const;
 };
 
 // What one read back of a copy tells: the outcome of the cell from ffmpeg's
@@ -145,6 +174,11 @@ private:
 // stream of the kind where one was copied, or, for a preset of one bare
 // stream (".ac3"), a stream of a codec its name does not say, is not kept.
 CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& frames, double seconds);
+
+// What the read back of a subtitle stream tells: the outcome of the cell
+// from ffmpeg's console text (at "-loglevel level+info") and the packets of
+// its framecrc file, each an event decoded and written again.
+SubtitleCell judgeSubtitleReadBack(SubtitleCell cell, const QString& console, const QString& frames);
 
 // The first error ffmpeg's console text (at a "level+" log level) names, its
 // "[muxer @ 0x...]" and level marks taken off; empty when none.

@@ -154,6 +154,41 @@ TEST(StreamTableLookup, ReadBackIsJudgedByWhatFfmpegDecoded)
     }
 }
 
+// A codec its container stores under another name reads back so and is
+// kept: MP4 stores MP2 sound as MPEG audio, which ffmpeg names mp3.
+TEST(StreamTableLookup, ACodecReadBackUnderItsContainersNameIsKept)
+{
+    const QString input = QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x.mp4':\n"
+                                         "  Stream #0:0[0x1](und): Video: h264, yuv420p, 320x240\n"
+                                         "  Stream #0:1[0x2](und): Audio: mp3 (mp4a / 0x6134706D), 48000 Hz\n"
+                                         "Stream mapping:\n");
+    QString frames = QStringLiteral("#tb 0: 1/48000\n");
+    for (int i = 0; i < 84; ++i)
+        frames += QStringLiteral("0, %1, %1, 1152, 4608, 0x1\n").arg(i * 1152);
+    const auto judged = [&](const char* container, const char* codec) {
+        return judgeReadBack({QLatin1String(container),
+                              QStringLiteral(".mp4"),
+                              TableStream::Audio,
+                              QLatin1String(codec),
+                              2,
+                              48000,
+                              QStringLiteral(".mkv"),
+                              CopyOutcome::Kept,
+                              {}},
+                             input, frames, 2.0);
+    };
+    EXPECT_EQ(judged("MP4", "mp2").outcome, CopyOutcome::Kept);
+    EXPECT_EQ(judged("MP4", "mp3").outcome, CopyOutcome::Kept);
+    const CopyCell elsewhere = judged("MKV", "mp2");
+    EXPECT_EQ(elsewhere.outcome, CopyOutcome::AsOtherCodec);
+    EXPECT_EQ(elsewhere.detail, QStringLiteral("mp3"));
+    // The built-in table offers the copy.
+    const CopyCell* cell = debianStreamTable().copyCell(QStringLiteral("MP4"), QStringLiteral(".mp4"),
+                                                        TableStream::Audio, QStringLiteral("mp2"), 2, 48000);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->kept()) << cell->reason().toStdString();
+}
+
 // The sides an encoder takes, by the chroma of the format it is given: a
 // format of no cell of its own, or none named, takes the strictest of the
 // encoder's cells; the table in use decides, Debian's until another is put
