@@ -46,6 +46,10 @@ QString SubtitleCell::reason() const
                                 : QStringLiteral("it decodes with errors (%1)").arg(detail);
     case CopyOutcome::Short:
         return QStringLiteral("it decodes to %1").arg(detail);
+    case CopyOutcome::ExtraStream:
+        return QStringLiteral("the file ffmpeg writes holds another subtitle stream beside it (%1)").arg(detail);
+    case CopyOutcome::NotItsName:
+        return QStringLiteral("a %1 file holds %2 only").arg(extension, detail);
     }
     return {};
 }
