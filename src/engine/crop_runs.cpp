@@ -92,16 +92,15 @@ QStringList detectionArguments(const QString& source, bool squarePixels, qint64 
     const double frames = leadingNumber(videoFps) * 10.0;
     const QString filter = (squarePixels ? QStringLiteral("scale=iw*sar:ih,") : QString())
         + QStringLiteral("cropdetect=") + number(threshold) + QStringLiteral(":2:") + number(reset);
-    return {QStringLiteral("-i"),
-            source,
-            QStringLiteral("-an"),
-            QStringLiteral("-vf"),
-            filter,
-            QStringLiteral("-vframes"),
-            number(std::isfinite(frames) ? clampedInteger(std::round(frames)) : 0),
-            QStringLiteral("-f"),
-            QStringLiteral("null"),
-            QStringLiteral("-")};
+    return ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-an"),
+                      QStringLiteral("-vf"),
+                      filter,
+                      QStringLiteral("-vframes"),
+                      number(std::isfinite(frames) ? clampedInteger(std::round(frames)) : 0),
+                      QStringLiteral("-f"),
+                      QStringLiteral("null"),
+                      QStringLiteral("-")};
 }
 
 CropEdges edgesForMode(const CropRect& d, qint64 frameWidth, qint64 frameHeight, qint64 mode, qint64 modulus)

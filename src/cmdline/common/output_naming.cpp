@@ -10,6 +10,7 @@
 #include "batch/file_helpers.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "prefs/preferences.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -202,7 +204,9 @@ OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, boo
         const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
         plan.candidate = requireObject(folder, "no destination folder").child(plan.base + ext);
     } else {
-        if (item.outputFile->name().contains(QLatin1String("%0")))
+        // A name that holds a counter already keeps it as its only one.
+        static const QRegularExpression counter(QStringLiteral("%0\\d+d"));
+        if (item.outputFile->name().contains(counter))
             pattern.clear();
         // The number of the last run's name is worked out afresh.
         plan.base = templatedName(stripSourceExtension(unnumberedName(item) + pattern, source), item);
@@ -303,6 +307,23 @@ File freeOutputFile(const OutputFilePlan& plan, const BatchItem& item)
 File proposedOutputFile(const BatchItem& item)
 {
     return freeOutputFile(outputFilePlanWithoutCreating(item), item);
+}
+
+QString segmentMuxerPath(const QString& path)
+{
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    static const QRegularExpression counter(QStringLiteral("%0\\d+d"));
+    qsizetype counterAt = -1;
+    qsizetype counterSize = 0;
+    for (auto it = counter.globalMatch(path, nameStart); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        counterAt = match.capturedStart();
+        counterSize = match.capturedLength();
+    }
+    if (counterAt < 0)
+        return ffmpeg::escapedForPattern(path);
+    return ffmpeg::escapedForPattern(path.left(counterAt)) + path.mid(counterAt, counterSize)
+        + ffmpeg::escapedForPattern(path.mid(counterAt + counterSize));
 }
 
 File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix)
