@@ -196,8 +196,7 @@ QStringList previewArguments(const QString& source, const QString& filter, const
 {
     return ffmpeg::frameGrabArguments(
         QStringLiteral("00:00:01.00"), source,
-        {QStringLiteral("-vf"), filter, QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an")},
-        {QStringLiteral("-update"), QStringLiteral("1")}, picture);
+        {QStringLiteral("-vf"), filter, QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an")}, {}, picture);
 }
 
 // ---------------------------------------------------------------- runs

@@ -30,7 +30,11 @@ TEST(OutputCheck, TheFilesAReportHeadNames)
         {"Output #0, tee, to '[f=mp4]/out/a.mp4|[f=null]-':", ""},
         {"Output #0, segment, to '/out/part.mp4':", ""},
         {"Output #0, image2, to '/out/frame-%05d.png':", ""},
-        {"Output #0, mp4, to '/out/%Y-%m-%d.mp4':", ""},
+        {"Output #0, image2, to '/out/%Y-%m-%d.png':", ""},
+        // Every muxer but the image muxer writes the name as it stands.
+        {"Output #0, mp4, to '/out/%Y-%m-%d.mp4':", "/out/%Y-%m-%d.mp4"},
+        {"Output #0, gif, to '/out/p%03d.gif':", "/out/p%03d.gif"},
+        {"Output #0, webp, to '/out/p%d*.webp':", "/out/p%d*.webp"},
         {"Output #0, mpegts, to 'udp://239.0.0.1:1234':", ""},
         {"Output #0, matroska, to 'pipe:1':", ""},
         {"Output #0, matroska, to '-':", ""},
