@@ -93,6 +93,11 @@ bool imageReaderTakesName(const QString& path)
         || path.contains(QLatin1Char('?')) || path.contains(QLatin1Char('{'));
 }
 
+bool imageWriterTakesName(const QString& path)
+{
+    return imageExtension(path) && holdsNumberPlaceholder(path);
+}
+
 QStringList literalInputOptions(const QString& path)
 {
     if (!imageReaderTakesName(path))

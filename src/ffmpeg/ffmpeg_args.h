@@ -34,6 +34,11 @@ QString literalInputText(const QString& path);
 // "-i" and the path, after the options above: a source read as one file.
 QStringList inputArguments(const QString& path);
 
+// Whether ffmpeg's output side takes `path` for its image muxer's pattern
+// (a numbered picture file per frame) in place of the muxer its extension
+// names: an image type's extension and one number placeholder.
+bool imageWriterTakesName(const QString& path);
+
 // A literal name in a pattern that ffmpeg's image and segment writers (and
 // the image reader of a sequence) expand: every "%" doubled.
 QString escapedForPattern(const QString& name);

@@ -17,7 +17,7 @@ namespace kestrova::test {
 namespace {
 
 struct OddName {
-    const char* name;           // without the extension
+    const char* name;                // without the extension
     std::vector<const char*> decoys; // what a pattern of it would reach
 };
 
@@ -52,8 +52,7 @@ class OneFileNamesTest : public FFmpegTest {
 protected:
     QString stock(const Kind& kind, bool own)
     {
-        const QString file =
-            path(QStringLiteral("stock/") + (own ? "own." : "decoy.") + QLatin1String(kind.extension));
+        const QString file = path(QStringLiteral("stock/") + (own ? "own." : "decoy.") + QLatin1String(kind.extension));
         if (QFileInfo::exists(file))
             return file;
         QDir().mkpath(path(QStringLiteral("stock")));
@@ -136,7 +135,7 @@ protected:
         case Content::Sound:
             // 0.5 s at 8 kHz, 16 bits (the decoys last 3 s).
             return bytes.size() > 7000 && bytes.size() < 9000 ? QStringLiteral("own tone")
-                                                               : QString::number(bytes.size()) + " bytes";
+                                                              : QString::number(bytes.size()) + " bytes";
         case Content::Text:
             return bytes.contains("OWN LINE") ? QStringLiteral("own text") : QString::fromUtf8(bytes);
         }
@@ -188,8 +187,9 @@ TEST_F(OneFileNamesTest, EverySourceReadsAsTheFileItsNameNames)
         {"bmp", Content::Picture, {QStringLiteral("-frames:v"), QStringLiteral("1")}},
         {"webp", Content::Picture, {QStringLiteral("-frames:v"), QStringLiteral("1")}},
         {"gif", Content::Picture, {}},
-        {"mp4", Content::Picture, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                                   QStringLiteral("yuv420p")}},
+        {"mp4",
+         Content::Picture,
+         {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}},
         {"wav", Content::Sound, {}},
         {"srt", Content::Text, {}},
     };
