@@ -49,12 +49,14 @@ bool segmentsUsed(const BatchItem& item)
     return advanced && advanced->EncodeOption_SegmentsUse;
 }
 
-// Removes the first "." + extension of the name source (the first "." when it
-// has no extension) from the text.
+// The name without the name source's "." + extension where it ends the
+// name (a trailing "." when the source has no extension); a name that
+// holds it elsewhere ("a.mp4|x" typed for clip.mp4) keeps it.
 QString stripSourceExtension(const QString& text, const FileItem& nameSource)
 {
     const QString ext = nameSource.extension();
-    return cmdtext::removeFirst(text, ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext);
+    const QString dotted = ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext;
+    return text.endsWith(dotted, Qt::CaseInsensitive) ? text.chopped(dotted.size()) : text;
 }
 
 // A template field becomes part of a file name: no folder separators in it.
@@ -200,7 +202,7 @@ OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, boo
 
     OutputFilePlan plan;
     if (!item.outputFile) {
-        plan.base = templatedName(stripSourceExtension(source.name() + pattern, source), item);
+        plan.base = templatedName(stripSourceExtension(source.name(), source) + pattern, item);
         const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
         plan.candidate = requireObject(folder, "no destination folder").child(plan.base + ext);
     } else {
@@ -209,7 +211,7 @@ OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, boo
         if (item.outputFile->name().contains(counter))
             pattern.clear();
         // The number of the last run's name is worked out afresh.
-        plan.base = templatedName(stripSourceExtension(unnumberedName(item) + pattern, source), item);
+        plan.base = templatedName(stripSourceExtension(unnumberedName(item), source) + pattern, item);
         plan.candidate = requireObject(item.outputFile->parent(), "no output folder").child(plan.base + ext);
     }
 
@@ -333,10 +335,10 @@ File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QSt
     QString base;
     File folder;
     if (!item.outputFile) {
-        base = stripSourceExtension(source.name() + suffix, source);
+        base = stripSourceExtension(source.name(), source) + suffix;
         folder = item.destinationPath;
     } else {
-        base = stripSourceExtension(item.outputFile->nameWithoutExtension() + suffix, source);
+        base = stripSourceExtension(item.outputFile->nameWithoutExtension(), source) + suffix;
         folder = item.outputFile->parent();
     }
     if (outputFolderSameAsSource(item))

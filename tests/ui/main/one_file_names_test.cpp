@@ -29,8 +29,8 @@ public:
     explicit NumberedTrash(const QString& folder) : m_folder(folder) {}
     platform::TrashMove moveToTrash(const QString& path) override
     {
-        const QString to = m_folder + QLatin1Char('/') + QString::number(moved.size()) + QLatin1Char('-')
-            + QFileInfo(path).fileName();
+        const QString to =
+            m_folder + QLatin1Char('/') + QString::number(moved.size()) + QLatin1Char('-') + QFileInfo(path).fileName();
         platform::TrashMove move;
         if (!QFile::rename(path, to)) {
             move.refusal = QStringLiteral("not renamed");
@@ -93,7 +93,10 @@ protected:
     static bool paint(const QString& path, const char* colour, const char* size, bool clip = false)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringList args{QStringLiteral("-v"),
+                         QStringLiteral("error"),
+                         QStringLiteral("-f"),
+                         QStringLiteral("lavfi"),
                          QStringLiteral("-i"),
                          QStringLiteral("color=%1:s=%2:r=10:d=0.4").arg(QLatin1String(colour), QLatin1String(size))};
         if (clip)
@@ -118,10 +121,10 @@ protected:
             return QStringLiteral("(no link)");
         const QString raw = dir.filePath(QStringLiteral("look/first.rgb"));
         if (runTool(findTool(QStringLiteral("ffmpeg")),
-                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), link, QStringLiteral("-frames:v"),
-                     QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=1:1"), QStringLiteral("-f"),
-                     QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
-                     QStringLiteral("-y"), raw})
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), link,
+                     QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                     QStringLiteral("scale=1:1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                     QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-y"), raw})
             != 0)
             return QStringLiteral("(not decoded)");
         const QByteArray rgb = fileBytes(raw);
@@ -186,17 +189,14 @@ protected:
 TEST_F(OneFileNamesTest, EveryOddNameEncodesItsOwnSourceIntoEveryOutputKindAndOnlyItGoesToTheTrash)
 {
     struct Source {
-        const char* name;                 // the odd name, folders and extension
+        const char* name;                // the odd name, folders and extension
         std::vector<const char*> decoys; // blue, beside it
         bool clip = false;
     };
     const std::vector<Source> sources{
-        {"p%03d.png", {"p000.png", "p001.png"}},
-        {"poster%d.png", {"poster0.png", "poster1.png"}},
-        {"a*%%b.png", {"a*%b.png", "aX%b.png"}},
-        {"s%*.png", {"s.png", "sX.png"}},
-        {"a?[b].png", {"aXb.png", "aX[b].png"}},
-        {"shots%02d/x.png", {"shots00/x.png", "shots01/x.png"}},
+        {"p%03d.png", {"p000.png", "p001.png"}}, {"poster%d.png", {"poster0.png", "poster1.png"}},
+        {"a*%%b.png", {"a*%b.png", "aX%b.png"}}, {"s%*.png", {"s.png", "sX.png"}},
+        {"a?[b].png", {"aXb.png", "aX[b].png"}}, {"shots%02d/x.png", {"shots00/x.png", "shots01/x.png"}},
         {"v%03d.mp4", {"v000.mp4"}, true},
     };
     const std::vector<OutputKind> kinds{OutputKind::MP4, OutputKind::GIF, OutputKind::WEBP, OutputKind::Segments};
