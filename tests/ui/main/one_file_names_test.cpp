@@ -14,6 +14,8 @@
 
 #include "records/advanced_record.h"
 #include "rules/container_rules.h"
+#include "tools/images_to_movie_job.h"
+#include "tools/movie_to_images_job.h"
 #include "tools/watch_folders.h"
 #include "ui/tools/window_watch_folder.h"
 
@@ -314,6 +316,55 @@ TEST_F(OneFileNamesTest, AWatchedFolderSendsTheFileItsNameNames)
         EXPECT_EQ(colourOf(item->outputFile->path()), QLatin1String(colour));
     }
     folders.setEnabled(false);
+}
+
+// The tools: the images of a red clip "v%03d.mp4" (beside a blue
+// "v000.mp4") are its own, each under the clip's name; a movie of the
+// images a user chose in a folder "shots%d" (beside a folder "shots1" of
+// blue ones) holds them, the pattern being ours with the folder's "%" kept.
+TEST_F(OneFileNamesTest, TheToolsReadTheFilesTheUserChose)
+{
+    prefs().PrefSendtoTrash = false;
+    const QString clipFile = dir.filePath(QStringLiteral("clips/v%03d.mp4"));
+    ASSERT_TRUE(paint(dir.filePath(QStringLiteral("clips/v000.mp4")), "blue", "32x32", true));
+    ASSERT_TRUE(paint(clipFile, "red", "64x48", true));
+    QStringList shots;
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(paint(dir.filePath(QStringLiteral("shots1/s-%1.png").arg(n)), "blue", "32x32"));
+        shots << dir.filePath(QStringLiteral("shots%d/s-%1.png").arg(n));
+        ASSERT_TRUE(paint(shots.last(), "red", "64x48"));
+    }
+    addByHand({clipFile, shots.front(), shots.back()});
+    ASSERT_EQ(BatchItems.count(), 3);
+    const BatchItemPtr clipItem = itemOf(clipFile);
+    const BatchItemPtr shotItem = itemOf(shots.front());
+    ASSERT_TRUE(clipItem && shotItem);
+
+    QString error;
+    ASSERT_TRUE(startMovieToImages(clipItem, mti::Choices(), &error)) << error.toStdString();
+    ApplyContainerRules(shotItem, QStringLiteral("MP4"), false);
+    LoadPreset(*shotItem, QStringLiteral("MP4 Container [.mp4]"), 1);
+    const QString movie = dir.filePath(QStringLiteral("out/shots%d movie.mp4"));
+    shotItem->outputFile = makeFile(movie);
+    ImagesToMovieSettings sequence;
+    const itm::Sequence read = itm::readSequence(makeFile(shots.front()), makeFile(shots.back()));
+    sequence.startText = read.start;
+    sequence.endText = read.end;
+    sequence.inputPattern = read.pattern;
+    ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence), StartOutcome::Queued);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+
+    const QStringList images =
+        QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("v%03d-*.png")}, QDir::Files);
+    EXPECT_EQ(images.size(), 4) << clipItem->EncodeTerminalOutput.right(800).toStdString();
+    for (const QString& image : images)
+        EXPECT_EQ(colourOf(dir.filePath(QStringLiteral("out/") + image)), QStringLiteral("red")) << image.toStdString();
+    EXPECT_EQ(
+        probe(movie).value(QStringLiteral("streams")).toArray().at(0).toObject().value(QStringLiteral("nb_frames")),
+        QStringLiteral("3"))
+        << shotItem->EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_EQ(colourOf(movie), QStringLiteral("red"));
+    EXPECT_TRUE(QFileInfo::exists(clipFile));
 }
 
 } // namespace
