@@ -52,7 +52,7 @@ class OneFileNamesTest : public FFmpegTest {
 protected:
     QString stock(const Kind& kind, bool own)
     {
-        const QString file = path(QStringLiteral("stock/") + (own ? "own." : "decoy.") + QLatin1String(kind.extension));
+        QString file = path(QStringLiteral("stock/") + (own ? "own." : "decoy.") + QLatin1String(kind.extension));
         if (QFileInfo::exists(file))
             return file;
         QDir().mkpath(path(QStringLiteral("stock")));
@@ -86,7 +86,7 @@ protected:
     {
         const QString ext = QLatin1Char('.') + QLatin1String(kind.extension);
         const auto put = [&](const char* name, bool own) {
-            const QString to = folder + QLatin1Char('/') + QLatin1String(name) + ext;
+            QString to = folder + QLatin1Char('/') + QLatin1String(name) + ext;
             QDir().mkpath(QFileInfo(to).absolutePath());
             QFile::remove(to);
             EXPECT_TRUE(QFile::copy(stock(kind, own), to)) << to.toStdString();
