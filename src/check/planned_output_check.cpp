@@ -1,6 +1,7 @@
 #include "check/planned_output_check.h"
 
 #include "check/output_length.h"
+#include "check/reason_text.h"
 
 #include <QFileInfo>
 
@@ -275,8 +276,7 @@ QString undecodedReason(const std::optional<DecodedFile>& decoded)
 QString outputFaultsReason(const QStringList& faults)
 {
     QString reason = faults.join(QStringLiteral("; "));
-    if (!reason.isEmpty())
-        reason[0] = reason[0].toUpper();
+    reason = sentenceStart(reason);
     return reason + QStringLiteral("; the output is kept");
 }
 

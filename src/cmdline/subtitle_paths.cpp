@@ -318,7 +318,7 @@ void appendExternalSoftSubtitle(SubtitleRecordContext& c)
     const QString offset = durationText(r.SubtitleOffset);
     if (!offset.isEmpty() && offset != QLatin1String("0"))
         c.build.ExtraInputsPiece += QLatin1String(" -itsoffset ") + offset;
-    c.build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(r.ExternalSoftSubtitleFile);
+    c.build.ExtraInputsPiece += inputArg(r.ExternalSoftSubtitleFile);
 
     appendSoftSubtitleTags(c);
     ++c.softCounter;

@@ -50,6 +50,10 @@ int openFile(const std::string& path, FormatHandle* format)
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "scan_all_pmts", "1", 0);
+    // The image reader takes a name with "%d", "*" or "?" for a pattern of
+    // other files' names: the file is the one its name names. Other
+    // readers leave the option unused.
+    av_dict_set(&options, "pattern_type", "none", 0);
     AVFormatContext* opening = nullptr;
     const std::string url = "file:" + path;
     const int opened = avformat_open_input(&opening, url.c_str(), nullptr, &options);

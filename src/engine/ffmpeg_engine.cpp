@@ -16,6 +16,7 @@
 #include "engine/running_job_state.h"
 #include "engine/second_beat.h"
 #include "engine/work_files.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
 #include "platform/process_runner.h"
@@ -1324,7 +1325,7 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
             });
             if (expectation_.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
                 && QFileInfo(read.outputs.front().file).isFile()) {
-                measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), read.outputs.front().file},
+                measure(QStringList{QStringLiteral("-hide_banner")} + ffmpeg::inputArguments(read.outputs.front().file),
                         [this, read](const QString& report) mutable {
                             read.probedSeconds = reportedDuration(report);
                             decodeOutputs(std::move(read), 0);

@@ -247,7 +247,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
     const BatchItem& current = requireObject(sources[size_t(index)], "null batch item");
     const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
     QString line = plan().encodeLine;
-    replaceFirstMarker(line, MarkerInputFile, QStringLiteral(" -i ") + cmdtext::pathArg(current.sourcePath));
+    replaceFirstMarker(line, MarkerInputFile, cmdtext::inputArg(current.sourcePath));
     dvd::giveTitleSound(line, current, first);
     line += cmdtext::pathArg(vob);
     VOBFiles.push_back(makeFile(vob));

@@ -82,13 +82,13 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
 
     EXPECT_EQ(trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
               QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf", "scale=iw*sar:ih,scale=-2:430",
-                           "-vframes", "1", "-f", "image2", "-an", "-y", "/t.bmp"}));
+                           "-vframes", "1", "-f", "image2", "-update", "1", "-an", "-y", "/t.bmp"}));
     EXPECT_EQ(stripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
-              QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "scale=120:80", "-vframes", "1", "-f", "image2", "-an",
-                           "-y", "/f.bmp"}));
+              QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "scale=120:80", "-vframes", "1", "-f", "image2",
+                           "-update", "1", "-an", "-y", "/f.bmp"}));
     EXPECT_EQ(previewThumbnailArguments(QStringLiteral("00:00:05"), QStringLiteral("/s.mp4"), QStringLiteral("/p.bmp")),
               QStringList({"-ss", "00:00:05", "-i", "/s.mp4", "-s", "100x60", "-r", "1", "-an", "-vframes", "1", "-f",
-                           "image2", "-y", "/p.bmp"}));
+                           "image2", "-update", "1", "-y", "/p.bmp"}));
 }
 
 TEST_F(ToolsTest, TrimFramesFillTheCanvasHeight)

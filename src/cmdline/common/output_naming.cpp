@@ -10,6 +10,7 @@
 #include "batch/file_helpers.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "prefs/preferences.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -47,12 +49,14 @@ bool segmentsUsed(const BatchItem& item)
     return advanced && advanced->EncodeOption_SegmentsUse;
 }
 
-// Removes the first "." + extension of the name source (the first "." when it
-// has no extension) from the text.
+// The name without the name source's "." + extension where it ends the
+// name (a trailing "." when the source has no extension); a name that
+// holds it elsewhere ("a.mp4|x" typed for clip.mp4) keeps it.
 QString stripSourceExtension(const QString& text, const FileItem& nameSource)
 {
     const QString ext = nameSource.extension();
-    return cmdtext::removeFirst(text, ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext);
+    const QString dotted = ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext;
+    return text.endsWith(dotted, Qt::CaseInsensitive) ? text.chopped(dotted.size()) : text;
 }
 
 // A template field becomes part of a file name: no folder separators in it.
@@ -198,14 +202,16 @@ OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, boo
 
     OutputFilePlan plan;
     if (!item.outputFile) {
-        plan.base = templatedName(stripSourceExtension(source.name() + pattern, source), item);
+        plan.base = templatedName(stripSourceExtension(source.name(), source) + pattern, item);
         const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
         plan.candidate = requireObject(folder, "no destination folder").child(plan.base + ext);
     } else {
-        if (item.outputFile->name().contains(QLatin1String("%0")))
+        // A name that holds a counter already keeps it as its only one.
+        static const QRegularExpression counter(QStringLiteral("%0\\d+d"));
+        if (item.outputFile->name().contains(counter))
             pattern.clear();
         // The number of the last run's name is worked out afresh.
-        plan.base = templatedName(stripSourceExtension(unnumberedName(item) + pattern, source), item);
+        plan.base = templatedName(stripSourceExtension(unnumberedName(item), source) + pattern, item);
         plan.candidate = requireObject(item.outputFile->parent(), "no output folder").child(plan.base + ext);
     }
 
@@ -305,6 +311,23 @@ File proposedOutputFile(const BatchItem& item)
     return freeOutputFile(outputFilePlanWithoutCreating(item), item);
 }
 
+QString segmentMuxerPath(const QString& path)
+{
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    static const QRegularExpression counter(QStringLiteral("%0\\d+d"));
+    qsizetype counterAt = -1;
+    qsizetype counterSize = 0;
+    for (auto it = counter.globalMatch(path, nameStart); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        counterAt = match.capturedStart();
+        counterSize = match.capturedLength();
+    }
+    if (counterAt < 0)
+        return ffmpeg::escapedForPattern(path);
+    return ffmpeg::escapedForPattern(path.left(counterAt)) + path.mid(counterAt, counterSize)
+        + ffmpeg::escapedForPattern(path.mid(counterAt + counterSize));
+}
+
 File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix)
 {
     const FileItem& source = requireObject(nameSource, "no name source");
@@ -312,10 +335,10 @@ File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QSt
     QString base;
     File folder;
     if (!item.outputFile) {
-        base = stripSourceExtension(source.name() + suffix, source);
+        base = stripSourceExtension(source.name(), source) + suffix;
         folder = item.destinationPath;
     } else {
-        base = stripSourceExtension(item.outputFile->nameWithoutExtension() + suffix, source);
+        base = stripSourceExtension(item.outputFile->nameWithoutExtension(), source) + suffix;
         folder = item.outputFile->parent();
     }
     if (outputFolderSameAsSource(item))
