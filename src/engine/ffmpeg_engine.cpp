@@ -211,6 +211,9 @@ void FFmpegEngine::beginBody()
         refuseStart(*refused);
         return;
     }
+    // The file ffmpeg is to read, as it stands before any run opens it.
+    if (job_.convertsItsSource() && item.sourcePath)
+        sourceAtBegin_ = platform::identityOf(item.sourcePath->path());
     // Nothing is written over that is not kept.
     const RunBeginning begins = noteOutputsBeingWritten(item, plan_);
     if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
@@ -1302,6 +1305,8 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
             OutputReadings::Output output;
             output.number = number.match(head).captured(1).toInt();
             output.file = file;
+            // The file as ffmpeg left it: the check reads that file only.
+            output.identity = platform::identityOf(file);
             readings.outputs.push_back(output);
         }
     }
@@ -1309,11 +1314,17 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     afterCheck_ = std::move(then);
     // The files are read beside the main thread; what they say comes back
     // to it.
-    auto* watcher = new QFutureWatcher<OutputReadings>(this);
-    connect(watcher, &QFutureWatcher<OutputReadings>::finished, this, [this, watcher] {
+    using Readings = std::pair<OutputReadings, QStringList>;
+    auto* watcher = new QFutureWatcher<Readings>(this);
+    connect(watcher, &QFutureWatcher<Readings>::finished, this, [this, watcher] {
         watcher->deleteLater();
         guarded([&] {
-            OutputReadings read = watcher->result();
+            auto [read, refusals] = watcher->result();
+            if (!refusals.isEmpty()) {
+                failUnreadOutput(refusals);
+                afterCheck();
+                return;
+            }
             // The status line's time counts from the source's first
             // timestamp once the line copies them: only the output's own
             // length tells then.
@@ -1334,14 +1345,27 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
             decodeOutputs(std::move(read), 0);
         });
     });
-    watcher->setFuture(QtConcurrent::run([source = item.sourcePath->path(), readings]() mutable {
-        readings.source = readStreamsForCheck(source);
-        if (const std::optional<TransportStreamFacts> ts = readTransportStream(source, false))
-            readings.sourceEndsPartWay = ts->endsPartWay;
-        for (OutputReadings::Output& output : readings.outputs)
-            output.streams = readStreamsForCheck(output.file);
-        return readings;
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([source = item.sourcePath->path(), encoded = sourceAtBegin_, readings]() mutable {
+            QStringList refusals;
+            // A source that changed since the job began is not what the
+            // output was made of: its lengths say nothing of the output
+            // (the trash leaves it where it is, and says why).
+            if (encoded) {
+                const CheckedRead sourceRead = readFileForCheck(source, encoded);
+                readings.source = sourceRead.streams;
+                readings.sourceEndsPartWay = sourceRead.transportEndsPartWay;
+            }
+            for (OutputReadings::Output& output : readings.outputs) {
+                if (!output.identity)
+                    continue;
+                CheckedRead read = readFileForCheck(output.file, output.identity);
+                if (!read.refusal.isEmpty())
+                    refusals << read.refusal;
+                output.streams = std::move(read.streams);
+            }
+            return Readings{std::move(readings), refusals};
+        }));
 }
 
 void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
@@ -1385,6 +1409,14 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
                          return;
                      }
                      OutputReadings::Output& output = read.outputs[next];
+                     if (decoded && output.identity) {
+                         if (const std::optional<QString> other =
+                                 decodedAnotherFile(output.file, *output.identity, *decoded)) {
+                             failUnreadOutput({*other});
+                             afterCheck();
+                             return;
+                         }
+                     }
                      output.undecodable = !decoded || !decoded->decodedToItsEnd();
                      output.decoded = std::move(decoded);
                      decodeOutputs(std::move(read), next + 1);
@@ -1464,6 +1496,17 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
     afterCheck();
 }
 
+void FFmpegEngine::failUnreadOutput(const QStringList& refusals)
+{
+    // Another file in an output's place (a named pipe, a file put there
+    // since ffmpeg closed it) is not read, nor judged: the job cannot tell
+    // what its run wrote.
+    const QString reason = QStringLiteral("The output could not be checked: ") + refusals.join(QStringLiteral("; "));
+    item_->EncodeTerminalOutput += EOL() + reason + EOL();
+    failureNote_ = reason;
+    hasError = true;
+}
+
 void FFmpegEngine::failJudgedOutput(const QString& reason, const QStringList& outputs)
 {
     BatchItem& item = *item_;
@@ -1519,6 +1562,11 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                 afterCheck();
                 return;
             }
+            if (!read.second.refusal.isEmpty()) {
+                failUnreadOutput({read.second.refusal});
+                afterCheck();
+                return;
+            }
             // The merged file's sound is decoded, its picture's packets
             // counted: a merge sends no source to the trash.
             const QString file = read.second.file;
@@ -1534,6 +1582,14 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                                  afterCheck();
                                  return;
                              }
+                             if (decoded && read.second.identity) {
+                                 if (const std::optional<QString> other =
+                                         decodedAnotherFile(read.second.file, *read.second.identity, *decoded)) {
+                                     failUnreadOutput({*other});
+                                     afterCheck();
+                                     return;
+                                 }
+                             }
                              if (decoded && decoded->decodedToItsEnd())
                                  item_->EncodeTerminalOutput += decodedNote(read.second.file, *decoded) + EOL();
                              else
@@ -1547,10 +1603,13 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                          });
         });
     });
+    merged.identity = platform::identityOf(merged.file);
     watcher->setFuture(QtConcurrent::run([parts, merged]() mutable {
         for (MergePart& part : parts)
-            part.streams = readStreamsForCheck(part.file);
-        merged.streams = readStreamsForCheck(merged.file);
+            part.streams = readFileForCheck(part.file, std::nullopt).streams;
+        CheckedRead read = readFileForCheck(merged.file, merged.identity);
+        merged.streams = std::move(read.streams);
+        merged.refusal = read.refusal;
         return Readings{std::move(parts), std::move(merged)};
     }));
 }

@@ -26,6 +26,7 @@
 #include "engine/job.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
+#include "platform/file_identity.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
 
@@ -126,6 +127,11 @@ public:
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
     bool refusedAtStart() const { return refusedAtStart_; }
+    // The item's source as the job began, before any ffmpeg opened it (its
+    // links followed): the trash takes only that very file, unchanged.
+    // nullopt where nothing stood there, and for a job that converts no
+    // source of its own.
+    const std::optional<platform::FileIdentity>& sourceAtBegin() const { return sourceAtBegin_; }
 
     // Milliseconds the DASH step waits after the packaging run.
     void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
@@ -295,6 +301,9 @@ private:
     // Fails the job on `reason` once its output has been judged, the
     // output kept for the user.
     void failJudgedOutput(const QString& reason, const QStringList& outputs);
+    // Fails the job on outputs the check would not read (`refusals`, one
+    // reason each: not the regular file its run left there).
+    void failUnreadOutput(const QStringList& refusals);
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
@@ -352,6 +361,7 @@ private:
     quint64 decodeRequest_ = 0;
     DecodeHandler decodeDone_;
     bool damagedSource_ = false;
+    std::optional<platform::FileIdentity> sourceAtBegin_;
 };
 
 } // namespace kestrova

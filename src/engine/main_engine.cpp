@@ -420,8 +420,13 @@ void MainEngine::successEnding()
             removeTempFiles(item.outputFile);
     } catch (const std::exception&) {
     }
+    const QString log = item.EncodeTerminalOutput;
     item.EncodeTerminalOutput.clear();
     runEndActions(item_);
+    // A source that stayed where it is (changed since its encode began,
+    // refused by the trash): the job's log says why, as its row does.
+    if (!item.sourceKept.isEmpty())
+        host.setTerminalText(item_, log + EOL() + sourceKeptText(item.sourceKept) + QLatin1Char('.') + EOL());
     commonEnd(true);
 }
 
@@ -436,7 +441,7 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     // A source goes only where what was made of it was decoded whole: an
     // output the check could not read to its end failed the job.
-    runSuccessActions(*item, job_.convertsItsSource());
+    runSuccessActions(*item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
 }
 
 void MainEngine::mergeReset()
