@@ -17,6 +17,7 @@
 #include "engine/second_beat.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
+#include "platform/line_reader.h"
 #include "platform/null_device.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -83,6 +84,12 @@ struct FFmpegEngine::ActiveRun {
     std::optional<LevelledConsole> levels;
     bool stopped = false;
     bool ended = false;
+    // ffmpeg's last words (isFfmpegLastWordsLine), once it said them: a
+    // run still going a moment later is ended, "q" first, then killed.
+    platform::LineAssembler lines;
+    QString lastWords;
+    bool movedOnSinceLastWords = false;
+    bool endedAfterLastWords = false;
     // Its place on the second's beat, where its output is read, and the
     // beat it was read on last (the job's clock reads it first on a beat).
     int beat = 0;
@@ -403,6 +410,13 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
         const auto pass = [&](const QString& text) {
             if (text.isEmpty() || run->ended)
                 return;
+            // ffmpeg's words at its own level, as the terminal shows them.
+            for (const QString& line : run->lines.feed(text)) {
+                if (run->lastWords.isEmpty() && isFfmpegLastWordsLine(line))
+                    endAfterLastWords(run, line);
+                else if (!run->lastWords.isEmpty() && isStatusLine(line))
+                    run->movedOnSinceLastWords = true;
+            }
             if (stopRequested()) {
                 run->stopped = true;
                 run->heldBack += text;
@@ -450,11 +464,38 @@ void FFmpegEngine::readWaitingOutput()
         active_->readOnThisBeat();
 }
 
+void FFmpegEngine::endAfterLastWords(const std::shared_ptr<ActiveRun>& run, const QString& words)
+{
+    run->lastWords = words.trimmed();
+    run->movedOnSinceLastWords = false;
+    // Its clean-up takes a moment; one that hangs (a filter graph spinning
+    // after its error) gets "q", then its own process is killed. One whose
+    // encode still moves on (a status line since) goes on.
+    const std::weak_ptr<ActiveRun> weak = run;
+    QTimer::singleShot(lastWordsGraceMs_, this, [this, weak] {
+        const auto run = weak.lock();
+        if (!run || run->ended || !run->runner || !run->runner->isRunning())
+            return;
+        if (run->movedOnSinceLastWords) {
+            run->lastWords.clear();
+            return;
+        }
+        run->endedAfterLastWords = true;
+        run->runner->requestQuit();
+        QTimer::singleShot(lastWordsGraceMs_, this, [weak] {
+            if (const auto run = weak.lock(); run && !run->ended && run->runner && run->runner->isRunning())
+                run->runner->kill();
+        });
+    });
+}
+
 void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome)
 {
     if (run->ended)
         return;
     run->ended = true;
+    outcome.endedAfterLastWords = run->endedAfterLastWords;
+    outcome.lastWords = run->lastWords;
     if (run->levels)
         run->heldBack += run->levels->finish(verboseReader());
     outcome.heldBack = run->heldBack;
@@ -655,6 +696,16 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
     }
     if (outcome.failedToStart) {
         log += EOL() + QStringLiteral("ffmpeg could not be started: ") + outcome.failure + EOL();
+        return true;
+    }
+    // ffmpeg said it failed and did not end: its words are the reason (its
+    // known error, else what it said last), not the kill that ended it.
+    if (outcome.endedAfterLastWords) {
+        log += EOL()
+            + QStringLiteral("ffmpeg did not end after it said \"%1\": Kestrova ended it.").arg(outcome.lastWords)
+            + EOL();
+        if (failureNote_.isEmpty())
+            failureNote_ = outcome.lastWords;
         return true;
     }
     if (outcome.crashed) {
@@ -1376,6 +1427,19 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
         afterCheck();
         return;
     }
+    // A file in an output's place since its run ended (a named pipe put
+    // there, another file) is neither decoded nor judged.
+    for (const OutputReadings::Output& output : read.outputs) {
+        if (!output.identity)
+            continue;
+        if (const std::optional<QString> change =
+                platform::identityChange(*output.identity, platform::identityOf(output.file))) {
+            failUnreadOutput({QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2")
+                                  .arg(QFileInfo(output.file).fileName(), *change)});
+            afterCheck();
+            return;
+        }
+    }
     // Only a file that holds picture or sound is decoded: a cover among
     // them, which a picture format writes as its one frame.
     const auto decodable = [&](const OutputReadings::Output& output) {
@@ -1504,6 +1568,7 @@ void FFmpegEngine::failUnreadOutput(const QStringList& refusals)
     const QString reason = QStringLiteral("The output could not be checked: ") + refusals.join(QStringLiteral("; "));
     item_->EncodeTerminalOutput += EOL() + reason + EOL();
     failureNote_ = reason;
+    outputsNotItsOwn_ = true;
     hasError = true;
 }
 

@@ -87,6 +87,9 @@ public:
     // process once the grace period is over.
     void pollStop();
     void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
+    // How long an ffmpeg that said it failed may take to end before it gets
+    // "q", and again before it is killed.
+    void setLastWordsGracePeriod(int msecs) { lastWordsGraceMs_ = msecs; }
     // The stop as the program ends: its ffmpeg is killed at once, as
     // nothing it would still write is kept.
     void stopNow();
@@ -123,6 +126,10 @@ public:
     // reading or decoding the source (check/output_length.h). What it
     // wrote is the user's to judge, so it stays.
     bool keepsDamagedOutput() const { return damagedSource_; }
+    // True when the check found something other than the file its run
+    // wrote in an output's place (a named pipe, another file): what stands
+    // there is not the job's, and no ending removes it.
+    bool outputsNotItsOwn() const { return outputsNotItsOwn_; }
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -166,7 +173,11 @@ protected:
         QString failure;  // why the process could not be started
         QString heldBack; // output that arrived while a stop was requested
         bool stopped = false;
-        bool failed() const { return failedToStart || crashed || exitCode != 0; }
+        // ffmpeg said it failed (`lastWords`, engine_text.h's
+        // isFfmpegLastWordsLine) and did not end: the run ended it.
+        bool endedAfterLastWords = false;
+        QString lastWords;
+        bool failed() const { return failedToStart || crashed || exitCode != 0 || endedAfterLastWords; }
     };
     using ChunkHandler = std::function<void(const QString& chunk)>;
     using EndHandler = std::function<void(const RunOutcome& outcome)>;
@@ -213,6 +224,10 @@ private:
     template <class F>
     void guarded(F&& f);
     void finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome);
+    // ffmpeg said its last words (`words`) in `run`: a moment later the
+    // run, still going, gets "q", and a moment after that its process is
+    // killed.
+    void endAfterLastWords(const std::shared_ptr<ActiveRun>& run, const QString& words);
     // Where a run's verbose lines go (its closing counts, for the check).
     std::function<void(const QString&)> verboseReader();
     void abandonActiveRun();
@@ -320,6 +335,7 @@ private:
     bool stop_ = false;
     QElapsedTimer stopClock_;
     int graceMs_ = 10000;
+    int lastWordsGraceMs_ = 2000;
     int dashSettleMs_ = 2000;
     QString blackSS_;
     QString blackT_;
@@ -362,6 +378,7 @@ private:
     DecodeHandler decodeDone_;
     bool damagedSource_ = false;
     std::optional<platform::FileIdentity> sourceAtBegin_;
+    bool outputsNotItsOwn_ = false;
 };
 
 } // namespace kestrova

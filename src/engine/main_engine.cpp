@@ -341,9 +341,11 @@ void MainEngine::errorEnding()
     host.repaintLeftPane();
     deleteMotionDataFile();
     // A job refused as it began wrote nothing: what stands under its
-    // output's name is the user's.
+    // output's name is the user's; so is what took the place of the file
+    // its run wrote.
     const bool refused = ffmpeg && ffmpeg->refusedAtStart();
-    if (!keepOutput && !refused)
+    const bool notItsOwn = ffmpeg && ffmpeg->outputsNotItsOwn();
+    if (!keepOutput && !refused && !notItsOwn)
         deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, true,
                                 ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
