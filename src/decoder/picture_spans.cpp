@@ -35,8 +35,8 @@ struct SpanResult {
 
 // Reads span `span` of stream `index` (with `whole`, all of it in one
 // read, every frame its own).
-void readSpan(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks,
-              const Span& span, bool whole, SpanResult& result)
+void readSpan(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, const Span& span,
+              bool whole, SpanResult& result)
 {
     FormatHandle format;
     if (openFile(file, &format) < 0 || unsigned(index) >= format->nb_streams)
@@ -173,8 +173,8 @@ void takeFindings(StreamFindings& found, const StreamFindings& decoded)
 
 } // namespace
 
-void decodePicture(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks,
-                   int threads, StreamFindings& found)
+void decodePicture(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, int threads,
+                   StreamFindings& found)
 {
     const auto sizeOf = [&found](const StreamRead& read) {
         if (!read.sizeTaken)

@@ -129,8 +129,8 @@ TEST(HostileFiles, TheDecoderSizesNothingBeyondWhatTheFileHolds)
          },
          5, 4, 1, 0, true},
         // The file cut short inside its second frame.
-        {"cut inside a frame", [&] { return whole.left(frame + qsizetype(le32(whole, frame - 4)) + 40); }, 1, 1, 0,
-         1, false},
+        {"cut inside a frame", [&] { return whole.left(frame + qsizetype(le32(whole, frame - 4)) + 40); }, 1, 1, 0, 1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,8 +66,8 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(("#!/bin/sh\n" + body + "\n").toUtf8());
         out.close();
-        EXPECT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ExeOwner));
+        EXPECT_TRUE(
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         return file;
     }
 
@@ -112,7 +112,13 @@ TEST_F(FilesHeld, TheTrashTakesOnlyTheSourceItsJobEncoded)
         // An ISO file takes a free box at its end without a change of what
         // it plays.
         {"appended",
-         [](const QString& source) { ASSERT_TRUE(appendBytes(source, QByteArray("\0\0\0\x10" "free", 8) + "12345678")); },
+         [](const QString& source) {
+             ASSERT_TRUE(appendBytes(source,
+                                     QByteArray("\0\0\0\x10"
+                                                "free",
+                                                8)
+                                         + "12345678"));
+         },
          "^Source not sent to the Trash: it changed during its encode \\(its size changed from \\d+ to \\d+ bytes\\)$"},
         {"touched",
          [](const QString& source) {
@@ -128,8 +134,8 @@ TEST_F(FilesHeld, TheTrashTakesOnlyTheSourceItsJobEncoded)
         ASSERT_TRUE(makeTestClip(source, 30.0));
         const QString out = path(QString::fromLatin1(c.name) + ".mkv");
         // At five times its pace: the encode lasts some six seconds.
-        const QString line = " -readrate 5 -i " + quoteArg(source)
-            + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
+        const QString line =
+            " -readrate 5 -i " + quoteArg(source) + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
         items.push_back(encodeItem(line, source, out, "00:00:30.00"));
         schedule(items.back());
     }
@@ -168,7 +174,8 @@ TEST_F(FilesHeld, TheTrashTakesOnlyTheSourceItsJobEncoded)
         }
         const QString row = engine::sourceKeptText(item->sourceKept);
         EXPECT_TRUE(QRegularExpression(QLatin1String(c.kept)).match(row).hasMatch()) << row.toStdString();
-        EXPECT_TRUE(log.contains(row + QLatin1Char('.'))) << "the job's log says it too: " << log.right(600).toStdString();
+        EXPECT_TRUE(log.contains(row + QLatin1Char('.')))
+            << "the job's log says it too: " << log.right(600).toStdString();
         EXPECT_TRUE(host.watchLog.isEmpty()) << "no watch folder is on";
     }
     EXPECT_EQ(host.trashed, trashed);
@@ -208,9 +215,10 @@ TEST_F(FilesHeld, AnOutputThatIsNoLongerTheFileFFmpegWroteFailsItsJobAtOnce)
         {"left alone", false, nullptr},
     };
     const QString wrapper = script(QStringLiteral("ffmpeg-then-pipe"),
-                                   quoteArg(ffmpeg_) + " \"$@\"\ncode=$?\nfor last; do :; done\n"
-                                                       "case \"$last\" in *\"pipe after run\"*) mv \"$last\" "
-                                                       "\"$last.aside\" && mkfifo \"$last\";; esac\nexit $code");
+                                   quoteArg(ffmpeg_)
+                                       + " \"$@\"\ncode=$?\nfor last; do :; done\n"
+                                         "case \"$last\" in *\"pipe after run\"*) mv \"$last\" "
+                                         "\"$last.aside\" && mkfifo \"$last\";; esac\nexit $code");
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(wrapper);
     // The check's read of an output: the file put aside, what the case
     // names put in its place, and the file read where it went.
@@ -291,14 +299,39 @@ TEST_F(FilesHeld, AnFFmpegThatSaidItFailedAndHangsIsEndedWithinSeconds)
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     };
     ASSERT_TRUE(write(path("vob.sub"), sub));
-    ASSERT_TRUE(write(path("vob.idx"), "# VobSub index file, v7 (do not modify this line!)\nsize: 160x120\n"
-                                       "palette: 000000, ffffff, ff0000, 00ff00, 808080, 808080, 808080, 808080, "
-                                       "808080, 808080, 808080, 808080, 808080, 808080, 808080, 808080\n\n"
-                                       "id: en, index: 0\ntimestamp: 00:00:00:000, filepos: 000000000\n"));
+    ASSERT_TRUE(write(path("vob.idx"),
+                      "# VobSub index file, v7 (do not modify this line!)\nsize: 160x120\n"
+                      "palette: 000000, ffffff, ff0000, 00ff00, 808080, 808080, 808080, 808080, "
+                      "808080, 808080, 808080, 808080, 808080, 808080, 808080, 808080\n\n"
+                      "id: en, index: 0\ntimestamp: 00:00:00:000, filepos: 000000000\n"));
     const QString untagged = path("untagged.mkv");
-    ASSERT_EQ(runTool(ffmpeg_, {"-v", "error", "-y", "-f", "lavfi", "-i", "smptebars=size=160x120:rate=25:duration=5",
-                                "-f", "lavfi", "-i", "sine=duration=5:sample_rate=48000", "-i", path("vob.idx"), "-map",
-                                "0", "-map", "1", "-map", "2", "-c:v", "ffv1", "-c:a", "aac", "-c:s", "copy", untagged}),
+    ASSERT_EQ(runTool(ffmpeg_,
+                      {"-v",
+                       "error",
+                       "-y",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "smptebars=size=160x120:rate=25:duration=5",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=duration=5:sample_rate=48000",
+                       "-i",
+                       path("vob.idx"),
+                       "-map",
+                       "0",
+                       "-map",
+                       "1",
+                       "-map",
+                       "2",
+                       "-c:v",
+                       "ffv1",
+                       "-c:a",
+                       "aac",
+                       "-c:s",
+                       "copy",
+                       untagged}),
               0);
     const QString deaf = script(QStringLiteral("says-it-failed"),
                                 "echo 'Conversion failed!' >&2\ntrap '' INT TERM\nexec sleep 600 </dev/null");
@@ -318,14 +351,15 @@ TEST_F(FilesHeld, AnFFmpegThatSaidItFailedAndHangsIsEndedWithinSeconds)
          "Conversion failed!", "Error while add the frame to buffer source(Generic error in an external library)."},
         {"deaf script", deaf, " -i " + quoteArg(untagged) + " -y " + quoteArg(path("deaf.mp4")), "Conversion failed!",
          "Conversion failed!"},
-        {"next", ffmpeg_, " -i " + quoteArg(untagged) + " -map 0:v -c:v libx264 -preset ultrafast -y "
-                              + quoteArg(path("next.mp4")),
+        {"next", ffmpeg_,
+         " -i " + quoteArg(untagged) + " -map 0:v -c:v libx264 -preset ultrafast -y " + quoteArg(path("next.mp4")),
          nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(c.executable);
-        const BatchItemPtr item = encodeItem(c.line, untagged, path(QString::fromLatin1(c.name) + ".mp4"), "00:00:05.00");
+        const BatchItemPtr item =
+            encodeItem(c.line, untagged, path(QString::fromLatin1(c.name) + ".mp4"), "00:00:05.00");
         QElapsedTimer clock;
         clock.start();
         schedule(item);
@@ -341,8 +375,8 @@ TEST_F(FilesHeld, AnFFmpegThatSaidItFailedAndHangsIsEndedWithinSeconds)
         EXPECT_FALSE(item->IsConverted);
         ASSERT_TRUE(item->failure.isSet());
         EXPECT_EQ(item->failure.reason(), QLatin1String(c.reason)) << log.right(800).toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg did not end after it said \"%1\": Kestrova ended it.")
-                                     .arg(QLatin1String(c.said))))
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("ffmpeg did not end after it said \"%1\": Kestrova ended it.").arg(QLatin1String(c.said))))
             << log.right(800).toStdString();
         EXPECT_TRUE(ffmpegChildrenOf(QCoreApplication::applicationPid()).empty());
     }
