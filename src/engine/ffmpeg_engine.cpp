@@ -1370,9 +1370,10 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     connect(watcher, &QFutureWatcher<Readings>::finished, this, [this, watcher] {
         watcher->deleteLater();
         guarded([&] {
-            auto [read, refusals] = watcher->result();
-            if (!refusals.isEmpty()) {
-                failUnreadOutput(refusals);
+            Readings result = watcher->result();
+            OutputReadings read = std::move(result.first);
+            if (!result.second.isEmpty()) {
+                failUnreadOutput(result.second);
                 afterCheck();
                 return;
             }

@@ -72,7 +72,7 @@ TEST(HostileFiles, TheDecoderSizesNothingBeyondWhatTheFileHolds)
               0);
     QFile in(moving);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray whole = in.readAll();
+    QByteArray whole = in.readAll();
     const qsizetype frame = whole.indexOf("ANMF") + 8; // the first frame's header
     ASSERT_GT(frame, 8);
 

@@ -61,7 +61,7 @@ protected:
     // An executable script in the test's folder standing in for ffmpeg.
     QString script(const QString& name, const QString& body) const
     {
-        const QString file = path(name);
+        QString file = path(name);
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(("#!/bin/sh\n" + body + "\n").toUtf8());
