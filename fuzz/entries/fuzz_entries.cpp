@@ -593,8 +593,11 @@ void animatedWebp(const QByteArray& input)
     // Each frame is a chunk of 24 bytes at least, after the file's 30.
     if (picture.packets * 24 > qint64(input.size()))
         broken("more frames than the file has room for", QString::number(picture.packets));
-    if (picture.frames + picture.refused > picture.packets)
-        broken("more pictures than frames", QString::number(picture.frames));
+    // One picture a frame at most; the decoder may refuse a frame's rest
+    // after its picture.
+    if (picture.frames > picture.packets || picture.refused > picture.packets)
+        broken("more pictures or refusals than frames",
+               QStringLiteral("%1 %2 of %3").arg(picture.frames).arg(picture.refused).arg(picture.packets));
 }
 
 void decoderRequests(const QByteArray& input)

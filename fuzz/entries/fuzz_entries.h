@@ -68,7 +68,7 @@ void presetFilters(const QByteArray& input);
 
 // A file the check's decoder reads as an animated WebP picture (its RIFF
 // chunks, each frame handed to FFmpeg's decoder): it sizes nothing beyond
-// what the file holds, and counts no more frames than its chunks.
+// what the file holds, and counts no more pictures than its frame chunks.
 void animatedWebp(const QByteArray& input);
 
 // The requests of the check to its decoder, NUL-separated: each one read

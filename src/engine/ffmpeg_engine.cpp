@@ -1385,8 +1385,14 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
                     && std::any_of(output.streams->begin(), output.streams->end(),
                                    [](const ContainerStream& s) { return s.seconds.has_value(); });
             });
+            // ffmpeg's own read of the output opens it by its name: only
+            // while it is still the file the run wrote.
             if (expectation_.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
                 && QFileInfo(read.outputs.front().file).isFile()) {
+                if (failOnOutputsReplaced(read)) {
+                    afterCheck();
+                    return;
+                }
                 measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), read.outputs.front().file},
                         [this, read](const QString& report) mutable {
                             read.probedSeconds = reportedDuration(report);
@@ -1430,16 +1436,9 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     }
     // A file in an output's place since its run ended (a named pipe put
     // there, another file) is neither decoded nor judged.
-    for (const OutputReadings::Output& output : read.outputs) {
-        if (!output.identity)
-            continue;
-        if (const std::optional<QString> change =
-                platform::identityChange(*output.identity, platform::identityOf(output.file))) {
-            failUnreadOutput({QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2")
-                                  .arg(QFileInfo(output.file).fileName(), *change)});
-            afterCheck();
-            return;
-        }
+    if (failOnOutputsReplaced(read)) {
+        afterCheck();
+        return;
     }
     // Only a file that holds picture or sound is decoded: a cover among
     // them, which a picture format writes as its one frame.
@@ -1559,6 +1558,21 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
         failJudgedOutput(verdict.reason(), outputs);
     }
     afterCheck();
+}
+
+bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read)
+{
+    for (const OutputReadings::Output& output : read.outputs) {
+        if (!output.identity)
+            continue;
+        if (const std::optional<QString> change =
+                platform::identityChange(*output.identity, platform::identityOf(output.file))) {
+            failUnreadOutput({QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2")
+                                  .arg(QFileInfo(output.file).fileName(), *change)});
+            return true;
+        }
+    }
+    return false;
 }
 
 void FFmpegEngine::failUnreadOutput(const QStringList& refusals)

@@ -319,6 +319,10 @@ private:
     // Fails the job on outputs the check would not read (`refusals`, one
     // reason each: not the regular file its run left there).
     void failUnreadOutput(const QStringList& refusals);
+    // Fails the job (failUnreadOutput) where something else stands in the
+    // place of one of the outputs `read` holds since its run ended; true
+    // then.
+    bool failOnOutputsReplaced(const engine::OutputReadings& read);
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
