@@ -219,7 +219,7 @@ void FFmpegEngine::beginBody()
         return;
     }
     // The file ffmpeg is to read, as it stands before any run opens it.
-    if (job_.convertsItsSource() && item.sourcePath)
+    if (item.sourcePath)
         sourceAtBegin_ = platform::identityOf(item.sourcePath->path());
     // Nothing is written over that is not kept.
     const RunBeginning begins = noteOutputsBeingWritten(item, plan_);

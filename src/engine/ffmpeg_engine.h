@@ -135,9 +135,8 @@ public:
     // not keep. Nothing of its outputs is touched.
     bool refusedAtStart() const { return refusedAtStart_; }
     // The item's source as the job began, before any ffmpeg opened it (its
-    // links followed): the trash takes only that very file, unchanged.
-    // nullopt where nothing stood there, and for a job that converts no
-    // source of its own.
+    // links followed): the check reads, and the trash takes, only that
+    // very file, unchanged. nullopt where nothing stood there.
     const std::optional<platform::FileIdentity>& sourceAtBegin() const { return sourceAtBegin_; }
 
     // Milliseconds the DASH step waits after the packaging run.

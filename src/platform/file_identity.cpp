@@ -66,7 +66,7 @@ std::optional<QString> identityChange(const FileIdentity& before, const std::opt
     if (now->size != before.size)
         return QStringLiteral("its size changed from %1 to %2 bytes").arg(before.size).arg(now->size);
     if (now->modifiedSeconds != before.modifiedSeconds || now->modifiedNanoseconds != before.modifiedNanoseconds)
-        return QStringLiteral("it was modified (its time is %1 now, %2 before)").arg(timeText(*now), timeText(before));
+        return QStringLiteral("it was modified: its time is %1 now, %2 before").arg(timeText(*now), timeText(before));
     return std::nullopt;
 }
 

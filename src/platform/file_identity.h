@@ -37,9 +37,9 @@ std::optional<FileIdentity> identityOfDescriptor(int fd);
 
 // What changed from `before` to `now` in words a row shows, or nullopt
 // when `now` is the very file `before` was, unchanged: "another file has
-// taken its name", "its size changed from 1,200,000 to 800 bytes", "it was
-// modified (its time is 14:02:07.531 now, 14:01:55.002 before)". `now`
-// nullopt: "it is no longer there".
+// taken its name", "its size changed from 1200000 to 800 bytes", "it was
+// modified: its time is 2027-01-01 14:02:07.531 now, 2027-01-01
+// 14:01:55.002 before". `now` nullopt: "it is no longer there".
 std::optional<QString> identityChange(const FileIdentity& before, const std::optional<FileIdentity>& now);
 
 } // namespace kestrova::platform

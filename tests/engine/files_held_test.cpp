@@ -125,8 +125,8 @@ TEST_F(FilesHeld, TheTrashTakesOnlyTheSourceItsJobEncoded)
              const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 5}};
              ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
          },
-         "^Source not sent to the Trash: it changed during its encode \\(it was modified \\(its time is "
-         "2023-11-1\\d \\d\\d:\\d\\d:\\d\\d\\.000 now, [-0-9]+ [:0-9.]+ before\\)\\)$"},
+         "^Source not sent to the Trash: it changed during its encode \\(it was modified: its time is "
+         "2023-11-1\\d \\d\\d:\\d\\d:\\d\\d\\.000 now, [-0-9]+ [:0-9.]+ before\\)$"},
     };
     std::vector<BatchItemPtr> items;
     for (const Case& c : cases) {
