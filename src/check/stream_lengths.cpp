@@ -1289,8 +1289,11 @@ CheckedRead readFileForCheck(const QString& path, const std::optional<platform::
     const QString name = QFileInfo(path).fileName();
     QFile file;
     if (const std::optional<QString> refused = platform::openRegularFileForReading(file, path)) {
-        // Nothing there: the check of the outputs names what is missing.
-        if (platform::identityOf(path) || platform::brokenLinkReason(path))
+        // Nothing there: the check of the outputs names what is missing. A
+        // line that writes into a device (the null device) leaves nothing
+        // to read either.
+        const bool device = platform::notARegularFileKind(path) == QStringLiteral("a character device");
+        if (!device && (platform::identityOf(path) || platform::brokenLinkReason(path)))
             read.refusal = QStringLiteral("\"%1\" was not read: %2").arg(name, *refused);
         return read;
     }
