@@ -92,8 +92,9 @@ void setContainerReaderForTesting(ContainerReader reader);
 // size, modification time); else `refusal` says why, in words for the
 // job's log ("\"out.mkv\" is not the file ffmpeg wrote: another file has
 // taken its name"). A file that is not there, or a character device (the
-// null device a line wrote into), is no refusal: nothing is read. The installed reader, where a test installed one,
-// reads in place of readContainerStreams once the file has passed.
+// null device a line wrote into), is no refusal: nothing is read. The
+// installed reader, where a test installed one, reads in place of
+// readContainerStreams once the file has passed.
 struct CheckedRead {
     std::optional<std::vector<ContainerStream>> streams;
     bool transportEndsPartWay = false;
