@@ -6,8 +6,8 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/time_selector.h"
-#include "platform/process_runner.h"
 #include "records/batch_item.h"
+#include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 
 #include <QFile>

@@ -20,10 +20,7 @@ class QLabel;
 
 namespace kestrova {
 
-namespace platform {
-class AsyncRun;
-}
-
+class MarkerPictureGrab;
 class StripCanvas;
 class TimeSelector;
 
@@ -109,10 +106,11 @@ public:
     // The highest frame number the frame fields of the time fields accept.
     qint64 maxFPS = 0;
 
-    // Grabs the frame at the end of the range named by LeftOrRight and shows
-    // it when the grab has ended (ffmpeg, beside the main thread). One grab
-    // runs at a time: asked again meanwhile, the latest range is grabbed
-    // when it ends, and each frame shows as it arrives.
+    // Grabs the frame at the end of the range named by LeftOrRight, decoded
+    // from the key frame before it (tools/trim_frames.h), and shows it when
+    // the grab has ended (ffmpeg, beside the main thread). One grab runs at
+    // a time: asked again meanwhile, the latest range is grabbed when it
+    // ends, and each frame shows as it arrives.
     void previewTrim();
     // Whether a frame grab runs or waits to run.
     bool grabsFrame() const { return m_grab != nullptr; }
@@ -138,7 +136,7 @@ private:
     QString m_startFrameFile;
     QString m_endFrameFile;
     QObject* m_followedSelection = nullptr;
-    std::unique_ptr<platform::AsyncRun> m_grab;
+    std::unique_ptr<MarkerPictureGrab> m_grab;
     bool m_grabAgain = false;
 };
 
