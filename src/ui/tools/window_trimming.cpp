@@ -54,6 +54,9 @@ TimeSlide::TimeSlide(QWidget* parent) : QWidget(parent)
     // whole minute borrows from the minutes, as a clock does.
     TextFieldStartTime->setSteppedAsClock(true);
     TextFieldStopTime->setSteppedAsClock(true);
+    // A cut far into a long source is typed, not stepped to.
+    TextFieldStartTime->setTakesTypedDigits(true);
+    TextFieldStopTime->setTakesTypedDigits(true);
 
     connectStripCanvas(SliderCanvas, this);
     connect(TextFieldStartTime, &TimeSelector::Changed, this, &TimeSlide::TextFieldStartTime_Changed);
