@@ -155,11 +155,11 @@ std::optional<double> furtherBack(double marker, double back, const std::optiona
 }
 
 MarkerPictureGrab::MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target,
-                                     int timeoutMs, std::function<void(bool wrote)> done)
+                                     int timeoutMs, std::function<void(bool wrote)> done, double firstBack)
     : m_program(std::move(program)), m_marker(marker), m_arguments(std::move(arguments)), m_target(std::move(target)),
       m_timeoutMs(timeoutMs), m_done(std::move(done))
 {
-    run(0);
+    run(std::max(0.0, firstBack));
 }
 
 MarkerPictureGrab::~MarkerPictureGrab() = default;
@@ -167,6 +167,7 @@ MarkerPictureGrab::~MarkerPictureGrab() = default;
 void MarkerPictureGrab::run(double back)
 {
     ++m_runs;
+    m_back = back;
     // No picture of an attempt before may stand in for this one's.
     QFile::remove(m_target);
     m_run = std::make_unique<platform::AsyncRun>(

@@ -74,16 +74,20 @@ std::optional<double> furtherBack(double marker, double back, const std::optiona
 
 // Grabs the picture at `marker` seconds as above, one ffmpeg run after the
 // other on the main thread's event loop (platform::AsyncRun), each built by
-// `arguments` for its `back`; `done` gets whether the last run wrote its
-// picture. Dropping the grab ends it without `done`.
+// `arguments` for its `back`, the first `firstBack` before the marker (what
+// the source's last grab needed: its key frames lie as far apart again);
+// `done` gets whether the last run wrote its picture. Dropping the grab ends
+// it without `done`.
 class MarkerPictureGrab : public QObject {
 public:
     using Arguments = std::function<QStringList(double back)>;
     MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target, int timeoutMs,
-                      std::function<void(bool wrote)> done);
+                      std::function<void(bool wrote)> done, double firstBack = 0);
     ~MarkerPictureGrab() override;
-    // How many runs it took (the tests).
+    // How many runs it took (the tests), and how far back its last one
+    // sought.
     int runs() const { return m_runs; }
+    double back() const { return m_back; }
 
 private:
     void run(double back);
@@ -96,6 +100,7 @@ private:
     std::function<void(bool)> m_done;
     std::unique_ptr<QObject> m_run;
     int m_runs = 0;
+    double m_back = 0;
 };
 
 // ---- The film strip: ten frames of 120 x 80 drawn 80 pixels apart into

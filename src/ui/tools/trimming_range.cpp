@@ -95,14 +95,17 @@ public:
         m_grab = std::make_unique<MarkerPictureGrab>(
             ffmpegCapabilities().CurrentFFmpegExecutable->path(), double(seconds),
             [this, seconds, source](double back) { return stripFrameArguments(seconds, source, m_frameFile, back); },
-            m_frameFile, kFrameGrabTimeoutMs, [this](bool) { frameEnded(); });
+            m_frameFile, kFrameGrabTimeoutMs, [this](bool) { frameEnded(); }, m_back);
     }
 
 private:
     void frameEnded()
     {
-        if (m_grab)
+        // The next cell starts as far back as this one needed.
+        if (m_grab) {
+            m_back = m_grab->back();
             m_grab.release()->deleteLater();
+        }
         const QImage frame(m_frameFile);
         if (!frame.isNull()) {
             QPainter painter(&m_strip);
@@ -134,6 +137,7 @@ private:
     int m_frame = 0;
     QString m_frameFile;
     std::unique_ptr<MarkerPictureGrab> m_grab;
+    double m_back = 0;
 };
 
 } // namespace
@@ -299,7 +303,8 @@ void WindowTrimming::startFrameGrab()
     m_grab = std::make_unique<MarkerPictureGrab>(
         ffmpegCapabilities().CurrentFFmpegExecutable->path(), seekSeconds(seek),
         [seek, source, target](double back) { return trimFrameArguments(seek, source, target, back); }, target,
-        kFrameGrabTimeoutMs, [this, target, item](bool) {
+        kFrameGrabTimeoutMs,
+        [this, target, item](bool) {
             // A frame of the item the window shows, even one a later grab
             // replaces: a drag in Scrub Mode shows its frames as they come.
             if (TrimTimeSlide->item() == item) {
@@ -308,11 +313,20 @@ void WindowTrimming::startFrameGrab()
             }
             // The frame is shown from memory: its file goes at once.
             QFile::remove(target);
-            if (m_grab)
+            // The item's next grab starts as far back as this one needed.
+            if (m_grab) {
+                m_grabBack = {item, m_grab->back()};
                 m_grab.release()->deleteLater();
+            }
             if (m_grabAgain)
                 startFrameGrab();
-        });
+        },
+        m_grabBack.first.lock() == item ? m_grabBack.second : 0.0);
+}
+
+bool WindowTrimming::makesSliderImages()
+{
+    return !StripBuild::builds().empty();
 }
 
 void WindowTrimming::buildSliderImages()

@@ -15,6 +15,7 @@
 #include "records/records_fwd.h"
 
 #include <memory>
+#include <utility>
 
 class QLabel;
 
@@ -119,6 +120,8 @@ public:
     // refreshes the visible sliders. Once per item: nothing while the item
     // has one or one is being made.
     void buildSliderImages();
+    // Whether a film strip of any item is being made.
+    static bool makesSliderImages();
 
     void PreviewBeeld_Paint(QPainter& g);
 
@@ -138,6 +141,8 @@ private:
     QObject* m_followedSelection = nullptr;
     std::unique_ptr<MarkerPictureGrab> m_grab;
     bool m_grabAgain = false;
+    // How far before its marker the last grab of an item sought.
+    std::pair<std::weak_ptr<BatchItem>, double> m_grabBack;
 };
 
 } // namespace kestrova

@@ -40,6 +40,9 @@ protected:
     }
     void TearDown() override
     {
+        // A film strip being made goes on without its window: its runs end
+        // before the next test counts its own.
+        EXPECT_TRUE(runEventsUntil([] { return !WindowTrimming::makesSliderImages(); }, patientMs(60000)));
         deleteToolWindow<WindowTrimming>();
         deleteToolWindow<WindowPreview>();
         MainWindowToolsTest::TearDown();
