@@ -154,8 +154,8 @@ std::optional<double> furtherBack(double marker, double back, const std::optiona
     return back <= 0 ? 2.0 : back * 4;
 }
 
-MarkerPictureGrab::MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target,
-                                     int timeoutMs, std::function<void(bool wrote)> done, double firstBack)
+MarkerPictureGrab::MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target, int timeoutMs,
+                                     std::function<void(bool wrote)> done, double firstBack)
     : m_program(std::move(program)), m_marker(marker), m_arguments(std::move(arguments)), m_target(std::move(target)),
       m_timeoutMs(timeoutMs), m_done(std::move(done))
 {

@@ -80,21 +80,21 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
                           QStringLiteral("25"), QStringLiteral("00:01:40.52")),
               QStringLiteral("100.00"));
 
-    EXPECT_EQ(trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
-              QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf",
-                           "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y",
-                           "/t.bmp"}));
+    EXPECT_EQ(
+        trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
+        QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf", "showinfo,scale=iw*sar:ih,scale=-2:430",
+                     "-vframes", "1", "-f", "image2", "-an", "-y", "/t.bmp"}));
     // Sought further back, the decode runs from there up to the picture.
-    EXPECT_EQ(trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp"), 8),
-              QStringList({"-ss", "75.480", "-i", "/s.mp4", "-ss", "8.000", "-r", "1", "-vf",
-                           "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y",
-                           "/t.bmp"}));
+    EXPECT_EQ(
+        trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp"), 8),
+        QStringList({"-ss", "75.480", "-i", "/s.mp4", "-ss", "8.000", "-r", "1", "-vf",
+                     "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y", "/t.bmp"}));
     EXPECT_EQ(stripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
-              QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "showinfo,scale=120:80", "-vframes", "1", "-f",
-                           "image2", "-an", "-y", "/f.bmp"}));
+              QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "showinfo,scale=120:80", "-vframes", "1", "-f", "image2",
+                           "-an", "-y", "/f.bmp"}));
     EXPECT_EQ(stripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp"), 32),
-              QStringList({"-ss", "0.000", "-i", "/s.mp4", "-ss", "27.000", "-vf", "showinfo,scale=120:80",
-                           "-vframes", "1", "-f", "image2", "-an", "-y", "/f.bmp"}));
+              QStringList({"-ss", "0.000", "-i", "/s.mp4", "-ss", "27.000", "-vf", "showinfo,scale=120:80", "-vframes",
+                           "1", "-f", "image2", "-an", "-y", "/f.bmp"}));
 
     // Where the decode began, and whether a grab is made again from further
     // back: its first picture after the marker (the next key frame), or none.
@@ -162,15 +162,16 @@ TEST_F(ToolsTest, APictureAtItsMarkerIsDecodedFromTheKeyFrameBeforeIt)
 {
     requireFFmpeg();
     const QString source = dir.filePath(QStringLiteral("far keys.ts"));
-    ASSERT_EQ(runTool(ffmpeg(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                 QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                 QStringLiteral("color=c=gray:s=160x120:r=25:d=30,format=yuv420p,"
-                                                "geq=lum='8*T+16':cb=128:cr=128"),
-                                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
-                                 QStringLiteral("250"), QStringLiteral("-keyint_min"), QStringLiteral("250"),
-                                 QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-f"),
-                                 QStringLiteral("mpegts"), QStringLiteral("-y"), source}),
-              0);
+    ASSERT_EQ(
+        runTool(ffmpeg(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
+                 QStringLiteral("color=c=gray:s=160x120:r=25:d=30,format=yuv420p,"
+                                "geq=lum='8*T+16':cb=128:cr=128"),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("250"),
+                 QStringLiteral("-keyint_min"), QStringLiteral("250"), QStringLiteral("-sc_threshold"),
+                 QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-y"), source}),
+        0);
     // The grey of a picture, as the time it was made at.
     const auto secondsShown = [](const QImage& picture) {
         double sum = 0;
@@ -196,7 +197,8 @@ TEST_F(ToolsTest, APictureAtItsMarkerIsDecodedFromTheKeyFrameBeforeIt)
                 return c.strip ? stripFrameArguments(qint64(c.marker), source, target, back)
                                : trimFrameArguments(seek, source, target, back);
             },
-            target, patientMs(30000), [&](bool written) {
+            target, patientMs(30000),
+            [&](bool written) {
                 ended = true;
                 wrote = written;
             });

@@ -351,7 +351,8 @@ TEST_F(DamagedSourceTest, ARedRowRunAgainWritesOverItsOwnFailedOutput)
             log->OKButton->click();
         runPendingEvents();
         clickLeftPane(120);
-        ASSERT_FALSE(jobsEnded(items)) << "not started: " << fakeDialogs.explanations.join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(jobsEnded(items)) << "not started: "
+                                       << fakeDialogs.explanations.join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(runUntil([&] { return jobsEnded(items); }, 120000));
     };
     for (int run = 2; run <= 3; ++run) {

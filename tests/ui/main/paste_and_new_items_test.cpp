@@ -39,9 +39,10 @@ protected:
     QString sound(const QString& name, const QStringList& options)
     {
         const QString path = dir.filePath(name);
-        QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-y"), QStringLiteral("-f"),
-                              QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("sine=frequency=300:sample_rate=96000:duration=1")};
+        QStringList arguments{
+            QStringLiteral("-hide_banner"), QStringLiteral("-y"),
+            QStringLiteral("-f"),           QStringLiteral("lavfi"),
+            QStringLiteral("-i"),           QStringLiteral("sine=frequency=300:sample_rate=96000:duration=1")};
         EXPECT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), arguments + options + QStringList{path}), 0);
         return path;
     }
@@ -217,8 +218,7 @@ TEST_F(PasteAndNewItemsTest, APasteOverARangeWritesOnEachRowWhatItsRowShows)
         EXPECT_EQ(shownCodec(*item), item->EncodeAudioStreamsObjects.at(0)->codec);
 
     startAllAndWait();
-    EXPECT_EQ(soundOf(BatchItems.at(0)->outputFile->path()).section(QLatin1Char('|'), 0, 1),
-              QStringLiteral("mp3|mp3"));
+    EXPECT_EQ(soundOf(BatchItems.at(0)->outputFile->path()).section(QLatin1Char('|'), 0, 1), QStringLiteral("mp3|mp3"));
     EXPECT_EQ(soundOf(BatchItems.at(1)->outputFile->path()), QStringLiteral("wav|pcm_s16le|s16"));
     EXPECT_EQ(soundOf(BatchItems.at(2)->outputFile->path()), QStringLiteral("wav|pcm_s16le|s16"));
 }

@@ -355,7 +355,8 @@ TEST_F(ToolsLeaveItemsTest, MergeAndMakeDVDNameASourceThatIsGoneAndLeaveNothingB
     const Case cases[] = {
         {"Merge", QStringLiteral("merge the files"),
          [&] { return startMergeInto(out.filePath(QStringLiteral("merged"))); }},
-        {"Make DVD", QStringLiteral("make the DVD"), [&] { return startDVDInto(out.filePath(QStringLiteral("disc.iso"))); }},
+        {"Make DVD", QStringLiteral("make the DVD"),
+         [&] { return startDVDInto(out.filePath(QStringLiteral("disc.iso"))); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);

@@ -321,15 +321,28 @@ TEST_F(TrimmingTest, ACutFarIntoATwoHourSourceIsTypedAndShowsItsPicture)
     requireFFmpeg();
     const QString path = dir.filePath(QStringLiteral("two hours.ts"));
     // Each picture's grey tells its time; a key frame every 1000 s.
-    ASSERT_EQ(runTool(ffmpeg(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                 QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                 QStringLiteral("color=c=gray:s=32x32:r=1:d=7200,format=yuv420p,"
-                                                "geq=lum='16+T*219/7200':cb=128:cr=128"),
-                                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                                 QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("1000"),
-                                 QStringLiteral("-keyint_min"), QStringLiteral("1000"), QStringLiteral("-sc_threshold"),
-                                 QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("mpegts"),
-                                 QStringLiteral("-y"), path}),
+    ASSERT_EQ(runTool(ffmpeg(),
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("color=c=gray:s=32x32:r=1:d=7200,format=yuv420p,"
+                                      "geq=lum='16+T*219/7200':cb=128:cr=128"),
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"),
+                       QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"),
+                       QStringLiteral("-g"),
+                       QStringLiteral("1000"),
+                       QStringLiteral("-keyint_min"),
+                       QStringLiteral("1000"),
+                       QStringLiteral("-sc_threshold"),
+                       QStringLiteral("0"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("mpegts"),
+                       QStringLiteral("-y"),
+                       path}),
               0);
     const BatchItemPtr item = importFile(path);
     ASSERT_TRUE(item);
@@ -423,10 +436,10 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     ASSERT_FALSE(work.isEmpty());
     const QString target = runs[0].last();
     EXPECT_TRUE(target.startsWith(work + QLatin1Char('/'))) << target.toStdString();
-    EXPECT_EQ(runs[0],
-              QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
-                           "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y",
-                           target}));
+    EXPECT_EQ(
+        runs[0],
+        QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
+                     "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y", target}));
     EXPECT_EQ(window.beeld.size(), QSize(1032, 430));
     // Shown from memory: no picture is left in the work folder.
     EXPECT_FALSE(QFileInfo::exists(target));
