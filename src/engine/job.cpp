@@ -41,8 +41,11 @@ std::optional<QString> goneSourceRefusal(const Job& job)
         return std::nullopt;
     const std::vector<BatchItemPtr> inputs = job.inputItems();
     for (size_t i = 0; i < inputs.size(); ++i) {
-        const QString path = inputs[i] && inputs[i]->sourcePath ? inputs[i]->sourcePath->path() : QString();
-        if (!path.isEmpty() && QFileInfo::exists(path))
+        // An item with no source file names none.
+        if (!inputs[i] || !inputs[i]->sourcePath)
+            continue;
+        const QString path = inputs[i]->sourcePath->path();
+        if (QFileInfo::exists(path))
             continue;
         return QStringLiteral("The source of batch item %1, %2, is not there: it was moved, renamed, deleted or sent "
                               "to the Trash. Remove its row or put the file back, then %3 again.")

@@ -183,7 +183,9 @@ File ownFailedOutput(const BatchItem& item, const FileItem& candidate, const QSt
     }
     // Never the item's source, nor a file another job of the batch writes.
     File own = makeFile(info.absoluteFilePath());
-    return mayOverwrite(item, *own) ? own : nullptr;
+    if (!mayOverwrite(item, *own))
+        return nullptr;
+    return own;
 }
 
 // The name a build takes: the candidate itself when it is free (or may be
@@ -200,7 +202,7 @@ File pickOutputName(const File& candidate, const BatchItem& item, const QString&
     // The output a failed run of the item left for the user to judge is the
     // item's own file: its next run writes over it (keeping it until its
     // own file is whole), never beside it.
-    if (const File own = ownFailedOutput(item, first, baseName, ext)) {
+    if (File own = ownFailedOutput(item, first, baseName, ext)) {
         *numbered = own->path() != candidate->path();
         return own;
     }
