@@ -200,8 +200,7 @@ File pickOutputName(const File& candidate, const BatchItem& item, const QString&
     const File folder = first.parent();
     const QString ext = dottedExtension(item.EncodeFileExtension);
     // The output a failed run of the item left for the user to judge is the
-    // item's own file: its next run writes over it (keeping it until its
-    // own file is whole), never beside it.
+    // item's own file: its next run writes over it, never beside it.
     if (File own = ownFailedOutput(item, first, baseName, ext)) {
         *numbered = own->path() != candidate->path();
         return own;
@@ -298,6 +297,12 @@ File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& ba
     if (File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
         if (numbered)
             item.numberedFrom.name = baseName;
+        // The output the item's failed run left is its own file, held for
+        // its next run as a reservation is: no earlier file of the user's
+        // to keep aside, and left as it stands when no run writes it.
+        if (const QString& kept = item.failure.keptOutput();
+            !kept.isEmpty() && QFileInfo(kept).absoluteFilePath() == QFileInfo(picked->path()).absoluteFilePath())
+            noteOutputReservation(picked->path());
         return picked;
     }
     if (!QFileInfo(folder->path()).isWritable())
