@@ -1136,6 +1136,11 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     const FlagScope building(buildRunning);
     BatchItem& live = requireObject(item, "null batch item");
     BatchItem work = workingCopyOf(live);
+    // The output its last run failed with and left in place is the item's
+    // own file: the output naming takes it again (its failure is not
+    // copied with the item).
+    if (const QString& kept = live.failure.keptOutput(); !kept.isEmpty())
+        work.failure.set(live.failure.reason(), kept);
     leaveOutCoverOnlyVideo(work);
     // The choices its encoders do not take are written as their mends.
     const MendedChoices mended(work);

@@ -213,6 +213,12 @@ void FFmpegEngine::beginBody()
     blackSS_.clear();
     blackT_.clear();
     blackStart_ = 0;
+    // A merge or a disc names a source that went away before anything is
+    // made, rather than leaving it to ffmpeg's words.
+    if (const std::optional<QString> gone = engine::goneSourceRefusal(job_)) {
+        refuseStart(*gone);
+        return;
+    }
     // A source that is no regular file since it was added (a named pipe in
     // its place) is never handed to ffmpeg: its open would wait for ever.
     if (const std::optional<QString> refused = engine::jobSourceRefusal(job_)) {

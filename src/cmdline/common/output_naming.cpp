@@ -163,6 +163,35 @@ QString templatedName(const QString& name, const BatchItem& item)
     return result;
 }
 
+// The output the item's last run failed with and left in place (a damaged
+// source's, named on its row), when it still stands under the candidate's
+// name or one of its numbered neighbours as a regular file; null otherwise.
+File ownFailedOutput(const BatchItem& item, const FileItem& candidate, const QString& baseName, const QString& ext)
+{
+    const QString kept = item.failure.keptOutput();
+    if (kept.isEmpty())
+        return nullptr;
+    const QFileInfo info(kept);
+    if (!info.isFile() || info.isSymLink() || info.absolutePath() != QFileInfo(candidate.path()).absolutePath())
+        return nullptr;
+    const QString name = info.fileName();
+    if (name != candidate.name()) {
+        if (!name.startsWith(baseName + QLatin1Char('-')) || !name.endsWith(ext))
+            return nullptr;
+        const QString number = name.mid(baseName.size() + 1, name.size() - baseName.size() - 1 - ext.size());
+        bool digits = !number.isEmpty() && number.size() <= 3;
+        for (const QChar c : number)
+            digits = digits && c.isDigit() && c.unicode() < 128;
+        if (!digits || number.toInt() > 100)
+            return nullptr;
+    }
+    // Never the item's source, nor a file another job of the batch writes.
+    File own = makeFile(info.absoluteFilePath());
+    if (!mayOverwrite(item, *own))
+        return nullptr;
+    return own;
+}
+
 // The name a build takes: the candidate itself when it is free (or may be
 // overwritten), else the first free numbered neighbour base-0 .. base-100.
 // `take` says whether a free name can be had (a reservation creates it).
@@ -174,6 +203,12 @@ File pickOutputName(const File& candidate, const BatchItem& item, const QString&
     *numbered = false;
     const File folder = first.parent();
     const QString ext = dottedExtension(item.EncodeFileExtension);
+    // The output a failed run of the item left for the user to judge is the
+    // item's own file: its next run writes over it, never beside it.
+    if (File own = ownFailedOutput(item, first, baseName, ext)) {
+        *numbered = own->path() != candidate->path();
+        return own;
+    }
     if (!first.exists() && take(candidate))
         return makeFile(candidate->path());
     if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
@@ -268,6 +303,12 @@ File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& ba
     if (File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
         if (numbered)
             item.numberedFrom.name = baseName;
+        // The output the item's failed run left is its own file, held for
+        // its next run as a reservation is: no earlier file of the user's
+        // to keep aside, and left as it stands when no run writes it.
+        if (const QString& kept = item.failure.keptOutput();
+            !kept.isEmpty() && QFileInfo(kept).absoluteFilePath() == QFileInfo(picked->path()).absoluteFilePath())
+            noteOutputReservation(picked->path());
         return picked;
     }
     if (!QFileInfo(folder->path()).isWritable())
