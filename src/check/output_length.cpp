@@ -230,8 +230,8 @@ double cutLength(double length, const Cuts& cuts)
 
 QString clockJumpsClosedFilter()
 {
-    return QStringLiteral("setpts='if(isnan(PREV_INPTS),PTS,PREV_OUTPTS+if(gt(abs(PTS-PREV_INPTS)*TB,10),"
-                          "1/(FRAME_RATE*TB),PTS-PREV_INPTS))'");
+    return QStringLiteral("setpts='if(isnan(PREV_INPTS),PTS,PREV_OUTPTS+if(gt(abs(PTS-PREV_INPTS)*TB,10)"
+                          "+lte(PTS,PREV_INPTS),1/(FRAME_RATE*TB),PTS-PREV_INPTS))'");
 }
 
 namespace {

@@ -210,6 +210,100 @@ std::optional<SoundPlace> soundPlaceOf(const PlannedStream& sound, const Decoded
     return SoundPlace{*heard.firstSeconds - *shown.firstSeconds, soundAt - pictureAt};
 }
 
+// What a stream may run past its span: a last frame's or packet's
+// length, an encoder's padding, a muxer's rounding, beside a frame.
+constexpr double kLongerSeconds = 1.0;
+constexpr double kLongerShare = 0.1;
+// What a count of pictures may fall short by: a last picture the encoder
+// or a trim's edge leaves out.
+constexpr qint64 kMissingPictures = 2;
+constexpr double kMissingShare = 0.01;
+// Where the count comes from the span at the source's rate (a trim), what
+// the rate's rounding and a varying rate leave open.
+constexpr double kTrimmedMissingShare = 0.05;
+
+std::optional<qint64> sourcePicturesOf(const PlannedReadings& read, int stream)
+{
+    return stream >= 0 && size_t(stream) < read.sourcePictures.size() ? read.sourcePictures[size_t(stream)]
+                                                                       : std::nullopt;
+}
+
+// The pictures a planned picture stream is to hold, and how many of them
+// it may miss; nullopt where the plan or the encode does not tell.
+struct PictureCount {
+    qint64 expected = 0;
+    qint64 allowed = 0;
+};
+
+std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const PlannedOutput& plan,
+                                             const PlannedReadings& read, const SourceSpan& span)
+{
+    if (planned.kind != Kind::Picture || planned.pictures == PlannedStream::Pictures::Untold
+        || !plan.pictureTimeScale)
+        return std::nullopt;
+    const bool trimmed = plan.trimLength || plan.trimStart > 0;
+    if (planned.pictures == PlannedStream::Pictures::AtRate) {
+        const std::optional<double> seconds = expectedSeconds(planned, plan, span);
+        if (!seconds || !(planned.pictureRate > 0))
+            return std::nullopt;
+        const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));
+        return PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+    }
+    const qint64 step = std::max(1, planned.pictureStep);
+    if (!trimmed) {
+        const std::optional<qint64> gave = sourcePicturesOf(read, planned.sourceStream);
+        if (!gave || *gave <= 0)
+            return std::nullopt;
+        const qint64 expected = (*gave + step - 1) / step;
+        return PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+    }
+    // A trim's pictures at the source's rate: the span it keeps of its
+    // source stream.
+    if (planned.copied || !(planned.sourceRate > 0))
+        return std::nullopt;
+    const std::optional<double> seconds = expectedSeconds(planned, plan, span);
+    if (!seconds)
+        return std::nullopt;
+    const double content = *seconds / *plan.pictureTimeScale;
+    const auto expected = qint64(std::floor(content * planned.sourceRate / double(step) + 0.5));
+    return PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kTrimmedMissingShare))};
+}
+
+// The longest a stream may run: its span at the item's speed, beside a
+// frame and what an encoder pads or a muxer rounds; a copy of a trim from
+// the key frame before the span, so no longer than its whole source
+// stream. nullopt where the item's filters make a length of their own.
+std::optional<double> longestSeconds(const PlannedStream& planned, const PlannedOutput& plan, const SourceSpan& span,
+                                     double frameSeconds)
+{
+    PlannedOutput whole = plan;
+    if (planned.copied) {
+        whole.trimStart = 0;
+        whole.trimLength.reset();
+    }
+    std::optional<double> seconds = expectedSeconds(planned, whole, span);
+    // A sound whose times the item moves apart from its samples is held by
+    // the longer of the two.
+    if (seconds && planned.kind == Kind::Sound && plan.soundTimeScale && plan.soundSampleScale
+        && *plan.soundSampleScale > 0)
+        seconds = *seconds * std::max(1.0, *plan.soundTimeScale / *plan.soundSampleScale);
+    if (!seconds || (planned.kind == Kind::Sound && !plan.soundTimeScale))
+        return std::nullopt;
+    return *seconds + std::max(kLongerSeconds, *seconds * kLongerShare) + frameSeconds;
+}
+
+// Seconds as the messages write them: a tenth below a thousand, whole
+// seconds in groups of three past it ("4,294,970").
+QString secondsText(double seconds)
+{
+    if (seconds < 1000)
+        return seconds1(seconds);
+    QString digits = QString::number(std::floor(seconds + 0.5), 'f', 0);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
 QString keptAs(const DecodedStream& other)
 {
     if (other.kind == StreamKind::Other)
@@ -404,12 +498,52 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(*gave), seconds1(*own->counted));
         }
         const std::optional<double> expected = expectedSeconds(planned, plan, span);
-        const std::optional<double> decoded = decodedSeconds(got, plan, read, statedSeconds(read, *m.at));
+        const std::optional<double> stated = statedSeconds(read, *m.at);
+        const std::optional<double> decoded = decodedSeconds(got, plan, read, stated);
+        // Longer than asked, as decoded or as its file states it: a last
+        // picture stamped weeks after the others, a sound whose file
+        // states hours. A source that met errors may state streams it does
+        // not hold; its own verdict measures the output then.
+        const double sourceFrame = planned.sourceRate > 0 ? 1.0 / planned.sourceRate : frameSeconds;
+        if (const std::optional<double> most = longestSeconds(planned, plan, span, sourceFrame);
+            most && !read.sourceFaulted) {
+            // What the file states counts from the stream's first frame.
+            const std::optional<double> statedLength =
+                stated ? std::optional<double>(*stated - std::max(0.0, got.firstSeconds.value_or(0.0))) : std::nullopt;
+            const std::optional<double> longest =
+                decoded && statedLength ? std::max(*decoded, *statedLength) : decoded ? decoded : statedLength;
+            if (longest && *longest > *most) {
+                everyHeld = false;
+                verdict.faults << QStringLiteral("%1 runs %2 s of the %3 s asked for in %4")
+                                      .arg(stream, secondsText(*longest), secondsText(expected.value_or(*most)), name);
+                continue;
+            }
+        }
+        // Pictures dropped inside the span, its length whole (times that
+        // step back, pictures a muxer could not place).
+        if (const std::optional<PictureCount> count = expectedPictures(planned, plan, read, span)) {
+            const qint64 held = got.frames.value_or(got.packets);
+            if (held < count->expected - count->allowed) {
+                everyHeld = false;
+                if (!read.sourceFaulted)
+                    verdict.faults << QStringLiteral("%1 holds %2 of %3 pictures in %4, its source whole")
+                                          .arg(stream)
+                                          .arg(held)
+                                          .arg(count->expected)
+                                          .arg(name);
+                continue;
+            }
+        }
         if (!expected || !decoded) {
             everyHeld = false;
             continue;
         }
-        if (!shortOfItsSpan(*decoded, *expected, plan))
+        // One of every few pictures kept: the last ones the step leaves out
+        // are no picture of the file's.
+        const double stepSeconds = planned.kind == Kind::Picture && planned.pictureStep > 1
+            ? double(planned.pictureStep - 1) * sourceFrame * plan.pictureTimeScale.value_or(1.0)
+            : 0.0;
+        if (!shortOfItsSpan(*decoded + stepSeconds, *expected, plan))
             continue;
         everyHeld = false;
         // The source gave less than its span: its own verdict tells.

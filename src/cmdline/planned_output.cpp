@@ -12,6 +12,7 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/container_muxers.h"
@@ -42,6 +43,33 @@ int probedChannels(const QString& line)
     static const QRegularExpression layout(QStringLiteral(", \\d+ Hz, ([^,]+)"));
     const QRegularExpressionMatch m = layout.match(line);
     return m.hasMatch() ? engine::channelsOfLayout(m.capturedView(1).trimmed()) : 0;
+}
+
+// How many pictures the build makes of its source's: a copy keeps each
+// one; a rate the line writes makes its own; the filters keep each one
+// they get (or one of every few), or make a count of their own. What the
+// user's own options write is theirs, and counts nothing.
+void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
+{
+    const GeneralObject* general = build.item.general().get();
+    if (general
+        && (!general->EncodeOption_Customdecodeoptions.trimmed().isEmpty()
+            || !general->EncodeOption_CustomEncodeoptions.trimmed().isEmpty()))
+        return;
+    if (picture.copied) {
+        picture.pictures = PlannedStream::Pictures::FromSource;
+        return;
+    }
+    if (build.WrittenFrameRate > 0) {
+        picture.pictures = PlannedStream::Pictures::AtRate;
+        picture.pictureRate = build.WrittenFrameRate;
+        return;
+    }
+    // A disc target makes pictures at its standard's rate.
+    if (!build.TargetPiece.isEmpty() || build.PictureCountUntold)
+        return;
+    picture.pictures = PlannedStream::Pictures::FromSource;
+    picture.pictureStep = build.PictureStep;
 }
 
 bool writesNone(const QString& piece, const char* option)
@@ -148,6 +176,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.sourceStream = streamOfLine(line);
         picture.size = written.videoSize;
         picture.cover = pictureIsOnlyACover(item);
+        picture.sourceRate = std::max(0.0, cmdtext::number(item.VideoFPS));
+        takePictureCount(picture, build);
         planned.streams.push_back(picture);
     }
     if (!writesNone(audioPiece, "-an") && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {

@@ -80,6 +80,7 @@ struct CommandLineBuild {
     QString AspectRatioText;       // the bare ratio of "Auto" and "Original" aspects; empty otherwise
     QString AspectOverridePiece;   // the aspect the video filters ask for
     QString VideoSourceRatePart;   // " -r R" when the video piece writes the source's own rate
+    double WrittenFrameRate = 0;   // the one rate the line makes every picture at; 0: they keep their times
     QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
     QString FrameRateFilter;       // the chain element that makes the frames at the rate written, after it
     QString SourceChannelsFilter;  // the audio chain element that takes a source's first channels, first
@@ -90,6 +91,14 @@ struct CommandLineBuild {
     // cannot tell it (a crop found as the job starts).
     bool FiltersChangePictureSize = false;
     std::optional<PictureSize> FilteredPicture;
+
+    // What the video filters make of the source's pictures: one of every
+    // PictureStep kept (Framestep); their count untold where a filter makes
+    // pictures of its own (a new rate, fields made frames, frames dropped
+    // as alike); their length too where it puts pictures in (Pad Frames).
+    int PictureStep = 1;
+    bool PictureCountUntold = false;
+    bool PictureLengthUntold = false;
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
     // What the line writes otherwise than a setting asks, for the row's notes

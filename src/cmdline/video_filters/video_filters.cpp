@@ -152,10 +152,16 @@ void VideoFilterContext::aspectTakeOver()
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoAspectPart);
 }
 
-void VideoFilterContext::rateTakeOver()
+void VideoFilterContext::rateTakeOver(int keptOneIn)
 {
-    if (!build.VideoSourceRatePart.isEmpty())
+    if (keptOneIn > 0)
+        build.PictureStep = int(std::min<qint64>(qint64(build.PictureStep) * keptOneIn, 1000000));
+    else
+        build.PictureCountUntold = true;
+    if (!build.VideoSourceRatePart.isEmpty()) {
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSourceRatePart);
+        build.WrittenFrameRate = 0;
+    }
 }
 
 QString VideoFilterContext::graphText() const
@@ -363,6 +369,8 @@ void padFrames(VideoFilterContext& c, const FilterObject& f)
         text += QLatin1String(":stop=") + intText(f.tPadEndFrames)
             + (f.tPadKindFramesEnd == 0 ? QLatin1String(":stop_mode=add") : QLatin1String(":stop_mode=clone"));
     c.append(text);
+    c.build.PictureCountUntold = true;
+    c.build.PictureLengthUntold = true;
 }
 
 using namespace videokinds;
@@ -482,7 +490,8 @@ bool encodesPicture(const CommandLineBuild& build)
         && !build.VideoCodecPiece.contains(QLatin1String(" -vn"));
 }
 
-// A transport stream (a broadcast or camera recording) whose picture is
+// A transport stream (a broadcast or camera recording), or a source whose
+// pictures' times step back (read at the import), whose picture is
 // encoded: its clock may jump inside one recording, and the chain closes
 // the jumps before any other filter sees the frames' times.
 bool closesClockJumps(const CommandLineBuild& build)
@@ -490,6 +499,8 @@ bool closesClockJumps(const CommandLineBuild& build)
     const BatchItem& item = build.item;
     if (!item.sourcePath || !encodesPicture(build))
         return false;
+    if (item.sourceTimesStepBack)
+        return true;
     static const QStringList extensions{QStringLiteral("ts"),  QStringLiteral("mts"), QStringLiteral("m2ts"),
                                         QStringLiteral("m2t"), QStringLiteral("tp"),  QStringLiteral("trp")};
     const QString extension = item.sourcePath->extension();
@@ -565,6 +576,9 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
 {
     BatchItem& item = build.item;
     build.AspectOverridePiece.clear();
+    build.PictureStep = 1;
+    build.PictureCountUntold = false;
+    build.PictureLengthUntold = false;
     VideoFilterContext context{build, item};
     if (const PictureSize source = sourcePictureSize(item); source.whole())
         context.picture = source;

@@ -79,8 +79,10 @@ struct VideoFilterContext {
         aspectTakeOver();
     }
     // The filter sets the frame rate: the source's rate, written as the
-    // output's when the rate choice is "Original", leaves the piece.
-    void rateTakeOver();
+    // output's when the rate choice is "Original", leaves the piece. A
+    // filter that keeps one of every `keptOneIn` of the pictures it gets
+    // says so; any other makes a count of pictures the build cannot tell.
+    void rateTakeOver(int keptOneIn = 0);
     // The chain so far as a graph that reads the source's picture as [0:v]
     // and ends in `label` (nothing when the chain is empty). The chain
     // becomes a graph; the caller appends its own part, which reads `label`
