@@ -242,31 +242,34 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
         || !plan.pictureTimeScale)
         return std::nullopt;
     const bool trimmed = plan.trimLength || plan.trimStart > 0;
-    if (planned.pictures == PlannedStream::Pictures::AtRate) {
-        const std::optional<double> seconds = expectedSeconds(planned, plan, span);
-        if (!seconds || !(planned.pictureRate > 0))
-            return std::nullopt;
-        const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));
-        return PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
-    }
     const qint64 step = std::max(1, planned.pictureStep);
+    // The source's pictures in the span: what the encode read of a whole
+    // source, a trim's span at the source's rate.
+    std::optional<PictureCount> source;
     if (!trimmed) {
-        const std::optional<qint64> gave = sourcePicturesOf(read, planned.sourceStream);
-        if (!gave || *gave <= 0)
-            return std::nullopt;
-        const qint64 expected = (*gave + step - 1) / step;
-        return PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+        if (const std::optional<qint64> gave = sourcePicturesOf(read, planned.sourceStream); gave && *gave > 0) {
+            const qint64 expected = (*gave + step - 1) / step;
+            source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+        }
+    } else if (!planned.copied && planned.sourceRate > 0) {
+        if (const std::optional<double> seconds = expectedSeconds(planned, plan, span)) {
+            const double content = *seconds / *plan.pictureTimeScale;
+            const auto expected = qint64(std::floor(content * planned.sourceRate / double(step) + 0.5));
+            source = PictureCount{expected,
+                                  std::max(kMissingPictures, qint64(double(expected) * kTrimmedMissingShare))};
+        }
     }
-    // A trim's pictures at the source's rate: the span it keeps of its
-    // source stream.
-    if (planned.copied || !(planned.sourceRate > 0))
-        return std::nullopt;
+    if (planned.pictures == PlannedStream::Pictures::FromSource)
+        return source;
+    // A fixed rate: as many as the length holds at it, each of the
+    // source's at least where the rate is above the source's (an encoder
+    // may code a picture repeated to the rate as no picture of its own).
     const std::optional<double> seconds = expectedSeconds(planned, plan, span);
-    if (!seconds)
-        return std::nullopt;
-    const double content = *seconds / *plan.pictureTimeScale;
-    const auto expected = qint64(std::floor(content * planned.sourceRate / double(step) + 0.5));
-    return PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kTrimmedMissingShare))};
+    if (!seconds || !(planned.pictureRate > 0))
+        return source;
+    const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));
+    const PictureCount atRate{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+    return source && source->expected < atRate.expected ? source : std::optional<PictureCount>(atRate);
 }
 
 // The longest a stream may run: its span at the item's speed, beside a
