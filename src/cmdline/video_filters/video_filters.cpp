@@ -94,9 +94,29 @@ int chromaStep(const QString& format, bool width)
 
 void VideoFilterContext::squarePixels()
 {
-    const double sar = sourceSampleAspect(item);
-    if (picture && sar != 1.0)
-        picture->width = std::trunc(picture->width * sar);
+    if (!sampleAspect)
+        picture.reset();
+    else if (picture && *sampleAspect != 1.0)
+        picture->width = std::trunc(picture->width * *sampleAspect + 1e-6);
+    sampleAspect = 1.0;
+}
+
+void VideoFilterContext::scaleTo(std::optional<PictureSize> size)
+{
+    if (sampleAspect && picture && size && picture->width > 0 && picture->height > 0 && size->width > 0
+        && size->height > 0)
+        sampleAspect = *sampleAspect * (size->height * picture->width) / (size->width * picture->height);
+    else if (!(picture && size && picture->width == size->width && picture->height == size->height))
+        sampleAspect.reset();
+    setPicture(size);
+}
+
+void VideoFilterContext::quarterTurned()
+{
+    if (picture)
+        setPicture(PictureSize{picture->height, picture->width});
+    if (sampleAspect && *sampleAspect > 0)
+        sampleAspect = 1.0 / *sampleAspect;
 }
 
 namespace {
@@ -198,7 +218,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     if (video && (number(video->resolutionX) != 0 || number(video->resolutionY) != 0)) {
         if (const std::optional<PictureSize> size = writtenPictureSize(*video, item)) {
             appendRaw(QLatin1String(",scale=") + numText(size->width) + QLatin1Char(':') + numText(size->height));
-            setPicture(size);
+            scaleTo(size);
             return;
         }
     }
@@ -207,7 +227,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     if (!outputPictureResolution(item).contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
     appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
-    setPicture(PictureSize{double(sourceWidth()), double(sourceHeight())});
+    scaleTo(PictureSize{double(sourceWidth()), double(sourceHeight())});
 }
 
 bool VideoFilterContext::evenSizes() const
@@ -582,6 +602,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     VideoFilterContext context{build, item};
     if (const PictureSize source = sourcePictureSize(item); source.whole())
         context.picture = source;
+    context.sampleAspect = sourceSampleAspect(item);
     // A picture subtitle is drawn for the source's frame at the source's
     // times: it is laid on the pictures as they come from the source, and
     // every filter after it (crop, rotate, scale, pad, a new speed) takes it
