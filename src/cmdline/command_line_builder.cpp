@@ -395,8 +395,7 @@ public:
             // Pictures put in by the filters make a length of their own.
             if (m_build.PictureLengthUntold)
                 held.pictureTimeScale = std::nullopt;
-            m_plan.planned =
-                planOutput(m_build, m_plan.written, m_build.VideoCodecPiece, m_audio, m_output->path(), held);
+            m_plan.planned = planOutput(m_build, m_plan.written, m_output->path(), held);
         }
         return m_plan;
     }

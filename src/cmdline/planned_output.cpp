@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "check/encode_report.h"
+#include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
@@ -72,11 +73,6 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
     picture.pictureStep = build.PictureStep;
 }
 
-bool writesNone(const QString& piece, const char* option)
-{
-    return platform::splitCommandLine(piece).contains(QLatin1String(option));
-}
-
 } // namespace
 
 QString probedCodec(const QString& streamLine)
@@ -86,71 +82,8 @@ QString probedCodec(const QString& streamLine)
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
-QString codecOfEncoder(const QString& encoder)
-{
-    QString name = encoder.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
-    if (name.isEmpty() || name == QLatin1String("copy"))
-        return {};
-    static const std::pair<const char*, const char*> named[] = {
-        {"libx264", "h264"},
-        {"libx264rgb", "h264"},
-        {"h264_nvenc", "h264"},
-        {"h264_qsv", "h264"},
-        {"h264_amf", "h264"},
-        {"libx265", "hevc"},
-        {"hevc_nvenc", "hevc"},
-        {"hevc_qsv", "hevc"},
-        {"hevc_amf", "hevc"},
-        {"libvpx-vp9", "vp9"},
-        {"vp9_qsv", "vp9"},
-        {"libvpx", "vp8"},
-        {"libaom-av1", "av1"},
-        {"libsvtav1", "av1"},
-        {"librav1e", "av1"},
-        {"av1_qsv", "av1"},
-        {"av1_nvenc", "av1"},
-        {"av1_amf", "av1"},
-        {"mpeg2_qsv", "mpeg2video"},
-        {"libxvid", "mpeg4"},
-        {"prores_ks", "prores"},
-        {"prores_aw", "prores"},
-        {"libtheora", "theora"},
-        {"flv", "flv1"},
-        {"libwebp", "webp"},
-        {"libxavs", "cavs"},
-        {"msmpeg4", "msmpeg4v3"},
-        {"libfdk_aac", "aac"},
-        {"libfaac", "aac"},
-        {"libvo_aacenc", "aac"},
-        {"libmp3lame", "mp3"},
-        {"libshine", "mp3"},
-        {"ac3_fixed", "ac3"},
-        {"libopus", "opus"},
-        {"libvorbis", "vorbis"},
-        {"mp2fixed", "mp2"},
-        {"libtwolame", "mp2"},
-        {"dca", "dts"},
-        {"libgsm", "gsm"},
-        {"libopencore_amrnb", "amr_nb"},
-        {"libvo_amrwbenc", "amr_wb"},
-        {"real_144", "ra_144"},
-        {"libspeex", "speex"},
-        {"libilbc", "ilbc"},
-    };
-    for (const auto& [encoderName, codec] : named)
-        if (name == QLatin1String(encoderName))
-            return QLatin1String(codec);
-    // The other encoders of this list's kind (hardware, outside libraries)
-    // are not known here; ffmpeg's own encoders write the codec they are
-    // named for.
-    const bool sampleFormat = name.startsWith(QLatin1String("pcm_")) || name.startsWith(QLatin1String("adpcm_"));
-    if (name.startsWith(QLatin1String("lib")) || (name.contains(QLatin1Char('_')) && !sampleFormat))
-        return {};
-    return name;
-}
-
-PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& videoPiece,
-                         const QString& audioPiece, const QString& output, const PlannedSpan& span)
+PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output,
+                         const PlannedSpan& span)
 {
     const BatchItem& item = build.item;
     PlannedOutput planned;
@@ -165,7 +98,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     planned.soundSampleScale = span.soundSampleScale;
     const auto video = item.video();
     const auto advanced = item.advanced();
-    if (video && advanced && written.video && !item.VideoStreams.isEmpty() && !writesNone(videoPiece, "-vn")) {
+    if (video && advanced && written.video && !item.VideoStreams.isEmpty()) {
         const QString line = lineAt(item.VideoStreams, 1);
         PlannedStream picture;
         picture.kind = PlannedStream::Kind::Picture;
@@ -180,7 +113,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         takePictureCount(picture, build);
         planned.streams.push_back(picture);
     }
-    if (!writesNone(audioPiece, "-an") && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
+    if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
         const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
         for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
             const auto& record = item.EncodeAudioStreamsObjects[i];
@@ -196,9 +129,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             sound.kind = PlannedStream::Kind::Sound;
             sound.copied = isPassThru(record->codec);
             const QString sourceCodec = probedCodec(line);
-            const QString encoder =
-                i < size_t(build.AudioRecordEncoders.size()) ? build.AudioRecordEncoders.at(qsizetype(i)) : QString();
-            sound.codec = storedCodec(planned.container, sound.copied ? sourceCodec : codecOfEncoder(encoder));
+            const QString encoded = i < build.AudioRecordsWritten.size() ? build.AudioRecordsWritten[i].codec : QString();
+            sound.codec = storedCodec(planned.container, sound.copied ? sourceCodec : encoded);
             sound.writtenAs = sound.copied ? QStringLiteral("PassThru of ") + sourceCodec.toUpper() : record->codec;
             sound.sourceStream = record->ExternalFile ? -1 : streamOfLine(line);
             const int channels = sound.copied ? probedChannels(line) : writtenAudioChannels(*record, item, libopus);

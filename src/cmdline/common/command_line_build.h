@@ -70,9 +70,15 @@ struct CommandLineBuild {
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
     bool DropStreamMapping = false;     // another piece maps the streams itself
     bool VideoPassthru = false;         // the video stream is copied
-    // Each audio record's encoder as the audio piece writes it ("aac
-    // -cutoff 15000", "copy" for a stream copy), in the records' order.
-    QStringList AudioRecordEncoders;
+    // What the audio piece writes of each audio record, in the records'
+    // order: its encoder ("aac"; "copy" for a stream copy) and the codec
+    // that encoder writes, by ffmpeg's name ("aac"; empty for a copy and
+    // for an encoder not known here).
+    struct WrittenSound {
+        QString encoder;
+        QString codec;
+    };
+    std::vector<WrittenSound> AudioRecordsWritten;
 
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes

@@ -51,6 +51,9 @@ struct SourceShape {
     // The row burns the source's first subtitle into the picture (through
     // the presets that write one).
     bool burnsSubtitle = false;
+    // The row slows the source to half speed (Set PTS 2.0*PTS, Audio
+    // Tempo 0.5): every span and place on its time line twice as long.
+    double slowedBy = 1;
 };
 
 void PrintTo(const SourceShape& s, std::ostream* os)
@@ -144,6 +147,9 @@ const std::vector<SourceShape>& sourceShapes()
         {"TsKeysTenSecondsApart", "broadcast.ts", makeLongGopTs, 12, 0, 12},
         {"TsKeysTenSecondsApartTrimmed", "broadcast trimmed.ts", makeLongGopTs, 12, 0, 12, kUserClipRate, "00:00:03",
          "00:00:05", 3, 5},
+        {"LateSoundAtHalfSpeed", "late sound slowed.mp4",
+         [](const QString& p) { return shapedClip(p, 4, 0.98, 4, kUserClipRate, kUserClipRate, h264Aac()); }, 4, 0.98,
+         4, kUserClipRate, nullptr, nullptr, 0, 1e9, false, 0, false, false, 2},
         // A security camera's two recordings joined, the second's clock a
         // second behind the first's end: 320 pictures in 29 s.
         {"CameraClockStepsBack", "camera.mp4", makeSteppingClockMp4, kSteppingClockSeconds, 0, 0, 30, nullptr,
@@ -221,7 +227,9 @@ protected:
             wrong << QStringLiteral("decode errors");
         const double from = shape.trimFrom;
         const double to = std::min(shape.trimTo, std::max(shape.pictureSeconds, shape.toneTo));
-        const double pictureSpan = std::min(to, shape.pictureSeconds) - from;
+        const double slow = shape.slowedBy;
+        const double sourcePictureSpan = std::min(to, shape.pictureSeconds) - from;
+        const double pictureSpan = sourcePictureSpan * slow;
         const DecodedStream* picture = decoded.firstOf("video");
         if (preset.picture) {
             if (!picture)
@@ -234,7 +242,7 @@ protected:
                 // A rate of the row's own below the source's keeps fewer.
                 const int frames = shape.pictures > 0 && !ownRate
                     ? shape.pictures
-                    : int(std::lround(pictureSpan * (ownRate ? std::min(rate, double(shape.rate)) : shape.rate)));
+                    : int(std::lround(sourcePictureSpan * (ownRate ? std::min(rate, double(shape.rate)) : shape.rate)));
                 const int most = int(std::ceil(pictureSpan * std::max(rate, double(shape.rate)))) + 2;
                 if (std::abs(picture->pictureSeconds() - pictureSpan) > 0.1 + 1.0 / shape.rate)
                     wrong << QStringLiteral("picture %1 s of %2 s")
@@ -259,7 +267,7 @@ protected:
         if (channels > 0 && sound->channels != channels)
             wrong << QStringLiteral("%1 channels of %2").arg(sound->channels).arg(channels);
         const double toneFrom = std::max(from, shape.toneFrom);
-        const double toneSpan = std::min(to, shape.toneTo) - toneFrom;
+        const double toneSpan = (std::min(to, shape.toneTo) - toneFrom) * slow;
         if (shape.doubledSoundTimes) {
             // Its samples are the sound, every one of them; a line that
             // lays the sound on the clock fills the gaps its times now
@@ -276,7 +284,7 @@ protected:
             // The tone starts where it starts beside the source's picture,
             // within a frame and an encoder's priming.
             const double place = heard.from - picture->first;
-            const double asked = toneFrom - from;
+            const double asked = (toneFrom - from) * slow;
             if (std::abs(place - asked) > 0.1)
                 wrong
                     << QStringLiteral("tone %1 s after the picture's start, not %2 s").arg(place, 0, 'f', 3).arg(asked);
@@ -325,6 +333,8 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
             hard->StreamHardBurnStreamID = 0;
             item.EncodeSubtitleObjects.push_back(hard);
         }
+        if (shape.slowedBy == 2)
+            slowToHalfSpeed(row, item, presets[size_t(row)]->picture);
         if (shape.doubledSoundTimes) {
             selectRow(row);
             ASSERT_TRUE(addFilterEntry(QStringLiteral("Set Audio PTS")));
