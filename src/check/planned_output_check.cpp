@@ -225,7 +225,7 @@ constexpr double kTrimmedMissingShare = 0.05;
 std::optional<qint64> sourcePicturesOf(const PlannedReadings& read, int stream)
 {
     return stream >= 0 && size_t(stream) < read.sourcePictures.size() ? read.sourcePictures[size_t(stream)]
-                                                                       : std::nullopt;
+                                                                      : std::nullopt;
 }
 
 // The pictures a planned picture stream is to hold, and how many of them
@@ -238,8 +238,7 @@ struct PictureCount {
 std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const PlannedOutput& plan,
                                              const PlannedReadings& read, const SourceSpan& span)
 {
-    if (planned.kind != Kind::Picture || planned.pictures == PlannedStream::Pictures::Untold
-        || !plan.pictureTimeScale)
+    if (planned.kind != Kind::Picture || planned.pictures == PlannedStream::Pictures::Untold || !plan.pictureTimeScale)
         return std::nullopt;
     const bool trimmed = plan.trimLength || plan.trimStart > 0;
     const qint64 step = std::max(1, planned.pictureStep);
@@ -255,8 +254,8 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
         if (const std::optional<double> seconds = expectedSeconds(planned, plan, span)) {
             const double content = *seconds / *plan.pictureTimeScale;
             const auto expected = qint64(std::floor(content * planned.sourceRate / double(step) + 0.5));
-            source = PictureCount{expected,
-                                  std::max(kMissingPictures, qint64(double(expected) * kTrimmedMissingShare))};
+            source =
+                PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kTrimmedMissingShare))};
         }
     }
     if (planned.pictures == PlannedStream::Pictures::FromSource)
@@ -513,8 +512,9 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             // What the file states counts from the stream's first frame.
             const std::optional<double> statedLength =
                 stated ? std::optional<double>(*stated - std::max(0.0, got.firstSeconds.value_or(0.0))) : std::nullopt;
-            const std::optional<double> longest =
-                decoded && statedLength ? std::max(*decoded, *statedLength) : decoded ? decoded : statedLength;
+            const std::optional<double> longest = decoded && statedLength ? std::max(*decoded, *statedLength)
+                : decoded                                                 ? decoded
+                                                                          : statedLength;
             if (longest && *longest > *most) {
                 everyHeld = false;
                 verdict.faults << QStringLiteral("%1 runs %2 s of the %3 s asked for in %4")

@@ -109,7 +109,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.sourceStream = streamOfLine(line);
         picture.size = written.videoSize;
         picture.cover = pictureIsOnlyACover(item);
-        picture.sourceRate = std::max(0.0, cmdtext::number(item.VideoFPS));
+        // A rate that varies (a phone's clip) counts no trim's pictures.
+        picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, cmdtext::number(item.VideoFPS));
         takePictureCount(picture, build);
         planned.streams.push_back(picture);
     }
@@ -129,7 +130,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             sound.kind = PlannedStream::Kind::Sound;
             sound.copied = isPassThru(record->codec);
             const QString sourceCodec = probedCodec(line);
-            const QString encoded = i < build.AudioRecordsWritten.size() ? build.AudioRecordsWritten[i].codec : QString();
+            const QString encoded =
+                i < build.AudioRecordsWritten.size() ? build.AudioRecordsWritten[i].codec : QString();
             sound.codec = storedCodec(planned.container, sound.copied ? sourceCodec : encoded);
             sound.writtenAs = sound.copied ? QStringLiteral("PassThru of ") + sourceCodec.toUpper() : record->codec;
             sound.sourceStream = record->ExternalFile ? -1 : streamOfLine(line);

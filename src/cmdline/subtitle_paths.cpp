@@ -204,7 +204,6 @@ QString burnOverlay()
     return QStringLiteral("overlay=eof_action=pass");
 }
 
-
 QString overlayGraph(const QString& filters, bool graph, const QString& subtitle,
                      const std::optional<QString>& scaledSize)
 {
@@ -227,7 +226,8 @@ QString overlayGraph(const QString& filters, bool graph, const QString& subtitle
     QString overlay = subtitle + burnOverlay();
     if (scaledSize) {
         head += QLatin1String("scale=") + *scaledSize + QLatin1String("[video];");
-        overlay = subtitle + QLatin1String("scale=") + *scaledSize + QLatin1String("[sub];[video][sub]") + burnOverlay();
+        overlay =
+            subtitle + QLatin1String("scale=") + *scaledSize + QLatin1String("[sub];[video][sub]") + burnOverlay();
     }
     text.replace(at, point.size(), head + overlay);
     return text + QLatin1String("[out]");

@@ -103,8 +103,8 @@ struct PlannedStream {
     double pictureRate = 0; // Pictures::AtRate: pictures a second
     int pictureStep = 1;    // Pictures::FromSource: one of every `pictureStep` kept
     // The source picture's rate as its probe states it (pictures a second;
-    // 0 where it states none), for the count of a trim's span and the last
-    // pictures a step leaves out.
+    // 0 where it states none or the rate varies), for the count of a trim's
+    // span and the last pictures a step leaves out.
     double sourceRate = 0;
 };
 

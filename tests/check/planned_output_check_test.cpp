@@ -471,8 +471,11 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
         return with(read(std::move(got)), [](PlannedReadings& r) { r.sourcePictures = {50, std::nullopt}; });
     };
     const std::vector<Row> rows{
-        {"every picture", eachPicture("out.mkv", "MKV"),
-         fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 2.0, 2)}), {}, true},
+        {"every picture",
+         eachPicture("out.mkv", "MKV"),
+         fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
         // A camera's clock that steps back where two recordings were
         // joined: the pictures stamped behind the ones before are dropped,
         // the span whole.
@@ -481,8 +484,11 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          fromSource({from(decodedPicture("h264", 45), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
          {"^the picture written as H264 holds 45 of 50 pictures in out\\.mkv, its source whole$"},
          false},
-        {"a picture short of one or two at its end", eachPicture("out.mkv", "MKV"),
-         fromSource({from(decodedPicture("h264", 49), 0.0, 1.96), decodedSound("aac", 2.0, 2)}), {}, true},
+        {"a picture short of one or two at its end",
+         eachPicture("out.mkv", "MKV"),
+         fromSource({from(decodedPicture("h264", 49), 0.0, 1.96), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
         // A burnt Blu-ray subtitle's clear event 2^32 ms later: one more
         // picture, weeks after the others.
         {"a last picture stamped weeks later",
@@ -494,15 +500,18 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          eachPicture("out.mkv", "MKV"),
          with(fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
               [](PlannedReadings& r) {
-                  r.written = std::vector<ContainerStream>{stated(StreamKind::Video, 2.0),
-                                                           stated(StreamKind::Audio, 7659.0)};
+                  r.written =
+                      std::vector<ContainerStream>{stated(StreamKind::Video, 2.0), stated(StreamKind::Audio, 7659.0)};
               }),
          {"^the sound written as AAC runs 7,659 s of the 2\\.0 s asked for in out\\.mkv$"},
          false},
         // Framestep 10: the pictures at 0, 0.4, ... 1.6 s, the last four of
         // every ten no picture of the file's.
-        {"one picture of every ten", eachPicture("out.mp4", "MP4", 10),
-         fromSource({from(decodedPicture("h264", 5), 0.0, 1.64), decodedSound("aac", 2.0, 2)}), {}, true},
+        {"one picture of every ten",
+         eachPicture("out.mp4", "MP4", 10),
+         fromSource({from(decodedPicture("h264", 5), 0.0, 1.64), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
         {"one of every ten, some lost",
          eachPicture("out.mp4", "MP4", 10),
          fromSource({from(decodedPicture("h264", 2), 0.0, 1.64), decodedSound("aac", 2.0, 2)}),
@@ -521,7 +530,9 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
                   p.trimStart = 1.0;
                   p.trimLength = 1.0;
               }),
-         fromSource({from(decodedPicture("h264", 25), 0.0, 1.0), decodedSound("aac", 1.0, 2)}), {}, true},
+         fromSource({from(decodedPicture("h264", 25), 0.0, 1.0), decodedSound("aac", 1.0, 2)}),
+         {},
+         true},
         {"a trim that lost pictures",
          with(eachPicture("out.mkv", "MKV"),
               [](PlannedOutput& p) {
@@ -539,7 +550,9 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
                   p.trimStart = 1.5;
                   p.trimLength = 0.5;
               }),
-         fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 0.5, 2)}), {}, true},
+         fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 0.5, 2)}),
+         {},
+         true},
         // Set Audio PTS 2.0*PTS: the file states the doubled times.
         {"a sound whose times the item doubles, stated so",
          with(eachPicture("out.mkv", "MKV"),
@@ -555,10 +568,12 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          {},
          true},
         // A source that met errors may state what it does not hold.
-        {"a long picture of a source that met errors", eachPicture("out.mkv", "MKV"),
+        {"a long picture of a source that met errors",
+         eachPicture("out.mkv", "MKV"),
          with(fromSource({from(decodedPicture("h264", 51), 0.0, 90.0), decodedSound("aac", 2.0, 2)}),
               [](PlannedReadings& r) { r.sourceFaulted = true; }),
-         {}, false},
+         {},
+         false},
     };
     expectVerdicts(rows);
 }

@@ -62,9 +62,9 @@ TEST_F(FilterChainSizes, TheRowSaysTheSizeTheFileHas)
         ASSERT_FALSE(output.isEmpty());
         QString probed;
         runTool(findTool(QStringLiteral("ffprobe")),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"), QStringLiteral("-of"),
-                 QStringLiteral("csv=s=x:p=0"), output},
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"),
+                 QStringLiteral("-of"), QStringLiteral("csv=s=x:p=0"), output},
                 &probed);
         EXPECT_EQ(probed.trimmed(), QLatin1String(c.size)) << item->plan.encodeLine.toStdString();
         EXPECT_EQ(item->plan.written.videoSize, QLatin1String(c.size)) << item->plan.encodeLine.toStdString();

@@ -254,8 +254,11 @@ const BurnCase kPgsCases[] = {
      120, 128, 25, 6.0, 37, 100},
     // Twice the speed at the output's 25 a second: every second picture in
     // 3 s; frame 18 (1.44 s of the source) lies at 0.72 s of output.
-    {"DoubleSpeed", [] { return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)}; }, 160, 120, 25, 3.0, 18,
-     60},
+    {"DoubleSpeed",
+     [] {
+         return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)};
+     },
+     160, 120, 25, 3.0, 18, 60},
 };
 
 class PgsBurn : public BurnBesideFilters {};

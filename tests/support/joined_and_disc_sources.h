@@ -102,8 +102,8 @@ inline QByteArray pgsSubtitle(int width, int height, double from, double to)
             d += bigEndian(0, 2) + char(0) + char(0) + bigEndian(40, 2) + bigEndian(40, 2);
         return d;
     };
-    const QByteArray window = QByteArray(1, char(1)) + char(0) + bigEndian(40, 2) + bigEndian(40, 2)
-        + bigEndian(32, 2) + bigEndian(8, 2);
+    const QByteArray window =
+        QByteArray(1, char(1)) + char(0) + bigEndian(40, 2) + bigEndian(40, 2) + bigEndian(32, 2) + bigEndian(8, 2);
     // Palette entry 1: white (Y 235, Cr 128, Cb 128), opaque.
     const QByteArray palette = QByteArray::fromHex("0000") + QByteArray::fromHex("01eb8080ff");
     // Each line: a run of 32 pixels of colour 1, then the line's end.
@@ -130,42 +130,20 @@ inline bool makePgsSubtitledMkv(const QString& path, int seconds)
     if (ffmpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return false;
     file.close();
-    const QStringList args{QStringLiteral("-v"),
-                           QStringLiteral("error"),
-                           QStringLiteral("-y"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
+    const QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"),
                            QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds),
-                           QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
                            // ffmpeg starts each input at its first time: the
                            // subtitle's first second put back.
-                           QStringLiteral("-itsoffset"),
-                           QStringLiteral("1"),
-                           QStringLiteral("-i"),
-                           sup,
-                           QStringLiteral("-map"),
-                           QStringLiteral("0:v"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("1:a"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("2:s"),
-                           QStringLiteral("-ac"),
-                           QStringLiteral("2"),
-                           QStringLiteral("-c:v"),
-                           QStringLiteral("libx264"),
-                           QStringLiteral("-preset"),
-                           QStringLiteral("ultrafast"),
-                           QStringLiteral("-pix_fmt"),
-                           QStringLiteral("yuv420p"),
-                           QStringLiteral("-c:a"),
-                           QStringLiteral("aac"),
-                           QStringLiteral("-c:s"),
-                           QStringLiteral("copy"),
-                           path};
+                           QStringLiteral("-itsoffset"), QStringLiteral("1"), QStringLiteral("-i"), sup,
+                           QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
+                           QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-ac"), QStringLiteral("2"),
+                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                           QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:s"),
+                           QStringLiteral("copy"), path};
     const bool made = runTool(ffmpeg, args) == 0;
     QFile::remove(sup);
     return made && QFileInfo(path).size() > 0;

@@ -6,7 +6,7 @@ namespace kestrova {
 
 QString codecOfEncoder(const QString& encoder)
 {
-    const QString name = encoder.trimmed().toLower();
+    QString name = encoder.trimmed().toLower();
     if (name.isEmpty() || name == QLatin1String("copy"))
         return {};
     static const std::pair<const char*, const char*> named[] = {

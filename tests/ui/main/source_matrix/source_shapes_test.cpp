@@ -152,8 +152,8 @@ const std::vector<SourceShape>& sourceShapes()
          4, kUserClipRate, nullptr, nullptr, 0, 1e9, false, 0, false, false, 2},
         // A security camera's two recordings joined, the second's clock a
         // second behind the first's end: 320 pictures in 29 s.
-        {"CameraClockStepsBack", "camera.mp4", makeSteppingClockMp4, kSteppingClockSeconds, 0, 0, 30, nullptr,
-         nullptr, 0, 1e9, false, kSteppingClockPictures, true},
+        {"CameraClockStepsBack", "camera.mp4", makeSteppingClockMp4, kSteppingClockSeconds, 0, 0, 30, nullptr, nullptr,
+         0, 1e9, false, kSteppingClockPictures, true},
         // A Blu-ray film's PGS subtitle burnt in: its stream's last event
         // lies 2^32 ms past its clear event, and the burn ends with the
         // film's 150 pictures.
