@@ -35,6 +35,12 @@ namespace kestrova::engine {
 // cover.
 QString clockJumpsClosedFilter();
 
+// The audio filter that moves a sound's start by `scale` (2 at half
+// speed) and keeps its samples' times after it: a tempo changes how long
+// a sound lasts and leaves where it starts. The length of the sound it
+// passes is kept.
+QString soundStartAtSpeedFilter(double scale);
+
 // A duration as ffmpeg reads it: "[-][HH:]MM:SS[.m...]" or a number of
 // seconds with an optional "s", "ms" or "us". nullopt for anything else.
 std::optional<double> ffmpegDurationSeconds(const QString& text);

@@ -271,26 +271,42 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
     return source && source->expected < atRate.expected ? source : std::optional<PictureCount>(atRate);
 }
 
-// The longest a stream may run: its span at the item's speed, beside a
-// frame and what an encoder pads or a muxer rounds; a copy of a trim from
-// the key frame before the span, so no longer than its whole source
-// stream. nullopt where the item's filters make a length of their own.
+// The longest a stream may run: the most of what its own source stream's
+// span, the source's length and what the encode read of the stream give,
+// at the item's speed, beside a frame and what an encoder pads or a muxer
+// rounds (a copy of a trim from the key frame before its span: its whole
+// source stream). A file's stated spans may fall short of what it holds
+// (an Ogg's granules, a WAV written to a pipe): the stream is held only
+// past them all. nullopt where the item's filters make a length of their
+// own.
 std::optional<double> longestSeconds(const PlannedStream& planned, const PlannedOutput& plan, const SourceSpan& span,
-                                     double frameSeconds)
+                                     const PlannedReadings& read, double frameSeconds)
 {
+    if (planned.kind != Kind::Picture && planned.kind != Kind::Sound)
+        return std::nullopt;
+    const std::optional<double> scale = planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundSampleScale;
+    if (!scale || (planned.kind == Kind::Sound && !plan.soundTimeScale))
+        return std::nullopt;
     PlannedOutput whole = plan;
     if (planned.copied) {
         whole.trimStart = 0;
         whole.trimLength.reset();
     }
     std::optional<double> seconds = expectedSeconds(planned, whole, span);
+    const auto takeLonger = [&](std::optional<double> other) {
+        if (other && (!seconds || *other > *seconds))
+            seconds = other;
+    };
+    if (read.sourceSeconds > 0)
+        takeLonger(expectedSeconds(planned, whole, SourceSpan{0, read.sourceSeconds}));
+    if (const std::optional<double> gave = readOf(read, planned.sourceStream); gave && !planned.copied)
+        takeLonger(*gave * *scale);
+    if (!seconds)
+        return std::nullopt;
     // A sound whose times the item moves apart from its samples is held by
     // the longer of the two.
-    if (seconds && planned.kind == Kind::Sound && plan.soundTimeScale && plan.soundSampleScale
-        && *plan.soundSampleScale > 0)
+    if (planned.kind == Kind::Sound && *plan.soundSampleScale > 0)
         seconds = *seconds * std::max(1.0, *plan.soundTimeScale / *plan.soundSampleScale);
-    if (!seconds || (planned.kind == Kind::Sound && !plan.soundTimeScale))
-        return std::nullopt;
     return *seconds + std::max(kLongerSeconds, *seconds * kLongerShare) + frameSeconds;
 }
 
@@ -507,7 +523,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         // states hours. A source that met errors may state streams it does
         // not hold; its own verdict measures the output then.
         const double sourceFrame = planned.sourceRate > 0 ? 1.0 / planned.sourceRate : frameSeconds;
-        if (const std::optional<double> most = longestSeconds(planned, plan, span, sourceFrame);
+        if (const std::optional<double> most = longestSeconds(planned, plan, span, read, sourceFrame);
             most && !read.sourceFaulted) {
             // What the file states counts from the stream's first frame.
             const std::optional<double> statedLength =
