@@ -472,7 +472,10 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
     const std::vector<EncodeReport::Stream>& streams = report.sourceStreams();
     for (size_t i = 0; i < streams.size(); ++i) {
         std::optional<double> seconds;
+        std::optional<qint64> pictures;
         if (const std::optional<EncodeReport::ClosingCounts> counts = report.readCounts(report.sourceInput(), int(i))) {
+            if (streams[i].kind == StreamKind::Video)
+                pictures = counts->frames.value_or(counts->packets);
             if (streams[i].kind == StreamKind::Audio && counts->samples && streams[i].sampleRate > 0)
                 seconds = double(*counts->samples) / streams[i].sampleRate;
             else if (streams[i].kind == StreamKind::Video && counts->frames && streams[i].frameRate
@@ -480,6 +483,7 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
                 seconds = double(*counts->frames) / *streams[i].frameRate;
         }
         planned.sourceRead.push_back(seconds);
+        planned.sourcePictures.push_back(pictures);
     }
     planned.pictureRate = report.outputVideoRate(output.number);
     planned.framesCounted = expectation.framesCounted;

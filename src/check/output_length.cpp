@@ -136,6 +136,9 @@ std::optional<double> graphScale(const QString& graph, StreamKind kind, bool sam
         if (name == QLatin1String("atrim") || name == QLatin1String("aselect") || name == QLatin1String("asetrate")
             || name == QLatin1String("rubberband"))
             return std::nullopt;
+        // A start moved with the speed keeps the sound's length.
+        if (name == QLatin1String("asetpts") && arguments.startsWith(QLatin1String("PTS-STARTPTS+STARTPTS*")))
+            continue;
         if (name == QLatin1String("asetpts") && !samples) {
             const std::optional<double> factor = ptsFactor(arguments);
             if (!factor)
@@ -231,8 +234,13 @@ double cutLength(double length, const Cuts& cuts)
 
 QString clockJumpsClosedFilter()
 {
-    return QStringLiteral("setpts='if(isnan(PREV_INPTS),PTS,PREV_OUTPTS+if(gt(abs(PTS-PREV_INPTS)*TB,10),"
-                          "1/(FRAME_RATE*TB),PTS-PREV_INPTS))'");
+    return QStringLiteral("setpts='if(isnan(PREV_INPTS),PTS,PREV_OUTPTS+if(gt(abs(PTS-PREV_INPTS)*TB,10)"
+                          "+lte(PTS,PREV_INPTS),1/(FRAME_RATE*TB),PTS-PREV_INPTS))'");
+}
+
+QString soundStartAtSpeedFilter(double scale)
+{
+    return QStringLiteral("asetpts=PTS-STARTPTS+STARTPTS*") + QString::number(scale, 'g', 6);
 }
 
 namespace {

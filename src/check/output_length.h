@@ -23,13 +23,23 @@ namespace kestrova::engine {
 // recorder across a clock change, two recordings joined): each frame
 // follows the one before by the step between their timestamps, and a step
 // of more than 10 s either way (where the transport stream reader starts a
-// new stretch, and ffmpeg corrects its input's offset) by one frame's
-// length. ffmpeg's own correction keys on the decoding times, while the
-// first picture after a jump may carry the new clock in its presentation
-// time only; that one picture then lies a minute ahead and every later
-// one is dropped as going back in time. After this filter the picture goes
-// on, and the output lasts what the stretches of the source cover.
+// new stretch, and ffmpeg corrects its input's offset), or one back or to
+// the same time (a camera's second recording stamped before the first's
+// end), by one frame's length. ffmpeg's own correction keys on the
+// decoding times, while the first picture after a jump may carry the new
+// clock in its presentation time only; that one picture then lies a
+// minute ahead and every later one is dropped as going back in time; and
+// an output that keeps each picture's time drops every picture stamped
+// before the one ahead of it. After this filter the picture goes on, every
+// picture kept, and the output lasts what the stretches of the source
+// cover.
 QString clockJumpsClosedFilter();
+
+// The audio filter that moves a sound's start by `scale` (2 at half
+// speed) and keeps its samples' times after it: a tempo changes how long
+// a sound lasts and leaves where it starts. The length of the sound it
+// passes is kept.
+QString soundStartAtSpeedFilter(double scale);
 
 // A duration as ffmpeg reads it: "[-][HH:]MM:SS[.m...]" or a number of
 // seconds with an optional "s", "ms" or "us". nullopt for anything else.

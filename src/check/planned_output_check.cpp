@@ -237,6 +237,118 @@ std::vector<std::optional<size_t>> takeSubtitleStreams(const PlannedOutput& plan
     return at;
 }
 
+// What a stream may run past its span: a last frame's or packet's
+// length, an encoder's padding, a muxer's rounding, beside a frame.
+constexpr double kLongerSeconds = 1.0;
+constexpr double kLongerShare = 0.1;
+// What a count of pictures may fall short by: a last picture the encoder
+// or a trim's edge leaves out.
+constexpr qint64 kMissingPictures = 2;
+constexpr double kMissingShare = 0.01;
+// Where the count comes from the span at the source's rate (a trim), what
+// the rate's rounding and a varying rate leave open.
+constexpr double kTrimmedMissingShare = 0.05;
+
+std::optional<qint64> sourcePicturesOf(const PlannedReadings& read, int stream)
+{
+    return stream >= 0 && size_t(stream) < read.sourcePictures.size() ? read.sourcePictures[size_t(stream)]
+                                                                      : std::nullopt;
+}
+
+// The pictures a planned picture stream is to hold, and how many of them
+// it may miss; nullopt where the plan or the encode does not tell.
+struct PictureCount {
+    qint64 expected = 0;
+    qint64 allowed = 0;
+};
+
+std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const PlannedOutput& plan,
+                                             const PlannedReadings& read, const SourceSpan& span)
+{
+    if (planned.kind != Kind::Picture || planned.pictures == PlannedStream::Pictures::Untold || !plan.pictureTimeScale)
+        return std::nullopt;
+    const bool trimmed = plan.trimLength || plan.trimStart > 0;
+    const qint64 step = std::max(1, planned.pictureStep);
+    // The source's pictures in the span: what the encode read of a whole
+    // source, a trim's span at the source's rate.
+    std::optional<PictureCount> source;
+    if (!trimmed) {
+        if (const std::optional<qint64> gave = sourcePicturesOf(read, planned.sourceStream); gave && *gave > 0) {
+            const qint64 expected = (*gave + step - 1) / step;
+            source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+        }
+    } else if (!planned.copied && planned.sourceRate > 0) {
+        if (const std::optional<double> seconds = expectedSeconds(planned, plan, span)) {
+            const double content = *seconds / *plan.pictureTimeScale;
+            const auto expected = qint64(std::floor(content * planned.sourceRate / double(step) + 0.5));
+            source =
+                PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kTrimmedMissingShare))};
+        }
+    }
+    if (planned.pictures == PlannedStream::Pictures::FromSource)
+        return source;
+    // A fixed rate: as many as the length holds at it, each of the
+    // source's at least where the rate is above the source's (an encoder
+    // may code a picture repeated to the rate as no picture of its own).
+    const std::optional<double> seconds = expectedSeconds(planned, plan, span);
+    if (!seconds || !(planned.pictureRate > 0))
+        return source;
+    const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));
+    const PictureCount atRate{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+    return source && source->expected < atRate.expected ? source : std::optional<PictureCount>(atRate);
+}
+
+// The longest a stream may run: the most of what its own source stream's
+// span, the source's length and what the encode read of the stream give,
+// at the item's speed, beside a frame and what an encoder pads or a muxer
+// rounds (a copy of a trim from the key frame before its span: its whole
+// source stream). A file's stated spans may fall short of what it holds
+// (an Ogg's granules, a WAV written to a pipe): the stream is held only
+// past them all. nullopt where the item's filters make a length of their
+// own.
+std::optional<double> longestSeconds(const PlannedStream& planned, const PlannedOutput& plan, const SourceSpan& span,
+                                     const PlannedReadings& read, double frameSeconds)
+{
+    if (planned.kind != Kind::Picture && planned.kind != Kind::Sound)
+        return std::nullopt;
+    const std::optional<double> scale = planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundSampleScale;
+    if (!scale || (planned.kind == Kind::Sound && !plan.soundTimeScale))
+        return std::nullopt;
+    PlannedOutput whole = plan;
+    if (planned.copied) {
+        whole.trimStart = 0;
+        whole.trimLength.reset();
+    }
+    std::optional<double> seconds = expectedSeconds(planned, whole, span);
+    const auto takeLonger = [&](std::optional<double> other) {
+        if (other && (!seconds || *other > *seconds))
+            seconds = other;
+    };
+    if (read.sourceSeconds > 0)
+        takeLonger(expectedSeconds(planned, whole, SourceSpan{0, read.sourceSeconds}));
+    if (const std::optional<double> gave = readOf(read, planned.sourceStream); gave && !planned.copied)
+        takeLonger(*gave * *scale);
+    if (!seconds)
+        return std::nullopt;
+    // A sound whose times the item moves apart from its samples is held by
+    // the longer of the two.
+    if (planned.kind == Kind::Sound && *plan.soundSampleScale > 0)
+        seconds = *seconds * std::max(1.0, *plan.soundTimeScale / *plan.soundSampleScale);
+    return *seconds + std::max(kLongerSeconds, *seconds * kLongerShare) + frameSeconds;
+}
+
+// Seconds as the messages write them: a tenth below a thousand, whole
+// seconds in groups of three past it ("4,294,970").
+QString secondsText(double seconds)
+{
+    if (seconds < 1000)
+        return seconds1(seconds);
+    QString digits = QString::number(std::floor(seconds + 0.5), 'f', 0);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
 QString keptAs(const DecodedStream& other)
 {
     // A stream of no codec ffmpeg knows ("none") is named by its kind.
@@ -434,12 +546,53 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(*gave), seconds1(*own->counted));
         }
         const std::optional<double> expected = expectedSeconds(planned, plan, span);
-        const std::optional<double> decoded = decodedSeconds(got, plan, read, statedSeconds(read, *m.at));
+        const std::optional<double> stated = statedSeconds(read, *m.at);
+        const std::optional<double> decoded = decodedSeconds(got, plan, read, stated);
+        // Longer than asked, as decoded or as its file states it: a last
+        // picture stamped weeks after the others, a sound whose file
+        // states hours. A source that met errors may state streams it does
+        // not hold; its own verdict measures the output then.
+        const double sourceFrame = planned.sourceRate > 0 ? 1.0 / planned.sourceRate : frameSeconds;
+        if (const std::optional<double> most = longestSeconds(planned, plan, span, read, sourceFrame);
+            most && !read.sourceFaulted) {
+            // What the file states counts from the stream's first frame.
+            const std::optional<double> statedLength =
+                stated ? std::optional<double>(*stated - std::max(0.0, got.firstSeconds.value_or(0.0))) : std::nullopt;
+            const std::optional<double> longest = decoded && statedLength ? std::max(*decoded, *statedLength)
+                : decoded                                                 ? decoded
+                                                                          : statedLength;
+            if (longest && *longest > *most) {
+                everyHeld = false;
+                verdict.faults << QStringLiteral("%1 runs %2 s of the %3 s asked for in %4")
+                                      .arg(stream, secondsText(*longest), secondsText(expected.value_or(*most)), name);
+                continue;
+            }
+        }
+        // Pictures dropped inside the span, its length whole (times that
+        // step back, pictures a muxer could not place).
+        if (const std::optional<PictureCount> count = expectedPictures(planned, plan, read, span)) {
+            const qint64 held = got.frames.value_or(got.packets);
+            if (held < count->expected - count->allowed) {
+                everyHeld = false;
+                if (!read.sourceFaulted)
+                    verdict.faults << QStringLiteral("%1 holds %2 of %3 pictures in %4, its source whole")
+                                          .arg(stream)
+                                          .arg(held)
+                                          .arg(count->expected)
+                                          .arg(name);
+                continue;
+            }
+        }
         if (!expected || !decoded) {
             everyHeld = false;
             continue;
         }
-        if (!shortOfItsSpan(*decoded, *expected, plan))
+        // One of every few pictures kept: the last ones the step leaves out
+        // are no picture of the file's.
+        const double stepSeconds = planned.kind == Kind::Picture && planned.pictureStep > 1
+            ? double(planned.pictureStep - 1) * sourceFrame * plan.pictureTimeScale.value_or(1.0)
+            : 0.0;
+        if (!shortOfItsSpan(*decoded + stepSeconds, *expected, plan))
             continue;
         everyHeld = false;
         // The source gave less than its span: its own verdict tells.

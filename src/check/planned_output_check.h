@@ -11,11 +11,16 @@
 // table without ffmpeg.
 //
 // A planned stream that the file does not hold, holds as another codec or
-// as data, that decodes to nothing or with errors, or that falls short
-// where the source gave all of it (a muxer that stops the sound at the
-// picture's end, a codec the container does not keep) is the output's
-// fault, named with its stream; a stream short because the source gave
-// less is left to the source's verdict (check/output_expectation.h).
+// as data, that decodes to nothing or with errors, that falls short where
+// the source gave all of it (a muxer that stops the sound at the picture's
+// end, a codec the container does not keep, pictures dropped inside the
+// span) or that runs longer than its span (a last picture stamped weeks
+// later) is the output's fault, named with its stream; a stream short
+// because the source gave less is left to the source's verdict
+// (check/output_expectation.h). A picture is held both to its length and
+// to its count of pictures: each of its source's in the span (one of every
+// few where the filters keep so many), or as many as its length holds at
+// the rate the line writes.
 
 #include "check/output_decode.h"
 #include "check/stream_lengths.h"
@@ -45,6 +50,10 @@ struct PlannedReadings {
     // samples, its frames at its rate); nullopt where it does not tell (a
     // copy).
     std::vector<std::optional<double>> sourceRead;
+    // What the encode read of each source stream's pictures (its frames
+    // decoded, its packets where it was copied), by ffmpeg's numbers of
+    // the source's streams; nullopt where it does not tell.
+    std::vector<std::optional<qint64>> sourcePictures;
     // The frame rate the output's picture is written at, where the
     // decode's own times do not tell its length.
     std::optional<double> pictureRate;

@@ -395,9 +395,13 @@ public:
         m_plan.status = {m_item.StatusVideoText, m_item.StatusAudioText, m_item.StatusSubtitlesText,
                          m_item.StatusOutputText, m_item.StatusOutputFileText};
         // The one output of the item's own source is held to the item.
-        if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge))
-            m_plan.planned =
-                planOutput(m_build, m_plan.written, m_build.VideoCodecPiece, m_audio, m_output->path(), span);
+        if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge)) {
+            PlannedSpan held = span;
+            // Pictures put in by the filters make a length of their own.
+            if (m_build.PictureLengthUntold)
+                held.pictureTimeScale = std::nullopt;
+            m_plan.planned = planOutput(m_build, m_plan.written, m_output->path(), held);
+        }
         return m_plan;
     }
 

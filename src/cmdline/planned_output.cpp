@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "check/encode_report.h"
+#include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
@@ -13,6 +14,7 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/container_muxers.h"
@@ -45,9 +47,31 @@ int probedChannels(const QString& line)
     return m.hasMatch() ? engine::channelsOfLayout(m.capturedView(1).trimmed()) : 0;
 }
 
-bool writesNone(const QString& piece, const char* option)
+// How many pictures the build makes of its source's: a copy keeps each
+// one; a rate the line writes makes its own; the filters keep each one
+// they get (or one of every few), or make a count of their own. What the
+// user's own options write is theirs, and counts nothing.
+void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
 {
-    return platform::splitCommandLine(piece).contains(QLatin1String(option));
+    const GeneralObject* general = build.item.general().get();
+    if (general
+        && (!general->EncodeOption_Customdecodeoptions.trimmed().isEmpty()
+            || !general->EncodeOption_CustomEncodeoptions.trimmed().isEmpty()))
+        return;
+    if (picture.copied) {
+        picture.pictures = PlannedStream::Pictures::FromSource;
+        return;
+    }
+    if (build.WrittenFrameRate > 0) {
+        picture.pictures = PlannedStream::Pictures::AtRate;
+        picture.pictureRate = build.WrittenFrameRate;
+        return;
+    }
+    // A disc target makes pictures at its standard's rate.
+    if (!build.TargetPiece.isEmpty() || build.PictureCountUntold)
+        return;
+    picture.pictures = PlannedStream::Pictures::FromSource;
+    picture.pictureStep = build.PictureStep;
 }
 
 } // namespace
@@ -59,71 +83,8 @@ QString probedCodec(const QString& streamLine)
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
-QString codecOfEncoder(const QString& encoder)
-{
-    QString name = encoder.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
-    if (name.isEmpty() || name == QLatin1String("copy"))
-        return {};
-    static const std::pair<const char*, const char*> named[] = {
-        {"libx264", "h264"},
-        {"libx264rgb", "h264"},
-        {"h264_nvenc", "h264"},
-        {"h264_qsv", "h264"},
-        {"h264_amf", "h264"},
-        {"libx265", "hevc"},
-        {"hevc_nvenc", "hevc"},
-        {"hevc_qsv", "hevc"},
-        {"hevc_amf", "hevc"},
-        {"libvpx-vp9", "vp9"},
-        {"vp9_qsv", "vp9"},
-        {"libvpx", "vp8"},
-        {"libaom-av1", "av1"},
-        {"libsvtav1", "av1"},
-        {"librav1e", "av1"},
-        {"av1_qsv", "av1"},
-        {"av1_nvenc", "av1"},
-        {"av1_amf", "av1"},
-        {"mpeg2_qsv", "mpeg2video"},
-        {"libxvid", "mpeg4"},
-        {"prores_ks", "prores"},
-        {"prores_aw", "prores"},
-        {"libtheora", "theora"},
-        {"flv", "flv1"},
-        {"libwebp", "webp"},
-        {"libxavs", "cavs"},
-        {"msmpeg4", "msmpeg4v3"},
-        {"libfdk_aac", "aac"},
-        {"libfaac", "aac"},
-        {"libvo_aacenc", "aac"},
-        {"libmp3lame", "mp3"},
-        {"libshine", "mp3"},
-        {"ac3_fixed", "ac3"},
-        {"libopus", "opus"},
-        {"libvorbis", "vorbis"},
-        {"mp2fixed", "mp2"},
-        {"libtwolame", "mp2"},
-        {"dca", "dts"},
-        {"libgsm", "gsm"},
-        {"libopencore_amrnb", "amr_nb"},
-        {"libvo_amrwbenc", "amr_wb"},
-        {"real_144", "ra_144"},
-        {"libspeex", "speex"},
-        {"libilbc", "ilbc"},
-    };
-    for (const auto& [encoderName, codec] : named)
-        if (name == QLatin1String(encoderName))
-            return QLatin1String(codec);
-    // The other encoders of this list's kind (hardware, outside libraries)
-    // are not known here; ffmpeg's own encoders write the codec they are
-    // named for.
-    const bool sampleFormat = name.startsWith(QLatin1String("pcm_")) || name.startsWith(QLatin1String("adpcm_"));
-    if (name.startsWith(QLatin1String("lib")) || (name.contains(QLatin1Char('_')) && !sampleFormat))
-        return {};
-    return name;
-}
-
-PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& videoPiece,
-                         const QString& audioPiece, const QString& output, const PlannedSpan& span)
+PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output,
+                         const PlannedSpan& span)
 {
     const BatchItem& item = build.item;
     PlannedOutput planned;
@@ -138,7 +99,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     planned.soundSampleScale = span.soundSampleScale;
     const auto video = item.video();
     const auto advanced = item.advanced();
-    if (video && advanced && written.video && !item.VideoStreams.isEmpty() && !writesNone(videoPiece, "-vn")) {
+    if (video && advanced && written.video && !item.VideoStreams.isEmpty()) {
         const QString line = lineAt(item.VideoStreams, 1);
         PlannedStream picture;
         picture.kind = PlannedStream::Kind::Picture;
@@ -150,9 +111,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.sourceStream = streamOfLine(line);
         picture.size = written.videoSize;
         picture.cover = pictureIsOnlyACover(item);
+        // A rate that varies (a phone's clip) counts no trim's pictures.
+        picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, cmdtext::number(item.VideoFPS));
+        takePictureCount(picture, build);
         planned.streams.push_back(picture);
     }
-    if (!writesNone(audioPiece, "-an") && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
+    if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
         const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
         for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
             const auto& record = item.EncodeAudioStreamsObjects[i];
@@ -168,9 +132,9 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             sound.kind = PlannedStream::Kind::Sound;
             sound.copied = isPassThru(record->codec);
             const QString sourceCodec = probedCodec(line);
-            const QString encoder =
-                i < size_t(build.AudioRecordEncoders.size()) ? build.AudioRecordEncoders.at(qsizetype(i)) : QString();
-            sound.codec = storedCodec(planned.container, sound.copied ? sourceCodec : codecOfEncoder(encoder));
+            const QString encoded =
+                i < build.AudioRecordsWritten.size() ? build.AudioRecordsWritten[i].codec : QString();
+            sound.codec = storedCodec(planned.container, sound.copied ? sourceCodec : encoded);
             sound.writtenAs = sound.copied ? QStringLiteral("PassThru of ") + sourceCodec.toUpper() : record->codec;
             sound.sourceStream = record->ExternalFile ? -1 : streamOfLine(line);
             const int channels = sound.copied ? probedChannels(line) : writtenAudioChannels(*record, item, libopus);

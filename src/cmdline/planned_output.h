@@ -29,16 +29,11 @@ struct PlannedSpan {
 
 // The streams of `output` that the build writes from its item: its
 // picture (the first video record's) and the sound of each audio record
-// of the main output, each with the codec it is held as, the source
-// stream it comes from, its channels and size; `videoPiece` and
-// `audioPiece` the codec pieces the build wrote (" -vn", " -an" write
-// none).
-PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& videoPiece,
-                         const QString& audioPiece, const QString& output, const PlannedSpan& span);
-
-// ffmpeg's name of the codec the encoder `encoder` writes ("libx264"
-// gives "h264", "aac -cutoff 15000" gives "aac"); empty for none.
-QString codecOfEncoder(const QString& encoder);
+// of the main output, each with the codec it is held as (the encoder's,
+// as the builders chose it, or the copied source's), the source stream it
+// comes from, its channels, size and count of pictures.
+PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output,
+                         const PlannedSpan& span);
 
 // The codec a probe line of a source stream names ("Stream #0:0: Video:
 // vp9 (Profile 0), ..." gives "vp9"); empty for none.

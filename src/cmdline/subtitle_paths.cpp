@@ -196,7 +196,16 @@ QString overlaySize(const CommandLineBuild& build)
 // The graph of the item's video filters with the overlay of `subtitle` in
 // the place the chain kept for it, its output labelled [out]. The overlay
 // reads the pictures that reach that place; where the scaler is asked for,
-// picture and subtitle are first both scaled to the output's size.
+// picture and subtitle are first both scaled to the output's size. The
+// burn ends with the pictures: a subtitle stream's last event lies past
+// them (a Blu-ray subtitle's clear event is followed by one 2^32 ms
+// later), and an overlay that holds the subtitle's last picture on after
+// its stream ends would write one more picture at that time.
+QString burnOverlay()
+{
+    return QStringLiteral("overlay=eof_action=pass");
+}
+
 QString overlayGraph(const QString& filters, bool graph, const QString& subtitle,
                      const std::optional<QString>& scaledSize)
 {
@@ -216,10 +225,11 @@ QString overlayGraph(const QString& filters, bool graph, const QString& subtitle
             text.remove(--at, 1);
         head = QStringLiteral("[b];[b]");
     }
-    QString overlay = subtitle + QLatin1String("overlay");
+    QString overlay = subtitle + burnOverlay();
     if (scaledSize) {
         head += QLatin1String("scale=") + *scaledSize + QLatin1String("[video];");
-        overlay = subtitle + QLatin1String("scale=") + *scaledSize + QLatin1String("[sub];[video][sub]overlay");
+        overlay =
+            subtitle + QLatin1String("scale=") + *scaledSize + QLatin1String("[sub];[video][sub]") + burnOverlay();
     }
     text.replace(at, point.size(), head + overlay);
     return text + QLatin1String("[out]");

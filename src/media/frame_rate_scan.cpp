@@ -102,6 +102,43 @@ double commonRate(double measured, double tick, double window)
 
 } // namespace
 
+bool timesStepBack(const QString& framecrcOutput)
+{
+    // The pictures come out of the decoder in the order of their times
+    // within the few it holds back to put them in order (the frames a
+    // picture refers to ahead of it).
+    constexpr size_t kHeldBack = 4;
+    std::vector<qint64> held;
+    std::optional<qint64> shown;
+    const auto showEarliest = [&] {
+        const auto earliest = std::min_element(held.begin(), held.end());
+        const qint64 at = *earliest;
+        held.erase(earliest);
+        const bool back = shown && at <= *shown;
+        shown = shown ? std::max(*shown, at) : at;
+        return back;
+    };
+    for (const QStringView line : QStringView(framecrcOutput).split(u'\n')) {
+        if (!line.startsWith(u"0,"))
+            continue;
+        const QList<QStringView> fields = line.split(u',');
+        if (fields.size() < 5)
+            continue;
+        bool ok = false;
+        const qint64 pts = fields.at(2).trimmed().toLongLong(&ok);
+        if (!ok)
+            continue;
+        held.push_back(pts);
+        if (held.size() > kHeldBack && showEarliest())
+            return true;
+    }
+    while (!held.empty()) {
+        if (showEarliest())
+            return true;
+    }
+    return false;
+}
+
 std::optional<double> highestFrameRate(const QString& framecrcOutput)
 {
     const std::optional<PacketTimes> packets = packetTimes(framecrcOutput);

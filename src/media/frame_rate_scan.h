@@ -31,6 +31,12 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput);
 // The average rate of the packets listed, first to last, a common rate
 // where it is within half a percent of one; nullopt as above.
 std::optional<double> averageFrameRate(const QString& framecrcOutput);
+// Whether the times of the packets listed step back where the pictures
+// are shown in turn (two recordings joined, the second's clock set a
+// second behind the first's): a picture shown at or before the one shown
+// ahead of it, beyond the few a decoder puts in order. ffmpeg drops such
+// pictures where the output keeps each picture's time.
+bool timesStepBack(const QString& framecrcOutput);
 // Whether a video stream's report line states its average rate ("26.89
 // fps"), not only ffmpeg's guess of its base rate ("120 tbr", which a clip
 // of 24 then 30 fps in Matroska gets).

@@ -267,6 +267,7 @@ private:
                 if (!run.timedOut) {
                     gathered_.facts.highestFrameRate = highestFrameRate(run.output).value_or(0);
                     gathered_.facts.averageFrameRate = averageFrameRate(run.output).value_or(0);
+                    gathered_.facts.timesStepBack = timesStepBack(run.output);
                 }
                 rateOpen_ = false;
                 finishWhenDone();

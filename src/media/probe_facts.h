@@ -41,6 +41,9 @@ struct ProbeFacts {
     double highestFrameRate = 0;
     // The average rate of those times; 0 unread.
     double averageFrameRate = 0;
+    // Those times step back where the pictures are shown in turn
+    // (timesStepBack).
+    bool timesStepBack = false;
     // The first video stream carries an alpha plane beside its pictures:
     // its tag "alpha_mode" is 1 (a VP8 or VP9 picture in Matroska or WebM,
     // whose alpha the file keeps apart from the picture).

@@ -149,6 +149,10 @@ struct BatchItem {
     // varies, where it is above the rate the probe gives (read at the
     // import); 0 otherwise.
     double sourceHighestFrameRate = 0;
+    // Not a field either: the times of the source's pictures step back
+    // where they are shown in turn (two recordings joined, read at the
+    // import); the line lays such pictures on after the one before.
+    bool sourceTimesStepBack = false;
     // Not a field either: the source's first video stream carries an alpha
     // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
     // at the import). ffmpeg's own decoders of those codecs leave it out.

@@ -94,6 +94,21 @@ struct PlannedStream {
     // A subtitle of pictures (DVD, DVB, Blu-ray), else of text; held to its
     // events, not to a length.
     bool pictureSubtitle = false;
+
+    // How many pictures a picture stream holds, as the line makes them:
+    // each of its source's pictures in the span (one in every `pictureStep`
+    // where the filters keep one of every few), or as many as its length
+    // holds at the fixed rate the line writes (`pictureRate`); untold where
+    // the filters make pictures of their own (a new rate, fields made
+    // frames, pictures put in).
+    enum class Pictures { Untold, FromSource, AtRate };
+    Pictures pictures = Pictures::Untold;
+    double pictureRate = 0; // Pictures::AtRate: pictures a second
+    int pictureStep = 1;    // Pictures::FromSource: one of every `pictureStep` kept
+    // The source picture's rate as its probe states it (pictures a second;
+    // 0 where it states none or the rate varies), for the count of a trim's
+    // span and the last pictures a step leaves out.
+    double sourceRate = 0;
 };
 
 // The part of its source a plan's output holds, at the item's speed: the

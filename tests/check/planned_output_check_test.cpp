@@ -534,6 +534,139 @@ TEST(PlannedOutputCheck, EverySubtitleIsInTheFileOfItsCodecWithItsEvents)
     expectVerdicts(rows);
 }
 
+// A picture whose pictures are counted: each of its source's, one of
+// every few, or as many as its length holds at the line's rate.
+PlannedStream counted(PlannedStream s, PlannedStream::Pictures pictures, double rate = 0, int step = 1)
+{
+    s.pictures = pictures;
+    s.pictureRate = rate;
+    s.pictureStep = step;
+    s.sourceRate = 25;
+    return s;
+}
+
+// Each picture holds its pictures, none dropped inside its span, and no
+// stream runs longer than its span: the count and the length are held
+// both ways, as the file holds them.
+TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
+{
+    using P = PlannedStream::Pictures;
+    const auto eachPicture = [](const char* file, const char* container, int step = 1) {
+        return plan(file, container,
+                    {counted(picture("h264", "H264"), P::FromSource, 0, step), sound("aac", "AAC", 2)});
+    };
+    // The 2 s source's 50 pictures, as the encode read them.
+    const auto fromSource = [](std::vector<DecodedStream> got) {
+        return with(read(std::move(got)), [](PlannedReadings& r) { r.sourcePictures = {50, std::nullopt}; });
+    };
+    const std::vector<Row> rows{
+        {"every picture",
+         eachPicture("out.mkv", "MKV"),
+         fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
+        // A camera's clock that steps back where two recordings were
+        // joined: the pictures stamped behind the ones before are dropped,
+        // the span whole.
+        {"pictures dropped inside the span",
+         eachPicture("out.mkv", "MKV"),
+         fromSource({from(decodedPicture("h264", 45), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
+         {"^the picture written as H264 holds 45 of 50 pictures in out\\.mkv, its source whole$"},
+         false},
+        {"a picture short of one or two at its end",
+         eachPicture("out.mkv", "MKV"),
+         fromSource({from(decodedPicture("h264", 49), 0.0, 1.96), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
+        // A burnt Blu-ray subtitle's clear event 2^32 ms later: one more
+        // picture, weeks after the others.
+        {"a last picture stamped weeks later",
+         eachPicture("out.mkv", "MKV"),
+         fromSource({from(decodedPicture("h264", 51), 0.0, 4294968.38), decodedSound("aac", 2.0, 2)}),
+         {"^the picture written as H264 runs 4,294,968 s of the 2\\.0 s asked for in out\\.mkv$"},
+         false},
+        {"a sound whose file states hours",
+         eachPicture("out.mkv", "MKV"),
+         with(fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
+              [](PlannedReadings& r) {
+                  r.written =
+                      std::vector<ContainerStream>{stated(StreamKind::Video, 2.0), stated(StreamKind::Audio, 7659.0)};
+              }),
+         {"^the sound written as AAC runs 7,659 s of the 2\\.0 s asked for in out\\.mkv$"},
+         false},
+        // Framestep 10: the pictures at 0, 0.4, ... 1.6 s, the last four of
+        // every ten no picture of the file's.
+        {"one picture of every ten",
+         eachPicture("out.mp4", "MP4", 10),
+         fromSource({from(decodedPicture("h264", 5), 0.0, 1.64), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
+        {"one of every ten, some lost",
+         eachPicture("out.mp4", "MP4", 10),
+         fromSource({from(decodedPicture("h264", 2), 0.0, 1.64), decodedSound("aac", 2.0, 2)}),
+         {"^the picture written as H264 holds 2 of 5 pictures in out\\.mp4, its source whole$"},
+         false},
+        // A fixed rate: as many as its length holds at it.
+        {"a fixed rate whose times run over a gap",
+         plan("out.avi", "AVI", {counted(picture("h264", "H264"), P::AtRate, 25), sound("aac", "AAC", 2)}),
+         read({from(decodedPicture("h264", 40), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
+         {"^the picture written as H264 holds 40 of 50 pictures in out\\.avi, its source whole$"},
+         false},
+        // A trim's pictures at the source's rate: the second second.
+        {"a trim's pictures at the source's rate",
+         with(eachPicture("out.mkv", "MKV"),
+              [](PlannedOutput& p) {
+                  p.trimStart = 1.0;
+                  p.trimLength = 1.0;
+              }),
+         fromSource({from(decodedPicture("h264", 25), 0.0, 1.0), decodedSound("aac", 1.0, 2)}),
+         {},
+         true},
+        {"a trim that lost pictures",
+         with(eachPicture("out.mkv", "MKV"),
+              [](PlannedOutput& p) {
+                  p.trimStart = 1.0;
+                  p.trimLength = 1.0;
+              }),
+         fromSource({from(decodedPicture("h264", 15), 0.0, 1.0), decodedSound("aac", 1.0, 2)}),
+         {"^the picture written as H264 holds 15 of 25 pictures in out\\.mkv, its source whole$"},
+         false},
+        // A copy of a trim starts at the key frame before its span.
+        {"a copied trim from the key frame before",
+         with(plan("out.mkv", "MKV",
+                   {counted(picture("h264", "PassThru of H264", true), P::FromSource), sound("aac", "AAC", 2)}),
+              [](PlannedOutput& p) {
+                  p.trimStart = 1.5;
+                  p.trimLength = 0.5;
+              }),
+         fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 0.5, 2)}),
+         {},
+         true},
+        // Set Audio PTS 2.0*PTS: the file states the doubled times.
+        {"a sound whose times the item doubles, stated so",
+         with(eachPicture("out.mkv", "MKV"),
+              [](PlannedOutput& p) {
+                  p.soundTimeScale = 2.0;
+                  p.soundSampleScale = 1.0;
+              }),
+         with(fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
+              [](PlannedReadings& r) {
+                  r.written =
+                      std::vector<ContainerStream>{stated(StreamKind::Video, 2.0), stated(StreamKind::Audio, 4.0)};
+              }),
+         {},
+         true},
+        // A source that met errors may state what it does not hold.
+        {"a long picture of a source that met errors",
+         eachPicture("out.mkv", "MKV"),
+         with(fromSource({from(decodedPicture("h264", 51), 0.0, 90.0), decodedSound("aac", 2.0, 2)}),
+              [](PlannedReadings& r) { r.sourceFaulted = true; }),
+         {},
+         false},
+    };
+    expectVerdicts(rows);
+}
+
 TEST(PlannedOutputCheck, TheReasonNamesTheOutputsFaultsAndKeepsTheOutput)
 {
     EXPECT_EQ(

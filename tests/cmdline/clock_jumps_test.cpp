@@ -38,6 +38,7 @@ TEST_F(ClockJumpsTest, OnlyAnEncodedTransportStreamPictureHasItsClockJumpsClosed
         {"a Blu-ray stream", "00002.m2ts", {}, "*"},
         {"before the other filters", "rec.ts", deinterlaced, "*,bwdif"},
         {"an MP4", "phone.mp4", {}, ""},
+        {"a camera's MP4 whose times step back", "camera.mp4", [](BatchItem& i) { i.sourceTimesStepBack = true; }, "*"},
         {"a Matroska file", "film.mkv", {}, ""},
         {"the picture copied", "rec.ts", copied, ""},
         {"no picture written", "rec.ts", noVideo, ""},

@@ -1,6 +1,7 @@
 #include "cmdline_fixture.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "support/joined_and_disc_sources.h"
 #include "support/recorded_media.h"
 #include "support/test_support.h"
 
@@ -148,6 +149,46 @@ TEST_F(EndToEndTest, ARecordingWhoseClockJumpsKeepsEveryPicture)
             &frames);
     EXPECT_EQ(frames.trimmed().toInt(), 250);
     EXPECT_NEAR(durationOf(probe(output)), 10.0, 0.1);
+}
+
+// A security camera's MP4 whose clock steps back a second where two
+// recordings were joined: the import reads the step, the encode lays each
+// picture on after the one before, and every one of the 320 is kept. The
+// line that keeps the pictures' own times without it drops those stamped
+// behind the ones before: its job is red, naming the count.
+TEST_F(EndToEndTest, ACameraClipWhoseClockStepsBackKeepsEveryPicture)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("camera.mp4"));
+    ASSERT_TRUE(makeSteppingClockMp4(source));
+    const BatchItemPtr item = importFile(source);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->sourceTimesStepBack);
+    ASSERT_TRUE(StartItemEncoding(item));
+    EXPECT_TRUE(
+        item->plan.encodeLine.contains(QStringLiteral(" -vf ") + engine::clockJumpsClosedFilter() + QLatin1Char(' ')))
+        << item->plan.encodeLine.toStdString();
+    ASSERT_TRUE(runQueuedItem(item));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    ASSERT_TRUE(item->outputFile);
+    QString frames;
+    runTool(findTool(QStringLiteral("ffprobe")),
+            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of",
+             "csv=p=0", item->outputFile->path()},
+            &frames);
+    EXPECT_EQ(frames.trimmed().toInt(), kSteppingClockPictures);
+
+    item->sourceTimesStepBack = false;
+    item->outputFile.reset();
+    ASSERT_TRUE(StartItemEncoding(item));
+    ASSERT_FALSE(item->plan.encodeLine.contains(engine::clockJumpsClosedFilter()));
+    ASSERT_TRUE(runQueuedItem(item));
+    EXPECT_TRUE(item->failure.isSet());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The picture written as H264 holds \\d+ of 320 pictures in "))
+                    .match(item->failure.reason())
+                    .hasMatch())
+        << item->failure.reason().toStdString();
 }
 
 // The same preset with H.265 chosen: its neutral advanced values must not

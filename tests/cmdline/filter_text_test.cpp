@@ -108,7 +108,8 @@ TEST_F(FilterText, RecordsThatWriteNothingLeaveNoSeparator)
     };
     for (const auto& [type, setUp] : silentAudio) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(audio({first(), rec(type, setUp), last()}), QStringLiteral(" -af atempo=1.5,volume=3dB"));
+        EXPECT_EQ(audio({first(), rec(type, setUp), last()}),
+                  QStringLiteral(" -af atempo=1.5,volume=3dB,asetpts=PTS-STARTPTS+STARTPTS*0.666667"));
         EXPECT_EQ(audio({rec(type, setUp)}), QString());
     }
     EXPECT_FALSE(m_build->AudioFilterDidMapping);
@@ -124,7 +125,9 @@ TEST_F(FilterText, KindsAreFoundWhateverTheLetterCase)
               QStringLiteral(" -vf scale=w=640:h=360"));
     EXPECT_EQ(video({rec("Vaguedenoiser", [](FilterObject& f) { f.VaguedenoiserMethode = 9; })}),
               QStringLiteral(" -vf vaguedenoiser=threshold=0:nsteps=0:percent=0"));
-    EXPECT_EQ(audio({rec("audio tempo", [](FilterObject& f) { f.Atempo = 50; })}), QStringLiteral(" -af atempo=0.5"));
+    // A sound's start moves with its speed.
+    EXPECT_EQ(audio({rec("audio tempo", [](FilterObject& f) { f.Atempo = 50; })}),
+              QStringLiteral(" -af atempo=0.5,asetpts=PTS-STARTPTS+STARTPTS*2"));
     EXPECT_EQ(video({rec("Scale ")}), QString()) << "a trailing blank is another name";
 }
 
@@ -562,7 +565,7 @@ TEST_F(FilterText, AudioKindTexts)
         {"tempo, earwax, marker",
          {rec("Audio Tempo", [](FilterObject& f) { f.Atempo = 33; }),
           rec("Earwax", [](FilterObject& f) { f.Earwax = true; }), rec("EBU R128")},
-         " -af atempo=0.33,earwax,***LUFS***"},
+         " -af atempo=0.33,earwax,***LUFS***,asetpts=PTS-STARTPTS+STARTPTS*3.0303"},
         {"volume without the clipping guard",
          {rec("Adjust Volume", [](FilterObject& f) { f.Volume = -100; })},
          " -af volume=-100dB:replaygain_noclip=0"},

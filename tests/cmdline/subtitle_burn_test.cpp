@@ -9,6 +9,7 @@
 #include "filter_fixture.h"
 #include "subtitle_fixture.h"
 #include "support/decoded_length.h"
+#include "support/joined_and_disc_sources.h"
 
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/subtitle_record.h"
@@ -220,6 +221,83 @@ TEST_P(BurnBesideFilters, PictureSubtitleKeepsEveryFilter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, BurnBesideFilters, ::testing::ValuesIn(kImageCases),
+                         [](const ::testing::TestParamInfo<BurnCase>& info) { return std::string(info.param.name); });
+
+// A Blu-ray film's PGS subtitle (shown from 1 s to 2 s of a 6 s source of
+// 150 pictures; its stream's last event lies 2^32 ms after its clear
+// event) burnt in alone, beside a deinterlacer in each place, in a chain
+// of three and at twice the speed: the burn ends with the pictures, every
+// one of them and no more.
+const BurnCase kPgsCases[] = {
+    {"Alone", [] { return RecordArray<FilterObject>{}; }, 160, 120, 25, 6.0, 37, 100},
+    {"DeinterlacedFirst", [] { return one(QStringLiteral("Yadif")); }, 160, 120, 25, 6.0, 37, 100},
+    {"DeinterlacedAfterAScale",
+     [] {
+         RecordArray<FilterObject> filters = one(QStringLiteral("Scale"), [](FilterObject& f) {
+             f.ScaleWidth = 320;
+             f.ScaleHeight = 240;
+         });
+         filters.push_back(filterRecord(QStringLiteral("Yadif")));
+         return filters;
+     },
+     320, 240, 25, 6.0, 37, 100},
+    {"ChainOfThree",
+     [] {
+         RecordArray<FilterObject> filters = one(QStringLiteral("Cropping"), [](FilterObject& f) {
+             f.CropMode = 4;
+             f.CropLeft = f.CropRight = 16;
+         });
+         filters.push_back(filterRecord(QStringLiteral("Yadif")));
+         filters.push_back(quarterTurn());
+         return filters;
+     },
+     120, 128, 25, 6.0, 37, 100},
+    // Twice the speed at the output's 25 a second: every second picture in
+    // 3 s; frame 18 (1.44 s of the source) lies at 0.72 s of output.
+    {"DoubleSpeed",
+     [] {
+         return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)};
+     },
+     160, 120, 25, 3.0, 18, 60},
+};
+
+class PgsBurn : public BurnBesideFilters {};
+
+TEST_P(PgsBurn, EndsWithItsPictures)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const BurnCase& c = GetParam();
+    const QString source = m_dir.filePath(QStringLiteral("film.mkv"));
+    ASSERT_TRUE(makePgsSubtitledMkv(source, 6));
+    const auto itemOf = [&](const QString& folder, bool burnt) {
+        BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(folder), 6.0, c.filters());
+        item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+        item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: hdmv_pgs_subtitle\r\n");
+        if (burnt) {
+            auto hard = std::make_shared<SubtitleObject>();
+            hard->Type = QStringLiteral("Hard");
+            hard->StreamHardBurnStreamID = 0;
+            item->EncodeSubtitleObjects.push_back(hard);
+        }
+        return item;
+    };
+    const BatchItemPtr item = itemOf(QStringLiteral("burnt"), true);
+    const QString burnt = encodeItem(item);
+    ASSERT_FALSE(burnt.isEmpty());
+    const QString line = item->plan.encodeLine;
+    EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles"));
+    const std::optional<DecodedStream> picture = decodedStream(burnt, QStringLiteral("v:0"));
+    ASSERT_TRUE(picture) << line.toStdString();
+    // Every picture; at a new speed the rate's rounding may repeat the last.
+    const auto pictures = qint64(std::lround(c.rate * c.seconds));
+    EXPECT_GE(picture->frames, pictures) << line.toStdString();
+    EXPECT_LE(picture->frames, pictures + (c.seconds == 6.0 ? 0 : 2)) << line.toStdString();
+    const QString plain = encodeItem(itemOf(QStringLiteral("plain"), false));
+    ASSERT_FALSE(plain.isEmpty());
+    expectBurnt(c, burnt, plain, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PgsBurn, ::testing::ValuesIn(kPgsCases),
                          [](const ::testing::TestParamInfo<BurnCase>& info) { return std::string(info.param.name); });
 
 // A text subtitle file ("Hello" from 0 to 1 s of the source) burnt beside a

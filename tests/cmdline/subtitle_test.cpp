@@ -536,8 +536,8 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString& line = item->plan.encodeLine;
-    EXPECT_TRUE(
-        line.contains(QStringLiteral(" -filter_complex \"[0:v][0:s:1]overlay[out]\" -map [out]  -map 0:a:0 -sn")))
+    EXPECT_TRUE(line.contains(
+        QStringLiteral(" -filter_complex \"[0:v][0:s:1]overlay=eof_action=pass[out]\" -map [out]  -map 0:a:0 -sn")))
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("-map 0:0"))) << line.toStdString();
     EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles"));
@@ -573,7 +573,7 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
     });
     EXPECT_EQ(m_build->ImageSubtitleBurnPiece,
               QStringLiteral(" -filter_complex \"[0:v]scale=1280:720[video];[0:s:1]scale=1280:720[sub];[video][sub]"
-                             "overlay[out]\" -map [out]  -map 0:a:0"));
+                             "overlay=eof_action=pass[out]\" -map [out]  -map 0:a:0"));
     // A line that sets no size scales the picture to the source's size.
     pieceFor([&](BatchItem& i) { picture(i).HardburningScaler = true; });
     EXPECT_TRUE(m_build->ImageSubtitleBurnPiece.startsWith(
@@ -598,9 +598,9 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
     });
     EXPECT_TRUE(m_build->ImageSubtitleBurnPiece.startsWith(QStringLiteral(" -filter_complex \"[0:v]yadif")))
         << m_build->ImageSubtitleBurnPiece.toStdString();
-    EXPECT_TRUE(
-        m_build->ImageSubtitleBurnPiece.endsWith(QStringLiteral("[b];[b][0:s:1]overlay[out]\" -map [out]  -map 0:a:0"
-                                                                " -map 1:0")))
+    EXPECT_TRUE(m_build->ImageSubtitleBurnPiece.endsWith(
+        QStringLiteral("[b];[b][0:s:1]overlay=eof_action=pass[out]\" -map [out]  -map 0:a:0"
+                       " -map 1:0")))
         << m_build->ImageSubtitleBurnPiece.toStdString();
 
     // Another source kind never gets the palette.

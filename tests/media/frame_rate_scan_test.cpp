@@ -75,6 +75,24 @@ TEST(FrameRateScan, TheAverageRateOfTheFrames)
     EXPECT_FALSE(statesAverageFrameRate(QStringLiteral("Stream #0:0: Video: h264, 160x120, 120 tbr, 1k tbn")));
 }
 
+// Times that step back where the pictures are shown in turn: a camera's
+// two recordings joined, the second stamped a second before the first's
+// end; never the B-frames' order, nor a rate that changes.
+TEST(FrameRateScan, TimesThatStepBackWhereTwoRecordingsWereJoined)
+{
+    QString joined = QStringLiteral("#tb 0: 1/1000\n");
+    for (int i = 0; i < 20; ++i)
+        joined += QStringLiteral("0, %1, %1, 1000, 100, 0x0\n").arg(i * 1000);
+    for (int i = 0; i < 300; ++i)
+        joined += QStringLiteral("0, %1, %1, 33, 100, 0x0\n").arg(19000 + i * 100 / 3);
+    EXPECT_TRUE(timesStepBack(joined));
+    EXPECT_FALSE(timesStepBack(listing({24, 30}, 3, 1000)));
+    EXPECT_FALSE(timesStepBack(listing({30000.0 / 1001}, 3, 90000)));
+    // A picture stamped as the one before it is dropped alike.
+    EXPECT_TRUE(timesStepBack(QStringLiteral("0, 0, 0, 40, 1, 0x0\n0, 40, 40, 40, 1, 0x0\n0, 80, 40, 40, 1, 0x0\n")));
+    EXPECT_FALSE(timesStepBack(QString()));
+}
+
 TEST(FrameRateScan, OnlyWhereTheHeaderLeavesItUntold)
 {
     EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, matroska,webm, from 'a.mkv':\n"),

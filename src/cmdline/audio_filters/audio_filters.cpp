@@ -1,6 +1,7 @@
 #include "cmdline/audio_filters/audio_filters.h"
 
 #include "batch/text_compare.h"
+#include "check/output_length.h"
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_kinds.h"
 #include "cmdline/common/sound_offset.h"
@@ -72,6 +73,12 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
         if (const AudioFilterKindStep step = audioFilterKindFor(filter.filterType))
             step(context, filter);
     }
+    // A tempo changes how long the sound lasts, not where it starts: a
+    // sound that starts a second after the picture would start a second
+    // after it at half speed too, while the picture's second lasts two.
+    // Its start moves with the speed.
+    if (context.filterComplex.isEmpty() && context.tempo > 0 && context.tempo != 1)
+        context.append(engine::soundStartAtSpeedFilter(1.0 / context.tempo));
     // A DV frame carries its share of the sound from the first frame on:
     // sound that starts apart from the picture (a WMV's first picture at
     // 43 ms, a WebM's Opus at -7 ms, a seek into an Ogg) stops the muxer

@@ -20,6 +20,9 @@ struct AudioFilterContext {
     // A loudness normalisation ends the chain so far: a filter after it
     // gets the channel layout named first (see append).
     bool afterLoudnorm = false;
+    // The speed the chain's tempo filters give the sound so far (0.5 at
+    // half speed).
+    double tempo = 1;
 
     // Appends a filter, with "," before it when the chain is not empty; an
     // empty text adds nothing.

@@ -21,6 +21,8 @@ using filtertext::hundredths;
 void tempo(AudioFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("atempo=") + hundredths(f.Atempo));
+    if (f.Atempo > 0)
+        c.tempo *= double(f.Atempo) / 100;
 }
 
 void earwax(AudioFilterContext& c, const FilterObject& f)

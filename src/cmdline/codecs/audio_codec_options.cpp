@@ -1,7 +1,10 @@
 #include "cmdline/codecs/audio_codec_options.h"
 
+#include "cmdline/codecs/encoder_codecs.h"
+
 #include "batch/batch_list.h"
 #include "batch/text_compare.h"
+#include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/stream_options.h"
@@ -80,7 +83,7 @@ public:
     QString build()
     {
         m_item.StatusAudioText.clear();
-        m_build.AudioRecordEncoders.clear();
+        m_build.AudioRecordsWritten.clear();
         auto& records = m_item.EncodeAudioStreamsObjects;
         if (records.empty()
             || (m_item.EncodeAudioSplitChannels && !sameText(m_item.EncodeContainer, QStringLiteral("wav"))))
@@ -104,8 +107,10 @@ public:
             AudioRecordContext context{m_item,    record,       qint64(i), QString(), records.size() == 1,
                                        mainIndex, defaultIndex, piece,     m_status,  m_needsStrict};
             bool fromTable = true;
-            context.encoderName = chooseEncoder(context, &fromTable);
-            m_build.AudioRecordEncoders.append(context.encoderName);
+            QString options;
+            const QString encoder = chooseEncoder(context, &fromTable, &options);
+            context.encoderName = encoder + options;
+            m_build.AudioRecordsWritten.push_back({encoder, codecOfEncoder(encoder)});
             const bool copy = sameText(context.encoderName, QStringLiteral("copy"));
             piece += codecOption(context, fromTable);
             if (!copy) {
@@ -161,10 +166,13 @@ private:
 
     // The encoder text of a record; *fromTable is false when it is the
     // stored codec name itself.
-    QString chooseEncoder(const AudioRecordContext& context, bool* fromTable)
+    // The encoder of the record, by its name; the options that go with it
+    // in `options` (" -cutoff 15000", " -strict -2").
+    QString chooseEncoder(const AudioRecordContext& context, bool* fromTable, QString* options)
     {
         const AudioObject& record = context.record;
         *fromTable = true;
+        options->clear();
         const QString& codec = record.codec;
         if (isPassThru(codec))
             return QStringLiteral("copy");
@@ -174,7 +182,9 @@ private:
             switch (a.EncodeOption_AudioAACEncoder) {
             case 0:
             case 1:
-                name = a.EncodeOption_AudioAACCutoff ? QStringLiteral("aac -cutoff 15000") : QStringLiteral("aac");
+                name = QStringLiteral("aac");
+                if (a.EncodeOption_AudioAACCutoff)
+                    *options = QStringLiteral(" -cutoff 15000");
                 break;
             case 2:
                 name = QStringLiteral("libfaac");
@@ -192,17 +202,17 @@ private:
             // The coder is the built-in encoder's own option; this ffmpeg
             // has no FAAC-like coder any more, and takes ANMR only in its
             // experimental mode.
-            if (name.startsWith(QLatin1String("aac"))) {
+            if (name == QLatin1String("aac")) {
                 switch (a.EncodeOption_AudioAACEncoderMethod) {
                 case 1:
                     refuseAudioRow(context, QStringLiteral("FFmpeg AAC encoder method"),
                                    QStringLiteral("the FAAC-inspired method is not in this ffmpeg's AAC encoder."));
                 case 2:
-                    name += QLatin1String(" -aac_coder anmr");
+                    *options += QLatin1String(" -aac_coder anmr");
                     m_needsStrict = true;
                     break;
                 case 3:
-                    name += QLatin1String(" -aac_coder fast");
+                    *options += QLatin1String(" -aac_coder fast");
                     break;
                 default:
                     break;
@@ -218,17 +228,20 @@ private:
             return QStringLiteral("wmav2");
         if (sameText(codec, QStringLiteral("TRUEHD"))) {
             m_needsStrict = true;
-            return QStringLiteral("TRUEHD -strict -2");
+            *options = QStringLiteral(" -strict -2");
+            return QStringLiteral("TRUEHD");
         }
         if (sameText(codec, QStringLiteral("FLAC"))) {
             m_needsStrict = true;
-            return QStringLiteral("FLAC -strict -2");
+            *options = QStringLiteral(" -strict -2");
+            return QStringLiteral("FLAC");
         }
         if (sameText(codec, QStringLiteral("OPUS"))) {
+            *options = QStringLiteral(" -strict -2");
             if (advanced().EncodeOption_AudioOpusEncoder == 1)
-                return QStringLiteral("libopus -strict -2");
+                return QStringLiteral("libopus");
             m_needsStrict = true;
-            return QStringLiteral("opus -strict -2");
+            return QStringLiteral("opus");
         }
         if (sameText(codec, QStringLiteral("DTS"))) {
             m_needsStrict = true;
@@ -240,7 +253,7 @@ private:
             // one PES packet, and the decoder reads one SMPTE 302M frame
             // from each: fewer than four channels give frames that short.
             if (sameText(m_item.EncodeContainer, QStringLiteral("MPEG TS")))
-                return QStringLiteral("s302m -pes_payload_size 0");
+                *options = QStringLiteral(" -pes_payload_size 0");
             return QStringLiteral("s302m");
         }
         // "VORBIS" is the Vorbis encoder under another row name: the same
@@ -254,7 +267,8 @@ private:
                 return QStringLiteral("vorbis");
             case 1:
                 m_needsStrict = true;
-                return QStringLiteral("vorbis -strict -2");
+                *options = QStringLiteral(" -strict -2");
+                return QStringLiteral("vorbis");
             case 2:
                 return QStringLiteral("libvorbis");
             default:

@@ -620,12 +620,15 @@ private:
                 if (m_video.VSync == 0)
                     ratePart += QLatin1String(" -vsync cfr");
                 m_piece += ratePart;
+                m_build.WrittenFrameRate = v;
                 // A sync that passes the frames on as they come (the variable
                 // mode, "Each Frame", "Passed Frames") makes none at the rate:
                 // the filters do.
                 if ((m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3) && suffix == QLatin1String("FPS")
                     && !sameText(m_build.request.mode, QLatin1String(ModeImagesToMovie)))
                     m_build.FrameRateFilter = QLatin1String("fps=") + rate;
+                else if (m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3)
+                    m_build.WrittenFrameRate = 0; // the frames pass on at their own times
                 // The source's own rate: a filter that sets the rate takes it over.
                 if (suffix == QLatin1String("fps"))
                     m_build.VideoSourceRatePart = ratePart;

@@ -70,9 +70,15 @@ struct CommandLineBuild {
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
     bool DropStreamMapping = false;     // another piece maps the streams itself
     bool VideoPassthru = false;         // the video stream is copied
-    // Each audio record's encoder as the audio piece writes it ("aac
-    // -cutoff 15000", "copy" for a stream copy), in the records' order.
-    QStringList AudioRecordEncoders;
+    // What the audio piece writes of each audio record, in the records'
+    // order: its encoder ("aac"; "copy" for a stream copy) and the codec
+    // that encoder writes, by ffmpeg's name ("aac"; empty for a copy and
+    // for an encoder not known here).
+    struct WrittenSound {
+        QString encoder;
+        QString codec;
+    };
+    std::vector<WrittenSound> AudioRecordsWritten;
 
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
@@ -80,6 +86,7 @@ struct CommandLineBuild {
     QString AspectRatioText;       // the bare ratio of "Auto" and "Original" aspects; empty otherwise
     QString AspectOverridePiece;   // the aspect the video filters ask for
     QString VideoSourceRatePart;   // " -r R" when the video piece writes the source's own rate
+    double WrittenFrameRate = 0;   // the one rate the line makes every picture at; 0: they keep their times
     QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
     QString FrameRateFilter;       // the chain element that makes the frames at the rate written, after it
     QString SourceChannelsFilter;  // the audio chain element that takes a source's first channels, first
@@ -90,6 +97,14 @@ struct CommandLineBuild {
     // cannot tell it (a crop found as the job starts).
     bool FiltersChangePictureSize = false;
     std::optional<PictureSize> FilteredPicture;
+
+    // What the video filters make of the source's pictures: one of every
+    // PictureStep kept (Framestep); their count untold where a filter makes
+    // pictures of its own (a new rate, fields made frames, frames dropped
+    // as alike); their length too where it puts pictures in (Pad Frames).
+    int PictureStep = 1;
+    bool PictureCountUntold = false;
+    bool PictureLengthUntold = false;
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
     // What the line writes otherwise than a setting asks, for the row's notes

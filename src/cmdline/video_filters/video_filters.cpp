@@ -94,9 +94,29 @@ int chromaStep(const QString& format, bool width)
 
 void VideoFilterContext::squarePixels()
 {
-    const double sar = sourceSampleAspect(item);
-    if (picture && sar != 1.0)
-        picture->width = std::trunc(picture->width * sar);
+    if (!sampleAspect)
+        picture.reset();
+    else if (picture && *sampleAspect != 1.0)
+        picture->width = std::trunc(picture->width * *sampleAspect + 1e-6);
+    sampleAspect = 1.0;
+}
+
+void VideoFilterContext::scaleTo(std::optional<PictureSize> size)
+{
+    if (sampleAspect && picture && size && picture->width > 0 && picture->height > 0 && size->width > 0
+        && size->height > 0)
+        sampleAspect = *sampleAspect * (size->height * picture->width) / (size->width * picture->height);
+    else if (!(picture && size && picture->width == size->width && picture->height == size->height))
+        sampleAspect.reset();
+    setPicture(size);
+}
+
+void VideoFilterContext::quarterTurned()
+{
+    if (picture)
+        setPicture(PictureSize{picture->height, picture->width});
+    if (sampleAspect && *sampleAspect > 0)
+        sampleAspect = 1.0 / *sampleAspect;
 }
 
 namespace {
@@ -152,10 +172,16 @@ void VideoFilterContext::aspectTakeOver()
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoAspectPart);
 }
 
-void VideoFilterContext::rateTakeOver()
+void VideoFilterContext::rateTakeOver(int keptOneIn)
 {
-    if (!build.VideoSourceRatePart.isEmpty())
+    if (keptOneIn > 0)
+        build.PictureStep = int(std::min<qint64>(qint64(build.PictureStep) * keptOneIn, 1000000));
+    else
+        build.PictureCountUntold = true;
+    if (!build.VideoSourceRatePart.isEmpty()) {
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSourceRatePart);
+        build.WrittenFrameRate = 0;
+    }
 }
 
 QString VideoFilterContext::graphText() const
@@ -192,7 +218,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     if (video && (number(video->resolutionX) != 0 || number(video->resolutionY) != 0)) {
         if (const std::optional<PictureSize> size = writtenPictureSize(*video, item)) {
             appendRaw(QLatin1String(",scale=") + numText(size->width) + QLatin1Char(':') + numText(size->height));
-            setPicture(size);
+            scaleTo(size);
             return;
         }
     }
@@ -201,7 +227,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     if (!outputPictureResolution(item).contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
     appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
-    setPicture(PictureSize{double(sourceWidth()), double(sourceHeight())});
+    scaleTo(PictureSize{double(sourceWidth()), double(sourceHeight())});
 }
 
 bool VideoFilterContext::evenSizes() const
@@ -363,6 +389,8 @@ void padFrames(VideoFilterContext& c, const FilterObject& f)
         text += QLatin1String(":stop=") + intText(f.tPadEndFrames)
             + (f.tPadKindFramesEnd == 0 ? QLatin1String(":stop_mode=add") : QLatin1String(":stop_mode=clone"));
     c.append(text);
+    c.build.PictureCountUntold = true;
+    c.build.PictureLengthUntold = true;
 }
 
 using namespace videokinds;
@@ -482,7 +510,8 @@ bool encodesPicture(const CommandLineBuild& build)
         && !build.VideoCodecPiece.contains(QLatin1String(" -vn"));
 }
 
-// A transport stream (a broadcast or camera recording) whose picture is
+// A transport stream (a broadcast or camera recording), or a source whose
+// pictures' times step back (read at the import), whose picture is
 // encoded: its clock may jump inside one recording, and the chain closes
 // the jumps before any other filter sees the frames' times.
 bool closesClockJumps(const CommandLineBuild& build)
@@ -490,6 +519,8 @@ bool closesClockJumps(const CommandLineBuild& build)
     const BatchItem& item = build.item;
     if (!item.sourcePath || !encodesPicture(build))
         return false;
+    if (item.sourceTimesStepBack)
+        return true;
     static const QStringList extensions{QStringLiteral("ts"),  QStringLiteral("mts"), QStringLiteral("m2ts"),
                                         QStringLiteral("m2t"), QStringLiteral("tp"),  QStringLiteral("trp")};
     const QString extension = item.sourcePath->extension();
@@ -565,9 +596,13 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
 {
     BatchItem& item = build.item;
     build.AspectOverridePiece.clear();
+    build.PictureStep = 1;
+    build.PictureCountUntold = false;
+    build.PictureLengthUntold = false;
     VideoFilterContext context{build, item};
     if (const PictureSize source = sourcePictureSize(item); source.whole())
         context.picture = source;
+    context.sampleAspect = sourceSampleAspect(item);
     // A picture subtitle is drawn for the source's frame at the source's
     // times: it is laid on the pictures as they come from the source, and
     // every filter after it (crop, rotate, scale, pad, a new speed) takes it

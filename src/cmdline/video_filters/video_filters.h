@@ -37,6 +37,9 @@ struct VideoFilterContext {
     // the filters get it at first; nullopt where a filter makes a size the
     // build cannot tell (a crop found as the job starts, a 3D layout).
     std::optional<PictureSize> picture = std::nullopt;
+    // The pictures' sample aspect ratio as the chain leaves them so far:
+    // the source's at first; nullopt where the build cannot tell it.
+    std::optional<double> sampleAspect = 1.0;
     bool pictureChanged = false; // a filter changed the pictures' size
     bool pictureTold = false;    // the record at work told the size it leaves
     QString sizeKind = {};       // the kind that took the size over from the size row
@@ -53,6 +56,13 @@ struct VideoFilterContext {
     // The record leaves pictures of `size` (nullopt: a size the build
     // cannot tell).
     void setPicture(std::optional<PictureSize> size);
+    // The record scales the pictures to `size` (nullopt: a size the build
+    // cannot tell): ffmpeg's scale keeps their display aspect, so their
+    // sample aspect follows the change of their shape.
+    void scaleTo(std::optional<PictureSize> size);
+    // The pictures turned a quarter: their sides and their samples' sides
+    // change places.
+    void quarterTurned();
     // The source's pixels as wide as high: "scale=iw*sar:ih" on the
     // pictures so far.
     void squarePixels();
@@ -79,8 +89,10 @@ struct VideoFilterContext {
         aspectTakeOver();
     }
     // The filter sets the frame rate: the source's rate, written as the
-    // output's when the rate choice is "Original", leaves the piece.
-    void rateTakeOver();
+    // output's when the rate choice is "Original", leaves the piece. A
+    // filter that keeps one of every `keptOneIn` of the pictures it gets
+    // says so; any other makes a count of pictures the build cannot tell.
+    void rateTakeOver(int keptOneIn = 0);
     // The chain so far as a graph that reads the source's picture as [0:v]
     // and ends in `label` (nothing when the chain is empty). The chain
     // becomes a graph; the caller appends its own part, which reads `label`

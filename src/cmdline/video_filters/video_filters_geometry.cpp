@@ -103,7 +103,7 @@ void scale(VideoFilterContext& c, const FilterObject& f)
              + row(outMatrix, f.ScaleOutColorMatrix) + row(inRange, f.ScaleInRange) + row(outRange, f.ScaleOutRange)
              + row(aspect, f.ScaleforceOriginalAspectRatio)
              + (step > 1 ? QLatin1String(":force_divisible_by=") + intText(step) : QString()));
-    c.setPicture(scaledSize(c.picture, width, height, f.ScaleforceOriginalAspectRatio, step));
+    c.scaleTo(scaledSize(c.picture, width, height, f.ScaleforceOriginalAspectRatio, step));
     c.sizeTakeOver();
     c.aspectTakeOver();
 }
@@ -121,6 +121,7 @@ void setSar(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("setsar=") + filtertext::checkedRatio(f.SetSAR, "Set SAR", "SetSAR")
              + QLatin1String(":max=1000"));
+    c.sampleAspect.reset();
     c.aspectTakeOver();
 }
 
@@ -128,6 +129,7 @@ void setDar(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("setdar=") + filtertext::checkedRatio(f.SetDAR, "Set DAR", "SetDAR")
              + QLatin1String(":max=1000"));
+    c.sampleAspect.reset();
     c.aspectTakeOver();
 }
 
@@ -155,8 +157,7 @@ void rotate(VideoFilterContext& c, const FilterObject& f)
     if (f.RotateTurn == 1 || f.RotateTurn == 2) {
         c.append(f.RotateTurn == 1 ? QStringLiteral("transpose=1") : QStringLiteral("transpose=2"));
         // A quarter turn: the sides change places.
-        if (c.picture)
-            c.setPicture(PictureSize{c.picture->height, c.picture->width});
+        c.quarterTurned();
         c.sizeTakeOver();
         c.aspectTakeOver();
     }

@@ -92,7 +92,7 @@ void framestep(VideoFilterContext& c, const FilterObject& f)
                                           "more (one frame kept in every N).")
                                .arg(f.FramestepStep));
     c.append(QLatin1String("framestep=") + intText(qint64(step)));
-    c.rateTakeOver();
+    c.rateTakeOver(int(step));
 }
 
 void reverse(VideoFilterContext& c, const FilterObject& f)

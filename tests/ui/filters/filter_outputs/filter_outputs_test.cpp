@@ -499,6 +499,26 @@ TEST_F(FilterOutputs, RateFiltersSetTheOutputRate)
         << host.messages[0].toStdString();
 }
 
+// One picture of every ten or twenty kept: the file holds each one, the
+// last at 1.6 s of the 2 s clip, and the job is green, the pictures the
+// step leaves out at the end no loss of the file's.
+TEST_F(FilterOutputs, AFramestepFileIsJudgedAsItIs)
+{
+    SKIP_WITHOUT_FFMPEG();
+    for (const int step : {10, 20}) {
+        SCOPED_TRACE(step);
+        BatchItems.clear();
+        const BatchItemPtr item = importClip();
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(
+            addEntries(item, {{"Framestep", [=](FilterObject& f) { f.FramestepStep = QString::number(step); }}}));
+        const QString output = run(item);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString() << "\n" << line.toStdString();
+        EXPECT_EQ(videoFacts(output).frames, (50 + step - 1) / step) << line.toStdString();
+    }
+}
+
 // Fades take the typed fraction of a second and end with the output: on a
 // 2.52 s clip a 0.5 s fade-out reaches black at the last frame, not before.
 TEST_F(FilterOutputs, FadesUseTheirFractionAndTheExactLength)

@@ -16,6 +16,8 @@
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
 #include "batch/text_compare.h"
+#include "records/subtitle_record.h"
+#include "support/joined_and_disc_sources.h"
 
 namespace kestrova::test {
 namespace {
@@ -40,6 +42,18 @@ struct SourceShape {
     // Set Audio PTS 2.0*PTS on the row: the sound's times are doubled, its
     // samples kept, so it is held by its samples alone.
     bool doubledSoundTimes = false;
+    // The source's pictures where their rate varies (its times step back):
+    // every one kept where the row keeps the pictures' times; 0 where the
+    // span at `rate` counts them.
+    int pictures = 0;
+    // A source without sound, through the presets that write a picture.
+    bool silent = false;
+    // The row burns the source's first subtitle into the picture (through
+    // the presets that write one).
+    bool burnsSubtitle = false;
+    // The row slows the source to half speed (Set PTS 2.0*PTS, Audio
+    // Tempo 0.5): every span and place on its time line twice as long.
+    double slowedBy = 1;
 };
 
 void PrintTo(const SourceShape& s, std::ostream* os)
@@ -133,6 +147,18 @@ const std::vector<SourceShape>& sourceShapes()
         {"TsKeysTenSecondsApart", "broadcast.ts", makeLongGopTs, 12, 0, 12},
         {"TsKeysTenSecondsApartTrimmed", "broadcast trimmed.ts", makeLongGopTs, 12, 0, 12, kUserClipRate, "00:00:03",
          "00:00:05", 3, 5},
+        {"LateSoundAtHalfSpeed", "late sound slowed.mp4",
+         [](const QString& p) { return shapedClip(p, 4, 0.98, 4, kUserClipRate, kUserClipRate, h264Aac()); }, 4, 0.98,
+         4, kUserClipRate, nullptr, nullptr, 0, 1e9, false, 0, false, false, 2},
+        // A security camera's two recordings joined, the second's clock a
+        // second behind the first's end: 320 pictures in 29 s.
+        {"CameraClockStepsBack", "camera.mp4", makeSteppingClockMp4, kSteppingClockSeconds, 0, 0, 30, nullptr, nullptr,
+         0, 1e9, false, kSteppingClockPictures, true},
+        // A Blu-ray film's PGS subtitle burnt in: its stream's last event
+        // lies 2^32 ms past its clear event, and the burn ends with the
+        // film's 150 pictures.
+        {"PgsSubtitleBurntIn", "film.mkv", [](const QString& p) { return makePgsSubtitledMkv(p, 6); }, 6, 0, 6,
+         kUserClipRate, nullptr, nullptr, 0, 1e9, false, 0, false, true},
     };
     return shapes;
 }
@@ -201,7 +227,9 @@ protected:
             wrong << QStringLiteral("decode errors");
         const double from = shape.trimFrom;
         const double to = std::min(shape.trimTo, std::max(shape.pictureSeconds, shape.toneTo));
-        const double pictureSpan = std::min(to, shape.pictureSeconds) - from;
+        const double slow = shape.slowedBy;
+        const double sourcePictureSpan = std::min(to, shape.pictureSeconds) - from;
+        const double pictureSpan = sourcePictureSpan * slow;
         const DecodedStream* picture = decoded.firstOf("video");
         if (preset.picture) {
             if (!picture)
@@ -210,7 +238,11 @@ protected:
                 // Every source frame, none dropped; a constant rate above
                 // the source's repeats some.
                 const double rate = item.video() ? rateOfRow(item.video()->fps) : double(shape.rate);
-                const int frames = int(std::lround(pictureSpan * shape.rate));
+                const bool ownRate = item.video() && !item.video()->fps.startsWith(QLatin1String("Original"));
+                // A rate of the row's own below the source's keeps fewer.
+                const int frames = shape.pictures > 0 && !ownRate
+                    ? shape.pictures
+                    : int(std::lround(sourcePictureSpan * (ownRate ? std::min(rate, double(shape.rate)) : shape.rate)));
                 const int most = int(std::ceil(pictureSpan * std::max(rate, double(shape.rate)))) + 2;
                 if (std::abs(picture->pictureSeconds() - pictureSpan) > 0.1 + 1.0 / shape.rate)
                     wrong << QStringLiteral("picture %1 s of %2 s")
@@ -223,8 +255,9 @@ protected:
             wrong << QStringLiteral("a picture where none was asked for");
         }
         const DecodedStream* sound = decoded.firstOf("audio");
-        if (!preset.sound || !sound) {
-            if (preset.sound != bool(sound))
+        const bool soundAsked = preset.sound && !shape.silent;
+        if (!soundAsked || !sound) {
+            if (soundAsked != bool(sound))
                 wrong << (sound ? QStringLiteral("sound where none was asked for") : QStringLiteral("no sound"));
             return wrong;
         }
@@ -234,7 +267,7 @@ protected:
         if (channels > 0 && sound->channels != channels)
             wrong << QStringLiteral("%1 channels of %2").arg(sound->channels).arg(channels);
         const double toneFrom = std::max(from, shape.toneFrom);
-        const double toneSpan = std::min(to, shape.toneTo) - toneFrom;
+        const double toneSpan = (std::min(to, shape.toneTo) - toneFrom) * slow;
         if (shape.doubledSoundTimes) {
             // Its samples are the sound, every one of them; a line that
             // lays the sound on the clock fills the gaps its times now
@@ -251,7 +284,7 @@ protected:
             // The tone starts where it starts beside the source's picture,
             // within a frame and an encoder's priming.
             const double place = heard.from - picture->first;
-            const double asked = toneFrom - from;
+            const double asked = (toneFrom - from) * slow;
             if (std::abs(place - asked) > 0.1)
                 wrong
                     << QStringLiteral("tone %1 s after the picture's start, not %2 s").arg(place, 0, 'f', 3).arg(asked);
@@ -271,8 +304,10 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
     std::vector<const PresetKind*> presets;
     for (const PresetKind& p : picturePresets())
         presets.push_back(&p);
-    for (const PresetKind& p : soundPresets())
-        presets.push_back(&p);
+    if (!shape.silent && !shape.burnsSubtitle) {
+        for (const PresetKind& p : soundPresets())
+            presets.push_back(&p);
+    }
     const QString file = QLatin1String(shape.file);
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     QStringList files;
@@ -292,6 +327,14 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
             item.EncodeTrimmingStartFrame = QStringLiteral("00");
             item.EncodeTrimmingStopFrame = QStringLiteral("00");
         }
+        if (shape.burnsSubtitle) {
+            auto hard = std::make_shared<SubtitleObject>();
+            hard->Type = QStringLiteral("Hard");
+            hard->StreamHardBurnStreamID = 0;
+            item.EncodeSubtitleObjects.push_back(hard);
+        }
+        if (shape.slowedBy == 2)
+            slowToHalfSpeed(row, item, presets[size_t(row)]->picture);
         if (shape.doubledSoundTimes) {
             selectRow(row);
             ASSERT_TRUE(addFilterEntry(QStringLiteral("Set Audio PTS")));
