@@ -85,10 +85,10 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
         QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf", "showinfo,scale=iw*sar:ih,scale=-2:430",
                      "-vframes", "1", "-f", "image2", "-update", "1", "-an", "-y", "/t.bmp"}));
     // Sought further back, the decode runs from there up to the picture.
-    EXPECT_EQ(
-        trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp"), 8),
-        QStringList({"-ss", "75.480", "-i", "/s.mp4", "-ss", "8.000", "-r", "1", "-vf",
-                     "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-update", "1", "-an", "-y", "/t.bmp"}));
+    EXPECT_EQ(trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp"), 8),
+              QStringList({"-ss", "75.480", "-i", "/s.mp4", "-ss", "8.000", "-r", "1", "-vf",
+                           "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-update", "1",
+                           "-an", "-y", "/t.bmp"}));
     EXPECT_EQ(stripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
               QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "showinfo,scale=120:80", "-vframes", "1", "-f", "image2",
                            "-update", "1", "-an", "-y", "/f.bmp"}));

@@ -436,10 +436,10 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     ASSERT_FALSE(work.isEmpty());
     const QString target = runs[0].last();
     EXPECT_TRUE(target.startsWith(work + QLatin1Char('/'))) << target.toStdString();
-    EXPECT_EQ(
-        runs[0],
-        QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
-                     "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-update", "1", "-an", "-y", target}));
+    EXPECT_EQ(runs[0],
+              QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
+                           "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-update", "1",
+                           "-an", "-y", target}));
     EXPECT_EQ(window.beeld.size(), QSize(1032, 430));
     // Shown from memory: no picture is left in the work folder.
     EXPECT_FALSE(QFileInfo::exists(target));
