@@ -393,6 +393,7 @@ public:
         if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge))
             m_plan.planned =
                 planOutput(m_build, m_plan.written, m_build.VideoCodecPiece, m_audio, m_output->path(), span);
+        m_plan.planned.decodedFromKeyFrame = m_lead && m_lead->fromKeyFrame;
         return m_plan;
     }
 

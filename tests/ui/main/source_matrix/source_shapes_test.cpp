@@ -110,6 +110,23 @@ bool makeLongGopTs(const QString& path)
                       args({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "mp2"}));
 }
 
+// A transport stream of 72 s with key frames 10 s apart, trimmed past its
+// first minute between two of them: the span lies further from its key
+// frame's place than the read ahead of a trim reaches on a guess.
+bool makeLongTs(const QString& path)
+{
+    return shapedClip(path, 72, 0, 72, kUserClipRate, 250,
+                      args({"-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "mp2"}));
+}
+
+// A transport stream of 72 s with a key frame at its start only, as a
+// screen recorder writes one.
+bool makeOneKeyTs(const QString& path)
+{
+    return shapedClip(path, 72, 0, 72, kUserClipRate, 100000,
+                      args({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "mp2"}));
+}
+
 const std::vector<SourceShape>& sourceShapes()
 {
     static const std::vector<SourceShape> shapes{
@@ -133,6 +150,10 @@ const std::vector<SourceShape>& sourceShapes()
         {"TsKeysTenSecondsApart", "broadcast.ts", makeLongGopTs, 12, 0, 12},
         {"TsKeysTenSecondsApartTrimmed", "broadcast trimmed.ts", makeLongGopTs, 12, 0, 12, kUserClipRate, "00:00:03",
          "00:00:05", 3, 5},
+        {"TsTrimmedPastAMinuteBetweenKeys", "broadcast late.ts", makeLongTs, 72, 0, 72, kUserClipRate, "00:01:05",
+         "00:01:07", 65, 67},
+        {"TsWithOneKeyFrameTrimmed", "screen.ts", makeOneKeyTs, 72, 0, 72, kUserClipRate, "00:01:05", "00:01:07", 65,
+         67},
     };
     return shapes;
 }
