@@ -210,6 +210,24 @@ std::optional<SoundPlace> soundPlaceOf(const PlannedStream& sound, const Decoded
     return SoundPlace{*heard.firstSeconds - *shown.firstSeconds, soundAt - pictureAt};
 }
 
+// Whether the output keeps a picture that starts after its sound in the
+// source by showing its first picture from the sound's start: a line that
+// writes pictures at a constant rate fills the time before the first one
+// with it (AVI, MPEG, MXF, DV), so that the sound is in its place beside
+// every picture after it. Both then start together, and the picture lasts
+// the planned span and the time filled.
+bool pictureLeadInFilled(const SoundPlace& place, const PlannedStream& picture, const DecodedStream& shown,
+                         const PlannedOutput& plan, const PlannedReadings& read, double tolerance)
+{
+    if (!(place.asked < -tolerance) || std::abs(place.found) > tolerance || !shown.firstSeconds || !shown.endSeconds)
+        return false;
+    const std::optional<double> planned = expectedSeconds(picture, plan, sourceSpanOf(picture, read));
+    if (!planned)
+        return false;
+    const double shownSeconds = *shown.endSeconds - *shown.firstSeconds;
+    return std::abs(shownSeconds - (*planned - place.asked)) <= tolerance;
+}
+
 QString keptAs(const DecodedStream& other)
 {
     if (other.kind == StreamKind::Other)
@@ -379,7 +397,9 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         if (const std::optional<SoundPlace> place = planned.kind == Kind::Sound && picture
                 ? soundPlaceOf(planned, got, *picture->planned, file.streams[*picture->at], plan, read)
                 : std::nullopt;
-            place && std::abs(place->found - place->asked) > kSamePlaceSeconds + frameSeconds) {
+            place && std::abs(place->found - place->asked) > kSamePlaceSeconds + frameSeconds
+            && !pictureLeadInFilled(*place, *picture->planned, file.streams[*picture->at], plan, read,
+                                    kSamePlaceSeconds + frameSeconds)) {
             everyHeld = false;
             const double moved = place->found - place->asked;
             QString fault = QStringLiteral("%1 starts %2 s %3 in %4")

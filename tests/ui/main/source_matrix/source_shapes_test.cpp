@@ -40,6 +40,8 @@ struct SourceShape {
     // Set Audio PTS 2.0*PTS on the row: the sound's times are doubled, its
     // samples kept, so it is held by its samples alone.
     bool doubledSoundTimes = false;
+    // Where the picture starts (it ends at pictureSeconds).
+    double pictureFrom = 0;
 };
 
 void PrintTo(const SourceShape& s, std::ostream* os)
@@ -127,6 +129,30 @@ bool makeOneKeyTs(const QString& path)
                       args({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "mp2"}));
 }
 
+// A camera's MP4 whose picture starts 0.72 s after its sound (0 to 4 s),
+// as the file states it: the picture's first time is 0.72 s.
+bool makeLatePictureMp4(const QString& path)
+{
+    QStringList a{QStringLiteral("-itsoffset"),
+                  QStringLiteral("0.72"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=160x120:rate=%1:duration=3.28").arg(kUserClipRate),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:sample_rate=%1:duration=4").arg(kUserClipSampleRate),
+                  QStringLiteral("-ac"),
+                  QStringLiteral("2"),
+                  QStringLiteral("-g"),
+                  QString::number(kUserClipRate),
+                  QStringLiteral("-fps_mode:v"),
+                  QStringLiteral("passthrough")};
+    a << h264Aac() << path;
+    return media_detail::ffmpegRun(a);
+}
+
 const std::vector<SourceShape>& sourceShapes()
 {
     static const std::vector<SourceShape> shapes{
@@ -152,6 +178,10 @@ const std::vector<SourceShape>& sourceShapes()
          "00:00:05", 3, 5},
         {"TsTrimmedPastAMinuteBetweenKeys", "broadcast late.ts", makeLongTs, 72, 0, 72, kUserClipRate, "00:01:05",
          "00:01:07", 65, 67},
+        {"PictureLateBesideItsSound", "late picture.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate, nullptr,
+         nullptr, 0, 1e9, false, 0.72},
+        {"PictureLateBesideItsSoundTrimmed", "late picture trimmed.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate,
+         "00:00:00", "00:00:02", 0, 2, false, 0.72},
         {"TsWithOneKeyFrameTrimmed", "screen.ts", makeOneKeyTs, 72, 0, 72, kUserClipRate, "00:01:05", "00:01:07", 65,
          67},
     };
@@ -222,8 +252,20 @@ protected:
             wrong << QStringLiteral("decode errors");
         const double from = shape.trimFrom;
         const double to = std::min(shape.trimTo, std::max(shape.pictureSeconds, shape.toneTo));
-        const double pictureSpan = std::min(to, shape.pictureSeconds) - from;
+        double pictureFrom = std::max(from, shape.pictureFrom);
+        double pictureSpan = std::min(to, shape.pictureSeconds) - pictureFrom;
         const DecodedStream* picture = decoded.firstOf("video");
+        // A picture that starts after the sound may be kept by its first
+        // picture shown from the sound's start (repeated at a constant
+        // rate, or shown longer): the source's pictures, and the time
+        // before them.
+        const int sourceFrames = int(std::lround(pictureSpan * shape.rate));
+        const double after = pictureFrom - std::max(from, shape.toneFrom);
+        if (after > 0 && picture
+            && std::abs(picture->pictureSeconds() - (pictureSpan + after)) <= 0.1 + 1.0 / shape.rate) {
+            pictureFrom -= after;
+            pictureSpan += after;
+        }
         if (preset.picture) {
             if (!picture)
                 wrong << QStringLiteral("no picture");
@@ -231,7 +273,7 @@ protected:
                 // Every source frame, none dropped; a constant rate above
                 // the source's repeats some.
                 const double rate = item.video() ? rateOfRow(item.video()->fps) : double(shape.rate);
-                const int frames = int(std::lround(pictureSpan * shape.rate));
+                const int frames = sourceFrames;
                 const int most = int(std::ceil(pictureSpan * std::max(rate, double(shape.rate)))) + 2;
                 if (std::abs(picture->pictureSeconds() - pictureSpan) > 0.1 + 1.0 / shape.rate)
                     wrong << QStringLiteral("picture %1 s of %2 s")
@@ -272,7 +314,7 @@ protected:
             // The tone starts where it starts beside the source's picture,
             // within a frame and an encoder's priming.
             const double place = heard.from - picture->first;
-            const double asked = toneFrom - from;
+            const double asked = toneFrom - pictureFrom;
             if (std::abs(place - asked) > 0.1)
                 wrong
                     << QStringLiteral("tone %1 s after the picture's start, not %2 s").arg(place, 0, 'f', 3).arg(asked);
