@@ -165,6 +165,19 @@ std::optional<double> decodedSeconds(const DecodedStream& got, const PlannedOutp
     return stated;
 }
 
+// How long the last picture of a decoded picture is shown beyond the time
+// its file stores for it: until the picture after it would come, one
+// frame's time at the rate it is written at. A picture of a few pictures
+// far apart (a podcast's chapter pictures, a slide show) is shown to the
+// file's end by its last one, whose own time the encoder gives as a
+// frame's at the time base, not as the time to the end.
+double lastPictureShown(const DecodedStream& got, const PlannedReadings& read)
+{
+    if (got.kind != StreamKind::Video || !read.pictureRate || !(*read.pictureRate > 0) || got.frames.value_or(0) < 2)
+        return 0.0;
+    return 1.0 / *read.pictureRate;
+}
+
 // The length the output's file states for its `at`-th stream of picture
 // or sound, counted as the decode counts them (covers left out).
 std::optional<double> statedSeconds(const PlannedReadings& read, size_t at)
@@ -429,7 +442,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             everyHeld = false;
             continue;
         }
-        if (!shortOfItsSpan(*decoded, *expected, plan))
+        if (!shortOfItsSpan(*decoded + lastPictureShown(got, read), *expected, plan))
             continue;
         everyHeld = false;
         // The source gave less than its span: its own verdict tells.

@@ -30,7 +30,7 @@ struct SourceShape {
     double pictureSeconds; // from 0
     double toneFrom;
     double toneTo;
-    int rate = kUserClipRate;
+    double rate = kUserClipRate;
     // The trim the row asks for, as the trim window stores it ("00:00:03"),
     // and its span in seconds; none: the whole source.
     const char* trimStart = nullptr;
@@ -153,6 +153,24 @@ bool makeLatePictureMp4(const QString& path)
     return media_detail::ffmpegRun(a);
 }
 
+// A podcast's M4A: 30 s of sound beside three chapter pictures, one every
+// 10 s, as a picture track of its own.
+bool makeChapterPicturesM4a(const QString& path)
+{
+    QStringList a{QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:sample_rate=%1:duration=30").arg(kUserClipSampleRate),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=160x120:rate=0.1:duration=30")};
+    a << args({"-map", "0:a", "-map", "1:v", "-ac", "2", "-c:a", "aac", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f",
+               "mp4"})
+      << path;
+    return media_detail::ffmpegRun(a);
+}
+
 const std::vector<SourceShape>& sourceShapes()
 {
     static const std::vector<SourceShape> shapes{
@@ -182,6 +200,7 @@ const std::vector<SourceShape>& sourceShapes()
          nullptr, 0, 1e9, false, 0.72},
         {"PictureLateBesideItsSoundTrimmed", "late picture trimmed.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate,
          "00:00:00", "00:00:02", 0, 2, false, 0.72},
+        {"PodcastWithThreeChapterPictures", "podcast.m4a", makeChapterPicturesM4a, 30, 0, 30, 0.1},
         {"TsWithOneKeyFrameTrimmed", "screen.ts", makeOneKeyTs, 72, 0, 72, kUserClipRate, "00:01:05", "00:01:07", 65,
          67},
     };
@@ -369,6 +388,14 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
         SCOPED_TRACE(preset.entry);
         if (const Exclusion* excluded = exclusionFor(asSource, preset)) {
             EXPECT_FALSE(item.IsConverted || item.failure.isSet()) << "refused at Start: " << excluded->reason;
+            continue;
+        }
+        // The encoders of FLV, ASF and RealMedia refuse a picture of one
+        // picture in 10 s as ffmpeg opens them: red, the source kept.
+        if (shape.rate < 1 && (preset.entry == std::string("FLV Container [.flv]")
+                               || preset.entry == std::string("ASF Container [.asf]")
+                               || preset.entry == std::string("RealMedia Container [.rm]"))) {
+            EXPECT_TRUE(item.failure.isSet() && !trash.moved.contains(files[int(row)]));
             continue;
         }
         ASSERT_TRUE(item.IsConverted || item.failure.isSet())
