@@ -405,8 +405,8 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     // nothing of what the line keeps where every output stream comes out
     // as long as it should, each measured; nor has one whose seek lands on
     // the key frame the span is decoded from.
-    const bool landingForgiven = report.seekLandingErrors() > 0
-        && (expectation.seekLandsOnKeyFrame || (!verdict.fellShort && lengthsMeasured));
+    const bool landingForgiven =
+        report.seekLandingErrors() > 0 && (expectation.seekLandsOnKeyFrame || (!verdict.fellShort && lengthsMeasured));
     if (landingForgiven)
         decodeErrors = std::max(0, decodeErrors - report.seekLandingErrors());
     const int errors = readErrors + decodeErrors;
@@ -505,8 +505,7 @@ OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const Planned
         readings.sourceFaulted = sourceOnly.damaged();
         planned = judgePlannedOutput(plan, readings);
     }
-    OutputVerdict verdict =
-        planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(held, read);
+    OutputVerdict verdict = planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(held, read);
     verdict.outputFaults = planned.faults;
     if (verdict.facts.isEmpty() && !planned.sourceFacts.isEmpty()) {
         verdict.facts = planned.sourceFacts;

@@ -18,7 +18,7 @@ namespace {
 
 // How far ahead of the time asked a stretch's read goes: past the pictures
 // shown before it but decoded after it (a stream's reordering is well below).
-constexpr int64_t kReadPastMicroseconds = 2 * AV_TIME_BASE;
+constexpr int64_t kReadPastMicroseconds = int64_t(2) * AV_TIME_BASE;
 
 struct Stretch {
     bool reachedStart = false;
@@ -29,8 +29,7 @@ struct Stretch {
 // Reads the picture's packets from `fromMicroseconds` (the file's start
 // when 0) to a little past `atMicroseconds`, noting the last key frame
 // shown at or before it.
-Stretch readStretch(AVFormatContext* format, int index, int64_t start, int64_t fromMicroseconds,
-                    int64_t atMicroseconds)
+Stretch readStretch(AVFormatContext* format, int index, int64_t start, int64_t fromMicroseconds, int64_t atMicroseconds)
 {
     Stretch stretch;
     if (fromMicroseconds <= 0) {

@@ -16,8 +16,8 @@ namespace kestrova::decoder {
 
 struct KeyFrameFindings {
     bool opened = false;
-    std::string error;       // why the file did not open
-    bool picture = false;    // the file has a picture stream to seek in
+    std::string error;    // why the file did not open
+    bool picture = false; // the file has a picture stream to seek in
     // The last key frame of the picture shown at or before the time asked:
     // where it is decoded and where it is shown, in microseconds on the
     // file's time line from its start time (as ffmpeg's -ss counts), the

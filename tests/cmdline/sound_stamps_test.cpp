@@ -38,10 +38,18 @@ TEST_F(SoundStamps, AnAviKeepsEverySampleOfABlockStampedSoundAndALateSoundsLeadI
     for (const Source& s : sources) {
         SCOPED_TRACE(s.file);
         const QString path = m_dir.filePath(QLatin1String(s.file));
-        QStringList args{QStringLiteral("-v"),        QStringLiteral("error"), QStringLiteral("-y"),
-                         QStringLiteral("-f"),        QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         picture,                     QStringLiteral("-itsoffset"), QString::number(s.soundStart),
-                         QStringLiteral("-f"),        QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringList args{QStringLiteral("-v"),
+                         QStringLiteral("error"),
+                         QStringLiteral("-y"),
+                         QStringLiteral("-f"),
+                         QStringLiteral("lavfi"),
+                         QStringLiteral("-i"),
+                         picture,
+                         QStringLiteral("-itsoffset"),
+                         QString::number(s.soundStart),
+                         QStringLiteral("-f"),
+                         QStringLiteral("lavfi"),
+                         QStringLiteral("-i"),
                          QStringLiteral("sine=sample_rate=48000:duration=%1").arg(4.0 - s.soundStart)};
         args << s.make << path;
         ASSERT_EQ(runTool(ffmpegPath(), args, nullptr, 120000), 0);

@@ -159,7 +159,7 @@ TEST_P(TrimSources, KeepEveryPictureOfTheSpan)
     trim(*slowed, {"Slowed", 13.0, 2.0});
     const QString output = encodeItem(slowed, 240000);
     ASSERT_FALSE(output.isEmpty());
-    expectSpan(output, sourceFrames, 13 * 25, 50, 4.0, slowed->plan.encodeLine);
+    expectSpan(output, sourceFrames, qint64(13) * 25, 50, 4.0, slowed->plan.encodeLine);
 }
 
 // A transport stream trimmed past its first minute is decoded from the key
@@ -180,16 +180,32 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         SCOPED_TRACE(keys.name);
         const QString source = m_dir.filePath(QLatin1String(keys.name) + QStringLiteral(".ts"));
         ASSERT_TRUE(runTool(ffmpegPath(),
-                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                             QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("testsrc2=size=160x120:rate=25:duration=72"), QStringLiteral("-f"),
-                             QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("sine=duration=72:sample_rate=48000"), QStringLiteral("-pix_fmt"),
-                             QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                             QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
-                             QString::number(keys.every), QStringLiteral("-keyint_min"), QString::number(keys.every),
-                             QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-c:a"),
-                             QStringLiteral("mp2"), source},
+                            {QStringLiteral("-v"),
+                             QStringLiteral("error"),
+                             QStringLiteral("-y"),
+                             QStringLiteral("-f"),
+                             QStringLiteral("lavfi"),
+                             QStringLiteral("-i"),
+                             QStringLiteral("testsrc2=size=160x120:rate=25:duration=72"),
+                             QStringLiteral("-f"),
+                             QStringLiteral("lavfi"),
+                             QStringLiteral("-i"),
+                             QStringLiteral("sine=duration=72:sample_rate=48000"),
+                             QStringLiteral("-pix_fmt"),
+                             QStringLiteral("yuv420p"),
+                             QStringLiteral("-c:v"),
+                             QStringLiteral("libx264"),
+                             QStringLiteral("-preset"),
+                             QStringLiteral("veryfast"),
+                             QStringLiteral("-g"),
+                             QString::number(keys.every),
+                             QStringLiteral("-keyint_min"),
+                             QString::number(keys.every),
+                             QStringLiteral("-sc_threshold"),
+                             QStringLiteral("0"),
+                             QStringLiteral("-c:a"),
+                             QStringLiteral("mp2"),
+                             source},
                             nullptr, 120000)
                     == 0);
         const QStringList sourceFrames = frameHashes(source).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -215,7 +231,7 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         const QString output = encodeItem(item, 240000);
         ASSERT_FALSE(output.isEmpty());
         EXPECT_TRUE(item->plan.planned.decodedFromKeyFrame) << item->plan.encodeLine.toStdString();
-        expectSpan(output, sourceFrames, 65 * 25, 50, 2.0, item->plan.encodeLine);
+        expectSpan(output, sourceFrames, qint64(65) * 25, 50, 2.0, item->plan.encodeLine);
     }
 }
 

@@ -75,8 +75,8 @@ TEST(KeyFrames, TheKeyFrameBeforeASpanIsFoundHoweverFarBackAndTheSeekLandsOnIt)
         double at;        // the span's start asked for
         double keyBefore; // where the key frame before it is shown
     };
-    const QStringList h264 = listOf({"-c:v", "libx264", "-preset", "veryfast", "-sc_threshold", "0", "-pix_fmt",
-                                     "yuv420p", "-c:a", "mp2"});
+    const QStringList h264 =
+        listOf({"-c:v", "libx264", "-preset", "veryfast", "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "mp2"});
     const Source sources[] = {
         // Pictures reordered behind each key frame, 10 s apart.
         {"ten seconds apart.ts", h264 + listOf({"-g", "250", "-keyint_min", "250"}), 65.0, 60.0},
@@ -118,14 +118,15 @@ TEST(KeyFrames, AFileWithoutAPictureOrThatDoesNotOpenAnswersSo)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString sound = dir.filePath(QStringLiteral("radio.ts"));
-    ASSERT_EQ(runTool(ffmpeg,
-                      listOf({"-v", "error", "-f", "lavfi", "-i", "sine=duration=5", "-c:a", "mp2"}) << sound, nullptr),
+    ASSERT_EQ(runTool(ffmpeg, listOf({"-v", "error", "-f", "lavfi", "-i", "sine=duration=5", "-c:a", "mp2"}) << sound,
+                      nullptr),
               0);
     const decoder::KeyFrameFindings radio = decoder::keyFrameBefore(sound.toStdString(), 2000000);
     EXPECT_TRUE(radio.opened);
     EXPECT_FALSE(radio.picture);
     EXPECT_EQ(decoder::keyFrameAnswerLine(radio), R"({"opened":true,"picture":false})");
-    const decoder::KeyFrameFindings missing = decoder::keyFrameBefore(dir.filePath(QStringLiteral("gone.ts")).toStdString(), 0);
+    const decoder::KeyFrameFindings missing =
+        decoder::keyFrameBefore(dir.filePath(QStringLiteral("gone.ts")).toStdString(), 0);
     EXPECT_FALSE(missing.opened);
     EXPECT_EQ(decoder::keyFrameAnswerLine(missing), R"({"opened":false,"error":"No such file or directory"})");
 }

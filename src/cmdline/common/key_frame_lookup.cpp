@@ -117,8 +117,7 @@ bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done)
     running().push_back(std::move(lookup));
     self->run = std::make_unique<platform::AsyncRun>(
         engine::outputDecoders().program(),
-        QStringList{QStringLiteral("--key-frame-before"), QString::number(qint64(std::llround(spanStart * 1e6))),
-                    path},
+        QStringList{QStringLiteral("--key-frame-before"), QString::number(qint64(std::llround(spanStart * 1e6))), path},
         kKeyFrameLookupLimitMs, [self, path, spanStart, done = std::move(done)](const platform::RunResult& result) {
             const bool answered = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
             keepKeyFrameBefore(path, spanStart, answered ? keyFrameOfAnswer(result.output) : std::nullopt);

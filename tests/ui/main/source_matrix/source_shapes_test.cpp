@@ -157,16 +157,13 @@ bool makeLatePictureMp4(const QString& path)
 // 10 s, as a picture track of its own.
 bool makeChapterPicturesM4a(const QString& path)
 {
-    QStringList a{QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:sample_rate=%1:duration=30").arg(kUserClipSampleRate),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=160x120:rate=0.1:duration=30")};
-    a << args({"-map", "0:a", "-map", "1:v", "-ac", "2", "-c:a", "aac", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f",
-               "mp4"})
+    QStringList a{
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=%1:duration=30").arg(kUserClipSampleRate),
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=0.1:duration=30")};
+    a << args(
+        {"-map", "0:a", "-map", "1:v", "-ac", "2", "-c:a", "aac", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mp4"})
       << path;
     return media_detail::ffmpegRun(a);
 }
@@ -196,8 +193,8 @@ const std::vector<SourceShape>& sourceShapes()
          "00:00:05", 3, 5},
         {"TsTrimmedPastAMinuteBetweenKeys", "broadcast late.ts", makeLongTs, 72, 0, 72, kUserClipRate, "00:01:05",
          "00:01:07", 65, 67},
-        {"PictureLateBesideItsSound", "late picture.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate, nullptr,
-         nullptr, 0, 1e9, false, 0.72},
+        {"PictureLateBesideItsSound", "late picture.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate, nullptr, nullptr,
+         0, 1e9, false, 0.72},
         {"PictureLateBesideItsSoundTrimmed", "late picture trimmed.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate,
          "00:00:00", "00:00:02", 0, 2, false, 0.72},
         {"PodcastWithThreeChapterPictures", "podcast.m4a", makeChapterPicturesM4a, 30, 0, 30, 0.1},
@@ -392,9 +389,10 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
         }
         // The encoders of FLV, ASF and RealMedia refuse a picture of one
         // picture in 10 s as ffmpeg opens them: red, the source kept.
-        if (shape.rate < 1 && (preset.entry == std::string("FLV Container [.flv]")
-                               || preset.entry == std::string("ASF Container [.asf]")
-                               || preset.entry == std::string("RealMedia Container [.rm]"))) {
+        if (shape.rate < 1
+            && (preset.entry == std::string("FLV Container [.flv]")
+                || preset.entry == std::string("ASF Container [.asf]")
+                || preset.entry == std::string("RealMedia Container [.rm]"))) {
             EXPECT_TRUE(item.failure.isSet() && !trash.moved.contains(files[int(row)]));
             continue;
         }
