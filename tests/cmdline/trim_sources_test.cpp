@@ -175,8 +175,10 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         const char* name;
         int every;
         double keyBefore; // the key frame shown before the span's start
+        bool timeCutter = false;
     };
-    for (const Keys& keys : {Keys{"TenSecondsApart", 250, 60.0}, Keys{"OneAtTheStart", 100000, 0.0}}) {
+    for (const Keys& keys : {Keys{"TenSecondsApart", 250, 60.0}, Keys{"OneAtTheStart", 100000, 0.0},
+                             Keys{"TimeCutter", 250, 60.0, true}}) {
         SCOPED_TRACE(keys.name);
         const QString source = m_dir.filePath(QLatin1String(keys.name) + QStringLiteral(".ts"));
         ASSERT_TRUE(runTool(ffmpegPath(),
@@ -212,10 +214,18 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         ASSERT_EQ(sourceFrames.size(), 1800);
         const BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(QLatin1String(keys.name)), 72.0, {});
         item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
-        item->EncodeTrimming = true;
-        item->EncodeTrimmingStart = QStringLiteral("00:01:05");
-        item->EncodeTrimmingStop = QStringLiteral("00:01:07");
-        item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+        item->PlayTime = QStringLiteral("00:01:12.00");
+        if (keys.timeCutter) {
+            item->EncodeFilterObjects.push_back(filterRecord(QStringLiteral("Time Cutter"), [](FilterObject& f) {
+                f.CutTimerStart = QStringLiteral("65");
+                f.CutTimerEnd = QStringLiteral("5");
+            }));
+        } else {
+            item->EncodeTrimming = true;
+            item->EncodeTrimmingStart = QStringLiteral("00:01:05");
+            item->EncodeTrimmingStop = QStringLiteral("00:01:07");
+            item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+        }
 
         ASSERT_TRUE(keyFrameLookupWanted(*item));
         bool found = false;
