@@ -1,5 +1,6 @@
 #include "cmdline/common/key_frame_lookup.h"
 
+#include "batch/state_reset.h"
 #include "cmdline/common/trimmed_span.h"
 #include "engine/output_decoders.h"
 #include "platform/process_runner.h"
@@ -58,6 +59,12 @@ std::vector<std::unique_ptr<Lookup>>& running()
     static std::vector<std::unique_ptr<Lookup>> lookups;
     return lookups;
 }
+
+// What was found goes, and every lookup ends unanswered.
+const ModuleStateReset resetKeyFrames([] {
+    kept().clear();
+    running().clear();
+});
 
 } // namespace
 

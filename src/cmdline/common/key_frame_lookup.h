@@ -50,7 +50,8 @@ bool anyKeyFrameLookupRunning();
 // Keeps `found` for the source file at `path` as it is now and a span at
 // `spanStart` (the lookup's answer; the tests' own).
 void keepKeyFrameBefore(const QString& path, double spanStart, const std::optional<KeyFrameSeek>& found);
-// Forgets everything kept.
+// Forgets everything kept (the program's state reset also ends every
+// lookup unanswered).
 void forgetKeyFrames();
 
 // The decoder's answer line read; nullopt for an answer without a key
