@@ -403,8 +403,10 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     // After a seek into the source, a decoder that finds no frame in the
     // first packets it is given (the seek landed inside one) has lost
     // nothing of what the line keeps where every output stream comes out
-    // as long as it should, each measured.
-    const bool landingForgiven = !verdict.fellShort && lengthsMeasured && report.seekLandingErrors() > 0;
+    // as long as it should, each measured; nor has one whose seek lands on
+    // the key frame the span is decoded from.
+    const bool landingForgiven =
+        report.seekLandingErrors() > 0 && (expectation.seekLandsOnKeyFrame || (!verdict.fellShort && lengthsMeasured));
     if (landingForgiven)
         decodeErrors = std::max(0, decodeErrors - report.seekLandingErrors());
     const int errors = readErrors + decodeErrors;
@@ -502,18 +504,19 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
 OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const PlannedOutput& plan,
                              const OutputReadings& read)
 {
+    OutputExpectation held = expectation;
+    held.seekLandsOnKeyFrame = plan.decodedFromKeyFrame;
     // What the source gave, its lengths left to the plan's check.
-    const OutputVerdict sourceOnly = judgeOutput(expectation, read, true);
+    const OutputVerdict sourceOnly = judgeOutput(held, read, true);
     const auto planOutput = std::find_if(read.outputs.begin(), read.outputs.end(),
                                          [&](const OutputReadings::Output& o) { return o.file == plan.file; });
     PlannedVerdict planned;
     if (plan.judged() && planOutput != read.outputs.end()) {
-        PlannedReadings readings = plannedReadings(expectation, read, *planOutput);
+        PlannedReadings readings = plannedReadings(held, read, *planOutput);
         readings.sourceFaulted = sourceOnly.damaged();
         planned = judgePlannedOutput(plan, readings);
     }
-    OutputVerdict verdict =
-        planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(expectation, read);
+    OutputVerdict verdict = planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(held, read);
     verdict.outputFaults = planned.faults;
     if (verdict.facts.isEmpty() && !planned.sourceFacts.isEmpty()) {
         verdict.facts = planned.sourceFacts;

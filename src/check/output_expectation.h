@@ -49,6 +49,10 @@ struct OutputExpectation {
     // frame selection, no field doubling): the frames the encode wrote tell
     // how much picture came out.
     bool framesCounted = true;
+    // The line's seek before the source lands on the key frame its span is
+    // decoded from: the decode errors before each stream's first frame are
+    // the landing's, ahead of the span, never a loss of it.
+    bool seekLandsOnKeyFrame = false;
 
     // What the line leaves of `seconds` of the source (of its whole length
     // when nullopt); nullopt when the line's length cannot be told.

@@ -168,6 +168,19 @@ std::optional<double> decodedSeconds(const DecodedStream& got, const PlannedOutp
     return stated;
 }
 
+// How long the last picture of a decoded picture is shown beyond the time
+// its file stores for it: until the picture after it would come, one
+// frame's time at the rate it is written at. A picture of a few pictures
+// far apart (a podcast's chapter pictures, a slide show) is shown to the
+// file's end by its last one, whose own time the encoder gives as a
+// frame's at the time base, not as the time to the end.
+double lastPictureShown(const DecodedStream& got, const PlannedReadings& read)
+{
+    if (got.kind != StreamKind::Video || !read.pictureRate || !(*read.pictureRate > 0) || got.frames.value_or(0) < 2)
+        return 0.0;
+    return 1.0 / *read.pictureRate;
+}
+
 // The length the output's file states for its `at`-th stream of picture
 // or sound, counted as the decode counts them (covers left out).
 std::optional<double> statedSeconds(const PlannedReadings& read, size_t at)
@@ -349,6 +362,24 @@ QString secondsText(double seconds)
     return digits;
 }
 
+// Whether the output keeps a picture that starts after its sound in the
+// source by showing its first picture from the sound's start: a line that
+// writes pictures at a constant rate fills the time before the first one
+// with it (AVI, MPEG, MXF, DV), so that the sound is in its place beside
+// every picture after it. Both then start together, and the picture lasts
+// the planned span and the time filled.
+bool pictureLeadInFilled(const SoundPlace& place, const PlannedStream& picture, const DecodedStream& shown,
+                         const PlannedOutput& plan, const PlannedReadings& read, double tolerance)
+{
+    if (!(place.asked < -tolerance) || std::abs(place.found) > tolerance || !shown.firstSeconds || !shown.endSeconds)
+        return false;
+    const std::optional<double> planned = expectedSeconds(picture, plan, sourceSpanOf(picture, read));
+    if (!planned)
+        return false;
+    const double shownSeconds = *shown.endSeconds - *shown.firstSeconds;
+    return std::abs(shownSeconds - (*planned - place.asked)) <= tolerance;
+}
+
 QString keptAs(const DecodedStream& other)
 {
     // A stream of no codec ffmpeg knows ("none") is named by its kind.
@@ -521,7 +552,9 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         if (const std::optional<SoundPlace> place = planned.kind == Kind::Sound && picture
                 ? soundPlaceOf(planned, got, *picture->planned, file.streams[*picture->at], plan, read)
                 : std::nullopt;
-            place && std::abs(place->found - place->asked) > kSamePlaceSeconds + frameSeconds) {
+            place && std::abs(place->found - place->asked) > kSamePlaceSeconds + frameSeconds
+            && !pictureLeadInFilled(*place, *picture->planned, file.streams[*picture->at], plan, read,
+                                    kSamePlaceSeconds + frameSeconds)) {
             everyHeld = false;
             const double moved = place->found - place->asked;
             QString fault = QStringLiteral("%1 starts %2 s %3 in %4")
@@ -592,7 +625,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         const double stepSeconds = planned.kind == Kind::Picture && planned.pictureStep > 1
             ? double(planned.pictureStep - 1) * sourceFrame * plan.pictureTimeScale.value_or(1.0)
             : 0.0;
-        if (!shortOfItsSpan(*decoded + stepSeconds, *expected, plan))
+        if (!shortOfItsSpan(*decoded + std::max(stepSeconds, lastPictureShown(got, read)), *expected, plan))
             continue;
         everyHeld = false;
         // The source gave less than its span: its own verdict tells.

@@ -307,8 +307,12 @@ std::optional<std::vector<ContainerStream>> readIsoFile(QFile& file)
         ContainerStream stream;
         stream.kind = track.kind;
         stream.seconds = track.seconds;
-        if (track.presentedEnd)
+        if (track.presentedEnd) {
             stream.seconds = std::max(0.0, *track.presentedEnd - start.value_or(0.0));
+            // Its empty edits delay it on the movie's time line: a camera's
+            // picture that starts after its sound.
+            stream.startSeconds = std::max(0.0, track.lead - start.value_or(0.0));
+        }
         // The sound its samples hold: what the track shows less the time
         // no sample fills (a late start stays outside both).
         if (track.unfilled && track.seconds) {

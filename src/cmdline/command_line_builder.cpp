@@ -402,6 +402,7 @@ public:
                 held.pictureTimeScale = std::nullopt;
             m_plan.planned = planOutput(m_build, m_plan.written, m_output->path(), held);
         }
+        m_plan.planned.decodedFromKeyFrame = m_lead && m_lead->fromKeyFrame;
         return m_plan;
     }
 

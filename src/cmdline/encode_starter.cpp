@@ -5,6 +5,7 @@
 #include "batch/output_reservations.h"
 #include "batch/program_end.h"
 #include "cmdline/command_line_builder.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/preferences.h"
@@ -70,13 +71,35 @@ std::optional<Job> encodeJobFor(const StartRequest& request)
     return Job{item, item->plan, jobs::Encode{}};
 }
 
-bool StartItemEncoding(const StartRequest& request)
+namespace {
+
+bool startEncoding(const StartRequest& request, bool keyFrameLookedUp)
 {
+    // A trim of a transport or program stream is decoded from the key frame
+    // before its span: the start waits for the source's packets to be read
+    // for it (once; a file that changes meanwhile takes the lead on a guess).
+    if (!keyFrameLookedUp && request.item && !programIsEnding() && keyFrameLookupWanted(*request.item)) {
+        const std::weak_ptr<BatchItem> held = request.item;
+        const bool altKey = request.altKey;
+        return lookUpKeyFrame(request.item, [held, altKey] {
+            const BatchItemPtr item = held.lock();
+            // Left the batch, started or stopped meanwhile: nothing starts.
+            if (item && BatchItems.contains(item) && item->status == StatusIdle && !item->IsConverting)
+                startEncoding(StartRequest(item, altKey), true);
+        });
+    }
     std::optional<Job> job = encodeJobFor(request);
     if (!job)
         return false;
     queueJob(std::move(*job));
     return true;
+}
+
+} // namespace
+
+bool StartItemEncoding(const StartRequest& request)
+{
+    return startEncoding(request, false);
 }
 
 StartOutcome startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,

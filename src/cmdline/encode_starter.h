@@ -37,7 +37,9 @@ struct StartRequest {
 // nothing queued) when the start was refused or cancelled.
 std::optional<Job> encodeJobFor(const StartRequest& request);
 // encodeJobFor, its job queued with the batch scheduler (queueJob). True
-// when the item was queued.
+// when the item was queued, or when its start waits for the key frame its
+// trim is decoded from (cmdline/common/key_frame_lookup.h): the start goes
+// on once it is known, where the item is still in the batch and idle.
 bool StartItemEncoding(const StartRequest& request);
 
 enum class StartOutcome { Queued, Cancelled, Refused };

@@ -1,5 +1,6 @@
 #include "cmdline/trimming_options.h"
 
+#include "check/output_length.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/text_rules.h"
 #include "media/new_item.h"
@@ -19,7 +20,13 @@ bool BuildTrimmingOptions(CommandLineBuild& build)
         item.EncodeTrimmingStart = texts.chapterStart;
         item.EncodeTrimmingLength = texts.chapterLength;
     }
-    build.SeekPiece = texts.seekPiece;
+    // A span from the source's start takes no seek: a seek moves every
+    // stream to where the picture's key frame before it lies (an MP4's
+    // does), and a sound that starts before its picture would lose its
+    // first part.
+    const QString start = texts.seekPiece.section(QLatin1Char(' '), 2, 2);
+    const std::optional<double> seconds = start.isEmpty() ? std::nullopt : engine::ffmpegDurationSeconds(start);
+    build.SeekPiece = seconds && *seconds <= 0 ? QString() : texts.seekPiece;
     if (!texts.durationPiece.isEmpty() || texts.fromChapter)
         build.DurationPiece = texts.durationPiece;
     return true;

@@ -5,8 +5,16 @@
 // Each answer is one line of JSON on its standard output, in the order of
 // the requests (check/output_decode.h reads it). It ends at the end of its
 // input. Nothing else is written: the libraries' own messages go nowhere.
+//
+// Started as
+//
+//   kestrova-decode --key-frame-before <microseconds> <file>
+//
+// it answers one question and ends: the key frame a trim of the file from
+// that time is decoded from (decoder/key_frames.h), as one line of JSON.
 
 #include "decoder/file_decode.h"
+#include "decoder/key_frames.h"
 #include "decoder/request.h"
 
 extern "C" {
@@ -27,15 +35,41 @@ namespace {
 // The libraries' messages are not the answer.
 void quietLog(void*, int, const char*, va_list) {}
 
+bool allDigits(const std::string& text, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return from < to;
+}
+
+// The answer of a start with arguments: 0 once it is written, 2 for
+// arguments it does not take.
+int answerArguments(int argc, char** argv)
+{
+    const std::string option = argv[1];
+    if (argc != 4 || option != "--key-frame-before")
+        return 2;
+    const std::string at = argv[2];
+    if (at.size() > 15 || !allDigits(at, 0, at.size()))
+        return 2;
+    const std::string answer =
+        kestrova::decoder::keyFrameAnswerLine(kestrova::decoder::keyFrameBefore(argv[3], std::stoll(at))) + '\n';
+    return std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     av_log_set_callback(quietLog);
     if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
         ::dup2(null, STDERR_FILENO);
         ::close(null);
     }
+    if (argc > 1)
+        return answerArguments(argc, argv);
     std::ios::sync_with_stdio(false);
     std::string text;
     while (std::getline(std::cin, text, '\0')) {

@@ -129,6 +129,10 @@ struct PlannedOutput {
     // The line pads a late sound with silence from the picture's start,
     // where the container holds no offset of its own.
     bool leadInPadded = false;
+    // The line seeks its source to the key frame its span is decoded from
+    // (a transport or program stream trimmed): what the decoders say before
+    // their first frame is that seek's landing ahead of the span.
+    bool decodedFromKeyFrame = false;
 
     bool judged() const { return !streams.empty(); }
 };

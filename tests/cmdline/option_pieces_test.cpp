@@ -402,7 +402,17 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
              chapters->ChaptersSelected = 5;
              i.EncodeChaptersObjects.push_back(chapters);
          },
-         " -ss 00:00:00", " -t 00:00:00"},
+         "", " -t 00:00:00"},
+        // A seek to the source's start is none: it would move a sound that
+        // starts before its picture to the picture's key frame.
+        {"a trim from the source's start",
+         [](BatchItem& i) {
+             i.EncodeTrimming = true;
+             i.EncodeTrimmingStart = QStringLiteral("00:00:00");
+             i.EncodeTrimmingStop = QStringLiteral("00:00:02");
+             i.EncodeTrimmingLength = QStringLiteral("00:00:02");
+         },
+         "", " -t 00:00:02.00"},
         {"nothing", [](BatchItem&) {}, "", ""},
     };
     for (const Case& c : cases) {
@@ -413,7 +423,8 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
         EXPECT_EQ(m_build->DurationPiece, QLatin1String(c.duration));
         if (m_item->chapters() && m_item->chapters()->ChaptersEncodeSelectedChapter) {
             EXPECT_EQ(m_item->EncodeTrimmingStart + QLatin1Char('+') + m_item->EncodeTrimmingLength,
-                      QString(QLatin1String(c.seek).mid(5) + QLatin1Char('+') + QLatin1String(c.duration).mid(4)));
+                      QString((*c.seek ? QLatin1String(c.seek).mid(5) : QStringLiteral("00:00:00")) + QLatin1Char('+')
+                              + QLatin1String(c.duration).mid(4)));
         }
     }
     EXPECT_EQ(SecondsToTimeText(3725.9), QStringLiteral("01:02:05"));

@@ -9,6 +9,8 @@
 #include "filter_fixture.h"
 #include "support/decoded_length.h"
 
+#include "cmdline/common/key_frame_lookup.h"
+
 namespace kestrova::test {
 namespace {
 
@@ -157,7 +159,115 @@ TEST_P(TrimSources, KeepEveryPictureOfTheSpan)
     trim(*slowed, {"Slowed", 13.0, 2.0});
     const QString output = encodeItem(slowed, 240000);
     ASSERT_FALSE(output.isEmpty());
-    expectSpan(output, sourceFrames, 13 * 25, 50, 4.0, slowed->plan.encodeLine);
+    expectSpan(output, sourceFrames, qint64(13) * 25, 50, 4.0, slowed->plan.encodeLine);
+}
+
+// A transport stream trimmed past its first minute is decoded from the key
+// frame before the span, which the source's packets are read for as the
+// item starts: with key frames 10 s apart (pictures reordered behind them,
+// as libx264 writes by default) and with one key frame at its start (the
+// stretch before the span read back to it), every picture of the span is
+// there from its first on, and the plan knows the seek lands on a key frame.
+TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
+{
+    SKIP_WITHOUT_FFMPEG();
+    struct Keys {
+        const char* name;
+        int every;
+        double keyBefore; // the key frame shown before the span's start
+        bool timeCutter = false;
+    };
+    for (const Keys& keys : {Keys{"TenSecondsApart", 250, 60.0}, Keys{"OneAtTheStart", 100000, 0.0},
+                             Keys{"TimeCutter", 250, 60.0, true}}) {
+        SCOPED_TRACE(keys.name);
+        const QString source = m_dir.filePath(QLatin1String(keys.name) + QStringLiteral(".ts"));
+        ASSERT_TRUE(runTool(ffmpegPath(),
+                            {QStringLiteral("-v"),
+                             QStringLiteral("error"),
+                             QStringLiteral("-y"),
+                             QStringLiteral("-f"),
+                             QStringLiteral("lavfi"),
+                             QStringLiteral("-i"),
+                             QStringLiteral("testsrc2=size=160x120:rate=25:duration=72"),
+                             QStringLiteral("-f"),
+                             QStringLiteral("lavfi"),
+                             QStringLiteral("-i"),
+                             QStringLiteral("sine=duration=72:sample_rate=48000"),
+                             QStringLiteral("-pix_fmt"),
+                             QStringLiteral("yuv420p"),
+                             QStringLiteral("-c:v"),
+                             QStringLiteral("libx264"),
+                             QStringLiteral("-preset"),
+                             QStringLiteral("veryfast"),
+                             QStringLiteral("-g"),
+                             QString::number(keys.every),
+                             QStringLiteral("-keyint_min"),
+                             QString::number(keys.every),
+                             QStringLiteral("-sc_threshold"),
+                             QStringLiteral("0"),
+                             QStringLiteral("-c:a"),
+                             QStringLiteral("mp2"),
+                             source},
+                            nullptr, 120000)
+                    == 0);
+        const QStringList sourceFrames = frameHashes(source).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(sourceFrames.size(), 1800);
+        const BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(QLatin1String(keys.name)), 72.0, {});
+        item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+        item->PlayTime = QStringLiteral("00:01:12.00");
+        if (keys.timeCutter) {
+            item->EncodeFilterObjects.push_back(filterRecord(QStringLiteral("Time Cutter"), [](FilterObject& f) {
+                f.CutTimerStart = QStringLiteral("65");
+                f.CutTimerEnd = QStringLiteral("5");
+            }));
+        } else {
+            item->EncodeTrimming = true;
+            item->EncodeTrimmingStart = QStringLiteral("00:01:05");
+            item->EncodeTrimmingStop = QStringLiteral("00:01:07");
+            item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+        }
+
+        ASSERT_TRUE(keyFrameLookupWanted(*item));
+        bool found = false;
+        ASSERT_TRUE(lookUpKeyFrame(item, [&found] { found = true; }));
+        EXPECT_FALSE(lookUpKeyFrame(item, {})) << "one lookup at a time for an item";
+        ASSERT_TRUE(runEventsUntil([&found] { return found; }, 60000));
+        EXPECT_FALSE(keyFrameLookupWanted(*item));
+        const std::optional<std::optional<KeyFrameSeek>> key = knownKeyFrameBefore(*item, 65.0);
+        ASSERT_TRUE(key && *key);
+        EXPECT_NEAR((*key)->shownAt, keys.keyBefore, 0.05);
+        EXPECT_LE((*key)->decodedAt, (*key)->shownAt);
+
+        const QString output = encodeItem(item, 240000);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_TRUE(item->plan.planned.decodedFromKeyFrame) << item->plan.encodeLine.toStdString();
+        expectSpan(output, sourceFrames, qint64(65) * 25, 50, 2.0, item->plan.encodeLine);
+    }
+}
+
+// A lookup that reads no key frame (a file that is no media) is kept as
+// found wanting: the line then takes its lead on a guess.
+TEST_F(TrimSources, AFileWithoutKeyFramesTakesItsLeadOnAGuess)
+{
+    const QString source = m_dir.filePath(QStringLiteral("not media.ts"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(QStringLiteral("out")), 72.0, {});
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:01:05");
+    item->EncodeTrimmingStop = QStringLiteral("00:01:07");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+    bool found = false;
+    ASSERT_TRUE(lookUpKeyFrame(item, [&found] { found = true; }));
+    ASSERT_TRUE(runEventsUntil([&found] { return found; }, 60000));
+    const std::optional<std::optional<KeyFrameSeek>> key = knownKeyFrameBefore(*item, 65.0);
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(*key);
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
+    EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String("-ss 5 ")) && !item->plan.planned.decodedFromKeyFrame)
+        << item->plan.encodeLine.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TrimSources, ::testing::ValuesIn(kKinds),

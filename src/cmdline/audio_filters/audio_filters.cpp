@@ -85,8 +85,15 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // ("Insufficient audio data"). An AVI or RealMedia file plays its sound
     // from the picture's start. The sound is laid on the clock from 0, its
     // lead-in and gaps filled with silence.
-    if (context.filterComplex.isEmpty() && padsSoundLeadIn(context.item))
+    // A sound stamped in blocks (a RealMedia file's) is stamped by its
+    // samples first, ahead of every filter, so that none of them is laid
+    // over the block's first.
+    if (context.filterComplex.isEmpty() && padsSoundLeadIn(context.item)) {
+        if (stampsSoundInBlocks(context.item))
+            context.chain = soundStampedBySamplesFilter()
+                + (context.chain.isEmpty() ? QString() : QLatin1Char(',') + context.chain);
         context.append(QStringLiteral("aresample=async=1:first_pts=0"));
+    }
     // The packets a muxer takes in its buffer, sized after every filter.
     context.append(build.SoundPacketFilter);
     if (!context.filterComplex.isEmpty())

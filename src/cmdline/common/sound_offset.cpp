@@ -21,4 +21,18 @@ bool padsSoundLeadIn(const BatchItem& item)
         || sameText(item.EncodeContainer, QStringLiteral("GXF"));
 }
 
+bool stampsSoundInBlocks(const BatchItem& item)
+{
+    if (!item.sourcePath)
+        return false;
+    const QString extension = item.sourcePath->extension();
+    return sameText(extension, QStringLiteral("rm")) || sameText(extension, QStringLiteral("rmvb"))
+        || sameText(extension, QStringLiteral("ra"));
+}
+
+QString soundStampedBySamplesFilter()
+{
+    return QStringLiteral("asetpts=N/SR/TB+STARTPTS");
+}
+
 } // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "records/records_fwd.h"
 
+#include <QString>
+
 namespace kestrova {
 
 // Whether the item's line lays its sound on the clock from the picture's
@@ -13,5 +15,16 @@ namespace kestrova {
 // early; an MXF or a GXF file writes it from the picture's start as well
 // (MXF then ends the picture with the sound).
 bool padsSoundLeadIn(const BatchItem& item);
+
+// Whether the source's sound is stamped by blocks rather than by packets:
+// a RealMedia file interleaves the frames of its RealAudio codecs (14.4,
+// Cook, ATRAC3, Sipro) in blocks whose every packet carries the block's
+// time, so that a sound laid on the clock by its stamps (padsSoundLeadIn)
+// would drop all but the first packet's samples of each. Its stamps are
+// counted from its samples instead, from its first one on.
+bool stampsSoundInBlocks(const BatchItem& item);
+
+// The chain element that stamps such a sound by its samples.
+QString soundStampedBySamplesFilter();
 
 } // namespace kestrova

@@ -3,6 +3,7 @@
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "check/output_length.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
 #include "records/batch_item.h"
@@ -138,37 +139,69 @@ bool seeksOnlyToPackets(const BatchItem& item)
     return std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) { return sameText(extension, e); });
 }
 
-std::optional<SpanLead> spanLead(const CommandLineBuild& build)
+namespace {
+
+// The span as the line writes it: a chapter's or the trimming window's,
+// else the last Time Cutter's.
+struct SpanPieces {
+    QString seekPiece;
+    QString durationPiece;
+};
+SpanPieces spanPieces(const BatchItem& item)
 {
-    const BatchItem& item = build.item;
-    if (!build.request.mode.isEmpty() || !seeksOnlyToPackets(item))
-        return std::nullopt;
-    // The span as the line writes it: a chapter's or the trimming window's,
-    // else the last Time Cutter's.
     const TrimmingTexts texts = trimmingTexts(item);
-    QString seekPiece = texts.seekPiece;
-    QString durationPiece = texts.durationPiece;
+    SpanPieces pieces{texts.seekPiece, texts.durationPiece};
     if (!texts.trims) {
         for (const auto& record : item.EncodeFilterObjects) {
             const FilterObject& filter = requireObject(record, "null filter record");
             if (!sameText(filter.filterType, QStringLiteral("Time Cutter")))
                 continue;
             const TimeCut cut = timeCutFor(filter, item);
-            seekPiece = cut.seekText.isEmpty() ? QString() : QLatin1String(" -ss ") + cut.seekText;
+            pieces.seekPiece = cut.seekText.isEmpty() ? QString() : QLatin1String(" -ss ") + cut.seekText;
             if (cut.cutsEnd)
-                durationPiece = QLatin1String(" -t ") + numText(cut.duration);
+                pieces.durationPiece = QLatin1String(" -t ") + numText(cut.duration);
         }
     }
-    const std::optional<double> start = pieceSeconds(seekPiece);
+    return pieces;
+}
+
+} // namespace
+
+std::optional<double> keyFrameSeekStart(const BatchItem& item)
+{
+    if (!seeksOnlyToPackets(item))
+        return std::nullopt;
+    const std::optional<double> start = pieceSeconds(spanPieces(item).seekPiece);
     if (!start || !(*start > 0))
         return std::nullopt;
-    const double rate = number(item.VideoFPS);
-    const double ahead = std::max(60.0, rate > 0 ? 500.0 / rate : 0.0);
+    return start;
+}
+
+std::optional<SpanLead> spanLead(const CommandLineBuild& build)
+{
+    const BatchItem& item = build.item;
+    if (!build.request.mode.isEmpty() || !seeksOnlyToPackets(item))
+        return std::nullopt;
+    const SpanPieces pieces = spanPieces(item);
+    const std::optional<double> start = pieceSeconds(pieces.seekPiece);
+    if (!start || !(*start > 0))
+        return std::nullopt;
     SpanLead lead;
     lead.start = *start;
+    lead.length = pieceSeconds(pieces.durationPiece);
+    // The key frame the span's first pictures are decoded from, where the
+    // source's packets were read for it; else a lead long enough to hold
+    // one in most recordings.
+    if (const std::optional<KeyFrameSeek> key = knownKeyFrameBefore(item, *start).value_or(std::nullopt)) {
+        lead.inputSeek = key->decodedAt;
+        lead.lead = RoundToDecimals(*start - lead.inputSeek, 1000);
+        lead.fromKeyFrame = true;
+        return lead;
+    }
+    const double rate = number(item.VideoFPS);
+    const double ahead = std::max(60.0, rate > 0 ? 500.0 / rate : 0.0);
     lead.inputSeek = std::max(0.0, std::floor((*start - ahead) * 1000) / 1000);
     lead.lead = RoundToDecimals(*start - lead.inputSeek, 1000);
-    lead.length = pieceSeconds(durationPiece);
     return lead;
 }
 

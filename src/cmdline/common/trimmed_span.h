@@ -48,8 +48,15 @@ TrimmingTexts trimmingTexts(const BatchItem& item);
 // source's extension.
 bool seeksOnlyToPackets(const BatchItem& item);
 
+// The span's start in the source where the line decodes it from a key
+// frame before it (the source seeksOnlyToPackets and the span starts after
+// the source's start); nullopt otherwise. CommandLineBuildError for a Time
+// Cutter that leaves nothing.
+std::optional<double> keyFrameSeekStart(const BatchItem& item);
+
 struct SpanLead {
     double inputSeek = 0;                        // where the input is seeked to (0: it is not)
+    bool fromKeyFrame = false;                   // the seek lands on the key frame the span is decoded from
     double lead = 0;                             // the seconds decoded ahead of the span's start
     double start = 0;                            // the span's start in the source
     std::optional<double> length = std::nullopt; // the span's length, where it ends before the source does
@@ -57,10 +64,11 @@ struct SpanLead {
 
 // The lead of the build's trim: for an encode of a source that seeksOnlyToPackets
 // and a span that starts after the source's start; nullopt otherwise
-// (the line then seeks the input to the span's start). The lead is a
-// minute, or 500 pictures at the source's rate where they last longer:
-// twice libx264's and libx265's default keyframe interval, and far more
-// than broadcasters and cameras use.
+// (the line then seeks the input to the span's start). The seek is to
+// where the key frame before the span is decoded, once its source's
+// packets were read for it; else the lead is a minute, or 500 pictures at
+// the source's rate where they last longer: twice libx264's and libx265's
+// default keyframe interval.
 std::optional<SpanLead> spanLead(const CommandLineBuild& build);
 
 // The chain elements that cut the span out at the head of a chain of the

@@ -12,6 +12,7 @@
 #include "app/theme.h"
 #include "batch/batch_list.h"
 #include "batch/state_reset.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -341,6 +342,9 @@ protected:
     template <class Items>
     static bool jobsEnded(const Items& items)
     {
+        // A trim's start may wait for the key frame its source is read for.
+        if (anyKeyFrameLookupRunning())
+            return false;
         return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
             return item->status == StatusIdle && !item->IsConverting && !item->Engine;
         });

@@ -32,7 +32,7 @@ struct SourceShape {
     double pictureSeconds; // from 0
     double toneFrom;
     double toneTo;
-    int rate = kUserClipRate;
+    double rate = kUserClipRate;
     // The trim the row asks for, as the trim window stores it ("00:00:03"),
     // and its span in seconds; none: the whole source.
     const char* trimStart = nullptr;
@@ -54,6 +54,8 @@ struct SourceShape {
     // The row slows the source to half speed (Set PTS 2.0*PTS, Audio
     // Tempo 0.5): every span and place on its time line twice as long.
     double slowedBy = 1;
+    // Where the picture starts (it ends at pictureSeconds).
+    double pictureFrom = 0;
 };
 
 void PrintTo(const SourceShape& s, std::ostream* os)
@@ -124,6 +126,62 @@ bool makeLongGopTs(const QString& path)
                       args({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "mp2"}));
 }
 
+// A transport stream of 72 s with key frames 10 s apart, trimmed past its
+// first minute between two of them: the span lies further from its key
+// frame's place than the read ahead of a trim reaches on a guess.
+bool makeLongTs(const QString& path)
+{
+    return shapedClip(path, 72, 0, 72, kUserClipRate, 250,
+                      args({"-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "mp2"}));
+}
+
+// A transport stream of 72 s with a key frame at its start only, as a
+// screen recorder writes one.
+bool makeOneKeyTs(const QString& path)
+{
+    return shapedClip(path, 72, 0, 72, kUserClipRate, 100000,
+                      args({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "mp2"}));
+}
+
+// A camera's MP4 whose picture starts 0.72 s after its sound (0 to 4 s),
+// as the file states it: the picture's first time is 0.72 s.
+bool makeLatePictureMp4(const QString& path)
+{
+    QStringList a{QStringLiteral("-itsoffset"),
+                  QStringLiteral("0.72"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=160x120:rate=%1:duration=3.28").arg(kUserClipRate),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:sample_rate=%1:duration=4").arg(kUserClipSampleRate),
+                  QStringLiteral("-ac"),
+                  QStringLiteral("2"),
+                  QStringLiteral("-g"),
+                  QString::number(kUserClipRate),
+                  QStringLiteral("-fps_mode:v"),
+                  QStringLiteral("passthrough")};
+    a << h264Aac() << path;
+    return media_detail::ffmpegRun(a);
+}
+
+// A podcast's M4A: 30 s of sound beside three chapter pictures, one every
+// 10 s, as a picture track of its own.
+bool makeChapterPicturesM4a(const QString& path)
+{
+    QStringList a{
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=%1:duration=30").arg(kUserClipSampleRate),
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=0.1:duration=30")};
+    a << args(
+        {"-map", "0:a", "-map", "1:v", "-ac", "2", "-c:a", "aac", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mp4"})
+      << path;
+    return media_detail::ffmpegRun(a);
+}
+
 const std::vector<SourceShape>& sourceShapes()
 {
     static const std::vector<SourceShape> shapes{
@@ -159,6 +217,15 @@ const std::vector<SourceShape>& sourceShapes()
         // film's 150 pictures.
         {"PgsSubtitleBurntIn", "film.mkv", [](const QString& p) { return makePgsSubtitledMkv(p, 6); }, 6, 0, 6,
          kUserClipRate, nullptr, nullptr, 0, 1e9, false, 0, false, true},
+        {"TsTrimmedPastAMinuteBetweenKeys", "broadcast late.ts", makeLongTs, 72, 0, 72, kUserClipRate, "00:01:05",
+         "00:01:07", 65, 67},
+        {"PictureLateBesideItsSound", "late picture.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate, nullptr, nullptr,
+         0, 1e9, false, 0, false, false, 1, 0.72},
+        {"PictureLateBesideItsSoundTrimmed", "late picture trimmed.mp4", makeLatePictureMp4, 4, 0, 4, kUserClipRate,
+         "00:00:00", "00:00:02", 0, 2, false, 0, false, false, 1, 0.72},
+        {"PodcastWithThreeChapterPictures", "podcast.m4a", makeChapterPicturesM4a, 30, 0, 30, 0.1},
+        {"TsWithOneKeyFrameTrimmed", "screen.ts", makeOneKeyTs, 72, 0, 72, kUserClipRate, "00:01:05", "00:01:07", 65,
+         67},
     };
     return shapes;
 }
@@ -228,9 +295,21 @@ protected:
         const double from = shape.trimFrom;
         const double to = std::min(shape.trimTo, std::max(shape.pictureSeconds, shape.toneTo));
         const double slow = shape.slowedBy;
-        const double sourcePictureSpan = std::min(to, shape.pictureSeconds) - from;
-        const double pictureSpan = sourcePictureSpan * slow;
+        double pictureFrom = std::max(from, shape.pictureFrom);
+        const double sourcePictureSpan = std::min(to, shape.pictureSeconds) - pictureFrom;
+        double pictureSpan = sourcePictureSpan * slow;
         const DecodedStream* picture = decoded.firstOf("video");
+        // A picture that starts after the sound may be kept by its first
+        // picture shown from the sound's start (repeated at a constant
+        // rate, or shown longer): the source's pictures, and the time
+        // before them.
+        const int sourceFrames = int(std::lround(sourcePictureSpan * shape.rate));
+        const double after = pictureFrom - std::max(from, shape.toneFrom);
+        if (after > 0 && picture
+            && std::abs(picture->pictureSeconds() - (pictureSpan + after * slow)) <= 0.1 + 1.0 / shape.rate) {
+            pictureFrom -= after;
+            pictureSpan += after * slow;
+        }
         if (preset.picture) {
             if (!picture)
                 wrong << QStringLiteral("no picture");
@@ -242,7 +321,8 @@ protected:
                 // A rate of the row's own below the source's keeps fewer.
                 const int frames = shape.pictures > 0 && !ownRate
                     ? shape.pictures
-                    : int(std::lround(sourcePictureSpan * (ownRate ? std::min(rate, double(shape.rate)) : shape.rate)));
+                    : (ownRate ? int(std::lround(sourcePictureSpan * std::min(rate, double(shape.rate))))
+                               : sourceFrames);
                 const int most = int(std::ceil(pictureSpan * std::max(rate, double(shape.rate)))) + 2;
                 if (std::abs(picture->pictureSeconds() - pictureSpan) > 0.1 + 1.0 / shape.rate)
                     wrong << QStringLiteral("picture %1 s of %2 s")
@@ -284,7 +364,7 @@ protected:
             // The tone starts where it starts beside the source's picture,
             // within a frame and an encoder's priming.
             const double place = heard.from - picture->first;
-            const double asked = (toneFrom - from) * slow;
+            const double asked = (toneFrom - pictureFrom) * slow;
             if (std::abs(place - asked) > 0.1)
                 wrong
                     << QStringLiteral("tone %1 s after the picture's start, not %2 s").arg(place, 0, 'f', 3).arg(asked);
@@ -349,6 +429,15 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
         SCOPED_TRACE(preset.entry);
         if (const Exclusion* excluded = exclusionFor(asSource, preset)) {
             EXPECT_FALSE(item.IsConverted || item.failure.isSet()) << "refused at Start: " << excluded->reason;
+            continue;
+        }
+        // The encoders of FLV, ASF and RealMedia refuse a picture of one
+        // picture in 10 s as ffmpeg opens them: red, the source kept.
+        if (shape.rate < 1
+            && (preset.entry == std::string("FLV Container [.flv]")
+                || preset.entry == std::string("ASF Container [.asf]")
+                || preset.entry == std::string("RealMedia Container [.rm]"))) {
+            EXPECT_TRUE(item.failure.isSet() && !trash.moved.contains(files[int(row)]));
             continue;
         }
         ASSERT_TRUE(item.IsConverted || item.failure.isSet())

@@ -1,0 +1,168 @@
+#include "cmdline/common/key_frame_lookup.h"
+
+#include "batch/state_reset.h"
+#include "cmdline/common/trimmed_span.h"
+#include "engine/output_decoders.h"
+#include "platform/process_runner.h"
+#include "records/batch_item.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace kestrova {
+
+namespace {
+
+// A source's file as it was when its packets were read, and the span's
+// start (in microseconds).
+struct FileSpan {
+    QString path;
+    qint64 size = -1;
+    qint64 changedMs = 0;
+    qint64 startUs = 0;
+    friend bool operator<(const FileSpan& a, const FileSpan& b)
+    {
+        return std::tie(a.path, a.size, a.changedMs, a.startUs) < std::tie(b.path, b.size, b.changedMs, b.startUs);
+    }
+};
+
+std::optional<FileSpan> fileSpanOf(const QString& path, double spanStart)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return FileSpan{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(),
+                    qint64(std::llround(spanStart * 1e6))};
+}
+
+std::map<FileSpan, std::optional<KeyFrameSeek>>& kept()
+{
+    static std::map<FileSpan, std::optional<KeyFrameSeek>> found;
+    return found;
+}
+
+struct Lookup {
+    std::weak_ptr<BatchItem> item;
+    std::unique_ptr<platform::AsyncRun> run;
+};
+
+std::vector<std::unique_ptr<Lookup>>& running()
+{
+    static std::vector<std::unique_ptr<Lookup>> lookups;
+    return lookups;
+}
+
+// What was found goes, and every lookup ends unanswered.
+const ModuleStateReset resetKeyFrames([] {
+    kept().clear();
+    running().clear();
+});
+
+} // namespace
+
+std::optional<std::optional<KeyFrameSeek>> knownKeyFrameBefore(const BatchItem& item, double spanStart)
+{
+    if (!item.sourcePath)
+        return std::nullopt;
+    const std::optional<FileSpan> key = fileSpanOf(item.sourcePath->path(), spanStart);
+    if (!key)
+        return std::nullopt;
+    const auto found = kept().find(*key);
+    if (found == kept().end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool keyFrameLookupWanted(const BatchItem& item)
+{
+    std::optional<double> start;
+    try {
+        start = keyFrameSeekStart(item);
+    } catch (const std::exception&) {
+        // The build refuses the trim with its reason.
+        return false;
+    }
+    return start && !knownKeyFrameBefore(item, *start) && fileSpanOf(item.sourcePath->path(), *start);
+}
+
+bool keyFrameLookupRunning(const BatchItemPtr& item)
+{
+    return std::any_of(running().begin(), running().end(),
+                       [&](const std::unique_ptr<Lookup>& lookup) { return lookup->item.lock() == item; });
+}
+
+bool anyKeyFrameLookupRunning()
+{
+    return !running().empty();
+}
+
+bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done)
+{
+    if (!item || !item->sourcePath || keyFrameLookupRunning(item))
+        return false;
+    std::optional<double> start;
+    try {
+        start = keyFrameSeekStart(*item);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!start)
+        return false;
+    const QString path = item->sourcePath->path();
+    const double spanStart = *start;
+    auto lookup = std::make_unique<Lookup>();
+    Lookup* const self = lookup.get();
+    lookup->item = item;
+    running().push_back(std::move(lookup));
+    self->run = std::make_unique<platform::AsyncRun>(
+        engine::outputDecoders().program(),
+        QStringList{QStringLiteral("--key-frame-before"), QString::number(qint64(std::llround(spanStart * 1e6))), path},
+        kKeyFrameLookupLimitMs, [self, path, spanStart, done = std::move(done)](const platform::RunResult& result) {
+            const bool answered = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
+            keepKeyFrameBefore(path, spanStart, answered ? keyFrameOfAnswer(result.output) : std::nullopt);
+            // The run is released on a later turn: it is still in its callback.
+            auto& lookups = running();
+            const auto at = std::find_if(lookups.begin(), lookups.end(),
+                                         [self](const std::unique_ptr<Lookup>& l) { return l.get() == self; });
+            if (at != lookups.end()) {
+                at->get()->run.release()->deleteLater();
+                lookups.erase(at);
+            }
+            if (done)
+                done();
+        });
+    return true;
+}
+
+void keepKeyFrameBefore(const QString& path, double spanStart, const std::optional<KeyFrameSeek>& found)
+{
+    if (const std::optional<FileSpan> key = fileSpanOf(path, spanStart))
+        kept()[*key] = found;
+}
+
+void forgetKeyFrames()
+{
+    kept().clear();
+}
+
+std::optional<KeyFrameSeek> keyFrameOfAnswer(const QString& answer)
+{
+    const QJsonObject object = QJsonDocument::fromJson(answer.trimmed().toUtf8()).object();
+    const QJsonValue decoded = object.value(QLatin1String("decodedAt"));
+    const QJsonValue shown = object.value(QLatin1String("shownAt"));
+    if (!object.value(QLatin1String("opened")).toBool() || !decoded.isDouble() || !shown.isDouble())
+        return std::nullopt;
+    // A key frame decoded ahead of the file's start (its pictures reordered
+    // behind it) is reached from the start.
+    return KeyFrameSeek{std::max(0.0, decoded.toDouble() / 1e6), shown.toDouble() / 1e6};
+}
+
+} // namespace kestrova

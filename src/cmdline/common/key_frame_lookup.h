@@ -1,0 +1,61 @@
+#pragma once
+
+// Where a trim of a transport or program stream is decoded from: the key
+// frame before its span, found by the check's decoder reading the
+// source's packets (kestrova-decode --key-frame-before, decoder/key_frames.h)
+// as the item starts, on a process of its own, never on the main thread,
+// bounded in time. What it found is kept for the source's file as it was
+// then (its size and its time of change) and the span's start, so that
+// each line built afterwards seeks to that key frame (cmdline/common/trimmed_span.h).
+
+#include "records/records_fwd.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kestrova {
+
+// A key frame of the source, in seconds on its time line from its start
+// time: where ffmpeg's seek before the input lands on it, and where its
+// picture is shown.
+struct KeyFrameSeek {
+    double decodedAt = 0;
+    double shownAt = 0;
+};
+
+// Longest time a lookup may take before it is stopped; the line then takes
+// its lead on a guess.
+inline constexpr int kKeyFrameLookupLimitMs = 60000;
+
+// What was found for the item's source and a span starting at `spanStart`:
+// nullopt when nothing was looked up for the file as it is now; a found
+// nullopt where the lookup found no key frame or could not read the file.
+std::optional<std::optional<KeyFrameSeek>> knownKeyFrameBefore(const BatchItem& item, double spanStart);
+
+// Whether the item's start waits for a lookup: it trims a source whose
+// seek lands on any packet, and nothing is known for its span.
+bool keyFrameLookupWanted(const BatchItem& item);
+
+// Starts the lookup for the item's span; `done` runs on a later turn of
+// the event loop once its answer is kept (or the lookup failed, which is
+// kept as well), unless the item's lookup is already running (false, and
+// `done` is dropped).
+bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done);
+// A lookup runs for the item; any runs.
+bool keyFrameLookupRunning(const BatchItemPtr& item);
+bool anyKeyFrameLookupRunning();
+
+// Keeps `found` for the source file at `path` as it is now and a span at
+// `spanStart` (the lookup's answer; the tests' own).
+void keepKeyFrameBefore(const QString& path, double spanStart, const std::optional<KeyFrameSeek>& found);
+// Forgets everything kept (the program's state reset also ends every
+// lookup unanswered).
+void forgetKeyFrames();
+
+// The decoder's answer line read; nullopt for an answer without a key
+// frame, one that cannot be read, or a file that did not open.
+std::optional<KeyFrameSeek> keyFrameOfAnswer(const QString& answer);
+
+} // namespace kestrova

@@ -1,0 +1,119 @@
+#include "decoder/key_frames.h"
+
+#include "decoder/av_handles.h"
+#include "decoder/stream_read.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/mathematics.h>
+}
+
+#include <algorithm>
+#include <sstream>
+
+namespace kestrova::decoder {
+
+namespace {
+
+// How far ahead of the time asked a stretch's read goes: past the pictures
+// shown before it but decoded after it (a stream's reordering is well below).
+constexpr int64_t kReadPastMicroseconds = int64_t(2) * AV_TIME_BASE;
+
+struct Stretch {
+    bool reachedStart = false;
+    std::optional<int64_t> decodedAt;
+    std::optional<int64_t> shownAt;
+};
+
+// Reads the picture's packets from `fromMicroseconds` (the file's start
+// when 0) to a little past `atMicroseconds`, noting the last key frame
+// shown at or before it.
+Stretch readStretch(AVFormatContext* format, int index, int64_t start, int64_t fromMicroseconds, int64_t atMicroseconds)
+{
+    Stretch stretch;
+    if (fromMicroseconds <= 0) {
+        stretch.reachedStart = true;
+        if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+            return stretch;
+    } else if (avformat_seek_file(format, -1, INT64_MIN, start + fromMicroseconds, start + fromMicroseconds, 0) < 0) {
+        return stretch;
+    }
+    const AVRational base = format->streams[index]->time_base;
+    const PacketHandle packet(av_packet_alloc());
+    if (!packet)
+        return stretch;
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const bool picture = packet->stream_index == index;
+        const int64_t dts = packet->dts;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : dts;
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        av_packet_unref(packet.get());
+        if (!picture || dts == AV_NOPTS_VALUE)
+            continue;
+        const int64_t decoded = av_rescale_q_rnd(dts, base, AV_TIME_BASE_Q, AV_ROUND_UP) - start;
+        const int64_t shown = av_rescale_q_rnd(pts, base, AV_TIME_BASE_Q, AV_ROUND_DOWN) - start;
+        if (decoded > atMicroseconds + kReadPastMicroseconds)
+            break;
+        if (key && shown <= atMicroseconds) {
+            stretch.decodedAt = decoded;
+            stretch.shownAt = shown;
+        }
+    }
+    return stretch;
+}
+
+} // namespace
+
+KeyFrameFindings keyFrameBefore(const std::string& path, int64_t atMicroseconds)
+{
+    KeyFrameFindings findings;
+    FormatHandle format;
+    if (const int opened = openFile(path, &format); opened < 0) {
+        findings.error = errorText(opened);
+        return findings;
+    }
+    findings.opened = true;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+        return findings;
+    findings.picture = true;
+    // Only the picture's packets are read.
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+    // Back from the span's start a stretch at a time, each four times the
+    // last: a broadcast's key frame lies within the first, a recording with
+    // one key frame at its start is read from there once.
+    for (int64_t back = 15 * int64_t(AV_TIME_BASE);; back *= 4) {
+        const int64_t from = std::max<int64_t>(0, atMicroseconds - back);
+        const Stretch stretch = readStretch(format.get(), index, start, from, atMicroseconds);
+        if (stretch.decodedAt) {
+            findings.decodedAt = stretch.decodedAt;
+            findings.shownAt = stretch.shownAt;
+            return findings;
+        }
+        if (stretch.reachedStart)
+            return findings;
+    }
+}
+
+std::string keyFrameAnswerLine(const KeyFrameFindings& findings)
+{
+    std::ostringstream out;
+    out << "{\"opened\":" << (findings.opened ? "true" : "false");
+    if (!findings.opened) {
+        std::string error;
+        for (const char c : findings.error)
+            error += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
+        out << ",\"error\":\"" << error << "\"}";
+        return out.str();
+    }
+    out << ",\"picture\":" << (findings.picture ? "true" : "false");
+    if (findings.decodedAt && findings.shownAt)
+        out << ",\"decodedAt\":" << *findings.decodedAt << ",\"shownAt\":" << *findings.shownAt;
+    out << '}';
+    return out.str();
+}
+
+} // namespace kestrova::decoder
