@@ -891,4 +891,9 @@ bool takeRemovedByUser(const QString& sourcePath)
     return removedByUser().erase(sourcePath) > 0;
 }
 
+bool isRemovedByUser(const QString& sourcePath)
+{
+    return removedByUser().count(sourcePath) > 0;
+}
+
 } // namespace kestrova

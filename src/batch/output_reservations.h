@@ -190,5 +190,7 @@ void removeBatchItem(qint64 index, RemovedBy by);
 // user did not take away (its item never made, as the program ended) is
 // not one.
 bool takeRemovedByUser(const QString& sourcePath);
+// What takeRemovedByUser would answer now; it takes nothing.
+bool isRemovedByUser(const QString& sourcePath);
 
 } // namespace kestrova
