@@ -100,7 +100,8 @@ Held& held()
 }
 
 // What is held is the main thread's, save at the deadline of a quit: the
-// deadline's thread then takes it for good (releaseAtTheDeadline). Each
+// deadline's thread then takes it for good
+// (releaseAllOutputReservationsAtTheDeadline). Each
 // entry point holds this while it reads or changes what is held.
 std::recursive_timed_mutex& heldMutex()
 {
@@ -256,8 +257,12 @@ MadeFile makeJournaledFile(const QString& path, bool copy, const std::function<Q
             made.fd = fd;
             return made;
         }
-        // No unnamed files here (or no file at all: the named way below
-        // says why).
+        // A folder that cannot be written, a full disk: no file at all.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            made.error = errno;
+            return made;
+        }
+        // No unnamed files on this file system.
     }
     if (!write(journal::pendingLine(path, copy))) {
         made.error = EIO;

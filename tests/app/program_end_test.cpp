@@ -569,11 +569,20 @@ TEST_F(ProgramEndTest, AProgramRunningBesideOneThatDiedClearsAndTellsWhatItLeft)
         },
         60000))
         << (output + dying.readAll()).toStdString();
+    // The program beside is held still while the other dies, so that what
+    // the dead one left is seen before it is cleared (it looks every few
+    // seconds, at any moment).
+    ASSERT_EQ(::kill(pid_t(beside.processId()), SIGSTOP), 0);
+    struct Resume {
+        QProcess& program;
+        ~Resume() { ::kill(pid_t(program.processId()), SIGCONT); }
+    } resume{beside};
     ASSERT_GE(endWith(dying, SIGKILL), 0);
     ASSERT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out).empty(); }, 10000));
     const QStringList left = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(left, QStringList{QStringLiteral("clip.mp4")}) << "the dead program's unfinished output";
     ASSERT_TRUE(QFileInfo::exists(journals + QStringLiteral("/reservations-2.journal")));
+    ASSERT_EQ(::kill(pid_t(beside.processId()), SIGCONT), 0);
 
     // The program beside it clears it within a few seconds, and says so.
     const QByteArray told = "notice: Another Kestrova on this computer did not close normally.";
