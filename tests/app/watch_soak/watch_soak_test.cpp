@@ -649,9 +649,11 @@ TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
         lines.take(program.readAll());
         QStringList empty;
         const QStringList made = outputs(&empty);
+        // An output its program said was encoded is whole (its job's
+        // check decoded it); the others are read.
         QStringList unfinished;
         for (const QString& name : made) {
-            if (!empty.contains(name)
+            if (!empty.contains(name) && !lines.encoded.contains(path(QStringLiteral("in/")) + name)
                 && std::abs(probedSeconds(path(QStringLiteral("out/")) + name) - clipSeconds) > 0.2)
                 unfinished << name;
         }
