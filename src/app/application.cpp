@@ -34,11 +34,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <latch>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -331,9 +334,19 @@ int runProgram(int argc, char** argv, StartupWindow& window)
         }
     } joinFirst{fontConfiguration};
     // An end asked for by the system goes the user's way out, within two
-    // seconds at the latest.
+    // seconds at the latest. Where the main thread has not come to the end
+    // by then (stuck, or given no processor), the deadline's thread removes
+    // what the end would have removed itself, bounded by the files to
+    // remove, not by the main thread's turns.
     platform::QuitSignals& quitSignals = platform::QuitSignals::install();
-    quitSignals.endAtTheLatestAfter(1900);
+    quitSignals.endAtTheLatestAfter(1900, [] {
+        const std::optional<int> removed = releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds(100));
+        if (!removed)
+            return std::string();
+        return ", " + std::to_string(*removed)
+            + (*removed == 1 ? " unfinished or reserved file" : " unfinished or reserved files")
+            + " removed; the next start puts right what else it left.";
+    });
     int endSignal = 0;
     QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &app, [&window, &endSignal](int number) {
         if (endSignal == 0)

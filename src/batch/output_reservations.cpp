@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -84,12 +85,47 @@ struct Held {
     // By source: the runs a program that died had finished (its journal
     // cleaned up at this start), not yet taken by the source's record.
     std::map<QString, QString> finishedBeforeDeath;
+    // How many files the program's end has removed.
+    int removedAtEnd = 0;
+    // While the deadline's end puts the earlier files back, the ends of
+    // their lines wait here, to be written with the others at once.
+    bool endsDeferred = false;
+    QByteArray deferredEnds;
 };
 
 Held& held()
 {
     static Held state;
     return state;
+}
+
+// What is held is the main thread's, save at the deadline of a quit: the
+// deadline's thread then takes it for good
+// (releaseAllOutputReservationsAtTheDeadline). Each
+// entry point holds this while it reads or changes what is held.
+std::recursive_timed_mutex& heldMutex()
+{
+    static std::recursive_timed_mutex mutex;
+    return mutex;
+}
+
+struct HeldLock {
+    HeldLock() { heldMutex().lock(); }
+    ~HeldLock() { heldMutex().unlock(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+};
+
+ReservationSeams& reservationSeams()
+{
+    static ReservationSeams seams;
+    return seams;
+}
+
+void reservationStep(ReservationStep step)
+{
+    if (reservationSeams().step)
+        reservationSeams().step(step);
 }
 
 // The sources of watched items the user removed, until their folder asks.
@@ -148,10 +184,121 @@ bool appendToJournal(const QByteArray& line, bool durable = false)
     return writeJournal(line + '\n', false, durable);
 }
 
+// Whether a file opened unnamed can be given a name through its descriptor
+// (/proc/self/fd); without /proc every file is made under its name.
+bool namesUnnamedFiles()
+{
+    static const bool named = ::access("/proc/self/fd", X_OK) == 0;
+    return named && !reservationSeams().withoutUnnamedFiles;
+}
+
+// A file made anew for the program, named in its journal before it exists.
+struct MadeFile {
+    int fd = -1; // open for writing; -1: none was made
+    Identity id;
+    int error = 0;              // why none was made (EEXIST: the name is taken)
+    bool journalFailed = false; // a line could not be written
+    bool journaled = false;     // a line names it: an end of it is written where none was made
+};
+
+// Makes `path` (a reservation, or with `copy` the copy of an earlier file;
+// exclusively: a name that stands or appears meanwhile is
+// never truncated) with `line` of its identity in the journal before it
+// has its name, so that no kill leaves a file there that the next start
+// does not know of. The file is made unnamed in its folder first, its
+// line written, then it is given its name; where the file system has no
+// unnamed files, a line naming only the path comes first, the file under
+// its name next, then its identity's line. With `needsJournal`, a line
+// that cannot be written makes no file; otherwise it is made all the same
+// (without the clean-up after a crash).
+MadeFile makeJournaledFile(const QString& path, bool copy, const std::function<QByteArray(const Identity&)>& line,
+                           bool durable, bool needsJournal)
+{
+    MadeFile made;
+    // A copy is the program's own; a reservation the user's to be.
+    const mode_t mode = copy ? 0600 : 0666;
+    const QByteArray name = QFile::encodeName(path);
+    struct ::stat st {};
+    if (::lstat(name.constData(), &st) == 0) {
+        made.error = EEXIST;
+        return made;
+    }
+    const auto write = [&](const QByteArray& text) {
+        if (appendToJournal(text, durable)) {
+            made.journaled = true;
+            return true;
+        }
+        made.journalFailed = true;
+        return !needsJournal;
+    };
+    if (namesUnnamedFiles()) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            struct ::stat unnamed {};
+            if (::fstat(fd, &unnamed) != 0) {
+                made.error = errno;
+                ::close(fd);
+                return made;
+            }
+            made.id = Identity{quint64(unnamed.st_dev), quint64(unnamed.st_ino)};
+            if (!write(line(made.id))) {
+                made.error = EIO;
+                ::close(fd);
+                return made;
+            }
+            reservationStep(ReservationStep::Journaled);
+            const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+                made.error = errno;
+                ::close(fd);
+                return made;
+            }
+            made.fd = fd;
+            return made;
+        }
+        // A folder that cannot be written, a full disk: no file at all.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            made.error = errno;
+            return made;
+        }
+        // No unnamed files on this file system.
+    }
+    if (!write(journal::pendingLine(path, copy))) {
+        made.error = EIO;
+        return made;
+    }
+    reservationStep(ReservationStep::Journaled);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    struct ::stat named {};
+    if (fd < 0 || ::fstat(fd, &named) != 0) {
+        made.error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.constData());
+        }
+        return made;
+    }
+    made.id = Identity{quint64(named.st_dev), quint64(named.st_ino)};
+    reservationStep(ReservationStep::Made);
+    if (!write(line(made.id))) {
+        made.error = EIO;
+        ::close(fd);
+        ::unlink(name.constData());
+        return made;
+    }
+    made.fd = fd;
+    return made;
+}
+
 void journalEnded(const QString& path)
 {
     if (held().journalFd < 0)
         return;
+    if (held().endsDeferred) {
+        held().deferredEnds += journal::endedLine(path) + '\n';
+        return;
+    }
     if (nothingHeld()) {
         // Nothing left to clean up after: the journal starts afresh.
         writeJournal({}, true);
@@ -427,35 +574,39 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
     ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) & ~O_NONBLOCK);
     QString copyFailure = QStringLiteral("no place was found for a copy");
     for (const QString& place : copyPlaces(at.written, aside)) {
-        int to = -1;
-        if (const int fault = place == aside ? faultOf(KeepStep::CopyBeside, info.absolutePath()) : 0; fault != 0)
-            errno = fault;
-        else
-            to = ::open(QFile::encodeName(place).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        struct ::stat made {};
-        if (to < 0 || ::fstat(to, &made) != 0) {
-            if (copyFailure.startsWith(QLatin1String("no place")))
-                copyFailure = qt_error_string(errno);
-            if (to >= 0)
-                ::close(to);
-            continue;
-        }
         KeptEntry entry;
         entry.kept = place;
         entry.earlier = at.state.id;
         entry.copied = true;
-        entry.copy = Identity{quint64(made.st_dev), quint64(made.st_ino)};
-        if (!appendToJournal(journal::keptLine(at.written, entry), true)) {
-            ::close(to);
-            ::close(from);
-            QFile::remove(place);
-            return refusedBeginning(writtenOverRefusal(path, journalFailure));
+        // On the disk before the copy has its name.
+        MadeFile made;
+        if (const int fault = place == aside ? faultOf(KeepStep::CopyBeside, info.absolutePath()) : 0; fault != 0)
+            made.error = fault;
+        else
+            made = makeJournaledFile(
+                place, true,
+                [&](const Identity& copy) {
+                    entry.copy = copy;
+                    return journal::keptLine(at.written, entry);
+                },
+                true, true);
+        if (made.fd < 0) {
+            // Nothing was made: the line of the copy (or of its name) ends.
+            if (made.journaled)
+                appendToJournal(journal::endedLine(place) + '\n' + journal::endedLine(at.written));
+            if (made.journalFailed) {
+                ::close(from);
+                return refusedBeginning(writtenOverRefusal(path, journalFailure));
+            }
+            if (copyFailure.startsWith(QLatin1String("no place")))
+                copyFailure = qt_error_string(made.error);
+            continue;
         }
         held().copying[path] =
             Kept{at.written, entry, qint64(earlier.st_size), nanoseconds(earlier.st_mtim), nanoseconds(earlier.st_ctim),
                  moveFailure};
         RunBeginning begins;
-        begins.copy = EarlierFileCopy{from, to};
+        begins.copy = EarlierFileCopy{from, made.fd};
         return begins;
     }
     ::close(from);
@@ -528,10 +679,80 @@ void dropEarlierFile(const QString& path)
     journalEnded(kept.written);
 }
 
+// Everything held goes at the program's end (once): the reservations
+// still empty, the unfinished files of the runs still writing them (their
+// ffmpeg ends with the program, and the next start would remove them), while
+// each is the very file this program made; side by side, the journal not
+// written for each. Each earlier file takes its name back. At the deadline
+// of a quit (`atTheDeadline`) a copied earlier file stays for the next start
+// (the run's ffmpeg may still write into the file itself), and the journal
+// is not cleared: it keeps what the next start is to know (the runs that
+// finished), their ends in it. Returns how many files it removed now.
+int releaseAll(bool atTheDeadline)
+{
+    Held& h = held();
+    const std::map<QString, Identity> writing = std::exchange(h.writing, {});
+    std::vector<EndRemoval> removals;
+    for (const QString& path : h.reservations) {
+        // A run writing over an earlier file gives it back instead (below).
+        if (h.kept.count(path) > 0 || h.copying.count(path) > 0)
+            continue;
+        const auto written = writing.find(path);
+        removals.push_back({path, written == writing.end() ? std::nullopt : std::optional<Identity>(written->second)});
+    }
+    const int removed = removeSideBySide(removals);
+    h.removedAtEnd += removed;
+    const std::set<QString> released = std::exchange(h.reservations, {});
+    h.endsDeferred = atTheDeadline;
+    for (const auto* files : {&h.kept, &h.copying}) {
+        const std::map<QString, Kept> kept = *files;
+        for (const auto& [path, entry] : kept) {
+            if (!(atTheDeadline && files == &h.kept && entry.entry.copied))
+                putEarlierFileBack(path);
+        }
+    }
+    h.endsDeferred = false;
+    if (h.journalFd < 0)
+        return removed;
+    if (atTheDeadline || !nothingHeld()) {
+        // A journal that stays holds the end of every reservation, on the
+        // disk once.
+        QByteArray ended = std::exchange(h.deferredEnds, {});
+        for (const QString& path : released)
+            ended += journal::endedLine(path) + '\n';
+        writeJournal(ended, false, true);
+    } else {
+        // Nothing left to clean up after: the journal starts afresh.
+        writeJournal({}, true);
+    }
+    return removed;
+}
+
 } // namespace
+
+bool createReservation(const QString& path)
+{
+    const HeldLock lock;
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const MadeFile made = makeJournaledFile(
+        path, false, [&path](const Identity& id) { return journal::reservedLine(id, path); }, false, false);
+    if (made.fd < 0) {
+        if (made.journaled)
+            appendToJournal(journal::endedLine(path));
+        errno = made.error;
+        return false;
+    }
+    ::close(made.fd);
+    held().reservations.insert(path);
+    return true;
+}
 
 void noteOutputReservation(const QString& path)
 {
+    const HeldLock lock;
     if (path.isEmpty())
         return;
     held().reservations.insert(path);
@@ -540,6 +761,7 @@ void noteOutputReservation(const QString& path)
 
 void keepOutputFile(const QString& path)
 {
+    const HeldLock lock;
     held().writing.erase(path);
     dropEarlierFile(path);
     if (held().reservations.erase(path) > 0)
@@ -548,6 +770,7 @@ void keepOutputFile(const QString& path)
 
 bool releaseOutputReservation(const QString& path)
 {
+    const HeldLock lock;
     // As the program ends, every reservation goes at once at its very end
     // (releaseAllOutputReservations), the journal written once for all.
     if (programIsEnding())
@@ -566,6 +789,7 @@ bool releaseOutputReservation(const QString& path)
 
 std::optional<QString> earlierFileRefusal(const BatchItem& item)
 {
+    const HeldLock lock;
     if (!item.outputFile)
         return std::nullopt;
     return earlierFileAt(item, item.plan, item.outputFile->path()).refusal;
@@ -573,6 +797,7 @@ std::optional<QString> earlierFileRefusal(const BatchItem& item)
 
 RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan)
 {
+    const HeldLock lock;
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
         if (file && held().reservations.count(file->path()) > 0) {
             held().writing[file->path()] = fileStateOf(file->path()).id;
@@ -595,6 +820,7 @@ std::optional<QString> copyEarlierFile(EarlierFileCopy copy)
 
 std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optional<QString>& failure)
 {
+    const HeldLock lock;
     const QString path = item.outputFile ? item.outputFile->path() : QString();
     const auto found = held().copying.find(path);
     if (found == held().copying.end())
@@ -620,21 +846,25 @@ std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optio
 
 bool keepsEarlierFileOf(const QString& path)
 {
+    const HeldLock lock;
     return held().kept.count(path) > 0 || held().copying.count(path) > 0;
 }
 
 QStringList takeEarlierFilesNotPutBack()
 {
+    const HeldLock lock;
     return std::exchange(held().notPutBack, {});
 }
 
 ReservationCleanUp takeCleanUpOfOtherPrograms()
 {
+    const HeldLock lock;
     return std::exchange(held().othersCleanedUp, {});
 }
 
 ReservationCleanUp cleanUpAfterProgramsThatDied()
 {
+    const HeldLock lock;
     if (held().journalFd < 0 || held().firstJournalPath.isEmpty())
         return {};
     const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
@@ -652,8 +882,15 @@ void setKeepFaultForTesting(KeepFault fault)
     keepFault() = std::move(fault);
 }
 
+void setReservationSeamsForTesting(ReservationSeams seams)
+{
+    const HeldLock lock;
+    reservationSeams() = std::move(seams);
+}
+
 JournalOpening openReservationJournal(const QString& path)
 {
+    const HeldLock lock;
     JournalOpening opening;
     closeJournal(false);
     held().firstJournalPath = path;
@@ -707,12 +944,14 @@ JournalOpening openReservationJournal(const QString& path)
 
 void noteRunFinished(const QString& output, const QString& source)
 {
+    const HeldLock lock;
     if (!output.isEmpty() && !source.isEmpty())
         appendToJournal(journal::finishedLine(output, source));
 }
 
 std::optional<QString> takeRunFinishedBeforeADeath(const QString& source)
 {
+    const HeldLock lock;
     auto& finished = held().finishedBeforeDeath;
     if (finished.empty())
         return std::nullopt;
@@ -736,11 +975,13 @@ std::optional<QString> takeRunFinishedBeforeADeath(const QString& source)
 
 bool anyRunFinishedBeforeADeath()
 {
+    const HeldLock lock;
     return !held().finishedBeforeDeath.empty();
 }
 
 void closeReservationJournal()
 {
+    const HeldLock lock;
     closeJournal(true);
 }
 
@@ -813,54 +1054,35 @@ void releaseOutputReservations(const BatchItem& item)
 
 int releaseAllOutputReservations()
 {
-    // A run still writing as the program ends leaves a file nobody will
-    // finish (its ffmpeg ends with the program): it goes now, as the next
-    // start would remove it, while it is the very file this program made;
-    // a reservation still empty goes too. They go side by side, and the
-    // journal is not written for each: it goes once they have gone (what
-    // is left in it at a death in between names only files gone).
-    const std::map<QString, Identity> writing = std::exchange(held().writing, {});
-    std::vector<EndRemoval> removals;
-    for (const QString& path : held().reservations) {
-        // A run writing over an earlier file gives it back instead (below).
-        if (held().kept.count(path) > 0 || held().copying.count(path) > 0)
-            continue;
-        const auto written = writing.find(path);
-        removals.push_back({path, written == writing.end() ? std::nullopt : std::optional<Identity>(written->second)});
-    }
-    const int removed = removeSideBySide(removals);
-    const std::set<QString> released = std::exchange(held().reservations, {});
-    for (const auto* files : {&held().kept, &held().copying}) {
-        const std::map<QString, Kept> kept = *files;
-        for (const auto& entry : kept)
-            putEarlierFileBack(entry.first);
-    }
-    // A journal that stays (an earlier file not put back) holds the end of
-    // every reservation, on the disk once.
-    if (!nothingHeld() && held().journalFd >= 0) {
-        QByteArray ended;
-        for (const QString& path : released)
-            ended += journal::endedLine(path) + '\n';
-        writeJournal(ended, false, true);
-    } else if (held().journalFd >= 0) {
-        // Nothing left to clean up after: the journal starts afresh.
-        writeJournal({}, true);
-    }
-    return removed;
+    const HeldLock lock;
+    return releaseAll(false);
+}
+
+std::optional<int> releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds wait)
+{
+    // Taken for good: the process ends on this thread, and the main thread
+    // meets what is held no more (it waits at its next step for the end).
+    if (!heldMutex().try_lock_for(wait))
+        return std::nullopt;
+    releaseAll(true);
+    return held().removedAtEnd;
 }
 
 bool nothingLeftForTheNextStart()
 {
+    const HeldLock lock;
     return nothingHeld();
 }
 
 bool removedAtProgramEnd(const QString& path)
 {
+    const HeldLock lock;
     return programIsEnding() && held().reservations.count(path) > 0;
 }
 
 void forgetOutputReservations()
 {
+    const HeldLock lock;
     // A fresh module state has no journal open either (what the journal
     // holds stays for the next start that opens it).
     closeJournal(false);
@@ -889,6 +1111,11 @@ void removeBatchItem(qint64 index, RemovedBy by)
 bool takeRemovedByUser(const QString& sourcePath)
 {
     return removedByUser().erase(sourcePath) > 0;
+}
+
+bool isRemovedByUser(const QString& sourcePath)
+{
+    return removedByUser().count(sourcePath) > 0;
 }
 
 } // namespace kestrova

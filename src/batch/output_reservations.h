@@ -10,6 +10,10 @@
 // Only files this program created itself are ever removed, and only while
 // they are still empty.
 //
+// What is held is the main thread's; only at the deadline of a quit does
+// another thread take it (releaseAllOutputReservationsAtTheDeadline), and
+// then for good.
+//
 // A run that writes over an earlier file (the user lets outputs be
 // overwritten) never destroys it before its new file is whole, and never
 // writes over a file it has not kept. As the run begins, the earlier file
@@ -33,12 +37,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 namespace kestrova {
 
-// `path` was created empty for an item's run.
+// Makes `path` empty for an item's run: its reservation. Its journal line
+// is written before the file has its name, so that no kill leaves a file
+// there that the next start does not know of; the file is made
+// exclusively (a name that stands or appears meanwhile is never
+// truncated). False, with errno set, when it was not made (EEXIST: the
+// name is taken).
+bool createReservation(const QString& path);
+// `path` was created empty for an item's run (by the caller).
 void noteOutputReservation(const QString& path);
 // A run has finished writing `path`: it is the user's file now (the
 // earlier file it wrote over goes).
@@ -54,6 +66,14 @@ void releaseOutputReservations(const BatchItem& item);
 // program is ending, the reservations wait for this: releaseOutputReservation
 // then removes none. Returns how many files it removed.
 int releaseAllOutputReservations();
+// The same, from the thread that ends the process at a quit's deadline,
+// whatever the main thread is doing: what is held is taken from the main
+// thread for good (waiting at most `wait` for a step of the main thread's
+// to end), the files go, and a copied earlier file a run may still write
+// into stays for the next start, as does the journal with what it is to
+// know. How many files the end removed (the main thread's too, where it
+// came first); nullopt when what is held could not be taken.
+std::optional<int> releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds wait);
 // True while nothing is held that the journal must keep for the next start
 // (an earlier file that could not be put back): closing it removes it.
 bool nothingLeftForTheNextStart();
@@ -117,6 +137,18 @@ QString noJournalMessage(const QString& reason);
 // place; EROFS: a folder that may not be changed); 0 lets it go on. An
 // empty function removes the seam.
 enum class KeepStep { MoveAside, CopyBeside };
+// The test seams of a file's making (a reservation, a copy): `step` runs
+// once its line is in the journal and before it has its name (Journaled),
+// and, where it is made under its name, once it is made and before its
+// identity's line (Made); a test's child kills itself there. With
+// `withoutUnnamedFiles` every file is made as on a file system without
+// unnamed files (FAT, network shares).
+enum class ReservationStep { Journaled, Made };
+struct ReservationSeams {
+    bool withoutUnnamedFiles = false;
+    std::function<void(ReservationStep step)> step;
+};
+void setReservationSeamsForTesting(ReservationSeams seams);
 using KeepFault = std::function<int(KeepStep step, const QString& folder)>;
 void setKeepFaultForTesting(KeepFault fault);
 
@@ -190,5 +222,7 @@ void removeBatchItem(qint64 index, RemovedBy by);
 // user did not take away (its item never made, as the program ended) is
 // not one.
 bool takeRemovedByUser(const QString& sourcePath);
+// What takeRemovedByUser would answer now; it takes nothing.
+bool isRemovedByUser(const QString& sourcePath);
 
 } // namespace kestrova

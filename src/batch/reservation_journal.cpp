@@ -114,6 +114,8 @@ std::set<QString> Entries::paths() const
         all.insert(entry.first);
     for (const auto& entry : kept)
         all.insert(entry.first);
+    for (const auto& entry : pending)
+        all.insert(entry.first);
     return all;
 }
 
@@ -123,10 +125,14 @@ Entries parse(const QByteArray& text)
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         const QByteArray kind = parts.value(0);
-        if (kind == "R" && parts.size() == 4) {
+        if (kind == "N" && (parts.size() == 2 || (parts.size() == 3 && parts[2] == "copy"))) {
+            entries.pending[decoded(parts[1])] = parts.size() == 3;
+        } else if (kind == "R" && parts.size() == 4) {
             Entries::Reserved reserved;
+            const QString file = decoded(parts[3]);
+            entries.pending.erase(file);
             if (readIdentity(parts[1], parts[2], reserved.id))
-                entries.reserved[decoded(parts[3])] = reserved;
+                entries.reserved[file] = reserved;
         } else if (kind == "W" && parts.size() == 2) {
             const auto found = entries.reserved.find(decoded(parts[1]));
             if (found != entries.reserved.end())
@@ -140,6 +146,7 @@ Entries parse(const QByteArray& text)
             KeptEntry kept;
             kept.kept = decoded(parts[4]);
             kept.copied = true;
+            entries.pending.erase(kept.kept);
             if (readIdentity(parts[1], parts[2], kept.earlier) && readIdentity(parts[5], parts[6], kept.copy))
                 entries.kept[decoded(parts[3])] = kept;
         } else if (kind == "V" && parts.size() == 2) {
@@ -152,9 +159,15 @@ Entries parse(const QByteArray& text)
             const QString file = decoded(parts[1]);
             entries.reserved.erase(file);
             entries.kept.erase(file);
+            entries.pending.erase(file);
         }
     }
     return entries;
+}
+
+QByteArray pendingLine(const QString& path, bool copy)
+{
+    return "N " + encoded(path) + (copy ? " copy" : "");
 }
 
 QByteArray reservedLine(const Identity& id, const QString& path)
@@ -222,6 +235,14 @@ ReservationCleanUp cleanUpAfter(const Entries& entries)
             if (QFile::remove(file))
                 cleanUp.partialOutputs.append(file);
         }
+    }
+    // A file the program died making, before its identity was written: it
+    // holds nothing yet where the program made it.
+    for (const auto& [file, copy] : entries.pending) {
+        const FileState now = fileStateOf(file);
+        // A copy never begun is no one's business, as below.
+        if (now.ok && now.regular && now.size == 0 && QFile::remove(file) && !copy)
+            cleanUp.emptyReservations.append(file);
     }
     // A run that was writing over an earlier file: the earlier file takes
     // its name again, in place of the run's unfinished one.

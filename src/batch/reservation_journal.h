@@ -14,7 +14,18 @@
 // held is read, never written, by the others: the files it holds are not
 // theirs to write over.
 //
+// A file the program makes (a reservation, the copy of an earlier file) is
+// named in the journal before it exists, so that a program killed at any
+// point leaves no file its journal does not name: made unnamed first (its
+// identity known), its line written, then given its name; where the file
+// system has no unnamed files (FAT, network shares), an "N" line first,
+// then the file under its name, then its identity's line.
+//
 // Lines (paths percent-encoded):
+//   "N <path>"                   a reservation about to be made under <path>;
+//                                until a line with its identity follows, the
+//                                next start removes an empty file found there
+//   "N <path> copy"              the same for the copy of an earlier file
 //   "R <device> <inode> <path>"  a reservation made (the empty file's identity)
 //   "W <path>"                   a run writes the reserved file
 //   "K <device> <inode> <path> <kept>"
@@ -25,7 +36,8 @@
 //                                copied into <kept> (the copy's identity);
 //                                the run writes into the earlier file itself
 //   "V <path>"                   that copy is whole: the run may write
-//   "D <path>"                   no longer a reservation, nor kept
+//   "D <path>"                   no longer a reservation, nor kept, nor about
+//                                to be made
 //   "F <path> <source>"          the run that wrote <path> from <source>
 //                                finished: the next start tells the
 //                                source's own record of it (the watch
@@ -92,6 +104,9 @@ struct Entries {
     };
     std::map<QString, Reserved> reserved;
     std::map<QString, KeptEntry> kept;
+    // Files about to be made whose identity no line gave ("N"): true for
+    // the copy of an earlier file.
+    std::map<QString, bool> pending;
     // By source: the output its run finished writing.
     std::map<QString, QString> finished;
     // Every path it holds: the reservations and the files written over.
@@ -99,6 +114,7 @@ struct Entries {
 };
 Entries parse(const QByteArray& text);
 
+QByteArray pendingLine(const QString& path, bool copy);
 QByteArray reservedLine(const Identity& id, const QString& path);
 QByteArray writingLine(const QString& path);
 QByteArray keptLine(const QString& path, const KeptEntry& kept);
@@ -113,7 +129,8 @@ std::optional<QString> copyBack(const QString& path, const KeptEntry& kept);
 
 // Puts right what a dead program's journal held: removes its reservations
 // still empty and the files its runs were writing (each only while it is
-// the very file that program made), and puts each earlier file back.
+// the very file that program made), an empty file it was about to make
+// and died making, and puts each earlier file back.
 ReservationCleanUp cleanUpAfter(const Entries& entries);
 
 // The journal files of the per-user folder, the first one named `first`.

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +32,28 @@ extern "C" void onQuitSignal(int number)
     if (const int deadline = g_deadlinePipe.load(); deadline >= 0) [[maybe_unused]]
         const ssize_t told = ::write(deadline, &byte, 1);
     errno = saved;
+}
+
+// The quit's threads go before the machine's other work for the little time
+// left, where the system lets this program raise a thread's priority (a
+// privilege, or a nice limit that allows it); otherwise they stay as they
+// are. The main thread's is its process id.
+void putFirstForTheEnd(pid_t thread)
+{
+    constexpr int kEndNice = -10;
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno != 0 || now <= kEndNice)
+        return;
+    if (::setpriority(PRIO_PROCESS, id_t(thread), kEndNice) == 0)
+        return;
+    // Without the privilege, as far as the nice limit allows.
+    struct ::rlimit limit {};
+    if (::getrlimit(RLIMIT_NICE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    const int lowest = 20 - int(limit.rlim_cur);
+    if (lowest < now)
+        ::setpriority(PRIO_PROCESS, id_t(thread), std::max(lowest, kEndNice));
 }
 
 } // namespace
@@ -57,7 +81,7 @@ QuitSignals& QuitSignals::install()
     return *instance;
 }
 
-void QuitSignals::endAtTheLatestAfter(int msecs)
+void QuitSignals::endAtTheLatestAfter(int msecs, LastWork lastWork)
 {
     if (g_deadlinePipe.load() >= 0)
         return;
@@ -66,14 +90,18 @@ void QuitSignals::endAtTheLatestAfter(int msecs)
         return;
     // The thread waits for the first request, then for the deadline; it
     // needs nothing of the main thread, which may be stuck.
-    std::thread([readEnd = fds[0], msecs] {
+    std::thread([readEnd = fds[0], msecs, lastWork = std::move(lastWork)] {
         unsigned char byte = 0;
         while (::read(readEnd, &byte, 1) < 0 && errno == EINTR) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
-        static const char told[] = "Kestrova did not end within its time: ended by its deadline; the next start "
-                                   "puts right what it left.\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told, sizeof told - 1);
+        const auto asked = std::chrono::steady_clock::now();
+        putFirstForTheEnd(pid_t(::gettid()));
+        putFirstForTheEnd(::getpid());
+        std::this_thread::sleep_until(asked + std::chrono::milliseconds(msecs));
+        const std::string done = lastWork ? lastWork() : std::string();
+        const std::string told = "Kestrova did not end within its time: ended by its deadline"
+            + (done.empty() ? std::string("; the next start puts right what it left.") : done) + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told.data(), told.size());
         ::_exit(EndedByDeadline);
     }).detach();
     g_deadlinePipe.store(fds[1]);

@@ -8,6 +8,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <string>
+
 class QSocketNotifier;
 
 namespace kestrova::platform {
@@ -23,10 +26,16 @@ public:
 
     // The program's promise to end: `msecs` after the first request the
     // process ends (exit code EndedByDeadline) even when its main thread
-    // is stuck and cannot take the request. Its children end with it
-    // (endWithParent). Armed once; a test program that sends itself the
-    // signals does not arm it.
-    void endAtTheLatestAfter(int msecs);
+    // is stuck or given no processor, and cannot take the request. Its
+    // children end with it (endWithParent). At the deadline its thread
+    // first does `lastWork` itself, whatever the main thread is doing (the
+    // files the end would remove): bounded work, which returns what the
+    // terminal is told of it. As the request comes, that thread and the
+    // main thread are put before the machine's other work where the system
+    // allows it. Armed once; a test program that sends itself the signals
+    // does not arm it.
+    using LastWork = std::function<std::string()>;
+    void endAtTheLatestAfter(int msecs, LastWork lastWork = {});
     static constexpr int EndedByDeadline = 2;
 
 signals:

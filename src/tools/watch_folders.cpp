@@ -146,6 +146,7 @@ WatchFolderServices WatchFolderServices::program()
         return WatchedItemState::Gone;
     };
     s.takeRemovedByUser = kestrova::takeRemovedByUser;
+    s.isRemovedByUser = kestrova::isRemovedByUser;
     s.outsideCauseGone = [](const QString& cause, const QString& folder, qint64 sourceSize) {
         const QFileInfo info(folder);
         if (folder.isEmpty() || !info.isDir() || !info.isWritable())
@@ -611,6 +612,13 @@ void WatchFolderController::noteItemsTheUserDropped()
     bool changed = false;
     for (PendingFile& row : m_rows) {
         if (row.job != PendingJob::Open || row.importing || row.interrupted)
+            continue;
+        // As the program ends only the user's removal of its item ends a
+        // row: a row of a file the user took nothing away of is passed over
+        // unasked (a file no item names is looked for through the links of
+        // every item, which asks the file system for each: at a big import's
+        // end, hundreds of rows times hundreds of items).
+        if (programIsEnding() && m_services.isRemovedByUser && !m_services.isRemovedByUser(row.path))
             continue;
         const WatchedItemState state = m_services.watchedItemState(row.path);
         // As the program ends, its own stop takes the queued items off the

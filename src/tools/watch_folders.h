@@ -128,6 +128,9 @@ struct WatchFolderServices {
     // batch (since the file was last sent): only then is a file with no
     // item left done. No function: every such file counts as removed.
     std::function<bool(const QString& path)> takeRemovedByUser;
+    // What takeRemovedByUser would say now, taking nothing. No function:
+    // the file's item is looked for in the batch first, as ever.
+    std::function<bool(const QString& path)> isRemovedByUser;
     // Whether the cause outside the file that a job failed for is gone:
     // the output's folder has room for an output of about the source's
     // size ("No space left on device"), or can be written to again.

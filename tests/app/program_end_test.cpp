@@ -42,8 +42,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kestrova;
@@ -266,6 +268,70 @@ int openWindows(int argc, char** argv)
 }
 
 const ChildMode windowsMode("open-windows", &openWindows);
+
+// ---------------------------------------------------------------- a stuck main thread
+
+// The program encoding the first of the clips in `in` (one job at a time,
+// at the clips' own pace), the others queued, their outputs in `out`
+// reserved: "ready" once the first run has written a part of its output.
+// Its main thread then holds up in a step that does not end, as one on a
+// hung disk, or given no processor, would.
+class StuckStartup : public MainWindowStartup {
+public:
+    StuckStartup(QString in, QString out) : m_in(std::move(in)), m_out(std::move(out)) {}
+
+    void show() override
+    {
+        MainWindowStartup::show();
+        registerFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
+        workingFolders().OutputPath = makeFile(m_out);
+        prefs().PrefShowPassthruWizard = false;
+        prefs().PrefMaxBatchThreads = 0;
+        std::vector<File> clips;
+        for (const QString& name : QDir(m_in).entryList(QDir::Files, QDir::Name))
+            clips.push_back(makeFile(m_in + QLatin1Char('/') + name));
+        const size_t count = clips.size();
+        ImportFilesToBatch(std::move(clips));
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, [poll, count, started = false]() mutable {
+            if (!started) {
+                if (importIsRunning() || size_t(BatchItems.count()) < count)
+                    return;
+                started = true;
+                for (const BatchItemPtr& item : BatchItems) {
+                    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re -nostats -loglevel quiet");
+                    StartItemEncoding(item);
+                }
+                return;
+            }
+            const File& output = BatchItems.at(0)->outputFile;
+            if (!BatchItems.at(0)->IsConverting || !output || QFileInfo(output->path()).size() == 0)
+                return;
+            poll->stop();
+            say(QStringLiteral("ready"));
+            QTimer::singleShot(0, [] {
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            });
+        });
+        poll->start(20);
+    }
+
+private:
+    QString m_in;
+    QString m_out;
+};
+
+int stuckEncoding(int argc, char** argv)
+{
+    startOffline();
+    static PrintedDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    StuckStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    return runProgram(argc, argv, window);
+}
+
+const ChildMode stuckMode("stuck-encoding", &stuckEncoding);
 
 // ---------------------------------------------------------------- the test side
 
@@ -503,11 +569,20 @@ TEST_F(ProgramEndTest, AProgramRunningBesideOneThatDiedClearsAndTellsWhatItLeft)
         },
         60000))
         << (output + dying.readAll()).toStdString();
+    // The program beside is held still while the other dies, so that what
+    // the dead one left is seen before it is cleared (it looks every few
+    // seconds, at any moment).
+    ASSERT_EQ(::kill(pid_t(beside.processId()), SIGSTOP), 0);
+    struct Resume {
+        QProcess& program;
+        ~Resume() { ::kill(pid_t(program.processId()), SIGCONT); }
+    } resume{beside};
     ASSERT_GE(endWith(dying, SIGKILL), 0);
     ASSERT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out).empty(); }, 10000));
     const QStringList left = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(left, QStringList{QStringLiteral("clip.mp4")}) << "the dead program's unfinished output";
     ASSERT_TRUE(QFileInfo::exists(journals + QStringLiteral("/reservations-2.journal")));
+    ASSERT_EQ(::kill(pid_t(beside.processId()), SIGCONT), 0);
 
     // The program beside it clears it within a few seconds, and says so.
     const QByteArray told = "notice: Another Kestrova on this computer did not close normally.";
@@ -567,4 +642,47 @@ TEST_F(ProgramEndTest, TheProgramIsGoneWithinTwoSecondsWhateverWindowIsOpen)
         EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(path(QStringLiteral("out"))).empty(); }, 2000))
             << "no ffmpeg left behind";
     }
+}
+
+// A quit signal while the main thread is held up for good, a run writing
+// and two more reserved: the program ends by its deadline all the same,
+// and the deadline's own thread removes what the end would have removed
+// (the run's unfinished output and both reservations) before it ends the
+// process. The next start finds nothing to put right.
+TEST_F(ProgramEndTest, AQuitWhoseMainThreadIsStuckRemovesItsFilesAtTheDeadline)
+{
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 30.0));
+    const QString in = path(QStringLiteral("in"));
+    const QString out = path(QStringLiteral("out"));
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        ASSERT_TRUE(QFile::copy(clip, in + QLatin1Char('/') + QLatin1String(name)));
+
+    QProcess program;
+    start(program, QStringLiteral("stuck-encoding"), {in, out});
+    QByteArray output;
+    ASSERT_TRUE(waitForLine(program, "ready", &output, 60000)) << output.toStdString();
+    ASSERT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("a.mov"), QStringLiteral("b.mov"), QStringLiteral("c.mov")}));
+    const qint64 gone = endWith(program, SIGTERM);
+    output += program.readAll();
+    ASSERT_GE(gone, 0) << output.toStdString();
+    EXPECT_LE(gone, patientMs(2500)) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), platform::QuitSignals::EndedByDeadline) << output.toStdString();
+    EXPECT_TRUE(output.contains("Kestrova did not end within its time: ended by its deadline, 3 unfinished or "
+                                "reserved files removed"))
+        << output.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out).empty(); }, 2000)) << "no ffmpeg left behind";
+
+    QProcess next;
+    start(next, QStringLiteral("idle"), {});
+    QByteArray nextOutput;
+    ASSERT_TRUE(waitForLine(next, "ready", &nextOutput, 60000)) << nextOutput.toStdString();
+    ASSERT_GE(endWith(next, SIGTERM), 0);
+    nextOutput += next.readAll();
+    EXPECT_FALSE(nextOutput.contains("notice:")) << nextOutput.toStdString();
+    EXPECT_EQ(QDir(path(QStringLiteral("home/.local/share/Kestrova")))
+                  .entryList({QStringLiteral("reservations*.journal")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }

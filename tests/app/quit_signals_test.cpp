@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/fake_dialogs.h"
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "cmdline/encode_starter.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
@@ -86,8 +87,16 @@ int encodeUntilEnded(int argc, char** argv)
 {
     static platform::FakeNetworkStatus offline(false);
     platform::setNetworkStatusForTesting(&offline);
-    EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                           argc > 4 && QByteArray(argv[4]) == "overwrite");
+    const QByteArray how = argc > 4 ? QByteArray(argv[4]) : QByteArray();
+    // Killed the moment its output is made under its name, on a file
+    // system without unnamed files (the file made before the journal names
+    // its identity).
+    if (how == "killed-reserving")
+        setReservationSeamsForTesting({true, [](ReservationStep step) {
+                                           if (step == ReservationStep::Made)
+                                               ::raise(SIGKILL);
+                                       }});
+    EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), how == "overwrite");
     return runProgram(argc, argv, window);
 }
 
@@ -213,6 +222,39 @@ TEST_F(QuitSignalTest, TerminationStopsTheJobWritesTheSettingsAndExitsCleanly)
     // deletes it); no empty reservation is left either way.
     for (const QFileInfo& file : QDir(out()).entryInfoList(QDir::Files))
         EXPECT_GT(file.size(), 0) << file.fileName().toStdString();
+}
+
+// Killed as the start of an encode makes its output: the file stands empty
+// under its name. The next start removes it (the journal named it first)
+// and says so, and the encode after it writes under the source's own name,
+// not a numbered one beside a file nobody wrote.
+TEST_F(QuitSignalTest, AKillAsAnOutputIsMadeLeavesNoFileTheNextStartKeeps)
+{
+    QProcess killed;
+    killed.setProcessEnvironment(programEnvironment());
+    killed.setProcessChannelMode(QProcess::MergedChannels);
+    killed.start(
+        QCoreApplication::applicationFilePath(),
+        childModeArguments(QStringLiteral("encode-until-ended"),
+                           {dir.filePath(QStringLiteral("clip.mkv")), out(), QStringLiteral("killed-reserving")}));
+    ASSERT_TRUE(waitForStart(killed));
+    ASSERT_TRUE(waitForEnd(killed));
+    EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAll().toStdString();
+    const QString made = out() + QStringLiteral("/clip.mov");
+    ASSERT_EQ(QDir(out()).entryList(QDir::Files), QStringList{QStringLiteral("clip.mov")});
+    EXPECT_EQ(QFileInfo(made).size(), 0);
+
+    const QByteArray log = startAgain();
+    EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("Empty output files reserved for jobs that never ran (1):\n  " + QFile::encodeName(made)))
+        << log.toStdString();
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files), QStringList());
+
+    startProgram();
+    const QByteArray said = program.readAll();
+    EXPECT_TRUE(said.contains("output: " + QFile::encodeName(made))) << said.toStdString();
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(waitForEnd(program, 20000));
 }
 
 TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)

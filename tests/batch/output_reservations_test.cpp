@@ -5,13 +5,18 @@
 
 #include "batch_fixture.h"
 #include "support/odd_files.h"
+#include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -74,6 +79,47 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// The child of a kill while a file is made: it opens the journal
+// (argv[2]) and makes `argv[3]`, a reservation or (argv[4] "copy") the
+// copy of the earlier file under that name that a run writing over it
+// makes where it cannot move it aside, and kills itself with SIGKILL at
+// the step argv[5] names ("journaled": its line written, the file not yet
+// named; "made": made under its name, its identity not yet written;
+// "after": once made), the file system with unnamed files or without
+// (argv[6] "named").
+int makeAndDie(int argc, char** argv)
+{
+    if (argc < 7)
+        return 2;
+    const QString journal = QString::fromLocal8Bit(argv[2]);
+    const QString file = QString::fromLocal8Bit(argv[3]);
+    const QByteArray step = argv[5];
+    openReservationJournal(journal);
+    ReservationSeams seams;
+    seams.withoutUnnamedFiles = QByteArray(argv[6]) == "named";
+    seams.step = [step](ReservationStep at) {
+        if ((at == ReservationStep::Journaled && step == "journaled")
+            || (at == ReservationStep::Made && step == "made"))
+            ::raise(SIGKILL);
+    };
+    setReservationSeamsForTesting(seams);
+    if (QByteArray(argv[4]) == "copy") {
+        setKeepFaultForTesting([](KeepStep at, const QString&) { return at == KeepStep::MoveAside ? EBUSY : 0; });
+        BatchItem item;
+        item.outputFile = makeFile(file);
+        item.sourcePath = makeFile(QStringLiteral("/nowhere/source.mov"));
+        item.plan.encodeLine = QStringLiteral(" -i /nowhere/source.mov -c copy -y ") + platform::quoteArg(file);
+        if (!noteOutputsBeingWritten(item, item.plan).copy)
+            return 3;
+    } else if (!createReservation(file)) {
+        return 3;
+    }
+    ::raise(SIGKILL);
+    return 4;
+}
+
+const ChildMode makeAndDieMode("make-and-die", &makeAndDie);
 
 } // namespace
 
@@ -627,4 +673,85 @@ TEST_F(OutputReservations, AFileThatCannotBeKeptIsNotWrittenOver)
     EXPECT_TRUE(journal::parse(bytesOf(journal)).paths().empty()) << bytesOf(journal).toStdString();
     closeReservationJournal();
     EXPECT_FALSE(QFile::exists(journal));
+}
+
+// A program killed at any step of making a file of its own (a reservation,
+// the copy of an earlier file): its journal names the file before the file
+// has its name, so the next start removes whatever was made, and the name
+// is free again (the output is not numbered for a file nobody wrote). On a
+// file system without unnamed files the file is named in the journal
+// first by its path only, then by its identity.
+TEST_F(OutputReservations, AKillWhileAFileIsMadeLeavesNothingTheNextStartDoesNotClear)
+{
+    struct Case {
+        const char* kind;
+        const char* step;
+        const char* way;
+        bool made; // a file stood under its name as the program died
+    };
+    const Case cases[] = {
+        {"reservation", "journaled", "unnamed", false},
+        {"reservation", "after", "unnamed", true},
+        {"reservation", "journaled", "named", false},
+        {"reservation", "made", "named", true},
+        {"reservation", "after", "named", true},
+        {"copy", "journaled", "unnamed", false},
+        {"copy", "after", "unnamed", true},
+        {"copy", "journaled", "named", false},
+        {"copy", "made", "named", true},
+        {"copy", "after", "named", true},
+    };
+    // Every file under `folder` (not the folders), by its path below it.
+    const auto files = [](const QString& folder) {
+        QStringList found;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(folder).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " killed at " + c.step + ", " + c.way);
+        const QString folder = dir.filePath(QStringLiteral("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString journal = folder + QStringLiteral("/reservations.journal");
+        const QString file = folder + QStringLiteral("/k0248.mp4");
+        const bool copy = QByteArray(c.kind) == "copy";
+        if (copy) {
+            QFile earlier(file);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            childModeArguments(QStringLiteral("make-and-die"),
+                               {journal, file, QLatin1String(c.kind), QLatin1String(c.step), QLatin1String(c.way)}));
+        ASSERT_TRUE(waitForEnd(child));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+        const QString made = copy ? folder + QStringLiteral("/.k0248.mp4.kestrova-kept") : file;
+        EXPECT_EQ(QFileInfo::exists(made), c.made);
+
+        // The next start.
+        forgetOutputReservations();
+        const JournalOpening opening = openReservationJournal(journal);
+        // A reservation it made is told; a copy never begun is not.
+        EXPECT_EQ(opening.emptyReservations, c.made && !copy ? QStringList{made} : QStringList());
+        EXPECT_EQ(opening.partialOutputs, QStringList());
+        EXPECT_EQ(opening.notPutBack, QStringList());
+        if (copy) {
+            EXPECT_EQ(files(folder),
+                      (QStringList{QStringLiteral("k0248.mp4"), QStringLiteral("reservations.journal")}));
+            EXPECT_EQ(bytesOf(file), "earlier");
+        } else {
+            EXPECT_EQ(files(folder), QStringList{QStringLiteral("reservations.journal")});
+            // The name is free: this start's reservation takes it itself.
+            EXPECT_TRUE(createReservation(file)) << qt_error_string(errno).toStdString();
+            EXPECT_TRUE(releaseOutputReservation(file));
+        }
+        closeReservationJournal();
+        EXPECT_EQ(files(folder), copy ? QStringList{QStringLiteral("k0248.mp4")} : QStringList());
+    }
 }

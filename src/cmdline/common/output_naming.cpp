@@ -289,15 +289,9 @@ File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& ba
                                         .arg(folder ? folder->nativePath() : first.nativePath()));
 
     // Each name is created exclusively, so a name that appears meanwhile is
-    // never truncated: the next number is tried instead.
-    auto tryCreate = [](const File& file) {
-        QFile f(file->path());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return false;
-        f.close();
-        noteOutputReservation(file->path());
-        return true;
-    };
+    // never truncated: the next number is tried instead. The journal names
+    // it before it is made.
+    auto tryCreate = [](const File& file) { return createReservation(file->path()); };
     item.numberedFrom.name.clear();
     bool numbered = false;
     if (File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {

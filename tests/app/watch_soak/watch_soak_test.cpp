@@ -599,15 +599,16 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// SIGTERM while a watched import runs beside eight jobs, with busy loops on
-// twice the processors beside the program: it ends by its own way out
-// (exit code 0, not the deadline's), says so in the terminal, and leaves no
-// reservation, no unfinished output and no journal behind, in at least 9
-// of 10 tries.
+// SIGTERM while a watched import of 400 files runs beside eight jobs, the
+// watch window open, with busy loops on twice the processors beside the
+// program: it ends by its own way out (exit code 0, not the deadline's),
+// says so in the terminal, and leaves no reservation, no unfinished output
+// and no journal behind, in at least 9 of 10 tries; the others end by the
+// deadline, and leave no reservation nor unfinished output either.
 TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
 {
     constexpr int tries = 10;
-    constexpr int clips = 40;
+    constexpr int clips = 400;
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 1.0));
     const double clipSeconds = probedSeconds(clip);
@@ -620,11 +621,11 @@ TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
             ASSERT_TRUE(QDir(path(QLatin1String(name))).removeRecursively());
             ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(name)));
         }
-        const QStringList names = stageCopies(clip, "l", clips, 2);
+        const QStringList names = stageCopies(clip, "l", clips, 3);
         ASSERT_EQ(names.size(), clips);
         RunLines lines;
         QProcess program;
-        start(program, false);
+        start(program, false, 0, true);
         ASSERT_TRUE(readUntil(
             program, lines, [&] { return lines.has("watching"); }, 30000))
             << lines.text.data();
@@ -648,9 +649,11 @@ TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
         lines.take(program.readAll());
         QStringList empty;
         const QStringList made = outputs(&empty);
+        // An output its program said was encoded is whole (its job's
+        // check decoded it); the others are read.
         QStringList unfinished;
         for (const QString& name : made) {
-            if (!empty.contains(name)
+            if (!empty.contains(name) && !lines.encoded.contains(path(QStringLiteral("in/")) + name)
                 && std::abs(probedSeconds(path(QStringLiteral("out/")) + name) - clipSeconds) > 0.2)
                 unfinished << name;
         }
@@ -658,6 +661,12 @@ TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
         const bool saidSo = lines.text.contains("Kestrova ended on SIGTERM");
         const bool ok = exitCode == 0 && empty.isEmpty() && unfinished.isEmpty() && left.isEmpty() && saidSo;
         clean += ok ? 1 : 0;
+        if (lines.quitAsked) {
+            EXPECT_TRUE(lines.has("import running")) << "the signal came after the import had ended";
+        }
+        // Whichever way it ended, what it held is gone.
+        EXPECT_EQ(empty, QStringList()) << "reservations left";
+        EXPECT_EQ(unfinished, QStringList()) << "unfinished outputs left";
         if (!ok)
             told += "try " + std::to_string(attempt + 1) + ": exit code " + std::to_string(exitCode) + " after "
                 + std::to_string(took) + " ms; reservations left: " + empty.join(QLatin1Char(' ')).toStdString()
