@@ -28,18 +28,6 @@ namespace kestrova::decoder {
 
 namespace {
 
-struct DescriptorCloser {
-    explicit DescriptorCloser(int descriptor) : fd(descriptor) {}
-    int fd = -1;
-    DescriptorCloser(const DescriptorCloser&) = delete;
-    DescriptorCloser& operator=(const DescriptorCloser&) = delete;
-    ~DescriptorCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::string kindOf(mode_t mode)
 {
     if (S_ISFIFO(mode))
@@ -218,26 +206,40 @@ private:
 
 } // namespace
 
-FileFindings decodeFile(const std::string& path, bool picture, int threads)
+DescriptorCloser::~DescriptorCloser()
 {
-    // Without waiting: a named pipe's open would wait for a writer. The
-    // file is then read through this one descriptor.
-    const DescriptorCloser opened{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    FileFindings file;
+    if (fd >= 0)
+        ::close(fd);
+}
+
+DescriptorCloser openRegularFile(const std::string& path, std::string* error, struct ::stat* st)
+{
+    // Without waiting: a named pipe's open would wait for a writer.
+    DescriptorCloser opened{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (opened.fd < 0) {
-        file.error = std::strerror(errno);
-        return file;
+        *error = std::strerror(errno);
+        return opened;
     }
-    struct ::stat st {};
-    if (::fstat(opened.fd, &st) != 0) {
-        file.error = std::strerror(errno);
-        return file;
+    if (::fstat(opened.fd, st) != 0) {
+        *error = std::strerror(errno);
+        return DescriptorCloser{-1};
     }
-    if (!S_ISREG(st.st_mode)) {
-        file.error = "it is " + kindOf(st.st_mode) + ", not a regular file";
-        return file;
+    if (!S_ISREG(st->st_mode)) {
+        *error = "it is " + kindOf(st->st_mode) + ", not a regular file";
+        return DescriptorCloser{-1};
     }
     ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+    return opened;
+}
+
+FileFindings decodeFile(const std::string& path, bool picture, int threads)
+{
+    // The file is read through this one descriptor.
+    FileFindings file;
+    struct ::stat st {};
+    const DescriptorCloser opened = openRegularFile(path, &file.error, &st);
+    if (opened.fd < 0)
+        return file;
     FileFindings decoded = decodeOpenFile(InputFile{opened.fd, path}, picture, threads);
     decoded.identity = identityText(st);
     return decoded;

@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace kestrova::decoder {
 
@@ -69,6 +72,22 @@ struct InputFile {
     int fd = -1;
     std::string name;
 };
+
+// An open descriptor, closed with its holder.
+struct DescriptorCloser {
+    explicit DescriptorCloser(int descriptor) : fd(descriptor) {}
+    DescriptorCloser(DescriptorCloser&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    DescriptorCloser(const DescriptorCloser&) = delete;
+    DescriptorCloser& operator=(const DescriptorCloser&) = delete;
+    DescriptorCloser& operator=(DescriptorCloser&&) = delete;
+    ~DescriptorCloser();
+    int fd = -1;
+};
+
+// The file at `path` opened for reading without waiting, when it is a
+// regular file (after its links), its status in `st`; else no descriptor
+// (-1) and the reason in `error`.
+DescriptorCloser openRegularFile(const std::string& path, std::string* error, struct ::stat* st);
 
 // `threads`: how many threads the picture's decoder may use (the sound is
 // decoded on one). The file is opened without waiting and read only when it

@@ -68,8 +68,12 @@ Stretch readStretch(AVFormatContext* format, int index, int64_t start, int64_t f
 KeyFrameFindings keyFrameBefore(const std::string& path, int64_t atMicroseconds)
 {
     KeyFrameFindings findings;
+    struct ::stat st {};
+    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
+    if (file.fd < 0)
+        return findings;
     FormatHandle format;
-    if (const int opened = openFile(path, &format); opened < 0) {
+    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
         findings.error = errorText(opened);
         return findings;
     }
