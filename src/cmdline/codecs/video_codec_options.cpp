@@ -556,7 +556,8 @@ private:
         const bool ownRate = number(m_video.fps) > 0;
         // GIF times its pictures in hundredths of a second and players take
         // a delay under two hundredths as ten: above 50 fps it plays slow.
-        const bool gif = videoEncoderName(m_video, advanced()) == QLatin1String("gif");
+        // A song's cover is one picture: it has no rate to play at.
+        const bool gif = videoEncoderName(m_video, advanced()) == QLatin1String("gif") && !coverIsThePicture(m_item);
         const auto aboveGifRates = [this](double rate) {
             return std::max(rate, m_item.sourceHighestFrameRate) > kHighestGifRate;
         };
