@@ -11,6 +11,7 @@
 #include "cmdline/command_line_builder.h"
 #include "controls/control_layer.h"
 #include "controls/gui_helpers.h"
+#include "prefs/preferences.h"
 #include "records/filter_record.h"
 #include "records/general_record.h"
 #include "rules/control_effects.h"
@@ -380,6 +381,8 @@ static QJsonObject videoStreamOf(const QString& path)
 TEST_F(VideoWindowTest, AVobRateBringsTheSizeOfItsStandard)
 {
     SKIP_WITHOUT_FFMPEG();
+    // The picture is encoded: no offer of a copy comes between.
+    prefs().PrefShowPassthruWizard = false;
     BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mp4"), 1.0);
     ASSERT_NE(it, nullptr);
     PresetApplySteps steps;
