@@ -102,9 +102,10 @@ public:
                              const QString& codec, int channels = 0, int rate = 0, const QString& source = {}) const;
 
     // The table as text, one cell a line, and back; nothing for a text
-    // that is not one (a line of another form, or none).
+    // that is not one (a line of another form, or, for a `whole` table,
+    // no copy cell).
     QString text() const;
-    static std::optional<StreamTable> fromText(const QString& text);
+    static std::optional<StreamTable> fromText(const QString& text, bool whole = true);
     // The cells as the rows of stream_table_debian.inc, and the size cells
     // as those of stream_table_sizes_debian.inc.
     QString includeText() const;

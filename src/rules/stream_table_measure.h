@@ -7,6 +7,7 @@
 // touches the program's state, so a measurement may run on any thread (the
 // program runs it beside the main thread; the tests run it in shards).
 
+#include "platform/process_runner.h"
 #include "rules/stream_table.h"
 
 #include <QString>
@@ -79,6 +80,9 @@ public:
     // Makes the clips of the sources this ffmpeg can encode (those of them
     // `wanted` takes, when it is given); the number made.
     int makeSources(const std::function<bool(const TableSource&)>& wanted = {});
+    // Makes the clip of one source with the first of its encoders this
+    // ffmpeg has (any thread); whether it was made.
+    bool makeSource(const TableSource& source) const;
     // The sources made (after makeSources).
     std::vector<TableSource> madeSources() const;
 
@@ -106,6 +110,9 @@ public:
     // after it, and what is measured then is not the whole table.
     void stopWhen(const std::atomic<bool>* flag) { m_stop = flag; }
 
+    // The runs of ffmpeg the measurement has made so far.
+    int runs() const { return m_runs.load(); }
+
 private:
     QString sourceFile(const TableSource& source) const;
     // Whether the encoder codes one picture of width x height in the
@@ -113,12 +120,15 @@ private:
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
     // Stops every run of the measurement still to come (from any thread).
     bool stopped() const { return m_stop && m_stop->load(); }
+    // One bounded run of the ffmpeg (a raised stop flag ends it).
+    platform::RunResult run(const QStringList& arguments) const;
 
     QString m_ffmpeg;
     QString m_folder;
     int m_timeoutMs;
     const std::atomic<bool>* m_stop = nullptr;
     std::vector<TableSource> m_made;
+    mutable std::atomic<int> m_runs{0};
 };
 
 // What one read back of a copy tells: the outcome of the cell from ffmpeg's
