@@ -10,6 +10,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
+#include "rules/container_muxers.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/offered_choices.h"
@@ -670,6 +671,8 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
     const StreamTable& table = streamTableInUse();
     const QString& container = item.EncodeContainer;
     const QString& extension = item.EncodeFileExtension;
+    // The reasons name the container the row writes (a DV file under MOV).
+    const QString named = writtenContainerName(container, extension);
     const QString sourceKind = sourceFileExtension(item.sourcePath);
     if (const auto video = item.video(); video && isPassThru(video->codec) && !item.VideoStreams.trimmed().isEmpty()
         && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item))) {
@@ -679,10 +682,10 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
             problems.push_back(
                 {ChoiceField{ChoiceRecord::Video, "codec"},
                  QStringLiteral("%1 does not carry a copy of the source's %2 video: %3")
-                     .arg(container, codec, cell->reason()),
+                     .arg(named, codec, cell->reason()),
                  QStringLiteral("The %1 container cannot carry the source's %2 video as it is (PassThru in the video "
                                 "settings): %3. Choose a video codec to encode.")
-                     .arg(container, codec, cell->reason())});
+                     .arg(named, codec, cell->reason())});
     }
     const auto& records = item.EncodeAudioStreamsObjects;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -701,11 +704,11 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
             continue;
         problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
                             QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3")
-                                .arg(container, codec, cell->reason()),
+                                .arg(named, codec, cell->reason()),
                             QStringLiteral("The %1 container does not take a copy of the source's %2 sound: %3; "
                                            "audio stream %4 cannot be copied into it (PassThru in the audio "
                                            "settings). Choose an audio codec to encode.")
-                                .arg(container, codec, cell->reason(), intText(qint64(i) + 1))});
+                                .arg(named, codec, cell->reason(), intText(qint64(i) + 1))});
     }
 }
 

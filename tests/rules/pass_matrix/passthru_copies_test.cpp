@@ -162,11 +162,15 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     const std::vector<RowVerdict> row = choiceRowVerdicts(*item, codec, {QStringLiteral("PassThru")}, true);
     if (!c.carried) {
         EXPECT_FALSE(row[0].taken);
-        EXPECT_TRUE(row[0].reason.contains(QStringLiteral("does not carry a copy of the source's")))
+        // Named as the container the row writes: a .dv file under MOV is DV.
+        const QString named = sameText(item->EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV")
+                                                                                          : container;
+        EXPECT_TRUE(row[0].reason.startsWith(named + QStringLiteral(" does not carry a copy of the source's")))
             << row[0].reason.toStdString();
         EXPECT_FALSE(StartItemEncoding(item));
         EXPECT_FALSE(item->Engine);
-        EXPECT_FALSE(m_host.messages.join('\n').trimmed().isEmpty());
+        EXPECT_TRUE(m_host.messages.join('\n').contains(QStringLiteral("The %1 container cannot carry").arg(named)))
+            << m_host.messages.join('\n').toStdString();
         return;
     }
     EXPECT_TRUE(row[0].taken) << row[0].reason.toStdString();
