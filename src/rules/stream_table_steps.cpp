@@ -38,10 +38,9 @@ TableMeasurement::TableMeasurement(const TableSelection& selection)
     for (int p = 0; p < int(m_presets.size()); ++p)
         for (const TableStream stream : {TableStream::Video, TableStream::Audio})
             for (int s = 0; s < sources; ++s) {
+                // A container of sound alone has its picture cells too (a
+                // song's cover, a video's picture it does not take).
                 if (m_sources[std::size_t(s)].stream != stream)
-                    continue;
-                // A container of sound alone takes no picture.
-                if (stream == TableStream::Video && m_presets[std::size_t(p)].audioOnly)
                     continue;
                 m_copyStep[std::size_t(p) * m_sources.size() + std::size_t(s)] = m_steps.size();
                 if (stream == TableStream::Video)
