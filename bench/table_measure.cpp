@@ -15,10 +15,12 @@
 #include "batch/state_reset.h"
 #include "ffmpeg/measured_tables.h"
 #include "platform/checked_read.h"
+#include "platform/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -58,11 +60,19 @@ double loadAverage()
     return getloadavg(load, 1) == 1 ? load[0] : 0;
 }
 
-// Runs the event loop until `done` holds.
+// Runs the event loop until `done` holds, looked at five times a second.
 void runUntil(const std::function<bool()>& done)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(200);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start();
+    if (!done())
+        loop.exec();
 }
 
 // Whether the part kept so far holds every copy of the preset.
@@ -114,8 +124,7 @@ int main(int argc, char** argv)
     MeasuredTables& tables = measuredTables();
     tables.setMeasuring(true);
     tables.setDemand([preset] { return MeasureDemand{0, {preset}}; });
-    const QString kept = home.filePath(QStringLiteral(".local/share/") + QCoreApplication::applicationName()
-                                       + QStringLiteral("/stream-tables"));
+    const QString kept = QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables"));
     // The copies of the preset: as many as the built-in table holds.
     int copies = 0;
     for (const CopyCell& cell : debianStreamTable().copyCells())

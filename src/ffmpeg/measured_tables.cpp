@@ -141,7 +141,7 @@ const ModuleStateReset resetMeasuredTables([] {
     MeasuredTables& tables = MeasuredTables::instance();
     tables.stopAll();
     tables.setSelectionForTesting({});
-    tables.setStopAfterForTesting(0);
+    tables.setHoldAfterForTesting(0);
     tables.setMeasuring(false);
     tables.setDemand({});
     tables.resetCountsForTesting();
@@ -156,9 +156,9 @@ const ModuleStateReset resetMeasuredTables([] {
 class Measurement {
 public:
     Measurement(QString ffmpeg, QString key, const TableSelection& selection, const std::optional<Partial>& partial,
-                int stopAfter)
+                int holdAfter)
         : m_ffmpeg(std::move(ffmpeg)), m_key(std::move(key)), m_steps(selection),
-          m_measure(m_ffmpeg, m_work.path()), m_stopAfter(stopAfter), m_serial(++lastSerial)
+          m_measure(m_ffmpeg, m_work.path()), m_holdAfter(holdAfter), m_serial(++lastSerial)
     {
         m_measure.stopWhen(&m_stop);
         if (partial)
@@ -282,7 +282,8 @@ private:
         for (;;) {
             if (m_stop || m_ended)
                 break;
-            if (lane >= m_lanes) {
+            // A lane the batch holds, or a measurement held (the tests').
+            if (lane >= m_lanes || (m_holdAfter > 0 && m_measured >= m_holdAfter)) {
                 m_wake.wait(lock);
                 continue;
             }
@@ -317,10 +318,9 @@ private:
             }
             m_wake.notify_all();
             m_percent = m_steps.percentDone();
-            if (m_stopAfter > 0 && m_measured >= m_stopAfter) {
-                m_stop = true;
-                m_wake.notify_all();
-                break;
+            if (m_holdAfter > 0 && m_measured >= m_holdAfter && !m_saving) {
+                keepPartial(lock);
+                continue;
             }
             // The batch's presets all measured: their rows know at once.
             const bool keepNow = (first && !firstPending()) || m_keptAt.elapsed() >= kKeepEveryMs;
@@ -412,7 +412,7 @@ private:
     QTemporaryDir m_work;
     TableMeasurement m_steps; // under m_lock
     StreamTableMeasure m_measure;
-    const int m_stopAfter;
+    const int m_holdAfter;
     const quint64 m_serial;
     // A thread for each processor: as many run steps as it has lanes.
     const int m_threadCount = std::max(1, QThread::idealThreadCount());
@@ -491,10 +491,14 @@ void MeasuredTables::useTableOf(const QString& ffmpeg)
         if (!found.key.isEmpty())
             m_keys.insert(ffmpeg, found.key);
         m_currentKey = found.key;
-        // A measurement of another executable stops; it keeps its part.
+        // A measurement of another executable stops; it keeps its part,
+        // and its row stops telling of it.
         if (m_measurement && m_measurement->key() != found.key) {
             m_measurement->stop();
+            const QString measured = m_measurement->ffmpeg();
             m_stopping.push_back(std::move(m_measurement));
+            m_demandBeat.stop();
+            emit progressed(measured, true);
         }
         if (found.table) {
             useStreamTable(overDebianTable(*found.table));
@@ -523,7 +527,7 @@ void MeasuredTables::measure(const QString& ffmpeg, const QString& key, std::opt
     std::optional<Partial> partial;
     if (partialText)
         partial = partialFromText(*partialText);
-    m_measurement = std::make_shared<Measurement>(ffmpeg, key, m_selection, partial, m_stopAfter);
+    m_measurement = std::make_shared<Measurement>(ffmpeg, key, m_selection, partial, m_holdAfter);
     // What was measured before is in use at once.
     if (partial)
         useStreamTable(overDebianTable(m_measurement->cells()));

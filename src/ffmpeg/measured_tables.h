@@ -113,9 +113,9 @@ public:
     // A measurement of the presets, sources and encoders the selection
     // takes, in place of the whole one.
     void setSelectionForTesting(TableSelection selection) { m_selection = std::move(selection); }
-    // A measurement stops as the program's end stops it once it has
-    // measured this many steps (0: never).
-    void setStopAfterForTesting(int steps) { m_stopAfter = steps; }
+    // A measurement holds once it has measured this many steps (0: never):
+    // it keeps them and runs nothing more until it is stopped.
+    void setHoldAfterForTesting(int steps) { m_holdAfter = steps; }
 
 signals:
     // A measurement moved on, or ended (`ended`), whole or not.
@@ -142,7 +142,7 @@ private:
     QTimer m_demandBeat;
     std::function<MeasureDemand()> m_demand;
     TableSelection m_selection;
-    int m_stopAfter = 0;
+    int m_holdAfter = 0;
     bool m_measuring = false;
     QString m_saveFailure;
     int m_runs = 0;

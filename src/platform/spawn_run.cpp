@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QList>
 
 #include <algorithm>
 #include <vector>
@@ -26,11 +28,34 @@ namespace {
 
 // How often a run that has written nothing looks at its stop flag.
 constexpr int StopLookMs = 100;
+// The time since a start a run bounded by its processor time may take, in
+// bounds.
+constexpr qint64 WallBounds = 20;
+
+// The processor time the child has spent, in milliseconds; -1 when it
+// cannot be read.
+qint64 childProcessorMs(pid_t child)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(child));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.read(4096);
+    // The fields after the name, which is in parentheses and may hold any
+    // character: state, then the 11th and 12th after it are utime and stime.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
+}
 
 } // namespace
 
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
-                     const std::atomic<bool>* stop)
+                     const std::atomic<bool>* stop, RunBound bound)
 {
     RunResult result;
     std::vector<QByteArray> texts;
@@ -79,19 +104,35 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
     QByteArray output;
     QElapsedTimer clock;
     clock.start();
+    // Until then the run cannot have spent its bound of processor time.
+    qint64 deadline = timeoutMs;
+    const qint64 wallLimit = bound == RunBound::ProcessorTime ? qint64(timeoutMs) * WallBounds : timeoutMs;
     bool killed = false;
     char buffer[16384];
     for (;;) {
-        if ((stop && stop->load()) || (timeoutMs >= 0 && clock.elapsed() >= timeoutMs)) {
+        const qint64 elapsed = clock.elapsed();
+        if (timeoutMs >= 0 && elapsed >= deadline) {
+            const qint64 spent = bound == RunBound::ProcessorTime ? childProcessorMs(child) : elapsed;
+            if (spent < 0 || spent >= timeoutMs || elapsed >= wallLimit) {
+                ::kill(child, SIGKILL);
+                killed = true;
+                break;
+            }
+            // Looked at again once it could have spent the rest.
+            deadline = elapsed + std::max<qint64>(timeoutMs - spent, StopLookMs);
+        }
+        if (stop && stop->load()) {
             ::kill(child, SIGKILL);
             killed = true;
             break;
         }
-        int wait = StopLookMs;
+        int wait = -1;
         if (timeoutMs >= 0)
-            wait = int(std::clamp<qint64>(timeoutMs - clock.elapsed(), 0, StopLookMs));
+            wait = int(std::clamp<qint64>(deadline - clock.elapsed(), 0, 1000));
+        if (stop)
+            wait = wait < 0 ? StopLookMs : std::min(wait, StopLookMs);
         pollfd look{ends[0], POLLIN, 0};
-        const int ready = ::poll(&look, 1, stop ? wait : (timeoutMs >= 0 ? wait : -1));
+        const int ready = ::poll(&look, 1, wait);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)

@@ -19,11 +19,18 @@
 
 namespace kestrova::platform {
 
+// How a run's time is bounded: by the time since its start, or by the
+// processor time the child itself has spent (a child that waits for a
+// processor on a busy machine, or at a low priority, is not taken for one
+// that does not end; the time since its start is then bounded at twenty
+// times the bound, for a child that waits on something else for ever).
+enum class RunBound { Wall, ProcessorTime };
+
 // Runs `program` to its end and gives its merged output. After `timeoutMs`
 // (-1: no limit), or once `stop` is raised, the child is killed and
 // `timedOut` set.
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
-                     const std::atomic<bool>* stop = nullptr);
+                     const std::atomic<bool>* stop = nullptr, RunBound bound = RunBound::Wall);
 
 // Lowers the calling thread (and the children it starts after) to the
 // lowest priority: work that must never slow what the user waits for.

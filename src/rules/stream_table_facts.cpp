@@ -64,7 +64,7 @@ std::optional<QString> readTableFacts(const QString& ffmpeg, int timeoutMs)
         for (std::size_t i = 0; i < kLists.size(); ++i)
             runs.emplace_back([&, i] {
                 answers[i] = platform::spawnToEnd(ffmpeg, {QStringLiteral("-hide_banner"), QLatin1String(kLists[i])},
-                                                  timeoutMs);
+                                                  timeoutMs, nullptr, platform::RunBound::ProcessorTime);
             });
     }
     QStringList facts;

@@ -374,7 +374,9 @@ bool StreamTableMeasure::makeSource(const TableSource& source) const
 platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
 {
     ++m_runs;
-    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, m_stop);
+    // A run is bounded by its own processor time: it runs at the lowest
+    // priority, and waits long on a busy machine without being stuck.
+    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, m_stop, platform::RunBound::ProcessorTime);
 }
 
 std::vector<TableSource> StreamTableMeasure::madeSources() const

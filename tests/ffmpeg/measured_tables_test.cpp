@@ -199,8 +199,15 @@ TEST_F(MeasuredTablesTest, AStoppedMeasurementGoesOnFromWhatItKept)
         ++asked;
         return MeasureDemand{1.0, {QStringLiteral("MKV|.mkv")}};
     });
-    measuredTables().setStopAfterForTesting(4);
-    useAndWait(wrapper);
+    // Held after four steps, and stopped there as the program's end stops
+    // it.
+    measuredTables().setHoldAfterForTesting(4);
+    measuredTables().useTableOf(wrapper);
+    ASSERT_TRUE(runEventsUntil([&] { return keptFiles(QStringLiteral(".partial")).size() == 1; }, 120000));
+    ASSERT_TRUE(runEventsUntil([&] { return measuredTables().stepsMeasured() == 4; }, 120000));
+    EXPECT_TRUE(measuredTables().percentDone(wrapper).has_value());
+    measuredTables().stopAll();
+    EXPECT_FALSE(measuredTables().percentDone(wrapper).has_value());
     EXPECT_GE(asked, 1);
     EXPECT_EQ(measuredTables().stepsMeasured(), 4);
     EXPECT_TRUE(keptFiles(QStringLiteral(".table")).isEmpty());
@@ -214,7 +221,7 @@ TEST_F(MeasuredTablesTest, AStoppedMeasurementGoesOnFromWhatItKept)
     EXPECT_EQ(kept.count(QStringLiteral("done\t")), 4);
 
     // The next start: the kept cells in use at once, the rest measured.
-    measuredTables().setStopAfterForTesting(0);
+    measuredTables().setHoldAfterForTesting(0);
     measuredTables().setDemand({});
     bool keptInUse = false;
     bool told = false;
