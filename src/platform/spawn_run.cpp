@@ -14,7 +14,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -52,6 +53,62 @@ qint64 childProcessorMs(pid_t child)
     return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
 }
 
+// What a child needs between its start and its exec, made before the start:
+// the child touches nothing else of the program's memory.
+struct Start {
+    char* const* argv;
+    int output; // the pipe's writing end
+    pid_t parent;
+    int error = 0; // written by the child when its exec failed
+};
+
+// The child's side of the start, until its exec: only calls a signal
+// handler may make.
+[[noreturn]] void becomeChild(Start& start)
+{
+    // No handler of the program's runs in the child: every signal to its
+    // default, then none blocked.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &plain, nullptr);
+    // It ends with the program, even one killed outright.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != start.parent)
+        ::_exit(127);
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(start.output, STDOUT_FILENO) < 0
+        || ::dup2(start.output, STDERR_FILENO) < 0) {
+        start.error = errno;
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(start.argv[0], start.argv, environ);
+    start.error = errno;
+    ::_exit(127);
+}
+
+// Starts the child with vfork: it shares the program's memory, this thread
+// waiting, until its exec (or its end), so that the start costs no copy of
+// the program's page tables. The program's signals are blocked meanwhile,
+// so that none reaches a handler of its own in the child.
+pid_t startChild(Start& start)
+{
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t child = ::vfork();
+    if (child == 0)
+        becomeChild(start);
+    const int failure = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = failure;
+    return child;
+}
+
 } // namespace
 
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
@@ -74,29 +131,15 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         result.errorMessage = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    // The child's signals as a new program's: none blocked, none ignored.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    Start start{argv.data(), ends[1], ::getpid()};
+    const pid_t child = startChild(start);
     ::close(ends[1]);
-    if (spawned != 0) {
+    if (child < 0 || start.error != 0) {
+        if (child > 0)
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
         ::close(ends[0]);
-        result.errorMessage = QString::fromLocal8Bit(std::strerror(spawned));
+        result.errorMessage = QString::fromLocal8Bit(std::strerror(child < 0 ? errno : start.error));
         return result;
     }
     result.started = true;

@@ -2,13 +2,13 @@
 
 // A short run of a program on the calling thread, for work beside the main
 // thread that runs many of them (the stream table's measurement): the
-// child is started with posix_spawn, which shares the program's memory
-// until the child's exec rather than copying the map of it, so that a
-// start costs the program the same small time however large it has grown;
-// a QProcess child (process_runner.h) is forked whole. The program is
-// started directly with its arguments, never through a shell; its input
-// is the null device, its output and error one pipe. A child runs at the
-// priority of the thread that starts it.
+// child is started with vfork, sharing the program's memory until its exec
+// rather than copying the map of it, so that a start costs the program the
+// same small time however large it has grown; a QProcess child
+// (process_runner.h) is forked whole. The program is started directly with
+// its arguments, never through a shell; its input is the null device, its
+// output and error one pipe; it ends with the program (PR_SET_PDEATHSIG),
+// and runs at the priority of the thread that starts it.
 
 #include "platform/process_runner.h"
 
