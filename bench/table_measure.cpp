@@ -164,8 +164,8 @@ int main(int argc, char** argv)
                     "%.1f s of their processor time; this program %.2f s (%.2f %% of a processor, %.2f ms a "
                     "run); load %.1f at the end\n",
                     stopped ? "stopped" : (round == 1 ? "measured on" : "measured"), wall, presetIn,
-                    tables.stepsMeasured() - stepsBefore, runs, after.children - before.children, own,
-                    100 * own / wall, runs > 0 ? 1000 * own / runs : 0, loadAverage());
+                    tables.stepsMeasured() - stepsBefore, runs, after.children - before.children, own, 100 * own / wall,
+                    runs > 0 ? 1000 * own / runs : 0, loadAverage());
         tables.useTableOf(QString());
     }
     return 0;

@@ -85,6 +85,13 @@ std::optional<QString> saveKept(const QString& path, const QByteArray& bytes)
     return std::nullopt;
 }
 
+// The processors the batch leaves free.
+int freeLanes(const MeasureDemand& demand)
+{
+    const int processors = std::max(1, QThread::idealThreadCount());
+    return int(std::lround(processors * (1.0 - std::clamp(demand.batchShare, 0.0, 1.0))));
+}
+
 QString presetKey(const QString& container, const QString& extension)
 {
     return container.toLower() + QLatin1Char('|') + extension.toLower();
@@ -94,7 +101,10 @@ QString presetKey(const QString& container, const QString& extension)
 bool isProgramFile(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x7f" "ELF");
+    return file.open(QIODevice::ReadOnly)
+        && file.read(4)
+        == QByteArrayLiteral("\x7f"
+                             "ELF");
 }
 
 struct Found {
@@ -123,15 +133,15 @@ Found findTable(const QString& ffmpeg)
         return found;
     }
     found.key = QString::fromLatin1(
-        QCryptographicHash::hash(QStringLiteral("%1|%2|%3").arg(checksum, fingerprint).arg(kTableMeasureRevision).toUtf8(),
-                                 QCryptographicHash::Sha256)
+        QCryptographicHash::hash(
+            QStringLiteral("%1|%2|%3").arg(checksum, fingerprint).arg(kTableMeasureRevision).toUtf8(),
+            QCryptographicHash::Sha256)
             .toHex());
     if (const platform::RegularFileRead read = platform::readRegularFile(measuredTablePath(found.key), kTableLimit);
         read.bytes)
         found.table = StreamTable::fromText(QString::fromUtf8(*read.bytes));
     if (!found.table)
-        if (const platform::RegularFileRead read =
-                platform::readRegularFile(partialTablePath(found.key), kTableLimit);
+        if (const platform::RegularFileRead read = platform::readRegularFile(partialTablePath(found.key), kTableLimit);
             read.bytes)
             found.partial = QString::fromUtf8(*read.bytes);
     return found;
@@ -157,8 +167,8 @@ class Measurement {
 public:
     Measurement(QString ffmpeg, QString key, const TableSelection& selection, const std::optional<Partial>& partial,
                 int holdAfter)
-        : m_ffmpeg(std::move(ffmpeg)), m_key(std::move(key)), m_steps(selection),
-          m_measure(m_ffmpeg, m_work.path()), m_holdAfter(holdAfter), m_serial(++lastSerial)
+        : m_ffmpeg(std::move(ffmpeg)), m_key(std::move(key)), m_steps(selection), m_measure(m_ffmpeg, m_work.path()),
+          m_holdAfter(holdAfter), m_serial(++lastSerial)
     {
         m_measure.stopWhen(&m_stop);
         if (partial)
@@ -201,6 +211,9 @@ public:
             post(std::nullopt, QStringLiteral("no work folder could be made"));
             return;
         }
+        // A thread for each processor, and one at the lowest priority for
+        // when the batch holds them all.
+        m_threads.reserve(std::size_t(threads));
         for (int lane = 0; lane < threads; ++lane)
             m_threads.emplace_back([this, lane] { work(lane); });
     }
@@ -209,7 +222,7 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(m_lock);
-            m_lanes = std::clamp(lanes, 1, m_threadCount);
+            m_lanes = std::clamp(lanes, 0, m_threadCount - 1);
             m_first.clear();
             for (const QString& preset : presets)
                 m_first.insert(preset.toLower());
@@ -239,9 +252,7 @@ private:
     std::optional<std::size_t> pick()
     {
         const std::vector<TableStep>& steps = m_steps.steps();
-        const auto ready = [this](std::size_t i) {
-            return m_steps.readiness(i) == TableMeasurement::Readiness::Ready;
-        };
+        const auto ready = [this](std::size_t i) { return m_steps.readiness(i) == TableMeasurement::Readiness::Ready; };
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (steps[i].kind == TableStep::Kind::Source && ready(i))
                 return i;
@@ -277,13 +288,18 @@ private:
 
     void work(int lane)
     {
-        platform::lowerThisThreadsPriority();
+        // The last lane runs only while the batch holds every other, beside
+        // it at the lowest priority.
+        const bool low = lane == m_threadCount - 1;
+        if (low)
+            platform::lowerThisThreadsPriority();
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
             if (m_stop || m_ended)
                 break;
             // A lane the batch holds, or a measurement held (the tests').
-            if (lane >= m_lanes || (m_holdAfter > 0 && m_measured >= m_holdAfter)) {
+            const bool laneFree = low ? m_lanes == 0 : lane < m_lanes;
+            if (!laneFree || (m_holdAfter > 0 && m_measured >= m_holdAfter)) {
                 m_wake.wait(lock);
                 continue;
             }
@@ -309,8 +325,8 @@ private:
                 break;
             }
             const bool cellStep = m_steps.steps()[*step].kind != TableStep::Kind::Source;
-            const bool first = cellStep && m_steps.steps()[*step].kind == TableStep::Kind::Copy
-                && firstPreset(m_steps.steps()[*step]);
+            const bool first =
+                cellStep && m_steps.steps()[*step].kind == TableStep::Kind::Copy && firstPreset(m_steps.steps()[*step]);
             m_steps.finish(*step, std::move(result));
             if (cellStep) {
                 ++m_measured;
@@ -386,12 +402,14 @@ private:
 
     // Tells the main thread how far it came (and the cells measured so
     // far, when given).
-    void post(std::shared_ptr<const StreamTable> cells)
+    void post(const std::shared_ptr<const StreamTable>& cells)
     {
         const int percent = m_percent.load();
         QMetaObject::invokeMethod(
             &MeasuredTables::instance(),
-            [serial = m_serial, percent, cells] { MeasuredTables::instance().measurementMoved(serial, percent, cells); },
+            [serial = m_serial, percent, cells] {
+                MeasuredTables::instance().measurementMoved(serial, percent, cells);
+            },
             Qt::QueuedConnection);
     }
 
@@ -414,8 +432,9 @@ private:
     StreamTableMeasure m_measure;
     const int m_holdAfter;
     const quint64 m_serial;
-    // A thread for each processor: as many run steps as it has lanes.
-    const int m_threadCount = std::max(1, QThread::idealThreadCount());
+    // A thread for each processor, as many of them running steps as the
+    // batch leaves lanes, and one more for when it leaves none.
+    const int m_threadCount = std::max(1, QThread::idealThreadCount()) + 1;
     static inline std::atomic<quint64> lastSerial{0};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_percent{0};
@@ -533,9 +552,7 @@ void MeasuredTables::measure(const QString& ffmpeg, const QString& key, std::opt
         useStreamTable(overDebianTable(m_measurement->cells()));
     emit tableInUseChanged(ffmpeg);
     const MeasureDemand demand = m_demand ? m_demand() : MeasureDemand{};
-    const int processors = std::max(1, QThread::idealThreadCount());
-    m_measurement->setDemand(int(std::lround(processors * (1.0 - std::clamp(demand.batchShare, 0.0, 1.0)))),
-                             demand.presets);
+    m_measurement->setDemand(freeLanes(demand), demand.presets);
     m_measurement->start();
     m_demandBeat.start();
     emit progressed(ffmpeg, false);
@@ -548,12 +565,10 @@ void MeasuredTables::tellDemand()
         return;
     }
     const MeasureDemand demand = m_demand ? m_demand() : MeasureDemand{};
-    const int processors = std::max(1, QThread::idealThreadCount());
-    const int lanes = int(std::lround(processors * (1.0 - std::clamp(demand.batchShare, 0.0, 1.0))));
-    m_measurement->setDemand(std::max(1, lanes), demand.presets);
+    m_measurement->setDemand(freeLanes(demand), demand.presets);
 }
 
-void MeasuredTables::measurementMoved(quint64 serial, int percent, std::shared_ptr<const StreamTable> cells)
+void MeasuredTables::measurementMoved(quint64 serial, int percent, const std::shared_ptr<const StreamTable>& cells)
 {
     Q_UNUSED(percent);
     if (!m_measurement || m_measurement->serial() != serial)
@@ -565,7 +580,7 @@ void MeasuredTables::measurementMoved(quint64 serial, int percent, std::shared_p
     emit progressed(m_measurement->ffmpeg(), false);
 }
 
-void MeasuredTables::measurementEnded(quint64 serial, std::shared_ptr<const StreamTable> whole,
+void MeasuredTables::measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole,
                                       const QString& saveFailure)
 {
     const auto stopping =

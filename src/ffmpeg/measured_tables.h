@@ -16,8 +16,8 @@
 // same executable under another path uses the same table, and a changed
 // file or changed libraries are measured again). The measurement runs in
 // steps (rules/stream_table_steps.h) on threads beside the main thread, as
-// many at once as the processors the batch leaves free (one when the batch
-// holds them all), each child at the lowest priority; the cells of the
+// many at once as the processors the batch leaves free, and one child at
+// the lowest priority while the batch holds them all; the cells of the
 // batch's presets first. What is measured is kept as it comes
 // ("stream-tables/<key>.partial", every few seconds and at the program's
 // end), put in use over Debian's cells, and a later start measures only
@@ -129,11 +129,11 @@ private:
     void measure(const QString& ffmpeg, const QString& key, std::optional<QString> partial);
     void tellDemand();
     // From a measurement's threads, posted.
-    void measurementMoved(quint64 serial, int percent, std::shared_ptr<const StreamTable> cells);
-    void measurementEnded(quint64 serial, std::shared_ptr<const StreamTable> whole, const QString& saveFailure);
+    void measurementMoved(quint64 serial, int percent, const std::shared_ptr<const StreamTable>& cells);
+    void measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole, const QString& saveFailure);
 
-    QString m_current;     // the executable in use
-    QString m_currentKey;  // its table's key, once known
+    QString m_current;    // the executable in use
+    QString m_currentKey; // its table's key, once known
     quint64 m_request = 0;
     QHash<QString, QString> m_keys; // by executable path
     QHash<QString, bool> m_builtIn;

@@ -111,8 +111,8 @@ pid_t startChild(Start& start)
 
 } // namespace
 
-RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
-                     const std::atomic<bool>* stop, RunBound bound)
+RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const std::atomic<bool>* stop,
+                     RunBound bound)
 {
     RunResult result;
     std::vector<QByteArray> texts;

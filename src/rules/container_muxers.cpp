@@ -27,7 +27,7 @@ QString writtenContainerName(const QString& container, const QString& extension)
     // of another name.
     static const char* const ownFormats[] = {".dv",  ".yuv",  ".h264", ".hevc", ".m2v", ".amv",
                                              ".mtv", ".aiff", ".caf",  ".m4a",  ".m4r", ".mka"};
-    const QString named = extension.mid(1).toUpper();
+    QString named = extension.mid(1).toUpper();
     if (named.isEmpty() || sameText(named, container)
         || (sameText(extension, QStringLiteral(".mka")) && sameText(container, QStringLiteral("MKV"))))
         return container;

@@ -14,8 +14,7 @@ namespace kestrova {
 namespace {
 
 // The lists the facts are made of, each the answer of one run.
-constexpr std::array<const char*, 6> kLists = {"-version",  "-muxers",   "-demuxers",
-                                               "-encoders", "-decoders", "-bsfs"};
+constexpr std::array<const char*, 6> kLists = {"-version", "-muxers", "-demuxers", "-encoders", "-decoders", "-bsfs"};
 
 // The version's answer as the facts keep it: the version itself, the
 // configuration line and the libraries' lines, without the copyright's

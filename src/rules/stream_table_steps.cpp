@@ -63,9 +63,14 @@ QString TableMeasurement::stepId(std::size_t step) const
     case TableStep::Kind::Copy: {
         const TablePreset& preset = m_presets[std::size_t(s.preset)];
         const TableSource& source = m_sources[std::size_t(s.source)];
-        return QStringList{QStringLiteral("copy"), preset.container, preset.extension, streamName(source.stream),
-                           source.codec, QString::number(source.channels),
-                           QString::number(source.stream == TableStream::Audio ? source.rate : 0), source.file}
+        return QStringList{QStringLiteral("copy"),
+                           preset.container,
+                           preset.extension,
+                           streamName(source.stream),
+                           source.codec,
+                           QString::number(source.channels),
+                           QString::number(source.stream == TableStream::Audio ? source.rate : 0),
+                           source.file}
             .join(QLatin1Char('|'));
     }
     case TableStep::Kind::Sizes:
@@ -102,8 +107,8 @@ void TableMeasurement::resume(const QSet<QString>& done, const StreamTable& cell
             const int rate = source.stream == TableStream::Audio ? source.rate : 0;
             for (const CopyCell& cell : cells.copyCells())
                 if (cell.container == preset.container && cell.extension == preset.extension
-                    && cell.stream == source.stream && cell.codec == source.codec
-                    && cell.channels == source.channels && cell.rate == rate && cell.source == source.file) {
+                    && cell.stream == source.stream && cell.codec == source.codec && cell.channels == source.channels
+                    && cell.rate == rate && cell.source == source.file) {
                     result.copies.push_back(cell);
                     break;
                 }

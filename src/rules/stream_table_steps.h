@@ -108,9 +108,9 @@ private:
     std::vector<TableStep> m_steps;
     std::vector<Readiness> m_state; // Ready for a step not begun, Running, Done
     std::vector<TableStepResult> m_results;
-    std::vector<int> m_made;                       // by source: -1 not yet, 0 failed, 1 made
+    std::vector<int> m_made;                          // by source: -1 not yet, 0 failed, 1 made
     std::vector<std::vector<std::size_t>> m_pictures; // by preset: its picture copy steps, in order
-    std::vector<std::size_t> m_copyStep;           // by preset * sources + source
+    std::vector<std::size_t> m_copyStep;              // by preset * sources + source
 };
 
 } // namespace kestrova

@@ -126,7 +126,7 @@ protected:
 
     QString wrapper()
     {
-        const QString path = dir.filePath(QStringLiteral("ffmpeg"));
+        QString path = dir.filePath(QStringLiteral("ffmpeg"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
@@ -209,8 +209,8 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     EXPECT_EQ(measuredTables().stepsMeasured(), kSteps - 4);
     EXPECT_TRUE(kept(QStringLiteral(".partial")).isEmpty());
     EXPECT_NE(&streamTableInUse(), &debianStreamTable());
-    const CopyCell* vp9 = streamTableInUse().copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"),
-                                                      TableStream::Video, QStringLiteral("vp9"));
+    const CopyCell* vp9 = streamTableInUse().copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video,
+                                                      QStringLiteral("vp9"));
     ASSERT_TRUE(vp9);
     EXPECT_EQ(vp9->outcome, CopyOutcome::Refused);
 }

@@ -16,6 +16,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QThread>
 
 namespace kestrova::test {
 namespace {
@@ -64,10 +65,9 @@ protected:
 
     QString wrapperAt(const QString& path, const QByteArray& mark = {})
     {
-        return writeFile(path,
-                         "#!/bin/sh\n# " + dir.path().toUtf8() + mark + "\nexec " + systemFFmpeg().toUtf8()
-                             + " \"$@\"\n",
-                         true);
+        return writeFile(
+            path, "#!/bin/sh\n# " + dir.path().toUtf8() + mark + "\nexec " + systemFFmpeg().toUtf8() + " \"$@\"\n",
+            true);
     }
 
     // Puts `path`'s table in use and waits for its measurement (or its
@@ -193,11 +193,11 @@ TEST_F(MeasuredTablesTest, AnUnknownFFmpegIsMeasuredOncePerContent)
 // measurement straight through gives.
 TEST_F(MeasuredTablesTest, AStoppedMeasurementGoesOnFromWhatItKept)
 {
-    // The batch holds every lane, and uses Matroska.
+    // The batch leaves one lane, and uses Matroska.
     int asked = 0;
     measuredTables().setDemand([&asked] {
         ++asked;
-        return MeasureDemand{1.0, {QStringLiteral("MKV|.mkv")}};
+        return MeasureDemand{1.0 - 1.0 / std::max(1, QThread::idealThreadCount()), {QStringLiteral("MKV|.mkv")}};
     });
     // Held after four steps, and stopped there as the program's end stops
     // it.

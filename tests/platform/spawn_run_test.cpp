@@ -19,9 +19,8 @@ const QString shell = QStringLiteral("/bin/sh");
 
 TEST(SpawnRun, GivesTheMergedOutputAndTheExitCode)
 {
-    const platform::RunResult run =
-        platform::spawnToEnd(shell, {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; read x; exit 3")},
-                             patientMs(30000));
+    const platform::RunResult run = platform::spawnToEnd(
+        shell, {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; read x; exit 3")}, patientMs(30000));
     EXPECT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_FALSE(run.crashed);
@@ -46,9 +45,9 @@ TEST(SpawnRun, AChildIsKilledAtItsBoundOrItsStop)
         EXPECT_TRUE(run.crashed);
     }
     // One that waits, bounded by its processor time: it is let end.
-    const platform::RunResult waiting = platform::spawnToEnd(
-        shell, {QStringLiteral("-c"), QStringLiteral("sleep 0.3; echo woke")}, 100, nullptr,
-        platform::RunBound::ProcessorTime);
+    const platform::RunResult waiting =
+        platform::spawnToEnd(shell, {QStringLiteral("-c"), QStringLiteral("sleep 0.3; echo woke")}, 100, nullptr,
+                             platform::RunBound::ProcessorTime);
     EXPECT_FALSE(waiting.timedOut);
     EXPECT_EQ(waiting.output, QStringLiteral("woke\n"));
 

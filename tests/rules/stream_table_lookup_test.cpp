@@ -197,14 +197,13 @@ TEST(StreamTableLookup, TheContainerIsNamedAsTheRowWritesIt)
         const char* extension;
         const char* name;
     } cases[] = {
-        {"MOV", ".dv", "DV"},     {"MOV", ".mov", "MOV"},   {"MOV", ".yuv", "YUV"},   {"MKV", ".mka", "MKV"},
-        {"MP3", ".mka", "MKA"},   {"AAC", ".m4a", "M4A"},   {"AAC", ".aac", "AAC"},   {"ALAC", ".caf", "CAF"},
-        {"CAF", ".caf", "CAF"},   {"WAV", ".aiff", "AIFF"}, {"AVI", ".amv", "AMV"},   {"MP4", ".m4v", "MP4"},
-        {"MP4", ".h264", "H264"}, {"ASF", ".wmv", "ASF"},   {"MPEG", ".m2v", "M2V"},  {"OGG", ".opus", "OGG"},
+        {"MOV", ".dv", "DV"},     {"MOV", ".mov", "MOV"},   {"MOV", ".yuv", "YUV"},  {"MKV", ".mka", "MKV"},
+        {"MP3", ".mka", "MKA"},   {"AAC", ".m4a", "M4A"},   {"AAC", ".aac", "AAC"},  {"ALAC", ".caf", "CAF"},
+        {"CAF", ".caf", "CAF"},   {"WAV", ".aiff", "AIFF"}, {"AVI", ".amv", "AMV"},  {"MP4", ".m4v", "MP4"},
+        {"MP4", ".h264", "H264"}, {"ASF", ".wmv", "ASF"},   {"MPEG", ".m2v", "M2V"}, {"OGG", ".opus", "OGG"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(writtenContainerName(QLatin1String(c.container), QLatin1String(c.extension)),
-                  QLatin1String(c.name))
+        EXPECT_EQ(writtenContainerName(QLatin1String(c.container), QLatin1String(c.extension)), QLatin1String(c.name))
             << c.container << " " << c.extension;
 }
 

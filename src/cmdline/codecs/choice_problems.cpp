@@ -10,9 +10,9 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
-#include "rules/container_muxers.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/container_muxers.h"
 #include "rules/offered_choices.h"
 #include "rules/rule_lists.h"
 #include "rules/stream_table.h"
@@ -702,13 +702,13 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
         const CopyCell* cell = table.copyCell(container, extension, TableStream::Audio, codec, channels, rate, kind);
         if (!cell || cell->kept())
             continue;
-        problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
-                            QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3")
-                                .arg(named, codec, cell->reason()),
-                            QStringLiteral("The %1 container does not take a copy of the source's %2 sound: %3; "
-                                           "audio stream %4 cannot be copied into it (PassThru in the audio "
-                                           "settings). Choose an audio codec to encode.")
-                                .arg(named, codec, cell->reason(), intText(qint64(i) + 1))});
+        problems.push_back(
+            {ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+             QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3").arg(named, codec, cell->reason()),
+             QStringLiteral("The %1 container does not take a copy of the source's %2 sound: %3; "
+                            "audio stream %4 cannot be copied into it (PassThru in the audio "
+                            "settings). Choose an audio codec to encode.")
+                 .arg(named, codec, cell->reason(), intText(qint64(i) + 1))});
     }
 }
 

@@ -163,8 +163,8 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     if (!c.carried) {
         EXPECT_FALSE(row[0].taken);
         // Named as the container the row writes: a .dv file under MOV is DV.
-        const QString named = sameText(item->EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV")
-                                                                                          : container;
+        const QString named =
+            sameText(item->EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV") : container;
         EXPECT_TRUE(row[0].reason.startsWith(named + QStringLiteral(" does not carry a copy of the source's")))
             << row[0].reason.toStdString();
         EXPECT_FALSE(StartItemEncoding(item));

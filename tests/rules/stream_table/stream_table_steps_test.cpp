@@ -30,8 +30,8 @@ TableSelection fewPresets()
     };
     selection.sources = [](const TableSource& s) {
         return s.file == QLatin1String(".mkv") && (s.channels == 0 || s.rate == 48000)
-            && (s.codec == QLatin1String("h264") || s.codec == QLatin1String("vp9")
-                || s.codec == QLatin1String("aac") || s.codec == QLatin1String("opus"));
+            && (s.codec == QLatin1String("h264") || s.codec == QLatin1String("vp9") || s.codec == QLatin1String("aac")
+                || s.codec == QLatin1String("opus"));
     };
     selection.encoders = [](const TableEncoder& e) { return e.name == QLatin1String("dvvideo"); };
     return selection;
@@ -122,43 +122,4 @@ TEST(StreamTableSteps, GiveTheCellsOfEachPresetAndGoOnFromWhatWasKept)
 }
 
 } // namespace
-} // namespace kestrova::test
-namespace kestrova::test {
-TEST(StreamTableStepsDebug, Resume)
-{
-    const QString path = qEnvironmentVariable("KESTROVA_DEBUG_PARTIAL");
-    if (path.isEmpty())
-        GTEST_SKIP();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QSet<QString> done;
-    QStringList cells;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
-        if (line.startsWith("done\t"))
-            done.insert(line.mid(5));
-        else
-            cells << line;
-    auto table = StreamTable::fromText(cells.join('\n'), false);
-    ASSERT_TRUE(table);
-    TableMeasurement steps;
-    steps.resume(done, *table);
-    std::printf("done %d of %d\n", steps.cellStepsDone(), steps.cellSteps());
-    for (bool ran = true; ran;) {
-        ran = false;
-        for (std::size_t i = 0; i < steps.steps().size(); ++i) {
-            if (steps.readiness(i) != TableMeasurement::Readiness::Ready)
-                continue;
-            steps.markRunning(i);
-            TableStepResult r;
-            r.made = true;
-            steps.finish(i, r);
-            ran = true;
-        }
-    }
-    int waiting = 0;
-    for (std::size_t i = 0; i < steps.steps().size(); ++i)
-        if (steps.readiness(i) == TableMeasurement::Readiness::Waiting && waiting++ < 5)
-            std::printf("waiting %s (source %d)\n", qPrintable(steps.stepId(i)), steps.steps()[i].source);
-    std::printf("waiting %d complete %d\n", waiting, int(steps.complete()));
-}
 } // namespace kestrova::test

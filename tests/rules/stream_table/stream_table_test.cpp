@@ -217,6 +217,7 @@ TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
     std::atomic<std::size_t> next{0};
     {
         std::vector<std::jthread> workers;
+        workers.reserve(8);
         for (int t = 0; t < 8; ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < encoders.size(); i = next++)
