@@ -246,20 +246,20 @@ public:
     }
 
 private:
-    // The next step to run: a clip still needed first (the copies wait on
-    // them), then a cell of a preset the batch uses, then the rest, an
+    // The next step to run: a cell of a preset the batch uses that can run,
+    // else a clip still needed (the copies wait on them), else the rest, an
     // encoder's sizes (the longest steps) before the copies.
     std::optional<std::size_t> pick()
     {
         const std::vector<TableStep>& steps = m_steps.steps();
         const auto ready = [this](std::size_t i) { return m_steps.readiness(i) == TableMeasurement::Readiness::Ready; };
-        for (std::size_t i = 0; i < steps.size(); ++i)
-            if (steps[i].kind == TableStep::Kind::Source && ready(i))
-                return i;
         if (!m_first.isEmpty())
             for (std::size_t i = 0; i < steps.size(); ++i)
                 if (steps[i].kind == TableStep::Kind::Copy && firstPreset(steps[i]) && ready(i))
                     return i;
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].kind == TableStep::Kind::Source && ready(i))
+                return i;
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (steps[i].kind == TableStep::Kind::Sizes && ready(i))
                 return i;
