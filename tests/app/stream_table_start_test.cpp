@@ -69,6 +69,10 @@ protected:
     {
         if (!QFileInfo(debianFFmpeg).isExecutable())
             GTEST_SKIP() << "Debian's ffmpeg is not installed";
+        // A quit an earlier test of this program asked (a window closed)
+        // ends every event loop until the next exec(): it ends here.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QApplication::exec();
         deleteMainWindow();
         initialiseModuleState();
         batchScheduler().reset();
