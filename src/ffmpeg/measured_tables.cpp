@@ -154,15 +154,15 @@ const ModuleStateReset resetMeasuredTables([] {
     tables.setHoldAfterForTesting(0);
     tables.setMeasuring(false);
     tables.setDemand({});
-    tables.resetCountsForTesting();
+    tables.forgetForTesting();
     useStreamTable(nullptr);
 });
 
 } // namespace
 
 // One measurement: its steps run on threads of its own, as many at once as
-// it is given lanes, each at the lowest priority; the main thread hears of
-// it through posted calls.
+// it is given lanes (one at the lowest priority when it is given none); the
+// main thread hears of it through posted calls.
 class Measurement {
 public:
     Measurement(QString ffmpeg, QString key, const TableSelection& selection, const std::optional<Partial>& partial,
@@ -400,16 +400,13 @@ private:
         lock.lock();
     }
 
-    // Tells the main thread how far it came (and the cells measured so
-    // far, when given).
+    // Tells the main thread that it moved on (and the cells measured so
+    // far, when given); the row reads how far.
     void post(const std::shared_ptr<const StreamTable>& cells)
     {
-        const int percent = m_percent.load();
         QMetaObject::invokeMethod(
             &MeasuredTables::instance(),
-            [serial = m_serial, percent, cells] {
-                MeasuredTables::instance().measurementMoved(serial, percent, cells);
-            },
+            [serial = m_serial, cells] { MeasuredTables::instance().measurementMoved(serial, cells); },
             Qt::QueuedConnection);
     }
 
@@ -568,9 +565,8 @@ void MeasuredTables::tellDemand()
     m_measurement->setDemand(freeLanes(demand), demand.presets);
 }
 
-void MeasuredTables::measurementMoved(quint64 serial, int percent, const std::shared_ptr<const StreamTable>& cells)
+void MeasuredTables::measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells)
 {
-    Q_UNUSED(percent);
     if (!m_measurement || m_measurement->serial() != serial)
         return;
     if (cells && m_measurement->key() == m_currentKey) {

@@ -100,10 +100,13 @@ public:
     // kept part not counted).
     int measuringRuns() const;
     int stepsMeasured() const;
-    void resetCountsForTesting()
+    // A fresh module state: nothing counted, no executable known.
+    void forgetForTesting()
     {
         m_runs = 0;
         m_steps = 0;
+        m_keys.clear();
+        m_builtIn.clear();
     }
 
     // The program's end: every measurement stops, its runs killed, and
@@ -129,7 +132,7 @@ private:
     void measure(const QString& ffmpeg, const QString& key, std::optional<QString> partial);
     void tellDemand();
     // From a measurement's threads, posted.
-    void measurementMoved(quint64 serial, int percent, const std::shared_ptr<const StreamTable>& cells);
+    void measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells);
     void measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole, const QString& saveFailure);
 
     QString m_current;    // the executable in use
