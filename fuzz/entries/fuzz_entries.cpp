@@ -3,8 +3,11 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/state_reset.h"
+#include "check/output_decode.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"
+#include "decoder/animated_webp.h"
+#include "decoder/request.h"
 #include "engine/analysis_passes.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
@@ -35,10 +38,15 @@
 
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kestrova::fuzz {
 
@@ -563,6 +571,56 @@ void presetFilters(const QByteArray& input)
     finishFilters(folder);
 }
 
+// ---------------------------------------------------------------- the decoder
+
+void animatedWebp(const QByteArray& input)
+{
+    const int fd = ::memfd_create("animated-webp", MFD_CLOEXEC);
+    if (fd < 0)
+        broken("no memory file for the input", QString::fromLocal8Bit(std::strerror(errno)));
+    if (::write(fd, input.constData(), size_t(input.size())) != input.size()) {
+        ::close(fd);
+        broken("the input was not written whole", QString());
+    }
+    const std::optional<decoder::FileFindings> found =
+        decoder::decodeAnimatedWebp(decoder::InputFile{fd, "input.webp"}, true);
+    ::close(fd);
+    if (!found)
+        return;
+    if (found->streams.size() != 1)
+        broken("an animated WebP picture holds one stream", QString::number(found->streams.size()));
+    const decoder::StreamFindings& picture = found->streams.front();
+    // Each frame is a chunk of 24 bytes at least, after the file's 30.
+    if (picture.packets * 24 > qint64(input.size()))
+        broken("more frames than the file has room for", QString::number(picture.packets));
+    // One picture a frame at most; the decoder may refuse a frame's rest
+    // after its picture.
+    if (picture.frames > picture.packets || picture.refused > picture.packets)
+        broken("more pictures or refusals than frames",
+               QStringLiteral("%1 %2 of %3").arg(picture.frames).arg(picture.refused).arg(picture.packets));
+}
+
+void decoderRequests(const QByteArray& input)
+{
+    for (const QByteArray& piece : input.split('\0')) {
+        const std::optional<decoder::Request> read = decoder::parseRequest(piece.toStdString());
+        if (!read)
+            continue;
+        const QString file = QString::fromStdString(read->file);
+        // A name that is no UTF-8 is never written by the program.
+        if (file.toStdString() != read->file)
+            continue;
+        const QByteArray written = engine::decodeRequest(read->serial, file, read->picture, read->threads);
+        if (written.isEmpty() || !written.endsWith('\0'))
+            broken("a request read gives no request to write", QString::fromUtf8(piece));
+        const std::optional<decoder::Request> again =
+            decoder::parseRequest(written.left(written.size() - 1).toStdString());
+        if (!again || again->serial != read->serial || again->picture != read->picture
+            || again->threads != read->threads || again->file != read->file)
+            broken("a written request reads back as another", QString::fromUtf8(written));
+    }
+}
+
 // ---------------------------------------------------------------- names
 
 namespace {
@@ -579,6 +637,7 @@ const Named kEntries[] = {
     {"command_text", commandText},          {"watch_folder_files", watchFolderFiles},
     {"chapter_file", chapterFile},          {"update_reply", updateReply},
     {"saved_preset_list", savedPresetList}, {"preset_filters", presetFilters},
+    {"animated_webp", animatedWebp},        {"decoder_requests", decoderRequests},
 };
 
 } // namespace

@@ -66,6 +66,15 @@ void savedPresetList(const QByteArray& input);
 // filter) bring.
 void presetFilters(const QByteArray& input);
 
+// A file the check's decoder reads as an animated WebP picture (its RIFF
+// chunks, each frame handed to FFmpeg's decoder): it sizes nothing beyond
+// what the file holds, and counts no more pictures than its frame chunks.
+void animatedWebp(const QByteArray& input);
+
+// The requests of the check to its decoder, NUL-separated: each one read
+// must be read the same from the request the program writes for it.
+void decoderRequests(const QByteArray& input);
+
 // One entry by its target's name ("settings_file", "preset_file", ...);
 // nullptr for an unknown name.
 using Entry = void (*)(const QByteArray&);

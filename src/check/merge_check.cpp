@@ -1,6 +1,7 @@
 #include "check/merge_check.h"
 
 #include "check/output_length.h"
+#include "check/reason_text.h"
 
 #include <algorithm>
 
@@ -149,8 +150,7 @@ QStringList mergeShortfalls(const std::vector<MergePart>& parts, const MergedFil
 QString mergeShortfallReason(const QStringList& facts)
 {
     QString reason = facts.join(QStringLiteral(", "));
-    if (!reason.isEmpty())
-        reason[0] = reason[0].toUpper();
+    reason = sentenceStart(reason);
     return reason + QStringLiteral("; the merged file lacks what its parts hold");
 }
 

@@ -49,6 +49,10 @@ struct MergedFile {
     std::vector<std::optional<double>> encodedSound; // the seconds of sound the merge encoded into each
     std::optional<double> videoRate;
     std::optional<DecodedFile> decoded;
+    // The file as the merge's run left it, and why the check would not
+    // read it (empty: it did).
+    std::optional<platform::FileIdentity> identity;
+    QString refusal;
 };
 
 // What the merged file lacks: "no audio, where part 2 has sound", "audio

@@ -19,7 +19,9 @@ bool writesNoSingleFile(const QString& format)
     return formats.contains(format);
 }
 
-// "%d", "%03d" (numbered images and segments) or a strftime field.
+// "%d", "%03d" (numbered images) or a strftime field: what the image muxer
+// writes numbered files of. Every other muxer that writes one file writes
+// it under the name as it stands, "%" and all.
 bool isNamePattern(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("%(\\d*d|[YmdHMSsjF])"));
@@ -55,7 +57,7 @@ QString reportedOutputFile(const QString& head)
         name.remove(0, 5);
     else if (urlScheme().match(name).hasMatch())
         return {}; // pipe:, udp://, ...
-    if (isNamePattern(name))
+    if (format == QLatin1String("image2") && isNamePattern(name))
         return {};
     QString path = QDir::cleanPath(QDir::current().absoluteFilePath(name));
     if (path == platform::nullDevice())

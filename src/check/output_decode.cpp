@@ -91,6 +91,7 @@ std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial)
     DecodedFile file;
     file.opened = answer.value(QLatin1String("opened")).toBool();
     file.openError = answer.value(QLatin1String("error")).toString();
+    file.identity = answer.value(QLatin1String("identity")).toString();
     file.readErrors = int(count(answer, "readErrors"));
     file.reachedEnd = answer.value(QLatin1String("reachedEnd")).toBool();
     static const std::pair<const char*, std::pair<StreamKind, OtherKind>> kinds[] = {
@@ -157,6 +158,20 @@ QString decodedNote(const QString& file, const DecodedFile& decoded)
     return QStringLiteral("Decoded %1: %2.")
         .arg(QFileInfo(file).fileName(),
              parts.isEmpty() ? QStringLiteral("no picture or sound") : parts.join(QStringLiteral("; ")));
+}
+
+std::optional<QString> decodedAnotherFile(const QString& file, const platform::FileIdentity& written,
+                                          const DecodedFile& decoded)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (decoded.identity.isEmpty())
+        return QStringLiteral("\"%1\" was not decoded: %2")
+            .arg(name, decoded.openError.isEmpty() ? QStringLiteral("no regular file was there") : decoded.openError);
+    if (decoded.identity != written.text())
+        return QStringLiteral("\"%1\" is not the file ffmpeg wrote: the decoder found another file, or the file "
+                              "changed, since ffmpeg closed it")
+            .arg(name);
+    return std::nullopt;
 }
 
 std::vector<std::optional<DecodedStream>> reportedDecodedStreams(const std::vector<EncodeReport::Stream>& streams,

@@ -12,9 +12,11 @@
 //
 // What passes between the program and its decoder: a request is
 // "<serial> <p|c> <file>" ended by a NUL byte ("p" decodes the picture
-// too, "c" counts its packets), and each answer one line of JSON.
+// too, "c" counts its packets), and each answer one line of JSON, the
+// identity of the file it read among it.
 
 #include "check/encode_report.h"
+#include "platform/file_identity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,6 +65,10 @@ struct DecodedStream {
 struct DecodedFile {
     bool opened = true;
     QString openError; // why it did not open ("Invalid data found when processing input")
+    // The file the decoder read, as platform::FileIdentity::text() writes
+    // it; empty where it opened no regular file (a named pipe in its place
+    // is not opened: openError says so).
+    QString identity;
     // Errors of the read other than its end (the first one ends it), and
     // whether it came to the file's end.
     int readErrors = 0;
@@ -96,6 +102,13 @@ double decodeLoss(const DecodedStream& got, StreamKind kind, std::optional<doubl
 // The closing note of a decoded file: "Decoded <name>: video 150 frames,
 // audio 6.00 s, 2 channels."
 QString decodedNote(const QString& file, const DecodedFile& decoded);
+
+// Why the decode of `file` says nothing of the file ffmpeg wrote
+// (`written`, as its run left it): the decoder read another file under its
+// name, or none (a named pipe in its place); nullopt when it read that
+// very file.
+std::optional<QString> decodedAnotherFile(const QString& file, const platform::FileIdentity& written,
+                                          const DecodedFile& decoded);
 
 // The decoded stream that stands for each of `streams` (an output's report
 // of an encode): the n-th picture or sound of the report is the file's n-th

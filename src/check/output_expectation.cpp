@@ -483,6 +483,13 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
     }
     planned.pictureRate = report.outputVideoRate(output.number);
     planned.framesCounted = expectation.framesCounted;
+    const std::vector<EncodeReport::Stream> written = report.outputStreams(output.number);
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i].kind != StreamKind::Other || written[i].attached)
+            continue;
+        const std::optional<EncodeReport::ClosingCounts> counts = report.writtenCounts(output.number, int(i));
+        planned.subtitlePacketsWritten.push_back(counts ? std::optional<qint64>(counts->packets) : std::nullopt);
+    }
     return planned;
 }
 

@@ -110,6 +110,9 @@ struct OutputReadings {
         // The file did not decode to its end (a kind ffmpeg writes and
         // does not read back): the output is not known to be whole.
         bool undecodable = false;
+        // The file as its run left it, which every read of the check
+        // holds it to (nullopt: nothing stood there).
+        std::optional<platform::FileIdentity> identity;
     };
     std::vector<Output> outputs;
 };

@@ -1,4 +1,5 @@
 #include "check/output_length.h"
+#include "check/reason_text.h"
 
 #include "batch/time_helpers.h"
 #include "ffmpeg/console_lines.h"
@@ -459,8 +460,7 @@ QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double>
 QString damagedSourceReason(const QStringList& facts, bool fellShort)
 {
     QString reason = facts.join(QStringLiteral(", "));
-    if (!reason.isEmpty())
-        reason[0] = reason[0].toUpper();
+    reason = sentenceStart(reason);
     return reason
         + (fellShort ? QStringLiteral("; the source seems damaged or cut")
                      : QStringLiteral("; the source seems damaged"));

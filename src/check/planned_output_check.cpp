@@ -1,6 +1,7 @@
 #include "check/planned_output_check.h"
 
 #include "check/output_length.h"
+#include "check/reason_text.h"
 
 #include <QFileInfo>
 
@@ -42,16 +43,18 @@ QString seconds1(double seconds)
     return QString::number(std::max(0.0, seconds), 'f', 1);
 }
 
-// "the picture", "the sound", "the second sound", ...
+// "the picture", "the sound", "the second sound", "the subtitle", ...
 QString streamName(Kind kind, int nth, int ofKind)
 {
     static const char* const ordinals[] = {"", "second ", "third ", "fourth ", "fifth "};
-    const QString noun = kind == Kind::Picture ? QStringLiteral("picture") : QStringLiteral("sound");
+    const QString noun = kind == Kind::Picture ? QStringLiteral("picture")
+        : kind == Kind::Sound                  ? QStringLiteral("sound")
+                                               : QStringLiteral("subtitle");
     if (ofKind <= 1 || nth == 0)
         return QStringLiteral("the ") + noun;
     if (nth < 5)
         return QStringLiteral("the ") + QLatin1String(ordinals[nth]) + noun;
-    return QStringLiteral("sound %1").arg(nth + 1);
+    return QStringLiteral("%1 %2").arg(noun).arg(nth + 1);
 }
 
 // Where a planned stream's content lies in its source: its start on the
@@ -210,11 +213,38 @@ std::optional<SoundPlace> soundPlaceOf(const PlannedStream& sound, const Decoded
     return SoundPlace{*heard.firstSeconds - *shown.firstSeconds, soundAt - pictureAt};
 }
 
+// The file's subtitle stream each planned subtitle stands for, in order:
+// of the file's subtitles not taken, one of its codec first.
+std::vector<std::optional<size_t>> takeSubtitleStreams(const PlannedOutput& plan, const DecodedFile& file,
+                                                       std::vector<bool>& taken)
+{
+    std::vector<std::optional<size_t>> at;
+    for (const PlannedStream& planned : plan.streams) {
+        if (planned.kind != Kind::Subtitle)
+            continue;
+        std::optional<size_t> found;
+        for (size_t i = 0; i < file.streams.size(); ++i) {
+            const DecodedStream& s = file.streams[i];
+            if (taken[i] || s.kind != StreamKind::Other || s.otherKind != OtherKind::Subtitle)
+                continue;
+            if (!found || (s.codec == planned.codec && file.streams[*found].codec != planned.codec))
+                found = i;
+        }
+        if (found)
+            taken[*found] = true;
+        at.push_back(found);
+    }
+    return at;
+}
+
 QString keptAs(const DecodedStream& other)
 {
+    // A stream of no codec ffmpeg knows ("none") is named by its kind.
+    const bool unknown = other.codec.isEmpty() || other.codec == QLatin1String("none");
     if (other.kind == StreamKind::Other)
-        return other.otherKind == OtherKind::Data || other.codec.isEmpty() ? QStringLiteral("data") : other.codec;
-    return other.codec + (other.kind == StreamKind::Audio ? QStringLiteral(" sound") : QStringLiteral(" picture"));
+        return other.otherKind == OtherKind::Data || unknown ? QStringLiteral("data") : other.codec;
+    const QString kind = other.kind == StreamKind::Audio ? QStringLiteral("sound") : QStringLiteral("picture");
+    return unknown ? QStringLiteral("a %1 of no codec ffmpeg knows").arg(kind) : other.codec + QLatin1Char(' ') + kind;
 }
 
 } // namespace
@@ -246,8 +276,7 @@ QString undecodedReason(const std::optional<DecodedFile>& decoded)
 QString outputFaultsReason(const QStringList& faults)
 {
     QString reason = faults.join(QStringLiteral("; "));
-    if (!reason.isEmpty())
-        reason[0] = reason[0].toUpper();
+    reason = sentenceStart(reason);
     return reason + QStringLiteral("; the output is kept");
 }
 
@@ -300,6 +329,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             matched.push_back({&planned, streamName(kind, nth++, ofKind), nextOf(kindOf(kind), planned.codec)});
         }
     }
+    const std::vector<std::optional<size_t>> subtitles = takeSubtitleStreams(plan, file, taken);
     const auto leftOver = [&]() -> const DecodedStream* {
         const DecodedStream* other = nullptr;
         for (size_t i = 0; i < file.streams.size(); ++i) {
@@ -427,6 +457,50 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         else
             fault += QStringLiteral(", its source whole");
         verdict.faults << fault;
+    }
+    // Each subtitle: there, of its codec, decoding without errors, and with
+    // an event where the encode wrote any.
+    const int subtitleCount = int(subtitles.size());
+    int nthSubtitle = 0;
+    for (const PlannedStream& planned : plan.streams) {
+        if (planned.kind != Kind::Subtitle)
+            continue;
+        const int nth = nthSubtitle++;
+        const QString stream =
+            streamName(Kind::Subtitle, nth, subtitleCount) + QStringLiteral(" written as ") + planned.writtenAs;
+        const std::optional<size_t> at = subtitles[size_t(nth)];
+        if (!at) {
+            everyHeld = false;
+            QString fault = stream + QStringLiteral(" is not in ") + name;
+            if (const DecodedStream* other = leftOver())
+                fault += QStringLiteral(": %1 kept it as %2").arg(plan.container, keptAs(*other));
+            verdict.faults << fault;
+            continue;
+        }
+        const DecodedStream& got = file.streams[*at];
+        if (!planned.codec.isEmpty() && !got.codec.isEmpty() && got.codec != planned.codec) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 is %2 in %3").arg(stream, got.codec, name);
+            continue;
+        }
+        if (got.decodeErrors() > 0) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 decodes with %2 error%3 in %4")
+                                  .arg(stream)
+                                  .arg(got.decodeErrors())
+                                  .arg(got.decodeErrors() == 1 ? QString() : QStringLiteral("s"), name);
+            continue;
+        }
+        const qint64 events = got.frames.value_or(got.packets);
+        const std::optional<qint64> written =
+            size_t(nth) < read.subtitlePacketsWritten.size() ? read.subtitlePacketsWritten[size_t(nth)] : std::nullopt;
+        if (events <= 0 && written.value_or(1) > 0) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 decodes to no %2 subtitle in %3")
+                                  .arg(stream,
+                                       planned.pictureSubtitle ? QStringLiteral("picture") : QStringLiteral("text"),
+                                       name);
+        }
     }
     // A file its decoders could not read to its end, where no stream's
     // fault says why.

@@ -3,7 +3,9 @@
 // The verdict on a job's output against what its plan writes
 // (records/line_plan.h, PlannedOutput): every planned stream in the file,
 // of its codec, readable, of its channels and size, and as long as the
-// part of its own source stream the item asks for. A pure function of the
+// part of its own source stream the item asks for; every subtitle there
+// as a subtitle of its codec, decoding without errors to an event at least
+// where the encode wrote one. A pure function of the
 // plan and of what the check read (the output's decode, the files' own
 // streams, what the encode read of the source), so that it is tested as a
 // table without ffmpeg.
@@ -53,6 +55,11 @@ struct PlannedReadings {
     // The encode met errors reading or decoding the source, or the
     // source's file tells of damage: a short stream may be the source's.
     bool sourceFaulted = false;
+    // The packets the encode wrote into each of the output's streams that
+    // are neither picture nor sound (its subtitles), in their order;
+    // nullopt where it does not tell. A subtitle the encode wrote nothing
+    // into had no event in the span.
+    std::vector<std::optional<qint64>> subtitlePacketsWritten;
 };
 
 struct PlannedVerdict {

@@ -2,6 +2,7 @@
 
 #include "check/output_length.h"
 #include "check/transport_stream.h"
+#include "platform/checked_read.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -1229,37 +1230,10 @@ void setContainerReaderForTesting(ContainerReader reader)
     installedReader().reader = std::move(reader);
 }
 
-std::optional<std::vector<ContainerStream>> readStreamsForCheck(const QString& path)
-{
-    ContainerReader reader;
-    {
-        const QMutexLocker lock(&installedReader().mutex);
-        reader = installedReader().reader;
-    }
-    return reader ? reader(path) : readContainerStreams(path);
-}
-
-namespace {
-std::optional<std::vector<ContainerStream>> readStreams(const QString& path, bool wholeFiles);
-} // namespace
-
-std::optional<std::vector<ContainerStream>> readContainerStreams(const QString& path)
-{
-    return readStreams(path, true);
-}
-
-std::optional<std::vector<ContainerStream>> readStreamCounts(const QString& path)
-{
-    return QFileInfo(path).isFile() ? readStreams(path, false) : std::nullopt;
-}
-
 namespace {
 
-std::optional<std::vector<ContainerStream>> readStreams(const QString& path, bool wholeFiles)
+std::optional<std::vector<ContainerStream>> readStreams(QFile& file, bool wholeFiles)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     const QByteArray magic = readAt(file, 0, 4);
     if (magic.size() == 4 && bigEndian(magic.constData(), 4) == kEbmlHead)
         return readMatroskaFile(file);
@@ -1280,14 +1254,70 @@ std::optional<std::vector<ContainerStream>> readStreams(const QString& path, boo
         return readFlacFile(file, tagged);
     if (std::optional<std::vector<ContainerStream>> mp3 = readMpegAudioFile(file, tagged, wholeFiles))
         return mp3;
-    file.close();
     if (!wholeFiles)
         return std::nullopt;
-    if (const std::optional<TransportStreamFacts> ts = readTransportStream(path, true); ts && !ts->streams.empty())
+    if (const std::optional<TransportStreamFacts> ts = readTransportStream(file, true); ts && !ts->streams.empty())
         return ts->streams;
     return std::nullopt;
 }
 
+std::optional<std::vector<ContainerStream>> readStreams(const QString& path, bool wholeFiles)
+{
+    // A named pipe or a device in the file's place is not opened: its
+    // open would wait for a writer.
+    QFile file;
+    if (platform::openRegularFileForReading(file, path))
+        return std::nullopt;
+    return readStreams(file, wholeFiles);
+}
+
 } // namespace
+
+std::optional<std::vector<ContainerStream>> readContainerStreams(const QString& path)
+{
+    return readStreams(path, true);
+}
+
+std::optional<std::vector<ContainerStream>> readStreamCounts(const QString& path)
+{
+    return readStreams(path, false);
+}
+
+CheckedRead readFileForCheck(const QString& path, const std::optional<platform::FileIdentity>& expected)
+{
+    CheckedRead read;
+    const QString name = QFileInfo(path).fileName();
+    QFile file;
+    if (const std::optional<QString> refused = platform::openRegularFileForReading(file, path)) {
+        // Nothing there: the check of the outputs names what is missing. A
+        // line that writes into a device (the null device) leaves nothing
+        // to read either.
+        const bool device = platform::notARegularFileKind(path) == QStringLiteral("a character device");
+        if (!device && (platform::identityOf(path) || platform::brokenLinkReason(path)))
+            read.refusal = QStringLiteral("\"%1\" was not read: %2").arg(name, *refused);
+        return read;
+    }
+    if (expected) {
+        if (const std::optional<QString> change =
+                platform::identityChange(*expected, platform::identityOfDescriptor(int(file.handle())))) {
+            read.refusal = QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2").arg(name, *change);
+            return read;
+        }
+    }
+    ContainerReader reader;
+    {
+        const QMutexLocker lock(&installedReader().mutex);
+        reader = installedReader().reader;
+    }
+    read.streams = reader ? reader(path) : readStreams(file, true);
+    if (const std::optional<TransportStreamFacts> ts = readTransportStream(file, false))
+        read.transportEndsPartWay = ts->endsPartWay;
+    return read;
+}
+
+std::optional<std::vector<ContainerStream>> readStreamsForCheck(const QString& path)
+{
+    return readFileForCheck(path, std::nullopt).streams;
+}
 
 } // namespace kestrova::engine

@@ -21,6 +21,8 @@
 // numbers the file's streams, with its length when the file states one, counted from the start of the file's time line,
 // as ffmpeg's output counts it: a sound that starts late lasts to its end.
 
+#include "platform/file_identity.h"
+
 #include <QString>
 
 #include <functional>
@@ -61,7 +63,8 @@ struct ContainerStream {
     std::optional<double> startSeconds = std::nullopt;
 };
 
-// The file's streams; nullopt when it is of neither family, cannot be
+// The file's streams; nullopt when it is of neither family, is no regular
+// file (not opened then: a named pipe's open would wait), cannot be
 // opened or its stream list cannot be read. Reads headers only (the box or
 // element heads along the file, the track lists and the tags), so a long
 // file costs a few reads; it may be called on any thread.
@@ -80,6 +83,25 @@ std::optional<std::vector<ContainerStream>> readStreamCounts(const QString& path
 // back. Installed before the jobs start; called on worker threads.
 using ContainerReader = std::function<std::optional<std::vector<ContainerStream>>(const QString& path)>;
 void setContainerReaderForTesting(ContainerReader reader);
+
+// What the check read of one file (an output, a source): its streams, as
+// readContainerStreams gives them, and whether it is a transport stream
+// whose last packet is cut off. The file is opened without waiting, and
+// read only when it is a regular file (after its links) and, with
+// `expected`, the very file that identity names, unchanged (device, inode,
+// size, modification time); else `refusal` says why, in words for the
+// job's log ("\"out.mkv\" is not the file ffmpeg wrote: another file has
+// taken its name"). A file that is not there, or a character device (the
+// null device a line wrote into), is no refusal: nothing is read. The
+// installed reader, where a test installed one, reads in place of
+// readContainerStreams once the file has passed.
+struct CheckedRead {
+    std::optional<std::vector<ContainerStream>> streams;
+    bool transportEndsPartWay = false;
+    QString refusal;
+};
+CheckedRead readFileForCheck(const QString& path, const std::optional<platform::FileIdentity>& expected);
+// The streams of readFileForCheck without an identity to hold it to.
 std::optional<std::vector<ContainerStream>> readStreamsForCheck(const QString& path);
 
 } // namespace kestrova::engine

@@ -1,8 +1,9 @@
 #include "check/transport_stream.h"
 
+#include "platform/checked_read.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <map>
@@ -202,11 +203,16 @@ struct Reader {
 std::optional<TransportStreamFacts> readTransportStream(const QString& path, bool withTimestamps)
 {
     // Only a file on the disk: a pipe or a device would hold the reader
-    // until something is written to it.
-    if (!QFileInfo(path).isFile())
+    // until something is written to it (the open does not wait either).
+    QFile file;
+    if (platform::openRegularFileForReading(file, path))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    return readTransportStream(file, withTimestamps);
+}
+
+std::optional<TransportStreamFacts> readTransportStream(QFile& file, bool withTimestamps)
+{
+    if (!file.seek(0))
         return std::nullopt;
     const std::optional<std::pair<int, int>> layout = packetLayout(file.read(4 * 204 + 8));
     if (!layout)

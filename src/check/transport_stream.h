@@ -14,6 +14,7 @@
 
 #include "check/stream_lengths.h"
 
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -33,5 +34,7 @@ struct TransportStreamFacts {
 // opened. `withTimestamps` reads every packet's head (the whole file); else
 // only its first packets and its size are read.
 std::optional<TransportStreamFacts> readTransportStream(const QString& path, bool withTimestamps);
+// The same of a file open for reading (a regular file), from its start.
+std::optional<TransportStreamFacts> readTransportStream(QFile& file, bool withTimestamps);
 
 } // namespace kestrova::engine

@@ -331,7 +331,7 @@ public:
         for (const File& file : m_reserved)
             m_plan.reservedOutputs.append(file->path());
         m_item.checkCropDetectSize = false;
-        m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
+        m_sourceInput = inputArg(m_item.sourcePath);
 
         m_build.VideoCodecPiece = BuildVideoCodecOptions(m_build);
         m_mapping = BuildStreamMapping(m_build);
@@ -349,6 +349,11 @@ public:
             m_videoFilter = BuildVideoFilterChain(m_build);
         takeFilteredSize(m_build, m_plan.written, m_item.StatusVideoText);
         m_customDecode = general.EncodeOption_Customdecodeoptions;
+        // A reader the user names in the decode options reads the source
+        // as they say.
+        const QStringList decodeArgs = platform::splitCommandLine(m_customDecode);
+        if (decodeArgs.contains(QLatin1String("-f")) || decodeArgs.contains(QLatin1String("-pattern_type")))
+            m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
         BuildTrimmingOptions(m_build);
@@ -596,7 +601,7 @@ private:
             for (const BatchItemPtr& handle : mergeItems()) {
                 const BatchItem& other = requireObject(handle, "null batch item");
                 if (i >= 1)
-                    m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
+                    m_build.ExtraInputsPiece += inputArg(other.sourcePath);
                 const QString a = audioLabel(other);
                 labels += QLatin1Char('[') + intText(i) + QLatin1Char(':')
                     + (a.isEmpty() ? streamNumber(lineAt(other.AudioStreams, 1)) : a) + QLatin1String("] ");
@@ -622,7 +627,7 @@ private:
         for (const BatchItemPtr& handle : mergeItems()) {
             const BatchItem& other = requireObject(handle, "null batch item");
             if (i >= 1)
-                m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
+                m_build.ExtraInputsPiece += inputArg(other.sourcePath);
             if (withVideo)
                 v = streamNumber(lineAt(other.VideoStreams, 1));
             const QString n = intText(i);
@@ -815,7 +820,7 @@ private:
             m_extraOutputs = m_build.SeparateAudioOutputsPiece;
         m_extraOutputs = extraOutputsFromTheSpan(m_extraOutputs);
         if (!m_build.FramePackSecondInput.isEmpty())
-            m_build.ExtraInputsPiece = QLatin1String(" -i ") + pathArg(m_build.FramePackSecondInput);
+            m_build.ExtraInputsPiece = inputArg(m_build.FramePackSecondInput);
         if (isMode(ModePreview) && m_build.request.PreviewSettings.muteAudio)
             m_audio = QStringLiteral(" -an");
         m_item.StatusOutputFileText = m_output->path();
@@ -824,6 +829,8 @@ private:
         if (!m_customEncode.isEmpty())
             m_customEncode = QLatin1Char(' ') + m_customEncode;
         m_outputPath = completedOutputPath(m_output->nativePath());
+        if (const auto advanced = m_item.advanced(); advanced && advanced->EncodeOption_SegmentsUse)
+            m_outputPath = segmentMuxerPath(m_outputPath);
     }
 
     // A piece of command text with the source-time tokens of its arguments
@@ -1129,6 +1136,11 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     const FlagScope building(buildRunning);
     BatchItem& live = requireObject(item, "null batch item");
     BatchItem work = workingCopyOf(live);
+    // The output its last run failed with and left in place is the item's
+    // own file: the output naming takes it again (its failure is not
+    // copied with the item).
+    if (const QString& kept = live.failure.keptOutput(); !kept.isEmpty())
+        work.failure.set(live.failure.reason(), kept);
     leaveOutCoverOnlyVideo(work);
     // The choices its encoders do not take are written as their mends.
     const MendedChoices mended(work);

@@ -5,6 +5,7 @@
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/metadata_options.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -38,6 +39,14 @@ QString BuildContainerOptions(CommandLineBuild& build)
         else if (advanced.EncodeOption_DNXHDNitrisCompatibility)
             muxer = QStringLiteral("mxf");
     }
+    // An animated WEBP under a name with a number placeholder would go to
+    // the image muxer, one numbered picture file per frame: the WEBP muxer
+    // writes it under its name.
+    const auto advanced = item.advanced();
+    const bool segments = advanced && advanced->EncodeOption_SegmentsUse;
+    if (muxer.isEmpty() && !segments && sameText(ext, QStringLiteral(".webp")) && item.outputFile
+        && ffmpeg::imageWriterTakesName(item.outputFile->path()))
+        muxer = QStringLiteral("webp");
     if (!muxer.isEmpty())
         piece += QLatin1String(" -f ") + muxer;
 

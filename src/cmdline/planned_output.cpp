@@ -7,6 +7,7 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/planned_subtitles.h"
 #include "cmdline/stream_mapping.h"
 #include "platform/command_text.h"
 #include "records/advanced_record.h"
@@ -143,7 +144,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.kind = PlannedStream::Kind::Picture;
         picture.copied = isPassThru(video->codec);
         const QString sourceCodec = probedCodec(line);
-        picture.codec = picture.copied ? sourceCodec : codecOfEncoder(videoEncoderName(*video, *advanced));
+        picture.codec = storedCodec(planned.container,
+                                    picture.copied ? sourceCodec : codecOfEncoder(videoEncoderName(*video, *advanced)));
         picture.writtenAs = picture.copied ? QStringLiteral("PassThru of ") + sourceCodec.toUpper() : video->codec;
         picture.sourceStream = streamOfLine(line);
         picture.size = written.videoSize;
@@ -176,6 +178,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             planned.streams.push_back(sound);
         }
     }
+    planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);
     return planned;
 }

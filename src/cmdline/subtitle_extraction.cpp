@@ -37,11 +37,11 @@ bool ExtractSubtitleStreamToASS(const QString& sourcePath, const BatchItemPtr& i
     const QString work = engine::newWorkFile(QStringLiteral("subtitlestream"), QStringLiteral(".ass"));
     if (work.isEmpty())
         return false;
-    const platform::RunResult run =
-        platform::runToEnd(ffmpeg::pathArgument(executable.path()),
-                           {QStringLiteral("-nostdin"), QStringLiteral("-i"), ffmpeg::pathArgument(sourcePath),
-                            QStringLiteral("-map"), specifier, QStringLiteral("-y"), work},
-                           SubtitleExtractionTimeoutMs);
+    const platform::RunResult run = platform::runToEnd(
+        ffmpeg::pathArgument(executable.path()),
+        QStringList{QStringLiteral("-nostdin")} + ffmpeg::inputArguments(ffmpeg::pathArgument(sourcePath))
+            + QStringList{QStringLiteral("-map"), specifier, QStringLiteral("-y"), work},
+        SubtitleExtractionTimeoutMs);
     if (!run.started || run.timedOut || run.crashed || QFileInfo(work).size() < 2) {
         QFile::remove(work);
         return false;

@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/soft_subtitle_streams.h"
 #include "cmdline/common/text_rules.h"
 #include "engine/work_files.h"
 #include "records/batch_item.h"
@@ -13,8 +14,9 @@ using namespace cmdtext;
 
 namespace {
 
-// The encoder of a soft stream taken from the source: by the container and
-// the codec of the chosen stream; the last rule that holds wins.
+// The encoder of a soft record that names no stream of the source: by the
+// container; the last rule that holds wins. (A source stream is written as
+// its container preset takes it: soft_subtitle_streams.h.)
 QString embeddedSubtitleCodec(const BatchItem& item, const QString& sourceLine, qint64 softCounter)
 {
     const QString& container = item.EncodeContainer;
@@ -42,8 +44,13 @@ QString embeddedSubtitleCodec(const BatchItem& item, const QString& sourceLine, 
 
 void softFromSource(SubtitleRecordContext& c)
 {
-    const QString line = c.record.StreamCopy >= 1 ? lineAt(c.item.SubtitlesStreams, c.record.StreamCopy) : QString();
-    c.codec = embeddedSubtitleCodec(c.item, line, c.softCounter);
+    if (const std::optional<SourceSoftSubtitle> stream = sourceSoftSubtitle(c.item, c.record)) {
+        c.codec = stream->writing.written;
+    } else {
+        const QString line =
+            c.record.StreamCopy >= 1 ? lineAt(c.item.SubtitlesStreams, c.record.StreamCopy) : QString();
+        c.codec = embeddedSubtitleCodec(c.item, line, c.softCounter);
+    }
     c.piece += QLatin1String(" -map_metadata 0");
     if (c.softCounter == 0)
         c.piece += QLatin1String(" -c:s ") + c.codec;

@@ -15,6 +15,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/subtitle_record.h"
+#include "rules/soft_subtitles.h"
 
 #include <QRegularExpression>
 
@@ -75,9 +76,10 @@ QString dispositionOption(const SubtitleRecordContext& c)
 
 QString tagOption(const SubtitleRecordContext& c)
 {
-    if (!contains(c.item.EncodeContainer, QStringLiteral("MOV")))
+    const QString tag = softSubtitleTag(c.item.EncodeContainer);
+    if (tag.isEmpty())
         return QString();
-    return QLatin1String(" -tag:s:s:") + streamNumber(c) + QLatin1String(" tx3g");
+    return QLatin1String(" -tag:s:s:") + streamNumber(c) + QLatin1Char(' ') + tag;
 }
 
 // Two hexadecimal digits per component, blue first: the colour order of the
@@ -274,23 +276,10 @@ void burnSourceStream(SubtitleRecordContext& c)
 
 } // namespace
 
-void appendExternalSoftSubtitle(SubtitleRecordContext& c)
+QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container)
 {
-    SubtitleObject& r = c.record;
-    if (!r.ExternalSoftSubtitleFile) {
-        showBuilderMessage(QStringLiteral("No Subtitle file selected."));
-        return;
-    }
-    const FileItem& file = *r.ExternalSoftSubtitleFile;
-    const QString& container = c.item.EncodeContainer;
     QString codec;
     if (isImageSubtitleFile(file)) {
-        if (contains(container, QStringLiteral("MOV"))) {
-            showBuilderMessage(QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\nTry "
-                                              "using a MP4 container instead\r\nSubtitles are now ignored."));
-            c.stop = true;
-            return;
-        }
         if (contains(container, QStringLiteral("MP4")) || contains(container, QStringLiteral("MKV"))
             || contains(container, QStringLiteral("VOB")))
             codec = QStringLiteral("dvd_subtitle");
@@ -301,8 +290,24 @@ void appendExternalSoftSubtitle(SubtitleRecordContext& c)
             codec = QStringLiteral("mov_text");
     }
     // Another container takes the file as it is.
-    if (codec.isEmpty())
-        codec = QStringLiteral("copy");
+    return codec.isEmpty() ? QStringLiteral("copy") : codec;
+}
+
+void appendExternalSoftSubtitle(SubtitleRecordContext& c)
+{
+    SubtitleObject& r = c.record;
+    if (!r.ExternalSoftSubtitleFile) {
+        showBuilderMessage(QStringLiteral("No Subtitle file selected."));
+        return;
+    }
+    const FileItem& file = *r.ExternalSoftSubtitleFile;
+    if (isImageSubtitleFile(file) && contains(c.item.EncodeContainer, QStringLiteral("MOV"))) {
+        showBuilderMessage(QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\nTry "
+                                          "using a MP4 container instead\r\nSubtitles are now ignored."));
+        c.stop = true;
+        return;
+    }
+    const QString codec = externalSoftSubtitleEncoder(file, c.item.EncodeContainer);
     c.codec = codec;
     c.piece += c.softCounter == 0 ? QLatin1String(" -c:s ") + codec
                                   : QLatin1String(" -c:s:") + streamNumber(c) + QLatin1Char(' ') + codec;
@@ -313,7 +318,7 @@ void appendExternalSoftSubtitle(SubtitleRecordContext& c)
     const QString offset = durationText(r.SubtitleOffset);
     if (!offset.isEmpty() && offset != QLatin1String("0"))
         c.build.ExtraInputsPiece += QLatin1String(" -itsoffset ") + offset;
-    c.build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(r.ExternalSoftSubtitleFile);
+    c.build.ExtraInputsPiece += inputArg(r.ExternalSoftSubtitleFile);
 
     appendSoftSubtitleTags(c);
     ++c.softCounter;

@@ -254,10 +254,14 @@ void TimeSelector::step(int delta)
 void TimeSelector::stepClock(int delta)
 {
     const qint64 unit = SelectedBox == HoursBox ? 3600 : SelectedBox == MinutesBox ? 60 : 1;
+    holdClockToLimits(timeOfFields().totalSeconds() + delta * unit);
+}
+
+void TimeSelector::holdClockToLimits(qint64 seconds)
+{
     // The limits are exclusive: the first and last times they let through.
     const qint64 first = mminDate.totalSeconds() + 1;
     const qint64 last = mmaxDate.totalSeconds() - 1;
-    qint64 seconds = timeOfFields().totalSeconds() + delta * unit;
     if (last >= first)
         seconds = std::clamp(seconds, first, last);
     const ClockTime time(seconds);
@@ -289,8 +293,50 @@ void TimeSelector::updateData()
 
 void TimeSelector::delayedUpdate()
 {
+    // A typed time is held to the limits as a step of the clock is; the
+    // fields' own rules held it as each digit came otherwise.
+    if (m_typed && m_steppedAsClock)
+        holdClockToLimits(timeOfFields().totalSeconds());
+    m_typed = false;
+    m_firstDigit = QChar();
     updateData();
     emit Changed();
+}
+
+bool TimeSelector::typed(qint64 box, const QKeyEvent& key)
+{
+    if (!m_takesTypedDigits)
+        return false;
+    const QString text = key.text();
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        if (!m_typed)
+            return false;
+        m_delayTimer->stop();
+        delayedUpdate();
+        return true;
+    }
+    if (text == QLatin1String(":") || text == QLatin1String(".")) {
+        m_firstDigit = QChar();
+        if (box != FramesBox)
+            field(box + 1)->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > 127)
+        return false;
+    QLineEdit* f = field(box);
+    m_typed = true;
+    if (m_firstDigit.isNull()) {
+        m_firstDigit = text.at(0);
+        f->setText(QLatin1Char('0') + text);
+    } else {
+        f->setText(QString(m_firstDigit) + text);
+        m_firstDigit = QChar();
+        // Two digits fill a field: the next one takes the keys.
+        if (box != FramesBox)
+            field(box + 1)->setFocus(Qt::OtherFocusReason);
+    }
+    m_delayTimer->start(); // restarts a pending update
+    return true;
 }
 
 bool TimeSelector::eventFilter(QObject* watched, QEvent* event)
@@ -305,8 +351,20 @@ bool TimeSelector::eventFilter(QObject* watched, QEvent* event)
 
     if (event->type() == QEvent::FocusIn) {
         SelectedBox = box;
-        updateData();
+        // A field selected anew takes its digits from the first.
+        m_firstDigit = QChar();
+        // Recoloured only: a time being typed is written back when it is
+        // whole.
+        if (m_typed) {
+            const qint64 all[] = {HoursBox, MinutesBox, SecondsBox, FramesBox};
+            for (qint64 b : all)
+                setTextColor(field(b), b == SelectedBox ? selectedFieldColor : unselectedFieldColor);
+        } else {
+            updateData();
+        }
     } else if (event->type() == QEvent::KeyPress) {
+        if (typed(box, *static_cast<QKeyEvent*>(event)))
+            return true;
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Down:
             NotchDown();

@@ -1,10 +1,12 @@
 #pragma once
 
 // A compact time entry: hours, minutes and seconds fields, a frame field and
-// a small pair of arrows. The fields cannot be typed into; the user selects
-// one (click, Tab, Left/Right) and steps it with Up/Down or the arrows.
-// Half a second after the last step the control writes the normalised time
-// back and raises Changed().
+// a small pair of arrows. The user selects a field (click, Tab, Left/Right)
+// and steps it with Up/Down or the arrows; where the container lets it
+// (setTakesTypedDigits), digits typed into a field give it its two digits,
+// the next field taking the keys after the second, ":" or "." moving on and
+// Return taking the time at once. Half a second after the last step or
+// digit the control writes the normalised time back and raises Changed().
 //
 // Times are whole seconds counted from a midnight: 24:59:59 is 89999 and
 // -1 lies on the day before. They hold no date and the control reads no
@@ -90,6 +92,11 @@ public:
     // is kept as written. Off at first.
     bool steppedAsClock() const { return m_steppedAsClock; }
     void setSteppedAsClock(bool on) { m_steppedAsClock = on; }
+    // Digits typed into the fields are taken (a time typed as "015000" is
+    // 01:50:00); a time typed past the limits is held to them as a step of
+    // the clock is. Off at first: the fields then take no typed character.
+    bool takesTypedDigits() const { return m_takesTypedDigits; }
+    void setTakesTypedDigits(bool on) { m_takesTypedDigits = on; }
 
     // The field the arrows act on: 0 none, 1 hours, 2 minutes, 3 seconds,
     // 4 frames. Set by focus and kept when the focus leaves.
@@ -132,6 +139,11 @@ private:
     ClockTime timeOfFields() const;
     void step(int delta);
     void stepClock(int delta);
+    // The fields' time held within the limits, written back as two digits
+    // each.
+    void holdClockToLimits(qint64 seconds);
+    // A key typed into field `box`; true when the control took it.
+    bool typed(qint64 box, const QKeyEvent& key);
     void fieldTextChanged(qint64 box);
     void timeRule(qint64 box);
     void framesRule();
@@ -151,6 +163,11 @@ private:
     ClockTime mminDate;
     qint64 mFrame = 0;
     bool m_steppedAsClock = false;
+    bool m_takesTypedDigits = false;
+    // The first digit typed into the selected field, while its second is to
+    // come; a digit typed since the last write-back.
+    QChar m_firstDigit;
+    bool m_typed = false;
     unsigned m_rulesRunning = 0; // bit per box: a rule's own writes do not run it again
 };
 

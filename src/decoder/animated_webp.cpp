@@ -6,20 +6,22 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrova::decoder {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// The most a decoder's picture rows are aligned to.
+constexpr int64_t kRowAlignment = 64;
 
 uint32_t le32(const unsigned char* at)
 {
@@ -95,20 +97,38 @@ std::vector<unsigned char> stillPicture(const unsigned char* data, size_t size, 
 
 } // namespace
 
-std::optional<FileFindings> decodeAnimatedWebp(const std::string& path, bool picture)
+std::optional<FileFindings> decodeAnimatedWebp(const InputFile& input, bool picture)
 {
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
-    if (!in)
+    struct ::stat st {};
+    if (::fstat(input.fd, &st) != 0)
         return std::nullopt;
+    const int64_t length = int64_t(st.st_size);
+    // Reads `size` bytes at `at` into `into`; false when the file holds
+    // fewer there.
+    const auto readAt = [&](int64_t at, unsigned char* into, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::pread(input.fd, into + done, size - done, off_t(at + int64_t(done)));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += size_t(got);
+        }
+        return true;
+    };
     std::array<unsigned char, 30> head{};
     // "RIFF" size "WEBP", then the VP8X chunk: its flags, the canvas's size.
-    if (std::fread(head.data(), 1, head.size(), in.get()) != head.size() || std::memcmp(head.data(), "RIFF", 4) != 0
+    if (!readAt(0, head.data(), head.size()) || std::memcmp(head.data(), "RIFF", 4) != 0
         || std::memcmp(head.data() + 8, "WEBPVP8X", 8) != 0 || (head[20] & 0x02) == 0)
         return std::nullopt;
-    const uint32_t riffEnd = le32(head.data() + 4) + 8;
+    const uint32_t vp8xSize = le32(head.data() + 16);
+    if (vp8xSize < 10)
+        return std::nullopt;
+    // The chunks end where the RIFF size says, or where the file does.
+    const int64_t riffEnd = std::min<int64_t>(int64_t(le32(head.data() + 4)) + 8, length);
     const uint32_t canvasWidth = le24(head.data() + 24) + 1;
     const uint32_t canvasHeight = le24(head.data() + 27) + 1;
-    const uint32_t vp8xSize = le32(head.data() + 16);
 
     FileFindings file;
     file.opened = true;
@@ -139,48 +159,59 @@ std::optional<FileFindings> decodeAnimatedWebp(const std::string& path, bool pic
         return std::nullopt;
 
     double time = 0;
-    long at = 20 + long(vp8xSize) + long(vp8xSize % 2);
+    int64_t at = 20 + int64_t(vp8xSize) + int64_t(vp8xSize % 2);
     std::vector<unsigned char> chunk;
     for (;;) {
-        if (std::fseek(in.get(), at, SEEK_SET) != 0) {
-            ++file.readErrors;
-            break;
-        }
-        std::array<unsigned char, 8> chunkHead{};
-        const size_t got = std::fread(chunkHead.data(), 1, chunkHead.size(), in.get());
-        if (got == 0 || uint32_t(at) >= riffEnd) {
+        if (at >= riffEnd) {
             file.reachedEnd = true;
             break;
         }
-        if (got != chunkHead.size()) {
+        std::array<unsigned char, 8> chunkHead{};
+        if (at + 8 > riffEnd || !readAt(at, chunkHead.data(), chunkHead.size())) {
             ++file.readErrors;
             break;
         }
         const uint32_t size = le32(chunkHead.data() + 4);
+        // A chunk is no larger than what is left of the file.
+        if (int64_t(size) > riffEnd - at - 8) {
+            ++file.readErrors;
+            break;
+        }
         if (std::memcmp(chunkHead.data(), "ANMF", 4) == 0) {
-            if (size < 16 || size > riffEnd) {
+            if (size < 16) {
                 ++file.readErrors;
                 break;
             }
             chunk.resize(size);
-            if (std::fread(chunk.data(), 1, size, in.get()) != size) {
+            if (!readAt(at + 8, chunk.data(), size)) {
                 ++file.readErrors;
                 break;
             }
             ++found.packets;
+            const uint32_t left = 2 * le24(chunk.data());
+            const uint32_t top = 2 * le24(chunk.data() + 3);
             const uint32_t width = le24(chunk.data() + 6) + 1;
             const uint32_t height = le24(chunk.data() + 9) + 1;
-            const double length = double(le24(chunk.data() + 12)) / 1000.0;
+            const double duration = double(le24(chunk.data() + 12)) / 1000.0;
             if (!found.first)
                 found.first = time;
-            time += length;
+            time += duration;
             found.end = time;
-            if (decoder) {
+            // A frame lies within the canvas.
+            const bool placed = uint64_t(left) + width <= canvasWidth && uint64_t(top) + height <= canvasHeight;
+            if (decoder && !placed) {
+                ++found.refused;
+            } else if (decoder) {
                 std::vector<unsigned char> still = stillPicture(chunk.data() + 16, size - 16, width, height);
                 if (still.empty() || av_new_packet(packet.get(), int(still.size())) < 0) {
                     ++found.refused;
                 } else {
                     std::memcpy(packet->data, still.data(), still.size());
+                    // The picture is no larger than its frame: a bitstream
+                    // that says otherwise is refused before its pictures
+                    // are made (the library counts a picture's rows at
+                    // their aligned length).
+                    decoder->max_pixels = (int64_t(width) + kRowAlignment) * int64_t(height);
                     if (avcodec_send_packet(decoder.get(), packet.get()) < 0) {
                         ++found.refused;
                     } else {
@@ -199,7 +230,7 @@ std::optional<FileFindings> decodeAnimatedWebp(const std::string& path, bool pic
                 av_packet_unref(packet.get());
             }
         }
-        at += 8 + long(size) + long(size % 2);
+        at += 8 + int64_t(size) + int64_t(size % 2);
     }
     file.streams.push_back(found);
     return file;

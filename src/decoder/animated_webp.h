@@ -14,9 +14,13 @@
 
 namespace kestrova::decoder {
 
-// The findings of `path` where it is an animated WebP file (a RIFF WEBP
+// The findings of `file` where it is an animated WebP file (a RIFF WEBP
 // file whose VP8X header says it is animated), its frames decoded where
-// `picture` asks, else counted; nullopt for any other file.
-std::optional<FileFindings> decodeAnimatedWebp(const std::string& path, bool picture);
+// `picture` asks, else counted; nullopt for any other file. Nothing is
+// sized from the file's fields beyond what its length holds: a chunk that
+// runs past the file's end (or its RIFF size) ends the read as a read
+// error, and a frame that does not lie within the canvas, or whose picture
+// is larger than its frame says, is refused undecoded.
+std::optional<FileFindings> decodeAnimatedWebp(const InputFile& file, bool picture);
 
 } // namespace kestrova::decoder

@@ -13,20 +13,62 @@ extern "C" {
 }
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kestrova::decoder {
 
-FileFindings decodeFile(const std::string& path, bool picture, int threads)
+namespace {
+
+struct DescriptorCloser {
+    explicit DescriptorCloser(int descriptor) : fd(descriptor) {}
+    int fd = -1;
+    DescriptorCloser(const DescriptorCloser&) = delete;
+    DescriptorCloser& operator=(const DescriptorCloser&) = delete;
+    ~DescriptorCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string kindOf(mode_t mode)
 {
-    if (std::optional<FileFindings> animated = decodeAnimatedWebp(path, picture))
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "no regular file";
+}
+
+std::string identityText(const struct ::stat& st)
+{
+    std::array<char, 112> text{};
+    std::snprintf(text.data(), text.size(), "%llu:%llu:%lld:%lld.%09ld", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
+    return text.data();
+}
+
+FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads)
+{
+    if (std::optional<FileFindings> animated = decodeAnimatedWebp(input, picture))
         return std::move(*animated);
     FileFindings file;
     FormatHandle format;
-    if (const int opened = openFile(path, &format); opened < 0) {
+    if (const int opened = openFile(input, &format); opened < 0) {
         file.error = errorText(opened);
         return file;
     }
@@ -108,15 +150,13 @@ FileFindings decodeFile(const std::string& path, bool picture, int threads)
     for (unsigned i = 0; i < streams.size(); ++i) {
         StreamRead& read = streams[i];
         if (int(i) == spanned)
-            decodePicture(path, int(i), read.offset, marks, threads, read.findings);
+            decodePicture(input, int(i), read.offset, marks, threads, read.findings);
         else if (read.decoder)
             decodePacket(read, nullptr, frame.get());
         file.streams.push_back(std::move(read.findings));
     }
     return file;
 }
-
-namespace {
 
 void appendString(std::string& out, const std::string& text)
 {
@@ -178,6 +218,31 @@ private:
 
 } // namespace
 
+FileFindings decodeFile(const std::string& path, bool picture, int threads)
+{
+    // Without waiting: a named pipe's open would wait for a writer. The
+    // file is then read through this one descriptor.
+    const DescriptorCloser opened{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    FileFindings file;
+    if (opened.fd < 0) {
+        file.error = std::strerror(errno);
+        return file;
+    }
+    struct ::stat st {};
+    if (::fstat(opened.fd, &st) != 0) {
+        file.error = std::strerror(errno);
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        file.error = "it is " + kindOf(st.st_mode) + ", not a regular file";
+        return file;
+    }
+    ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+    FileFindings decoded = decodeOpenFile(InputFile{opened.fd, path}, picture, threads);
+    decoded.identity = identityText(st);
+    return decoded;
+}
+
 std::string answerLine(uint64_t serial, const FileFindings& findings)
 {
     std::string out;
@@ -186,6 +251,7 @@ std::string answerLine(uint64_t serial, const FileFindings& findings)
         file.add("serial", int64_t(serial));
         file.add("opened", findings.opened);
         file.add("error", findings.error);
+        file.add("identity", findings.identity);
         file.add("readErrors", findings.readErrors);
         file.add("reachedEnd", findings.reachedEnd);
         file.key("streams") += '[';

@@ -51,13 +51,29 @@ struct StreamFindings {
 struct FileFindings {
     bool opened = false;
     std::string error; // why it did not open ("Invalid data found when processing input")
+    // The file that was read, as the decoder opened it:
+    // "<device>:<inode>:<size>:<seconds>.<nanoseconds>" (its modification
+    // time), for the check to hold it to the file ffmpeg wrote; empty where
+    // no regular file was opened.
+    std::string identity;
     int64_t readErrors = 0;
     bool reachedEnd = false;
     std::vector<StreamFindings> streams;
 };
 
+// A file the decoder has open: a regular file, read through `fd` (never
+// opened again by its name, which another file may have taken since), and
+// the name it was asked for, which tells the libraries its kind by its
+// extension as it does ffmpeg.
+struct InputFile {
+    int fd = -1;
+    std::string name;
+};
+
 // `threads`: how many threads the picture's decoder may use (the sound is
-// decoded on one).
+// decoded on one). The file is opened without waiting and read only when it
+// is a regular file (after its links): a named pipe or a device in its
+// place would hold the decoder until someone wrote to it.
 FileFindings decodeFile(const std::string& path, bool picture, int threads = 1);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its

@@ -35,11 +35,11 @@ struct SpanResult {
 
 // Reads span `span` of stream `index` (with `whole`, all of it in one
 // read, every frame its own).
-void readSpan(const std::string& path, int index, int64_t offset, const std::vector<PacketMark>& marks,
-              const Span& span, bool whole, SpanResult& result)
+void readSpan(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, const Span& span,
+              bool whole, SpanResult& result)
 {
     FormatHandle format;
-    if (openFile(path, &format) < 0 || unsigned(index) >= format->nb_streams)
+    if (openFile(file, &format) < 0 || unsigned(index) >= format->nb_streams)
         return;
     StreamRead& read = result.read;
     read.stream = format->streams[index];
@@ -107,16 +107,16 @@ void readSpan(const std::string& path, int index, int64_t offset, const std::vec
 // frame before it where that read leaves a frame out or finds errors (a
 // frame that looks back past the span's start: an open group of pictures,
 // or damage there).
-void readSpanFully(const std::string& path, int index, int64_t offset, const std::vector<PacketMark>& marks,
+void readSpanFully(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks,
                    const Span& span, SpanResult& result)
 {
-    readSpan(path, index, offset, marks, span, false, result);
+    readSpan(file, index, offset, marks, span, false, result);
     if (!result.kept || result.whole || span.from == span.before)
         return;
     result = SpanResult{};
     Span earlier = span;
     earlier.from = span.before;
-    readSpan(path, index, offset, marks, earlier, false, result);
+    readSpan(file, index, offset, marks, earlier, false, result);
 }
 
 // The spans for `threads` threads: each from a key frame, about as many
@@ -173,8 +173,8 @@ void takeFindings(StreamFindings& found, const StreamFindings& decoded)
 
 } // namespace
 
-void decodePicture(const std::string& path, int index, int64_t offset, const std::vector<PacketMark>& marks,
-                   int threads, StreamFindings& found)
+void decodePicture(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, int threads,
+                   StreamFindings& found)
 {
     const auto sizeOf = [&found](const StreamRead& read) {
         if (!read.sizeTaken)
@@ -188,8 +188,8 @@ void decodePicture(const std::string& path, int index, int64_t offset, const std
         std::vector<SpanResult> results(spans.size());
         std::vector<std::thread> others;
         for (size_t i = 1; i < spans.size(); ++i)
-            others.emplace_back([&, i] { readSpanFully(path, index, offset, marks, spans[i], results[i]); });
-        readSpanFully(path, index, offset, marks, spans.front(), results.front());
+            others.emplace_back([&, i] { readSpanFully(file, index, offset, marks, spans[i], results[i]); });
+        readSpanFully(file, index, offset, marks, spans.front(), results.front());
         for (std::thread& other : others)
             other.join();
         if (std::all_of(results.begin(), results.end(), [](const SpanResult& r) { return r.kept; })) {
@@ -215,7 +215,7 @@ void decodePicture(const std::string& path, int index, int64_t offset, const std
         }
     }
     SpanResult whole;
-    readSpan(path, index, offset, marks, Span{0, 0, marks.size()}, true, whole);
+    readSpan(file, index, offset, marks, Span{0, 0, marks.size()}, true, whole);
     takeFindings(found, whole.read.findings);
     sizeOf(whole.read);
 }

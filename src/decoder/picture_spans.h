@@ -33,11 +33,11 @@ struct PacketMark {
     bool stamped = false; // it had a presentation time
 };
 
-// Decodes stream `index` of the file at `path` (its packets as `marks`
+// Decodes stream `index` of the open `file` (its packets as `marks`
 // gives them), on up to `threads` threads, into `found` (its frames, span,
 // size and errors; its packets are the first read's). `offset` is where the
 // file's time line starts, in the stream's time base.
-void decodePicture(const std::string& path, int index, int64_t offset, const std::vector<PacketMark>& marks,
-                   int threads, StreamFindings& found);
+void decodePicture(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, int threads,
+                   StreamFindings& found);
 
 } // namespace kestrova::decoder

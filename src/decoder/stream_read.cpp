@@ -7,6 +7,10 @@ extern "C" {
 }
 
 #include <array>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrova::decoder {
 
@@ -45,17 +49,106 @@ std::string layoutName(const AVChannelLayout& layout)
     return text.data();
 }
 
-int openFile(const std::string& path, FormatHandle* format)
+namespace {
+
+// Where one opening of a file reads it next; each opening has its own.
+struct ReadPosition {
+    int fd = -1;
+    int64_t at = 0;
+};
+
+int readBytes(void* opaque, uint8_t* buffer, int size)
 {
+    auto* position = static_cast<ReadPosition*>(opaque);
+    for (;;) {
+        const ssize_t got = ::pread(position->fd, buffer, size_t(size), off_t(position->at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return AVERROR(errno);
+        if (got == 0)
+            return AVERROR_EOF;
+        position->at += got;
+        return int(got);
+    }
+}
+
+int64_t seekBytes(void* opaque, int64_t offset, int whence)
+{
+    auto* position = static_cast<ReadPosition*>(opaque);
+    struct ::stat st {};
+    if ((whence & AVSEEK_SIZE) != 0)
+        return ::fstat(position->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    whence &= ~AVSEEK_FORCE;
+    int64_t to = offset;
+    if (whence == SEEK_CUR) {
+        to = position->at + offset;
+    } else if (whence == SEEK_END) {
+        if (::fstat(position->fd, &st) != 0)
+            return AVERROR(errno);
+        to = int64_t(st.st_size) + offset;
+    } else if (whence != SEEK_SET) {
+        return AVERROR(EINVAL);
+    }
+    if (to < 0)
+        return AVERROR(EINVAL);
+    position->at = to;
+    return to;
+}
+
+void freeReading(AVIOContext* io)
+{
+    if (!io)
+        return;
+    delete static_cast<ReadPosition*>(io->opaque);
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+
+constexpr int kReadBuffer = 64 * 1024;
+
+} // namespace
+
+void FormatCloser::operator()(AVFormatContext* context) const
+{
+    AVIOContext* io = context && (context->flags & AVFMT_FLAG_CUSTOM_IO) != 0 ? context->pb : nullptr;
+    avformat_close_input(&context);
+    freeReading(io);
+}
+
+int openFile(const InputFile& file, FormatHandle* format)
+{
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBuffer));
+    if (!buffer)
+        return AVERROR(ENOMEM);
+    auto* position = new ReadPosition{file.fd, 0};
+    AVIOContext* io = avio_alloc_context(buffer, kReadBuffer, 0, position, readBytes, nullptr, seekBytes);
+    if (!io) {
+        delete position;
+        av_free(buffer);
+        return AVERROR(ENOMEM);
+    }
+    AVFormatContext* opening = avformat_alloc_context();
+    if (!opening) {
+        freeReading(io);
+        return AVERROR(ENOMEM);
+    }
+    opening->pb = io;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "scan_all_pmts", "1", 0);
-    AVFormatContext* opening = nullptr;
-    const std::string url = "file:" + path;
+    // The image reader takes a name with "%d", "*" or "?" for a pattern of
+    // other files' names: the file is the one its name names. Other
+    // readers leave the option unused.
+    av_dict_set(&options, "pattern_type", "none", 0);
+    const std::string url = "file:" + file.name;
+    // A failed open frees the format's context, not the reading.
     const int opened = avformat_open_input(&opening, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0)
+    if (opened < 0) {
+        freeReading(io);
         return opened;
+    }
     format->reset(opening);
     if (const int found = avformat_find_stream_info(opening, nullptr); found < 0 && opening->nb_streams == 0) {
         format->reset();

@@ -20,8 +20,9 @@ extern "C" {
 
 namespace kestrova::decoder {
 
+// Closes the file, and frees the reading of it through its descriptor.
 struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const;
 };
 using FormatHandle = std::unique_ptr<AVFormatContext, FormatCloser>;
 
@@ -29,11 +30,13 @@ std::string errorText(int error);
 std::string typeName(AVMediaType type);
 std::string layoutName(const AVChannelLayout& layout);
 
-// Opens the file at `path` and finds its streams as ffmpeg does (a file
-// whose streams' parameters are not all found is read as it is, unless it
-// has none). The name is a file's, whatever it holds: no other protocol is
-// reached, from the name or from inside the file. 0, or the error.
-int openFile(const std::string& path, FormatHandle* format);
+// Opens the file and finds its streams as ffmpeg does (a file whose
+// streams' parameters are not all found is read as it is, unless it has
+// none). It is read through its descriptor, from a position of its own (the
+// spans of a picture read it on several threads at once); the name is a
+// file's, whatever it holds: no other protocol is reached, from the name or
+// from inside the file. 0, or the error.
+int openFile(const InputFile& file, FormatHandle* format);
 
 // One stream of the file as it is read.
 struct StreamRead {

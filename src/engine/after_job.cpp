@@ -144,10 +144,26 @@ void endInterruptedJob(const BatchItem& item)
                          WatchedJobEnd::Interrupted);
 }
 
-void moveSourceToTrash(BatchItem& item)
+std::optional<QString> sourceChangedSinceEncode(const QString& path,
+                                                const std::optional<platform::FileIdentity>& encoded)
+{
+    if (!encoded)
+        return QStringLiteral("it was not there as its encode began");
+    if (const std::optional<QString> change = platform::identityChange(*encoded, platform::identityOf(path)))
+        return QStringLiteral("it changed during its encode (%1)").arg(*change);
+    return std::nullopt;
+}
+
+void moveSourceToTrash(BatchItem& item, const std::optional<platform::FileIdentity>& encoded)
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
+    // What ffmpeg read must be what goes: a file put in its place, or the
+    // file written to since, is not what the output holds.
+    if (const std::optional<QString> changed = sourceChangedSinceEncode(item.sourcePath->path(), encoded)) {
+        keepSourceInPlace(item, *changed);
+        return;
+    }
     const platform::TrashMove move = engineHost().moveToTrash(item.sourcePath->path());
     if (move.moved)
         item.sourceInTrash = true;
@@ -199,14 +215,14 @@ void runAfterFinishedAction(const BatchItem& item)
     }
 }
 
-void runSuccessActions(BatchItem& item, bool sourceConverted)
+void runSuccessActions(BatchItem& item, bool sourceConverted, const std::optional<platform::FileIdentity>& encoded)
 {
     copySourceDate(item);
     notifyFinished(item);
     logToWatchFolders(item,
                       QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
     if (sourceConverted)
-        moveSourceToTrash(item);
+        moveSourceToTrash(item, encoded);
     runAfterFinishedAction(item);
 }
 

@@ -7,10 +7,13 @@
 // batch. The endings of every job kind call these on the main thread, after
 // the item has been set idle and the scheduler has lowered its count.
 
+#include "platform/file_identity.h"
 #include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace kestrova {
 
@@ -49,10 +52,19 @@ void endInterruptedJob(const BatchItem& item);
 QString watchFolderLogEntry(const BatchItem& item, const QString& message);
 
 // PrefSendtoTrash: moves the source to the trash (when that fails the file
-// stays; it is never deleted instead). The item's row then says where its
-// source went (sourceInTrash), or that it stayed and why (sourceKept),
-// which the watch folders' log says too.
-void moveSourceToTrash(BatchItem& item);
+// stays; it is never deleted instead), only while it is still the file its
+// job encoded: `encoded` is its identity as the job began (device, inode,
+// size, modification time), compared just before the move. A source
+// replaced, appended to or touched since stays (as does one whose identity
+// the job could not take). The item's row then says where its source went
+// (sourceInTrash), or that it stayed and why (sourceKept), which the watch
+// folders' log says too.
+void moveSourceToTrash(BatchItem& item, const std::optional<platform::FileIdentity>& encoded);
+// Why the source at `path` is not the file a job encoded (`encoded`, its
+// identity as the job began): "it changed during its encode (another file
+// has taken its name)"; nullopt while it is that very file, unchanged.
+std::optional<QString> sourceChangedSinceEncode(const QString& path,
+                                                const std::optional<platform::FileIdentity>& encoded);
 // PrefSendtoTrash, for a source the trash may not take (`why`: the check
 // could not tell that the output is whole): it stays, and the row and the
 // watch folders' log say so.
@@ -73,9 +85,11 @@ void runAfterFinishedAction(const BatchItem& item);
 // The actions of a successful ending, in order: date copy, notification,
 // watch-folder entry, trash, after-finish action. The trash takes the
 // item's source only when `sourceConverted`: the output is that source
-// converted. A job made of many sources (a merge, a disc, a movie of
-// images) leaves every one of them where it is.
-void runSuccessActions(BatchItem& item, bool sourceConverted);
+// converted, the source then still `encoded` (moveSourceToTrash). A job
+// made of many sources (a merge, a disc, a movie of images) leaves every
+// one of them where it is.
+void runSuccessActions(BatchItem& item, bool sourceConverted,
+                       const std::optional<platform::FileIdentity>& encoded = std::nullopt);
 
 } // namespace engine
 } // namespace kestrova

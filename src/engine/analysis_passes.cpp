@@ -4,6 +4,7 @@
 #include "batch/time_helpers.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 
@@ -180,11 +181,11 @@ qint64 framesPerMinute(const QString& videoFps)
 
 QStringList blackStartArguments(const QString& source, const QString& videoFps)
 {
-    return {QStringLiteral("-i"),       source,
-            QStringLiteral("-vframes"), number(framesPerMinute(videoFps)),
-            QStringLiteral("-vf"),      QStringLiteral("blackdetect=d=0:pix_th=0.00"),
-            QStringLiteral("-f"),       QStringLiteral("null"),
-            QStringLiteral("-")};
+    return ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-vframes"), number(framesPerMinute(videoFps)),
+                      QStringLiteral("-vf"),      QStringLiteral("blackdetect=d=0:pix_th=0.00"),
+                      QStringLiteral("-f"),       QStringLiteral("null"),
+                      QStringLiteral("-")};
 }
 
 qint64 blackEndSeek(const QString& playTime)
@@ -194,11 +195,9 @@ qint64 blackEndSeek(const QString& playTime)
 
 QStringList blackEndArguments(const QString& source, qint64 seek)
 {
-    return {QStringLiteral("-ss"), number(seek),
-            QStringLiteral("-i"),  source,
-            QStringLiteral("-vf"), QStringLiteral("blackdetect=d=0:pix_th=0.00"),
-            QStringLiteral("-f"),  QStringLiteral("null"),
-            QStringLiteral("-")};
+    return QStringList{QStringLiteral("-ss"), number(seek)} + ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-vf"), QStringLiteral("blackdetect=d=0:pix_th=0.00"), QStringLiteral("-f"),
+                      QStringLiteral("null"), QStringLiteral("-")};
 }
 
 double readBlackEnd(const QString& output)
@@ -247,10 +246,9 @@ BlackFrameOptions blackFrameOptions(qint64 mode, double start, double end)
 
 QStringList ebur128Arguments(const QString& source)
 {
-    return {QStringLiteral("-nostats"), QStringLiteral("-i"),      source,
-            QStringLiteral("-af"),      QStringLiteral("ebur128"), QStringLiteral("-f"),
-            QStringLiteral("null"),     QStringLiteral("-vn"),     QStringLiteral("-sn"),
-            QStringLiteral("-")};
+    return QStringList{QStringLiteral("-nostats")} + ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-af"), QStringLiteral("ebur128"), QStringLiteral("-f"), QStringLiteral("null"),
+                      QStringLiteral("-vn"), QStringLiteral("-sn"),     QStringLiteral("-")};
 }
 
 double ebur128Target(qint64 row)
@@ -298,16 +296,15 @@ QString ebur128VolumeFilter(qint64 row, double measured)
 
 QStringList loudnormArguments(const QString& source, const QString& i, const QString& tp, const QString& lra)
 {
-    return {QStringLiteral("-i"),
-            source,
-            QStringLiteral("-af"),
-            QStringLiteral("loudnorm=I=-") + i + QStringLiteral(":TP=-") + tp + QStringLiteral(":LRA=") + lra
-                + QStringLiteral(":print_format=summary"),
-            QStringLiteral("-f"),
-            QStringLiteral("null"),
-            QStringLiteral("-vn"),
-            QStringLiteral("-sn"),
-            QStringLiteral("-")};
+    return ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-af"),
+                      QStringLiteral("loudnorm=I=-") + i + QStringLiteral(":TP=-") + tp + QStringLiteral(":LRA=") + lra
+                          + QStringLiteral(":print_format=summary"),
+                      QStringLiteral("-f"),
+                      QStringLiteral("null"),
+                      QStringLiteral("-vn"),
+                      QStringLiteral("-sn"),
+                      QStringLiteral("-")};
 }
 
 QString tenthsText(qint64 tenths)
@@ -357,16 +354,15 @@ QStringList cropDetectArguments(const QString& source, const BatchItem& item, co
 {
     const QString filter = squarePixelPrefix(crop) + QStringLiteral("cropdetect=") + number(crop.threshold)
         + QStringLiteral(":2:") + number(crop.reset);
-    return {QStringLiteral("-i"),
-            source,
-            QStringLiteral("-an"),
-            QStringLiteral("-vf"),
-            filter,
-            QStringLiteral("-vframes"),
-            number(framesPerMinute(item.VideoFPS)),
-            QStringLiteral("-f"),
-            QStringLiteral("null"),
-            QStringLiteral("-")};
+    return ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-an"),
+                      QStringLiteral("-vf"),
+                      filter,
+                      QStringLiteral("-vframes"),
+                      number(framesPerMinute(item.VideoFPS)),
+                      QStringLiteral("-f"),
+                      QStringLiteral("null"),
+                      QStringLiteral("-")};
 }
 
 QString readDetectedCrop(const QString& output)
@@ -478,11 +474,10 @@ QString buildCropFilter(const QString& detected, const BatchItem& item, const Cr
 
 QStringList volumeDetectArguments(const QString& source)
 {
-    return {QStringLiteral("-i"),  source,
-            QStringLiteral("-af"), QStringLiteral("volumedetect"),
-            QStringLiteral("-f"),  QStringLiteral("null"),
-            QStringLiteral("-vn"), QStringLiteral("-sn"),
-            QStringLiteral("-")};
+    return ffmpeg::inputArguments(source) + QStringList{QStringLiteral("-af"), QStringLiteral("volumedetect"),
+                                                        QStringLiteral("-f"),  QStringLiteral("null"),
+                                                        QStringLiteral("-vn"), QStringLiteral("-sn"),
+                                                        QStringLiteral("-")};
 }
 
 std::optional<double> readMaxVolume(const QString& chunk)
@@ -542,15 +537,14 @@ QString vidStabOptions(const FilterObject& filter)
 
 QStringList vidStabDetectArguments(const QString& source, const FilterObject& filter, const QString& dataFile)
 {
-    return {QStringLiteral("-i"),
-            source,
-            QStringLiteral("-vf"),
-            QStringLiteral("vidstabdetect") + vidStabOptions(filter) + QStringLiteral("result=")
-                + escapeFilterValue(dataFile),
-            QStringLiteral("-f"),
-            QStringLiteral("null"),
-            QStringLiteral("-sn"),
-            QStringLiteral("-")};
+    return ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-vf"),
+                      QStringLiteral("vidstabdetect") + vidStabOptions(filter) + QStringLiteral("result=")
+                          + escapeFilterValue(dataFile),
+                      QStringLiteral("-f"),
+                      QStringLiteral("null"),
+                      QStringLiteral("-sn"),
+                      QStringLiteral("-")};
 }
 
 } // namespace kestrova::engine

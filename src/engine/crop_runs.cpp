@@ -92,16 +92,15 @@ QStringList detectionArguments(const QString& source, bool squarePixels, qint64 
     const double frames = leadingNumber(videoFps) * 10.0;
     const QString filter = (squarePixels ? QStringLiteral("scale=iw*sar:ih,") : QString())
         + QStringLiteral("cropdetect=") + number(threshold) + QStringLiteral(":2:") + number(reset);
-    return {QStringLiteral("-i"),
-            source,
-            QStringLiteral("-an"),
-            QStringLiteral("-vf"),
-            filter,
-            QStringLiteral("-vframes"),
-            number(std::isfinite(frames) ? clampedInteger(std::round(frames)) : 0),
-            QStringLiteral("-f"),
-            QStringLiteral("null"),
-            QStringLiteral("-")};
+    return ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-an"),
+                      QStringLiteral("-vf"),
+                      filter,
+                      QStringLiteral("-vframes"),
+                      number(std::isfinite(frames) ? clampedInteger(std::round(frames)) : 0),
+                      QStringLiteral("-f"),
+                      QStringLiteral("null"),
+                      QStringLiteral("-")};
 }
 
 CropEdges edgesForMode(const CropRect& d, qint64 frameWidth, qint64 frameHeight, qint64 mode, qint64 modulus)
@@ -197,8 +196,7 @@ QStringList previewArguments(const QString& source, const QString& filter, const
 {
     return ffmpeg::frameGrabArguments(
         QStringLiteral("00:00:01.00"), source,
-        {QStringLiteral("-vf"), filter, QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an")},
-        {QStringLiteral("-update"), QStringLiteral("1")}, picture);
+        {QStringLiteral("-vf"), filter, QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an")}, {}, picture);
 }
 
 // ---------------------------------------------------------------- runs

@@ -264,6 +264,40 @@ QStringList ffmpegErrorTexts()
     return texts;
 }
 
+bool isFfmpegLastWordsLine(const QString& line)
+{
+    // Each is written at the start of its line, with nothing before it,
+    // just before ffmpeg leaves (its clean-up, then its exit).
+    static const char16_t* const lastWords[] = {
+        u"Conversion failed!",
+        u"Error marking filters as finished",
+        u"Failed to inject frame into filter network",
+        u"Error while processing the decoded data for stream",
+        u"Error while filtering:",
+        u"Error reinitializing filters!",
+        u"Video encoding failed",
+        u"Audio encoding failed",
+        u"Subtitle encoding failed",
+        u"Error opening input files:",
+        u"Error opening output files:",
+        u"Error initializing complex filters",
+        u"Error splitting the argument list:",
+        u"Exiting normally, received signal",
+        u"Error while add the frame to buffer source(",
+    };
+    for (const char16_t* words : lastWords) {
+        if (line.startsWith(QStringView(words)))
+            return true;
+    }
+    return false;
+}
+
+bool isStatusLine(const QString& line)
+{
+    return (line.startsWith(QLatin1String("frame=")) || line.startsWith(QLatin1String("size=")))
+        && line.contains(QLatin1String("time="));
+}
+
 bool FFmpegErrorChecking(const QString& text)
 {
     if (text.isEmpty())

@@ -69,6 +69,16 @@ QString ffmpegErrorLine(const QString& text);
 // joined by " x "), in the order they are tested.
 QStringList ffmpegErrorTexts();
 
+// True for a line of ffmpeg's own after which it ends at once, or makes no
+// more progress: the words of its failure as it gives up ("Conversion
+// failed!", "Error marking filters as finished", "Error opening output
+// files: ..."), and a filter graph's refusal of a burnt-in subtitle
+// picture, after which ffmpeg 5.1 spins without a word until it is
+// stopped. An ffmpeg that said one and neither ends nor moves on is hung.
+bool isFfmpegLastWordsLine(const QString& line);
+// True for ffmpeg's status line ("frame=  25 fps=...", "size=  12kB ...").
+bool isStatusLine(const QString& line);
+
 // The texts a run hands to ffmpeg from outside it, which ffmpeg may repeat
 // inside its own messages ("... specified for output file #0 (<path>) has
 // not been used"): every argument that is not an option name, the value of

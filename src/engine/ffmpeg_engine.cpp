@@ -16,7 +16,9 @@
 #include "engine/running_job_state.h"
 #include "engine/second_beat.h"
 #include "engine/work_files.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "platform/command_text.h"
+#include "platform/line_reader.h"
 #include "platform/null_device.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -83,6 +85,12 @@ struct FFmpegEngine::ActiveRun {
     std::optional<LevelledConsole> levels;
     bool stopped = false;
     bool ended = false;
+    // ffmpeg's last words (isFfmpegLastWordsLine), once it said them: a
+    // run still going a moment later is ended, "q" first, then killed.
+    platform::LineAssembler lines;
+    QString lastWords;
+    bool movedOnSinceLastWords = false;
+    bool endedAfterLastWords = false;
     // Its place on the second's beat, where its output is read, and the
     // beat it was read on last (the job's clock reads it first on a beat).
     int beat = 0;
@@ -205,12 +213,21 @@ void FFmpegEngine::beginBody()
     blackSS_.clear();
     blackT_.clear();
     blackStart_ = 0;
+    // A merge or a disc names a source that went away before anything is
+    // made, rather than leaving it to ffmpeg's words.
+    if (const std::optional<QString> gone = engine::goneSourceRefusal(job_)) {
+        refuseStart(*gone);
+        return;
+    }
     // A source that is no regular file since it was added (a named pipe in
     // its place) is never handed to ffmpeg: its open would wait for ever.
     if (const std::optional<QString> refused = engine::jobSourceRefusal(job_)) {
         refuseStart(*refused);
         return;
     }
+    // The file ffmpeg is to read, as it stands before any run opens it.
+    if (item.sourcePath)
+        sourceAtBegin_ = platform::identityOf(item.sourcePath->path());
     // Nothing is written over that is not kept.
     const RunBeginning begins = noteOutputsBeingWritten(item, plan_);
     if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
@@ -400,6 +417,13 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
         const auto pass = [&](const QString& text) {
             if (text.isEmpty() || run->ended)
                 return;
+            // ffmpeg's words at its own level, as the terminal shows them.
+            for (const QString& line : run->lines.feed(text)) {
+                if (run->lastWords.isEmpty() && isFfmpegLastWordsLine(line))
+                    endAfterLastWords(run, line);
+                else if (!run->lastWords.isEmpty() && isStatusLine(line))
+                    run->movedOnSinceLastWords = true;
+            }
             if (stopRequested()) {
                 run->stopped = true;
                 run->heldBack += text;
@@ -447,11 +471,38 @@ void FFmpegEngine::readWaitingOutput()
         active_->readOnThisBeat();
 }
 
+void FFmpegEngine::endAfterLastWords(const std::shared_ptr<ActiveRun>& run, const QString& words)
+{
+    run->lastWords = words.trimmed();
+    run->movedOnSinceLastWords = false;
+    // Its clean-up takes a moment; one that hangs (a filter graph spinning
+    // after its error) gets "q", then its own process is killed. One whose
+    // encode still moves on (a status line since) goes on.
+    const std::weak_ptr<ActiveRun> weak = run;
+    QTimer::singleShot(lastWordsGraceMs_, this, [this, weak] {
+        const auto run = weak.lock();
+        if (!run || run->ended || !run->runner || !run->runner->isRunning())
+            return;
+        if (run->movedOnSinceLastWords) {
+            run->lastWords.clear();
+            return;
+        }
+        run->endedAfterLastWords = true;
+        run->runner->requestQuit();
+        QTimer::singleShot(lastWordsGraceMs_, this, [weak] {
+            if (const auto run = weak.lock(); run && !run->ended && run->runner && run->runner->isRunning())
+                run->runner->kill();
+        });
+    });
+}
+
 void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome)
 {
     if (run->ended)
         return;
     run->ended = true;
+    outcome.endedAfterLastWords = run->endedAfterLastWords;
+    outcome.lastWords = run->lastWords;
     if (run->levels)
         run->heldBack += run->levels->finish(verboseReader());
     outcome.heldBack = run->heldBack;
@@ -652,6 +703,16 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
     }
     if (outcome.failedToStart) {
         log += EOL() + QStringLiteral("ffmpeg could not be started: ") + outcome.failure + EOL();
+        return true;
+    }
+    // ffmpeg said it failed and did not end: its words are the reason (its
+    // known error, else what it said last), not the kill that ended it.
+    if (outcome.endedAfterLastWords) {
+        log += EOL()
+            + QStringLiteral("ffmpeg did not end after it said \"%1\": Kestrova ended it.").arg(outcome.lastWords)
+            + EOL();
+        if (failureNote_.isEmpty())
+            failureNote_ = outcome.lastWords;
         return true;
     }
     if (outcome.crashed) {
@@ -1302,6 +1363,8 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
             OutputReadings::Output output;
             output.number = number.match(head).captured(1).toInt();
             output.file = file;
+            // The file as ffmpeg left it: the check reads that file only.
+            output.identity = platform::identityOf(file);
             readings.outputs.push_back(output);
         }
     }
@@ -1309,11 +1372,18 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     afterCheck_ = std::move(then);
     // The files are read beside the main thread; what they say comes back
     // to it.
-    auto* watcher = new QFutureWatcher<OutputReadings>(this);
-    connect(watcher, &QFutureWatcher<OutputReadings>::finished, this, [this, watcher] {
+    using Readings = std::pair<OutputReadings, QStringList>;
+    auto* watcher = new QFutureWatcher<Readings>(this);
+    connect(watcher, &QFutureWatcher<Readings>::finished, this, [this, watcher] {
         watcher->deleteLater();
         guarded([&] {
-            OutputReadings read = watcher->result();
+            Readings result = watcher->result();
+            OutputReadings read = std::move(result.first);
+            if (!result.second.isEmpty()) {
+                failUnreadOutput(result.second);
+                afterCheck();
+                return;
+            }
             // The status line's time counts from the source's first
             // timestamp once the line copies them: only the output's own
             // length tells then.
@@ -1322,9 +1392,15 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
                     && std::any_of(output.streams->begin(), output.streams->end(),
                                    [](const ContainerStream& s) { return s.seconds.has_value(); });
             });
+            // ffmpeg's own read of the output opens it by its name: only
+            // while it is still the file the run wrote.
             if (expectation_.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
                 && QFileInfo(read.outputs.front().file).isFile()) {
-                measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), read.outputs.front().file},
+                if (failOnOutputsReplaced(read)) {
+                    afterCheck();
+                    return;
+                }
+                measure(QStringList{QStringLiteral("-hide_banner")} + ffmpeg::inputArguments(read.outputs.front().file),
                         [this, read](const QString& report) mutable {
                             read.probedSeconds = reportedDuration(report);
                             decodeOutputs(std::move(read), 0);
@@ -1334,14 +1410,27 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
             decodeOutputs(std::move(read), 0);
         });
     });
-    watcher->setFuture(QtConcurrent::run([source = item.sourcePath->path(), readings]() mutable {
-        readings.source = readStreamsForCheck(source);
-        if (const std::optional<TransportStreamFacts> ts = readTransportStream(source, false))
-            readings.sourceEndsPartWay = ts->endsPartWay;
-        for (OutputReadings::Output& output : readings.outputs)
-            output.streams = readStreamsForCheck(output.file);
-        return readings;
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([source = item.sourcePath->path(), encoded = sourceAtBegin_, readings]() mutable {
+            QStringList refusals;
+            // A source that changed since the job began is not what the
+            // output was made of: its lengths say nothing of the output
+            // (the trash leaves it where it is, and says why).
+            if (encoded) {
+                const CheckedRead sourceRead = readFileForCheck(source, encoded);
+                readings.source = sourceRead.streams;
+                readings.sourceEndsPartWay = sourceRead.transportEndsPartWay;
+            }
+            for (OutputReadings::Output& output : readings.outputs) {
+                if (!output.identity)
+                    continue;
+                CheckedRead read = readFileForCheck(output.file, output.identity);
+                if (!read.refusal.isEmpty())
+                    refusals << read.refusal;
+                output.streams = std::move(read.streams);
+            }
+            return Readings{std::move(readings), refusals};
+        }));
 }
 
 void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
@@ -1349,6 +1438,12 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     if (state_ != State::Running)
         return;
     if (stopRequested()) {
+        afterCheck();
+        return;
+    }
+    // A file in an output's place since its run ended (a named pipe put
+    // there, another file) is neither decoded nor judged.
+    if (failOnOutputsReplaced(read)) {
         afterCheck();
         return;
     }
@@ -1385,6 +1480,14 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
                          return;
                      }
                      OutputReadings::Output& output = read.outputs[next];
+                     if (decoded && output.identity) {
+                         if (const std::optional<QString> other =
+                                 decodedAnotherFile(output.file, *output.identity, *decoded)) {
+                             failUnreadOutput({*other});
+                             afterCheck();
+                             return;
+                         }
+                     }
                      output.undecodable = !decoded || !decoded->decodedToItsEnd();
                      output.decoded = std::move(decoded);
                      decodeOutputs(std::move(read), next + 1);
@@ -1464,6 +1567,33 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
     afterCheck();
 }
 
+bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read)
+{
+    for (const OutputReadings::Output& output : read.outputs) {
+        if (!output.identity)
+            continue;
+        if (const std::optional<QString> change =
+                platform::identityChange(*output.identity, platform::identityOf(output.file))) {
+            failUnreadOutput({QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2")
+                                  .arg(QFileInfo(output.file).fileName(), *change)});
+            return true;
+        }
+    }
+    return false;
+}
+
+void FFmpegEngine::failUnreadOutput(const QStringList& refusals)
+{
+    // Another file in an output's place (a named pipe, a file put there
+    // since ffmpeg closed it) is not read, nor judged: the job cannot tell
+    // what its run wrote.
+    const QString reason = QStringLiteral("The output could not be checked: ") + refusals.join(QStringLiteral("; "));
+    item_->EncodeTerminalOutput += EOL() + reason + EOL();
+    failureNote_ = reason;
+    outputsNotItsOwn_ = true;
+    hasError = true;
+}
+
 void FFmpegEngine::failJudgedOutput(const QString& reason, const QStringList& outputs)
 {
     BatchItem& item = *item_;
@@ -1519,6 +1649,11 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                 afterCheck();
                 return;
             }
+            if (!read.second.refusal.isEmpty()) {
+                failUnreadOutput({read.second.refusal});
+                afterCheck();
+                return;
+            }
             // The merged file's sound is decoded, its picture's packets
             // counted: a merge sends no source to the trash.
             const QString file = read.second.file;
@@ -1534,6 +1669,14 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                                  afterCheck();
                                  return;
                              }
+                             if (decoded && read.second.identity) {
+                                 if (const std::optional<QString> other =
+                                         decodedAnotherFile(read.second.file, *read.second.identity, *decoded)) {
+                                     failUnreadOutput({*other});
+                                     afterCheck();
+                                     return;
+                                 }
+                             }
                              if (decoded && decoded->decodedToItsEnd())
                                  item_->EncodeTerminalOutput += decodedNote(read.second.file, *decoded) + EOL();
                              else
@@ -1547,10 +1690,13 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                          });
         });
     });
+    merged.identity = platform::identityOf(merged.file);
     watcher->setFuture(QtConcurrent::run([parts, merged]() mutable {
         for (MergePart& part : parts)
-            part.streams = readStreamsForCheck(part.file);
-        merged.streams = readStreamsForCheck(merged.file);
+            part.streams = readFileForCheck(part.file, std::nullopt).streams;
+        CheckedRead read = readFileForCheck(merged.file, merged.identity);
+        merged.streams = std::move(read.streams);
+        merged.refusal = read.refusal;
         return Readings{std::move(parts), std::move(merged)};
     }));
 }

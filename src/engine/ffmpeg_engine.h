@@ -26,6 +26,7 @@
 #include "engine/job.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
+#include "platform/file_identity.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
 
@@ -86,6 +87,9 @@ public:
     // process once the grace period is over.
     void pollStop();
     void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
+    // How long an ffmpeg that said it failed may take to end before it gets
+    // "q", and again before it is killed.
+    void setLastWordsGracePeriod(int msecs) { lastWordsGraceMs_ = msecs; }
     // The stop as the program ends: its ffmpeg is killed at once, as
     // nothing it would still write is kept.
     void stopNow();
@@ -122,10 +126,18 @@ public:
     // reading or decoding the source (check/output_length.h). What it
     // wrote is the user's to judge, so it stays.
     bool keepsDamagedOutput() const { return damagedSource_; }
+    // True when the check found something other than the file its run
+    // wrote in an output's place (a named pipe, another file): what stands
+    // there is not the job's, and no ending removes it.
+    bool outputsNotItsOwn() const { return outputsNotItsOwn_; }
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
     bool refusedAtStart() const { return refusedAtStart_; }
+    // The item's source as the job began, before any ffmpeg opened it (its
+    // links followed): the check reads, and the trash takes, only that
+    // very file, unchanged. nullopt where nothing stood there.
+    const std::optional<platform::FileIdentity>& sourceAtBegin() const { return sourceAtBegin_; }
 
     // Milliseconds the DASH step waits after the packaging run.
     void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
@@ -160,7 +172,11 @@ protected:
         QString failure;  // why the process could not be started
         QString heldBack; // output that arrived while a stop was requested
         bool stopped = false;
-        bool failed() const { return failedToStart || crashed || exitCode != 0; }
+        // ffmpeg said it failed (`lastWords`, engine_text.h's
+        // isFfmpegLastWordsLine) and did not end: the run ended it.
+        bool endedAfterLastWords = false;
+        QString lastWords;
+        bool failed() const { return failedToStart || crashed || exitCode != 0 || endedAfterLastWords; }
     };
     using ChunkHandler = std::function<void(const QString& chunk)>;
     using EndHandler = std::function<void(const RunOutcome& outcome)>;
@@ -207,6 +223,10 @@ private:
     template <class F>
     void guarded(F&& f);
     void finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome);
+    // ffmpeg said its last words (`words`) in `run`: a moment later the
+    // run, still going, gets "q", and a moment after that its process is
+    // killed.
+    void endAfterLastWords(const std::shared_ptr<ActiveRun>& run, const QString& words);
     // Where a run's verbose lines go (its closing counts, for the check).
     std::function<void(const QString&)> verboseReader();
     void abandonActiveRun();
@@ -295,6 +315,13 @@ private:
     // Fails the job on `reason` once its output has been judged, the
     // output kept for the user.
     void failJudgedOutput(const QString& reason, const QStringList& outputs);
+    // Fails the job on outputs the check would not read (`refusals`, one
+    // reason each: not the regular file its run left there).
+    void failUnreadOutput(const QStringList& refusals);
+    // Fails the job (failUnreadOutput) where something else stands in the
+    // place of one of the outputs `read` holds since its run ended; true
+    // then.
+    bool failOnOutputsReplaced(const engine::OutputReadings& read);
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
@@ -311,6 +338,7 @@ private:
     bool stop_ = false;
     QElapsedTimer stopClock_;
     int graceMs_ = 10000;
+    int lastWordsGraceMs_ = 2000;
     int dashSettleMs_ = 2000;
     QString blackSS_;
     QString blackT_;
@@ -352,6 +380,8 @@ private:
     quint64 decodeRequest_ = 0;
     DecodeHandler decodeDone_;
     bool damagedSource_ = false;
+    std::optional<platform::FileIdentity> sourceAtBegin_;
+    bool outputsNotItsOwn_ = false;
 };
 
 } // namespace kestrova

@@ -3,6 +3,7 @@
 #include "platform/checked_read.h"
 #include "records/batch_item.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kestrova {
@@ -31,6 +32,28 @@ std::optional<QString> sourceRefusal(const BatchItem& item)
     return QStringLiteral("The source \"%1\" is %2, not a file: the job was not started. Kestrova reads regular "
                           "files only.")
         .arg(name, *kind);
+}
+
+std::optional<QString> goneSourceRefusal(const Job& job)
+{
+    const bool disc = job.is<jobs::Disc>();
+    if (!disc && !job.is<jobs::Merge>())
+        return std::nullopt;
+    const std::vector<BatchItemPtr> inputs = job.inputItems();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        // An item with no source file names none.
+        if (!inputs[i] || !inputs[i]->sourcePath)
+            continue;
+        const QString path = inputs[i]->sourcePath->path();
+        if (QFileInfo::exists(path))
+            continue;
+        return QStringLiteral("The source of batch item %1, %2, is not there: it was moved, renamed, deleted or sent "
+                              "to the Trash. Remove its row or put the file back, then %3 again.")
+            .arg(i + 1)
+            .arg(QDir::toNativeSeparators(path),
+                 disc ? QStringLiteral("make the DVD") : QStringLiteral("merge the files"));
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> jobSourceRefusal(const Job& job)

@@ -130,6 +130,12 @@ namespace engine {
 std::optional<QString> sourceRefusal(const BatchItem& item);
 // The same for every item the job reads (Job::inputItems).
 std::optional<QString> jobSourceRefusal(const Job& job);
+// Why a job made of many sources (a merge, a disc) must not start: one of
+// them went away since its row was added (the trash took it after its
+// encode, or the user moved it), named with its batch item's number;
+// nullopt when all are there, and for every other job (ffmpeg names a
+// missing source itself).
+std::optional<QString> goneSourceRefusal(const Job& job);
 
 } // namespace engine
 

@@ -341,9 +341,11 @@ void MainEngine::errorEnding()
     host.repaintLeftPane();
     deleteMotionDataFile();
     // A job refused as it began wrote nothing: what stands under its
-    // output's name is the user's.
+    // output's name is the user's; so is what took the place of the file
+    // its run wrote.
     const bool refused = ffmpeg && ffmpeg->refusedAtStart();
-    if (!keepOutput && !refused)
+    const bool notItsOwn = ffmpeg && ffmpeg->outputsNotItsOwn();
+    if (!keepOutput && !refused && !notItsOwn)
         deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, true,
                                 ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
@@ -420,8 +422,13 @@ void MainEngine::successEnding()
             removeTempFiles(item.outputFile);
     } catch (const std::exception&) {
     }
+    const QString log = item.EncodeTerminalOutput;
     item.EncodeTerminalOutput.clear();
     runEndActions(item_);
+    // A source that stayed where it is (changed since its encode began,
+    // refused by the trash): the job's log says why, as its row does.
+    if (!item.sourceKept.isEmpty())
+        host.setTerminalText(item_, log + EOL() + sourceKeptText(item.sourceKept) + QLatin1Char('.') + EOL());
     commonEnd(true);
 }
 
@@ -436,7 +443,7 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     // A source goes only where what was made of it was decoded whole: an
     // output the check could not read to its end failed the job.
-    runSuccessActions(*item, job_.convertsItsSource());
+    runSuccessActions(*item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
 }
 
 void MainEngine::mergeReset()

@@ -15,6 +15,34 @@ namespace kestrova::ffmpeg {
 // protocol prefix.
 QString pathArgument(const QString& path);
 
+// Whether ffmpeg's image file reader (the image2 demuxer) takes `path` for a
+// pattern of file names before it opens anything: a path whose extension is
+// an image type's and which holds a number placeholder ("%d", "%03d", one of
+// them, "%%" standing for "%"), a glob escape ("%*", "%?", "%[") or a "*", "?"
+// or "{" anywhere (the folders count too). Such a path would be read as
+// other files (p000.png for "p%03d.png"), or as none.
+bool imageReaderTakesName(const QString& path);
+
+// The input options that make ffmpeg read `path` as the one file it names:
+// the image reader with its patterns off ("-f image2 -pattern_type none")
+// where it would take the name for a pattern, nothing elsewhere (every other
+// reader opens the name as it stands; the image reader's option would be
+// refused by them).
+QStringList literalInputOptions(const QString& path);
+// The same as command text: " -f image2 -pattern_type none" or empty.
+QString literalInputText(const QString& path);
+// "-i" and the path, after the options above: a source read as one file.
+QStringList inputArguments(const QString& path);
+
+// Whether ffmpeg's output side takes `path` for its image muxer's pattern
+// (a numbered picture file per frame) in place of the muxer its extension
+// names: an image type's extension and one number placeholder.
+bool imageWriterTakesName(const QString& path);
+
+// A literal name in a pattern that ffmpeg's image and segment writers (and
+// the image reader of a sequence) expand: every "%" doubled.
+QString escapedForPattern(const QString& name);
+
 // Upper bounds of the short runs (milliseconds). A run that takes longer is
 // killed (only that process) and judged by what it printed so far.
 inline constexpr int CheckTimeoutMs = 30000; // -version, -codecs
@@ -25,10 +53,11 @@ inline constexpr int ProbeTimeoutMs = 30000;
 inline constexpr int ThumbnailTimeoutMs = 60000;
 inline constexpr int MediaInfoTimeoutMs = 60000;
 
-// The grab of one frame into a picture file: "-ss <seek> -i <source>", the
-// `pictureOptions` (the scale filter or size, and the frame rate and "-an"
-// where a grab has them, in its own order), "-vframes 1 -f image2", the
-// `imageOptions` and "-y <target>". Each grab keeps its options where its
+// The grab of one frame into a picture file: "-ss <seek> -i <source>" (the
+// source read as one file), the `pictureOptions` (the scale filter or size,
+// and the frame rate and "-an" where a grab has them, in its own order),
+// "-vframes 1 -f image2 -update 1" (the target written under its own name,
+// never as a pattern), the `imageOptions` and "-y <target>". Each grab keeps its options where its
 // runs have always had them.
 QStringList frameGrabArguments(const QString& seek, const QString& source, const QStringList& pictureOptions,
                                const QStringList& imageOptions, const QString& target);

@@ -1,4 +1,5 @@
 #include "media/frame_rate_scan.h"
+#include "ffmpeg/ffmpeg_args.h"
 
 #include <QRegularExpression>
 
@@ -27,19 +28,11 @@ bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine)
 
 QStringList frameRateScanArguments(const QString& path)
 {
-    return {QStringLiteral("-hide_banner"),
-            QStringLiteral("-nostdin"),
-            QStringLiteral("-v"),
-            QStringLiteral("error"),
-            QStringLiteral("-i"),
-            path,
-            QStringLiteral("-map"),
-            QStringLiteral("0:v:0"),
-            QStringLiteral("-c"),
-            QStringLiteral("copy"),
-            QStringLiteral("-f"),
-            QStringLiteral("framecrc"),
-            QStringLiteral("-")};
+    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                       QStringLiteral("error")}
+    + ffmpeg::inputArguments(path)
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"),    QStringLiteral("-c"), QStringLiteral("copy"),
+                      QStringLiteral("-f"),   QStringLiteral("framecrc"), QStringLiteral("-")};
 }
 
 namespace {

@@ -55,7 +55,7 @@ QStringList argumentsToProbe(const QString& probeSizeText, const QString& analyz
         args << QStringLiteral("-probesize") << QString::number(probeSize) + QLatin1Char('M');
     if (analyzeDuration != 0)
         args << QStringLiteral("-analyzeduration") << QString::number(analyzeDuration) + QLatin1Char('M');
-    args << QStringLiteral("-i") << ffmpeg::pathArgument(filePath);
+    args << ffmpeg::inputArguments(ffmpeg::pathArgument(filePath));
     return args;
 }
 

@@ -43,10 +43,10 @@ QStringList thumbnailArguments(qint64 seekSeconds, const QString& sourcePath, co
     // side anyway. The picture is the same.
     const QStringList threads{QStringLiteral("-filter_threads"), QStringLiteral("1")};
     return threads
-        + QStringList{QStringLiteral("-threads"),  QStringLiteral("1"),
-                      QStringLiteral("-ss"),       QString::number(seekSeconds),
-                      QStringLiteral("-i"),        ffmpeg::pathArgument(sourcePath),
-                      QStringLiteral("-vf"),       QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
+        + QStringList{QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-ss"),
+                      QString::number(seekSeconds)}
+    + ffmpeg::inputArguments(ffmpeg::pathArgument(sourcePath))
+        + QStringList{QStringLiteral("-vf"),       QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
                       QStringLiteral("-frames:v"), QStringLiteral("1"),
                       QStringLiteral("-update"),   QStringLiteral("1"),
                       QStringLiteral("-f"),        QStringLiteral("image2"),

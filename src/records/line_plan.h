@@ -75,7 +75,7 @@ struct LineStatusTexts {
 // file to it: made with the plan from the item's records and its source's
 // probe, never read back from the line.
 struct PlannedStream {
-    enum class Kind { Picture, Sound };
+    enum class Kind { Picture, Sound, Subtitle };
     Kind kind = Kind::Picture;
     // The codec the file holds it as, by ffmpeg's name ("vp9", "aac"): the
     // source's own for a copy, the encoder's otherwise; empty where the
@@ -91,6 +91,9 @@ struct PlannedStream {
     QString size;     // a picture's "1280x720"; empty where it is not told
     // A picture made of the source's cover: one frame, held to no length.
     bool cover = false;
+    // A subtitle of pictures (DVD, DVB, Blu-ray), else of text; held to its
+    // events, not to a length.
+    bool pictureSubtitle = false;
 };
 
 // The part of its source a plan's output holds, at the item's speed: the

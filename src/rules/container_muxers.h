@@ -6,6 +6,7 @@
 // measurement (stream_table_measure.h) write both alike.
 
 #include <QString>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -32,9 +33,33 @@ bool copyNeedsStartCodes(const QString& container);
 // sizes only (GXF: "gxf muxer only accepts PAL or NTSC resolutions").
 bool takesStandardSizesOnly(const QString& container);
 
-// The codec a stream of `codec` reads back as from `container`: MPEG's
-// program streams store big-endian PCM as DVD's LPCM ("pcm_s16be" gives
-// "pcm_dvd"); `codec` itself elsewhere.
+// The codec a stream of `codec` (ffmpeg's name of a codec or of a subtitle
+// encoder) reads back as from `container`, by one table of the names
+// containers store codecs under: MP4 stores MP2 sound as MPEG audio ("mp2"
+// gives "mp3"), MPEG's program streams big-endian PCM as DVD's LPCM
+// ("pcm_s16be" gives "pcm_dvd"), every container H.263+ as H.263, and an
+// encoder named otherwise than its codec writes that codec ("srt" gives
+// "subrip"); `codec` itself elsewhere.
 QString storedCodec(const QString& container, const QString& codec);
+
+// Whether a copied picture keeps the source's rotation in an output of
+// `container` under `extension`: QuickTime's muxer (MOV, MP4, 3GP) writes
+// the display matrix it comes with; the others write the pictures as they
+// are stored, which players then show on their side.
+bool copyKeepsRotation(const QString& container, const QString& extension);
+
+// The codecs a file of `extension` holds when its muxer writes one bare
+// stream (".ac3": "ac3"; ".h264": "h264"; ".m2v": "mpeg2video",
+// "mpeg1video"): ffmpeg's raw muxers write whatever stream they are given
+// into it, so a copy of any other codec would make a file its name
+// belies. Empty for an extension of a container of its own.
+QStringList rawStreamCodecs(const QString& extension);
+
+// The options a copy of a source stream of `codec` (ffmpeg's name) is
+// written with into `container`, beside "-c copy", as the builder writes
+// them: start codes for H.264 and HEVC where the container needs them, the
+// "hvc1" tag for HEVC, MP4's bare AAC, and the strict mode of TrueHD and
+// FLAC (which MP4's muxer takes only past its standard).
+QStringList copyOptions(const QString& container, bool picture, const QString& codec);
 
 } // namespace kestrova

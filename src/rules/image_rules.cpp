@@ -20,7 +20,7 @@ constexpr T WEBPVideoCodecs[] = {"PassThru", "WEBP"};
 constexpr RuleStep GIF[] = {
     fill(VideoResolution, rows::ResolutionsNo8K, 6),
     fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
+    fill(VideoFPS, rows::GIFFrameRates, 0),
     value(VideoCRF, 20),
     select(Convert_AdvancedTrellis, 1),
     text(VideoGOPSize, "240"),

@@ -84,6 +84,10 @@ inline constexpr T FrameRates[] = {
     "Original", "12fps", "15fps", "20fps", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC", "50fps",
     "59.94fps", "24fps", "60fps", "72fps", "75fps",          "90fps",     "100fps",        "120fps",
 };
+// The rates GIF times: a picture's delay is written in hundredths of a
+// second, and one under two is played as ten.
+inline constexpr T GIFFrameRates[] = {"Original",  "12fps",         "15fps", "20fps", "23.976fps NTSC",
+                                      "25fps PAL", "29.97fps NTSC", "50fps", "24fps"};
 inline constexpr T BroadcastFrameRates[] = {"Original",      "23.976fps NTSC", "25fps PAL",
                                             "29.97fps NTSC", "50fps",          "59.94fps"};
 // The program stream's and AVCHD's, with "24fps" last.

@@ -26,6 +26,8 @@ constexpr OutcomeName kOutcomeNames[] = {
     {CopyOutcome::Unreadable, "Unreadable"},
     {CopyOutcome::DecodeErrors, "DecodeErrors"},
     {CopyOutcome::Short, "Short"},
+    {CopyOutcome::ExtraStream, "ExtraStream"},
+    {CopyOutcome::NotItsName, "NotItsName"},
 };
 
 const char* outcomeName(CopyOutcome outcome)
@@ -59,8 +61,14 @@ QString sourceKind(const QString& source)
     QString extension = source.toLower();
     if (extension.isEmpty() || extension == QLatin1String(".webm") || extension == QLatin1String(".mka"))
         return QStringLiteral(".mkv");
-    if (extension == QLatin1String(".oga") || extension == QLatin1String(".opus"))
+    if (extension == QLatin1String(".oga") || extension == QLatin1String(".opus") || extension == QLatin1String(".spx"))
         return QStringLiteral(".ogg");
+    if (extension == QLatin1String(".aif") || extension == QLatin1String(".aifc"))
+        return QStringLiteral(".aiff");
+    if (extension == QLatin1String(".mts") || extension == QLatin1String(".m2t"))
+        return QStringLiteral(".m2ts");
+    if (extension == QLatin1String(".amr") || extension == QLatin1String(".3g2"))
+        return QStringLiteral(".3gp");
     return extension;
 }
 
@@ -120,6 +128,22 @@ constexpr SizeRow kDebianSizes[] = {
 #undef KESTROVA_SIZE_CELL
 };
 
+struct SubtitleRow {
+    const char* container;
+    const char* extension;
+    const char* codec;
+    const char* written;
+    CopyOutcome outcome;
+    const char* detail;
+};
+
+constexpr SubtitleRow kDebianSubtitles[] = {
+#define KESTROVA_SUBTITLE_CELL(container, extension, codec, written, outcome, detail)                                  \
+    {container, extension, codec, written, CopyOutcome::outcome, detail},
+#include "rules/stream_table_subtitles_debian.inc"
+#undef KESTROVA_SUBTITLE_CELL
+};
+
 struct InUse {
     std::shared_ptr<const StreamTable> table;
 };
@@ -159,6 +183,11 @@ QString CopyCell::reason() const
                                 : QStringLiteral("it decodes with errors (%1)").arg(detail);
     case CopyOutcome::Short:
         return QStringLiteral("it decodes to %1").arg(detail);
+    case CopyOutcome::ExtraStream:
+        return QStringLiteral("the file ffmpeg writes holds another %1 stream beside it (%2)")
+            .arg(QLatin1String(stream == TableStream::Video ? "video" : "sound"), detail);
+    case CopyOutcome::NotItsName:
+        return QStringLiteral("a %1 file holds %2 only").arg(extension, detail);
     }
     return {};
 }
@@ -197,6 +226,9 @@ void StreamTable::add(CopyCell cell)
 {
     m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, sourceKind(cell.source))].push_back(
         m_copies.size());
+    m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, QStringLiteral("*"))].push_back(
+        m_copies.size());
+    m_presets.insert(cell.container.toLower() + QLatin1Char('|') + cell.extension.toLower());
     m_copies.push_back(std::move(cell));
 }
 
@@ -220,6 +252,9 @@ void StreamTable::addWhatIsNotIn(const StreamTable& under)
     for (const SizeCell& cell : under.sizeCells())
         if (!encoders.contains(cell.encoder.toLower()))
             add(cell);
+    for (const SubtitleCell& cell : under.subtitleCells())
+        if (!subtitleCell(cell.container, cell.extension, cell.codec, cell.written))
+            add(cell);
 }
 
 const CopyCell* StreamTable::copyCell(const QString& container, const QString& extension, TableStream stream,
@@ -228,6 +263,10 @@ const CopyCell* StreamTable::copyCell(const QString& container, const QString& e
     auto found = m_index.constFind(cellKey(container, extension, stream, codec, sourceKind(source)));
     if (found == m_index.constEnd())
         found = m_index.constFind(cellKey(container, extension, stream, codec, sourceKind({})));
+    // A codec measured from files of one kind only (ADPCM from WAV) stands
+    // for its streams of every kind.
+    if (found == m_index.constEnd())
+        found = m_index.constFind(cellKey(container, extension, stream, codec, QStringLiteral("*")));
     if (found == m_index.constEnd())
         return nullptr;
     // The channel count first (its own, else the nearest above, else the
@@ -249,6 +288,11 @@ const CopyCell* StreamTable::copyCell(const QString& container, const QString& e
     return best;
 }
 
+bool StreamTable::holdsPreset(const QString& container, const QString& extension) const
+{
+    return m_presets.contains(container.toLower() + QLatin1Char('|') + extension.toLower());
+}
+
 QString StreamTable::text() const
 {
     QString text;
@@ -262,6 +306,13 @@ QString StreamTable::text() const
                                     QString::number(cell.rate),
                                     oneLine(cell.source),
                                     QLatin1String(outcomeName(cell.outcome)),
+                                    oneLine(cell.detail)};
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    for (const SubtitleCell& cell : m_subtitles) {
+        const QStringList fields = {QStringLiteral("subtitle"), oneLine(cell.container),
+                                    oneLine(cell.extension),    oneLine(cell.codec),
+                                    oneLine(cell.written),      QLatin1String(outcomeName(cell.outcome)),
                                     oneLine(cell.detail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
@@ -288,6 +339,13 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole
             if (!widthRead || !heightRead || width < 0 || height < 0 || (width == 0) != (height == 0))
                 return std::nullopt;
             table.add(SizeCell{f[1], f[2], f[3], width, height, f[6]});
+            continue;
+        }
+        if (f.size() == 7 && f[0] == QLatin1String("subtitle")) {
+            const std::optional<CopyOutcome> outcome = outcomeNamed(f[5]);
+            if (!outcome)
+                return std::nullopt;
+            table.add(SubtitleCell{f[1], f[2], f[3], f[4], *outcome, f[6]});
             continue;
         }
         if (f.size() != 10 || f[0] != QLatin1String("copy"))
@@ -330,6 +388,16 @@ QString StreamTable::sizeIncludeText() const
     return text;
 }
 
+QString StreamTable::subtitleIncludeText() const
+{
+    QString text;
+    for (const SubtitleCell& cell : m_subtitles)
+        text += QStringLiteral("KESTROVA_SUBTITLE_CELL(%1, %2, %3, %4, %5, %6)\n")
+                    .arg(literal(cell.container), literal(cell.extension), literal(cell.codec), literal(cell.written),
+                         QLatin1String(outcomeName(cell.outcome)), literal(cell.detail));
+    return text;
+}
+
 const StreamTable& debianStreamTable()
 {
     static const StreamTable table = [] {
@@ -340,6 +408,9 @@ const StreamTable& debianStreamTable()
         for (const SizeRow& row : kDebianSizes)
             t.add(SizeCell{QLatin1String(row.encoder), QLatin1String(row.chroma), QLatin1String(row.pixelFormat),
                            row.widthStep, row.heightStep, QLatin1String(row.detail)});
+        for (const SubtitleRow& row : kDebianSubtitles)
+            t.add(SubtitleCell{QLatin1String(row.container), QLatin1String(row.extension), QLatin1String(row.codec),
+                               QLatin1String(row.written), row.outcome, QLatin1String(row.detail)});
         return t;
     }();
     return table;

@@ -13,6 +13,7 @@
 // ffmpeg in use until that one has been measured.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +35,8 @@ enum class CopyOutcome : std::uint8_t {
     Unreadable,   // ffmpeg cannot open the file written (the detail: its message)
     DecodeErrors, // it decodes with errors (the detail: the first)
     Short,        // it decodes to less than its length (the detail: "0.00 s of 2.00 s")
+    ExtraStream,  // the file holds another stream of the kind beside it (the detail: its codec)
+    NotItsName,   // a file of one bare stream holds a codec its name does not say (the detail: the codecs it does)
 };
 
 struct CopyCell {
@@ -53,6 +56,29 @@ struct CopyCell {
     // Empty for a kept copy.
     QString reason() const;
     friend bool operator==(const CopyCell&, const CopyCell&) = default;
+};
+
+// What a soft subtitle stream of the source comes to in a container preset,
+// written as the line writes it: copied, or converted by an encoder
+// ("srt", "mov_text", "dvd_subtitle"). Measured by writing a subtitle
+// stream of two events of each kind of source (text and picture) beside a
+// picture the preset keeps, and decoding it back: kept when it reads back
+// as a subtitle stream of the codec written (as the container stores it),
+// with both events, without errors (stream_table_subtitles.cpp).
+struct SubtitleCell {
+    QString container; // the item's container: "MPEG TS"
+    QString extension; // the output's extension: ".ts"
+    QString codec;     // ffmpeg's name of the source's subtitle codec: "subrip", "hdmv_pgs_subtitle"
+    QString written;   // "copy", or the encoder the line writes it with: "mov_text"
+    CopyOutcome outcome = CopyOutcome::Kept;
+    QString detail; // as a copy cell's; for Short: "1 of 2 events"
+
+    bool kept() const { return outcome == CopyOutcome::Kept; }
+    // Why the stream is not written so, as a row's note ends: "ffmpeg writes
+    // it as a data stream that reads back as no subtitle". Empty for a kept
+    // cell.
+    QString reason() const;
+    friend bool operator==(const SubtitleCell&, const SubtitleCell&) = default;
 };
 
 // The sizes a video encoder takes for pictures of one chroma subsampling:
@@ -81,12 +107,19 @@ class StreamTable {
 public:
     void add(CopyCell cell);
     void add(SizeCell cell);
+    void add(SubtitleCell cell);
     // Adds the cells of `under` that this table does not hold: a copy cell
     // of a preset, stream, codec, channel count, rate and source it has no
     // cell of, and the size cells of an encoder it has none of.
     void addWhatIsNotIn(const StreamTable& under);
     const std::vector<CopyCell>& copyCells() const { return m_copies; }
     const std::vector<SizeCell>& sizeCells() const { return m_sizes; }
+    const std::vector<SubtitleCell>& subtitleCells() const { return m_subtitles; }
+    // The cell of a subtitle stream of `codec` written as `written` ("copy"
+    // or an encoder) into the container preset; null where it was not
+    // measured.
+    const SubtitleCell* subtitleCell(const QString& container, const QString& extension, const QString& codec,
+                                     const QString& written) const;
     // The size cell of the encoder for pictures of `chroma` ("422"); null
     // where it was not measured.
     const SizeCell* sizeCell(const QString& encoder, const QString& chroma) const;
@@ -96,10 +129,14 @@ public:
     // its own channel count, else of the nearest count measured for the
     // codec above it, else below it, and of its own sample rate, else
     // 48000 Hz. A source of a kind not measured for
-    // the codec is taken as a stream of Matroska. Null for a codec or a
+    // the codec is taken as a stream of Matroska, else as one of a kind
+    // that was (ADPCM is measured from WAV files). Null for a codec or a
     // preset the table has not measured.
     const CopyCell* copyCell(const QString& container, const QString& extension, TableStream stream,
                              const QString& codec, int channels = 0, int rate = 0, const QString& source = {}) const;
+
+    // Whether the table holds cells of the container preset at all.
+    bool holdsPreset(const QString& container, const QString& extension) const;
 
     // The table as text, one cell a line, and back; nothing for a text
     // that is not one (a line of another form, or, for a `whole` table,
@@ -110,11 +147,15 @@ public:
     // as those of stream_table_sizes_debian.inc.
     QString includeText() const;
     QString sizeIncludeText() const;
+    // The subtitle cells as the rows of stream_table_subtitles_debian.inc.
+    QString subtitleIncludeText() const;
 
 private:
     std::vector<CopyCell> m_copies;
     std::vector<SizeCell> m_sizes;
+    std::vector<SubtitleCell> m_subtitles;
     QHash<QString, std::vector<std::size_t>> m_index; // the cells of a preset, stream and codec
+    QSet<QString> m_presets;                          // the presets of the cells
 };
 
 // The table measured on Debian 12's ffmpeg 5.1, built in.

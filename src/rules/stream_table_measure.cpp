@@ -31,7 +31,24 @@ QStringList rowTexts(const RowList& rows)
 // download's would be, only smaller.
 QString pictureSource(const char* size)
 {
-    return QStringLiteral("testsrc2=s=%1:r=25:d=%2").arg(QLatin1String(size)).arg(kTableClipSeconds);
+    return QStringLiteral("testsrc2=s=%1:r=%2:d=%3")
+        .arg(QLatin1String(size))
+        .arg(kTableClipRate)
+        .arg(kTableClipSeconds);
+}
+
+// Two seconds of AMR, which this ffmpeg decodes and Debian's cannot
+// encode: silent frames of its highest mode, in the storage format's own
+// file ("#!AMR", or "#!AMR-WB" for the wideband codec).
+QByteArray amrFile(bool wideband)
+{
+    const int frames = int(kTableClipSeconds * 50); // 20 ms a frame
+    QByteArray file = wideband ? QByteArray("#!AMR-WB\n") : QByteArray("#!AMR\n");
+    for (int i = 0; i < frames; ++i) {
+        file += char(wideband ? 0x44 : 0x3c); // mode 8 (23.85 kbit/s) and 7 (12.2 kbit/s), quality bit set
+        file += QByteArray(wideband ? 60 : 31, '\0');
+    }
+    return file;
 }
 
 // A tone on each of `channels` channels at `rate` Hz, with the layout a file
@@ -128,14 +145,16 @@ std::vector<ReadStream> inputStreams(const QString& console, bool* opened)
     return streams;
 }
 
-// The span the framecrc lines of output stream 0 cover, in seconds.
-double decodedSeconds(const QString& frames)
+// The length output stream 0 of a framecrc file decodes to, in seconds: a
+// sound's samples (each frame's duration in the time base, which framecrc
+// gives a sound as 1/rate), a picture's count at the clip's rate; never the
+// frames' stamps, which a container may write otherwise.
+double decodedSeconds(const QString& frames, TableStream stream)
 {
     static const QRegularExpression timeBase(QStringLiteral("^#tb 0: (\\d+)/(\\d+)"));
     double tb = 0;
-    qint64 first = 0;
-    qint64 end = 0;
-    bool any = false;
+    qint64 samples = 0;
+    int pictures = 0;
     for (const QString& line : frames.split(QLatin1Char('\n'))) {
         if (const auto m = timeBase.match(line); m.hasMatch()) {
             const double den = m.captured(2).toDouble();
@@ -147,14 +166,10 @@ double decodedSeconds(const QString& frames)
         const QStringList f = line.split(QLatin1Char(','));
         if (f.size() < 5 || f[0].trimmed() != QLatin1String("0"))
             continue;
-        const qint64 pts = f[2].trimmed().toLongLong();
-        const qint64 duration = f[3].trimmed().toLongLong();
-        if (!any || pts < first)
-            first = pts;
-        end = any ? std::max(end, pts + duration) : pts + duration;
-        any = true;
+        samples += std::max<qint64>(0, f[3].trimmed().toLongLong());
+        ++pictures;
     }
-    return any ? double(end - first) * tb : 0.0;
+    return stream == TableStream::Video ? double(pictures) / kTableClipRate : double(samples) * tb;
 }
 
 // A message of ffmpeg's as the table keeps it: without the file's path and
@@ -191,8 +206,9 @@ std::vector<TablePreset> tablePresets()
     };
     for (const ContainerRules& rules : videoContainers())
         for (const QString& extension : rowTexts(rules.video->extensions))
-            if (!listed(QString::fromLatin1(rules.name.data(), qsizetype(rules.name.size())), extension))
-                presets.push_back({QString::fromLatin1(rules.name.data(), qsizetype(rules.name.size())), extension});
+            if (const QString name = QString::fromLatin1(rules.name.data(), qsizetype(rules.name.size()));
+                !listed(name, extension))
+                presets.push_back({name, extension, false, takesStandardSizesOnly(name)});
     for (const AudioOnlyRuleSet* format : audioOnlyFormats()) {
         const QString name = QString::fromLatin1(format->format.data(), qsizetype(format->format.size()));
         for (const QString& extension : rowTexts(format->extensions))
@@ -207,12 +223,40 @@ std::vector<TableSource> tableSources()
     using S = TableStream;
     using E = std::vector<SourceEncoder>;
     const auto picture = [](const char* codec, E encoders) {
-        return TableSource{S::Video, QLatin1String(codec), 0, std::move(encoders)};
+        TableSource source;
+        source.codec = QLatin1String(codec);
+        source.encoders = std::move(encoders);
+        return source;
+    };
+    // RealVideo in its own file: Matroska's muxer takes none.
+    const auto rm = [&picture](const char* codec, E encoders) {
+        TableSource source = picture(codec, std::move(encoders));
+        source.file = QStringLiteral(".rm");
+        return source;
     };
     const auto sound = [](const char* codec, int channels, E encoders, const char* file = ".mkv", int rate = 48000) {
-        return TableSource{S::Audio, QLatin1String(codec), channels, std::move(encoders), QLatin1String(file), rate};
+        TableSource source;
+        source.stream = S::Audio;
+        source.codec = QLatin1String(codec);
+        source.channels = channels;
+        source.encoders = std::move(encoders);
+        source.file = QLatin1String(file);
+        source.rate = rate;
+        return source;
     };
-    return {
+    const auto raw = [](const char* codec, QByteArray bytes, const char* rawExtension, int rate) {
+        TableSource source;
+        source.stream = S::Audio;
+        source.codec = QLatin1String(codec);
+        source.channels = 1;
+        source.encoders = {{QStringLiteral("copy"), {}}};
+        source.file = QStringLiteral(".3gp");
+        source.rate = rate;
+        source.rawFile = std::move(bytes);
+        source.rawExtension = QLatin1String(rawExtension);
+        return source;
+    };
+    std::vector<TableSource> sources = {
         picture("h264", {{"libx264", {"-preset", "ultrafast", "-pix_fmt", "yuv420p"}}}),
         picture("hevc",
                 {{"libx265", {"-preset", "ultrafast", "-pix_fmt", "yuv420p", "-x265-params", "log-level=error"}}}),
@@ -231,9 +275,15 @@ std::vector<TableSource> tableSources()
         picture("theora", {{"libtheora", {"-q:v", "5"}}}),
         picture("dvvideo", {{"dvvideo", {"-pix_fmt", "yuv420p"}}}),
         picture("wmv2", {{"wmv2", {"-b:v", "1M"}}}),
+        // RealVideo (a RealMedia file's own, and the picture its sound is
+        // measured beside), Flash's Sorenson and DivX 3's MPEG-4.
+        rm("rv20", {{"rv20", {"-b:v", "1M"}}}),
+        picture("flv1", {{"flv", {"-b:v", "1M"}}}),
+        picture("msmpeg4v3", {{"msmpeg4", {"-b:v", "1M"}}}),
         sound("aac", 2, {{"aac", {"-b:a", "128k"}}}),
         sound("mp3", 2, {{"libmp3lame", {"-b:a", "128k"}}}),
         sound("ac3", 2, {{"ac3", {}}}),
+        sound("ac3", 6, {{"ac3", {}}}),
         sound("eac3", 2, {{"eac3", {}}}),
         sound("flac", 2, {{"flac", {}}}),
         sound("opus", 2, {{"libopus", {}}, {"opus", {"-strict", "-2"}}}),
@@ -246,9 +296,12 @@ std::vector<TableSource> tableSources()
         sound("pcm_s24le", 2, {{"pcm_s24le", {}}}),
         sound("alac", 2, {{"alac", {}}}),
         sound("dts", 2, {{"dca", {"-strict", "-2"}}}),
+        sound("dts", 6, {{"dca", {"-strict", "-2"}}}),
         sound("mp2", 2, {{"mp2", {}}}),
         sound("truehd", 2, {{"truehd", {"-strict", "-2"}}}),
         sound("wmav2", 2, {{"wmav2", {}}}),
+        sound("wmav1", 2, {{"wmav1", {}}}, ".mkv", 44100),
+        sound("tta", 2, {{"tta", {}}}, ".mkv", 44100),
         // Songs and recordings in their own files.
         sound("aac", 2, {{"aac", {"-b:a", "128k"}}}, ".m4a"),
         sound("alac", 2, {{"alac", {}}}, ".m4a"),
@@ -259,6 +312,34 @@ std::vector<TableSource> tableSources()
         sound("vorbis", 2, {{"libvorbis", {}}}, ".ogg"),
         sound("pcm_s16le", 2, {{"pcm_s16le", {}}}, ".wav"),
         sound("pcm_s16le", 12, {{"pcm_s16le", {}}}, ".wav"),
+        sound("wavpack", 2, {{"wavpack", {}}}, ".wv", 44100),
+        // The PCM of WAV files other than 16 bits, of Macs' AIFF and of
+        // discs (DVD's LPCM in a VOB, Blu-ray's in a transport stream).
+        sound("pcm_s24le", 2, {{"pcm_s24le", {}}}, ".wav"),
+        sound("pcm_s32le", 2, {{"pcm_s32le", {}}}, ".wav"),
+        sound("pcm_f32le", 2, {{"pcm_f32le", {}}}, ".wav"),
+        sound("pcm_u8", 1, {{"pcm_u8", {}}}, ".wav", 22050),
+        sound("pcm_alaw", 1, {{"pcm_alaw", {}}}, ".wav", 8000),
+        sound("pcm_mulaw", 1, {{"pcm_mulaw", {}}}, ".wav", 8000),
+        sound("pcm_s16be", 2, {{"pcm_s16be", {}}}, ".aiff", 44100),
+        sound("pcm_dvd", 2, {{"pcm_dvd", {}}}, ".vob"),
+        sound("pcm_bluray", 2, {{"pcm_bluray", {}}}, ".m2ts"),
+        // The ADPCM kinds of WAV files, QuickTime and Flash, the speech
+        // codecs of telephones, dictation machines and Flash, and
+        // RealAudio's.
+        sound("adpcm_ima_wav", 2, {{"adpcm_ima_wav", {}}}, ".wav", 44100),
+        sound("adpcm_ms", 2, {{"adpcm_ms", {}}}, ".wav", 44100),
+        sound("adpcm_ima_qt", 2, {{"adpcm_ima_qt", {}}}, ".mov", 44100),
+        sound("adpcm_swf", 1, {{"adpcm_swf", {}}}, ".flv", 22050),
+        sound("adpcm_g722", 1, {{"g722", {}}}, ".wav", 16000),
+        sound("adpcm_g726", 1, {{"g726", {}}}, ".wav", 8000),
+        sound("gsm_ms", 1, {{"libgsm_ms", {}}}, ".wav", 8000),
+        sound("gsm", 1, {{"libgsm", {}}}, ".mov", 8000),
+        sound("nellymoser", 1, {{"nellymoser", {}}}, ".flv", 22050),
+        sound("speex", 1, {{"libspeex", {}}}, ".ogg", 16000),
+        sound("ra_144", 1, {{"real_144", {}}}, ".rm", 8000),
+        raw("amr_nb", amrFile(false), ".amr", 8000),
+        raw("amr_wb", amrFile(true), ".amr", 16000),
         // The rate of CDs and of most songs, which some muxers take where
         // they do not take 48 kHz.
         sound("aac", 2, {{"aac", {"-b:a", "128k"}}}, ".mkv", 44100),
@@ -272,6 +353,15 @@ std::vector<TableSource> tableSources()
         sound("mp3", 2, {{"libmp3lame", {"-b:a", "128k"}}}, ".mp3", 44100),
         sound("flac", 2, {{"flac", {}}}, ".flac", 44100),
     };
+    // The pictures again at PAL's size, for the broadcast containers.
+    const std::size_t pictures = std::size_t(std::count_if(
+        sources.begin(), sources.end(), [](const TableSource& s) { return s.stream == TableStream::Video; }));
+    for (std::size_t i = 0; i < pictures; ++i) {
+        TableSource pal = sources[i];
+        pal.pal = true;
+        sources.push_back(pal);
+    }
+    return sources;
 }
 
 std::vector<TableEncoder> tableEncoders()
@@ -325,11 +415,11 @@ StreamTableMeasure::StreamTableMeasure(QString ffmpeg, QString workFolder, int t
 
 QString StreamTableMeasure::sourceFile(const TableSource& source) const
 {
-    return QDir(m_folder).filePath(QStringLiteral("source-%1-%2-%3%4")
+    return QDir(m_folder).filePath(QStringLiteral("source-%1-%2-%3%4%5")
                                        .arg(safeName(source.codec))
                                        .arg(source.channels)
                                        .arg(source.rate)
-                                       .arg(source.file));
+                                       .arg(QLatin1String(source.pal ? "-pal" : ""), source.file));
 }
 
 int StreamTableMeasure::makeSources(const std::function<bool(const TableSource&)>& wanted)
@@ -343,32 +433,49 @@ int StreamTableMeasure::makeSources(const std::function<bool(const TableSource&)
         if (makeSource(source))
             m_made.push_back(source);
     }
+    makeSubtitleSources();
     return int(m_made.size());
 }
 
 bool StreamTableMeasure::makeSource(const TableSource& source) const
 {
     QDir().mkpath(m_folder);
+    const QString file = sourceFile(source);
+    // A stream this ffmpeg cannot encode (AMR) is copied from bytes of its
+    // own storage format.
+    const QString rawFile = file + source.rawExtension;
+    if (!source.rawFile.isEmpty()) {
+        QFile bytes(rawFile);
+        if (!bytes.open(QIODevice::WriteOnly | QIODevice::Truncate) || bytes.write(source.rawFile) < 0)
+            return false;
+    }
+    bool made = false;
     for (const SourceEncoder& encoder : source.encoders) {
         if (stopped())
-            return false;
+            break;
         QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                            QStringLiteral("error"),        QStringLiteral("-y"),       QStringLiteral("-f"),
-                            QStringLiteral("lavfi"),        QStringLiteral("-i")};
-        if (source.stream == TableStream::Video)
-            args << pictureSource(source.codec == QLatin1String("dvvideo") ? "720x576" : "320x240")
+                            QStringLiteral("error"), QStringLiteral("-y")};
+        if (!source.rawFile.isEmpty())
+            args << QStringLiteral("-i") << rawFile << QStringLiteral("-c:a") << encoder.name;
+        else if (source.stream == TableStream::Video)
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << pictureSource(source.pal || source.codec == QLatin1String("dvvideo") ? "720x576" : "320x240")
                  << QStringLiteral("-c:v") << encoder.name;
         else
-            args << soundSource(source.channels, source.rate) << QStringLiteral("-c:a") << encoder.name;
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << soundSource(source.channels, source.rate) << QStringLiteral("-c:a") << encoder.name;
         args << encoder.arguments;
-        const QString file = sourceFile(source);
         args << file;
-        const platform::RunResult made = run(args);
-        if (made.started && !made.timedOut && made.exitCode == 0 && QFileInfo(file).size() > 0)
-            return true;
+        const platform::RunResult result = run(args);
+        if (result.started && !result.timedOut && result.exitCode == 0 && QFileInfo(file).size() > 0) {
+            made = true;
+            break;
+        }
         QFile::remove(file);
     }
-    return false;
+    if (!source.rawFile.isEmpty())
+        QFile::remove(rawFile);
+    return made;
 }
 
 platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
@@ -423,6 +530,9 @@ CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& fra
     const QString kind = QLatin1String(cell.stream == TableStream::Video ? "Video" : "Audio");
     const auto found =
         std::find_if(streams.begin(), streams.end(), [&kind](const ReadStream& s) { return s.kind == kind; });
+    const auto another = found == streams.end()
+        ? streams.end()
+        : std::find_if(std::next(found), streams.end(), [&kind](const ReadStream& s) { return s.kind == kind; });
     if (found == streams.end()) {
         const bool data = std::any_of(streams.begin(), streams.end(),
                                       [](const ReadStream& s) { return s.kind == QLatin1String("Data"); });
@@ -430,9 +540,21 @@ CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& fra
         cell.detail.clear();
         return cell;
     }
-    if (found->codec.compare(cell.codec, Qt::CaseInsensitive) != 0) {
+    if (const QStringList named = rawStreamCodecs(cell.extension);
+        !named.isEmpty() && !named.contains(found->codec, Qt::CaseInsensitive)) {
+        cell.outcome = CopyOutcome::NotItsName;
+        cell.detail = named.join(QStringLiteral(" or "));
+        return cell;
+    }
+    // A codec the container stores under another name reads back so.
+    if (found->codec.compare(storedCodec(cell.container, cell.codec.toLower()), Qt::CaseInsensitive) != 0) {
         cell.outcome = CopyOutcome::AsOtherCodec;
         cell.detail = found->codec;
+        return cell;
+    }
+    if (another != streams.end()) {
+        cell.outcome = CopyOutcome::ExtraStream;
+        cell.detail = another->codec;
         return cell;
     }
     // The errors of the decode: every error-level line after the report.
@@ -456,7 +578,7 @@ CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& fra
         return cell;
     }
     // Whole within a tenth of its length.
-    const double decoded = decodedSeconds(frames);
+    const double decoded = decodedSeconds(frames, cell.stream);
     if (decoded < seconds * 0.9) {
         cell.outcome = CopyOutcome::Short;
         cell.detail = QStringLiteral("%1 s of %2 s").arg(secondsText(decoded), secondsText(seconds));
@@ -494,15 +616,11 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
     else
         args << QStringLiteral("-map") << QLatin1String(source.stream == TableStream::Video ? "0:v:0" : "0:a:0");
     args << QStringLiteral("-c") << QStringLiteral("copy");
-    // A copied picture as the builder writes it.
-    if (picture) {
-        if (copyNeedsStartCodes(preset.container) && picture->codec == QLatin1String("h264"))
-            args << QStringLiteral("-bsf:v") << QStringLiteral("h264_mp4toannexb");
-        if (copyNeedsStartCodes(preset.container) && picture->codec == QLatin1String("hevc"))
-            args << QStringLiteral("-bsf:v") << QStringLiteral("hevc_mp4toannexb");
-        if (picture->codec == QLatin1String("hevc"))
-            args << QStringLiteral("-tag:v") << QStringLiteral("hvc1");
-    }
+    // The copied streams as the builder writes them.
+    if (picture)
+        args << copyOptions(preset.container, true, picture->codec);
+    if (source.stream == TableStream::Audio)
+        args << copyOptions(preset.container, false, source.codec);
     if (const QString muxer = plainContainerMuxer(preset.container, preset.extension); !muxer.isEmpty())
         args << QStringLiteral("-f") << muxer;
     args << output;
@@ -514,18 +632,12 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
         QFile::remove(output);
         return cell;
     }
-    const QStringList readArgs = {QStringLiteral("-hide_banner"),
-                                  QStringLiteral("-nostdin"),
-                                  QStringLiteral("-loglevel"),
-                                  QStringLiteral("level+info"),
-                                  QStringLiteral("-y"),
-                                  QStringLiteral("-i"),
-                                  output,
-                                  QStringLiteral("-map"),
-                                  QLatin1String(source.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
-                                  QStringLiteral("-f"),
-                                  QStringLiteral("framecrc"),
-                                  frames};
+    const QStringList readArgs = {
+        QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+        QStringLiteral("level+info"), QStringLiteral("-y"), QStringLiteral("-i"), output, QStringLiteral("-map"),
+        QLatin1String(source.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
+        // Every picture decoded, none doubled or dropped for its stamp.
+        QStringLiteral("-vsync"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames};
     const platform::RunResult read = run(readArgs);
     QString frameText;
     if (QFile file(frames); file.open(QIODevice::ReadOnly))
@@ -546,16 +658,15 @@ std::vector<CopyCell> StreamTableMeasure::measurePreset(const TablePreset& prese
     std::vector<CopyCell> cells;
     const TableSource* base = nullptr;
     for (const TableSource& source : m_made) {
-        if (source.stream != TableStream::Video || stopped())
+        if (source.stream != TableStream::Video || source.pal != preset.standardPictures || stopped())
             continue;
         cells.push_back(measureCopy(preset, source, nullptr));
         if (!base && cells.back().kept())
             base = &source;
     }
-    // The sound of a video container goes beside a picture it keeps; a
-    // container that keeps none writes no sound of a source with a picture.
-    if (!preset.audioOnly && !base)
-        return cells;
+    // The sound of a video container goes beside a picture it keeps; into
+    // one that keeps none (a file of one bare stream, GIF) it is copied
+    // alone, as from a song.
     for (const TableSource& source : m_made)
         if (source.stream == TableStream::Audio && !stopped())
             cells.push_back(measureCopy(preset, source, preset.audioOnly ? nullptr : base));
@@ -597,7 +708,9 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
         QString text;
         if (QFile file(frames); file.open(QIODevice::ReadOnly))
             text = QString::fromUtf8(file.readAll());
-        taken = read.exitCode == 0 && text.contains(QStringLiteral("#dimensions 0: %1x%2").arg(width).arg(height));
+        const bool picture = text.contains(QLatin1String("\n0,"));
+        taken = read.exitCode == 0 && picture
+            && text.contains(QStringLiteral("#dimensions 0: %1x%2").arg(width).arg(height));
         if (!taken && message)
             *message = read.exitCode == 0 ? QStringLiteral("it reads back at another size")
                                           : tableDetail(firstConsoleError(read.output), output);
@@ -650,6 +763,21 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
             if (step > 1 && cell.detail.isEmpty())
                 cell.detail = refusal;
         }
+        // Sides each taken alone may still make a picture no decoder reads
+        // together (CineForm's 4:2:2 at odd multiples of its steps both
+        // ways, 304x232): the height's step is raised until one past both
+        // reads back.
+        QString together;
+        for (QString message; cell.heightStep < 64
+             && !takesSize(encoder, format, kBase + cell.widthStep, kBase + cell.heightStep, &message);) {
+            cell.heightStep *= 2;
+            together = message;
+        }
+        if (!together.isEmpty()) {
+            const QString heights =
+                QStringLiteral("heights of multiples of %1 beside such widths (%2)").arg(cell.heightStep).arg(together);
+            cell.detail = cell.detail.isEmpty() ? heights : cell.detail + QStringLiteral("; ") + heights;
+        }
         cells.push_back(cell);
     }
     // The refusal without the list of sizes ffmpeg goes on to give ("Found
@@ -667,6 +795,7 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
     const std::vector<TableEncoder> encoders = tableEncoders();
     std::vector<std::vector<CopyCell>> measured(presets.size());
     std::vector<std::vector<SizeCell>> sizes(encoders.size());
+    std::vector<std::vector<SubtitleCell>> subtitles(presets.size());
     const std::size_t total = presets.size() + encoders.size();
     std::atomic<std::size_t> next{0};
     std::atomic<int> done{0};
@@ -675,9 +804,10 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
         for (int t = 0; t < std::max(1, threads); ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < total && !stopped(); i = next++) {
-                    if (i < presets.size())
+                    if (i < presets.size()) {
                         measured[i] = measurePreset(presets[i]);
-                    else
+                        subtitles[i] = measureSubtitles(presets[i], subtitleBase(presets[i], measured[i]));
+                    } else
                         sizes[i - presets.size()] = measureSizes(encoders[i - presets.size()]);
                     const int count = ++done;
                     if (progress)
@@ -691,6 +821,9 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
             table.add(cell);
     for (const std::vector<SizeCell>& cells : sizes)
         for (const SizeCell& cell : cells)
+            table.add(cell);
+    for (const std::vector<SubtitleCell>& cells : subtitles)
+        for (const SubtitleCell& cell : cells)
             table.add(cell);
     return table;
 }

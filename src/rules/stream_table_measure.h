@@ -10,6 +10,7 @@
 #include "platform/process_runner.h"
 #include "rules/stream_table.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ struct TablePreset {
     QString container;
     QString extension;
     bool audioOnly = false;
+    // A broadcast container that takes pictures of the television
+    // standards only (GXF): its pictures are measured on clips of PAL's
+    // size and rate, as the sources it is written from come.
+    bool standardPictures = false;
 };
 
 // Every container preset the windows offer: each video container under
@@ -46,6 +51,13 @@ struct TableSource {
     std::vector<SourceEncoder> encoders;
     QString file = QStringLiteral(".mkv"); // the extension of the clip's file
     int rate = 48000;                      // a sound's sample rate
+    // A picture of PAL's size and rate (720x576 at 25 fps), for the
+    // containers of the television standards; else a small one (320x240).
+    bool pal = false;
+    // A codec this ffmpeg decodes but has no encoder of (AMR): the clip is
+    // copied from these bytes, a file of `rawExtension`'s kind.
+    QByteArray rawFile;
+    QString rawExtension;
 };
 
 std::vector<TableSource> tableSources();
@@ -68,8 +80,22 @@ struct TableEncoder {
 
 std::vector<TableEncoder> tableEncoders();
 
-// The length of every source clip, in seconds.
+// A subtitle source of the measurement: a file holding one subtitle stream
+// of `codec` alone, two events in the first two seconds
+// (stream_table_subtitles.cpp).
+struct TableSubtitleSource {
+    QString codec;
+    QString file; // the extension of its file: ".mkv", ".idx", ".sup"
+};
+
+std::vector<TableSubtitleSource> tableSubtitleSources();
+
+// The events each subtitle source holds.
+constexpr int kTableSubtitleEvents = 2;
+
+// The length of every source clip, in seconds, and its pictures' rate.
 constexpr double kTableClipSeconds = 2.0;
+constexpr int kTableClipRate = 25;
 
 class StreamTableMeasure {
 public:
@@ -85,6 +111,20 @@ public:
     bool makeSource(const TableSource& source) const;
     // The sources made (after makeSources).
     std::vector<TableSource> madeSources() const;
+    // Makes the subtitle sources (makeSources makes them too); the number
+    // made.
+    int makeSubtitleSources();
+
+    // The subtitle cells of one preset: each subtitle source made, written
+    // each way the line may write it there (soft_subtitles.h), beside
+    // `base`'s picture (a picture source the preset keeps), alone where it
+    // is null.
+    std::vector<SubtitleCell> measureSubtitles(const TablePreset& preset, const TableSource* base) const;
+    SubtitleCell measureSubtitle(const TablePreset& preset, const TableSubtitleSource& source, const QString& written,
+                                 const TableSource* base) const;
+    // The picture source a preset's subtitles are measured beside: the
+    // first made whose copy `cells` keep; null for none.
+    const TableSource* subtitleBase(const TablePreset& preset, const std::vector<CopyCell>& cells) const;
 
     // The cells of one preset: a copy of each source made.
     std::vector<CopyCell> measurePreset(const TablePreset& preset) const;
@@ -113,8 +153,10 @@ public:
     // The runs of ffmpeg the measurement has made so far.
     int runs() const { return m_runs.load(); }
 
-private:
+    // The clip of a source (made by makeSources or makeSource).
     QString sourceFile(const TableSource& source) const;
+
+private:
     // Whether the encoder codes one picture of width x height in the
     // format and it reads back at that size; `message` gets ffmpeg's error.
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
@@ -129,12 +171,24 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
     std::vector<TableSource> m_made;
     mutable std::atomic<int> m_runs{0};
+    std::vector<TableSubtitleSource> m_subtitlesMade;
+    QString subtitleSourceFile(const TableSubtitleSource& source) const;
 };
 
 // What one read back of a copy tells: the outcome of the cell from ffmpeg's
 // console text (at "-loglevel level+info") and the frames of its framecrc
-// file, for a stream of `stream` that was `codec`, `seconds` long.
+// file (pictures read with "-vsync 0"), for a stream of `stream` that was
+// `codec`, `seconds` long. The length is what decodes: a picture's count
+// at the clip's rate, a sound's samples, never the packets' stamps (AVI's
+// stamp E-AC-3 frames as if each were a block). A file that holds a second
+// stream of the kind where one was copied, or, for a preset of one bare
+// stream (".ac3"), a stream of a codec its name does not say, is not kept.
 CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& frames, double seconds);
+
+// What the read back of a subtitle stream tells: the outcome of the cell
+// from ffmpeg's console text (at "-loglevel level+info") and the packets of
+// its framecrc file, each an event decoded and written again.
+SubtitleCell judgeSubtitleReadBack(SubtitleCell cell, const QString& console, const QString& frames);
 
 // The first error ffmpeg's console text (at a "level+" log level) names, its
 // "[muxer @ 0x...]" and level marks taken off; empty when none.

@@ -197,20 +197,8 @@ QString DVDFFmpegEngine::dvdFolder() const
 void DVDFFmpegEngine::MakeISOCode()
 {
     const File image = requireObject(disc_.image, "no image file").parent();
-    // A source that went away since its row was added (the trash took it
-    // after its encode, or the user moved it) is named before anything is
-    // made.
-    for (size_t i = 0; i < disc_.sources.size(); ++i) {
-        const BatchItem& source = requireObject(disc_.sources[i], "null batch item");
-        const QString path = source.sourcePath ? source.sourcePath->path() : QString();
-        if (!QFileInfo(path).isFile()) {
-            failJob(QStringLiteral("The source of batch item %1, %2, is not there: it was moved, renamed, deleted or "
-                                   "sent to the Trash. Remove its row or put the file back, then make the DVD again.")
-                        .arg(i + 1)
-                        .arg(QDir::toNativeSeparators(path)));
-            return;
-        }
-    }
+    // A source that went away since its row was added was named as the job
+    // began (engine::goneSourceRefusal), before anything was made.
     // A folder of this job's own in the output folder (where the image
     // goes), never beside the sources: the VOB files and the DVD folder of
     // two jobs never meet, and the clean-up removes nothing the job did not
@@ -247,7 +235,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
     const BatchItem& current = requireObject(sources[size_t(index)], "null batch item");
     const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
     QString line = plan().encodeLine;
-    replaceFirstMarker(line, MarkerInputFile, QStringLiteral(" -i ") + cmdtext::pathArg(current.sourcePath));
+    replaceFirstMarker(line, MarkerInputFile, cmdtext::inputArg(current.sourcePath));
     dvd::giveTitleSound(line, current, first);
     line += cmdtext::pathArg(vob);
     VOBFiles.push_back(makeFile(vob));

@@ -3,6 +3,7 @@
 #include "check/output_length.h"
 #include "check/stream_lengths.h"
 #include "check/transport_stream.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "platform/process_runner.h"
 
 #include <QFileInfo>
@@ -61,9 +62,9 @@ bool shownAtLevel(const QString& line, const QString& level)
 QStringList arguments(const QString& level, const QString& source)
 {
     const QString run = levelRank(level) > levelRank(u"verbose") ? level : QStringLiteral("verbose");
-    return {
-        QStringLiteral("-v"),           QStringLiteral("level+") + run, QStringLiteral("-i"),   source,
-        QStringLiteral("-hide_banner"), QStringLiteral("-f"),           QStringLiteral("null"), QStringLiteral("-")};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("level+") + run} + ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"),
+                      QStringLiteral("-")};
 }
 
 int errorCount(const QString& log)

@@ -195,8 +195,7 @@ QString imagesArgumentLine(const File& source, const QString& options, const Fil
     QString stem = imageStem(requireObject(outputFile, "no output file"));
     // The image muxer reads "%" as the start of a counter.
     stem.replace(QLatin1Char('%'), QLatin1String("%%"));
-    return QLatin1String(" -i ") + cmdtext::pathArg(source) + options
-        + cmdtext::pathArg(stem + QLatin1String("-%05d") + extension);
+    return cmdtext::inputArg(source) + options + cmdtext::pathArg(stem + QLatin1String("-%05d") + extension);
 }
 
 QString writtenImagesMessage(const File& outputFile, const QString& extension, const QDateTime& since)

@@ -8,6 +8,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/work_files.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
@@ -59,12 +60,11 @@ QStringList previewPlayerArguments(PreviewPlayer player, const QString& clip)
 
 QStringList conversionArguments(const QString& clip, const QString& converted)
 {
-    return {QStringLiteral("-i"),        clip,
-            QStringLiteral("-acodec"),   QStringLiteral("ac3"),
-            QStringLiteral("-ac"),       QStringLiteral("2"),
-            QStringLiteral("-c:v"),      QStringLiteral("mpeg4"),
-            QStringLiteral("-qscale:v"), QStringLiteral("1"),
-            QStringLiteral("-y"),        converted};
+    return ffmpeg::inputArguments(clip) + QStringList{QStringLiteral("-acodec"),   QStringLiteral("ac3"),
+                                                      QStringLiteral("-ac"),       QStringLiteral("2"),
+                                                      QStringLiteral("-c:v"),      QStringLiteral("mpeg4"),
+                                                      QStringLiteral("-qscale:v"), QStringLiteral("1"),
+                                                      QStringLiteral("-y"),        converted};
 }
 
 } // namespace preview

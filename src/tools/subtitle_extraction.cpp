@@ -2,6 +2,7 @@
 
 #include "batch/time_helpers.h"
 #include "engine/markers.h"
+#include "ffmpeg/ffmpeg_args.h"
 
 #include <QFileInfo>
 
@@ -66,8 +67,8 @@ QStringList streamExtractionArguments(const QString& source, const QString& stre
 {
     if (codecArguments(formatRow).isEmpty())
         return {};
-    const QStringList map{QStringLiteral("-i"), source, QStringLiteral("-map"),
-                          QStringLiteral("0:") + QString::number(extractStreamNumber(streamRow))};
+    const QStringList map = ffmpeg::inputArguments(source)
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:") + QString::number(extractStreamNumber(streamRow))};
     return outputArguments(map, formatRow, output);
 }
 

@@ -2,6 +2,11 @@
 
 #include "batch/time_helpers.h"
 #include "ffmpeg/ffmpeg_args.h"
+#include "platform/process_runner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -90,12 +95,99 @@ QString trimEndSeek(const QString& start, const QString& length, const QString& 
     return QString::number(seconds) + fraction;
 }
 
-QStringList trimFrameArguments(const QString& seek, const QString& source, const QString& target)
+namespace {
+
+// The seek of a grab `back` seconds before `seek` and the decode from there
+// to it, in front of the picture's own options; showinfo first names each
+// picture decoded (the first is where the decode began).
+QStringList soughtBack(const QString& seek, double back, QString* inputSeek)
 {
-    return ffmpeg::frameGrabArguments(seek, source,
-                                      {QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-vf"),
-                                       QStringLiteral("scale=iw*sar:ih,scale=-2:") + QString::number(TrimFrameHeight)},
-                                      {QStringLiteral("-an")}, target);
+    QStringList options;
+    const double marker = seekSeconds(seek);
+    if (back > 0 && marker > 0) {
+        const double from = std::max(0.0, marker - back);
+        *inputSeek = QString::number(from, 'f', 3);
+        options << QStringLiteral("-ss") << QString::number(marker - from, 'f', 3);
+    } else {
+        *inputSeek = seek;
+    }
+    return options;
+}
+
+} // namespace
+
+double seekSeconds(const QString& seek)
+{
+    return seek.contains(QLatin1Char(':')) ? playTimeSeconds(seek) : leadingNumber(seek);
+}
+
+QStringList trimFrameArguments(const QString& seek, const QString& source, const QString& target, double back)
+{
+    const QString filters = QStringLiteral("showinfo,scale=iw*sar:ih,scale=-2:") + QString::number(TrimFrameHeight);
+    QString inputSeek;
+    QStringList options = soughtBack(seek, back, &inputSeek);
+    options << QStringLiteral("-r") << QStringLiteral("1") << QStringLiteral("-vf") << filters;
+    return ffmpeg::frameGrabArguments(inputSeek, source, options, {QStringLiteral("-an")}, target);
+}
+
+std::optional<double> firstDecodedPictureSeconds(const QString& output)
+{
+    static const QRegularExpression picture(QStringLiteral("\\] n: *0 pts: *-?\\d+ pts_time:(-?[0-9.]+)"));
+    const QRegularExpressionMatch m = picture.match(output);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = m.captured(1).toDouble(&ok);
+    return ok ? std::optional<double>(seconds) : std::nullopt;
+}
+
+std::optional<double> furtherBack(double marker, double back, const std::optional<double>& first)
+{
+    // The seek landed where the decode reached the marker from a key frame
+    // at or before it: the picture is the marker's.
+    const double from = std::max(0.0, marker - back);
+    const double upTo = marker - from;
+    if (first && *first <= upTo + 1e-3)
+        return std::nullopt;
+    if (from <= 0)
+        return std::nullopt;
+    return back <= 0 ? 2.0 : back * 4;
+}
+
+MarkerPictureGrab::MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target, int timeoutMs,
+                                     std::function<void(bool wrote)> done, double firstBack)
+    : m_program(std::move(program)), m_marker(marker), m_arguments(std::move(arguments)), m_target(std::move(target)),
+      m_timeoutMs(timeoutMs), m_done(std::move(done))
+{
+    run(std::max(0.0, firstBack));
+}
+
+MarkerPictureGrab::~MarkerPictureGrab() = default;
+
+void MarkerPictureGrab::run(double back)
+{
+    ++m_runs;
+    m_back = back;
+    // No picture of an attempt before may stand in for this one's.
+    QFile::remove(m_target);
+    m_run = std::make_unique<platform::AsyncRun>(
+        m_program, m_arguments(back), m_timeoutMs, [this, back](const platform::RunResult& result) {
+            const bool wrote = QFileInfo(m_target).size() > 0;
+            // A run that failed (a source that cannot be read) is not tried
+            // again from further back.
+            const bool ran = !result.timedOut && !result.crashed && result.exitCode == 0;
+            const std::optional<double> next =
+                ran ? furtherBack(m_marker, back, firstDecodedPictureSeconds(result.output)) : std::nullopt;
+            // The run's object goes after its own call has returned.
+            if (m_run)
+                m_run.release()->deleteLater();
+            if (next) {
+                run(*next);
+                return;
+            }
+            if (m_done)
+                m_done(wrote);
+        });
 }
 
 qint64 stripStep(const QString& playTime)
@@ -103,11 +195,13 @@ qint64 stripStep(const QString& playTime)
     return timeTextWholeSeconds(playTime) / StripFrames;
 }
 
-QStringList stripFrameArguments(qint64 seconds, const QString& source, const QString& target)
+QStringList stripFrameArguments(qint64 seconds, const QString& source, const QString& target, double back)
 {
-    return ffmpeg::frameGrabArguments(QString::number(seconds), source,
-                                      {QStringLiteral("-vf"), QStringLiteral("scale=120:80")}, {QStringLiteral("-an")},
-                                      target);
+    const QString filters = QStringLiteral("showinfo,scale=120:80");
+    QString inputSeek;
+    QStringList options = soughtBack(QString::number(seconds), back, &inputSeek);
+    options << QStringLiteral("-vf") << filters;
+    return ffmpeg::frameGrabArguments(inputSeek, source, options, {QStringLiteral("-an")}, target);
 }
 
 QStringList previewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target)

@@ -6,8 +6,13 @@
 
 #include "records/records_fwd.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace kestrova {
 
@@ -42,7 +47,61 @@ QString trimEndSeek(const QString& start, const QString& length, const QString& 
                     const QString& playTime);
 // The frame height of the trim preview.
 inline constexpr int TrimFrameHeight = 430;
-QStringList trimFrameArguments(const QString& seek, const QString& source, const QString& target);
+// The grab of the picture at `seek`, ffmpeg seeking `back` seconds before it
+// (never before the start) and decoding from there up to it; `back` 0 seeks
+// to the picture itself. Each grab names the first picture it decoded
+// (firstDecodedPictureSeconds).
+QStringList trimFrameArguments(const QString& seek, const QString& source, const QString& target, double back = 0);
+// The seconds of a seek text: "HH:MM:SS.xx" or plain seconds ("90.48").
+double seekSeconds(const QString& seek);
+
+// ---- A picture at its marker, decoded from the key frame before it ----
+// ffmpeg's seek in some sources (a transport or a program stream) lands
+// between their key frames: its decode then starts at the next key frame,
+// whose picture comes after the marker (or none comes, past the last key
+// frame). A grab that decoded its first picture after the marker, or none,
+// is made again from further back, at last from the start.
+//
+// The time of the first picture a grab decoded (a key frame), counted from
+// where its seek landed; nullopt when it decoded none.
+std::optional<double> firstDecodedPictureSeconds(const QString& output);
+// How far before `marker` the next grab seeks, after one that sought `back`
+// before it and decoded its first picture at `first`; nullopt when that grab
+// holds the picture at the marker, or nothing further back can help (it
+// sought from the start, or decoded from a key frame before the marker and
+// still wrote nothing: the marker lies past the source's last picture).
+std::optional<double> furtherBack(double marker, double back, const std::optional<double>& first);
+
+// Grabs the picture at `marker` seconds as above, one ffmpeg run after the
+// other on the main thread's event loop (platform::AsyncRun), each built by
+// `arguments` for its `back`, the first `firstBack` before the marker (what
+// the source's last grab needed: its key frames lie as far apart again);
+// `done` gets whether the last run wrote its picture. Dropping the grab ends
+// it without `done`.
+class MarkerPictureGrab : public QObject {
+public:
+    using Arguments = std::function<QStringList(double back)>;
+    MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target, int timeoutMs,
+                      std::function<void(bool wrote)> done, double firstBack = 0);
+    ~MarkerPictureGrab() override;
+    // How many runs it took (the tests), and how far back its last one
+    // sought.
+    int runs() const { return m_runs; }
+    double back() const { return m_back; }
+
+private:
+    void run(double back);
+
+    QString m_program;
+    double m_marker = 0;
+    Arguments m_arguments;
+    QString m_target;
+    int m_timeoutMs = 0;
+    std::function<void(bool)> m_done;
+    std::unique_ptr<QObject> m_run;
+    int m_runs = 0;
+    double m_back = 0;
+};
 
 // ---- The film strip: ten frames of 120 x 80 drawn 80 pixels apart into
 // an 800 x 60 picture ----
@@ -52,7 +111,7 @@ inline constexpr int StripHeight = 60;
 inline constexpr int StripCellWidth = StripWidth / StripFrames;
 // Seconds between the frames: the whole seconds of the play time / 10.
 qint64 stripStep(const QString& playTime);
-QStringList stripFrameArguments(qint64 seconds, const QString& source, const QString& target);
+QStringList stripFrameArguments(qint64 seconds, const QString& source, const QString& target, double back = 0);
 
 // ---- The preview window's start thumbnail (100 x 60) ----
 QStringList previewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target);

@@ -20,7 +20,11 @@ const char* const ExtensionText =
     ".dvr-ms.amv.avi.wtv.wmv.wma.wm.asf.wvx.wmx.wax.asx.wmv.wma.wm.asf.ass.wvx.wmx.wax.asx.mpe.mpeg.mpg"
     ".m1s.m1v.m1a.m75.m15.mp2.mpm.mpv.mpa.caf.str.pss.dav.avi.mp4.m4v.mpeg.mkv.mka.dv.divx.xvid.mpg.ts"
     ".ps.m2ts.vob.mxf.webm.gfx.flv.ogg.3gp.ogv.asf.rm.cavs.amv.mtv.h264.h265.m2v.mts.wmv.tiff.gif.png"
-    ".bmp.jpg.jpeg.ogm.mp3.aac.m4a.ac3.wav.pcm.wma.flac.alac.dts.dpx.thd.aax.pvr.braw.opus.dtshd.";
+    ".bmp.jpg.jpeg.ogm.mp3.aac.m4a.ac3.wav.pcm.wma.flac.alac.dts.dpx.thd.aax.pvr.braw.opus.dtshd."
+    // The kinds Add Files encodes beside them, whose names the list above
+    // lacks: DSD and other lossless sound, raw and module sound, and the
+    // video files ffmpeg reads by these extensions.
+    "dsf.dff.wv.tak.tta.shn.au.snd.w64.rf64.voc.amr.awb.spx.oga.mk3d.f4v.ismv.nut.y4m.ivf.m4b.m2a.mjpeg.xm.s3m.";
 
 // A name the folder's listing could not read: bytes that are no UTF-8 (a
 // Latin-1 "caf\xe9.mp4" of an older camera or share) are lost in the text

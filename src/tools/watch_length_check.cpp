@@ -35,19 +35,11 @@ QString seconds(double value)
 
 QStringList lengthCheckArguments(const QString& path)
 {
-    return {QStringLiteral("-hide_banner"),
-            QStringLiteral("-nostdin"),
-            QStringLiteral("-i"),
-            ffmpeg::pathArgument(path),
-            QStringLiteral("-map"),
-            QStringLiteral("0:v?"),
-            QStringLiteral("-map"),
-            QStringLiteral("0:a?"),
-            QStringLiteral("-c"),
-            QStringLiteral("copy"),
-            QStringLiteral("-f"),
-            QStringLiteral("null"),
-            QStringLiteral("-")};
+    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")}
+    + ffmpeg::inputArguments(ffmpeg::pathArgument(path))
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:v?"), QStringLiteral("-map"),
+                      QStringLiteral("0:a?"), QStringLiteral("-c"),   QStringLiteral("copy"),
+                      QStringLiteral("-f"),   QStringLiteral("null"), QStringLiteral("-")};
 }
 
 LengthReading readLengthCheck(const platform::RunResult& run, const QString& path)

@@ -2,12 +2,17 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
 #include "media/new_item.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "rules/audio_codec_limits.h"
+#include "rules/stream_table.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +141,26 @@ PassthruCheck checkPassthru(const QString& container, const QString& videoCodec,
             check.audioPossible = true;
     }
     return check;
+}
+
+void followStreamTable(const BatchItem& item, PassthruCheck& check)
+{
+    const StreamTable& table = streamTableInUse();
+    if (!table.holdsPreset(item.EncodeContainer, item.EncodeFileExtension))
+        return;
+    const QString suffix = item.sourcePath ? QFileInfo(item.sourcePath->path()).suffix().toLower() : QString();
+    const QString kind = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    const auto codecOf = [](const QString& text) { return text.section(QLatin1Char(' '), 0, 0).trimmed().toLower(); };
+    if (const QString video = codecOf(item.VideoCodec); !video.isEmpty() && !item.VideoStreams.trimmed().isEmpty())
+        if (const CopyCell* cell =
+                table.copyCell(item.EncodeContainer, item.EncodeFileExtension, TableStream::Video, video, 0, 0, kind))
+            check.videoPossible = cell->kept();
+    if (const QString audio = codecOf(item.AudioCodec); !audio.isEmpty() && !item.AudioStreams.trimmed().isEmpty()) {
+        const CopyCell* cell =
+            table.copyCell(item.EncodeContainer, item.EncodeFileExtension, TableStream::Audio, audio,
+                           audioLayoutChannels(item.AudioChannels), int(leadingNumber(item.AudioSampleRate)), kind);
+        check.audioPossible = cell && cell->kept();
+    }
 }
 
 bool videoCopyKeepsOrientation(const BatchItem& item)

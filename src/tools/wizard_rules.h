@@ -45,6 +45,13 @@ struct PassthruCheck {
 
 PassthruCheck checkPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec);
 
+// The check brought to the stream table of the ffmpeg in use, which says
+// per container preset what a copy of each codec comes to: where the table
+// holds a cell of the item's source stream (its first picture, its first
+// sound), the cell decides; into a preset it measured, a sound of a codec
+// it holds no cell of is not copied.
+void followStreamTable(const BatchItem& item, PassthruCheck& check);
+
 // Whether the item's video stream can be copied without turning the picture
 // on its side: a source without rotation metadata, one whose output keeps
 // the picture as stored ("Disable Metadata Rotating"), or an output of the

@@ -445,6 +445,95 @@ TEST(PlannedOutputCheck, EachSoundStartsBesideThePictureWhereItsSourceDoes)
     expectVerdicts(rows);
 }
 
+PlannedStream subtitle(const char* codec, const char* writtenAs, bool picture = false)
+{
+    PlannedStream s;
+    s.kind = Kind::Subtitle;
+    s.codec = QLatin1String(codec);
+    s.writtenAs = QLatin1String(writtenAs);
+    s.sourceStream = 2;
+    s.pictureSubtitle = picture;
+    return s;
+}
+
+DecodedStream decodedSubtitle(const char* codec, qint64 packets, std::optional<qint64> events, int refused = 0)
+{
+    DecodedStream s;
+    s.kind = StreamKind::Other;
+    s.otherKind = OtherKind::Subtitle;
+    s.codec = QLatin1String(codec);
+    s.packets = packets;
+    s.frames = events;
+    s.refusedPackets = refused;
+    return s;
+}
+
+// Every soft subtitle the item keeps is in the file as a subtitle of its
+// codec, with an event where the encode wrote one: what MPEG TS writes as
+// data, what a program stream names another codec, what decodes to nothing
+// or with errors is red and named; a span without an event holds none.
+TEST(PlannedOutputCheck, EverySubtitleIsInTheFileOfItsCodecWithItsEvents)
+{
+    const auto with2 = [](PlannedOutput p) {
+        p.streams.insert(p.streams.begin(), {picture("h264", "H264"), sound("aac", "AAC", 2)});
+        return p;
+    };
+    const auto read2 = [](std::vector<DecodedStream> subtitles, std::vector<std::optional<qint64>> written = {}) {
+        std::vector<DecodedStream> streams{decodedPicture("h264", 50), decodedSound("aac", 2.0, 2)};
+        streams.insert(streams.end(), subtitles.begin(), subtitles.end());
+        PlannedReadings r = read(streams);
+        r.subtitlePacketsWritten = std::move(written);
+        return r;
+    };
+    const PlannedOutput mkv = with2(plan("out.mkv", "MKV", {subtitle("subrip", "PassThru of SUBRIP")}));
+    const std::vector<Row> rows{
+        {"a whole subtitle", mkv, read2({decodedSubtitle("subrip", 2, 2)}, {2}), {}, true},
+        {"a subtitle converted, counted by its packets where it has no decoder",
+         with2(plan("out.mp4", "MP4", {subtitle("mov_text", "MOV_TEXT")})),
+         read2({decodedSubtitle("mov_text", 4, std::nullopt)}),
+         {},
+         true},
+        {"a subtitle the muxer kept as data",
+         with2(plan("out.ts", "MPEG TS", {subtitle("subrip", "PassThru of SUBRIP")})),
+         read2({data("bin_data")}, {2}),
+         {"^the subtitle written as PassThru of SUBRIP is not in out\\.ts: MPEG TS kept it as data$"},
+         false},
+        {"a subtitle the file does not hold",
+         with2(plan("out.asf", "ASF", {subtitle("mov_text", "PassThru of MOV_TEXT")})),
+         read2({}),
+         {"^the subtitle written as PassThru of MOV_TEXT is not in out\\.asf$"},
+         false},
+        {"a subtitle ASF writes as a picture stream of no codec",
+         with2(plan("out.asf", "ASF", {subtitle("mov_text", "PassThru of MOV_TEXT")})),
+         read2({decodedPicture("none", 0)}),
+         {"^the subtitle written as PassThru of MOV_TEXT is not in out\\.asf: ASF kept it as a picture of no codec "
+          "ffmpeg knows$"},
+         false},
+        {"a text subtitle a program stream names a picture codec",
+         with2(plan("out.vob", "VOB", {subtitle("subrip", "PassThru of SUBRIP")})),
+         read2({decodedSubtitle("dvd_subtitle", 2, 0)}, {2}),
+         {"^the subtitle written as PassThru of SUBRIP is dvd_subtitle in out\\.vob$"},
+         false},
+        {"a picture subtitle with no event",
+         with2(plan("out.vob", "VOB", {subtitle("dvd_subtitle", "PassThru of DVD_SUBTITLE", true)})),
+         read2({decodedSubtitle("dvd_subtitle", 0, 0)}, {2}),
+         {"^the subtitle written as PassThru of DVD_SUBTITLE decodes to no picture subtitle in out\\.vob$"},
+         false},
+        {"a subtitle that decodes with errors",
+         with2(plan("out.ts", "MPEG TS", {subtitle("dvb_subtitle", "DVB_SUBTITLE", true)})),
+         read2({decodedSubtitle("dvb_subtitle", 4, 2, 2)}, {4}),
+         {"^the subtitle written as DVB_SUBTITLE decodes with 2 errors in out\\.ts$"},
+         false},
+        {"a trim of no event", mkv, read2({decodedSubtitle("subrip", 0, 0)}, {0}), {}, true},
+        {"the second of two subtitles lost",
+         with2(plan("out.mkv", "MKV", {subtitle("subrip", "PassThru of SUBRIP"), subtitle("ass", "PassThru of ASS")})),
+         read2({decodedSubtitle("subrip", 2, 2)}, {2, 2}),
+         {"^the second subtitle written as PassThru of ASS is not in out\\.mkv$"},
+         false},
+    };
+    expectVerdicts(rows);
+}
+
 TEST(PlannedOutputCheck, TheReasonNamesTheOutputsFaultsAndKeepsTheOutput)
 {
     EXPECT_EQ(

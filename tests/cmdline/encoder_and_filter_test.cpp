@@ -150,9 +150,13 @@ TEST_F(PieceTest, SoftSubtitlesFromTheSource)
         const char* line;
         const char* piece;
     };
+    // Each stream as its container takes it (rules/soft_subtitles.h); one it
+    // takes in no way is written the first way and refused at Start.
     const Case cases[] = {
         {"MKV", "Stream #0:2(eng): Subtitle: subrip",
-         " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 srt -disposition:s:1 0"},
+         " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 copy -disposition:s:1 0"},
+        {"MKV", "Stream #0:2(eng): Subtitle: mov_text (tx3g / 0x67337874)",
+         " -map_metadata 0 -c:s srt -disposition:s:0 0 -map_metadata 0 -c:s:1 srt -disposition:s:1 0"},
         {"MP4", "Stream #0:2(eng): Subtitle: subrip",
          " -map_metadata 0 -c:s mov_text -disposition:s:0 0 -map_metadata 0 -c:s:1 mov_text"
          " -disposition:s:1 0"},
@@ -160,6 +164,8 @@ TEST_F(PieceTest, SoftSubtitlesFromTheSource)
          " -map_metadata 0 -c:s dvb_subtitle -disposition:s:0 0 -map_metadata 0"
          " -c:s:1 dvb_subtitle -disposition:s:1 0"},
         {"MPEG TS", "Stream #0:2: Subtitle: hdmv_pgs_subtitle",
+         " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 copy -disposition:s:1 0"},
+        {"MP4", "Stream #0:2: Subtitle: dvd_subtitle",
          " -map_metadata 0 -c:s dvd_subtitle -disposition:s:0 0 -map_metadata 0"
          " -c:s:1 dvd_subtitle -disposition:s:1 0"},
         {"MKV", "Stream #0:2: Subtitle: hdmv_pgs_subtitle",

@@ -159,6 +159,14 @@ TEST_F(OutputNamingTest, PreferenceCases)
          "out/batch/clip.mp4"},
         {"only the first extension goes", "v/a.mkv.mkv", ".mp4", [](Preferences&, BatchItem&) {}, "out/a.mkv.mp4"},
         {"source without extension", "v/clip", ".mp4", [](Preferences&, BatchItem&) {}, "out/clip.mp4"},
+        {"a typed name keeps the source's extension inside it", "v/clip.mp4", ".mp4",
+         [this](Preferences&, BatchItem& i) { i.outputFile = makeFile(path(QStringLiteral("out/a.mp4|x.mp4"))); },
+         "out/a.mp4|x.mp4"},
+        {"a typed name ending in the source's extension", "v/clip.mkv", ".mp4",
+         [this](Preferences&, BatchItem& i) { i.outputFile = makeFile(path(QStringLiteral("out/take.mkv.mp4"))); },
+         "out/take.mp4"},
+        {"an odd source name stays as it is", "v/p%03d*.png", ".mp4", [](Preferences&, BatchItem&) {},
+         "out/p%03d*.mp4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +198,25 @@ TEST_F(OutputNamingTest, PreferenceCases)
             EXPECT_EQ(m_item->Suffix, QStringLiteral("<video codec>"));
         }
     }
+}
+
+// A segment output's name keeps its own "%" signs beside the counter: the
+// counter is the name's last "%0Nd", every other "%" is doubled for the
+// segment muxer; a name holding "%0" without a counter is given one.
+TEST_F(OutputNamingTest, ASegmentNameHoldsOneCounterAndItsOwnPercentSigns)
+{
+    EXPECT_EQ(segmentMuxerPath(QStringLiteral("/o/clip%02d.mp4")), QStringLiteral("/o/clip%02d.mp4"));
+    EXPECT_EQ(segmentMuxerPath(QStringLiteral("/o/p%03d%02d_H264.mp4")), QStringLiteral("/o/p%%03d%02d_H264.mp4"));
+    EXPECT_EQ(segmentMuxerPath(QStringLiteral("/o/100%02d/a%d%03d_%.mp4")),
+              QStringLiteral("/o/100%%02d/a%%d%03d_%%.mp4"));
+    EXPECT_EQ(segmentMuxerPath(QStringLiteral("/o/plain.mp4")), QStringLiteral("/o/plain.mp4"));
+
+    const qint64 index = item(QStringLiteral("v/p%03d.mkv"));
+    m_item->advanced()->EncodeOption_SegmentsUse = true;
+    EXPECT_EQ(made(index), QStringLiteral("out/p%03d%02d.mp4"));
+    EXPECT_EQ(made(index), QStringLiteral("out/p%03d%02d.mp4")) << "a rebuild adds no second counter";
+    m_item->outputFile = makeFile(path(QStringLiteral("out/a%0b.mp4")));
+    EXPECT_EQ(made(index), QStringLiteral("out/a%0b%02d.mp4"));
 }
 
 TEST_F(OutputNamingTest, SuffixMemoAddsAFieldOnlyWhenTheChoiceChanges)

@@ -33,6 +33,7 @@ TEST(StreamTableLookup, FindsTheCellOfTheSourcesShape)
     table.add(sound("pcm_s16le", 2, 44100, ".mkv", CopyOutcome::Refused));
     table.add(sound("flac", 2, 48000, ".mkv", CopyOutcome::Unreadable));
     table.add(sound("flac", 2, 48000, ".flac", CopyOutcome::Kept));
+    table.add(sound("adpcm_ms", 2, 44100, ".wav", CopyOutcome::Kept));
     struct Case {
         const char* codec;
         int channels;
@@ -52,6 +53,7 @@ TEST(StreamTableLookup, FindsTheCellOfTheSourcesShape)
         {"flac", 2, 48000, ".flac", 2, 48000, ".flac"},
         {"flac", 2, 48000, ".webm", 2, 48000, ".mkv"},
         {"opus", 2, 48000, ".mkv", 0, 0, ""},
+        {"adpcm_ms", 2, 44100, ".avi", 2, 44100, ".wav"}, // measured from one kind only: that kind's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.channels) + " " + std::to_string(c.rate) + " "
@@ -153,6 +155,41 @@ TEST(StreamTableLookup, ReadBackIsJudgedByWhatFfmpegDecoded)
     }
 }
 
+// A codec its container stores under another name reads back so and is
+// kept: MP4 stores MP2 sound as MPEG audio, which ffmpeg names mp3.
+TEST(StreamTableLookup, ACodecReadBackUnderItsContainersNameIsKept)
+{
+    const QString input = QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x.mp4':\n"
+                                         "  Stream #0:0[0x1](und): Video: h264, yuv420p, 320x240\n"
+                                         "  Stream #0:1[0x2](und): Audio: mp3 (mp4a / 0x6134706D), 48000 Hz\n"
+                                         "Stream mapping:\n");
+    QString frames = QStringLiteral("#tb 0: 1/48000\n");
+    for (int i = 0; i < 84; ++i)
+        frames += QStringLiteral("0, %1, %1, 1152, 4608, 0x1\n").arg(i * 1152);
+    const auto judged = [&](const char* container, const char* codec) {
+        return judgeReadBack({QLatin1String(container),
+                              QStringLiteral(".mp4"),
+                              TableStream::Audio,
+                              QLatin1String(codec),
+                              2,
+                              48000,
+                              QStringLiteral(".mkv"),
+                              CopyOutcome::Kept,
+                              {}},
+                             input, frames, 2.0);
+    };
+    EXPECT_EQ(judged("MP4", "mp2").outcome, CopyOutcome::Kept);
+    EXPECT_EQ(judged("MP4", "mp3").outcome, CopyOutcome::Kept);
+    const CopyCell elsewhere = judged("MKV", "mp2");
+    EXPECT_EQ(elsewhere.outcome, CopyOutcome::AsOtherCodec);
+    EXPECT_EQ(elsewhere.detail, QStringLiteral("mp3"));
+    // The built-in table offers the copy.
+    const CopyCell* cell = debianStreamTable().copyCell(QStringLiteral("MP4"), QStringLiteral(".mp4"),
+                                                        TableStream::Audio, QStringLiteral("mp2"), 2, 48000);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->kept()) << cell->reason().toStdString();
+}
+
 // The sides an encoder takes, by the chroma of the format it is given: a
 // format of no cell of its own, or none named, takes the strictest of the
 // encoder's cells; the table in use decides, Debian's until another is put
@@ -168,7 +205,7 @@ TEST(StreamTableLookup, EncoderSizesFollowTheFormatsChroma)
     const Case cases[] = {
         {"prores", "yuv444p10le", 2, 1}, {"prores_ks", "yuv444p10le", 1, 1},   {"libx264", "yuv420p", 2, 2},
         {"libx264", "yuv444p", 1, 1},    {"libx264", "Default", 2, 2},         {"libx264", "nv12", 2, 2},
-        {"cfhd", "yuv422p10le", 16, 8},  {"no-such-encoder", "yuv420p", 1, 1},
+        {"cfhd", "yuv422p10le", 16, 16}, {"no-such-encoder", "yuv420p", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.encoder) + " " + c.format);
@@ -205,6 +242,59 @@ TEST(StreamTableLookup, TheContainerIsNamedAsTheRowWritesIt)
     for (const auto& c : cases)
         EXPECT_EQ(writtenContainerName(QLatin1String(c.container), QLatin1String(c.extension)), QLatin1String(c.name))
             << c.container << " " << c.extension;
+}
+
+// A sound is judged by the samples it decodes to, not by its frames'
+// stamps (AVI's step E-AC-3's by 192 for 1536 samples each), and a copy is
+// not kept where the file holds a second sound beside it (TrueHD's empty
+// AC-3 core in a Blu-ray's transport stream) or, being a file of one bare
+// stream, a codec its name does not say (MP3 in ".ac3").
+TEST(StreamTableLookup, SoundIsJudgedByItsSamplesAndTheFileItMakes)
+{
+    const QString input = QStringLiteral("[info] Input #0, %1, from 'x':\n"
+                                         "[info]   Stream #0:0: Audio: %2, 48000 Hz, stereo\n"
+                                         "%3"
+                                         "[info] Stream mapping:\n");
+    const auto frames = [](int count, int step) {
+        QString text = QStringLiteral("#tb 0: 1/48000\n");
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("0, %1, %1, 1536, 6144, 0x1\n").arg(i * step);
+        return text;
+    };
+    const QString extra = QStringLiteral("[info]   Stream #0:1: Audio: ac3, 0 channels, fltp\n");
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* format;
+        const char* codec;
+        QString more;
+        QString frames;
+        CopyOutcome outcome;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"stamps of AVI", ".avi", "avi", "eac3", {}, frames(63, 192), CopyOutcome::Kept, ""},
+        {"short", ".avi", "avi", "eac3", {}, frames(20, 1536), CopyOutcome::Short, "0.64 s of 2.00 s"},
+        {"a second sound", ".m2ts", "mpegts", "truehd", extra, frames(63, 1536), CopyOutcome::ExtraStream, "ac3"},
+        {"mp3 in ac3", ".ac3", "mp3", "mp3", {}, frames(63, 1536), CopyOutcome::NotItsName, "ac3"},
+        {"ac3 in ac3", ".ac3", "ac3", "ac3", {}, frames(63, 1536), CopyOutcome::Kept, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyCell cell = sound(c.codec, 2, 48000, ".mkv", CopyOutcome::Kept);
+        cell.extension = QLatin1String(c.extension);
+        cell = judgeReadBack(cell, input.arg(QLatin1String(c.format), QLatin1String(c.codec), c.more), c.frames, 2.0);
+        EXPECT_EQ(cell.outcome, c.outcome) << cell.reason().toStdString();
+        EXPECT_EQ(cell.detail, QLatin1String(c.detail));
+    }
+    EXPECT_EQ(judgeReadBack(sound("mp3", 2, 48000, ".mkv", CopyOutcome::Kept), input.arg("mp3", "mp3", QString()),
+                            frames(63, 1536), 2.0)
+                  .reason(),
+              QString());
+    CopyCell named = sound("mp3", 2, 48000, ".mkv", CopyOutcome::NotItsName);
+    named.extension = QStringLiteral(".ac3");
+    named.detail = QStringLiteral("ac3");
+    EXPECT_EQ(named.reason(), QStringLiteral("a .ac3 file holds ac3 only"));
 }
 
 } // namespace

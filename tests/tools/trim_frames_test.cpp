@@ -80,15 +80,39 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
                           QStringLiteral("25"), QStringLiteral("00:01:40.52")),
               QStringLiteral("100.00"));
 
-    EXPECT_EQ(trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
-              QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf", "scale=iw*sar:ih,scale=-2:430",
-                           "-vframes", "1", "-f", "image2", "-an", "-y", "/t.bmp"}));
+    EXPECT_EQ(
+        trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
+        QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf", "showinfo,scale=iw*sar:ih,scale=-2:430",
+                     "-vframes", "1", "-f", "image2", "-update", "1", "-an", "-y", "/t.bmp"}));
+    // Sought further back, the decode runs from there up to the picture.
+    EXPECT_EQ(
+        trimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp"), 8),
+        QStringList({"-ss", "75.480", "-i", "/s.mp4", "-ss", "8.000", "-r", "1", "-vf",
+                     "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-update", "1", "-an", "-y", "/t.bmp"}));
     EXPECT_EQ(stripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
-              QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "scale=120:80", "-vframes", "1", "-f", "image2", "-an",
-                           "-y", "/f.bmp"}));
+              QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "showinfo,scale=120:80", "-vframes", "1", "-f", "image2",
+                           "-update", "1", "-an", "-y", "/f.bmp"}));
+    EXPECT_EQ(stripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp"), 32),
+              QStringList({"-ss", "0.000", "-i", "/s.mp4", "-ss", "27.000", "-vf", "showinfo,scale=120:80", "-vframes",
+                           "1", "-f", "image2", "-update", "1", "-an", "-y", "/f.bmp"}));
+
+    // Where the decode began, and whether a grab is made again from further
+    // back: its first picture after the marker (the next key frame), or none.
+    const QString shown = QStringLiteral("[Parsed_showinfo_0 @ 0x5] n:   0 pts: 723600 pts_time:8.04    pos: 31 "
+                                         "fmt:yuv420p\n[Parsed_showinfo_0 @ 0x5] n:   1 pts: 727200 pts_time:8.08");
+    EXPECT_EQ(firstDecodedPictureSeconds(shown), 8.04);
+    EXPECT_EQ(firstDecodedPictureSeconds(QStringLiteral("Output #0, image2")), std::nullopt);
+    EXPECT_EQ(furtherBack(12, 0, 8.04), 2.0);
+    EXPECT_EQ(furtherBack(12, 2, 9.0), 8.0);
+    EXPECT_EQ(furtherBack(12, 8, 6.0), std::nullopt) << "a key frame before the marker";
+    EXPECT_EQ(furtherBack(12, 8, std::nullopt), 32.0);
+    EXPECT_EQ(furtherBack(12, 32, std::nullopt), std::nullopt) << "sought from the start";
+    EXPECT_EQ(furtherBack(12, 0, 0.0), std::nullopt) << "a seek that lands on its key frame";
+    EXPECT_DOUBLE_EQ(seekSeconds(QStringLiteral("01:50:00.48")), 6600.48);
+    EXPECT_DOUBLE_EQ(seekSeconds(QStringLiteral("90.48")), 90.48);
     EXPECT_EQ(previewThumbnailArguments(QStringLiteral("00:00:05"), QStringLiteral("/s.mp4"), QStringLiteral("/p.bmp")),
               QStringList({"-ss", "00:00:05", "-i", "/s.mp4", "-s", "100x60", "-r", "1", "-an", "-vframes", "1", "-f",
-                           "image2", "-y", "/p.bmp"}));
+                           "image2", "-update", "1", "-y", "/p.bmp"}));
 }
 
 TEST_F(ToolsTest, TrimFramesFillTheCanvasHeight)
@@ -128,4 +152,58 @@ TEST_F(ToolsTest, AGrabAtTheEndOfAWholeSecondSourceNeedsTheFrameBefore)
                                      QStringLiteral("25"), QStringLiteral("00:00:02.00"));
     platform::runToEnd(ffmpeg(), trimFrameArguments(seek, source, target), patientMs(30000));
     EXPECT_EQ(QImage(target).height(), 430);
+}
+
+// A transport stream whose key frames lie 10 s apart, each picture's grey
+// telling its time: the picture at a marker is the marker's, decoded from the
+// key frame before it (ffmpeg's seek alone gives the next key frame's
+// picture, or none past the last), for the trim preview and the strip alike.
+TEST_F(ToolsTest, APictureAtItsMarkerIsDecodedFromTheKeyFrameBeforeIt)
+{
+    requireFFmpeg();
+    const QString source = dir.filePath(QStringLiteral("far keys.ts"));
+    ASSERT_EQ(
+        runTool(ffmpeg(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
+                 QStringLiteral("color=c=gray:s=160x120:r=25:d=30,format=yuv420p,"
+                                "geq=lum='8*T+16':cb=128:cr=128"),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("250"),
+                 QStringLiteral("-keyint_min"), QStringLiteral("250"), QStringLiteral("-sc_threshold"),
+                 QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-y"), source}),
+        0);
+    // The grey of a picture, as the time it was made at.
+    const auto secondsShown = [](const QImage& picture) {
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                sum += qGray(picture.pixel(x, y));
+        const double grey = sum / (picture.width() * picture.height());
+        return (grey * 219.0 / 255.0) / 8.0; // limited range, 8 levels a second
+    };
+    const QString target = dir.filePath(QStringLiteral("frame.bmp"));
+    struct Case {
+        double marker;
+        bool strip;
+    };
+    for (const Case& c : {Case{5, false}, Case{12, false}, Case{22.6, false}, Case{25, false}, Case{27, true}}) {
+        SCOPED_TRACE(c.marker);
+        bool ended = false;
+        bool wrote = false;
+        const QString seek = QString::number(c.marker);
+        MarkerPictureGrab grab(
+            ffmpeg(), c.marker,
+            [&](double back) {
+                return c.strip ? stripFrameArguments(qint64(c.marker), source, target, back)
+                               : trimFrameArguments(seek, source, target, back);
+            },
+            target, patientMs(30000),
+            [&](bool written) {
+                ended = true;
+                wrote = written;
+            });
+        ASSERT_TRUE(runEventsUntil([&] { return ended; }, 60000));
+        ASSERT_TRUE(wrote);
+        EXPECT_NEAR(secondsShown(QImage(target)), c.marker, 0.5);
+    }
 }

@@ -170,16 +170,32 @@ TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
 
 TEST_F(WatchFoldersTest, TheExtensionIsAnyPieceOfTheListLetterCaseIgnored)
 {
-    EXPECT_EQ(watchedExtensionText().size(), 770);
+    EXPECT_EQ(watchedExtensionText().size(), 876);
     struct Case {
         const char* name;
         bool listed;
     };
     const Case cases[] = {
-        {"CLIP.MOV", true},   {"clip.mp", true},        {"pic.tif", true},      {"x.m", true},
-        {"preset.prf", true}, {"subs.ass", true},       {"a.b.mkv", true},      {".prf", true},
-        {"notes.txt", false}, {"subs.srt", false},      {"archive.zip", false}, {"noextension", false},
-        {"dot.", false},      {"clip.mp4.part", false},
+        {"CLIP.MOV", true},
+        {"clip.mp", true},
+        {"pic.tif", true},
+        {"x.m", true},
+        {"preset.prf", true},
+        {"subs.ass", true},
+        {"a.b.mkv", true},
+        {".prf", true},
+        {"notes.txt", false},
+        {"subs.srt", false},
+        {"archive.zip", false},
+        {"noextension", false},
+        {"dot.", false},
+        {"clip.mp4.part", false},
+        // What Add Files encodes, a watched folder takes.
+        {"album.dsf", true},
+        {"album.dff", true},
+        {"take.wv", true},
+        {"song.tak", true},
+        {"clip.y4m", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hasWatchedExtension(QLatin1String(c.name)), c.listed) << c.name;

@@ -104,6 +104,47 @@ TEST_F(ToolsTest, PassthruTableAgreesWithFFmpegsCopy)
     }
 }
 
+// Where the stream table holds a cell of the source's stream, the cell
+// decides what the wizard offers: FLAC goes into MP4 (with the strict mode
+// the line writes), MP3 not into RealMedia, and a sound of a codec the
+// table holds no cell of (RealAudio's Cook, which ffmpeg cannot encode to
+// measure) is not copied; a picture of no cell keeps the list's answer.
+TEST(PassthruTable, FollowsTheStreamTable)
+{
+    struct Case {
+        const char* container;
+        const char* extension;
+        const char* video;
+        const char* audio;
+        bool videoPossible;
+        bool audioPossible;
+    };
+    const Case cases[] = {
+        {"MP4", ".mp4", "H264 (HIGH)", "FLAC", true, true},
+        {"RealMedia", ".rm", "H264 (HIGH)", "MP3", false, false},
+        {"MKV", ".mkv", "VC1 (ADVANCED)", "COOK", true, false},
+        {"AVI", ".avi", "H264 (HIGH)", "EAC3", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.container);
+        BatchItem item;
+        item.EncodeContainer = QLatin1String(c.container);
+        item.EncodeFileExtension = QLatin1String(c.extension);
+        item.sourcePath = makeFile(QStringLiteral("/media/film.mkv"));
+        item.VideoCodec = QLatin1String(c.video);
+        item.VideoStreams = QStringLiteral("Stream #0:0: Video: h264");
+        item.AudioCodec = QLatin1String(c.audio);
+        item.AudioStreams = QStringLiteral("Stream #0:1: Audio: x, 48000 Hz, stereo");
+        item.AudioChannels = QStringLiteral("stereo");
+        item.AudioSampleRate = QStringLiteral("48000 HZ");
+        PassthruCheck check = checkPassthru(item.EncodeContainer, item.VideoCodec, item.AudioCodec);
+        check.videoPossible = true;
+        followStreamTable(item, check);
+        EXPECT_EQ(check.videoPossible, c.videoPossible);
+        EXPECT_EQ(check.audioPossible, c.audioPossible);
+    }
+}
+
 TEST(PassthruAnswer, WritesPassThruOrTheFallback)
 {
     const PassthruCheck mp4 = checkPassthru(QStringLiteral("MP4"), QStringLiteral("H264"), QStringLiteral("AAC"));

@@ -539,7 +539,7 @@ private:
         double offset = 0;
         if (record.AudioItOffset != QLatin1String("0") && plainNumber(record.AudioItOffset, &offset))
             m_build.ExtraInputsPiece += QLatin1String(" -itsoffset ") + numText(offset / 1000.0);
-        m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(record.ExternalFile);
+        m_build.ExtraInputsPiece += inputArg(record.ExternalFile);
         m_status += QLatin1String(" (External source file)");
     }
 

@@ -4,6 +4,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
+#include "records/subtitle_record.h"
 #include "records/video_record.h"
 #include "rules/control_effects.h"
 
@@ -17,7 +18,7 @@ namespace kestrova {
 bool ChoiceField::is(ChoiceRecord r, const char* field, int audio) const
 {
     return record == r && name && field && std::strcmp(name, field) == 0
-        && (record != ChoiceRecord::Audio || audioIndex == audio);
+        && ((record != ChoiceRecord::Audio && record != ChoiceRecord::Subtitle) || audioIndex == audio);
 }
 
 QString ChoiceProblem::note() const
@@ -89,6 +90,11 @@ R withRecord(const BatchItem& item, const ChoiceField& field, R otherwise, F&& f
             if (const auto r = recordOf(item.EncodeAudioStreamsObjects, size_t(field.audioIndex)))
                 return f(*r);
         break;
+    case ChoiceRecord::Subtitle:
+        if (field.audioIndex >= 0)
+            if (const auto r = recordOf(item.EncodeSubtitleObjects, size_t(field.audioIndex)))
+                return f(*r);
+        break;
     }
     return otherwise;
 }
@@ -117,6 +123,9 @@ void copyRecordOf(BatchItem& item, ChoiceRecord record, int audioIndex, QSet<QSt
         break;
     case ChoiceRecord::Audio:
         copyFirst(item.EncodeAudioStreamsObjects, size_t(std::max(audioIndex, 0)));
+        break;
+    case ChoiceRecord::Subtitle:
+        copyFirst(item.EncodeSubtitleObjects, size_t(std::max(audioIndex, 0)));
         break;
     }
 }

@@ -9,11 +9,13 @@
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/container_muxers.h"
 #include "rules/offered_choices.h"
+#include "rules/picture_size.h"
 #include "rules/rule_lists.h"
 #include "rules/stream_table.h"
 
@@ -662,6 +664,10 @@ std::pair<int, int> probedSoundShape(const QString& streamText)
     return {std::max(0, audioLayoutChannels(m.captured(2).trimmed())), m.captured(1).toInt()};
 }
 
+// The heights of the pictures of PAL and NTSC, with and without the lines
+// of the vertical interval.
+constexpr int kStandardHeights[] = {480, 512, 576, 608};
+
 // The copies ("PassThru") that the stream table of the ffmpeg in use does
 // not take into the item's container: ffmpeg's muxer refuses them, or
 // writes a file whose stream reads back as data, as another codec, short
@@ -678,6 +684,22 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
         && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item))) {
         const QString codec = item.VideoCodec.section(QLatin1Char(' '), 0, 0);
         const CopyCell* cell = table.copyCell(container, extension, TableStream::Video, codec, 0, 0, sourceKind);
+        // GXF's cells are measured on PAL pictures, the only kind (with
+        // NTSC's) its muxer takes: by their height, with or without the
+        // lines of the vertical interval.
+        const double height = sourcePictureSize(item).height;
+        if (cell && cell->kept() && takesStandardSizesOnly(container) && height > 0
+            && !std::any_of(std::begin(kStandardHeights), std::end(kStandardHeights),
+                            [height](int h) { return int(height) == h; }))
+            problems.push_back(
+                {ChoiceField{ChoiceRecord::Video, "codec"},
+                 QStringLiteral("%1 does not carry a copy of the source's %2 video: it takes pictures of PAL's or "
+                                "NTSC's size only (576 or 480 lines)")
+                     .arg(container, codec),
+                 QStringLiteral("The %1 container cannot carry the source's %2 video as it is (PassThru in the video "
+                                "settings): it takes pictures of PAL's or NTSC's size only (576 or 480 lines), and "
+                                "the source's have %3. Choose a video codec to encode.")
+                     .arg(container, codec, QString::number(int(height)))});
         if (cell && !cell->kept())
             problems.push_back(
                 {ChoiceField{ChoiceRecord::Video, "codec"},
@@ -687,8 +709,9 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                                 "settings): %3. Choose a video codec to encode.")
                      .arg(named, codec, cell->reason())});
     }
+    // A container of one picture stream has the sound left out of the line.
     const auto& records = item.EncodeAudioStreamsObjects;
-    for (size_t i = 0; i < records.size(); ++i) {
+    for (size_t i = 0; i < records.size() && !containerHoldsNoSound(item); ++i) {
         const auto& record = records[i];
         if (!record || !isPassThru(record->codec))
             continue;
@@ -700,6 +723,21 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
             probedSoundShape(record->streamID >= 0 ? cmdtext::lineAt(lines, record->streamID + 1) : QString());
         const QString kind = record->ExternalFile ? sourceFileExtension(record->ExternalFile) : sourceKind;
         const CopyCell* cell = table.copyCell(container, extension, TableStream::Audio, codec, channels, rate, kind);
+        // A codec the table has no cell of (one this ffmpeg decodes and
+        // cannot encode, so no clip of it was copied) is not offered: no
+        // one can tell what its copy comes to.
+        if (!cell && table.holdsPreset(container, extension)) {
+            problems.push_back(
+                {ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+                 QStringLiteral("%1 is not known to carry a copy of the source's %2 sound: no such copy has been "
+                                "measured on this ffmpeg")
+                     .arg(container, codec),
+                 QStringLiteral("The %1 container is not known to take a copy of the source's %2 sound: no such copy "
+                                "has been measured on this ffmpeg; audio stream %3 cannot be copied into it (PassThru "
+                                "in the audio settings). Choose an audio codec to encode.")
+                     .arg(container, codec, intText(qint64(i) + 1))});
+            continue;
+        }
         if (!cell || cell->kept())
             continue;
         problems.push_back(
@@ -710,6 +748,31 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                             "settings). Choose an audio codec to encode.")
                  .arg(named, codec, cell->reason(), intText(qint64(i) + 1))});
     }
+}
+
+// A copied picture goes into the output as it is: no video filter
+// (Cropping, a scale) reaches it, and ffmpeg stops at the start ("Filtering
+// and streamcopy cannot be used together"). The windows refuse PassThru
+// beside a filter and a filter beside PassThru; a preset, a paste or a
+// stored item may still hold both.
+void checkFiltersBesideCopy(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto video = item.video();
+    if (!video || !isPassThru(video->codec) || item.VideoStreams.trimmed().isEmpty())
+        return;
+    QStringList kinds;
+    for (const auto& filter : item.EncodeFilterObjects)
+        if (filter && sameText(filter->filterKind, QStringLiteral("Video")) && !kinds.contains(filter->filterType))
+            kinds << filter->filterType;
+    if (kinds.isEmpty())
+        return;
+    const QString named = kinds.join(QStringLiteral(", "));
+    problems.push_back({ChoiceField{ChoiceRecord::Video, "codec"},
+                        QStringLiteral("a copy of the picture takes no video filter (%1)").arg(named),
+                        QStringLiteral("PassThru in the video settings copies the source's picture as it is: the "
+                                       "item's video filters (%1) cannot be applied to it. Remove the filters, or "
+                                       "choose a video codec to encode.")
+                            .arg(named)});
 }
 
 // The containers whose muxers write sound only beside a picture (MXF, GXF,
@@ -783,6 +846,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkFlvPcmRates(item, problems);
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);
+    checkFiltersBesideCopy(item, problems);
     checkTableCopies(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,
     // where players then find no readable stream, or that its muxer does

@@ -28,5 +28,8 @@ QString encoderDisplayName(const QString& codec, const QString& encoder);
 void collectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 // The codecs a container cannot carry.
 void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
+// The soft subtitle streams of the source a container cannot carry, as it
+// is or converted (subtitle_choice_problems.cpp).
+void collectSubtitleChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 
 } // namespace kestrova

@@ -715,6 +715,7 @@ std::vector<ChoiceProblem> encoderChoiceProblems(const BatchItem& item)
     collectVideoChoices(item);
     collectAudioChoiceProblems(item, problems);
     collectStreamChoiceProblems(item, problems);
+    collectSubtitleChoiceProblems(item, problems);
     collected = previous;
     checkedItem = previousItem;
     return problems;

@@ -10,10 +10,11 @@
 namespace kestrova {
 
 // The record a choice is stored in.
-enum class ChoiceRecord : std::uint8_t { Video, Advanced, General, Audio };
+enum class ChoiceRecord : std::uint8_t { Video, Advanced, General, Audio, Subtitle };
 
 // The field a choice is stored in: the record and the field's name
-// ("PixelFormat", "EncodeOption_CoderType"), with the audio record's index.
+// ("PixelFormat", "EncodeOption_CoderType"), with the audio or subtitle
+// record's index (`audioIndex`).
 struct ChoiceField {
     ChoiceRecord record = ChoiceRecord::Advanced;
     const char* name = nullptr;

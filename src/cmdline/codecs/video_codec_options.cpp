@@ -45,6 +45,18 @@ bool isAuto(const QString& text)
     return text.isEmpty() || sameText(text, QStringLiteral("auto"));
 }
 
+// The highest rate GIF times, in pictures a second: a delay of two
+// hundredths of a second.
+constexpr double kHighestGifRate = 50;
+
+// The row's note of a GIF's rate written as the highest it times.
+QString gifRateNote(double rate)
+{
+    return QStringLiteral("Frame rate %1 fps: GIF times pictures in hundredths of a second, and players take a delay "
+                          "under two as ten; written at 50 fps")
+        .arg(numText(std::round(rate * 1000) / 1000));
+}
+
 QString fpsTextForEstimate(const VideoObject& video, const BatchItem& item)
 {
     return sameText(video.fps, QStringLiteral("Original")) ? item.VideoFPS : video.fps;
@@ -542,9 +554,16 @@ private:
         // "Variable Frame Rate" passes every frame on at its own time; a
         // rate of the row's own is written as in a constant rate.
         const bool ownRate = number(m_video.fps) > 0;
-        if (m_video.FPSMode == 1 && keepsFrameTimes() && !ownRate)
+        // GIF times its pictures in hundredths of a second and players take
+        // a delay under two hundredths as ten: above 50 fps it plays slow.
+        const bool gif = videoEncoderName(m_video, advanced()) == QLatin1String("gif");
+        const auto aboveGifRates = [this](double rate) {
+            return std::max(rate, m_item.sourceHighestFrameRate) > kHighestGifRate;
+        };
+        const bool slowGif = gif && !ownRate && aboveGifRates(number(m_item.VideoFPS));
+        if (m_video.FPSMode == 1 && keepsFrameTimes() && !ownRate && !slowGif)
             m_piece += frameTicksOption(false);
-        if (m_video.FPSMode == 0 || ownRate) {
+        if (m_video.FPSMode == 0 || ownRate || slowGif) {
             double v = number(m_video.fps);
             QString suffix = QStringLiteral("FPS");
             bool write = v >= 0;
@@ -558,7 +577,7 @@ private:
                 // stays.
                 v = number(m_item.VideoFPS);
                 suffix = QStringLiteral("fps");
-                if (keepsFrameTimes()) {
+                if (keepsFrameTimes() && !(gif && aboveGifRates(v))) {
                     if (m_video.VSync == 0)
                         m_piece += QLatin1String(" -vsync vfr");
                     m_piece += frameTicksOption(m_video.VSync == 2);
@@ -576,6 +595,10 @@ private:
             }
             // No rate at all (a source whose rate was never found) writes no
             // option rather than " -r 0".
+            if (write && gif && v > kHighestGifRate) {
+                m_build.WrittenOtherwiseNotes << gifRateNote(v);
+                v = kHighestGifRate;
+            }
             if (write && v > 0) {
                 QString rate = rateText(v);
                 // The encoder's own rate where it codes only some.
@@ -703,6 +726,13 @@ private:
         }
         if (ratio.isEmpty())
             return;
+        // A copy's ratio is that of the pictures as they are stored: the
+        // source's turn is the display matrix's (kept with it in QuickTime's
+        // files, lost elsewhere, as the row says), not the pictures'. The
+        // turned ratio would squeeze them.
+        if (const int turn = outputQuarterTurn(m_item); m_build.VideoPassthru && (choice == 0 || choice == 1)
+            && (turn == 90 || turn == 270) && ratio.count(QLatin1Char(':')) == 1)
+            ratio = ratio.section(QLatin1Char(':'), 1, 1) + QLatin1Char(':') + ratio.section(QLatin1Char(':'), 0, 0);
         m_piece += QLatin1String(" -aspect ") + ratio;
         m_build.VideoAspectPart = QLatin1String(" -aspect ") + ratio;
         if (keepText)

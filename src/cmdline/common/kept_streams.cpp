@@ -1,8 +1,12 @@
 #include "cmdline/common/kept_streams.h"
 
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "platform/line_reader.h"
 #include "records/records.h"
+#include "rules/audio_channels.h"
+#include "rules/audio_codec_limits.h"
+#include "rules/container_muxers.h"
 
 #include <QSet>
 #include <QStringList>
@@ -47,6 +51,28 @@ QString firstLine(const QString& list)
 QString counted(qsizetype n, const char* one, const char* many)
 {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// The channels the encoded sound leaves out: a source's channels without a
+// layout to mix them by (a field recorder's twelve tracks) are taken in
+// order, so those past the count the codec or the container writes (a
+// DVD's 7.1) are lost: "4 of the 12 channels of audio 1".
+QStringList channelsLeftOut(const BatchItem& item)
+{
+    if (containerHoldsNoSound(item) || audioFilterChannels(item) > 0 || !sourceChannelsWithoutLayout(item))
+        return {};
+    const int count = audioLayoutChannels(channelsBeforeTheRow(item));
+    QStringList parts;
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || record->ExternalFile || isPassThru(record->codec))
+            continue;
+        const int written = writtenAudioChannels(*record, item, false);
+        if (written > 0 && written < count)
+            parts << QStringLiteral("%1 of the %2 channels of audio %3").arg(count - written).arg(count).arg(i + 1);
+    }
+    return parts;
 }
 
 // The deinterlacers of the filter chain, by their display names.
@@ -206,6 +232,13 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
     // The picture the output writes, without the source's alpha.
     if (!transparencyKept && !noVideo && sourceHasTransparency(item))
         parts << QStringLiteral("transparency");
+    // A copied picture whose turn the container does not carry.
+    if (const auto video = item.video(); !noVideo && video && isPassThru(video->codec)) {
+        const int turn = outputQuarterTurn(item);
+        if (turn != 0 && !copyKeepsRotation(item.EncodeContainer, item.EncodeFileExtension))
+            parts << QStringLiteral("the rotation by %1 degrees").arg(turn);
+    }
+    parts << channelsLeftOut(item);
     if (coversLeft > 0)
         parts << counted(coversLeft, "cover picture", "cover pictures");
     if (audioLeft > 0)

@@ -10,6 +10,7 @@
 #include "batch/file_helpers.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "prefs/preferences.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -47,12 +49,14 @@ bool segmentsUsed(const BatchItem& item)
     return advanced && advanced->EncodeOption_SegmentsUse;
 }
 
-// Removes the first "." + extension of the name source (the first "." when it
-// has no extension) from the text.
+// The name without the name source's "." + extension where it ends the
+// name (a trailing "." when the source has no extension); a name that
+// holds it elsewhere ("a.mp4|x" typed for clip.mp4) keeps it.
 QString stripSourceExtension(const QString& text, const FileItem& nameSource)
 {
     const QString ext = nameSource.extension();
-    return cmdtext::removeFirst(text, ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext);
+    const QString dotted = ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext;
+    return text.endsWith(dotted, Qt::CaseInsensitive) ? text.chopped(dotted.size()) : text;
 }
 
 // A template field becomes part of a file name: no folder separators in it.
@@ -159,6 +163,35 @@ QString templatedName(const QString& name, const BatchItem& item)
     return result;
 }
 
+// The output the item's last run failed with and left in place (a damaged
+// source's, named on its row), when it still stands under the candidate's
+// name or one of its numbered neighbours as a regular file; null otherwise.
+File ownFailedOutput(const BatchItem& item, const FileItem& candidate, const QString& baseName, const QString& ext)
+{
+    const QString kept = item.failure.keptOutput();
+    if (kept.isEmpty())
+        return nullptr;
+    const QFileInfo info(kept);
+    if (!info.isFile() || info.isSymLink() || info.absolutePath() != QFileInfo(candidate.path()).absolutePath())
+        return nullptr;
+    const QString name = info.fileName();
+    if (name != candidate.name()) {
+        if (!name.startsWith(baseName + QLatin1Char('-')) || !name.endsWith(ext))
+            return nullptr;
+        const QString number = name.mid(baseName.size() + 1, name.size() - baseName.size() - 1 - ext.size());
+        bool digits = !number.isEmpty() && number.size() <= 3;
+        for (const QChar c : number)
+            digits = digits && c.isDigit() && c.unicode() < 128;
+        if (!digits || number.toInt() > 100)
+            return nullptr;
+    }
+    // Never the item's source, nor a file another job of the batch writes.
+    File own = makeFile(info.absoluteFilePath());
+    if (!mayOverwrite(item, *own))
+        return nullptr;
+    return own;
+}
+
 // The name a build takes: the candidate itself when it is free (or may be
 // overwritten), else the first free numbered neighbour base-0 .. base-100.
 // `take` says whether a free name can be had (a reservation creates it).
@@ -170,6 +203,12 @@ File pickOutputName(const File& candidate, const BatchItem& item, const QString&
     *numbered = false;
     const File folder = first.parent();
     const QString ext = dottedExtension(item.EncodeFileExtension);
+    // The output a failed run of the item left for the user to judge is the
+    // item's own file: its next run writes over it, never beside it.
+    if (File own = ownFailedOutput(item, first, baseName, ext)) {
+        *numbered = own->path() != candidate->path();
+        return own;
+    }
     if (!first.exists() && take(candidate))
         return makeFile(candidate->path());
     if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
@@ -198,14 +237,16 @@ OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, boo
 
     OutputFilePlan plan;
     if (!item.outputFile) {
-        plan.base = templatedName(stripSourceExtension(source.name() + pattern, source), item);
+        plan.base = templatedName(stripSourceExtension(source.name(), source) + pattern, item);
         const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
         plan.candidate = requireObject(folder, "no destination folder").child(plan.base + ext);
     } else {
-        if (item.outputFile->name().contains(QLatin1String("%0")))
+        // A name that holds a counter already keeps it as its only one.
+        static const QRegularExpression counter(QStringLiteral("%0\\d+d"));
+        if (item.outputFile->name().contains(counter))
             pattern.clear();
         // The number of the last run's name is worked out afresh.
-        plan.base = templatedName(stripSourceExtension(unnumberedName(item) + pattern, source), item);
+        plan.base = templatedName(stripSourceExtension(unnumberedName(item), source) + pattern, item);
         plan.candidate = requireObject(item.outputFile->parent(), "no output folder").child(plan.base + ext);
     }
 
@@ -262,6 +303,12 @@ File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& ba
     if (File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
         if (numbered)
             item.numberedFrom.name = baseName;
+        // The output the item's failed run left is its own file, held for
+        // its next run as a reservation is: no earlier file of the user's
+        // to keep aside, and left as it stands when no run writes it.
+        if (const QString& kept = item.failure.keptOutput();
+            !kept.isEmpty() && QFileInfo(kept).absoluteFilePath() == QFileInfo(picked->path()).absoluteFilePath())
+            noteOutputReservation(picked->path());
         return picked;
     }
     if (!QFileInfo(folder->path()).isWritable())
@@ -305,6 +352,23 @@ File proposedOutputFile(const BatchItem& item)
     return freeOutputFile(outputFilePlanWithoutCreating(item), item);
 }
 
+QString segmentMuxerPath(const QString& path)
+{
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    static const QRegularExpression counter(QStringLiteral("%0\\d+d"));
+    qsizetype counterAt = -1;
+    qsizetype counterSize = 0;
+    for (auto it = counter.globalMatch(path, nameStart); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        counterAt = match.capturedStart();
+        counterSize = match.capturedLength();
+    }
+    if (counterAt < 0)
+        return ffmpeg::escapedForPattern(path);
+    return ffmpeg::escapedForPattern(path.left(counterAt)) + path.mid(counterAt, counterSize)
+        + ffmpeg::escapedForPattern(path.mid(counterAt + counterSize));
+}
+
 File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix)
 {
     const FileItem& source = requireObject(nameSource, "no name source");
@@ -312,10 +376,10 @@ File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QSt
     QString base;
     File folder;
     if (!item.outputFile) {
-        base = stripSourceExtension(source.name() + suffix, source);
+        base = stripSourceExtension(source.name(), source) + suffix;
         folder = item.destinationPath;
     } else {
-        base = stripSourceExtension(item.outputFile->nameWithoutExtension() + suffix, source);
+        base = stripSourceExtension(item.outputFile->nameWithoutExtension(), source) + suffix;
         folder = item.outputFile->parent();
     }
     if (outputFolderSameAsSource(item))

@@ -65,6 +65,13 @@ File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& ba
 // raw ".yuv" file, PCM audio in an MPEG transport stream or AVCHD file.
 void checkOutputStreams(const BatchItem& item);
 
+// The path of a segment output as ffmpeg's segment muxer takes it: the
+// counter of the file's name (its last "%0Nd") kept and every other "%"
+// doubled, so that each part is written under the name the row shows with
+// the part's number in the counter's place (a source "p%03d.mp4" gives
+// p%03d00.mp4, p%03d01.mp4 ...).
+QString segmentMuxerPath(const QString& path);
+
 // A file beside the item's main output named after it with the suffix
 // appended directly and the item's extension. Nothing is created.
 File MakeSideOutputFile(const File& nameSource, const BatchItem& item, const QString& suffix);

@@ -1,6 +1,7 @@
 #include "cmdline/common/text_rules.h"
 
 #include "batch/time_helpers.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "platform/command_text.h"
 
 #include <QRegularExpression>
@@ -99,6 +100,16 @@ QString pathArg(const File& file)
 QString pathArg(const QString& path)
 {
     return platform::quoteArg(path);
+}
+
+QString inputArg(const File& file)
+{
+    return inputArg(requireObject(file, "no file for the command line").nativePath());
+}
+
+QString inputArg(const QString& path)
+{
+    return ffmpeg::literalInputText(path) + QLatin1String(" -i ") + pathArg(path);
 }
 
 QString rateToken(const QString& text, const QString& defaultUnit)

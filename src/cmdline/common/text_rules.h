@@ -36,6 +36,10 @@ QString argText(const QString& value);
 // The native path of a file as one quoted token.
 QString pathArg(const File& file);
 QString pathArg(const QString& path);
+// " -i " and the path as one token, after the options that make ffmpeg read
+// it as the one file it names (ffmpeg::literalInputOptions): a source.
+QString inputArg(const File& file);
+QString inputArg(const QString& path);
 
 // A rate as one token: the number the text starts with and, when a unit
 // letter (k, M or G) follows it, that letter; otherwise defaultUnit.

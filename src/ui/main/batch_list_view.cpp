@@ -132,35 +132,59 @@ void setCopiedSettingsIndex(qint64 row)
         g_copySource = BatchItems.at(row);
 }
 
-void PasteBatchSettings(qint64 index)
+bool PasteBatchSettings(qint64 index)
 {
     const BatchItemPtr source = g_copySource.lock();
     if (!source || !BatchItems.contains(source) || !BatchItems.isValidIndex(index))
-        return;
+        return false;
     const BatchItemPtr& target = BatchItems.at(index);
     if (!target)
-        return;
+        return false;
     // A queued or running job works on the settings it was started with.
     if (isBusy(*target))
-        return;
+        return false;
     try {
         pasteItemSettings(*source, *target);
     } catch (const std::exception&) {
         // A source without its general or advanced record pastes nothing.
-        return;
+        return false;
     }
     takeSettingsAsStored(target);
     if (MainWindow* window = MainWindow::existing())
         window->BatchListBox->invalidateCell(int(index));
+    return true;
 }
 
-void PasteBatchSettingsToAll()
+bool PasteBatchSettingsToAll()
 {
     MainWindow* window = MainWindow::existing();
     if (!window)
-        return;
-    for (int row = 0; row < window->BatchListBox->rowCount(); ++row)
-        PasteBatchSettings(row);
+        return false;
+    bool pasted = false;
+    for (int row = 0; row < window->BatchListBox->rowCount(); ++row) {
+        // The item whose settings the pane shows is told apart by handle.
+        if (PasteBatchSettings(row) && window->paneItem() == BatchItems.at(row))
+            pasted = true;
+    }
+    return pasted;
+}
+
+void MainWindow::showPastedSettings(bool intoShownItem)
+{
+    // The settings windows' lists are those of the format the shown item had
+    // when it was shown; the summary fits its audio codecs to them. A paste
+    // into that item gives it another format: its rules are redone first,
+    // from what it now stores (nothing is stored by them), so that the
+    // summary and the windows read the item as its row and its line do.
+    // A row the pane is about to show has its rules run as it is shown.
+    if (intoShownItem && !followedRowWaits()) {
+        const BatchItemPtr shown = paneItem();
+        if (shown && BatchItems.contains(shown) && !isBusy(*shown))
+            fitSettingsListsTo(shown);
+    }
+    BatchListBox->invalidateAll();
+    BuildSettingsList();
+    BatchListBox->invalidateAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -559,22 +583,18 @@ bool MainWindow::BatchListBox_KeyDown(const QString& key)
     if (code == QChar(22)) {
         if (CopiedSettingsIndex() == -1)
             return false;
+        bool intoShown = false;
         for (int row = 0; row < BatchListBox->rowCount(); ++row) {
-            if (BatchListBox->isSelected(row))
-                PasteBatchSettings(row);
+            if (BatchListBox->isSelected(row) && PasteBatchSettings(row) && paneItem() == BatchItems.at(row))
+                intoShown = true;
         }
-        BatchListBox->invalidateAll();
-        BuildSettingsList();
-        BatchListBox->invalidateAll();
+        showPastedSettings(intoShown);
         return true;
     }
     if (code == QChar(1)) {
         if (selected == 0 || CopiedSettingsIndex() == -1)
             return false;
-        PasteBatchSettingsToAll();
-        BatchListBox->invalidateAll();
-        BuildSettingsList();
-        BatchListBox->invalidateAll();
+        showPastedSettings(PasteBatchSettingsToAll());
         return true;
     }
     // The list moves its selection itself (the arrows, Home, End, the
@@ -594,10 +614,7 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
     if (code == QChar(19)) {
         if (BatchListBox->selectedCount() == 0 || CopiedSettingsIndex() == -1)
             return;
-        PasteBatchSettingsToAll();
-        BatchListBox->invalidateAll();
-        BuildSettingsList();
-        BatchListBox->invalidateAll();
+        showPastedSettings(PasteBatchSettingsToAll());
         return;
     }
     if (code == QChar(8) || code == QChar(127))
@@ -793,16 +810,12 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
         setCopiedSettingsIndex(batchListView().SelectedBatchIndex);
     } else if (chosen == paste) {
         if (BatchListBox->selectedCount() > 0 && CopiedSettingsIndex() != -1) {
-            PasteBatchSettings(batchListView().SelectedBatchIndex);
-            BatchListBox->invalidateAll();
-            BuildSettingsList();
+            const qint64 row = batchListView().SelectedBatchIndex;
+            showPastedSettings(PasteBatchSettings(row) && paneItem() == BatchItems.at(row));
         }
     } else if (chosen == pasteAll) {
-        if (BatchListBox->selectedCount() > 0 && CopiedSettingsIndex() != -1) {
-            PasteBatchSettingsToAll();
-            BatchListBox->invalidateAll();
-            BuildSettingsList();
-        }
+        if (BatchListBox->selectedCount() > 0 && CopiedSettingsIndex() != -1)
+            showPastedSettings(PasteBatchSettingsToAll());
     } else if (chosen == integrity) {
         if (ffmpegCapabilities().CurrentFFmpegExecutable) {
             WindowCheckIntegrity& window = WindowCheckIntegrity::instance();

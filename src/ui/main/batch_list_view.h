@@ -52,12 +52,13 @@ qint64 CopiedSettingsIndex();
 void setCopiedSettingsIndex(qint64 row);
 
 // Gives the item at index the settings of the copy source and marks its
-// row for repainting. Does nothing without a valid copy source, for an
-// index outside the batch, and for an item that is queued or converting:
-// its job goes on with the settings it was started with.
-void PasteBatchSettings(qint64 index);
-// PasteBatchSettings for every row, in row order.
-void PasteBatchSettingsToAll();
+// row for repainting; true when it did. Does nothing without a valid copy
+// source, for an index outside the batch, and for an item that is queued or
+// converting: its job goes on with the settings it was started with.
+bool PasteBatchSettings(qint64 index);
+// PasteBatchSettings for every row, in row order; true when the item whose
+// settings the right pane shows was pasted into.
+bool PasteBatchSettingsToAll();
 
 // The plan of the item's codec options that the row's summary shows
 // (CodecLinePlan); none when the start refuses the item's choices.

@@ -179,6 +179,10 @@ public:
     // The settings windows' format lists follow the item the list now
     // selects (its container's rules, its own codecs), storing nothing.
     void fitSettingsListsTo(const BatchItemPtr& item);
+    // After a paste of settings: the rows repainted and the summary built
+    // again; with `intoShownItem` (the item the pane shows was pasted into)
+    // its rules are redone first, for the format it has now.
+    void showPastedSettings(bool intoShownItem);
     // Row `row` becomes the selected item and the clicked row, and the right
     // pane shows it: its settings (the lists fitted to it, the summary
     // built), or the busy page of a queued or running item. Every move of

@@ -19,6 +19,7 @@
 #include "controls/popup_menu_adv.h"
 #include "controls/screen_keeper.h"
 #include "controls/time_selector.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "media/new_item.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -115,8 +116,8 @@ public:
         exports().push_back(this);
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile::remove(m_part);
-        const QStringList args{QStringLiteral("-i"), item->sourcePath->path(),     QStringLiteral("-y"),
-                               QStringLiteral("-f"), QStringLiteral("ffmetadata"), m_part};
+        const QStringList args = ffmpeg::inputArguments(ffmpeg::pathArgument(item->sourcePath->path()))
+            + QStringList{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("ffmetadata"), m_part};
         m_run = std::make_unique<platform::AsyncRun>(ffmpegCapabilities().CurrentFFmpegExecutable->path(), args, 60000,
                                                      [this](const platform::RunResult& result) { ended(result); });
     }

@@ -99,13 +99,26 @@ std::vector<Binding> currentBindings()
         // A disc target's standard takes its own sizes.
         out.push_back({w->VideoResolution, nullptr, {ChoiceRecord::Video, "resolution"}, Stores::RowText, true, item});
     }
-    if (WindowSettings* w = WindowSettings::existing(); w && w->targetItem())
+    if (WindowSettings* w = WindowSettings::existing(); w && w->targetItem()) {
         out.push_back({w->Convert_XPassEncodig,
                        nullptr,
                        {ChoiceRecord::General, "EncodeOption_XPassEncoding"},
                        Stores::RowIndex,
                        false,
                        w->targetItem()});
+        // The source's subtitle streams a soft subtitle record may take.
+        const BatchItemPtr item = w->targetItem();
+        const auto& records = item->EncodeSubtitleObjects;
+        const auto record = w->targetSubtitle();
+        for (size_t j = 0; j < records.size(); ++j)
+            if (record && records[j] == record)
+                out.push_back({w->Convert_SubtitleStreams,
+                               nullptr,
+                               {ChoiceRecord::Subtitle, "StreamCopy", int(j)},
+                               Stores::RowIndex,
+                               true,
+                               item});
+    }
     if (WindowAudioSettings* w = WindowAudioSettings::existing(); w && w->targetItem()) {
         const BatchItemPtr item = w->targetItem();
         const auto& records = item->EncodeAudioStreamsObjects;

@@ -34,6 +34,8 @@ public:
     void setTarget(const BatchItemPtr& item);
     void setSubtitleTarget(const BatchItemPtr& item, const std::shared_ptr<SubtitleObject>& subtitle);
     BatchItemPtr targetItem() const { return m_item.item(); }
+    // The subtitle record the subtitle pages show; null for none.
+    std::shared_ptr<SubtitleObject> targetSubtitle() const { return m_subtitle.record(); }
 
     // What the video window sets in the general options of `item`: the
     // target type row and the FOURCC. Through the controls when the window

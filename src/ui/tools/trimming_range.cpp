@@ -9,7 +9,6 @@
 #include "cmdline/common/text_rules.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
-#include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
 #include "tools/trim_frames.h"
@@ -89,25 +88,24 @@ public:
             finish();
             return;
         }
-        // A grab that writes nothing leaves its cell empty.
-        QFile::remove(m_frameFile);
-        m_runner = platform::ProcessRunner::create();
-        connect(m_runner.get(), &platform::ProcessRunner::finished, this, [this] { frameEnded(); });
-        connect(m_runner.get(), &platform::ProcessRunner::startFailed, this, [this] { frameEnded(); });
-        auto* watchdog = new QTimer(m_runner.get());
-        watchdog->setSingleShot(true);
-        connect(watchdog, &QTimer::timeout, m_runner.get(), [runner = m_runner.get()] { runner->kill(); });
-        watchdog->start(kFrameGrabTimeoutMs);
+        // A grab that writes nothing leaves its cell empty; each cell is the
+        // picture at its time, decoded from the key frame before it.
         const QString source = m_item->sourcePath ? m_item->sourcePath->path() : QString();
-        m_runner->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(),
-                        stripFrameArguments(m_frame * m_step, source, m_frameFile));
+        const qint64 seconds = m_frame * m_step;
+        m_grab = std::make_unique<MarkerPictureGrab>(
+            ffmpegCapabilities().CurrentFFmpegExecutable->path(), double(seconds),
+            [this, seconds, source](double back) { return stripFrameArguments(seconds, source, m_frameFile, back); },
+            m_frameFile, kFrameGrabTimeoutMs, [this](bool) { frameEnded(); }, m_back);
     }
 
 private:
     void frameEnded()
     {
-        if (m_runner)
-            m_runner.release()->deleteLater();
+        // The next cell starts as far back as this one needed.
+        if (m_grab) {
+            m_back = m_grab->back();
+            m_grab.release()->deleteLater();
+        }
         const QImage frame(m_frameFile);
         if (!frame.isNull()) {
             QPainter painter(&m_strip);
@@ -138,7 +136,8 @@ private:
     qint64 m_step = 0;
     int m_frame = 0;
     QString m_frameFile;
-    std::unique_ptr<platform::ProcessRunner> m_runner;
+    std::unique_ptr<MarkerPictureGrab> m_grab;
+    double m_back = 0;
 };
 
 } // namespace
@@ -300,25 +299,34 @@ void WindowTrimming::startFrameGrab()
     const QString seek = end ? trimEndSeek(item->EncodeTrimmingStart, item->EncodeTrimmingLength,
                                            item->EncodeTrimmingStopFrame, item->VideoFPS, item->PlayTime)
                              : trimStartSeek(item->EncodeTrimmingStart, item->EncodeTrimmingStartFrame, item->VideoFPS);
-    // No frame of another grab may stand in for this one.
-    QFile::remove(target);
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    m_grab = std::make_unique<platform::AsyncRun>(ffmpegCapabilities().CurrentFFmpegExecutable->path(),
-                                                  trimFrameArguments(seek, source, target), kFrameGrabTimeoutMs,
-                                                  [this, target, item](const platform::RunResult&) {
-                                                      // A frame of the item the window shows, even one a later grab
-                                                      // replaces: a drag in Scrub Mode shows its frames as they come.
-                                                      if (TrimTimeSlide->item() == item) {
-                                                          beeld = QImage(target);
-                                                          PreviewBeeld->update();
-                                                      }
-                                                      // The frame is shown from memory: its file goes at once.
-                                                      QFile::remove(target);
-                                                      if (m_grab)
-                                                          m_grab.release()->deleteLater();
-                                                      if (m_grabAgain)
-                                                          startFrameGrab();
-                                                  });
+    m_grab = std::make_unique<MarkerPictureGrab>(
+        ffmpegCapabilities().CurrentFFmpegExecutable->path(), seekSeconds(seek),
+        [seek, source, target](double back) { return trimFrameArguments(seek, source, target, back); }, target,
+        kFrameGrabTimeoutMs,
+        [this, target, item](bool) {
+            // A frame of the item the window shows, even one a later grab
+            // replaces: a drag in Scrub Mode shows its frames as they come.
+            if (TrimTimeSlide->item() == item) {
+                beeld = QImage(target);
+                PreviewBeeld->update();
+            }
+            // The frame is shown from memory: its file goes at once.
+            QFile::remove(target);
+            // The item's next grab starts as far back as this one needed.
+            if (m_grab) {
+                m_grabBack = {item, m_grab->back()};
+                m_grab.release()->deleteLater();
+            }
+            if (m_grabAgain)
+                startFrameGrab();
+        },
+        m_grabBack.first.lock() == item ? m_grabBack.second : 0.0);
+}
+
+bool WindowTrimming::makesSliderImages()
+{
+    return !StripBuild::builds().empty();
 }
 
 void WindowTrimming::buildSliderImages()

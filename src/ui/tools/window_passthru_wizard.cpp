@@ -154,6 +154,7 @@ bool WindowWizard::checkPassThru(BatchItemPtr item, qint64 audioIndex, bool run)
     if (item->EncodePresetLoadMethode == 0)
         return false;
     PassthruCheck check = checkPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
+    followStreamTable(*item, check);
     // A phone's clip copied into a format without a display matrix would
     // play on its side.
     if (!videoCopyKeepsOrientation(*item))

@@ -6,8 +6,8 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/time_selector.h"
-#include "platform/process_runner.h"
 #include "records/batch_item.h"
+#include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 
 #include <QFile>
@@ -54,6 +54,9 @@ TimeSlide::TimeSlide(QWidget* parent) : QWidget(parent)
     // whole minute borrows from the minutes, as a clock does.
     TextFieldStartTime->setSteppedAsClock(true);
     TextFieldStopTime->setSteppedAsClock(true);
+    // A cut far into a long source is typed, not stepped to.
+    TextFieldStartTime->setTakesTypedDigits(true);
+    TextFieldStopTime->setTakesTypedDigits(true);
 
     connectStripCanvas(SliderCanvas, this);
     connect(TextFieldStartTime, &TimeSelector::Changed, this, &TimeSlide::TextFieldStartTime_Changed);

@@ -15,15 +15,13 @@
 #include "records/records_fwd.h"
 
 #include <memory>
+#include <utility>
 
 class QLabel;
 
 namespace kestrova {
 
-namespace platform {
-class AsyncRun;
-}
-
+class MarkerPictureGrab;
 class StripCanvas;
 class TimeSelector;
 
@@ -109,10 +107,11 @@ public:
     // The highest frame number the frame fields of the time fields accept.
     qint64 maxFPS = 0;
 
-    // Grabs the frame at the end of the range named by LeftOrRight and shows
-    // it when the grab has ended (ffmpeg, beside the main thread). One grab
-    // runs at a time: asked again meanwhile, the latest range is grabbed
-    // when it ends, and each frame shows as it arrives.
+    // Grabs the frame at the end of the range named by LeftOrRight, decoded
+    // from the key frame before it (tools/trim_frames.h), and shows it when
+    // the grab has ended (ffmpeg, beside the main thread). One grab runs at
+    // a time: asked again meanwhile, the latest range is grabbed when it
+    // ends, and each frame shows as it arrives.
     void previewTrim();
     // Whether a frame grab runs or waits to run.
     bool grabsFrame() const { return m_grab != nullptr; }
@@ -121,6 +120,8 @@ public:
     // refreshes the visible sliders. Once per item: nothing while the item
     // has one or one is being made.
     void buildSliderImages();
+    // Whether a film strip of any item is being made.
+    static bool makesSliderImages();
 
     void PreviewBeeld_Paint(QPainter& g);
 
@@ -138,8 +139,10 @@ private:
     QString m_startFrameFile;
     QString m_endFrameFile;
     QObject* m_followedSelection = nullptr;
-    std::unique_ptr<platform::AsyncRun> m_grab;
+    std::unique_ptr<MarkerPictureGrab> m_grab;
     bool m_grabAgain = false;
+    // How far before its marker the last grab of an item sought.
+    std::pair<std::weak_ptr<BatchItem>, double> m_grabBack;
 };
 
 } // namespace kestrova

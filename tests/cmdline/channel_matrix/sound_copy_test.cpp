@@ -53,8 +53,9 @@ const Target targets[] = {
     {"OpusFile", "OGG", ".opus", {"flac", "opus", "vorbis"}},
     {"AacFile", "AAC", ".aac", {"aac"}},
     {"M4aFile", "AAC", ".m4a", {"aac", "ac3"}},
-    // An MP3 stream in a raw .ac3 file reads back as the MP3 it is.
-    {"Ac3File", "AC3", ".ac3", {"ac3", "mp3"}},
+    // A raw .ac3 file holds AC-3 only: ffmpeg's muxer would write an MP3
+    // stream into it as it is.
+    {"Ac3File", "AC3", ".ac3", {"ac3"}},
     {"CafFile", "CAF", ".caf", {"mp3", "ac3", "flac", "opus", "pcm_s16le"}},
     {"MatroskaSound", "MP3", ".mka", {"mp3", "aac", "ac3", "flac", "opus", "vorbis", "pcm_s16le"}},
     {"ProgramStream", "MPEG PS", ".ps", {"mp3", "ac3"}},

@@ -9,10 +9,12 @@
 // To write the table anew from this ffmpeg, run the program with
 // KESTROVA_WRITE_STREAM_TABLE naming the file to write
 // (src/rules/stream_table_debian.inc) and --gtest_filter=StreamTableWrite.*: it measures
-// every preset, eight at a time, and writes them in their order. Write the
-// fingerprint of this ffmpeg's facts with it (KESTROVA_WRITE_TABLE_FACTS
-// naming src/rules/stream_table_facts_debian.inc): it is how the program
-// knows this build as the one of the built-in table.
+// every preset, six at a time, and writes them in their order. The subtitle
+// cells go the same way: KESTROVA_WRITE_SUBTITLE_TABLE naming
+// src/rules/stream_table_subtitles_debian.inc. Write the fingerprint of this
+// ffmpeg's facts with them (KESTROVA_WRITE_TABLE_FACTS naming
+// src/rules/stream_table_facts_debian.inc): it is how the program knows this
+// build as the one of the built-in table.
 
 #include "rules/stream_table.h"
 #include "rules/stream_table_facts.h"
@@ -125,6 +127,59 @@ TEST_P(StreamTableCells, ReadBackAsTheTableHolds)
 INSTANTIATE_TEST_SUITE_P(Presets, StreamTableCells, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// Every subtitle cell measured again: each kind of subtitle source written
+// each way the line may write it into the preset, beside the picture the
+// preset keeps, and decoded back.
+std::string subtitleCellName(const SubtitleCell& cell)
+{
+    return (cell.container + QLatin1Char(' ') + cell.extension + QLatin1Char(' ') + cell.codec
+            + QStringLiteral(" written as ") + cell.written)
+        .toStdString();
+}
+
+std::string subtitleOutcome(const SubtitleCell& cell)
+{
+    return cell.kept() ? std::string("kept") : cell.reason().toStdString();
+}
+
+// The preset's subtitle cells as this ffmpeg writes them.
+std::vector<SubtitleCell> measuredSubtitles(StreamTableMeasure& measure, const TablePreset& preset)
+{
+    return measure.measureSubtitles(preset, measure.subtitleBase(preset, debianStreamTable().copyCells()));
+}
+
+class StreamTableSubtitles : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StreamTableSubtitles, ReadBackAsTheTableHolds)
+{
+    StreamTableMeasure* measure = Clips::get().measure();
+    if (!measure)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const Case& c = GetParam();
+    const std::vector<SubtitleCell> cells = measuredSubtitles(*measure, c.preset);
+    ASSERT_EQ(cells.size() > 0, true) << "no subtitle source was made";
+    const StreamTable& table = debianStreamTable();
+    for (const SubtitleCell& cell : cells) {
+        SCOPED_TRACE(subtitleCellName(cell));
+        const SubtitleCell* held = table.subtitleCell(cell.container, cell.extension, cell.codec, cell.written);
+        ASSERT_TRUE(held) << "the table has no cell for this subtitle, which this ffmpeg " << subtitleOutcome(cell);
+        EXPECT_EQ(held->outcome, cell.outcome)
+            << "the table holds: " << subtitleOutcome(*held) << "\nthis ffmpeg: " << subtitleOutcome(cell);
+        EXPECT_EQ(held->detail.toStdString(), cell.detail.toStdString());
+    }
+    for (const SubtitleCell& held : table.subtitleCells()) {
+        if (held.container != c.preset.container || held.extension != c.preset.extension)
+            continue;
+        EXPECT_TRUE(std::any_of(
+            cells.begin(), cells.end(),
+            [&held](const SubtitleCell& cell) { return cell.codec == held.codec && cell.written == held.written; }))
+            << "the table holds " << subtitleCellName(held) << ", which this ffmpeg's sources do not reach";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, StreamTableSubtitles, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
 // The sizes each video encoder takes, measured again: one picture of each
 // side past a size every encoder takes, coded and read back, for each
 // chroma subsampling the encoder takes.
@@ -216,9 +271,10 @@ TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
     std::vector<std::vector<SizeCell>> measured(encoders.size());
     std::atomic<std::size_t> next{0};
     {
+        constexpr int kThreads = 6;
         std::vector<std::jthread> workers;
-        workers.reserve(8);
-        for (int t = 0; t < 8; ++t)
+        workers.reserve(kThreads);
+        for (int t = 0; t < kThreads; ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < encoders.size(); i = next++)
                     measured[i] = measure->measureSizes(encoders[i]);
@@ -235,6 +291,37 @@ TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
     file.write(table.sizeIncludeText().toUtf8());
 }
 
+// Measures the subtitle cells of every preset and writes them, when asked
+// to.
+TEST(StreamTableWrite, WritesTheSubtitleCellsWhenAsked)
+{
+    const QString path = qEnvironmentVariable("KESTROVA_WRITE_SUBTITLE_TABLE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "KESTROVA_WRITE_SUBTITLE_TABLE names no file to write";
+    StreamTableMeasure* measure = Clips::get().measure();
+    ASSERT_TRUE(measure) << "ffmpeg is not installed";
+    const std::vector<TablePreset> presets = tablePresets();
+    std::vector<std::vector<SubtitleCell>> measured(presets.size());
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < 6; ++t)
+            workers.emplace_back([&] {
+                for (std::size_t i = next++; i < presets.size(); i = next++)
+                    measured[i] = measuredSubtitles(*measure, presets[i]);
+            });
+    }
+    StreamTable table;
+    for (const auto& cells : measured)
+        for (const SubtitleCell& cell : cells)
+            table.add(cell);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"
+               "// subtitle streams it measured on Debian 12's ffmpeg; not edited by hand.\n");
+    file.write(table.subtitleIncludeText().toUtf8());
+}
+
 // Measures the whole table and writes it, when asked to.
 TEST(StreamTableWrite, WritesTheTableMeasuredWhenAsked)
 {
@@ -243,7 +330,7 @@ TEST(StreamTableWrite, WritesTheTableMeasuredWhenAsked)
         GTEST_SKIP() << "KESTROVA_WRITE_STREAM_TABLE names no file to write";
     StreamTableMeasure* measure = Clips::get().measure();
     ASSERT_TRUE(measure) << "ffmpeg is not installed";
-    const StreamTable table = measure->measureAll(8);
+    const StreamTable table = measure->measureAll(6);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"

@@ -9,6 +9,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/output_reservations.h"
 #include "controls/canvas.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <algorithm>
@@ -314,6 +316,62 @@ TEST_F(DamagedSourceTest, ABatchOfDamagedSongsOpensOneErrorLog)
     EXPECT_EQ(logs[0]->failureCount(), songs.size());
     logs[0]->OKButton->click();
     runPendingEvents();
+}
+
+// Start All takes a red row again: each run writes over the output its last
+// run failed with (the row's own file), never beside it; a run that
+// succeeds leaves its own file in that place.
+TEST_F(DamagedSourceTest, ARedRowRunAgainWritesOverItsOwnFailedOutput)
+{
+    if (!haveTools()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    // The journal the program keeps, so that a run may write over a file.
+    ASSERT_TRUE(openReservationJournal(sources.filePath(QStringLiteral("reservations.journal"))).noJournal.isEmpty());
+    const auto closeJournal = qScopeGuard([] { closeReservationJournal(); });
+    const QString full = sources.filePath(QStringLiteral("full.mp4"));
+    const QString cut = sources.filePath(QStringLiteral("download.mp4"));
+    ASSERT_TRUE(makeWholeClip(full, 4.0));
+    ASSERT_TRUE(makeCutCopy(full, cut, 0.4));
+    const std::vector<BatchItemPtr> items = addAndStartAll({cut}, {"MATROSKA Container [.mkv]"});
+    ASSERT_EQ(items.size(), 1u);
+    const BatchItemPtr item = items[0];
+    expectKeptAsDamaged(0, item);
+    const QString own = item->failure.keptOutput();
+    const QDir folder = QFileInfo(own).dir();
+    const auto filesThere = [&] { return folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList once = filesThere();
+    ASSERT_EQ(once, QStringList{QFileInfo(own).fileName()});
+
+    // Start All, and the event loop until the row's new run has ended.
+    const auto runAgain = [&] {
+        if (WindowFFmpegLog* log = WindowFFmpegLog::existing())
+            log->OKButton->click();
+        runPendingEvents();
+        clickLeftPane(120);
+        ASSERT_FALSE(jobsEnded(items)) << "not started: "
+                                       << fakeDialogs.explanations.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(runUntil([&] { return jobsEnded(items); }, 120000));
+    };
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        runAgain();
+        expectKeptAsDamaged(0, item);
+        EXPECT_EQ(item->failure.keptOutput(), own);
+        EXPECT_EQ(filesThere(), once);
+    }
+
+    // The source made whole again: the run succeeds into the same file.
+    ASSERT_TRUE(QFile::remove(cut));
+    ASSERT_TRUE(QFile::copy(full, cut));
+    runAgain();
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(800).toStdString();
+    ASSERT_TRUE(item->outputFile);
+    EXPECT_EQ(item->outputFile->path(), own);
+    EXPECT_EQ(filesThere(), once);
+    EXPECT_NEAR(durationOf(own, QStringLiteral("video")), 4.0, 0.3);
 }
 
 } // namespace

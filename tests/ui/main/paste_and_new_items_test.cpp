@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace kestrova::test {
 namespace {
@@ -33,6 +34,71 @@ protected:
                            QStringLiteral("sine=frequency=300:sample_rate=48000:duration=1"), path}),
                   0);
         return path;
+    }
+    // A sound of 1 s at 96 kHz, written with the given options.
+    QString sound(const QString& name, const QStringList& options)
+    {
+        const QString path = dir.filePath(name);
+        QStringList arguments{
+            QStringLiteral("-hide_banner"), QStringLiteral("-y"),
+            QStringLiteral("-f"),           QStringLiteral("lavfi"),
+            QStringLiteral("-i"),           QStringLiteral("sine=frequency=300:sample_rate=96000:duration=1")};
+        EXPECT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), arguments + options + QStringList{path}), 0);
+        return path;
+    }
+    // An entry of the row's own preset menu (the button on the row), picked
+    // as the user does.
+    void pickRowPreset(int row, const QString& title, const QString& key)
+    {
+        const int height = int(batchListView().BatchRowHeight);
+        const int G = window->BatchListBox->viewport()->width();
+        const int top = window->BatchListBox->rowTop(row);
+        const QPointF at = height == 180 ? QPointF(G - 250, top + 40) : QPointF(G - 200, top + height * 0.7);
+        clickWidgetAt(window->BatchListBox->viewport(), at);
+        runPendingEvents();
+        QMenu* menu = nullptr;
+        for (QMenu* shown : window->findChildren<QMenu*>()) {
+            if (shown->isVisible() && !shown->parentWidget()->inherits("QMenu"))
+                menu = shown;
+        }
+        ASSERT_NE(menu, nullptr);
+        QMenu* submenu = submenuOf(menu, title);
+        ASSERT_NE(submenu, nullptr) << title.toStdString();
+        QAction* action = entryWithKey(submenu, key);
+        ASSERT_NE(action, nullptr) << key.toStdString();
+        action->trigger();
+        menu->close();
+        runPendingEvents();
+    }
+    // Shift+Up on the batch list, and the pause of a user before the next
+    // key: the pane shows the row moved onto.
+    void shiftUp()
+    {
+        window->BatchListBox->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
+        QApplication::sendEvent(window->BatchListBox, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::ShiftModifier);
+        QApplication::sendEvent(window->BatchListBox, &release);
+        ASSERT_TRUE(runEventsUntil([this] { return !window->followedRowWaits(); }, 10000));
+        runPendingEvents();
+    }
+    // What the row shows of its sound: the summary's first word (the codec).
+    static QString shownCodec(const BatchItem& item)
+    {
+        return AudioSummaryText(item, rowCodecPlan(item)).section(QLatin1Char(' '), 0, 0);
+    }
+    // The output's format, sound codec and sample format, as ffprobe reads
+    // them: "flac|flac|s32".
+    static QString soundOf(const QString& path)
+    {
+        const QJsonObject probed = probe(path);
+        const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
+        if (streams.size() != 1)
+            return QStringLiteral("%1 streams").arg(streams.size());
+        const QJsonObject sound = streams.at(0).toObject();
+        return probed.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString()
+            + QLatin1Char('|') + sound.value(QStringLiteral("codec_name")).toString() + QLatin1Char('|')
+            + sound.value(QStringLiteral("sample_fmt")).toString();
     }
     void startAllAndWait()
     {
@@ -113,6 +179,48 @@ TEST_F(PasteAndNewItemsTest, NewItemsTakeTheSelectedRowsSettingsWholeAndNoneOfIt
     EXPECT_EQ(streamKinds(BatchItems.at(2)->outputFile->path()),
               (QStringList{QStringLiteral("video:h264"), QStringLiteral("audio:aac")}));
     EXPECT_EQ(streamKinds(BatchItems.at(3)->outputFile->path()), QStringList{QStringLiteral("audio:aac")});
+}
+
+// The upper rows of a range take the copied row's format while the pane
+// shows them: each row writes what it shows, whatever format the windows'
+// lists held for it before.
+TEST_F(PasteAndNewItemsTest, APasteOverARangeWritesOnEachRowWhatItsRowShows)
+{
+    addByHand({sound(QStringLiteral("song.mp3"), {QStringLiteral("-ar"), QStringLiteral("44100")})});
+    clickRow(0);
+    pickPreset(QStringLiteral("Audio Only"), QStringLiteral("MP3 [.mp3]"));
+    const QStringList deep{QStringLiteral("-sample_fmt"), QStringLiteral("s32")};
+    addByHand({sound(QStringLiteral("a.flac"), deep), sound(QStringLiteral("b.flac"), deep)});
+    const QString MP3 = QStringLiteral("MP3 [.mp3]|MP3|.mp3|-|MP3");
+    ASSERT_EQ(rows(), (QStringList{MP3, MP3, MP3}));
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 2);
+
+    // FLAC on the last row's own menu, copied onto it and the row above.
+    pickRowPreset(2, QStringLiteral("Audio Only"), QStringLiteral("FLAC [.flac]"));
+    ctrlKey(Qt::Key_C, "\x03");
+    shiftUp();
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 1);
+    ctrlKey(Qt::Key_V, "\x16");
+    const QString FLAC = QStringLiteral("FLAC [.flac]|FLAC|.flac|-|FLAC");
+    EXPECT_EQ(rows(), (QStringList{MP3, FLAC, FLAC}));
+    for (const BatchItemPtr& item : BatchItems)
+        EXPECT_EQ(shownCodec(*item), item->EncodeAudioStreamsObjects.at(0)->codec);
+
+    // WAV on the last row, over the same two rows: the upper one is shown
+    // with FLAC's lists.
+    pickRowPreset(2, QStringLiteral("Audio Only"), QStringLiteral("WAV [.wav]"));
+    ctrlKey(Qt::Key_C, "\x03");
+    shiftUp();
+    ctrlKey(Qt::Key_V, "\x16");
+    const QString WAV = QStringLiteral("WAV [.wav]|WAV|.wav|-|PCM_S16LE");
+    EXPECT_EQ(rows(), (QStringList{MP3, WAV, WAV}));
+    for (const BatchItemPtr& item : BatchItems)
+        EXPECT_EQ(shownCodec(*item), item->EncodeAudioStreamsObjects.at(0)->codec);
+
+    startAllAndWait();
+    EXPECT_EQ(soundOf(BatchItems.at(0)->outputFile->path()).section(QLatin1Char('|'), 0, 1), QStringLiteral("mp3|mp3"));
+    EXPECT_EQ(soundOf(BatchItems.at(1)->outputFile->path()), QStringLiteral("wav|pcm_s16le|s16"));
+    EXPECT_EQ(soundOf(BatchItems.at(2)->outputFile->path()), QStringLiteral("wav|pcm_s16le|s16"));
 }
 
 } // namespace

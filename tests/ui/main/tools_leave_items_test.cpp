@@ -334,29 +334,48 @@ TEST_F(ToolsLeaveItemsTest, MakeDVDTakesTheNTSCFormatOfA2997FpsBatch)
     EXPECT_EQ(changedRecords(before), QStringList()) << "a DVD carried out leaves the first item as it was";
 }
 
-// Make DVD on a batch whose second file went away after its row was added
-// (the trash takes a source after its encode): the job names that file
-// before it makes anything, and leaves no work folder and no image in the
+// Merge and Make DVD on a batch whose second file went away after its row
+// was added (the trash takes a source after its encode): the job names that
+// file before it makes anything (not ffmpeg's "No such file or
+// directory"), and leaves no output, no work folder and no image in the
 // output folder.
-TEST_F(ToolsLeaveItemsTest, MakeDVDNamesASourceThatIsGoneAndLeavesNothingBehind)
+TEST_F(ToolsLeaveItemsTest, MergeAndMakeDVDNameASourceThatIsGoneAndLeaveNothingBehind)
 {
     const QString gone = clip(QStringLiteral("gone.mp4"));
     addByHand({clip(QStringLiteral("kept.mp4")), gone});
     ASSERT_EQ(BatchItems.count(), 2);
     ASSERT_TRUE(QFile::remove(gone));
     const QStringList before = rowStates();
-    const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
-    ASSERT_TRUE(startDVDInto(image));
-    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
-    EXPECT_FALSE(QFileInfo::exists(image));
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs),
-              QStringList());
-    WindowFFmpegLog* log = WindowFFmpegLog::existing();
-    ASSERT_TRUE(log);
-    const QString text = log->ffmpegErrorTxt->toPlainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("The source of batch item 2, %1, is not there").arg(gone)))
-        << text.toStdString();
-    EXPECT_EQ(rowStates(), before) << "the DVD was no row's encode";
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    struct Case {
+        const char* tool;
+        QString again;
+        std::function<bool()> start;
+    };
+    const Case cases[] = {
+        {"Merge", QStringLiteral("merge the files"),
+         [&] { return startMergeInto(out.filePath(QStringLiteral("merged"))); }},
+        {"Make DVD", QStringLiteral("make the DVD"),
+         [&] { return startDVDInto(out.filePath(QStringLiteral("disc.iso"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+        EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        WindowFFmpegLog* log = WindowFFmpegLog::existing();
+        ASSERT_TRUE(log);
+        const QString text = log->ffmpegErrorTxt->toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("The source of batch item 2, %1, is not there: it was moved, renamed, "
+                                                 "deleted or sent to the Trash. Remove its row or put the file back, "
+                                                 "then %2 again.")
+                                      .arg(gone, c.again)))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("No such file or directory"))) << "ffmpeg never ran";
+        EXPECT_EQ(rowStates(), before) << "the tool's job was no row's encode";
+        log->OKButton->click();
+        runPendingEvents();
+    }
 }
 
 // to Movie with img1.png ... img20.png (numbers not padded): the window

@@ -40,6 +40,9 @@ protected:
     }
     void TearDown() override
     {
+        // A film strip being made goes on without its window: its runs end
+        // before the next test counts its own.
+        EXPECT_TRUE(runEventsUntil([] { return !WindowTrimming::makesSliderImages(); }, patientMs(60000)));
         deleteToolWindow<WindowTrimming>();
         deleteToolWindow<WindowPreview>();
         MainWindowToolsTest::TearDown();
@@ -309,6 +312,89 @@ TEST_F(TrimmingTest, SteppedEndsStayInTheSourceAndBorrowLikeAClock)
     EXPECT_NEAR(durationOf(item->outputFile->path()), 30.0, 0.1);
 }
 
+// A cut at 1:50:00 of a two-hour transport stream, typed into the start
+// field as the user types it (not 110 steps): the range, the line and the
+// output follow, and the picture shown is the one at the marker, decoded from
+// the key frame 600 s before it (the stream's next key frame lies 400 s on).
+TEST_F(TrimmingTest, ACutFarIntoATwoHourSourceIsTypedAndShowsItsPicture)
+{
+    requireFFmpeg();
+    const QString path = dir.filePath(QStringLiteral("two hours.ts"));
+    // Each picture's grey tells its time; a key frame every 1000 s.
+    ASSERT_EQ(runTool(ffmpeg(),
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("color=c=gray:s=32x32:r=1:d=7200,format=yuv420p,"
+                                      "geq=lum='16+T*219/7200':cb=128:cr=128"),
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"),
+                       QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"),
+                       QStringLiteral("-g"),
+                       QStringLiteral("1000"),
+                       QStringLiteral("-keyint_min"),
+                       QStringLiteral("1000"),
+                       QStringLiteral("-sc_threshold"),
+                       QStringLiteral("0"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("mpegts"),
+                       QStringLiteral("-y"),
+                       path}),
+              0);
+    const BatchItemPtr item = importFile(path);
+    ASSERT_TRUE(item);
+    window->show();
+    ASSERT_NO_FATAL_FAILURE(clickTrim());
+    clickTrimRowEdit();
+    WindowTrimming& trimming = WindowTrimming::instance();
+    ASSERT_TRUE(trimming.isVisible());
+    QApplication::setActiveWindow(&trimming);
+    ASSERT_EQ(item->EncodeTrimmingStop, QStringLiteral("02:00:00"));
+    ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame(); }, patientMs(30000)));
+
+    // The start's hours clicked, "015000" typed: each field takes two
+    // digits and hands the keys on.
+    TimeSelector& start = *slide().TextFieldStartTime;
+    start.Hours()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(runEventsUntil([&] { return start.Hours()->hasFocus(); }, 5000));
+    int changes = 0;
+    QObject::connect(&start, &TimeSelector::Changed, [&] { ++changes; });
+    for (const char* digit : {"0", "1", "5", "0", "0", "0"})
+        typeKey(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + (digit[0] - '0')), QLatin1String(digit));
+    EXPECT_TRUE(start.Frames()->hasFocus());
+    ASSERT_TRUE(runEventsUntil([&] { return changes > 0; }, patientMs(5000)));
+    EXPECT_EQ(changes, 1) << "one change for the whole time";
+    EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("01:50:00"));
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("02:00:00"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:10:00"));
+    EXPECT_NEAR(slide().startPoint, 797.0 * 6600 / 7200, 0.01);
+
+    // The picture shown is the one at 1:50:00.
+    ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame(); }, patientMs(60000)));
+    ASSERT_FALSE(trimming.beeld.isNull());
+    const QColor middle = trimming.beeld.pixelColor(trimming.beeld.width() / 2, trimming.beeld.height() / 2);
+    const double shownAt = (middle.lightnessF() * 255 * 219 / 255) * 7200 / 219;
+    EXPECT_NEAR(shownAt, 6600, 60);
+
+    // A time typed past the end is held to it; Return takes it at once.
+    TimeSelector& stop = *slide().TextFieldStopTime;
+    stop.Hours()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(runEventsUntil([&] { return stop.Hours()->hasFocus(); }, 5000));
+    for (const char* digit : {"0", "3"})
+        typeKey(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + (digit[0] - '0')), QLatin1String(digit));
+    typeKey(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("02:00:00"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:10:00"));
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
+    const auto r = platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->plan.encodeLine), patientMs(60000));
+    ASSERT_EQ(r.exitCode, 0) << item->plan.encodeLine.toStdString();
+    EXPECT_NEAR(durationOf(item->outputFile->path()), 600.0, 2.0);
+}
+
 TEST_F(TrimmingTest, TheRangeStaysWithItsItemWhenAnImportSelectsAnother)
 {
     requireFFmpeg();
@@ -350,9 +436,10 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     ASSERT_FALSE(work.isEmpty());
     const QString target = runs[0].last();
     EXPECT_TRUE(target.startsWith(work + QLatin1Char('/'))) << target.toStdString();
-    EXPECT_EQ(runs[0],
-              QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
-                           "scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y", target}));
+    EXPECT_EQ(
+        runs[0],
+        QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
+                     "showinfo,scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-update", "1", "-an", "-y", target}));
     EXPECT_EQ(window.beeld.size(), QSize(1032, 430));
     // Shown from memory: no picture is left in the work folder.
     EXPECT_FALSE(QFileInfo::exists(target));

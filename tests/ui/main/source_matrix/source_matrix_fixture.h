@@ -603,8 +603,8 @@ protected:
         // A run that ffmpeg itself refused says its own words.
         if (item.failure.keptOutput().isEmpty())
             return;
-        static const QRegularExpression named(
-            QStringLiteral("^(The (second |third )?(picture|sound) written as |.+ cannot be read back to its end: )"));
+        static const QRegularExpression named(QStringLiteral(
+            "^(The (second |third )?(picture|sound|subtitle) written as |.+ cannot be read back to its end: )"));
         EXPECT_TRUE(named.match(item.failure.reason()).hasMatch()) << "a red row names its stream: " << facts;
         EXPECT_FALSE(item.failure.reason().contains(QLatin1String("the source seems damaged"))) << facts;
     }

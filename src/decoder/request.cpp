@@ -1,0 +1,51 @@
+#include "decoder/request.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kestrova::decoder {
+
+namespace {
+
+bool allDigits(const std::string& text, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return from < to;
+}
+
+} // namespace
+
+std::optional<Request> parseRequest(const std::string& text)
+{
+    const size_t space = text.find(' ');
+    // A serial is at most 20 digits, within 64 bits.
+    if (space == std::string::npos || space > 20 || !allDigits(text, 0, space))
+        return std::nullopt;
+    const size_t modeEnd = text.find(' ', space + 1);
+    if (modeEnd == std::string::npos || modeEnd + 1 >= text.size() || modeEnd == space + 1)
+        return std::nullopt;
+    const char mode = text[space + 1];
+    if (mode != 'p' && mode != 'c')
+        return std::nullopt;
+    Request request;
+    if (modeEnd > space + 2) {
+        // Up to two digits, 1 to 64.
+        if (mode != 'p' || modeEnd - space - 2 > 2 || !allDigits(text, space + 2, modeEnd))
+            return std::nullopt;
+        request.threads = std::atoi(text.substr(space + 2, modeEnd - space - 2).c_str());
+        if (request.threads < 1 || request.threads > 64)
+            return std::nullopt;
+    }
+    errno = 0;
+    request.serial = std::strtoull(text.substr(0, space).c_str(), nullptr, 10);
+    if (errno == ERANGE)
+        return std::nullopt;
+    request.picture = mode == 'p';
+    request.file = text.substr(modeEnd + 1);
+    return request;
+}
+
+} // namespace kestrova::decoder
