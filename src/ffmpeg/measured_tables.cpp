@@ -247,24 +247,25 @@ public:
 
 private:
     // The next step to run: a cell of a preset the batch uses that can run,
-    // else a clip still needed (the copies wait on them), else the rest, an
-    // encoder's sizes (the longest steps) before the copies.
+    // else a clip still needed (the cells wait on them), else the rest, an
+    // encoder's sizes (the longest steps) before the copies and the
+    // subtitles.
     std::optional<std::size_t> pick()
     {
         const std::vector<TableStep>& steps = m_steps.steps();
         const auto ready = [this](std::size_t i) { return m_steps.readiness(i) == TableMeasurement::Readiness::Ready; };
         if (!m_first.isEmpty())
             for (std::size_t i = 0; i < steps.size(); ++i)
-                if (steps[i].kind == TableStep::Kind::Copy && firstPreset(steps[i]) && ready(i))
+                if (steps[i].ofPreset() && firstPreset(steps[i]) && ready(i))
                     return i;
         for (std::size_t i = 0; i < steps.size(); ++i)
-            if (steps[i].kind == TableStep::Kind::Source && ready(i))
+            if (steps[i].clip() && ready(i))
                 return i;
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (steps[i].kind == TableStep::Kind::Sizes && ready(i))
                 return i;
         for (std::size_t i = 0; i < steps.size(); ++i)
-            if (steps[i].kind == TableStep::Kind::Copy && ready(i))
+            if (steps[i].ofPreset() && ready(i))
                 return i;
         return std::nullopt;
     }
@@ -280,7 +281,7 @@ private:
     {
         const std::vector<TableStep>& steps = m_steps.steps();
         for (std::size_t i = 0; i < steps.size(); ++i)
-            if (steps[i].kind == TableStep::Kind::Copy && firstPreset(steps[i])
+            if (steps[i].ofPreset() && firstPreset(steps[i])
                 && m_steps.readiness(i) != TableMeasurement::Readiness::Done)
                 return true;
         return false;
@@ -324,9 +325,9 @@ private:
                 m_steps.putBack(*step);
                 break;
             }
-            const bool cellStep = m_steps.steps()[*step].kind != TableStep::Kind::Source;
-            const bool first =
-                cellStep && m_steps.steps()[*step].kind == TableStep::Kind::Copy && firstPreset(m_steps.steps()[*step]);
+            const TableStep& ran = m_steps.steps()[*step];
+            const bool cellStep = !ran.clip();
+            const bool first = ran.ofPreset() && firstPreset(ran);
             m_steps.finish(*step, std::move(result));
             if (cellStep) {
                 ++m_measured;

@@ -110,7 +110,8 @@ public:
     void add(SubtitleCell cell);
     // Adds the cells of `under` that this table does not hold: a copy cell
     // of a preset, stream, codec, channel count, rate and source it has no
-    // cell of, and the size cells of an encoder it has none of.
+    // cell of, the size cells of an encoder it has none of, and a subtitle
+    // cell of a preset, codec and writing it has none of.
     void addWhatIsNotIn(const StreamTable& under);
     const std::vector<CopyCell>& copyCells() const { return m_copies; }
     const std::vector<SizeCell>& sizeCells() const { return m_sizes; }

@@ -111,9 +111,12 @@ public:
     bool makeSource(const TableSource& source) const;
     // The sources made (after makeSources).
     std::vector<TableSource> madeSources() const;
-    // Makes the subtitle sources (makeSources makes them too); the number
+    // Makes the subtitle sources (those `wanted` takes, when it is given;
+    // makeSources makes them all); the number made.
+    int makeSubtitleSources(const std::function<bool(const TableSubtitleSource&)>& wanted = {});
+    // Makes the file of one subtitle source (any thread); whether it was
     // made.
-    int makeSubtitleSources();
+    bool makeSubtitleSource(const TableSubtitleSource& source) const;
 
     // The subtitle cells of one preset: each subtitle source made, written
     // each way the line may write it there (soft_subtitles.h), beside
@@ -123,7 +126,9 @@ public:
     SubtitleCell measureSubtitle(const TablePreset& preset, const TableSubtitleSource& source, const QString& written,
                                  const TableSource* base) const;
     // The picture source a preset's subtitles are measured beside: the
-    // first made whose copy `cells` keep; null for none.
+    // first made of those its pictures are measured on (PAL's for a
+    // preset of standard pictures) whose copy `cells` keep, as its sounds
+    // go beside; null for none.
     const TableSource* subtitleBase(const TablePreset& preset, const std::vector<CopyCell>& cells) const;
 
     // The cells of one preset: a copy of each source made.

@@ -44,8 +44,8 @@ namespace {
 
 const QString debianFFmpeg = QStringLiteral("/usr/bin/ffmpeg");
 
-// MOV and Matroska, H.264 and VP9 pictures, AAC and FLAC sound, DV's sizes:
-// 8 copies and 1 encoder.
+// MOV and Matroska, H.264 and VP9 pictures, AAC and FLAC sound, a SubRip
+// subtitle, DV's sizes: 8 copies, 2 subtitle cells and 1 encoder.
 TableSelection fewCells()
 {
     TableSelection selection;
@@ -59,9 +59,10 @@ TableSelection fewCells()
                 || s.codec == QLatin1String("flac"));
     };
     selection.encoders = [](const TableEncoder& e) { return e.name == QLatin1String("dvvideo"); };
+    selection.subtitles = [](const TableSubtitleSource& s) { return s.codec == QLatin1String("subrip"); };
     return selection;
 }
-constexpr int kSteps = 9;
+constexpr int kSteps = 11;
 
 class StreamTableStart : public test::MainWindowFixture {
 protected:
@@ -217,4 +218,13 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
                                                       QStringLiteral("vp9"));
     ASSERT_TRUE(vp9);
     EXPECT_EQ(vp9->outcome, CopyOutcome::Refused);
+    // The subtitle cells measured too: SubRip copied into Matroska, into
+    // MOV as mov_text.
+    QFile whole(kept(QStringLiteral(".table")).front());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const std::optional<StreamTable> table = StreamTable::fromText(QString::fromUtf8(whole.readAll()));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->subtitleCells().size(), 2U);
+    for (const SubtitleCell& cell : table->subtitleCells())
+        EXPECT_TRUE(cell.kept()) << cell.container.toStdString() << " " << cell.reason().toStdString();
 }

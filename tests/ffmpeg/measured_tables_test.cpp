@@ -18,11 +18,13 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <tuple>
+
 namespace kestrova::test {
 namespace {
 
 // The cells measured: VP9 and ProRes pictures and AAC and FLAC sound into
-// MOV and Matroska, and ProRes's sizes.
+// MOV and Matroska, a SubRip subtitle into both, and ProRes's sizes.
 TableSelection fewCells()
 {
     TableSelection selection;
@@ -36,11 +38,13 @@ TableSelection fewCells()
                 || s.codec == QLatin1String("flac"));
     };
     selection.encoders = [](const TableEncoder& e) { return e.name == QLatin1String("prores"); };
+    selection.subtitles = [](const TableSubtitleSource& s) { return s.codec == QLatin1String("subrip"); };
     return selection;
 }
 
-// The copies and sizes of fewCells(): 4 sources into 2 presets, 1 encoder.
-constexpr int kFewSteps = 9;
+// The cells' steps of fewCells(): 4 sources and 1 subtitle into 2 presets,
+// 1 encoder.
+constexpr int kFewSteps = 11;
 
 class MeasuredTablesTest : public FFmpegTest {
 protected:
@@ -139,11 +143,11 @@ TEST_F(MeasuredTablesTest, AnUnknownFFmpegIsMeasuredOncePerContent)
     QObject::disconnect(told);
     EXPECT_FALSE(measuredTables().knownAsBuiltIn(wrapper));
     EXPECT_EQ(measuredTables().stepsMeasured(), kFewSteps);
-    // Its runs: each clip made, each copy written and read back (a refused
-    // one only written), and ProRes's sizes.
+    // Its runs: each clip made, each copy and subtitle written and read back
+    // (a refused one only written), and ProRes's sizes.
     const int runs = measuredTables().measuringRuns();
-    EXPECT_GE(runs, 4 + 8 + 4);
-    EXPECT_LE(runs, 4 + 16 + 80);
+    EXPECT_GE(runs, 5 + 10 + 4);
+    EXPECT_LE(runs, 5 + 20 + 80);
     // The row showed how far it came, from 0 % to the end.
     ASSERT_GE(progressed.size(), 2U);
     EXPECT_EQ(progressed.front(), std::make_pair(std::optional<int>(0), false));
@@ -159,6 +163,7 @@ TEST_F(MeasuredTablesTest, AnUnknownFFmpegIsMeasuredOncePerContent)
     }();
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->copyCells().size(), 8U);
+    EXPECT_EQ(kept->subtitleCells().size(), 2U);
     ASSERT_TRUE(inUse("MOV", ".mov", TableStream::Video, "vp9"));
     const CopyCell vp9 = *inUse("MOV", ".mov", TableStream::Video, "vp9");
     EXPECT_EQ(vp9.outcome, CopyOutcome::Refused);
@@ -166,6 +171,13 @@ TEST_F(MeasuredTablesTest, AnUnknownFFmpegIsMeasuredOncePerContent)
     ASSERT_TRUE(flac);
     EXPECT_TRUE(flac->kept());
     EXPECT_TRUE(inUse("AVI", ".avi", TableStream::Video, "h264"));
+    // SubRip into Matroska copied, into MOV as mov_text.
+    for (const auto& [container, extension, written] : {std::tuple{"MKV", ".mkv", "copy"}, {"MOV", ".mov", "mov_text"}}) {
+        const SubtitleCell* subtitle = streamTableInUse().subtitleCell(
+            QLatin1String(container), QLatin1String(extension), QStringLiteral("subrip"), QLatin1String(written));
+        ASSERT_TRUE(subtitle) << container;
+        EXPECT_TRUE(subtitle->kept()) << subtitle->reason().toStdString();
+    }
     EXPECT_FALSE(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv422p10le")).any());
 
     // Used again (the next start), and a copy of the same script under
