@@ -75,8 +75,9 @@ void runUntil(const std::function<bool()>& done)
         loop.exec();
 }
 
-// Whether the part kept so far holds every copy of the preset.
-bool presetKept(const QString& folder, const QString& preset, int copies)
+// Whether the part kept so far holds every copy and subtitle cell of the
+// preset.
+bool presetKept(const QString& folder, const QString& preset, int copies, int subtitles)
 {
     for (const QString& name : QDir(folder).entryList({QStringLiteral("*.partial"), QStringLiteral("*.table")})) {
         const platform::RegularFileRead read = platform::readRegularFile(QDir(folder).filePath(name), 1 << 26);
@@ -85,7 +86,8 @@ bool presetKept(const QString& folder, const QString& preset, int copies)
         if (name.endsWith(QLatin1String(".table")))
             return true;
         const QString text = QString::fromUtf8(*read.bytes);
-        if (text.count(QStringLiteral("done\tcopy|") + preset + QLatin1Char('|')) >= copies)
+        if (text.count(QStringLiteral("done\tcopy|") + preset + QLatin1Char('|')) >= copies
+            && text.count(QStringLiteral("done\tsubtitle|") + preset + QLatin1Char('|')) >= subtitles)
             return true;
     }
     return false;
@@ -125,14 +127,21 @@ int main(int argc, char** argv)
     tables.setMeasuring(true);
     tables.setDemand([preset] { return MeasureDemand{0, {preset}}; });
     const QString kept = QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables"));
-    // The copies of the preset: as many as the built-in table holds.
+    // The copies and subtitle cells of the preset: as many as the built-in
+    // table holds.
+    const auto ofPreset = [&preset](const QString& container, const QString& extension) {
+        return (container + QLatin1Char('|') + extension).compare(preset, Qt::CaseInsensitive) == 0;
+    };
     int copies = 0;
     for (const CopyCell& cell : debianStreamTable().copyCells())
-        if ((cell.container + QLatin1Char('|') + cell.extension).compare(preset, Qt::CaseInsensitive) == 0)
-            ++copies;
+        copies += ofPreset(cell.container, cell.extension) ? 1 : 0;
+    int subtitles = 0;
+    for (const SubtitleCell& cell : debianStreamTable().subtitleCells())
+        subtitles += ofPreset(cell.container, cell.extension) ? 1 : 0;
 
-    std::printf("ffmpeg %s (through a script), %d processors, load %.1f at the start, preset %s (%d copies)\n",
-                qPrintable(ffmpeg), QThread::idealThreadCount(), loadAverage(), qPrintable(preset), copies);
+    std::printf("ffmpeg %s (through a script), %d processors, load %.1f at the start, preset %s (%d copies, %d "
+                "subtitle cells)\n",
+                qPrintable(ffmpeg), QThread::idealThreadCount(), loadAverage(), qPrintable(preset), copies, subtitles);
     for (int round = 0; round < (stopAt > 0 ? 2 : 1); ++round) {
         const Times before = processorTimes();
         const int runsBefore = tables.measuringRuns();
@@ -143,7 +152,7 @@ int main(int argc, char** argv)
         bool stopped = false;
         const QMetaObject::Connection inUse =
             QObject::connect(&tables, &MeasuredTables::tableInUseChanged, [&](const QString&) {
-                if (presetIn < 0 && presetKept(kept, preset, copies))
+                if (presetIn < 0 && presetKept(kept, preset, copies, subtitles))
                     presetIn = double(clock.elapsed()) / 1000;
             });
         const QMetaObject::Connection moved = QObject::connect(&tables, &MeasuredTables::progressed, [&] {

@@ -223,9 +223,17 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_lock);
             m_lanes = std::clamp(lanes, 0, m_threadCount - 1);
-            m_first.clear();
+            QSet<QString> first;
             for (const QString& preset : presets)
-                m_first.insert(preset.toLower());
+                first.insert(preset.toLower());
+            // Told by preset, as the steps name them: a step's is looked up
+            // in every pick.
+            m_first.clear();
+            m_anyFirst = false;
+            for (const TablePreset& preset : m_steps.presets()) {
+                m_first.push_back(first.contains(presetKey(preset.container, preset.extension)));
+                m_anyFirst = m_anyFirst || m_first.back();
+            }
         }
         m_wake.notify_all();
     }
@@ -247,17 +255,21 @@ public:
 
 private:
     // The next step to run: a cell of a preset the batch uses that can run,
-    // else a clip still needed (the cells wait on them), else the rest, an
-    // encoder's sizes (the longest steps) before the copies and the
-    // subtitles.
+    // else a clip such a cell still needs, else any clip still needed (the
+    // cells wait on them), else the rest, an encoder's sizes (the longest
+    // steps) before the copies and the subtitles.
     std::optional<std::size_t> pick()
     {
         const std::vector<TableStep>& steps = m_steps.steps();
         const auto ready = [this](std::size_t i) { return m_steps.readiness(i) == TableMeasurement::Readiness::Ready; };
-        if (!m_first.isEmpty())
+        if (m_anyFirst) {
             for (std::size_t i = 0; i < steps.size(); ++i)
                 if (steps[i].ofPreset() && firstPreset(steps[i]) && ready(i))
                     return i;
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                if (steps[i].clip() && m_steps.clipNeededBy(i, m_first))
+                    return i;
+        }
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (steps[i].clip() && ready(i))
                 return i;
@@ -272,8 +284,7 @@ private:
 
     bool firstPreset(const TableStep& step) const
     {
-        const TablePreset& preset = m_steps.presets()[std::size_t(step.preset)];
-        return m_first.contains(presetKey(preset.container, preset.extension));
+        return !m_first.empty() && m_first[std::size_t(step.preset)];
     }
 
     // Whether a preset the batch uses has a cell still to measure.
@@ -447,7 +458,8 @@ private:
     bool m_saving = false;
     bool m_dirty = false;
     bool m_ended = false;
-    QSet<QString> m_first;
+    std::vector<bool> m_first; // by preset, in m_steps.presets(): the batch's
+    bool m_anyFirst = false;
     QString m_failure;
     QElapsedTimer m_keptAt;
     std::vector<std::jthread> m_threads;

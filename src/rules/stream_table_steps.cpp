@@ -179,12 +179,12 @@ bool TableMeasurement::besidePicture(const TableStep& step) const
         && m_sources[std::size_t(step.source)].stream == TableStream::Audio;
 }
 
-bool TableMeasurement::needed(int source) const
+bool TableMeasurement::needed(int source, const std::vector<bool>* presets) const
 {
     const bool picture = m_sources[std::size_t(source)].stream == TableStream::Video;
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         const TableStep& step = m_steps[i];
-        if (!step.ofPreset() || m_state[i] == Readiness::Done)
+        if (!step.ofPreset() || m_state[i] == Readiness::Done || (presets && !(*presets)[std::size_t(step.preset)]))
             continue;
         if (step.kind == TableStep::Kind::Copy && step.source == source)
             return true;
@@ -199,12 +199,24 @@ bool TableMeasurement::needed(int source) const
     return false;
 }
 
-bool TableMeasurement::subtitleNeeded(int subtitle) const
+bool TableMeasurement::subtitleNeeded(int subtitle, const std::vector<bool>* presets) const
 {
     for (std::size_t i = 0; i < m_steps.size(); ++i)
         if (m_steps[i].kind == TableStep::Kind::Subtitle && m_steps[i].subtitle == subtitle
-            && m_state[i] != Readiness::Done)
+            && m_state[i] != Readiness::Done && (!presets || (*presets)[std::size_t(m_steps[i].preset)]))
             return true;
+    return false;
+}
+
+bool TableMeasurement::clipNeededBy(std::size_t step, const std::vector<bool>& presets) const
+{
+    const TableStep& s = m_steps[step];
+    if (m_state[step] != Readiness::Ready)
+        return false;
+    if (s.kind == TableStep::Kind::Source)
+        return needed(s.source, &presets);
+    if (s.kind == TableStep::Kind::SubtitleSource)
+        return subtitleNeeded(s.subtitle, &presets);
     return false;
 }
 

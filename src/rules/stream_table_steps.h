@@ -82,6 +82,11 @@ public:
     // `cells` that they gave: the state of an earlier run that was stopped.
     void resume(const QSet<QString>& done, const StreamTable& cells);
 
+    // Whether a clip's step is still to run for a cell of one of the
+    // presets marked in `presets` (by their place in presets(): the
+    // batch's, whose clips go first).
+    bool clipNeededBy(std::size_t step, const std::vector<bool>& presets) const;
+
     enum class Readiness : std::uint8_t { Ready, Waiting, Done, Running };
     // Whether the step can run now; a clip no step still to come needs is
     // Done without a run.
@@ -112,9 +117,10 @@ private:
     // preset goes beside: -1 while its picture cells have not told, -2 when
     // it keeps none.
     int pictureBase(int preset) const;
-    // Whether a step still to come needs the clip of a source.
-    bool needed(int source) const;
-    bool subtitleNeeded(int subtitle) const;
+    // Whether a step still to come (of a preset marked in `presets`, when
+    // it is given) needs the clip of a source, or a subtitle source.
+    bool needed(int source, const std::vector<bool>* presets = nullptr) const;
+    bool subtitleNeeded(int subtitle, const std::vector<bool>* presets = nullptr) const;
     // Whether a step of a sound or a subtitle waits for the picture base
     // of its preset (the sound of a container of sound alone goes alone).
     bool besidePicture(const TableStep& step) const;
