@@ -282,10 +282,7 @@ private:
         return std::nullopt;
     }
 
-    bool firstPreset(const TableStep& step) const
-    {
-        return !m_first.empty() && m_first[std::size_t(step.preset)];
-    }
+    bool firstPreset(const TableStep& step) const { return !m_first.empty() && m_first[std::size_t(step.preset)]; }
 
     // Whether a preset the batch uses has a cell still to measure.
     bool firstPending()

@@ -50,8 +50,7 @@ TableMeasurement::TableMeasurement(const TableSelection& selection)
                 // pictures of a container of the television standards are
                 // PAL's clips, of any other the small ones.
                 const TableSource& source = m_sources[std::size_t(s)];
-                if (source.stream != stream
-                    || (stream == TableStream::Video && source.pal != preset.standardPictures))
+                if (source.stream != stream || (stream == TableStream::Video && source.pal != preset.standardPictures))
                     continue;
                 if (stream == TableStream::Video)
                     m_pictures[std::size_t(p)].push_back(m_steps.size());

@@ -172,7 +172,8 @@ TEST_F(MeasuredTablesTest, AnUnknownFFmpegIsMeasuredOncePerContent)
     EXPECT_TRUE(flac->kept());
     EXPECT_TRUE(inUse("AVI", ".avi", TableStream::Video, "h264"));
     // SubRip into Matroska copied, into MOV as mov_text.
-    for (const auto& [container, extension, written] : {std::tuple{"MKV", ".mkv", "copy"}, {"MOV", ".mov", "mov_text"}}) {
+    for (const auto& [container, extension, written] :
+         {std::tuple{"MKV", ".mkv", "copy"}, {"MOV", ".mov", "mov_text"}}) {
         const SubtitleCell* subtitle = streamTableInUse().subtitleCell(
             QLatin1String(container), QLatin1String(extension), QStringLiteral("subrip"), QLatin1String(written));
         ASSERT_TRUE(subtitle) << container;

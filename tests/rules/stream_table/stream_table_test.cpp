@@ -304,8 +304,10 @@ TEST(StreamTableWrite, WritesTheSubtitleCellsWhenAsked)
     std::vector<std::vector<SubtitleCell>> measured(presets.size());
     std::atomic<std::size_t> next{0};
     {
+        constexpr int kThreads = 6;
         std::vector<std::jthread> workers;
-        for (int t = 0; t < 6; ++t)
+        workers.reserve(kThreads);
+        for (int t = 0; t < kThreads; ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < presets.size(); i = next++)
                     measured[i] = measuredSubtitles(*measure, presets[i]);
