@@ -19,6 +19,7 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "prefs/working_folders.h"
+#include "rules/container_muxers.h"
 #include "rules/stream_table.h"
 
 namespace kestrova::test {
@@ -63,9 +64,12 @@ QString extensionOf(const Target& target)
 }
 
 // Whether the copy runs: as known for H.264 and HEVC, else as the stream
-// table holds it.
+// table holds it; never into a container of the television standards'
+// sizes only (GXF), which the sources' 320x240 pictures are not.
 bool carries(const Source& source, const Target& target)
 {
+    if (takesStandardSizesOnly(QLatin1String(target.container)))
+        return false;
     const QString codec = QLatin1String(source.codec);
     if (codec == QLatin1String("h264"))
         return target.h264;
