@@ -71,10 +71,6 @@ bool carries(const Source& source, const Target& target)
     if (takesStandardSizesOnly(QLatin1String(target.container)))
         return false;
     const QString codec = QLatin1String(source.codec);
-    // The clips are 320x240: GXF takes a copy of pictures of PAL's or
-    // NTSC's size only.
-    if (QLatin1String(target.container) == QLatin1String("GXF"))
-        return false;
     if (codec == QLatin1String("h264"))
         return target.h264;
     if (codec == QLatin1String("hevc"))
