@@ -25,6 +25,15 @@ constexpr double kSamePlaceSeconds = 0.1;
 constexpr double kToleratedSeconds = 0.2;
 constexpr double kToleratedShare = 0.02;
 
+// "audio 1 decodes with 3 errors in out.mkv"
+QString decodeErrorsFault(const QString& stream, qint64 errors, const QString& name)
+{
+    return QStringLiteral("%1 decodes with %2 error%3 in %4")
+        .arg(stream)
+        .arg(errors)
+        .arg(errors == 1 ? QString() : QStringLiteral("s"), name);
+}
+
 bool shortOfItsSpan(double decoded, double expected, const PlannedOutput& plan)
 {
     if (plan.trimLength || plan.trimStart > 0)
@@ -527,10 +536,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         }
         if (got.decodeErrors() > 0) {
             everyHeld = false;
-            verdict.faults << QStringLiteral("%1 decodes with %2 error%3 in %4")
-                                  .arg(stream)
-                                  .arg(got.decodeErrors())
-                                  .arg(got.decodeErrors() == 1 ? QString() : QStringLiteral("s"), name);
+            verdict.faults << decodeErrorsFault(stream, got.decodeErrors(), name);
             continue;
         }
         if (planned.channels > 0 && got.channels > 0 && got.channels != planned.channels) {
@@ -671,10 +677,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         }
         if (got.decodeErrors() > 0) {
             everyHeld = false;
-            verdict.faults << QStringLiteral("%1 decodes with %2 error%3 in %4")
-                                  .arg(stream)
-                                  .arg(got.decodeErrors())
-                                  .arg(got.decodeErrors() == 1 ? QString() : QStringLiteral("s"), name);
+            verdict.faults << decodeErrorsFault(stream, got.decodeErrors(), name);
             continue;
         }
         const qint64 events = got.frames.value_or(got.packets);

@@ -40,6 +40,25 @@ namespace {
 constexpr double kCommonRates[] = {24000.0 / 1001, 24.0, 25.0, 30000.0 / 1001, 30.0,  48.0, 50.0,
                                    60000.0 / 1001, 60.0, 90.0, 100.0,          120.0, 240.0};
 
+// The presentation times of the first stream's packets, in the order the
+// lines give them: "0,  dts,  pts,  duration,  size, checksum".
+std::vector<qint64> streamZeroTimes(const QString& framecrcOutput)
+{
+    std::vector<qint64> times;
+    for (const QStringView line : QStringView(framecrcOutput).split(u'\n')) {
+        if (!line.startsWith(u"0,"))
+            continue;
+        const QList<QStringView> fields = line.split(u',');
+        if (fields.size() < 5)
+            continue;
+        bool ok = false;
+        const qint64 pts = fields.at(2).trimmed().toLongLong(&ok);
+        if (ok)
+            times.push_back(pts);
+    }
+    return times;
+}
+
 // The tick of the first video stream's packets and their presentation
 // times, in order, each once.
 struct PacketTimes {
@@ -58,17 +77,7 @@ std::optional<PacketTimes> packetTimes(const QString& framecrcOutput)
     PacketTimes packets;
     packets.tick = tb.captured(1).toDouble() / tb.captured(2).toDouble();
     std::vector<qint64>& times = packets.times;
-    for (const QStringView line : QStringView(framecrcOutput).split(u'\n')) {
-        if (!line.startsWith(u"0,"))
-            continue;
-        const QList<QStringView> fields = line.split(u',');
-        if (fields.size() < 5)
-            continue;
-        bool ok = false;
-        const qint64 pts = fields.at(2).trimmed().toLongLong(&ok);
-        if (ok)
-            times.push_back(pts);
-    }
+    times = streamZeroTimes(framecrcOutput);
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     return packets;
@@ -118,16 +127,7 @@ bool timesStepBack(const QString& framecrcOutput)
         shown = shown ? std::max(*shown, at) : at;
         return back;
     };
-    for (const QStringView line : QStringView(framecrcOutput).split(u'\n')) {
-        if (!line.startsWith(u"0,"))
-            continue;
-        const QList<QStringView> fields = line.split(u',');
-        if (fields.size() < 5)
-            continue;
-        bool ok = false;
-        const qint64 pts = fields.at(2).trimmed().toLongLong(&ok);
-        if (!ok)
-            continue;
+    for (const qint64 pts : streamZeroTimes(framecrcOutput)) {
         held.push_back(pts);
         if (held.size() > kHeldBack && showEarliest())
             return true;

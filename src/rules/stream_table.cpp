@@ -158,19 +158,19 @@ const ModuleStateReset resetStreamTable([] { inUse() = {}; });
 
 } // namespace
 
-QString CopyCell::reason() const
+QString outcomeReason(CopyOutcome outcome, const QString& detail, const QString& extension, QLatin1String refuser,
+                      QLatin1String readsBackAs, QLatin1String kind)
 {
     switch (outcome) {
     case CopyOutcome::Kept:
         return {};
     case CopyOutcome::Refused:
-        return detail.isEmpty() ? QStringLiteral("ffmpeg's muxer refuses it")
-                                : QStringLiteral("ffmpeg's muxer refuses it (%1)").arg(detail);
+        return detail.isEmpty() ? QStringLiteral("%1 refuses it").arg(refuser)
+                                : QStringLiteral("%1 refuses it (%2)").arg(refuser, detail);
     case CopyOutcome::Missing:
         return QStringLiteral("the file ffmpeg writes holds no such stream");
     case CopyOutcome::AsData:
-        return QStringLiteral("ffmpeg writes it as a data stream that reads back as no %1")
-            .arg(QLatin1String(stream == TableStream::Video ? "picture" : "sound"));
+        return QStringLiteral("ffmpeg writes it as a data stream that reads back as no %1").arg(readsBackAs);
     case CopyOutcome::AsOtherCodec:
         return detail.isEmpty() || detail == QLatin1String("none")
             ? QStringLiteral("it reads back as no codec ffmpeg knows")
@@ -184,12 +184,18 @@ QString CopyCell::reason() const
     case CopyOutcome::Short:
         return QStringLiteral("it decodes to %1").arg(detail);
     case CopyOutcome::ExtraStream:
-        return QStringLiteral("the file ffmpeg writes holds another %1 stream beside it (%2)")
-            .arg(QLatin1String(stream == TableStream::Video ? "video" : "sound"), detail);
+        return QStringLiteral("the file ffmpeg writes holds another %1 stream beside it (%2)").arg(kind, detail);
     case CopyOutcome::NotItsName:
         return QStringLiteral("a %1 file holds %2 only").arg(extension, detail);
     }
     return {};
+}
+
+QString CopyCell::reason() const
+{
+    const bool picture = stream == TableStream::Video;
+    return outcomeReason(outcome, detail, extension, QLatin1String("ffmpeg's muxer"),
+                         QLatin1String(picture ? "picture" : "sound"), QLatin1String(picture ? "video" : "sound"));
 }
 
 QString chromaOfPixelFormat(const QString& pixelFormat)

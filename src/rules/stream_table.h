@@ -39,6 +39,12 @@ enum class CopyOutcome : std::uint8_t {
     NotItsName,   // a file of one bare stream holds a codec its name does not say (the detail: the codecs it does)
 };
 
+// Why a stream written so is not offered, as a row's note ends; `refuser`
+// says who refuses it ("ffmpeg's muxer"), `readsBackAs` what a data stream is
+// not ("sound"), `kind` the stream's kind beside another ("video").
+QString outcomeReason(CopyOutcome outcome, const QString& detail, const QString& extension, QLatin1String refuser,
+                      QLatin1String readsBackAs, QLatin1String kind);
+
 struct CopyCell {
     QString container; // the item's container: "MOV", "MPEG TS", "AAC"
     QString extension; // the output's extension: ".dv", ".m4v"
