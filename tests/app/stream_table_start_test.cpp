@@ -22,6 +22,7 @@
 #include "prefs/preferences.h"
 #include "records/record_types.h"
 #include "rules/stream_table_measure.h"
+#include "support/few_table_cells.h"
 #include "support/main_window_fixture.h"
 #include "support/test_support.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
@@ -44,25 +45,14 @@ namespace {
 
 const QString debianFFmpeg = QStringLiteral("/usr/bin/ffmpeg");
 
-// MOV and Matroska, H.264 and VP9 pictures, AAC and FLAC sound, a SubRip
-// subtitle, DV's sizes: 8 copies, 2 subtitle cells and 1 encoder.
+// H.264 and VP9 pictures, AAC and FLAC sound, DV's sizes.
 TableSelection fewCells()
 {
-    TableSelection selection;
-    selection.presets = [](const TablePreset& p) {
-        return (p.container == QLatin1String("MOV") && p.extension == QLatin1String(".mov"))
-            || (p.container == QLatin1String("MKV") && p.extension == QLatin1String(".mkv"));
-    };
-    selection.sources = [](const TableSource& s) {
-        return s.file == QLatin1String(".mkv") && (s.channels == 0 || s.rate == 48000)
-            && (s.codec == QLatin1String("h264") || s.codec == QLatin1String("vp9") || s.codec == QLatin1String("aac")
-                || s.codec == QLatin1String("flac"));
-    };
-    selection.encoders = [](const TableEncoder& e) { return e.name == QLatin1String("dvvideo"); };
-    selection.subtitles = [](const TableSubtitleSource& s) { return s.codec == QLatin1String("subrip"); };
-    return selection;
+    return test::fewTableCells(
+        {QStringLiteral("h264"), QStringLiteral("vp9"), QStringLiteral("aac"), QStringLiteral("flac")},
+        QStringLiteral("dvvideo"));
 }
-constexpr int kSteps = 11;
+constexpr int kSteps = test::kFewTableSteps;
 
 class StreamTableStart : public test::MainWindowFixture {
 protected:

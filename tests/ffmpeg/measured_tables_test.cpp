@@ -13,6 +13,7 @@
 
 #include "ffmpeg/measured_tables.h"
 #include "rules/stream_table_measure.h"
+#include "support/few_table_cells.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -23,28 +24,15 @@
 namespace kestrova::test {
 namespace {
 
-// The cells measured: VP9 and ProRes pictures and AAC and FLAC sound into
-// MOV and Matroska, a SubRip subtitle into both, and ProRes's sizes.
+// VP9 and ProRes pictures, AAC and FLAC sound, ProRes's sizes.
 TableSelection fewCells()
 {
-    TableSelection selection;
-    selection.presets = [](const TablePreset& p) {
-        return (p.container == QLatin1String("MOV") && p.extension == QLatin1String(".mov"))
-            || (p.container == QLatin1String("MKV") && p.extension == QLatin1String(".mkv"));
-    };
-    selection.sources = [](const TableSource& s) {
-        return s.file == QLatin1String(".mkv") && (s.channels == 0 || s.rate == 48000)
-            && (s.codec == QLatin1String("vp9") || s.codec == QLatin1String("prores") || s.codec == QLatin1String("aac")
-                || s.codec == QLatin1String("flac"));
-    };
-    selection.encoders = [](const TableEncoder& e) { return e.name == QLatin1String("prores"); };
-    selection.subtitles = [](const TableSubtitleSource& s) { return s.codec == QLatin1String("subrip"); };
-    return selection;
+    return fewTableCells(
+        {QStringLiteral("vp9"), QStringLiteral("prores"), QStringLiteral("aac"), QStringLiteral("flac")},
+        QStringLiteral("prores"));
 }
 
-// The cells' steps of fewCells(): 4 sources and 1 subtitle into 2 presets,
-// 1 encoder.
-constexpr int kFewSteps = 11;
+constexpr int kFewSteps = kFewTableSteps;
 
 class MeasuredTablesTest : public FFmpegTest {
 protected:
