@@ -258,6 +258,25 @@ TEST_P(StreamTableSizes, ReadBackAsTheTableHolds)
 INSTANTIATE_TEST_SUITE_P(Encoders, StreamTableSizes, ::testing::ValuesIn(allEncoders()),
                          [](const ::testing::TestParamInfo<EncoderCase>& info) { return info.param.name; });
 
+// What `measureOne` gives for each of `all`, in their order, measured six
+// at a time.
+template <typename T, typename Measure>
+auto onSixThreads(const std::vector<T>& all, const Measure& measureOne)
+{
+    std::vector<decltype(measureOne(all.front()))> measured(all.size());
+    std::atomic<std::size_t> next{0};
+    constexpr int kThreads = 6;
+    std::vector<std::jthread> workers;
+    workers.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < all.size(); i = next++)
+                measured[i] = measureOne(all[i]);
+        });
+    workers.clear(); // joins them
+    return measured;
+}
+
 // Measures the sizes of every encoder and writes them, when asked to
 // (KESTROVA_WRITE_SIZE_TABLE naming src/rules/stream_table_sizes_debian.inc).
 TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
@@ -268,18 +287,7 @@ TEST(StreamTableWrite, WritesTheSizeCellsWhenAsked)
     StreamTableMeasure* measure = SizeMeasure::get();
     ASSERT_TRUE(measure) << "ffmpeg is not installed";
     const std::vector<TableEncoder> encoders = tableEncoders();
-    std::vector<std::vector<SizeCell>> measured(encoders.size());
-    std::atomic<std::size_t> next{0};
-    {
-        constexpr int kThreads = 6;
-        std::vector<std::jthread> workers;
-        workers.reserve(kThreads);
-        for (int t = 0; t < kThreads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i = next++; i < encoders.size(); i = next++)
-                    measured[i] = measure->measureSizes(encoders[i]);
-            });
-    }
+    const auto measured = onSixThreads(encoders, [&](const TableEncoder& e) { return measure->measureSizes(e); });
     StreamTable table;
     for (const auto& cells : measured)
         for (const SizeCell& cell : cells)
@@ -301,18 +309,7 @@ TEST(StreamTableWrite, WritesTheSubtitleCellsWhenAsked)
     StreamTableMeasure* measure = Clips::get().measure();
     ASSERT_TRUE(measure) << "ffmpeg is not installed";
     const std::vector<TablePreset> presets = tablePresets();
-    std::vector<std::vector<SubtitleCell>> measured(presets.size());
-    std::atomic<std::size_t> next{0};
-    {
-        constexpr int kThreads = 6;
-        std::vector<std::jthread> workers;
-        workers.reserve(kThreads);
-        for (int t = 0; t < kThreads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i = next++; i < presets.size(); i = next++)
-                    measured[i] = measuredSubtitles(*measure, presets[i]);
-            });
-    }
+    const auto measured = onSixThreads(presets, [&](const TablePreset& p) { return measuredSubtitles(*measure, p); });
     StreamTable table;
     for (const auto& cells : measured)
         for (const SubtitleCell& cell : cells)
