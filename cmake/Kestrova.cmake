@@ -50,15 +50,18 @@ function(kestrova_write_library_graph file)
 endfunction()
 
 # kestrova_test(<name> DIR <dir> [GUI] [DEPS <targets...>] [LABELS <labels...>]
-#               [SHARDS <n>])
+#               [SHARDS <n>] [COST <seconds>])
 # One test program per folder of tests/; every TEST() becomes its own CTest
 # test (so ctest runs them in parallel), carrying the LABELS given. GUI tests
 # get a QApplication (offscreen), the others a QCoreApplication. With SHARDS
 # the program runs as <n> CTest tests <name>_shard_<i> instead, each one
 # process taking every n-th test (gtest's sharding), so a program whose
-# tests share costly set-up pays it once per shard.
+# tests share costly set-up pays it once per shard. COST, about the seconds
+# one of its tests (or shards) takes, starts them before the short ones in a
+# parallel run on a fresh build (ctest has no times of its own yet), so that
+# the long ones do not run alone at the end.
 function(kestrova_test name)
-  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS;COST" "DEPS;LABELS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h)
@@ -77,6 +80,9 @@ function(kestrova_test name)
   set(_properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
   if(ARG_LABELS)
     list(APPEND _properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_COST)
+    list(APPEND _properties COST ${ARG_COST})
   endif()
   # The test folder in the source tree, where the tests find their data
   # files (__FILE__ may be a relative path under a compiler cache).
