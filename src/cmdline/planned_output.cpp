@@ -83,8 +83,7 @@ QString probedCodec(const QString& streamLine)
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
-PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output,
-                         const PlannedSpan& span)
+PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output)
 {
     const BatchItem& item = build.item;
     PlannedOutput planned;
@@ -92,11 +91,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     // The dv muxer is chosen by the extension, under the MOV container.
     planned.container =
         sameText(item.EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV") : item.EncodeContainer;
-    planned.trimStart = span.start;
-    planned.trimLength = span.length;
-    planned.pictureTimeScale = span.pictureTimeScale;
-    planned.soundTimeScale = span.soundTimeScale;
-    planned.soundSampleScale = span.soundSampleScale;
+    planned.trimStart = std::max(0.0, build.SpanStart.value_or(0.0));
+    planned.trimLength = build.SpanLength;
+    // Pictures put in by the filters make a length of their own.
+    planned.pictureTimeScale = build.PictureLengthUntold ? std::nullopt : build.PictureTimeScale;
+    planned.soundTimeScale = build.SoundTimeScale;
+    planned.soundSampleScale = build.SoundSampleScale;
     const auto video = item.video();
     const auto advanced = item.advanced();
     if (video && advanced && written.video && !item.VideoStreams.isEmpty()) {
