@@ -105,9 +105,15 @@ std::optional<double> tempo(QString arguments)
 
 } // namespace
 
-namespace {
+std::optional<double> ptsExpressionScale(const QString& expression, StreamKind kind)
+{
+    // A start moved with the speed keeps the sound's length.
+    if (kind == StreamKind::Audio && expression.startsWith(QLatin1String("PTS-STARTPTS+STARTPTS*")))
+        return 1.0;
+    return ptsFactor(expression);
+}
 
-std::optional<double> graphScale(const QString& graph, StreamKind kind, bool samples)
+std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
 {
     // The closing of a transport stream's clock jumps keeps what the
     // source's stretches cover.
@@ -137,8 +143,6 @@ std::optional<double> graphScale(const QString& graph, StreamKind kind, bool sam
             || name == QLatin1String("rubberband"))
             return std::nullopt;
         if (name == QLatin1String("asetpts")) {
-            if (samples)
-                continue;
             const std::optional<double> factor = ptsExpressionScale(arguments, StreamKind::Audio);
             if (!factor)
                 return std::nullopt;
@@ -151,26 +155,6 @@ std::optional<double> graphScale(const QString& graph, StreamKind kind, bool sam
         }
     }
     return scale;
-}
-
-} // namespace
-
-std::optional<double> ptsExpressionScale(const QString& expression, StreamKind kind)
-{
-    // A start moved with the speed keeps the sound's length.
-    if (kind == StreamKind::Audio && expression.startsWith(QLatin1String("PTS-STARTPTS+STARTPTS*")))
-        return 1.0;
-    return ptsFactor(expression);
-}
-
-std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
-{
-    return graphScale(graph, kind, false);
-}
-
-std::optional<double> graphSampleScale(const QString& graph)
-{
-    return graphScale(graph, StreamKind::Audio, true);
 }
 
 namespace {

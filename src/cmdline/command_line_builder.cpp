@@ -820,7 +820,7 @@ private:
         const bool copiedTimes = (m_customDecode + m_build.InputOptionsPiece + m_advanced + m_customEncode)
                                      .contains(QLatin1String("-copyts"));
         // After a lead the chains' time starts at the span's start.
-        const double seek = copiedTimes ? 0.0 : m_lead ? m_lead->start : seekPieceSeconds(m_build.SeekPiece);
+        const double seek = copiedTimes ? 0.0 : m_lead ? m_lead->start : std::max(0.0, m_build.SpanStart.value_or(0.0));
         m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
         m_build.ImageSubtitleBurnPiece = sourceTimeInArguments(m_build.ImageSubtitleBurnPiece, seek);
         m_build.HardburnSubtitleFilter = sourceTimeSubtitleFilter(m_build.HardburnSubtitleFilter, seek);

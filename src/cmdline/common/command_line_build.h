@@ -72,8 +72,10 @@ struct CommandLineBuild {
     bool VideoPassthru = false;         // the video stream is copied
     // The span of the source that SeekPiece and DurationPiece cut, as the
     // part builder that writes them sets it (the trimming window's trim, a
-    // selected chapter, a Time Cutter): its start and its length in the
-    // source's seconds; nullopt where the line seeks nothing or cuts no end.
+    // selected chapter, a Time Cutter, a preview's start and length): its
+    // start and its length in the source's seconds; nullopt where the line
+    // seeks nothing or cuts no end. The plan and the source time of the
+    // filters take the span from these, never from the pieces' text.
     std::optional<double> SpanStart;
     std::optional<double> SpanLength;
     // What the audio piece writes of each audio record, in the records'

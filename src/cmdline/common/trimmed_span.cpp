@@ -45,19 +45,19 @@ TimeText timeToken(const QString& text)
 // ".48" for frame 12 at 25 fps; ".00" when there is no fraction to write.
 TimeText frameFraction(const QString& frameField, double frameRate)
 {
-    const TimeText none{QStringLiteral(".00"), 0};
+    const auto none = [] { return TimeText{QStringLiteral(".00"), 0}; };
     const double n = number(frameField);
     if (!(n > 0))
-        return none;
+        return none();
     const double q = RoundToDecimals((1.0 / frameRate) * std::trunc(n), 1000);
     const QString text = numText(q);
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot < 0)
-        return none;
+        return none();
     QString fraction = text.mid(dot);
     const double value = number(fraction);
     if (value < 0 || value > 1000)
-        return none;
+        return none();
     return {fraction, value};
 }
 
