@@ -24,8 +24,4 @@ struct CommandLineBuild;
 // filters give it.
 PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output);
 
-// The codec a probe line of a source stream names ("Stream #0:0: Video:
-// vp9 (Profile 0), ..." gives "vp9"); empty for none.
-QString probedCodec(const QString& streamLine);
-
 } // namespace kestrova
