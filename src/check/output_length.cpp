@@ -105,9 +105,15 @@ std::optional<double> tempo(QString arguments)
 
 } // namespace
 
-namespace {
+std::optional<double> ptsExpressionScale(const QString& expression, StreamKind kind)
+{
+    // A start moved with the speed keeps the sound's length.
+    if (kind == StreamKind::Audio && expression.startsWith(QLatin1String("PTS-STARTPTS+STARTPTS*")))
+        return 1.0;
+    return ptsFactor(expression);
+}
 
-std::optional<double> graphScale(const QString& graph, StreamKind kind, bool samples)
+std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
 {
     // The closing of a transport stream's clock jumps keeps what the
     // source's stretches cover.
@@ -126,7 +132,7 @@ std::optional<double> graphScale(const QString& graph, StreamKind kind, bool sam
             if (name == QLatin1String("trim") || name == QLatin1String("select"))
                 return std::nullopt;
             if (name == QLatin1String("setpts")) {
-                const std::optional<double> factor = ptsFactor(arguments);
+                const std::optional<double> factor = ptsExpressionScale(arguments, StreamKind::Video);
                 if (!factor)
                     return std::nullopt;
                 scale *= *factor;
@@ -136,11 +142,8 @@ std::optional<double> graphScale(const QString& graph, StreamKind kind, bool sam
         if (name == QLatin1String("atrim") || name == QLatin1String("aselect") || name == QLatin1String("asetrate")
             || name == QLatin1String("rubberband"))
             return std::nullopt;
-        // A start moved with the speed keeps the sound's length.
-        if (name == QLatin1String("asetpts") && arguments.startsWith(QLatin1String("PTS-STARTPTS+STARTPTS*")))
-            continue;
-        if (name == QLatin1String("asetpts") && !samples) {
-            const std::optional<double> factor = ptsFactor(arguments);
+        if (name == QLatin1String("asetpts")) {
+            const std::optional<double> factor = ptsExpressionScale(arguments, StreamKind::Audio);
             if (!factor)
                 return std::nullopt;
             scale *= *factor;
@@ -152,18 +155,6 @@ std::optional<double> graphScale(const QString& graph, StreamKind kind, bool sam
         }
     }
     return scale;
-}
-
-} // namespace
-
-std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
-{
-    return graphScale(graph, kind, false);
-}
-
-std::optional<double> graphSampleScale(const QString& graph)
-{
-    return graphScale(graph, StreamKind::Audio, true);
 }
 
 namespace {

@@ -57,10 +57,12 @@ std::optional<double> statusLineSeconds(const QString& statusLine);
 // drop time or retime it by what the graph does not tell (trim, select,
 // concat, asetrate, rubberband, a setpts of another expression).
 std::optional<double> graphTimeScale(const QString& graph, StreamKind kind);
-// How the filters of `graph` change the count of the sound's samples: as
-// graphTimeScale for the sound, but an asetpts, which moves the samples'
-// times, keeps every sample ("asetpts=2.0*PTS" gives 1).
-std::optional<double> graphSampleScale(const QString& graph);
+// What a setpts (`kind` Video) or asetpts (Audio) of `expression` makes of
+// a second of its stream, as graphTimeScale reads it: 2 for "2.0*PTS", 1
+// for one that only moves the timestamps (and for a sound's start moved
+// with the speed, soundStartAtSpeedFilter); nullopt for any other. The
+// filter builders hand it back beside the filter they write.
+std::optional<double> ptsExpressionScale(const QString& expression, StreamKind kind);
 
 // The seconds the output of `arguments` should last when `source` (a path
 // given to "-i") lasts `sourceSeconds`: the source's length, less what the

@@ -357,8 +357,7 @@ public:
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
         BuildTrimmingOptions(m_build);
-        const PlannedSpan span = plannedSpan();
-        takeTrimmedSpanFromTheSource(span);
+        takeTrimmedSpanFromTheSource();
         seekAheadOfTheSpan();
 
         if (isMode(ModePreview))
@@ -395,47 +394,10 @@ public:
         m_plan.status = {m_item.StatusVideoText, m_item.StatusAudioText, m_item.StatusSubtitlesText,
                          m_item.StatusOutputText, m_item.StatusOutputFileText};
         // The one output of the item's own source is held to the item.
-        if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge)) {
-            PlannedSpan held = span;
-            // Pictures put in by the filters make a length of their own.
-            if (m_build.PictureLengthUntold)
-                held.pictureTimeScale = std::nullopt;
-            m_plan.planned = planOutput(m_build, m_plan.written, m_output->path(), held);
-        }
+        if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge))
+            m_plan.planned = planOutput(m_build, m_plan.written, m_output->path());
         m_plan.planned.decodedFromKeyFrame = m_lead && m_lead->fromKeyFrame;
         return m_plan;
-    }
-
-    // The trim the build cuts the source to, and what the filters make of
-    // a second of picture and of sound.
-    PlannedSpan plannedSpan() const
-    {
-        PlannedSpan span;
-        const QStringList seek = platform::splitCommandLine(m_build.SeekPiece);
-        if (seek.size() == 2)
-            span.start = std::max(0.0, engine::ffmpegDurationSeconds(seek.back()).value_or(0.0));
-        const QStringList duration = platform::splitCommandLine(m_build.DurationPiece);
-        if (duration.size() == 2)
-            span.length = engine::ffmpegDurationSeconds(duration.back());
-        const QStringList filters =
-            platform::splitCommandLine(m_videoFilter + m_build.ImageSubtitleBurnPiece + m_audioFilter);
-        const auto times = [](std::optional<double> scale, std::optional<double> factor) -> std::optional<double> {
-            if (!scale || !factor)
-                return std::nullopt;
-            return *scale * *factor;
-        };
-        for (qsizetype i = 0; i + 1 < filters.size(); ++i) {
-            const QString& option = filters.at(i);
-            if (option != QLatin1String("-vf") && option != QLatin1String("-af")
-                && option != QLatin1String("-filter_complex"))
-                continue;
-            const QString& graph = filters.at(++i);
-            span.pictureTimeScale =
-                times(span.pictureTimeScale, engine::graphTimeScale(graph, engine::StreamKind::Video));
-            span.soundTimeScale = times(span.soundTimeScale, engine::graphTimeScale(graph, engine::StreamKind::Audio));
-            span.soundSampleScale = times(span.soundSampleScale, engine::graphSampleScale(graph));
-        }
-        return span;
     }
 
     // A trim selects a span of the source; the output is that span at the
@@ -446,19 +408,20 @@ public:
     // span's length is the source's, written with the seek before it. The
     // output lasts that span changed by the filters where they tell by how
     // much, which holds the other inputs (an audio file of its own) to it.
-    void takeTrimmedSpanFromTheSource(const PlannedSpan& span)
+    void takeTrimmedSpanFromTheSource()
     {
-        const QStringList duration = platform::splitCommandLine(m_build.DurationPiece);
-        if (duration.size() != 2)
+        const std::optional<double> length = m_build.SpanLength;
+        if (!length)
             return;
-        const std::optional<double> video = span.pictureTimeScale;
-        const std::optional<double> audio = span.soundTimeScale;
+        const std::optional<double> video = m_build.PictureTimeScale;
+        const std::optional<double> audio = m_build.SoundTimeScale;
         if (video == 1.0 && audio == 1.0)
             return;
         m_build.SeekPiece += m_build.DurationPiece;
         m_build.DurationPiece.clear();
-        if (span.length && video && audio)
-            m_build.DurationPiece = QLatin1String(" -t ") + numText(*span.length * std::max(*video, *audio));
+        m_lengthBeforeInput = true;
+        if (video && audio)
+            m_build.DurationPiece = QLatin1String(" -t ") + numText(*length * std::max(*video, *audio));
     }
 
     // A source whose seek lands on any packet (trimmed_span.h): the input is
@@ -471,12 +434,10 @@ public:
         m_lead = spanLead(m_build);
         if (!m_lead)
             return;
-        const QStringList seek = platform::splitCommandLine(m_build.SeekPiece);
-        const qsizetype length = seek.indexOf(QLatin1String("-t"));
         m_build.SeekPiece = m_lead->inputSeek > 0 ? QLatin1String(" -ss ") + numText(m_lead->inputSeek) : QString();
-        if (length >= 0 && length + 1 < seek.size())
-            if (const std::optional<double> span = engine::ffmpegDurationSeconds(seek.at(length + 1)))
-                m_build.SeekPiece += QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *span, 1000));
+        if (m_lengthBeforeInput && m_build.SpanLength)
+            m_build.SeekPiece +=
+                QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
         m_build.DurationPiece = QLatin1String(" -ss ") + numText(m_lead->lead) + m_build.DurationPiece;
     }
 
@@ -540,6 +501,8 @@ private:
             ? p.lengthText
             : numText(std::max(0.0, std::trunc(number(p.lengthText))));
         m_build.DurationPiece = QLatin1String(" -t ") + length;
+        m_build.SpanStart = double(p.startHour) * 3600 + double(p.startMinute) * 60 + double(p.startSecond);
+        m_build.SpanLength = number(length);
         m_advanced = removeFirst(m_advanced, QStringLiteral(" -copyts"));
     }
 
@@ -857,7 +820,7 @@ private:
         const bool copiedTimes = (m_customDecode + m_build.InputOptionsPiece + m_advanced + m_customEncode)
                                      .contains(QLatin1String("-copyts"));
         // After a lead the chains' time starts at the span's start.
-        const double seek = copiedTimes ? 0.0 : m_lead ? m_lead->start : seekPieceSeconds(m_build.SeekPiece);
+        const double seek = copiedTimes ? 0.0 : m_lead ? m_lead->start : std::max(0.0, m_build.SpanStart.value_or(0.0));
         m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
         m_build.ImageSubtitleBurnPiece = sourceTimeInArguments(m_build.ImageSubtitleBurnPiece, seek);
         m_build.HardburnSubtitleFilter = sourceTimeSubtitleFilter(m_build.HardburnSubtitleFilter, seek);
@@ -1114,8 +1077,9 @@ private:
     QString m_imageEncode; // the images-to-movie tool's own output options, after the user's
     QString m_extraOutputs;
     QString m_outputPath;
-    std::vector<File> m_reserved;   // the output files this build created
-    std::optional<SpanLead> m_lead; // the trim's decode from ahead of its span
+    std::vector<File> m_reserved;     // the output files this build created
+    std::optional<SpanLead> m_lead;   // the trim's decode from ahead of its span
+    bool m_lengthBeforeInput = false; // the span's length is cut before the input (beside a new speed)
 };
 
 // A song's cover is no picture to encode: a video preset writes the

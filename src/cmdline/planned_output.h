@@ -15,28 +15,13 @@ namespace kestrova {
 
 struct CommandLineBuild;
 
-// The part of its source the build's output holds: the trim's start and
-// length in the source's seconds (nullopt: to its end), and what the
-// filters make of a second of picture and of sound (of its time, and of
-// its samples).
-struct PlannedSpan {
-    double start = 0;
-    std::optional<double> length;
-    std::optional<double> pictureTimeScale = 1.0;
-    std::optional<double> soundTimeScale = 1.0;
-    std::optional<double> soundSampleScale = 1.0;
-};
-
 // The streams of `output` that the build writes from its item: its
 // picture (the first video record's) and the sound of each audio record
 // of the main output, each with the codec it is held as (the encoder's,
 // as the builders chose it, or the copied source's), the source stream it
-// comes from, its channels, size and count of pictures.
-PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output,
-                         const PlannedSpan& span);
-
-// The codec a probe line of a source stream names ("Stream #0:0: Video:
-// vp9 (Profile 0), ..." gives "vp9"); empty for none.
-QString probedCodec(const QString& streamLine);
+// comes from, its channels, size and count of pictures; and the span of
+// the source the build cuts (SpanStart, SpanLength) at the speed its
+// filters give it.
+PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output);
 
 } // namespace kestrova

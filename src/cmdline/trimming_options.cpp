@@ -1,6 +1,5 @@
 #include "cmdline/trimming_options.h"
 
-#include "check/output_length.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/text_rules.h"
 #include "media/new_item.h"
@@ -24,11 +23,13 @@ bool BuildTrimmingOptions(CommandLineBuild& build)
     // stream to where the picture's key frame before it lies (an MP4's
     // does), and a sound that starts before its picture would lose its
     // first part.
-    const QString start = texts.seekPiece.section(QLatin1Char(' '), 2, 2);
-    const std::optional<double> seconds = start.isEmpty() ? std::nullopt : engine::ffmpegDurationSeconds(start);
-    build.SeekPiece = seconds && *seconds <= 0 ? QString() : texts.seekPiece;
-    if (!texts.durationPiece.isEmpty() || texts.fromChapter)
+    const bool seeks = !(texts.start && *texts.start <= 0);
+    build.SeekPiece = seeks ? texts.seekPiece : QString();
+    build.SpanStart = seeks ? texts.start : std::nullopt;
+    if (!texts.durationPiece.isEmpty() || texts.fromChapter) {
         build.DurationPiece = texts.durationPiece;
+        build.SpanLength = texts.length;
+    }
     return true;
 }
 

@@ -6,9 +6,10 @@
 
 namespace kestrova {
 
-// Writes SeekPiece and DurationPiece from the selected chapter (which also
-// overwrites EncodeTrimmingStart and EncodeTrimmingLength) or from the
-// item's trimming; leaves them alone otherwise. Returns true.
+// Writes SeekPiece and DurationPiece, and the span they cut (SpanStart and
+// SpanLength), from the selected chapter (which also overwrites
+// EncodeTrimmingStart and EncodeTrimmingLength) or from the item's
+// trimming; leaves them alone otherwise. Returns true.
 bool BuildTrimmingOptions(CommandLineBuild& build);
 
 // " -i " and the item's chapter metadata file when a chapter record asks for

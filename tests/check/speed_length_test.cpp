@@ -22,9 +22,6 @@ TEST(SpeedLength, TheFiltersTellHowTheyChangeEachKindsLength)
         const char* graph;
         std::optional<double> video;
         std::optional<double> audio;
-        // Of the sound's samples, where they differ from its time: an
-        // asetpts moves the times of every sample and keeps them all.
-        std::optional<std::optional<double>> samples = std::nullopt;
     };
     const Case cases[] = {
         {"scale=320:-2,setpts=PTS-STARTPTS", 1.0, 1.0},
@@ -37,8 +34,8 @@ TEST(SpeedLength, TheFiltersTellHowTheyChangeEachKindsLength)
         {"setpts=PTS+2/TB,drawtext=text='a\\, b',setpts=PTS-2/TB", 1.0, 1.0},
         {"atempo=0.5", 1.0, 2.0},
         {"atempo=tempo=2,atempo=2.0", 1.0, 0.25},
-        {"asetpts=2*PTS,volume=2", 1.0, 2.0, 1.0},
-        {"asetpts=2.0*PTS,atempo=0.5", 1.0, 4.0, 2.0},
+        {"asetpts=2*PTS,volume=2", 1.0, 2.0},
+        {"asetpts=2.0*PTS,atempo=0.5", 1.0, 4.0},
         {"[0:v]setpts=2.0*PTS[v];[0:a]atempo=0.5[a]", 2.0, 2.0},
         // Time dropped or retimed by what the graph does not tell.
         {"select=eq(pict_type\\,I)", std::nullopt, 1.0},
@@ -54,7 +51,6 @@ TEST(SpeedLength, TheFiltersTellHowTheyChangeEachKindsLength)
         SCOPED_TRACE(c.graph);
         EXPECT_EQ(graphTimeScale(QString::fromLatin1(c.graph), Kind::Video), c.video);
         EXPECT_EQ(graphTimeScale(QString::fromLatin1(c.graph), Kind::Audio), c.audio);
-        EXPECT_EQ(graphSampleScale(QString::fromLatin1(c.graph)), c.samples.value_or(c.audio));
     }
     // The closing of a transport stream's clock jumps keeps the length.
     EXPECT_EQ(graphTimeScale(clockJumpsClosedFilter() + QStringLiteral(",setpts=2*PTS"), Kind::Video), 2.0);

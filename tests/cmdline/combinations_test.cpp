@@ -778,9 +778,6 @@ TEST(SourceTime, TimecodesMoveOnByTheSeek)
         SCOPED_TRACE(c.start);
         EXPECT_EQ(shiftedTimecode(QLatin1String(c.start), c.rate, c.seconds), QLatin1String(c.shifted));
     }
-    EXPECT_EQ(seekPieceSeconds(QStringLiteral(" -ss 00:00:01.48")), 1.48);
-    EXPECT_EQ(seekPieceSeconds(QStringLiteral(" -ss 90")), 90);
-    EXPECT_EQ(seekPieceSeconds(QString()), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cmdline_fixture.h"
 
 #include "batch/batch_list.h"
+#include "check/output_length.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/container_options.h"
 #include "cmdline/general_options.h"
@@ -421,6 +422,16 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
         EXPECT_TRUE(BuildTrimmingOptions(*m_build));
         EXPECT_EQ(m_build->SeekPiece, QLatin1String(c.seek));
         EXPECT_EQ(m_build->DurationPiece, QLatin1String(c.duration));
+        // The span the pieces cut, as the plan takes it.
+        const auto expectSeconds = [](const std::optional<double>& value, const char* piece) {
+            const QStringList args = platform::splitCommandLine(QLatin1String(piece));
+            ASSERT_EQ(value.has_value(), args.size() == 2) << piece;
+            if (value) {
+                EXPECT_NEAR(*value, engine::ffmpegDurationSeconds(args.back()).value_or(-1), 1e-9) << piece;
+            }
+        };
+        expectSeconds(m_build->SpanStart, c.seek);
+        expectSeconds(m_build->SpanLength, c.duration);
         if (m_item->chapters() && m_item->chapters()->ChaptersEncodeSelectedChapter) {
             EXPECT_EQ(m_item->EncodeTrimmingStart + QLatin1Char('+') + m_item->EncodeTrimmingLength,
                       QString((*c.seek ? QLatin1String(c.seek).mid(5) : QStringLiteral("00:00:00")) + QLatin1Char('+')

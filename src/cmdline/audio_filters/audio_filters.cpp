@@ -63,6 +63,8 @@ AudioFilterKindStep audioFilterKindFor(const QString& filterType)
 
 QString BuildAudioFilterChain(CommandLineBuild& build)
 {
+    build.SoundTimeScale = 1.0;
+    build.SoundSampleScale = 1.0;
     AudioFilterContext context{build, build.item, QString(), QString()};
     // A source whose channels have no layout is written with fewer of them
     // in their order: the channels are taken before any other filter.
@@ -89,20 +91,30 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // samples first, ahead of every filter, so that none of them is laid
     // over the block's first.
     if (context.filterComplex.isEmpty() && padsSoundLeadIn(context.item)) {
-        if (stampsSoundInBlocks(context.item))
+        if (stampsSoundInBlocks(context.item)) {
             context.chain = soundStampedBySamplesFilter()
                 + (context.chain.isEmpty() ? QString() : QLatin1Char(',') + context.chain);
+            // Stamped by their count, the samples take a time of their own.
+            build.SoundTimeScale = std::nullopt;
+        }
         context.append(QStringLiteral("aresample=async=1:first_pts=0"));
     }
     // The packets a muxer takes in its buffer, sized after every filter.
     context.append(build.SoundPacketFilter);
-    if (!context.filterComplex.isEmpty())
+    if (!context.filterComplex.isEmpty()) {
+        // The merge's graph takes the place of the chain, and keeps the time.
+        build.SoundTimeScale = 1.0;
+        build.SoundSampleScale = 1.0;
         return QLatin1String(" -filter_complex ") + platform::quoteArg(context.filterComplex);
+    }
     // A trim decoded from ahead of its span: the filters get the span's
-    // sound from its start (trimmed_span.h).
-    if (const std::optional<SpanLead> lead = context.chain.isEmpty() ? std::nullopt : spanLead(build))
+    // sound from its start (trimmed_span.h), which is held to no length.
+    if (const std::optional<SpanLead> lead = context.chain.isEmpty() ? std::nullopt : spanLead(build)) {
         context.chain = spanHeadFilter(*lead, true) + QLatin1Char(',') + context.chain + QLatin1Char(',')
             + spanTailFilter(*lead, true);
+        build.SoundTimeScale = std::nullopt;
+        build.SoundSampleScale = std::nullopt;
+    }
     if (!context.chain.isEmpty())
         return QLatin1String(" -af ") + cmdtext::argText(context.chain);
     return QString();

@@ -1,5 +1,6 @@
 // Channel delays, audio timestamps, resampling and channel mapping.
 
+#include "check/output_length.h"
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
@@ -35,7 +36,11 @@ void delay(AudioFilterContext& c, const FilterObject& f)
 
 void setPts(AudioFilterContext& c, const FilterObject& f)
 {
-    c.append(QLatin1String("asetpts=") + filtertext::expressionValue(f.aSetPTSValue));
+    const QString expression = filtertext::expressionValue(f.aSetPTSValue);
+    c.append(QLatin1String("asetpts=") + expression);
+    // The samples' times move; every sample is kept.
+    c.build.SoundTimeScale =
+        scaledBy(c.build.SoundTimeScale, engine::ptsExpressionScale(expression, engine::StreamKind::Audio));
 }
 
 void resample(AudioFilterContext& c, const FilterObject& f)

@@ -21,6 +21,11 @@ using filtertext::hundredths;
 void tempo(AudioFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("atempo=") + hundredths(f.Atempo));
+    // A tempo of none or below (which ffmpeg refuses) tells no speed.
+    const std::optional<double> scale =
+        f.Atempo > 0 ? std::optional<double>(1.0 / (double(f.Atempo) / 100)) : std::nullopt;
+    c.build.SoundTimeScale = scaledBy(c.build.SoundTimeScale, scale);
+    c.build.SoundSampleScale = scaledBy(c.build.SoundSampleScale, scale);
     if (f.Atempo > 0)
         c.tempo *= double(f.Atempo) / 100;
 }

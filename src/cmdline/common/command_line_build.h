@@ -70,6 +70,14 @@ struct CommandLineBuild {
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
     bool DropStreamMapping = false;     // another piece maps the streams itself
     bool VideoPassthru = false;         // the video stream is copied
+    // The span of the source that SeekPiece and DurationPiece cut, as the
+    // part builder that writes them sets it (the trimming window's trim, a
+    // selected chapter, a Time Cutter, a preview's start and length): its
+    // start and its length in the source's seconds; nullopt where the line
+    // seeks nothing or cuts no end. The plan and the source time of the
+    // filters take the span from these, never from the pieces' text.
+    std::optional<double> SpanStart;
+    std::optional<double> SpanLength;
     // What the audio piece writes of each audio record, in the records'
     // order: its encoder ("aac"; "copy" for a stream copy) and the codec
     // that encoder writes, by ffmpeg's name ("aac"; empty for a copy and
@@ -106,10 +114,28 @@ struct CommandLineBuild {
     bool PictureCountUntold = false;
     bool PictureLengthUntold = false;
 
+    // What the filter chains make of a second of the source's picture and
+    // of its sound (2 at half speed: Set PTS 2.0*PTS, Audio Tempo 0.5), and
+    // of the sound's samples (a Set Audio PTS moves their times and keeps
+    // them all); nullopt where they retime by what they do not tell (an
+    // expression of another form, frames stamped by their count).
+    std::optional<double> PictureTimeScale = 1.0;
+    std::optional<double> SoundTimeScale = 1.0;
+    std::optional<double> SoundSampleScale = 1.0;
+
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
     // What the line writes otherwise than a setting asks, for the row's notes
     // ("Scale 640x360: the NTSC-DVD target writes 720x480 pictures").
     QStringList WrittenOtherwiseNotes;
 };
+
+// A time scale of the build after a filter that changes it by `factor`:
+// untold where either is.
+inline std::optional<double> scaledBy(std::optional<double> scale, std::optional<double> factor)
+{
+    if (!scale || !factor)
+        return std::nullopt;
+    return *scale * *factor;
+}
 
 } // namespace kestrova

@@ -39,15 +39,6 @@ QString sourceTimecodeToken(CommandLineBuild& build, const QString& start, doubl
     return timecodeTokenText(build.SourceTimecodes.size() - 1);
 }
 
-double seekPieceSeconds(const QString& seekPiece)
-{
-    const QString text = seekPiece.trimmed();
-    if (!text.startsWith(QLatin1String("-ss")))
-        return 0;
-    const double seconds = timeTextSeconds(text.mid(3).trimmed());
-    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-}
-
 QString shiftedTimecode(const QString& start, double rate, double seconds)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d+):(\\d+):(\\d+)([:;.])(\\d+)$"));

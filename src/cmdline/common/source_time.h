@@ -25,8 +25,6 @@ inline constexpr char16_t QuotedPtsOffsetToken[] = u"***quotedptsoffset***";
 // joins the build's SourceTimecodes.
 QString sourceTimecodeToken(CommandLineBuild& build, const QString& start, double rate);
 
-// The seconds of an input seek piece (" -ss 00:00:01.48"); 0 without one.
-double seekPieceSeconds(const QString& seekPiece);
 // "HH:MM:SS:FF" `seconds` later at `rate`; drop-frame counting at 29.97
 // when the frames follow a ";".
 QString shiftedTimecode(const QString& start, double rate, double seconds);

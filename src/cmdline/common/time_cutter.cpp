@@ -22,6 +22,7 @@ TimeCut timeCutFor(const FilterObject& filter, const BatchItem& item)
         filtertext::checkedNumber(filter.CutTimerEnd, "Time Cutter", "CutTimerEnd", filtertext::Sign::NotNegative);
     if (start != QLatin1String("0")) {
         cut.seekText = start;
+        cut.start = number(start);
         cut.trimmingStart = SecondsToHMS(number(start));
     }
     if (end != QLatin1String("0")) {

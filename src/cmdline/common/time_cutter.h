@@ -12,6 +12,7 @@ namespace kestrova {
 
 struct TimeCut {
     QString seekText;       // the start as written after " -ss "; empty for no cut at the start
+    double start = 0;       // the seconds of seekText, when it is set
     QString trimmingStart;  // the item's EncodeTrimmingStart after the cut (when seekText is set)
     bool cutsEnd = false;   // the end is cut
     double duration = 0;    // seconds left, when cutsEnd

@@ -2,7 +2,6 @@
 
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
-#include "check/output_length.h"
 #include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
@@ -26,39 +25,52 @@ QString twoDigits(qint64 n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+// A time as the trim writes it, and the seconds it stands for.
+struct TimeText {
+    QString text;
+    double seconds = 0;
+};
+
 // A stored time as a time token: kept when it is hours, minutes and seconds
-// in digits, otherwise rebuilt from the seconds it reads as.
-QString timeToken(const QString& text)
+// in digits, otherwise rebuilt from the whole seconds it reads as.
+TimeText timeToken(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d+:\\d{1,2}:\\d{1,2}$"));
-    if (form.match(text).hasMatch())
-        return text;
-    return SecondsToTimeText(double(timeTextWholeSeconds(text)));
+    static const QRegularExpression form(QStringLiteral("^(\\d+):(\\d{1,2}):(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = form.match(text); m.hasMatch())
+        return {text, m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble()};
+    const double whole = std::max(0.0, double(timeTextWholeSeconds(text)));
+    return {SecondsToTimeText(whole), whole};
 }
 
 // ".48" for frame 12 at 25 fps; ".00" when there is no fraction to write.
-QString frameFraction(const QString& frameField, double frameRate)
+TimeText frameFraction(const QString& frameField, double frameRate)
 {
+    const auto none = [] { return TimeText{QStringLiteral(".00"), 0}; };
     const double n = number(frameField);
     if (!(n > 0))
-        return QStringLiteral(".00");
+        return none();
     const double q = RoundToDecimals((1.0 / frameRate) * std::trunc(n), 1000);
     const QString text = numText(q);
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot < 0)
-        return QStringLiteral(".00");
+        return none();
     QString fraction = text.mid(dot);
     const double value = number(fraction);
     if (value < 0 || value > 1000)
-        return QStringLiteral(".00");
-    return fraction;
+        return none();
+    return {fraction, value};
 }
 
-// The seconds of a " -ss T" or " -t T" piece; nullopt for none.
-std::optional<double> pieceSeconds(const QString& piece)
+// The seconds of a time and its fraction, as ffmpeg reads them joined.
+double joinedSeconds(const TimeText& time, const TimeText& fraction)
 {
-    const QString value = piece.section(QLatin1Char(' '), 2, 2);
-    return value.isEmpty() ? std::nullopt : engine::ffmpegDurationSeconds(value);
+    return RoundToDecimals(time.seconds + fraction.seconds, 1000);
+}
+
+// The seconds SecondsToTimeText writes of `seconds`.
+double wholeSeconds(double seconds)
+{
+    return seconds > 0 ? std::trunc(seconds) : 0.0;
 }
 
 QString seconds(double value)
@@ -104,6 +116,8 @@ TrimmingTexts trimmingTexts(const BatchItem& item)
         texts.chapterLength = SecondsToTimeText(end - start);
         texts.seekPiece = QLatin1String(" -ss ") + SecondsToTimeText(start);
         texts.durationPiece = QLatin1String(" -t ") + SecondsToTimeText(end - start);
+        texts.start = wholeSeconds(start);
+        texts.length = wholeSeconds(end - start);
         return texts;
     }
     if (item.EncodeTrimming) {
@@ -111,17 +125,22 @@ TrimmingTexts trimmingTexts(const BatchItem& item)
         if (frameRate < 1)
             frameRate = 1000;
         texts.trims = true;
-        texts.seekPiece = QLatin1String(" -ss ") + timeToken(item.EncodeTrimmingStart)
-            + frameFraction(item.EncodeTrimmingStartFrame, frameRate);
+        const TimeText start = timeToken(item.EncodeTrimmingStart);
+        const TimeText startFraction = frameFraction(item.EncodeTrimmingStartFrame, frameRate);
+        texts.seekPiece = QLatin1String(" -ss ") + start.text + startFraction.text;
+        texts.start = joinedSeconds(start, startFraction);
         // A stop at the end of the source (within a frame of it) cuts
         // nothing; the times are compared as numbers, the stop with its
         // frames.
         const double stop = timeTextSeconds(item.EncodeTrimmingStop)
             + std::trunc(std::max(0.0, number(item.EncodeTrimmingStopFrame))) / frameRate;
         const double playTime = timeTextSeconds(item.PlayTime);
-        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005)
-            texts.durationPiece = QLatin1String(" -t ") + timeToken(item.EncodeTrimmingLength)
-                + frameFraction(item.EncodeTrimmingStopFrame, frameRate);
+        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005) {
+            const TimeText length = timeToken(item.EncodeTrimmingLength);
+            const TimeText lengthFraction = frameFraction(item.EncodeTrimmingStopFrame, frameRate);
+            texts.durationPiece = QLatin1String(" -t ") + length.text + lengthFraction.text;
+            texts.length = joinedSeconds(length, lengthFraction);
+        }
     }
     return texts;
 }
@@ -142,27 +161,27 @@ bool seeksOnlyToPackets(const BatchItem& item)
 namespace {
 
 // The span as the line writes it: a chapter's or the trimming window's,
-// else the last Time Cutter's.
-struct SpanPieces {
-    QString seekPiece;
-    QString durationPiece;
+// else the last Time Cutter's; its start and length in seconds.
+struct Span {
+    std::optional<double> start;
+    std::optional<double> length;
 };
-SpanPieces spanPieces(const BatchItem& item)
+Span writtenSpan(const BatchItem& item)
 {
     const TrimmingTexts texts = trimmingTexts(item);
-    SpanPieces pieces{texts.seekPiece, texts.durationPiece};
+    Span span{texts.start, texts.length};
     if (!texts.trims) {
         for (const auto& record : item.EncodeFilterObjects) {
             const FilterObject& filter = requireObject(record, "null filter record");
             if (!sameText(filter.filterType, QStringLiteral("Time Cutter")))
                 continue;
             const TimeCut cut = timeCutFor(filter, item);
-            pieces.seekPiece = cut.seekText.isEmpty() ? QString() : QLatin1String(" -ss ") + cut.seekText;
+            span.start = cut.seekText.isEmpty() ? std::nullopt : std::optional<double>(cut.start);
             if (cut.cutsEnd)
-                pieces.durationPiece = QLatin1String(" -t ") + numText(cut.duration);
+                span.length = cut.duration;
         }
     }
-    return pieces;
+    return span;
 }
 
 } // namespace
@@ -171,7 +190,7 @@ std::optional<double> keyFrameSeekStart(const BatchItem& item)
 {
     if (!seeksOnlyToPackets(item))
         return std::nullopt;
-    const std::optional<double> start = pieceSeconds(spanPieces(item).seekPiece);
+    const std::optional<double> start = writtenSpan(item).start;
     if (!start || !(*start > 0))
         return std::nullopt;
     return start;
@@ -182,13 +201,13 @@ std::optional<SpanLead> spanLead(const CommandLineBuild& build)
     const BatchItem& item = build.item;
     if (!build.request.mode.isEmpty() || !seeksOnlyToPackets(item))
         return std::nullopt;
-    const SpanPieces pieces = spanPieces(item);
-    const std::optional<double> start = pieceSeconds(pieces.seekPiece);
+    const Span span = writtenSpan(item);
+    const std::optional<double> start = span.start;
     if (!start || !(*start > 0))
         return std::nullopt;
     SpanLead lead;
     lead.start = *start;
-    lead.length = pieceSeconds(pieces.durationPiece);
+    lead.length = span.length;
     // The key frame the span's first pictures are decoded from, where the
     // source's packets were read for it; else a lead long enough to hold
     // one in most recordings.

@@ -30,13 +30,15 @@ namespace kestrova {
 QString SecondsToTimeText(double seconds);
 
 // What the trim of the item writes: the seek (" -ss " and a time) and the
-// duration (" -t " and a time), each empty where the trim sets none; with
-// a selected chapter also the chapter's start and length, which the item
-// takes as its trimming texts.
+// duration (" -t " and a time), each empty where the trim sets none, and
+// the seconds they write; with a selected chapter also the chapter's start
+// and length, which the item takes as its trimming texts.
 struct TrimmingTexts {
     bool trims = false; // the chapter or the trimming window sets the span
     QString seekPiece;
     QString durationPiece;
+    std::optional<double> start;  // the seconds of seekPiece
+    std::optional<double> length; // the seconds of durationPiece
     bool fromChapter = false;
     QString chapterStart;  // EncodeTrimmingStart of the chapter
     QString chapterLength; // EncodeTrimmingLength of the chapter

@@ -599,6 +599,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     build.PictureStep = 1;
     build.PictureCountUntold = false;
     build.PictureLengthUntold = false;
+    build.PictureTimeScale = 1.0;
     VideoFilterContext context{build, item};
     if (const PictureSize source = sourcePictureSize(item); source.whole())
         context.picture = source;
@@ -623,8 +624,11 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     }
     if (closesClockJumps(build))
         context.append(engine::clockJumpsClosedFilter());
-    if (lead)
+    // The pictures cut out of the lead are held to no length.
+    if (lead) {
         context.append(spanHeadFilter(*lead, false));
+        build.PictureTimeScale = std::nullopt;
+    }
     // A text subtitle is rendered on the pictures as the filters leave them,
     // the last of the chain, but ahead of any filter that moves them in time:
     // its cues are timed to the source's pictures.

@@ -1,5 +1,6 @@
 // Timestamps, cuts, frame rates, frame steps, reversal and decimation.
 
+#include "check/output_length.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
@@ -20,19 +21,25 @@ void setPts(VideoFilterContext& c, const FilterObject& f)
 {
     if (f.SetPTSValue.isEmpty())
         return;
-    c.append(QLatin1String("setpts=") + filtertext::expressionValue(f.SetPTSValue));
+    const QString expression = filtertext::expressionValue(f.SetPTSValue);
+    c.append(QLatin1String("setpts=") + expression);
+    c.build.PictureTimeScale =
+        scaledBy(c.build.PictureTimeScale, engine::ptsExpressionScale(expression, engine::StreamKind::Video));
 }
 
 void timeCutter(VideoFilterContext& c, const FilterObject& f)
 {
     const TimeCut cut = timeCutFor(f, c.item);
     c.build.SeekPiece.clear();
+    c.build.SpanStart.reset();
     if (!cut.seekText.isEmpty()) {
         c.build.SeekPiece = QLatin1String(" -ss ") + cut.seekText;
+        c.build.SpanStart = cut.start;
         c.item.EncodeTrimmingStart = cut.trimmingStart;
     }
     if (cut.cutsEnd) {
         c.build.DurationPiece = QLatin1String(" -t ") + numText(cut.duration);
+        c.build.SpanLength = cut.duration;
         c.item.EncodeTrimmingLength = cut.trimmingLength;
     }
 }
@@ -107,6 +114,9 @@ void mpdecimate(VideoFilterContext& c, const FilterObject& f)
              + intText(f.mpdecimateHi) + QLatin1String(":lo=") + intText(f.mpdecimateLo) + QLatin1String(":frac=")
              + filtertext::hundredths(f.mpdecimateFrac)
              + (f.mpdecimatePTS ? QStringLiteral(",setpts=N/FRAME_RATE/TB") : QString()));
+    // The pictures kept stamped by their count: a length of their own.
+    if (f.mpdecimatePTS)
+        c.build.PictureTimeScale = std::nullopt;
     c.rateTakeOver();
 }
 

@@ -1,0 +1,136 @@
+// The span of the source an item's plan holds its output to, and the
+// speed it holds it at: the values the part builders that cut the span (the
+// trimming window, a selected chapter, a Time Cutter) and the filters that
+// change the speed hand back beside their text, as the whole build makes
+// them.
+
+#include "filter_fixture.h"
+
+#include "cmdline/encode_starter.h"
+#include "records/chapters_record.h"
+
+namespace kestrova::test {
+namespace {
+
+struct SpanCase {
+    const char* name;
+    std::function<void(BatchItem&)> setUp;
+    double start;
+    std::optional<double> length;
+    std::optional<double> picture = 1.0; // the time scales of the plan
+    std::optional<double> sound = 1.0;
+    std::optional<double> samples = 1.0;
+};
+
+void trimmedBetween(BatchItem& item, const char* start, const char* stop, const char* length)
+{
+    item.EncodeTrimming = true;
+    item.EncodeTrimmingStart = QLatin1String(start);
+    item.EncodeTrimmingStop = QLatin1String(stop);
+    item.EncodeTrimmingLength = QLatin1String(length);
+}
+
+void withFilter(BatchItem& item, const char* kind, const FilterSetUp& setUp)
+{
+    item.EncodeFilterObjects.push_back(filterRecord(QLatin1String(kind), setUp));
+}
+
+void atHalfSpeed(BatchItem& item)
+{
+    withFilter(item, "Set PTS", [](FilterObject& f) { f.SetPTSValue = QStringLiteral("2.0*PTS"); });
+    withFilter(item, "Audio Tempo", [](FilterObject& f) { f.Atempo = 50; });
+}
+
+void expectScale(const std::optional<double>& got, const std::optional<double>& expected, const char* what)
+{
+    ASSERT_EQ(got.has_value(), expected.has_value()) << what;
+    if (got) {
+        EXPECT_NEAR(*got, *expected, 1e-9) << what;
+    }
+}
+
+using PlannedSpanTest = QuietBuildTest;
+
+TEST_F(PlannedSpanTest, ThePlanHoldsTheSpanTheLineCutsAtTheSpeedItsFiltersGive)
+{
+    const SpanCase cases[] = {
+        {"the whole source", [](BatchItem&) {}, 0, std::nullopt},
+        {"the trimming window, frames and all",
+         [](BatchItem& i) {
+             trimmedBetween(i, "00:00:02", "00:00:05", "00:00:03");
+             i.EncodeTrimmingStartFrame = QStringLiteral("12"); // 0.48 s at 25 fps
+         },
+         2.48, 3.0},
+        {"a chapter selected",
+         [](BatchItem& i) {
+             i.ChaptersStreams = QStringLiteral("Chapter #0:0: start 0.000000, end 2.000000\r\n"
+                                                "Chapter #0:1: start 2.000000, end 7.000000\r\n");
+             auto chapters = std::make_shared<ChaptersObject>();
+             chapters->ChaptersEncodeSelectedChapter = true;
+             chapters->ChaptersSelected = 1;
+             i.EncodeChaptersObjects.push_back(chapters);
+         },
+         2.0, 5.0},
+        {"a Time Cutter's cuts",
+         [](BatchItem& i) {
+             withFilter(i, "Time Cutter", [](FilterObject& f) {
+                 f.CutTimerStart = QStringLiteral("1.5");
+                 f.CutTimerEnd = QStringLiteral("2");
+             });
+         },
+         1.5, 6.5},
+        {"a Time Cutter's end only",
+         [](BatchItem& i) {
+             withFilter(i, "Time Cutter", [](FilterObject& f) {
+                 f.CutTimerStart = QStringLiteral("0");
+                 f.CutTimerEnd = QStringLiteral("4");
+             });
+         },
+         0, 6.0},
+        {"half speed", atHalfSpeed, 0, std::nullopt, 2.0, 2.0, 2.0},
+        {"a trim at half speed",
+         [](BatchItem& i) {
+             trimmedBetween(i, "00:00:01", "00:00:03", "00:00:02");
+             atHalfSpeed(i);
+         },
+         1.0, 2.0, 2.0, 2.0, 2.0},
+        // Set Audio PTS moves the samples' times and keeps every sample.
+        {"the sound's times stretched",
+         [](BatchItem& i) {
+             withFilter(i, "Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("0.5*PTS"); });
+         },
+         0, std::nullopt, 1.0, 0.5, 1.0},
+        {"twice the tempo twice",
+         [](BatchItem& i) {
+             withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 200; });
+             withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 200; });
+         },
+         0, std::nullopt, 1.0, 0.25, 0.25},
+        {"pictures stamped by their count",
+         [](BatchItem& i) {
+             withFilter(i, "Set PTS", [](FilterObject& f) { f.SetPTSValue = QStringLiteral("N/FRAME_RATE/TB"); });
+         },
+         0, std::nullopt, std::nullopt},
+        {"the pictures kept by MPDecimate stamped by their count",
+         [](BatchItem& i) { withFilter(i, "MPDecimate", [](FilterObject& f) { f.mpdecimatePTS = true; }); }, 0,
+         std::nullopt, std::nullopt},
+    };
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchItemPtr item =
+            addFilterItem(m_dir.filePath(QStringLiteral("clip.mov")), m_dir.path(), 10.0, RecordArray<FilterObject>());
+        c.setUp(*item);
+        ASSERT_TRUE(BuildFFmpegCommandLine(item));
+        const PlannedOutput& planned = item->plan.planned;
+        ASSERT_TRUE(planned.judged()) << item->plan.encodeLine.toStdString();
+        EXPECT_NEAR(planned.trimStart, c.start, 1e-9) << item->plan.encodeLine.toStdString();
+        expectScale(planned.trimLength, c.length, "length");
+        expectScale(planned.pictureTimeScale, c.picture, "picture");
+        expectScale(planned.soundTimeScale, c.sound, "sound");
+        expectScale(planned.soundSampleScale, c.samples, "samples");
+        BatchItems.clear();
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
