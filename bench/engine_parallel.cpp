@@ -168,6 +168,41 @@ public:
     // The most encodes seen running at once.
     int mostEncodesAtOnce() const { return m_mostAtOnce; }
 
+    // Where the lanes' idle time lies (s): until every lane had its first
+    // encode (each lane's wait from the watch's start, added up), the
+    // hand-overs (from the end of an encode to the start of the one that
+    // took its lane, added up), and after each lane's last encode, to `end`
+    // (the batch's end, s since the watch began: the uneven last ends and
+    // the last checks).
+    struct LaneIdle {
+        double ramp = 0;
+        double handOvers = 0;
+        double tail = 0;
+    };
+    LaneIdle laneIdle(double end, int lanes) const
+    {
+        std::vector<std::pair<qint64, qint64>> spans;
+        for (const auto& [pid, seen] : m_seen)
+            spans.push_back(seen);
+        std::sort(spans.begin(), spans.end());
+        LaneIdle idle;
+        // Each start takes the lane that was freed first.
+        std::vector<qint64> freedAt;
+        for (const auto& [first, last] : spans) {
+            if (int(freedAt.size()) < lanes) {
+                idle.ramp += double(first) / 1000.0;
+            } else {
+                const auto earliest = std::min_element(freedAt.begin(), freedAt.end());
+                idle.handOvers += double(std::max<qint64>(0, first - *earliest)) / 1000.0;
+                freedAt.erase(earliest);
+            }
+            freedAt.push_back(last);
+        }
+        for (const qint64 last : freedAt)
+            idle.tail += std::max(0.0, end - double(last) / 1000.0);
+        return idle;
+    }
+
     // Each encode's own figures, on average over the encodes seen.
     struct PerEncode {
         double wall = 0;       // s
@@ -329,6 +364,7 @@ struct Run {
     int mostEncodesAtOnce = 0;
     double programCpu = 0; // this process' own processor time over the run, s
     ChildWatch::PerEncode each;
+    ChildWatch::LaneIdle lanes;
     // The lanes' time left idle: four lanes for the wall time, less the
     // encodes' time.
     double idle() const { return 4 * wall - encodes; }
@@ -532,6 +568,7 @@ int main(int argc, char** argv)
                 run.decodesSeen = watch.decodeCount();
                 run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
                 run.each = watch.perEncode();
+                run.lanes = watch.laneIdle(run.wall, 4);
                 result.xargsOk &= xargs.exitStatus() == QProcess::NormalExit && xargs.exitCode() == 0;
                 return run;
             };
@@ -599,6 +636,7 @@ int main(int argc, char** argv)
                 run.decodesSeen = watch.decodeCount();
                 run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
                 run.each = watch.perEncode();
+                run.lanes = watch.laneIdle(run.wall, 4);
                 return run;
             };
 
@@ -641,6 +679,7 @@ int main(int argc, char** argv)
                 run.decodesSeen = watch.decodeCount();
                 run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
                 run.each = watch.perEncode();
+                run.lanes = watch.laneIdle(run.wall, 4);
                 return run;
             };
             const auto runProgram = [&] { return withWindow ? runWindow() : runEngine(); };
@@ -674,6 +713,10 @@ int main(int argc, char** argv)
                         direct.each.wall, engine.each.wall, engine.each.wall / direct.each.wall, direct.each.cpu,
                         engine.each.cpu, engine.each.cpu / direct.each.cpu, direct.each.fds, engine.each.fds,
                         direct.each.nice, engine.each.nice, direct.each.processors, engine.each.processors);
+            std::printf("  the lanes' idle time, xargs / program: until each lane's first encode %.2f / %.2f s, "
+                        "hand-overs %.2f / %.2f s, after each lane's last encode %.2f / %.2f s\n",
+                        direct.lanes.ramp, engine.lanes.ramp, direct.lanes.handOvers, engine.lanes.handOvers,
+                        direct.lanes.tail, engine.lanes.tail);
             std::printf("  this process' own processor time: %.2f s beside xargs (the watch), %.2f s beside its own "
                         "encodes (%.1f %% of their processor time)\n",
                         direct.programCpu, engine.programCpu,
