@@ -1,94 +1,155 @@
 #pragma once
 
-// The stream table (rules/stream_table.h) of each ffmpeg the program uses,
-// measured on that executable once, beside the main thread, and kept in the
-// per-user folder under its checksum ("stream-tables/<sha256>.table", the
-// table's text, through the checked save): an executable whose file
-// changes is measured again. The table of the executable in use is the one
-// the rules read, its cells over Debian's for what it did not measure;
-// Debian's built-in table stands until the measurement is in.
+// The stream table (rules/stream_table.h) of each ffmpeg the program uses.
+//
+// Debian's ffmpeg is known by its facts (rules/stream_table_facts.h: its
+// version, configuration, libraries and lists), not by its file's
+// checksum: an executable of Debian's facts uses the built-in table, and
+// nothing is measured for it, on a new profile or after an update that
+// rebuilt the same ffmpeg. A script is not known so: the lines it runs are
+// its own to change, whatever ffmpeg it names.
+//
+// Any other ffmpeg is measured once per executable content and facts, and
+// kept in the per-user folder ("stream-tables/<key>.table", the table's
+// text, through the checked save), the key a SHA-256 of the executable's
+// checksum, its facts and the kind of measurement (so that a copy of the
+// same executable under another path uses the same table, and a changed
+// file or changed libraries are measured again). The measurement runs in
+// steps (rules/stream_table_steps.h) on threads beside the main thread, as
+// many at once as the processors the batch leaves free, and one child at
+// the lowest priority while the batch holds them all; the cells of the
+// batch's presets first. What is measured is kept as it comes
+// ("stream-tables/<key>.partial", every few seconds and at the program's
+// end), put in use over Debian's cells, and a later start measures only
+// the rest.
 
 #include "rules/stream_table.h"
+#include "rules/stream_table_steps.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
-// Where the table of an executable of `checksum` (SHA-256, hexadecimal) is
-// kept.
-QString measuredTablePath(const QString& checksum);
+// Where the whole table, and a part measured so far, of the executable of
+// `key` are kept.
+QString measuredTablePath(const QString& key);
+QString partialTablePath(const QString& key);
 
 // The cells of `measured`, and Debian's built-in cells of what it did not
 // measure (a preset, a codec or an encoder this ffmpeg lacks).
 std::shared_ptr<const StreamTable> overDebianTable(const StreamTable& measured);
+
+// What the batch asks of the processors and of the table, as the
+// measurement is told it while it runs.
+struct MeasureDemand {
+    // The share of the processors the batch's jobs hold, running or waiting
+    // (0: none, 1: its every lane).
+    double batchShare = 0;
+    // The container presets of the batch's items, as "container|extension".
+    QStringList presets;
+};
+
+class Measurement;
 
 class MeasuredTables : public QObject {
     Q_OBJECT
 public:
     // The program's one (main thread).
     static MeasuredTables& instance();
-
-    // How a table is measured on an executable, on the thread it is handed
-    // (the tests give a few cells of their own); `progress` takes the
-    // percent done, `stop` ends the measurement early (nothing is kept).
-    using Measure = std::function<StreamTable(const QString& ffmpeg, const std::function<void(int percent)>& progress,
-                                              const std::atomic<bool>& stop)>;
-    // Null puts the whole measurement back.
-    void setMeasureForTesting(Measure measure);
+    ~MeasuredTables() override;
 
     // The executable in use is now `ffmpeg` (at the start, a row chosen, an
-    // executable added): its checksum is read beside the main thread, and
-    // the table kept for it is put in use; one not measured yet is measured
-    // once measuring is on (Debian's table in use meanwhile). An empty path
-    // puts Debian's back.
+    // executable added): its checksum and facts are read beside the main
+    // thread, and its table put in use: Debian's for Debian's build, the
+    // one kept for it, else what is kept of its measurement over Debian's,
+    // measured on (once measuring is on) from where it was left. A
+    // measurement of another executable stops, keeping what it measured.
+    // An empty path puts Debian's back.
     void useTableOf(const QString& ffmpeg);
-    // Measuring the executables without a table: switched on by the
-    // program's start-up (and by a measure given for testing), off in a
-    // fresh module state, so that a test that adds an executable runs no
-    // measurement of minutes beside it.
+    // Measuring the executables without a whole table: switched on by the
+    // program's start-up, off in a fresh module state, so that a test that
+    // adds an executable runs no measurement beside it.
     void setMeasuring(bool on) { m_measuring = on; }
+    // Where a measurement learns what the batch asks (the start-up gives
+    // the batch's; none: the batch asks nothing).
+    void setDemand(std::function<MeasureDemand()> demand) { m_demand = std::move(demand); }
 
-    // The percent done of a measurement of `ffmpeg` that runs; nullopt for
-    // none.
+    // The percent done of a measurement that runs for `ffmpeg` (or for a
+    // copy of its executable); nullopt for none.
     std::optional<int> percentDone(const QString& ffmpeg) const;
     // The text the executable's row in the FFmpeg Manager shows while it is
     // measured ("Measuring what this ffmpeg writes.. 40 %"); empty for none.
     QString measuringText(const QString& ffmpeg) const;
-    // Why the last measurement's table could not be kept; empty when it was.
+    // Why a table could not be kept last; empty when it was.
     QString lastSaveFailure() const { return m_saveFailure; }
+    // Whether `ffmpeg` was known, when its table was last put in use, as
+    // the build of the built-in table.
+    bool knownAsBuiltIn(const QString& ffmpeg) const { return m_builtIn.value(ffmpeg, false); }
 
-    // The program's end: every measurement stops before its next run, and
-    // keeps nothing.
+    // What the measurements since the module's start ran: the runs of
+    // ffmpeg, and the copy and sizes steps measured (those taken from a
+    // kept part not counted).
+    int measuringRuns() const;
+    int stepsMeasured() const;
+    // A fresh module state: nothing counted, no executable known.
+    void forgetForTesting()
+    {
+        m_runs = 0;
+        m_steps = 0;
+        m_keys.clear();
+        m_builtIn.clear();
+    }
+
+    // The program's end: every measurement stops, its runs killed, and
+    // keeps what it measured; returns once it has.
     void stopAll();
 
+    // A measurement of the presets, sources and encoders the selection
+    // takes, in place of the whole one.
+    void setSelectionForTesting(TableSelection selection) { m_selection = std::move(selection); }
+    // A measurement holds once it has measured this many steps (0: never):
+    // it keeps them and runs nothing more until it is stopped.
+    void setHoldAfterForTesting(int steps) { m_holdAfter = steps; }
+
 signals:
-    // A measurement moved on, or ended (`ended`), kept or not.
+    // A measurement moved on, or ended (`ended`), whole or not.
     void progressed(const QString& ffmpeg, bool ended);
     // The table of the executable in use changed.
     void tableInUseChanged(const QString& ffmpeg);
 
 private:
-    MeasuredTables() = default;
-    void measure(const QString& ffmpeg, const QString& checksum);
-    void measured(const QString& ffmpeg, const QString& checksum, const std::optional<StreamTable>& table);
+    friend class Measurement;
+    MeasuredTables();
+    void measure(const QString& ffmpeg, const QString& key, std::optional<QString> partial);
+    void tellDemand();
+    // From a measurement's threads, posted.
+    void measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells);
+    void measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole, const QString& saveFailure);
 
-    struct Running {
-        std::shared_ptr<std::atomic<bool>> stop;
-        std::shared_ptr<std::atomic<int>> percent;
-    };
-    QString m_current;
+    QString m_current;    // the executable in use
+    QString m_currentKey; // its table's key, once known
     quint64 m_request = 0;
-    QHash<QString, Running> m_running; // by executable path
-    Measure m_measure;
+    QHash<QString, QString> m_keys; // by executable path
+    QHash<QString, bool> m_builtIn;
+    std::shared_ptr<Measurement> m_measurement;
+    std::vector<std::shared_ptr<Measurement>> m_stopping;
+    QTimer m_demandBeat;
+    std::function<MeasureDemand()> m_demand;
+    TableSelection m_selection;
+    int m_holdAfter = 0;
     bool m_measuring = false;
     QString m_saveFailure;
+    int m_runs = 0;
+    int m_steps = 0;
 };
 
 inline MeasuredTables& measuredTables()

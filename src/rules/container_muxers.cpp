@@ -21,6 +21,22 @@ QString plainContainerMuxer(const QString& container, const QString& extension)
     return {};
 }
 
+QString writtenContainerName(const QString& container, const QString& extension)
+{
+    // The extensions that choose a format of their own under a container
+    // of another name.
+    static const char* const ownFormats[] = {".dv",  ".yuv",  ".h264", ".hevc", ".m2v", ".amv",
+                                             ".mtv", ".aiff", ".caf",  ".m4a",  ".m4r", ".mka"};
+    QString named = extension.mid(1).toUpper();
+    if (named.isEmpty() || sameText(named, container)
+        || (sameText(extension, QStringLiteral(".mka")) && sameText(container, QStringLiteral("MKV"))))
+        return container;
+    for (const char* own : ownFormats)
+        if (sameText(extension, QLatin1String(own)))
+            return named;
+    return container;
+}
+
 bool copyNeedsStartCodes(const QString& container)
 {
     for (const char* name : {"AVI", "MPEG", "MPEG PS", "VOB"})

@@ -16,6 +16,13 @@ namespace kestrova {
 // OP-Atom choices come on top.)
 QString plainContainerMuxer(const QString& container, const QString& extension);
 
+// The container an output of `container` under `extension` is, as its row
+// names it: the format the extension writes where that is not the
+// container's own (".dv" under MOV is a DV file, ".m4a" under AAC an MP4
+// file of sound, ".mka" under MP3 a Matroska file: "DV", "M4A", "MKA"),
+// else the container.
+QString writtenContainerName(const QString& container, const QString& extension);
+
 // Whether a copied H.264 or HEVC stream is written with start codes into
 // `container`: a stream of Matroska, MP4 or MOV carries its pictures
 // length-prefixed, which AVI's muxer refuses and MPEG's program stream

@@ -326,7 +326,7 @@ QString StreamTable::text() const
     return text;
 }
 
-std::optional<StreamTable> StreamTable::fromText(const QString& text)
+std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole)
 {
     StreamTable table;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -361,7 +361,7 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text)
         table.add({f[1], f[2], f[3] == QLatin1String("video") ? TableStream::Video : TableStream::Audio, f[4], channels,
                    rate, f[7], *outcome, f[9]});
     }
-    if (table.m_copies.empty())
+    if (whole && table.m_copies.empty())
         return std::nullopt;
     return table;
 }

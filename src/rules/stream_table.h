@@ -110,7 +110,8 @@ public:
     void add(SubtitleCell cell);
     // Adds the cells of `under` that this table does not hold: a copy cell
     // of a preset, stream, codec, channel count, rate and source it has no
-    // cell of, and the size cells of an encoder it has none of.
+    // cell of, the size cells of an encoder it has none of, and a subtitle
+    // cell of a preset, codec and writing it has none of.
     void addWhatIsNotIn(const StreamTable& under);
     const std::vector<CopyCell>& copyCells() const { return m_copies; }
     const std::vector<SizeCell>& sizeCells() const { return m_sizes; }
@@ -139,9 +140,10 @@ public:
     bool holdsPreset(const QString& container, const QString& extension) const;
 
     // The table as text, one cell a line, and back; nothing for a text
-    // that is not one (a line of another form, or none).
+    // that is not one (a line of another form, or, for a `whole` table,
+    // no copy cell).
     QString text() const;
-    static std::optional<StreamTable> fromText(const QString& text);
+    static std::optional<StreamTable> fromText(const QString& text, bool whole = true);
     // The cells as the rows of stream_table_debian.inc, and the size cells
     // as those of stream_table_sizes_debian.inc.
     QString includeText() const;

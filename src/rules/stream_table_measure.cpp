@@ -1,7 +1,7 @@
 #include "rules/stream_table_measure.h"
 
 #include "batch/text_compare.h"
-#include "platform/process_runner.h"
+#include "platform/spawn_run.h"
 #include "rules/container_muxers.h"
 #include "rules/rule_sets.h"
 
@@ -425,45 +425,65 @@ QString StreamTableMeasure::sourceFile(const TableSource& source) const
 int StreamTableMeasure::makeSources(const std::function<bool(const TableSource&)>& wanted)
 {
     m_made.clear();
-    QDir().mkpath(m_folder);
     for (const TableSource& source : tableSources()) {
         if (stopped())
             break;
         if (wanted && !wanted(source))
             continue;
-        const QString file = sourceFile(source);
-        const QString rawFile = file + source.rawExtension;
-        if (!source.rawFile.isEmpty()) {
-            QFile bytes(rawFile);
-            if (!bytes.open(QIODevice::WriteOnly | QIODevice::Truncate) || bytes.write(source.rawFile) < 0)
-                continue;
-        }
-        for (const SourceEncoder& encoder : source.encoders) {
-            QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                                QStringLiteral("error"), QStringLiteral("-y")};
-            if (!source.rawFile.isEmpty())
-                args << QStringLiteral("-i") << rawFile << QStringLiteral("-c:a") << encoder.name;
-            else if (source.stream == TableStream::Video)
-                args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                     << pictureSource(source.pal || source.codec == QLatin1String("dvvideo") ? "720x576" : "320x240")
-                     << QStringLiteral("-c:v") << encoder.name;
-            else
-                args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                     << soundSource(source.channels, source.rate) << QStringLiteral("-c:a") << encoder.name;
-            args << encoder.arguments;
-            args << file;
-            const platform::RunResult run = platform::runToEnd(m_ffmpeg, args, m_timeoutMs);
-            if (run.started && !run.timedOut && run.exitCode == 0 && QFileInfo(file).size() > 0) {
-                m_made.push_back(source);
-                break;
-            }
-            QFile::remove(file);
-        }
-        if (!source.rawFile.isEmpty())
-            QFile::remove(rawFile);
+        if (makeSource(source))
+            m_made.push_back(source);
     }
     makeSubtitleSources();
     return int(m_made.size());
+}
+
+bool StreamTableMeasure::makeSource(const TableSource& source) const
+{
+    QDir().mkpath(m_folder);
+    const QString file = sourceFile(source);
+    // A stream this ffmpeg cannot encode (AMR) is copied from bytes of its
+    // own storage format.
+    const QString rawFile = file + source.rawExtension;
+    if (!source.rawFile.isEmpty()) {
+        QFile bytes(rawFile);
+        if (!bytes.open(QIODevice::WriteOnly | QIODevice::Truncate) || bytes.write(source.rawFile) < 0)
+            return false;
+    }
+    bool made = false;
+    for (const SourceEncoder& encoder : source.encoders) {
+        if (stopped())
+            break;
+        QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                            QStringLiteral("error"), QStringLiteral("-y")};
+        if (!source.rawFile.isEmpty())
+            args << QStringLiteral("-i") << rawFile << QStringLiteral("-c:a") << encoder.name;
+        else if (source.stream == TableStream::Video)
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << pictureSource(source.pal || source.codec == QLatin1String("dvvideo") ? "720x576" : "320x240")
+                 << QStringLiteral("-c:v") << encoder.name;
+        else
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << soundSource(source.channels, source.rate) << QStringLiteral("-c:a") << encoder.name;
+        args << encoder.arguments;
+        args << file;
+        const platform::RunResult result = run(args);
+        if (result.started && !result.timedOut && result.exitCode == 0 && QFileInfo(file).size() > 0) {
+            made = true;
+            break;
+        }
+        QFile::remove(file);
+    }
+    if (!source.rawFile.isEmpty())
+        QFile::remove(rawFile);
+    return made;
+}
+
+platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
+{
+    ++m_runs;
+    // A run is bounded by its own processor time: it runs at the lowest
+    // priority, and waits long on a busy machine without being stuck.
+    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, m_stop, platform::RunBound::ProcessorTime);
 }
 
 std::vector<TableSource> StreamTableMeasure::madeSources() const
@@ -604,7 +624,7 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
     if (const QString muxer = plainContainerMuxer(preset.container, preset.extension); !muxer.isEmpty())
         args << QStringLiteral("-f") << muxer;
     args << output;
-    const platform::RunResult write = platform::runToEnd(m_ffmpeg, args, m_timeoutMs);
+    const platform::RunResult write = run(args);
     if (!write.started || write.timedOut || write.exitCode != 0) {
         cell.outcome = CopyOutcome::Refused;
         cell.detail = write.timedOut ? QStringLiteral("the copy did not end")
@@ -618,7 +638,7 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
         QLatin1String(source.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
         // Every picture decoded, none doubled or dropped for its stamp.
         QStringLiteral("-vsync"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames};
-    const platform::RunResult read = platform::runToEnd(m_ffmpeg, readArgs, m_timeoutMs);
+    const platform::RunResult read = run(readArgs);
     QString frameText;
     if (QFile file(frames); file.open(QIODevice::ReadOnly))
         frameText = QString::fromUtf8(file.readAll());
@@ -678,15 +698,13 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
                         QStringLiteral("-pix_fmt"),
                         format};
     args << encoder.arguments << output;
-    const platform::RunResult write = platform::runToEnd(m_ffmpeg, args, m_timeoutMs);
+    const platform::RunResult write = run(args);
     bool taken = false;
     if (write.started && !write.timedOut && write.exitCode == 0) {
-        const platform::RunResult read = platform::runToEnd(
-            m_ffmpeg,
+        const platform::RunResult read = run(
             {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
              QStringLiteral("level+error"), QStringLiteral("-y"), QStringLiteral("-i"), output, QStringLiteral("-map"),
-             QStringLiteral("0:v:0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames},
-            m_timeoutMs);
+             QStringLiteral("0:v:0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames});
         QString text;
         if (QFile file(frames); file.open(QIODevice::ReadOnly))
             text = QString::fromUtf8(file.readAll());
@@ -708,9 +726,8 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
 std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encoder) const
 {
     // The formats the encoder takes, in its own order.
-    const platform::RunResult help = platform::runToEnd(
-        m_ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("encoder=") + encoder.name},
-        m_timeoutMs);
+    const platform::RunResult help =
+        run({QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("encoder=") + encoder.name});
     static const QRegularExpression formatsLine(QStringLiteral("Supported pixel formats:([^\n]*)"));
     const auto match = formatsLine.match(help.output);
     if (!help.output.contains(QStringLiteral("Encoder %1 ").arg(encoder.name)))

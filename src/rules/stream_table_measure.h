@@ -7,6 +7,7 @@
 // touches the program's state, so a measurement may run on any thread (the
 // program runs it beside the main thread; the tests run it in shards).
 
+#include "platform/process_runner.h"
 #include "rules/stream_table.h"
 
 #include <QByteArray>
@@ -105,11 +106,17 @@ public:
     // Makes the clips of the sources this ffmpeg can encode (those of them
     // `wanted` takes, when it is given); the number made.
     int makeSources(const std::function<bool(const TableSource&)>& wanted = {});
+    // Makes the clip of one source with the first of its encoders this
+    // ffmpeg has (any thread); whether it was made.
+    bool makeSource(const TableSource& source) const;
     // The sources made (after makeSources).
     std::vector<TableSource> madeSources() const;
-    // Makes the subtitle sources (makeSources makes them too); the number
+    // Makes the subtitle sources (those `wanted` takes, when it is given;
+    // makeSources makes them all); the number made.
+    int makeSubtitleSources(const std::function<bool(const TableSubtitleSource&)>& wanted = {});
+    // Makes the file of one subtitle source (any thread); whether it was
     // made.
-    int makeSubtitleSources();
+    bool makeSubtitleSource(const TableSubtitleSource& source) const;
 
     // The subtitle cells of one preset: each subtitle source made, written
     // each way the line may write it there (soft_subtitles.h), beside
@@ -119,7 +126,9 @@ public:
     SubtitleCell measureSubtitle(const TablePreset& preset, const TableSubtitleSource& source, const QString& written,
                                  const TableSource* base) const;
     // The picture source a preset's subtitles are measured beside: the
-    // first made whose copy `cells` keep; null for none.
+    // first made of those its pictures are measured on (PAL's for a
+    // preset of standard pictures) whose copy `cells` keep, as its sounds
+    // go beside; null for none.
     const TableSource* subtitleBase(const TablePreset& preset, const std::vector<CopyCell>& cells) const;
 
     // The cells of one preset: a copy of each source made.
@@ -146,7 +155,10 @@ public:
     // after it, and what is measured then is not the whole table.
     void stopWhen(const std::atomic<bool>* flag) { m_stop = flag; }
 
-    // The clip of a source (made by makeSources).
+    // The runs of ffmpeg the measurement has made so far.
+    int runs() const { return m_runs.load(); }
+
+    // The clip of a source (made by makeSources or makeSource).
     QString sourceFile(const TableSource& source) const;
 
 private:
@@ -155,12 +167,15 @@ private:
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
     // Stops every run of the measurement still to come (from any thread).
     bool stopped() const { return m_stop && m_stop->load(); }
+    // One bounded run of the ffmpeg (a raised stop flag ends it).
+    platform::RunResult run(const QStringList& arguments) const;
 
     QString m_ffmpeg;
     QString m_folder;
     int m_timeoutMs;
     const std::atomic<bool>* m_stop = nullptr;
     std::vector<TableSource> m_made;
+    mutable std::atomic<int> m_runs{0};
     std::vector<TableSubtitleSource> m_subtitlesMade;
     QString subtitleSourceFile(const TableSubtitleSource& source) const;
 };

@@ -8,7 +8,6 @@
 #include "rules/stream_table_measure.h"
 
 #include "batch/text_compare.h"
-#include "platform/process_runner.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,56 +250,70 @@ QString StreamTableMeasure::subtitleSourceFile(const TableSubtitleSource& source
     return QDir(m_folder).filePath(QStringLiteral("subtitle-%1%2").arg(source.codec, source.file));
 }
 
-int StreamTableMeasure::makeSubtitleSources()
+int StreamTableMeasure::makeSubtitleSources(const std::function<bool(const TableSubtitleSource&)>& wanted)
 {
     m_subtitlesMade.clear();
-    QDir().mkpath(m_folder);
-    const QDir folder(m_folder);
-    const QString srt = folder.filePath(QStringLiteral("events.srt"));
-    const QString vtt = folder.filePath(QStringLiteral("events.vtt"));
-    const QString vobsub = folder.filePath(QStringLiteral("events"));
-    const bool written = writeFile(srt, srtText()) && writeFile(vtt, vttText()) && writeVobSub(vobsub);
-    if (!written)
-        return 0;
-    const QString idx = vobsub + QStringLiteral(".idx");
     for (const TableSubtitleSource& source : tableSubtitleSources()) {
         if (stopped())
             break;
-        const QString file = subtitleSourceFile(source);
-        bool made = false;
-        if (source.codec == QLatin1String("dvd_subtitle")) {
-            made = QFile::copy(vobsub + QStringLiteral(".sub"), file.chopped(4) + QStringLiteral(".sub"))
-                && QFile::copy(idx, file);
-        } else if (source.codec == QLatin1String("hdmv_pgs_subtitle")) {
-            made = writeFile(file, pgsText());
-        } else {
-            // Each stream alone in its file, made with this ffmpeg.
-            const QString input = source.codec == QLatin1String("dvb_subtitle") ? idx
-                : source.codec == QLatin1String("webvtt")                       ? vtt
-                                                                                : srt;
-            const QString encoder = source.codec == QLatin1String("subrip") ? QStringLiteral("srt")
-                : source.codec == QLatin1String("dvb_subtitle")             ? QStringLiteral("dvbsub")
-                                                                            : source.codec;
-            const platform::RunResult run = platform::runToEnd(
-                m_ffmpeg,
-                {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                 QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), input, QStringLiteral("-map"),
-                 QStringLiteral("0:s:0"), QStringLiteral("-c:s"), encoder, file},
-                m_timeoutMs);
-            made = run.started && !run.timedOut && run.exitCode == 0 && QFileInfo(file).size() > 0;
-        }
-        if (made)
+        if ((!wanted || wanted(source)) && makeSubtitleSource(source))
             m_subtitlesMade.push_back(source);
-        else
-            QFile::remove(file);
     }
     return int(m_subtitlesMade.size());
+}
+
+bool StreamTableMeasure::makeSubtitleSource(const TableSubtitleSource& source) const
+{
+    QDir().mkpath(m_folder);
+    const QString file = subtitleSourceFile(source);
+    // The events it is made from, in files of its own, so that the sources
+    // may be made at once.
+    const QDir folder(m_folder);
+    const QString events = folder.filePath(QStringLiteral("events-") + source.codec);
+    bool made = false;
+    if (source.codec == QLatin1String("dvd_subtitle")) {
+        made = writeVobSub(file.chopped(4));
+    } else if (source.codec == QLatin1String("hdmv_pgs_subtitle")) {
+        made = writeFile(file, pgsText());
+    } else {
+        // Each stream alone in its file, made with this ffmpeg.
+        QString input;
+        if (source.codec == QLatin1String("dvb_subtitle")) {
+            input = events + QStringLiteral(".idx");
+            made = writeVobSub(events);
+        } else if (source.codec == QLatin1String("webvtt")) {
+            input = events + QStringLiteral(".vtt");
+            made = writeFile(input, vttText());
+        } else {
+            input = events + QStringLiteral(".srt");
+            made = writeFile(input, srtText());
+        }
+        const QString encoder = source.codec == QLatin1String("subrip") ? QStringLiteral("srt")
+            : source.codec == QLatin1String("dvb_subtitle")             ? QStringLiteral("dvbsub")
+                                                                        : source.codec;
+        if (made && !stopped()) {
+            const platform::RunResult result =
+                run({QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                     QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), input, QStringLiteral("-map"),
+                     QStringLiteral("0:s:0"), QStringLiteral("-c:s"), encoder, file});
+            made = result.started && !result.timedOut && result.exitCode == 0 && QFileInfo(file).size() > 0;
+        } else {
+            made = false;
+        }
+        for (const char* extension : {".idx", ".sub", ".vtt", ".srt"})
+            QFile::remove(events + QLatin1String(extension));
+    }
+    if (!made)
+        QFile::remove(file);
+    return made;
 }
 
 const TableSource* StreamTableMeasure::subtitleBase(const TablePreset& preset, const std::vector<CopyCell>& cells) const
 {
     for (const TableSource& source : m_made) {
-        if (source.stream != TableStream::Video)
+        // Of the clips the preset's pictures are measured on (PAL's for
+        // GXF), as its sounds go beside.
+        if (source.stream != TableStream::Video || source.pal != preset.standardPictures)
             continue;
         const bool kept = std::any_of(cells.begin(), cells.end(), [&](const CopyCell& cell) {
             return cell.stream == TableStream::Video && cell.codec == source.codec && cell.kept()
@@ -425,7 +438,7 @@ SubtitleCell StreamTableMeasure::measureSubtitle(const TablePreset& preset, cons
     if (const QString muxer = plainContainerMuxer(preset.container, preset.extension); !muxer.isEmpty())
         args << QStringLiteral("-f") << muxer;
     args << output;
-    const platform::RunResult write = platform::runToEnd(m_ffmpeg, args, m_timeoutMs);
+    const platform::RunResult write = run(args);
     if (!write.started || write.timedOut || write.exitCode != 0) {
         cell.outcome = CopyOutcome::Refused;
         // Without the numbers of the measurement's own streams and output.
@@ -449,13 +462,11 @@ SubtitleCell StreamTableMeasure::measureSubtitle(const TablePreset& preset, cons
         subtitleKindOf(writtenSubtitleCodec(preset.container, written, source.codec)) == SubtitleKind::Picture
         ? QStringLiteral("dvdsub")
         : QStringLiteral("ass");
-    const platform::RunResult read = platform::runToEnd(
-        m_ffmpeg,
-        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-         QStringLiteral("level+info"), QStringLiteral("-y"), QStringLiteral("-canvas_size"), QStringLiteral("720x576"),
-         QStringLiteral("-i"), output, QStringLiteral("-map"), QStringLiteral("0:s:0?"), QStringLiteral("-c:s"), again,
-         QStringLiteral("-f"), QStringLiteral("framecrc"), frames},
-        m_timeoutMs);
+    const platform::RunResult read =
+        run({QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+             QStringLiteral("level+info"), QStringLiteral("-y"), QStringLiteral("-canvas_size"),
+             QStringLiteral("720x576"), QStringLiteral("-i"), output, QStringLiteral("-map"), QStringLiteral("0:s:0?"),
+             QStringLiteral("-c:s"), again, QStringLiteral("-f"), QStringLiteral("framecrc"), frames});
     QString frameText;
     if (QFile file(frames); file.open(QIODevice::ReadOnly))
         frameText = QString::fromUtf8(file.readAll());

@@ -1,23 +1,50 @@
-// The stream table measured on the ffmpeg in use: measured once for an
-// executable, beside the main thread, kept under its checksum in the
-// per-user folder and read back for it at the next use; a changed file is
-// measured again, a stopped measurement keeps nothing, and Debian's table
-// stands for what was not measured. The measurement is the real one on a
-// few cells (a VP9 copy into MOV and into Matroska, ProRes's sizes), so
-// that the test runs in seconds.
+// The stream table of the ffmpeg in use. Debian's build is known by its
+// facts as the build of the built-in table and never measured (a copy of
+// its executable under another name, or changed bytes of its file, are the
+// same build). Any other ffmpeg (here a script that runs Debian's: a
+// script is known by its content) is measured once per content, in steps
+// beside the main thread, the batch's presets first, on the lanes the
+// batch leaves; a measurement stopped part way keeps its cells and the
+// next measures only the rest, to the same table. The measurement is the
+// real one on a few presets, sources and one encoder, so that the test
+// runs in seconds.
 
 #include "ffmpeg_fixture.h"
 
 #include "ffmpeg/measured_tables.h"
 #include "rules/stream_table_measure.h"
 
-#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QThread>
 
-#include <thread>
+#include <tuple>
 
 namespace kestrova::test {
 namespace {
+
+// The cells measured: VP9 and ProRes pictures and AAC and FLAC sound into
+// MOV and Matroska, a SubRip subtitle into both, and ProRes's sizes.
+TableSelection fewCells()
+{
+    TableSelection selection;
+    selection.presets = [](const TablePreset& p) {
+        return (p.container == QLatin1String("MOV") && p.extension == QLatin1String(".mov"))
+            || (p.container == QLatin1String("MKV") && p.extension == QLatin1String(".mkv"));
+    };
+    selection.sources = [](const TableSource& s) {
+        return s.file == QLatin1String(".mkv") && (s.channels == 0 || s.rate == 48000)
+            && (s.codec == QLatin1String("vp9") || s.codec == QLatin1String("prores") || s.codec == QLatin1String("aac")
+                || s.codec == QLatin1String("flac"));
+    };
+    selection.encoders = [](const TableEncoder& e) { return e.name == QLatin1String("prores"); };
+    selection.subtitles = [](const TableSubtitleSource& s) { return s.codec == QLatin1String("subrip"); };
+    return selection;
+}
+
+// The cells' steps of fewCells(): 4 sources and 1 subtitle into 2 presets,
+// 1 encoder.
+constexpr int kFewSteps = 11;
 
 class MeasuredTablesTest : public FFmpegTest {
 protected:
@@ -26,69 +53,29 @@ protected:
         FFmpegTest::SetUp();
         if (systemFFmpeg().isEmpty())
             GTEST_SKIP() << "ffmpeg is not installed";
-        // A copy of the system's ffmpeg: its file is the user's to change.
-        ffmpeg = dir.filePath(QStringLiteral("ffmpeg"));
-        ASSERT_TRUE(QFile::copy(systemFFmpeg(), ffmpeg));
-        QFile(ffmpeg).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // A file of its own: no table of an earlier run is kept for it.
-        appendToExecutable(dir.path().toUtf8());
-        measuredTables().setMeasureForTesting(
-            [this](const QString& executable, const std::function<void(int)>& progress, const std::atomic<bool>&) {
-                ++measurements;
-                measuredOn = executable;
-                return measureFewCells(executable, progress);
-            });
+        // A script that runs the system's ffmpeg: an ffmpeg of its own
+        // content, which no table of an earlier run is kept for.
+        wrapper = wrapperAt(dir.filePath(QStringLiteral("ffmpeg")));
+        measuredTables().setSelectionForTesting(fewCells());
+        measuredTables().setMeasuring(true);
     }
 
     void TearDown() override
     {
-        for (const QString& checksum : checksums)
-            QFile::remove(measuredTablePath(checksum));
+        measuredTables().stopAll();
+        QDir(QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables"))).removeRecursively();
         FFmpegTest::TearDown();
     }
 
-    // Changes the executable's file (and so its checksum), as an update
-    // put in its place would.
-    void appendToExecutable(const QByteArray& bytes)
+    QString wrapperAt(const QString& path, const QByteArray& mark = {})
     {
-        QFile file(ffmpeg);
-        // The last of the measurement's runs may still be leaving the file.
-        ASSERT_TRUE(runEventsUntil([&file] { return file.open(QIODevice::Append); }))
-            << file.errorString().toStdString();
-        file.write(bytes);
-        file.close();
-        checksums << checksumOf(ffmpeg);
+        return writeFile(
+            path, "#!/bin/sh\n# " + dir.path().toUtf8() + mark + "\nexec " + systemFFmpeg().toUtf8() + " \"$@\"\n",
+            true);
     }
 
-    // The real measurement of a few cells on `executable`.
-    StreamTable measureFewCells(const QString& executable, const std::function<void(int)>& progress) const
-    {
-        const QTemporaryDir work;
-        StreamTableMeasure measure(executable, work.path());
-        measure.makeSources([](const TableSource& s) { return s.codec == QLatin1String("vp9"); });
-        StreamTable table;
-        const std::vector<TableSource> made = measure.madeSources();
-        const auto vp9 = std::find_if(made.begin(), made.end(), [](const TableSource& s) { return s.codec == "vp9"; });
-        if (vp9 == made.end())
-            return table;
-        progress(30);
-        table.add(measure.measureCopy({QStringLiteral("MOV"), QStringLiteral(".mov")}, *vp9, nullptr));
-        table.add(measure.measureCopy({QStringLiteral("MKV"), QStringLiteral(".mkv")}, *vp9, nullptr));
-        progress(60);
-        for (const TableEncoder& encoder : tableEncoders())
-            if (encoder.name == QLatin1String("prores"))
-                for (SizeCell cell : measure.measureSizes(encoder)) {
-                    // A mark of the measured table: its ProRes 4:4:4 cell asks
-                    // widths of four.
-                    if (cell.chroma == QLatin1String("444"))
-                        cell.widthStep = 4;
-                    table.add(cell);
-                }
-        return table;
-    }
-
-    // Puts `path`'s table in use and waits for its measurement (or its read)
-    // to end.
+    // Puts `path`'s table in use and waits for its measurement (or its
+    // read) to end.
     void useAndWait(const QString& path)
     {
         bool changed = false;
@@ -101,96 +88,186 @@ protected:
         ASSERT_TRUE(runEventsUntil([&] { return !measuredTables().percentDone(path).has_value(); }, 120000));
     }
 
-    static QString checksumOf(const QString& path)
+    static QStringList keptFiles(const QString& suffix)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        QStringList files;
+        QDirIterator it(QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables")),
+                        {QStringLiteral("*") + suffix}, QDir::Files);
+        while (it.hasNext())
+            files << it.next();
+        return files;
     }
 
-    QString ffmpeg;
-    QStringList checksums;
-    int measurements = 0;
-    QString measuredOn;
+    static const CopyCell* inUse(const char* container, const char* extension, TableStream stream, const char* codec)
+    {
+        return streamTableInUse().copyCell(QLatin1String(container), QLatin1String(extension), stream,
+                                           QLatin1String(codec), stream == TableStream::Audio ? 2 : 0,
+                                           stream == TableStream::Audio ? 48000 : 0, QStringLiteral(".mkv"));
+    }
+
+    QString wrapper;
 };
 
-TEST_F(MeasuredTablesTest, AnExecutableIsMeasuredOnceAndAgainWhenItsFileChanges)
+TEST_F(MeasuredTablesTest, DebiansBuildIsKnownByItsFactsAndNeverMeasured)
 {
-    // Debian's table until the measurement is in.
-    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p10le")).widthStep, 2);
+    if (systemFFmpeg() != QLatin1String("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "this is not Debian's ffmpeg";
+    // Debian's own, and its executable copied and changed in its bytes (a
+    // rebuild of the same sources, an update that left the facts alone).
+    const QString copy = dir.filePath(QStringLiteral("ffmpeg-copy"));
+    ASSERT_TRUE(QFile::copy(systemFFmpeg(), copy));
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("rebuilt");
+    file.close();
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& ffmpeg : {systemFFmpeg(), copy}) {
+        SCOPED_TRACE(ffmpeg.toStdString());
+        useAndWait(ffmpeg);
+        EXPECT_TRUE(measuredTables().knownAsBuiltIn(ffmpeg));
+        EXPECT_EQ(&streamTableInUse(), &debianStreamTable());
+    }
+    EXPECT_EQ(measuredTables().measuringRuns(), 0);
+    EXPECT_TRUE(keptFiles(QStringLiteral(".table")).isEmpty());
+    EXPECT_TRUE(keptFiles(QStringLiteral(".partial")).isEmpty());
+}
+
+TEST_F(MeasuredTablesTest, AnUnknownFFmpegIsMeasuredOncePerContent)
+{
     std::vector<std::pair<std::optional<int>, bool>> progressed;
     const QMetaObject::Connection told = QObject::connect(
         &measuredTables(), &MeasuredTables::progressed, [&progressed](const QString& path, bool ended) {
             progressed.emplace_back(measuredTables().percentDone(path), ended);
         });
-    useAndWait(ffmpeg);
+    useAndWait(wrapper);
     QObject::disconnect(told);
-    EXPECT_EQ(measurements, 1);
-    EXPECT_EQ(measuredOn, ffmpeg);
-    // The row showed how far it came, and the end.
+    EXPECT_FALSE(measuredTables().knownAsBuiltIn(wrapper));
+    EXPECT_EQ(measuredTables().stepsMeasured(), kFewSteps);
+    // Its runs: each clip made, each copy and subtitle written and read back
+    // (a refused one only written), and ProRes's sizes.
+    const int runs = measuredTables().measuringRuns();
+    EXPECT_GE(runs, 5 + 10 + 4);
+    EXPECT_LE(runs, 5 + 20 + 80);
+    // The row showed how far it came, from 0 % to the end.
     ASSERT_GE(progressed.size(), 2U);
     EXPECT_EQ(progressed.front(), std::make_pair(std::optional<int>(0), false));
-    EXPECT_TRUE(std::any_of(progressed.begin(), progressed.end(), [](const auto& p) { return p.first == 60; }));
     EXPECT_EQ(progressed.back(), std::make_pair(std::optional<int>(), true));
-    // The measured cells are in use, Debian's stand for the rest.
-    const StreamTable& inUse = streamTableInUse();
-    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p10le")).widthStep, 4);
-    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv422p10le")).widthStep, 2);
-    const CopyCell* mov =
-        inUse.copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video, QStringLiteral("vp9"));
-    ASSERT_TRUE(mov);
-    EXPECT_EQ(*mov,
-              *debianStreamTable().copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video,
-                                            QStringLiteral("vp9")));
-    EXPECT_TRUE(
-        inUse.copyCell(QStringLiteral("AVI"), QStringLiteral(".avi"), TableStream::Video, QStringLiteral("h264")));
-    EXPECT_EQ(encoderSizeRule(QStringLiteral("cfhd"), QStringLiteral("yuv422p10le")).widthStep, 16);
-    // Kept under the executable's checksum, as the table's text.
-    const QString kept = measuredTablePath(checksumOf(ffmpeg));
-    ASSERT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    // Kept whole, and in use: its cells, Debian's for the rest.
+    ASSERT_EQ(keptFiles(QStringLiteral(".table")).size(), 1);
+    EXPECT_TRUE(keptFiles(QStringLiteral(".partial")).isEmpty());
     EXPECT_TRUE(measuredTables().lastSaveFailure().isEmpty());
+    const std::optional<StreamTable> kept = [] {
+        QFile file(keptFiles(QStringLiteral(".table")).front());
+        return file.open(QIODevice::ReadOnly) ? StreamTable::fromText(QString::fromUtf8(file.readAll()))
+                                              : std::optional<StreamTable>();
+    }();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->copyCells().size(), 8U);
+    EXPECT_EQ(kept->subtitleCells().size(), 2U);
+    ASSERT_TRUE(inUse("MOV", ".mov", TableStream::Video, "vp9"));
+    const CopyCell vp9 = *inUse("MOV", ".mov", TableStream::Video, "vp9");
+    EXPECT_EQ(vp9.outcome, CopyOutcome::Refused);
+    const CopyCell* flac = inUse("MKV", ".mkv", TableStream::Audio, "flac");
+    ASSERT_TRUE(flac);
+    EXPECT_TRUE(flac->kept());
+    EXPECT_TRUE(inUse("AVI", ".avi", TableStream::Video, "h264"));
+    // SubRip into Matroska copied, into MOV as mov_text.
+    for (const auto& [container, extension, written] :
+         {std::tuple{"MKV", ".mkv", "copy"}, {"MOV", ".mov", "mov_text"}}) {
+        const SubtitleCell* subtitle = streamTableInUse().subtitleCell(
+            QLatin1String(container), QLatin1String(extension), QStringLiteral("subrip"), QLatin1String(written));
+        ASSERT_TRUE(subtitle) << container;
+        EXPECT_TRUE(subtitle->kept()) << subtitle->reason().toStdString();
+    }
+    EXPECT_FALSE(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv422p10le")).any());
 
-    // Used again (the next start, another row and back): read, not measured.
+    // Used again (the next start), and a copy of the same script under
+    // another name: read, not measured.
     useAndWait(QString());
-    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p10le")).widthStep, 2);
-    useAndWait(ffmpeg);
-    EXPECT_EQ(measurements, 1);
-    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p10le")).widthStep, 4);
+    const QString copy = dir.filePath(QStringLiteral("other/ffmpeg"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    ASSERT_TRUE(QFile::copy(wrapper, copy));
+    for (const QString& path : {wrapper, copy}) {
+        useAndWait(path);
+        EXPECT_EQ(measuredTables().stepsMeasured(), kFewSteps);
+        EXPECT_EQ(*inUse("MOV", ".mov", TableStream::Video, "vp9"), vp9);
+    }
 
-    // The file changed (an update put in its place): its checksum is
-    // another, and it is measured again.
-    appendToExecutable("\n");
-    useAndWait(ffmpeg);
-    EXPECT_EQ(measurements, 2);
-    EXPECT_TRUE(QFileInfo::exists(measuredTablePath(checksumOf(ffmpeg))));
+    // The script changed: another content, measured again.
+    wrapperAt(wrapper, " changed");
+    useAndWait(wrapper);
+    EXPECT_EQ(measuredTables().stepsMeasured(), 2 * kFewSteps);
+    EXPECT_EQ(keptFiles(QStringLiteral(".table")).size(), 2);
 }
 
-// The program's end stops a measurement: nothing is kept, and Debian's
-// table stays in use.
-TEST_F(MeasuredTablesTest, AStoppedMeasurementKeepsNothing)
+// A measurement stopped part way, as the program's end stops it, keeps the
+// steps it measured; their cells are in use at once at the next use, which
+// measures only the rest, the batch's presets first, to the table a
+// measurement straight through gives.
+TEST_F(MeasuredTablesTest, AStoppedMeasurementGoesOnFromWhatItKept)
 {
-    std::atomic<bool> begun{false};
-    measuredTables().setMeasureForTesting(
-        [&begun](const QString&, const std::function<void(int)>& progress, const std::atomic<bool>& stop) {
-            begun = true;
-            progress(10);
-            StreamTable table;
-            // A measurement that runs until it is stopped, a run at a time.
-            while (!stop.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            table.add(SizeCell{QStringLiteral("prores"), QStringLiteral("444"), QStringLiteral("yuv444p10le"), 8, 8,
-                               QStringLiteral("measured")});
-            return table;
-        });
-    measuredTables().useTableOf(ffmpeg);
-    ASSERT_TRUE(runEventsUntil([&] { return begun.load() && measuredTables().percentDone(ffmpeg).has_value(); }));
-    ASSERT_TRUE(runEventsUntil([&] { return measuredTables().percentDone(ffmpeg) == 10; }));
-    EXPECT_EQ(measuredTables().measuringText(ffmpeg), QStringLiteral("Measuring what this ffmpeg writes.. 10 %"));
+    // The batch leaves one lane, and uses Matroska.
+    int asked = 0;
+    measuredTables().setDemand([&asked] {
+        ++asked;
+        return MeasureDemand{1.0 - 1.0 / std::max(1, QThread::idealThreadCount()), {QStringLiteral("MKV|.mkv")}};
+    });
+    // Held after four steps, and stopped there as the program's end stops
+    // it.
+    measuredTables().setHoldAfterForTesting(4);
+    measuredTables().useTableOf(wrapper);
+    ASSERT_TRUE(runEventsUntil([&] { return keptFiles(QStringLiteral(".partial")).size() == 1; }, 120000));
+    ASSERT_TRUE(runEventsUntil([&] { return measuredTables().stepsMeasured() == 4; }, 120000));
+    EXPECT_TRUE(measuredTables().percentDone(wrapper).has_value());
     measuredTables().stopAll();
-    ASSERT_TRUE(runEventsUntil([&] { return !measuredTables().percentDone(ffmpeg).has_value(); }));
-    EXPECT_FALSE(QFileInfo::exists(measuredTablePath(checksumOf(ffmpeg))));
-    EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p10le")).widthStep, 2);
+    EXPECT_FALSE(measuredTables().percentDone(wrapper).has_value());
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(measuredTables().stepsMeasured(), 4);
+    EXPECT_TRUE(keptFiles(QStringLiteral(".table")).isEmpty());
+    ASSERT_EQ(keptFiles(QStringLiteral(".partial")).size(), 1);
+    QFile partial(keptFiles(QStringLiteral(".partial")).front());
+    ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(partial.readAll());
+    partial.close();
+    // The batch's preset first: its four copies, one lane at a time.
+    EXPECT_EQ(kept.count(QStringLiteral("done\tcopy|MKV|.mkv|")), 4) << kept.toStdString();
+    EXPECT_EQ(kept.count(QStringLiteral("done\t")), 4);
+
+    // The next start: the kept cells in use at once, the rest measured.
+    measuredTables().setHoldAfterForTesting(0);
+    measuredTables().setDemand({});
+    bool keptInUse = false;
+    bool told = false;
+    const QMetaObject::Connection inUseTold =
+        QObject::connect(&measuredTables(), &MeasuredTables::tableInUseChanged, [&] {
+            if (!std::exchange(told, true))
+                keptInUse = &streamTableInUse() != &debianStreamTable();
+        });
+    useAndWait(wrapper);
+    QObject::disconnect(inUseTold);
+    EXPECT_TRUE(keptInUse);
+    EXPECT_EQ(measuredTables().stepsMeasured(), kFewSteps);
+    ASSERT_EQ(keptFiles(QStringLiteral(".table")).size(), 1);
+    EXPECT_TRUE(keptFiles(QStringLiteral(".partial")).isEmpty());
+    QFile whole(keptFiles(QStringLiteral(".table")).front());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString resumed = QString::fromUtf8(whole.readAll());
+    whole.close();
+
+    // Straight through, on another script: the same cells.
+    const QString other = wrapperAt(dir.filePath(QStringLiteral("ffmpeg-other")), " other");
+    useAndWait(other);
+    EXPECT_EQ(measuredTables().stepsMeasured(), 2 * kFewSteps);
+    QStringList tables = keptFiles(QStringLiteral(".table"));
+    ASSERT_EQ(tables.size(), 2);
+    QStringList texts;
+    for (const QString& path : tables) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        texts << QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_TRUE(texts.contains(resumed));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the table's text kept and read back, and how a read back of a copy is
 // judged from ffmpeg's console text and the frames it decoded.
 
+#include "rules/container_muxers.h"
 #include "rules/stream_table.h"
 #include "rules/stream_table_measure.h"
 
@@ -222,6 +223,25 @@ TEST(StreamTableLookup, EncoderSizesFollowTheFormatsChroma)
     EXPECT_EQ(encoderSizeRule(QStringLiteral("libx264"), QStringLiteral("yuv420p")).widthStep, 1);
     useStreamTable(nullptr);
     EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p12le")).widthStep, 2);
+}
+
+// The reasons name the container a row writes: the format its extension
+// chooses where that is not the container's own.
+TEST(StreamTableLookup, TheContainerIsNamedAsTheRowWritesIt)
+{
+    const struct {
+        const char* container;
+        const char* extension;
+        const char* name;
+    } cases[] = {
+        {"MOV", ".dv", "DV"},     {"MOV", ".mov", "MOV"},   {"MOV", ".yuv", "YUV"},  {"MKV", ".mka", "MKV"},
+        {"MP3", ".mka", "MKA"},   {"AAC", ".m4a", "M4A"},   {"AAC", ".aac", "AAC"},  {"ALAC", ".caf", "CAF"},
+        {"CAF", ".caf", "CAF"},   {"WAV", ".aiff", "AIFF"}, {"AVI", ".amv", "AMV"},  {"MP4", ".m4v", "MP4"},
+        {"MP4", ".h264", "H264"}, {"ASF", ".wmv", "ASF"},   {"MPEG", ".m2v", "M2V"}, {"OGG", ".opus", "OGG"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(writtenContainerName(QLatin1String(c.container), QLatin1String(c.extension)), QLatin1String(c.name))
+            << c.container << " " << c.extension;
 }
 
 // A sound is judged by the samples it decodes to, not by its frames'

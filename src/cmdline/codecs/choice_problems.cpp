@@ -677,6 +677,8 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
     const StreamTable& table = streamTableInUse();
     const QString& container = item.EncodeContainer;
     const QString& extension = item.EncodeFileExtension;
+    // The reasons name the container the row writes (a DV file under MOV).
+    const QString named = writtenContainerName(container, extension);
     const QString sourceKind = sourceFileExtension(item.sourcePath);
     if (const auto video = item.video(); video && isPassThru(video->codec) && !item.VideoStreams.trimmed().isEmpty()
         && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item))) {
@@ -702,10 +704,10 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
             problems.push_back(
                 {ChoiceField{ChoiceRecord::Video, "codec"},
                  QStringLiteral("%1 does not carry a copy of the source's %2 video: %3")
-                     .arg(container, codec, cell->reason()),
+                     .arg(named, codec, cell->reason()),
                  QStringLiteral("The %1 container cannot carry the source's %2 video as it is (PassThru in the video "
                                 "settings): %3. Choose a video codec to encode.")
-                     .arg(container, codec, cell->reason())});
+                     .arg(named, codec, cell->reason())});
     }
     // A container of one picture stream has the sound left out of the line.
     const auto& records = item.EncodeAudioStreamsObjects;
@@ -738,13 +740,13 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
         }
         if (!cell || cell->kept())
             continue;
-        problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
-                            QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3")
-                                .arg(container, codec, cell->reason()),
-                            QStringLiteral("The %1 container does not take a copy of the source's %2 sound: %3; "
-                                           "audio stream %4 cannot be copied into it (PassThru in the audio "
-                                           "settings). Choose an audio codec to encode.")
-                                .arg(container, codec, cell->reason(), intText(qint64(i) + 1))});
+        problems.push_back(
+            {ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+             QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3").arg(named, codec, cell->reason()),
+             QStringLiteral("The %1 container does not take a copy of the source's %2 sound: %3; "
+                            "audio stream %4 cannot be copied into it (PassThru in the audio "
+                            "settings). Choose an audio codec to encode.")
+                 .arg(named, codec, cell->reason(), intText(qint64(i) + 1))});
     }
 }
 

@@ -1,12 +1,15 @@
 #include "ui/main/main_window_startup.h"
 
 #include "app/dialogs.h"
+#include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "ffmpeg/measured_tables.h"
 #include "media/import_driver.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 #include "ui/tools/window_watch_folder.h"
@@ -21,6 +24,25 @@ namespace {
 
 // How often the journals of the other programs are looked at.
 constexpr int kLookForDeathsMs = 5000;
+
+// What the batch asks of a measurement of the stream table: the share of
+// the processors its jobs hold, running or waiting, and its items' presets.
+MeasureDemand batchDemand()
+{
+    MeasureDemand demand;
+    const BatchScheduler& scheduler = batchScheduler();
+    const qint64 limit = std::max<qint64>(1, BatchScheduler::jobLimit());
+    const qint64 wanted = std::min(limit, scheduler.runningJobs() + qint64(scheduler.queuedJobs().size()));
+    demand.batchShare = double(wanted) / double(limit);
+    for (const auto& item : BatchItems) {
+        if (!item)
+            continue;
+        const QString preset = item->EncodeContainer + QLatin1Char('|') + item->EncodeFileExtension;
+        if (!demand.presets.contains(preset))
+            demand.presets << preset;
+    }
+    return demand;
+}
 
 } // namespace
 
@@ -58,6 +80,7 @@ void MainWindowStartup::show()
     // beside the main thread, else measured on it (Debian's meanwhile).
     window.runAfterFirstFrame([] {
         measuredTables().setMeasuring(true);
+        measuredTables().setDemand(batchDemand);
         if (const File& ffmpeg = ffmpegCapabilities().CurrentFFmpegExecutable)
             measuredTables().useTableOf(ffmpeg->path());
     });

@@ -19,6 +19,7 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "prefs/working_folders.h"
+#include "rules/container_muxers.h"
 #include "rules/stream_table.h"
 
 namespace kestrova::test {
@@ -63,14 +64,13 @@ QString extensionOf(const Target& target)
 }
 
 // Whether the copy runs: as known for H.264 and HEVC, else as the stream
-// table holds it.
+// table holds it; never into a container of the television standards'
+// sizes only (GXF), which the sources' 320x240 pictures are not.
 bool carries(const Source& source, const Target& target)
 {
-    const QString codec = QLatin1String(source.codec);
-    // The clips are 320x240: GXF takes a copy of pictures of PAL's or
-    // NTSC's size only.
-    if (QLatin1String(target.container) == QLatin1String("GXF"))
+    if (takesStandardSizesOnly(QLatin1String(target.container)))
         return false;
+    const QString codec = QLatin1String(source.codec);
     if (codec == QLatin1String("h264"))
         return target.h264;
     if (codec == QLatin1String("hevc"))
@@ -166,11 +166,15 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     const std::vector<RowVerdict> row = choiceRowVerdicts(*item, codec, {QStringLiteral("PassThru")}, true);
     if (!c.carried) {
         EXPECT_FALSE(row[0].taken);
-        EXPECT_TRUE(row[0].reason.contains(QStringLiteral("does not carry a copy of the source's")))
+        // Named as the container the row writes: a .dv file under MOV is DV.
+        const QString named =
+            sameText(item->EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV") : container;
+        EXPECT_TRUE(row[0].reason.startsWith(named + QStringLiteral(" does not carry a copy of the source's")))
             << row[0].reason.toStdString();
         EXPECT_FALSE(StartItemEncoding(item));
         EXPECT_FALSE(item->Engine);
-        EXPECT_FALSE(m_host.messages.join('\n').trimmed().isEmpty());
+        EXPECT_TRUE(m_host.messages.join('\n').contains(QStringLiteral("The %1 container cannot carry").arg(named)))
+            << m_host.messages.join('\n').toStdString();
         return;
     }
     EXPECT_TRUE(row[0].taken) << row[0].reason.toStdString();

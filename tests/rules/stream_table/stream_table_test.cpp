@@ -11,9 +11,13 @@
 // (src/rules/stream_table_debian.inc) and --gtest_filter=StreamTableWrite.*: it measures
 // every preset, six at a time, and writes them in their order. The subtitle
 // cells go the same way: KESTROVA_WRITE_SUBTITLE_TABLE naming
-// src/rules/stream_table_subtitles_debian.inc.
+// src/rules/stream_table_subtitles_debian.inc. Write the fingerprint of this
+// ffmpeg's facts with them (KESTROVA_WRITE_TABLE_FACTS naming
+// src/rules/stream_table_facts_debian.inc): it is how the program knows this
+// build as the one of the built-in table.
 
 #include "rules/stream_table.h"
+#include "rules/stream_table_facts.h"
 #include "rules/stream_table_measure.h"
 #include "support/test_support.h"
 
@@ -300,8 +304,10 @@ TEST(StreamTableWrite, WritesTheSubtitleCellsWhenAsked)
     std::vector<std::vector<SubtitleCell>> measured(presets.size());
     std::atomic<std::size_t> next{0};
     {
+        constexpr int kThreads = 6;
         std::vector<std::jthread> workers;
-        for (int t = 0; t < 6; ++t)
+        workers.reserve(kThreads);
+        for (int t = 0; t < kThreads; ++t)
             workers.emplace_back([&] {
                 for (std::size_t i = next++; i < presets.size(); i = next++)
                     measured[i] = measuredSubtitles(*measure, presets[i]);
@@ -332,6 +338,43 @@ TEST(StreamTableWrite, WritesTheTableMeasuredWhenAsked)
     file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"
                "// copies it measured on Debian 12's ffmpeg; not edited by hand.\n");
     file.write(table.includeText().toUtf8());
+}
+
+// The built-in table's fingerprint is this ffmpeg's facts: the program
+// knows it as the build of the table, and measures nothing for it. An
+// ffmpeg of other facts fails here beside the cells it writes otherwise.
+TEST(StreamTableFacts, TheBuiltInFingerprintIsThisFFmpegs)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::optional<QString> facts = readTableFacts(ffmpeg, patientMs(30000));
+    ASSERT_TRUE(facts);
+    // The facts name what decides the cells.
+    for (const char* part : {"[-version]\nffmpeg version ", "\nconfiguration: ", "\nlibavformat ", "[-muxers]\nE 3g2",
+                             "[-demuxers]\n", "[-encoders]\n", "[-decoders]\n", "[-bsfs]\naac_adtstoasc"})
+        EXPECT_TRUE(facts->contains(QLatin1String(part))) << part;
+    EXPECT_FALSE(facts->contains(QLatin1String("Copyright")));
+    EXPECT_EQ(tableFactsFingerprint(*facts).toStdString(), debianTableFingerprint().toStdString())
+        << "this ffmpeg is not the build the built-in table was measured on:\n"
+        << tableFactsIncludeText(*facts).toStdString();
+    // A second reading gives the same facts.
+    EXPECT_EQ(readTableFacts(ffmpeg, patientMs(30000)), facts);
+}
+
+// Writes the fingerprint of this ffmpeg's facts, when asked to.
+TEST(StreamTableWrite, WritesTheFactsWhenAsked)
+{
+    const QString path = qEnvironmentVariable("KESTROVA_WRITE_TABLE_FACTS");
+    if (path.isEmpty())
+        GTEST_SKIP() << "KESTROVA_WRITE_TABLE_FACTS names no file to write";
+    const std::optional<QString> facts = readTableFacts(findTool(QStringLiteral("ffmpeg")), patientMs(30000));
+    ASSERT_TRUE(facts) << "ffmpeg is not installed";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write("// Made by the stream table's test (tests/rules/stream_table) from the facts\n"
+               "// of Debian 12's ffmpeg the table was measured on; not edited by hand.\n");
+    file.write(tableFactsIncludeText(*facts).toUtf8());
 }
 
 } // namespace

@@ -1,0 +1,208 @@
+#include "platform/spawn_run.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere else
+
+namespace kestrova::platform {
+
+namespace {
+
+// How often a run that has written nothing looks at its stop flag.
+constexpr int StopLookMs = 100;
+// The time since a start a run bounded by its processor time may take, in
+// bounds.
+constexpr qint64 WallBounds = 20;
+
+// The processor time the child has spent, in milliseconds; -1 when it
+// cannot be read.
+qint64 childProcessorMs(pid_t child)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(child));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.read(4096);
+    // The fields after the name, which is in parentheses and may hold any
+    // character: state, then the 11th and 12th after it are utime and stime.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
+}
+
+// What a child needs between its start and its exec, made before the start:
+// the child touches nothing else of the program's memory.
+struct Start {
+    char* const* argv;
+    int output; // the pipe's writing end
+    pid_t parent;
+    int error = 0; // written by the child when its exec failed
+};
+
+// The child's side of the start, until its exec: only calls a signal
+// handler may make.
+[[noreturn]] void becomeChild(Start& start)
+{
+    // No handler of the program's runs in the child: every signal to its
+    // default, then none blocked.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &plain, nullptr);
+    // It ends with the program, even one killed outright.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != start.parent)
+        ::_exit(127);
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(start.output, STDOUT_FILENO) < 0
+        || ::dup2(start.output, STDERR_FILENO) < 0) {
+        start.error = errno;
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(start.argv[0], start.argv, environ);
+    start.error = errno;
+    ::_exit(127);
+}
+
+// Starts the child with vfork: it shares the program's memory, this thread
+// waiting, until its exec (or its end), so that the start costs no copy of
+// the program's page tables. The program's signals are blocked meanwhile,
+// so that none reaches a handler of its own in the child.
+pid_t startChild(Start& start)
+{
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t child = ::vfork();
+    if (child == 0)
+        becomeChild(start);
+    const int failure = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = failure;
+    return child;
+}
+
+} // namespace
+
+RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const std::atomic<bool>* stop,
+                     RunBound bound)
+{
+    RunResult result;
+    std::vector<QByteArray> texts;
+    texts.reserve(std::size_t(arguments.size()) + 1);
+    texts.push_back(program.toLocal8Bit());
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        result.errorMessage = QString::fromLocal8Bit(std::strerror(errno));
+        return result;
+    }
+    Start start{argv.data(), ends[1], ::getpid()};
+    const pid_t child = startChild(start);
+    ::close(ends[1]);
+    if (child < 0 || start.error != 0) {
+        if (child > 0)
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        ::close(ends[0]);
+        result.errorMessage = QString::fromLocal8Bit(std::strerror(child < 0 ? errno : start.error));
+        return result;
+    }
+    result.started = true;
+
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    // Until then the run cannot have spent its bound of processor time.
+    qint64 deadline = timeoutMs;
+    const qint64 wallLimit = bound == RunBound::ProcessorTime ? qint64(timeoutMs) * WallBounds : timeoutMs;
+    bool killed = false;
+    char buffer[16384];
+    for (;;) {
+        const qint64 elapsed = clock.elapsed();
+        if (timeoutMs >= 0 && elapsed >= deadline) {
+            const qint64 spent = bound == RunBound::ProcessorTime ? childProcessorMs(child) : elapsed;
+            if (spent < 0 || spent >= timeoutMs || elapsed >= wallLimit) {
+                ::kill(child, SIGKILL);
+                killed = true;
+                break;
+            }
+            // Looked at again once it could have spent the rest.
+            deadline = elapsed + std::max<qint64>(timeoutMs - spent, StopLookMs);
+        }
+        if (stop && stop->load()) {
+            ::kill(child, SIGKILL);
+            killed = true;
+            break;
+        }
+        int wait = -1;
+        if (timeoutMs >= 0)
+            wait = int(std::clamp<qint64>(deadline - clock.elapsed(), 0, 1000));
+        if (stop)
+            wait = wait < 0 ? StopLookMs : std::min(wait, StopLookMs);
+        pollfd look{ends[0], POLLIN, 0};
+        const int ready = ::poll(&look, 1, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the child's end closed: it has ended, or is ending
+        output.append(buffer, qsizetype(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.output = QString::fromUtf8(output);
+    result.timedOut = killed;
+    result.crashed = killed || WIFSIGNALED(status);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+void lowerThisThreadsPriority()
+{
+    // Linux keeps a priority for each thread, which the children it starts
+    // take.
+    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
+}
+
+} // namespace kestrova::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+// A short run of a program on the calling thread, for work beside the main
+// thread that runs many of them (the stream table's measurement): the
+// child is started with vfork, sharing the program's memory until its exec
+// rather than copying the map of it, so that a start costs the program the
+// same small time however large it has grown; a QProcess child
+// (process_runner.h) is forked whole. The program is started directly with
+// its arguments, never through a shell; its input is the null device, its
+// output and error one pipe; it ends with the program (PR_SET_PDEATHSIG),
+// and runs at the priority of the thread that starts it.
+
+#include "platform/process_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace kestrova::platform {
+
+// How a run's time is bounded: by the time since its start, or by the
+// processor time the child itself has spent (a child that waits for a
+// processor on a busy machine, or at a low priority, is not taken for one
+// that does not end; the time since its start is then bounded at twenty
+// times the bound, for a child that waits on something else for ever).
+enum class RunBound { Wall, ProcessorTime };
+
+// Runs `program` to its end and gives its merged output. After `timeoutMs`
+// (-1: no limit), or once `stop` is raised, the child is killed and
+// `timedOut` set.
+RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
+                     const std::atomic<bool>* stop = nullptr, RunBound bound = RunBound::Wall);
+
+// Lowers the calling thread (and the children it starts after) to the
+// lowest priority: work that must never slow what the user waits for.
+void lowerThisThreadsPriority();
+
+} // namespace kestrova::platform

@@ -1,0 +1,230 @@
+// The stream table through the program's own start: a fresh profile with
+// Debian's ffmpeg runs no measurement (the built-in table is its own); an
+// ffmpeg it does not know (a script in ffmpeg's place), added through the
+// registration as the FFmpeg Manager adds one, is measured beside the
+// window on the lanes the batch leaves (one, here: the batch holds the
+// rest), its row telling how far it came; the window's close keeps what
+// was measured, and the next start measures only the rest. The measurement
+// is the real one on a few presets, sources and one encoder.
+
+#include "app/application.h"
+#include "app/fake_dialogs.h"
+#include "app/file_types.h"
+#include "app/messages.h"
+#include "app/theme.h"
+#include "batch/state_reset.h"
+#include "engine/batch_scheduler.h"
+#include "ffmpeg/executables.h"
+#include "ffmpeg/measured_tables.h"
+#include "platform/network_status.h"
+#include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
+#include "prefs/preferences.h"
+#include "records/record_types.h"
+#include "rules/stream_table_measure.h"
+#include "support/main_window_fixture.h"
+#include "support/test_support.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace kestrova;
+
+namespace {
+
+const QString debianFFmpeg = QStringLiteral("/usr/bin/ffmpeg");
+
+// MOV and Matroska, H.264 and VP9 pictures, AAC and FLAC sound, a SubRip
+// subtitle, DV's sizes: 8 copies, 2 subtitle cells and 1 encoder.
+TableSelection fewCells()
+{
+    TableSelection selection;
+    selection.presets = [](const TablePreset& p) {
+        return (p.container == QLatin1String("MOV") && p.extension == QLatin1String(".mov"))
+            || (p.container == QLatin1String("MKV") && p.extension == QLatin1String(".mkv"));
+    };
+    selection.sources = [](const TableSource& s) {
+        return s.file == QLatin1String(".mkv") && (s.channels == 0 || s.rate == 48000)
+            && (s.codec == QLatin1String("h264") || s.codec == QLatin1String("vp9") || s.codec == QLatin1String("aac")
+                || s.codec == QLatin1String("flac"));
+    };
+    selection.encoders = [](const TableEncoder& e) { return e.name == QLatin1String("dvvideo"); };
+    selection.subtitles = [](const TableSubtitleSource& s) { return s.codec == QLatin1String("subrip"); };
+    return selection;
+}
+constexpr int kSteps = 11;
+
+class StreamTableStart : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(debianFFmpeg).isExecutable())
+            GTEST_SKIP() << "Debian's ffmpeg is not installed";
+        // A quit an earlier test of this program asked (a window closed)
+        // ends every event loop until the next exec(): it ends here.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QApplication::exec();
+        deleteMainWindow();
+        initialiseModuleState();
+        batchScheduler().reset();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
+        BuildLutFileTypes();
+        BuildMediaFileTypes();
+        BuildExecutableFileType();
+        platform::setNetworkStatusForTesting(&network);
+        setDialogsForTesting(&fakeDialogs);
+        setProgramEndForTesting([] {});
+        QDir(platform::userDataFolder()).removeRecursively();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        measuredTables().stopAll();
+        deleteMainWindow();
+        platform::setNetworkStatusForTesting(nullptr);
+        setDialogsForTesting(nullptr);
+        setProgramEndForTesting({});
+        QDir(platform::userDataFolder()).removeRecursively();
+        initialiseModuleState();
+        batchScheduler().reset();
+        test::MainWindowFixture::TearDown();
+    }
+
+    // The program's start, up to its first frame's steps (the table of the
+    // ffmpeg in use is looked for then); what the start-up reads is given
+    // first, as a settings file would give it.
+    void start(const TableSelection& selection = fewCells(), int holdAfter = 0)
+    {
+        runApplicationOpen(startup);
+        measuredTables().setSelectionForTesting(selection);
+        measuredTables().setHoldAfterForTesting(holdAfter);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static QStringList kept(const QString& suffix)
+    {
+        QStringList files;
+        QDirIterator it(QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables")),
+                        {QStringLiteral("*") + suffix}, QDir::Files);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    static QString managerRow(int row)
+    {
+        QTreeWidget* list = WindowFFmpegManager::instance().FFmpegVersionList;
+        return row < list->topLevelItemCount() ? list->topLevelItem(row)->text(0) : QString();
+    }
+
+    QString wrapper()
+    {
+        QString path = dir.filePath(QStringLiteral("ffmpeg"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("#!/bin/sh\n# " + dir.path().toUtf8() + "\nexec " + debianFFmpeg.toUtf8() + " \"$@\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    platform::FakeNetworkStatus network;
+    MainWindowStartup startup;
+    FakeDialogs fakeDialogs;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(StreamTableStart, DebiansFFmpegIsKnownAtAFreshStartAndNothingIsMeasured)
+{
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(debianFFmpeg);
+    // The whole measurement, were it to run.
+    start(TableSelection{});
+    ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().knownAsBuiltIn(debianFFmpeg); }, 60000));
+    EXPECT_EQ(&streamTableInUse(), &debianStreamTable());
+    EXPECT_EQ(measuredTables().measuringRuns(), 0);
+    EXPECT_FALSE(measuredTables().percentDone(debianFFmpeg));
+    EXPECT_TRUE(kept(QStringLiteral(".table")).isEmpty());
+    EXPECT_TRUE(kept(QStringLiteral(".partial")).isEmpty());
+}
+
+TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForTheNextStart)
+{
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(debianFFmpeg);
+    start(fewCells(), 4);
+    ASSERT_TRUE(registerFFmpegExecutable(debianFFmpeg, QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().knownAsBuiltIn(debianFFmpeg); }, 60000));
+    // The batch holds every lane: the measurement takes one.
+    prefs().PrefMaxBatchThreads = 1;
+    batchScheduler().setRunningJobsForTesting(BatchScheduler::jobLimit());
+
+    // Added as the FFmpeg Manager adds one: its row tells of the measure.
+    const QString script = wrapper();
+    ASSERT_TRUE(registerFFmpegExecutable(script, QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().stepsMeasured() == 4; }, 120000));
+    EXPECT_FALSE(measuredTables().knownAsBuiltIn(script));
+    const std::optional<int> percent = measuredTables().percentDone(script);
+    ASSERT_TRUE(percent);
+    EXPECT_GT(*percent, 0);
+    EXPECT_LT(*percent, 100);
+    WindowFFmpegManager::instance().reloadRows();
+    EXPECT_EQ(managerRow(1), QStringLiteral("ffmpeg (Measuring what this ffmpeg writes.. %1 %)").arg(*percent));
+    EXPECT_EQ(managerRow(0), QStringLiteral("ffmpeg"));
+
+    // The window closed, the program's loop ends: the measurement stops,
+    // keeping its four steps.
+    QTimer::singleShot(0, [] { EXPECT_TRUE(MainWindow::instance().close()); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(test::patientMs(20000));
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(measuredTables().percentDone(script));
+    EXPECT_TRUE(kept(QStringLiteral(".table")).isEmpty());
+    ASSERT_EQ(kept(QStringLiteral(".partial")).size(), 1);
+    QFile partial(kept(QStringLiteral(".partial")).front());
+    ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(partial.readAll()).count(QStringLiteral("done\t")), 4);
+    partial.close();
+
+    // The next start, the script in use (from the settings file): the rest
+    // is measured, and the whole table kept in the part's place.
+    deleteMainWindow();
+    initialiseModuleState();
+    batchScheduler().reset();
+    start();
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    ASSERT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), script);
+    ASSERT_TRUE(test::runEventsUntil([&] { return kept(QStringLiteral(".table")).size() == 1; }, 120000));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !measuredTables().percentDone(script); }, 60000));
+    EXPECT_EQ(measuredTables().stepsMeasured(), kSteps - 4);
+    EXPECT_TRUE(kept(QStringLiteral(".partial")).isEmpty());
+    EXPECT_NE(&streamTableInUse(), &debianStreamTable());
+    const CopyCell* vp9 = streamTableInUse().copyCell(QStringLiteral("MOV"), QStringLiteral(".mov"), TableStream::Video,
+                                                      QStringLiteral("vp9"));
+    ASSERT_TRUE(vp9);
+    EXPECT_EQ(vp9->outcome, CopyOutcome::Refused);
+    // The subtitle cells measured too: SubRip copied into Matroska, into
+    // MOV as mov_text.
+    QFile whole(kept(QStringLiteral(".table")).front());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const std::optional<StreamTable> table = StreamTable::fromText(QString::fromUtf8(whole.readAll()));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->subtitleCells().size(), 2U);
+    for (const SubtitleCell& cell : table->subtitleCells())
+        EXPECT_TRUE(cell.kept()) << cell.container.toStdString() << " " << cell.reason().toStdString();
+}
