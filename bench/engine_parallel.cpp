@@ -46,8 +46,9 @@
 //
 // With "--window" the batch goes the whole way a user's goes: the real main
 // window shown (on the display of the environment, offscreen without one),
-// the sources added through its "Add Files" and imported by the real
-// import, and "Start All" clicked; the window's own hosts, beats and
+// opened and shown by the program's own start-up steps, the sources added
+// through its "Add Files" and imported by the real import, and "Start All"
+// clicked; the window's own hosts, beats and
 // repaints run beside the encodes, and the batch has ended once no item is
 // being encoded or checked. The program's own processor time (all its
 // threads; its children not counted) is printed beside each run, xargs'
@@ -68,6 +69,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
 #include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
 #include "ui/main/settings_list.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
@@ -82,6 +84,7 @@
 #include <QTemporaryDir>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,6 +181,10 @@ public:
         double ramp = 0;
         double handOvers = 0;
         double tail = 0;
+        // From the last encode's end to `end`: what the batch's end waits
+        // for once no encode runs (the last checks), apart from the uneven
+        // ends of the lanes.
+        double afterLast = 0;
     };
     LaneIdle laneIdle(double end, int lanes) const
     {
@@ -200,6 +207,8 @@ public:
         }
         for (const qint64 last : freedAt)
             idle.tail += std::max(0.0, end - double(last) / 1000.0);
+        if (!freedAt.empty())
+            idle.afterLast = std::max(0.0, end - double(*std::max_element(freedAt.begin(), freedAt.end())) / 1000.0);
         return idle;
     }
 
@@ -363,6 +372,15 @@ struct Run {
     size_t decodesSeen = 0;
     int mostEncodesAtOnce = 0;
     double programCpu = 0; // this process' own processor time over the run, s
+    // The processor time of the children that ended over the run, s: xargs
+    // and its encodes, or the program's encodes, its checks' ffmpeg runs and
+    // any other child it ran beside them (a kept decoder is not counted).
+    double childrenCpu = 0;
+    // What of that is neither an encode the watch saw nor a check's decode.
+    double otherChildrenCpu() const
+    {
+        return std::max(0.0, childrenCpu - each.cpu * double(seen) - decodes);
+    }
     ChildWatch::PerEncode each;
     ChildWatch::LaneIdle lanes;
     // The lanes' time left idle: four lanes for the wall time, less the
@@ -375,6 +393,16 @@ struct Run {
 double sameSpeedRatio(const Run& engine, const Run& direct)
 {
     return (engine.idle() + direct.encodes) / (direct.idle() + direct.encodes);
+}
+
+// The processor time of this process' ended children (user and system,
+// ms): of every child it has waited for, and of theirs.
+double endedChildrenCpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // The machine's load: the one-minute average.
@@ -457,11 +485,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s %s\n", qPrintable(message), qPrintable(explanation));
         }
     } starts;
-    // The window installs the program's own hosts.
+    // The window installs the program's own hosts. It opens and shows as
+    // the program's start-up has it, so that what that arms after the
+    // first frame (the stream table's lookup, or its measurement, the
+    // other programs' journals looked at) runs beside the batches as it
+    // does beside a user's.
     MainWindow* window = nullptr;
+    MainWindowStartup startup;
     if (withWindow) {
+        startup.open();
+        startup.show();
         window = &MainWindow::instance();
-        window->show();
         bench::runEventsFor(1000);
     } else {
         setEngineHost(&host);
@@ -550,6 +584,7 @@ int main(int argc, char** argv)
                 QElapsedTimer directWall;
                 directWall.start();
                 const double cpuBefore = bench::processCpuMs();
+                const double childrenBefore = endedChildrenCpuMs();
                 QProcess xargs;
                 xargs.setStandardInputFile(list.fileName());
                 xargs.setStandardOutputFile(QProcess::nullDevice());
@@ -562,6 +597,7 @@ int main(int argc, char** argv)
                 run.wall = double(directWall.elapsed()) / 1000.0;
                 watch.stop();
                 run.programCpu = (bench::processCpuMs() - cpuBefore) / 1000.0;
+                run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
                 run.decodes = watch.decodeSeconds();
@@ -583,6 +619,7 @@ int main(int argc, char** argv)
                 QElapsedTimer wall;
                 wall.start();
                 const double cpuBefore = bench::processCpuMs();
+                const double childrenBefore = endedChildrenCpuMs();
                 std::map<const BatchItem*, qint64> workDone;
                 std::map<const BatchItem*, bool> counted;
                 qint64 finishedAt = -1;
@@ -629,6 +666,7 @@ int main(int argc, char** argv)
                 result.allConverted &= converted == batch.count;
                 Run run;
                 run.programCpu = programCpu;
+                run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
                 run.wall = double(finishedAt) / 1000.0;
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
@@ -647,6 +685,7 @@ int main(int argc, char** argv)
                 QElapsedTimer wall;
                 wall.start();
                 const double cpuBefore = bench::processCpuMs();
+                const double childrenBefore = endedChildrenCpuMs();
                 bench::click(window->CanvasLeftPane, QPoint(20, 125)); // Start All
                 const auto ended = [&] {
                     if (batchScheduler().runningJobs() > 0 || !batchScheduler().queuedJobs().empty())
@@ -668,6 +707,7 @@ int main(int argc, char** argv)
                 run.wall = double(wall.elapsed()) / 1000.0;
                 watch.stop();
                 run.programCpu = (bench::processCpuMs() - cpuBefore) / 1000.0;
+                run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
                 result.mostAtOnce = std::max(result.mostAtOnce, busy);
                 int converted = 0;
                 for (const auto& item : items)
@@ -714,13 +754,18 @@ int main(int argc, char** argv)
                         engine.each.cpu, engine.each.cpu / direct.each.cpu, direct.each.fds, engine.each.fds,
                         direct.each.nice, engine.each.nice, direct.each.processors, engine.each.processors);
             std::printf("  the lanes' idle time, xargs / program: until each lane's first encode %.2f / %.2f s, "
-                        "hand-overs %.2f / %.2f s, after each lane's last encode %.2f / %.2f s\n",
+                        "hand-overs %.2f / %.2f s, after each lane's last encode %.2f / %.2f s (after the batch's "
+                        "last encode %.2f / %.2f s)\n",
                         direct.lanes.ramp, engine.lanes.ramp, direct.lanes.handOvers, engine.lanes.handOvers,
-                        direct.lanes.tail, engine.lanes.tail);
+                        direct.lanes.tail, engine.lanes.tail, direct.lanes.afterLast, engine.lanes.afterLast);
             std::printf("  this process' own processor time: %.2f s beside xargs (the watch), %.2f s beside its own "
                         "encodes (%.1f %% of their processor time)\n",
                         direct.programCpu, engine.programCpu,
                         100.0 * engine.programCpu / std::max(1e-9, engine.each.cpu * double(engine.seen)));
+            std::printf("  the program's other children (neither an encode nor a check's decode): %.2f s of processor "
+                        "time beside its encodes (%.1f %% of theirs)\n",
+                        engine.otherChildrenCpu(),
+                        100.0 * engine.otherChildrenCpu() / std::max(1e-9, engine.each.cpu * double(engine.seen)));
             result.programCpuShares.push_back(engine.programCpu / std::max(1e-9, engine.each.cpu * double(engine.seen)));
             result.cpuRatios.push_back(engine.each.cpu / direct.each.cpu);
             result.wallEachRatios.push_back(engine.each.wall / direct.each.wall);
