@@ -68,18 +68,18 @@
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
-#include "ui/main/main_window.h"
-#include "ui/main/main_window_startup.h"
-#include "ui/main/settings_list.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "platform/desktop_services.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
+#include "ui/main/settings_list.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -111,10 +111,10 @@ struct Result {
     std::vector<double> ratios;
     std::vector<double> sameSpeedRatios;
     std::vector<double> endingWaits;
-    std::vector<double> cpuRatios;      // each encode's own CPU, engine / xargs
-    std::vector<double> wallEachRatios; // each encode's wall time, engine / xargs
-    std::vector<double> startAllMs;     // Start All's own time: the items queued, their lines built
-    std::vector<double> verdictMs;      // from each encode's end to its job's verdict
+    std::vector<double> cpuRatios;        // each encode's own CPU, engine / xargs
+    std::vector<double> wallEachRatios;   // each encode's wall time, engine / xargs
+    std::vector<double> startAllMs;       // Start All's own time: the items queued, their lines built
+    std::vector<double> verdictMs;        // from each encode's end to its job's verdict
     std::vector<double> programCpuShares; // the program's own CPU over its encodes' CPU
     int mostAtOnce = 0;
     int mostEncodesAtOnce = 0;
@@ -377,10 +377,7 @@ struct Run {
     // any other child it ran beside them (a kept decoder is not counted).
     double childrenCpu = 0;
     // What of that is neither an encode the watch saw nor a check's decode.
-    double otherChildrenCpu() const
-    {
-        return std::max(0.0, childrenCpu - each.cpu * double(seen) - decodes);
-    }
+    double otherChildrenCpu() const { return std::max(0.0, childrenCpu - each.cpu * double(seen) - decodes); }
     ChildWatch::PerEncode each;
     ChildWatch::LaneIdle lanes;
     // The lanes' time left idle: four lanes for the wall time, less the
@@ -441,9 +438,8 @@ std::vector<BatchItemPtr> importItems(const QStringList& files, MainWindow* wind
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    const bool withWindow = std::any_of(argv + 1, argv + argc, [](const char* arg) {
-        return QLatin1String(arg) == QLatin1String("--window");
-    });
+    const bool withWindow = std::any_of(
+        argv + 1, argv + argc, [](const char* arg) { return QLatin1String(arg) == QLatin1String("--window"); });
     // The window on the display of the environment; the engine alone
     // offscreen.
     if (withWindow) {
@@ -549,7 +545,8 @@ int main(int argc, char** argv)
             // for xargs with its own outputs (the builder's reservations
             // given back, so that the engine's build takes the same names).
             batchScheduler().reset();
-            const std::vector<BatchItemPtr> items = importItems(sources[{batch.count, batch.seconds}], window, &dialogs);
+            const std::vector<BatchItemPtr> items =
+                importItems(sources[{batch.count, batch.seconds}], window, &dialogs);
             if (items.empty()) {
                 std::fprintf(stderr, "the import failed\n");
                 return 1;
@@ -766,7 +763,8 @@ int main(int argc, char** argv)
                         "time beside its encodes (%.1f %% of theirs)\n",
                         engine.otherChildrenCpu(),
                         100.0 * engine.otherChildrenCpu() / std::max(1e-9, engine.each.cpu * double(engine.seen)));
-            result.programCpuShares.push_back(engine.programCpu / std::max(1e-9, engine.each.cpu * double(engine.seen)));
+            result.programCpuShares.push_back(engine.programCpu
+                                              / std::max(1e-9, engine.each.cpu * double(engine.seen)));
             result.cpuRatios.push_back(engine.each.cpu / direct.each.cpu);
             result.wallEachRatios.push_back(engine.each.wall / direct.each.wall);
             std::fflush(stdout);

@@ -32,6 +32,8 @@ constexpr int StopLookMs = 100;
 // The time since a start a run bounded by its processor time may take, in
 // bounds.
 constexpr qint64 WallBounds = 20;
+// The nice value of work that must never slow what the user waits for.
+constexpr int LowestPriority = 19;
 
 // The processor time the child has spent, in milliseconds; -1 when it
 // cannot be read.
@@ -112,7 +114,7 @@ pid_t startChild(Start& start)
 } // namespace
 
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const std::atomic<bool>* stop,
-                     RunBound bound)
+                     RunBound bound, const std::atomic<bool>* lower)
 {
     RunResult result;
     std::vector<QByteArray> texts;
@@ -151,8 +153,13 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
     qint64 deadline = timeoutMs;
     const qint64 wallLimit = bound == RunBound::ProcessorTime ? qint64(timeoutMs) * WallBounds : timeoutMs;
     bool killed = false;
+    bool lowered = false;
     char buffer[16384];
     for (;;) {
+        if (lower && !lowered && lower->load()) {
+            ::setpriority(PRIO_PROCESS, id_t(child), LowestPriority);
+            lowered = true;
+        }
         const qint64 elapsed = clock.elapsed();
         if (timeoutMs >= 0 && elapsed >= deadline) {
             const qint64 spent = bound == RunBound::ProcessorTime ? childProcessorMs(child) : elapsed;
@@ -172,7 +179,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         int wait = -1;
         if (timeoutMs >= 0)
             wait = int(std::clamp<qint64>(deadline - clock.elapsed(), 0, 1000));
-        if (stop)
+        if (stop || (lower && !lowered))
             wait = wait < 0 ? StopLookMs : std::min(wait, StopLookMs);
         pollfd look{ends[0], POLLIN, 0};
         const int ready = ::poll(&look, 1, wait);
@@ -202,7 +209,7 @@ void lowerThisThreadsPriority()
 {
     // Linux keeps a priority for each thread, which the children it starts
     // take.
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
+    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), LowestPriority);
 }
 
 } // namespace kestrova::platform

@@ -1,13 +1,21 @@
 // Short runs started beside the main thread: the program's merged output
 // and exit code, a program that cannot be started told as such, a run
 // killed at its bound or once its stop flag is raised, a bound of
-// processor time that a waiting child does not reach, and the priority of
-// the starting thread taken by its child.
+// processor time that a waiting child does not reach, the priority of the
+// starting thread taken by its child, and a running child lowered once its
+// flag rises.
 
 #include "platform/spawn_run.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <thread>
@@ -72,6 +80,30 @@ TEST(SpawnRun, AChildRunsAtThePriorityOfItsThread)
     });
     low.join();
     EXPECT_EQ(nice, QStringLiteral("19"));
+}
+
+TEST(SpawnRun, ARunningChildIsLoweredOnceItsFlagRises)
+{
+    // The child tells its nice value, says it runs (a file), then waits
+    // until it has been lowered.
+    QTemporaryDir dir;
+    const QString running = QDir(dir.path()).filePath(QStringLiteral("running"));
+    const QString script = QStringLiteral("cut -d' ' -f19 /proc/$$/stat; : > \"$0\"; "
+                                          "while [ \"$(cut -d' ' -f19 /proc/$$/stat)\" != 19 ]; do sleep 0.01; done; "
+                                          "echo lowered");
+    std::atomic<bool> stop{false};
+    std::atomic<bool> lower{false};
+    std::jthread raise([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(running) && waited.elapsed() < patientMs(30000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lower = true;
+    });
+    const platform::RunResult run = platform::spawnToEnd(shell, {QStringLiteral("-c"), script, running},
+                                                         patientMs(30000), &stop, platform::RunBound::Wall, &lower);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, QString::number(::getpriority(PRIO_PROCESS, 0)) + QStringLiteral("\nlowered\n"));
 }
 
 } // namespace
