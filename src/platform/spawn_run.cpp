@@ -1,9 +1,11 @@
 #include "platform/spawn_run.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -53,6 +55,33 @@ qint64 childProcessorMs(pid_t child)
         return -1;
     static const long ticks = ::sysconf(_SC_CLK_TCK);
     return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
+}
+
+// Lowers a running child to the lowest priority: each of its threads, as
+// Linux keeps a priority per thread (a thread it starts meanwhile takes its
+// starter's, so the threads are looked at again until none is new).
+void lowerChild(pid_t child)
+{
+    QSet<QString> lowered;
+    for (int look = 0; look < 4; ++look) {
+        const QStringList threads =
+            QDir(QStringLiteral("/proc/%1/task").arg(child)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        bool anyNew = false;
+        for (const QString& thread : threads) {
+            if (lowered.contains(thread))
+                continue;
+            lowered.insert(thread);
+            anyNew = true;
+            ::setpriority(PRIO_PROCESS, id_t(thread.toLongLong()), LowestPriority);
+        }
+        if (threads.isEmpty()) {
+            // Without the threads' list, the child's first thread at least.
+            ::setpriority(PRIO_PROCESS, id_t(child), LowestPriority);
+            return;
+        }
+        if (!anyNew)
+            return;
+    }
 }
 
 // What a child needs between its start and its exec, made before the start:
@@ -157,7 +186,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
     char buffer[16384];
     for (;;) {
         if (lower && !lowered && lower->load()) {
-            ::setpriority(PRIO_PROCESS, id_t(child), LowestPriority);
+            lowerChild(child);
             lowered = true;
         }
         const qint64 elapsed = clock.elapsed();
