@@ -44,12 +44,23 @@
 // ffmpeg run of its work) to the check's decision: the figure a user waits
 // on for a long file ("1x600": one 10-minute clip).
 //
-//   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...] [--trash]
+// With "--window" the batch goes the whole way a user's goes: the real main
+// window shown (on the display of the environment, offscreen without one),
+// opened and shown by the program's own start-up steps, the sources added
+// through its "Add Files" and imported by the real import, and "Start All"
+// clicked; the window's own hosts, beats and
+// repaints run beside the encodes, and the batch has ended once no item is
+// being encoded or checked. The program's own processor time (all its
+// threads; its children not counted) is printed beside each run, xargs'
+// runs too (there it is the watch's own).
+//
+//   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...] [--trash] [--window]
 //
 // Run it from the build's bench folder (the built-in presets lie there).
 
 #include "bench_support.h"
 #include "import_support.h"
+#include "window_support.h"
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
@@ -61,7 +72,11 @@
 #include "platform/command_text.h"
 #include "platform/desktop_services.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
+#include "ui/main/settings_list.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +84,7 @@
 #include <QTemporaryDir>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +92,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -94,10 +111,11 @@ struct Result {
     std::vector<double> ratios;
     std::vector<double> sameSpeedRatios;
     std::vector<double> endingWaits;
-    std::vector<double> cpuRatios;      // each encode's own CPU, engine / xargs
-    std::vector<double> wallEachRatios; // each encode's wall time, engine / xargs
-    std::vector<double> startAllMs;     // Start All's own time: the items queued, their lines built
-    std::vector<double> verdictMs;      // from each encode's end to its job's verdict
+    std::vector<double> cpuRatios;        // each encode's own CPU, engine / xargs
+    std::vector<double> wallEachRatios;   // each encode's wall time, engine / xargs
+    std::vector<double> startAllMs;       // Start All's own time: the items queued, their lines built
+    std::vector<double> verdictMs;        // from each encode's end to its job's verdict
+    std::vector<double> programCpuShares; // the program's own CPU over its encodes' CPU
     int mostAtOnce = 0;
     int mostEncodesAtOnce = 0;
     bool allConverted = true;
@@ -152,6 +170,47 @@ public:
     size_t decodeCount() const { return m_decodes.size(); }
     // The most encodes seen running at once.
     int mostEncodesAtOnce() const { return m_mostAtOnce; }
+
+    // Where the lanes' idle time lies (s): until every lane had its first
+    // encode (each lane's wait from the watch's start, added up), the
+    // hand-overs (from the end of an encode to the start of the one that
+    // took its lane, added up), and after each lane's last encode, to `end`
+    // (the batch's end, s since the watch began: the uneven last ends and
+    // the last checks).
+    struct LaneIdle {
+        double ramp = 0;
+        double handOvers = 0;
+        double tail = 0;
+        // From the last encode's end to `end`: what the batch's end waits
+        // for once no encode runs (the last checks), apart from the uneven
+        // ends of the lanes.
+        double afterLast = 0;
+    };
+    LaneIdle laneIdle(double end, int lanes) const
+    {
+        std::vector<std::pair<qint64, qint64>> spans;
+        for (const auto& [pid, seen] : m_seen)
+            spans.push_back(seen);
+        std::sort(spans.begin(), spans.end());
+        LaneIdle idle;
+        // Each start takes the lane that was freed first.
+        std::vector<qint64> freedAt;
+        for (const auto& [first, last] : spans) {
+            if (int(freedAt.size()) < lanes) {
+                idle.ramp += double(first) / 1000.0;
+            } else {
+                const auto earliest = std::min_element(freedAt.begin(), freedAt.end());
+                idle.handOvers += double(std::max<qint64>(0, first - *earliest)) / 1000.0;
+                freedAt.erase(earliest);
+            }
+            freedAt.push_back(last);
+        }
+        for (const qint64 last : freedAt)
+            idle.tail += std::max(0.0, end - double(last) / 1000.0);
+        if (!freedAt.empty())
+            idle.afterLast = std::max(0.0, end - double(*std::max_element(freedAt.begin(), freedAt.end())) / 1000.0);
+        return idle;
+    }
 
     // Each encode's own figures, on average over the encodes seen.
     struct PerEncode {
@@ -312,7 +371,15 @@ struct Run {
     double decodes = 0; // the checks' decodes' processor time, added up
     size_t decodesSeen = 0;
     int mostEncodesAtOnce = 0;
+    double programCpu = 0; // this process' own processor time over the run, s
+    // The processor time of the children that ended over the run, s: xargs
+    // and its encodes, or the program's encodes, its checks' ffmpeg runs and
+    // any other child it ran beside them (a kept decoder is not counted).
+    double childrenCpu = 0;
+    // What of that is neither an encode the watch saw nor a check's decode.
+    double otherChildrenCpu() const { return std::max(0.0, childrenCpu - each.cpu * double(seen) - decodes); }
     ChildWatch::PerEncode each;
+    ChildWatch::LaneIdle lanes;
     // The lanes' time left idle: four lanes for the wall time, less the
     // encodes' time.
     double idle() const { return 4 * wall - encodes; }
@@ -323,6 +390,16 @@ struct Run {
 double sameSpeedRatio(const Run& engine, const Run& direct)
 {
     return (engine.idle() + direct.encodes) / (direct.idle() + direct.encodes);
+}
+
+// The processor time of this process' ended children (user and system,
+// ms): of every child it has waited for, and of theirs.
+double endedChildrenCpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // The machine's load: the one-minute average.
@@ -336,9 +413,15 @@ double loadAverage()
 
 // The items of `files`, imported as Add Files imports them; empty when the
 // import did not give one item per file.
-std::vector<BatchItemPtr> importItems(const QStringList& files)
+std::vector<BatchItemPtr> importItems(const QStringList& files, MainWindow* window, FakeDialogs* dialogs)
 {
     BatchItems.clear();
+    if (window) {
+        RefreshBatchList();
+        if (!bench::addFilesThroughTheWindow(*window, *dialogs, files, 120000) || BatchItems.count() != files.size())
+            return {};
+        return std::vector<BatchItemPtr>(BatchItems.begin(), BatchItems.end());
+    }
     std::vector<File> chosen;
     for (const QString& file : files)
         chosen.push_back(makeFile(file));
@@ -355,8 +438,18 @@ std::vector<BatchItemPtr> importItems(const QStringList& files)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    bench::useOffscreenPrivateHome(home);
-    QGuiApplication app(argc, argv);
+    const bool withWindow = std::any_of(
+        argv + 1, argv + argc, [](const char* arg) { return QLatin1String(arg) == QLatin1String("--window"); });
+    // The window on the display of the environment; the engine alone
+    // offscreen.
+    if (withWindow) {
+        qputenv("HOME", home.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(true);
+    } else {
+        bench::useOffscreenPrivateHome(home);
+    }
+    std::unique_ptr<QGuiApplication> app =
+        withWindow ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     std::vector<Batch> batches;
     bool trash = false;
@@ -372,14 +465,14 @@ int main(int argc, char** argv)
     if (batches.empty())
         batches = {{16, 1}, {16, 3}, {8, 30}};
 
-    const QString ffmpeg = bench::findFfmpeg();
-    if (ffmpeg.isEmpty() || !bench::setUpImport(ffmpeg))
+    FakeDialogs dialogs;
+    const QString ffmpeg = withWindow ? bench::setUpImportWithDialogs(dialogs) : bench::findFfmpeg();
+    if (ffmpeg.isEmpty() || (!withWindow && !bench::setUpImport(ffmpeg)))
         return 1;
-    bench::QuietHost host;
-    setEngineHost(&host);
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
+    prefs().PrefShowNotification = false;
+    bench::QuietHost host;
     FakeSchedulerHost schedulerHost;
-    setSchedulerHost(&schedulerHost);
     // The starters' host: no window to ask; what a start that is refused
     // says is printed.
     struct PrintingStarts : CmdlineHost {
@@ -388,7 +481,23 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s %s\n", qPrintable(message), qPrintable(explanation));
         }
     } starts;
-    setCmdlineHost(&starts);
+    // The window installs the program's own hosts. It opens and shows as
+    // the program's start-up has it, so that what that arms after the
+    // first frame (the stream table's lookup, or its measurement, the
+    // other programs' journals looked at) runs beside the batches as it
+    // does beside a user's.
+    MainWindow* window = nullptr;
+    MainWindowStartup startup;
+    if (withWindow) {
+        startup.open();
+        startup.show();
+        window = &MainWindow::instance();
+        bench::runEventsFor(1000);
+    } else {
+        setEngineHost(&host);
+        setSchedulerHost(&schedulerHost);
+        setCmdlineHost(&starts);
+    }
     prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
     platform::FakeTrash fakeTrash;
     platform::setTrashServiceForTesting(&fakeTrash);
@@ -436,7 +545,8 @@ int main(int argc, char** argv)
             // for xargs with its own outputs (the builder's reservations
             // given back, so that the engine's build takes the same names).
             batchScheduler().reset();
-            const std::vector<BatchItemPtr> items = importItems(sources[{batch.count, batch.seconds}]);
+            const std::vector<BatchItemPtr> items =
+                importItems(sources[{batch.count, batch.seconds}], window, &dialogs);
             if (items.empty()) {
                 std::fprintf(stderr, "the import failed\n");
                 return 1;
@@ -470,6 +580,8 @@ int main(int argc, char** argv)
                 list.close();
                 QElapsedTimer directWall;
                 directWall.start();
+                const double cpuBefore = bench::processCpuMs();
+                const double childrenBefore = endedChildrenCpuMs();
                 QProcess xargs;
                 xargs.setStandardInputFile(list.fileName());
                 xargs.setStandardOutputFile(QProcess::nullDevice());
@@ -481,12 +593,15 @@ int main(int argc, char** argv)
                 Run run;
                 run.wall = double(directWall.elapsed()) / 1000.0;
                 watch.stop();
+                run.programCpu = (bench::processCpuMs() - cpuBefore) / 1000.0;
+                run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
                 run.decodes = watch.decodeSeconds();
                 run.decodesSeen = watch.decodeCount();
                 run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
                 run.each = watch.perEncode();
+                run.lanes = watch.laneIdle(run.wall, 4);
                 result.xargsOk &= xargs.exitStatus() == QProcess::NormalExit && xargs.exitCode() == 0;
                 return run;
             };
@@ -500,6 +615,8 @@ int main(int argc, char** argv)
                 ChildWatch watch(QCoreApplication::applicationPid());
                 QElapsedTimer wall;
                 wall.start();
+                const double cpuBefore = bench::processCpuMs();
+                const double childrenBefore = endedChildrenCpuMs();
                 std::map<const BatchItem*, qint64> workDone;
                 std::map<const BatchItem*, bool> counted;
                 qint64 finishedAt = -1;
@@ -539,11 +656,14 @@ int main(int argc, char** argv)
                 schedulerHost.onStart = nullptr;
                 schedulerHost.onPass = nullptr;
                 watch.stop();
+                const double programCpu = (bench::processCpuMs() - cpuBefore) / 1000.0;
                 int converted = 0;
                 for (const auto& item : items)
                     converted += item->IsConverted;
                 result.allConverted &= converted == batch.count;
                 Run run;
+                run.programCpu = programCpu;
+                run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
                 run.wall = double(finishedAt) / 1000.0;
                 run.encodes = watch.encodeSeconds();
                 run.seen = watch.count();
@@ -551,17 +671,64 @@ int main(int argc, char** argv)
                 run.decodesSeen = watch.decodeCount();
                 run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
                 run.each = watch.perEncode();
+                run.lanes = watch.laneIdle(run.wall, 4);
                 return run;
             };
+
+            // Through the window: "Start All" clicked, then the batch to its
+            // end (no item encoding or being checked, nothing queued).
+            const auto runWindow = [&] {
+                ChildWatch watch(QCoreApplication::applicationPid());
+                QElapsedTimer wall;
+                wall.start();
+                const double cpuBefore = bench::processCpuMs();
+                const double childrenBefore = endedChildrenCpuMs();
+                bench::click(window->CanvasLeftPane, QPoint(20, 125)); // Start All
+                const auto ended = [&] {
+                    if (batchScheduler().runningJobs() > 0 || !batchScheduler().queuedJobs().empty())
+                        return false;
+                    return std::none_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
+                        return bool(item->Engine) || item->IsConverting;
+                    });
+                };
+                int busy = 0;
+                const bool done = bench::runEventsUntil(
+                    [&] {
+                        busy = std::max(busy, int(std::count_if(items.begin(), items.end(), [](const BatchItemPtr& i) {
+                                            return bool(i->Engine);
+                                        })));
+                        return ended();
+                    },
+                    3600 * 1000);
+                Run run;
+                run.wall = double(wall.elapsed()) / 1000.0;
+                watch.stop();
+                run.programCpu = (bench::processCpuMs() - cpuBefore) / 1000.0;
+                run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
+                result.mostAtOnce = std::max(result.mostAtOnce, busy);
+                int converted = 0;
+                for (const auto& item : items)
+                    converted += item->IsConverted;
+                result.allConverted &= done && converted == batch.count;
+                run.encodes = watch.encodeSeconds();
+                run.seen = watch.count();
+                run.decodes = watch.decodeSeconds();
+                run.decodesSeen = watch.decodeCount();
+                run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
+                run.each = watch.perEncode();
+                run.lanes = watch.laneIdle(run.wall, 4);
+                return run;
+            };
+            const auto runProgram = [&] { return withWindow ? runWindow() : runEngine(); };
 
             const double load = loadAverage();
             Run direct;
             Run engine;
             if (r % 2 == 0) {
                 direct = runXargs();
-                engine = runEngine();
+                engine = runProgram();
             } else {
-                engine = runEngine();
+                engine = runProgram();
                 direct = runXargs();
             }
 
@@ -583,6 +750,21 @@ int main(int argc, char** argv)
                         direct.each.wall, engine.each.wall, engine.each.wall / direct.each.wall, direct.each.cpu,
                         engine.each.cpu, engine.each.cpu / direct.each.cpu, direct.each.fds, engine.each.fds,
                         direct.each.nice, engine.each.nice, direct.each.processors, engine.each.processors);
+            std::printf("  the lanes' idle time, xargs / program: until each lane's first encode %.2f / %.2f s, "
+                        "hand-overs %.2f / %.2f s, after each lane's last encode %.2f / %.2f s (after the batch's "
+                        "last encode %.2f / %.2f s)\n",
+                        direct.lanes.ramp, engine.lanes.ramp, direct.lanes.handOvers, engine.lanes.handOvers,
+                        direct.lanes.tail, engine.lanes.tail, direct.lanes.afterLast, engine.lanes.afterLast);
+            std::printf("  this process' own processor time: %.2f s beside xargs (the watch), %.2f s beside its own "
+                        "encodes (%.1f %% of their processor time)\n",
+                        direct.programCpu, engine.programCpu,
+                        100.0 * engine.programCpu / std::max(1e-9, engine.each.cpu * double(engine.seen)));
+            std::printf("  the program's other children (neither an encode nor a check's decode): %.2f s of processor "
+                        "time beside its encodes (%.1f %% of theirs)\n",
+                        engine.otherChildrenCpu(),
+                        100.0 * engine.otherChildrenCpu() / std::max(1e-9, engine.each.cpu * double(engine.seen)));
+            result.programCpuShares.push_back(engine.programCpu
+                                              / std::max(1e-9, engine.each.cpu * double(engine.seen)));
             result.cpuRatios.push_back(engine.each.cpu / direct.each.cpu);
             result.wallEachRatios.push_back(engine.each.wall / direct.each.wall);
             std::fflush(stdout);
@@ -593,6 +775,10 @@ int main(int argc, char** argv)
         }
     }
     batchScheduler().reset();
+    if (withWindow) {
+        BatchItems.clear();
+        delete MainWindow::existing();
+    }
     setSchedulerHost(nullptr);
     setCmdlineHost(nullptr);
     setEngineHost(nullptr);
@@ -609,8 +795,8 @@ int main(int argc, char** argv)
         std::printf("\n%d encodes of %d s sources, 4 at once, best of %d rounds%s\n", batches[b].count,
                     batches[b].seconds, rounds, result.allConverted ? "" : " (SOME FAILED)");
         std::printf("xargs -P 4        %.2f s\n", result.direct);
-        std::printf("engine            %.2f s (at most %d items busy at once, encoding or being checked)\n",
-                    result.engine, result.mostAtOnce);
+        std::printf("%s %.2f s (at most %d items busy at once, encoding or being checked)\n",
+                    withWindow ? "window           " : "engine           ", result.engine, result.mostAtOnce);
         std::printf("engine / xargs    %.3f (best times), %.3f (median of the rounds)\n", result.engine / result.direct,
                     result.ratios[result.ratios.size() / 2]);
         std::printf("at the same encode speed %.3f (median of the rounds; %.3f to %.3f)\n",
@@ -624,6 +810,9 @@ int main(int argc, char** argv)
         double startAll = 0;
         for (const double ms : result.startAllMs)
             startAll += ms;
+        std::sort(result.programCpuShares.begin(), result.programCpuShares.end());
+        std::printf("the program's own processor time: %.1f %% of its encodes' (median of the rounds)\n",
+                    100.0 * result.programCpuShares[result.programCpuShares.size() / 2]);
         std::printf("Start All (the lines built, the items queued): %.1f ms on average\n",
                     result.startAllMs.empty() ? 0.0 : startAll / double(result.startAllMs.size()));
         std::sort(result.verdictMs.begin(), result.verdictMs.end());

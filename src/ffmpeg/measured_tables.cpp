@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -223,6 +224,11 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_lock);
             m_lanes = std::clamp(lanes, 0, m_threadCount - 1);
+            // A run going on a lane the batch has taken since its start
+            // goes on at the lowest priority: the batch's jobs come first
+            // from their start, not from that run's end.
+            for (int lane = 0; lane < m_threadCount - 1; ++lane)
+                m_laneTaken[std::size_t(lane)] = lane >= m_lanes;
             QSet<QString> first;
             for (const QString& preset : presets)
                 first.insert(preset.toLower());
@@ -302,6 +308,8 @@ private:
         const bool low = lane == m_threadCount - 1;
         if (low)
             platform::lowerThisThreadsPriority();
+        else
+            StreamTableMeasure::lowerThisThreadsRunsWhen(&m_laneTaken[std::size_t(lane)]);
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
             if (m_stop || m_ended)
@@ -441,6 +449,10 @@ private:
     // A thread for each processor, as many of them running steps as the
     // batch leaves lanes, and one more for when it leaves none.
     const int m_threadCount = std::max(1, QThread::idealThreadCount()) + 1;
+    // By lane (the last, the lowest priority one, left out): whether the
+    // batch holds it now.
+    std::unique_ptr<std::atomic<bool>[]> m_laneTaken =
+        std::make_unique<std::atomic<bool>[]>(std::size_t(m_threadCount));
     static inline std::atomic<quint64> lastSerial{0};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_percent{0};

@@ -82,6 +82,10 @@ public:
     // Where a measurement learns what the batch asks (the start-up gives
     // the batch's; none: the batch asks nothing).
     void setDemand(std::function<MeasureDemand()> demand) { m_demand = std::move(demand); }
+    // The batch's demand has grown (a job started): a measurement learns it
+    // at once, not at its next beat, so that the lanes the job takes are
+    // left to it from its start.
+    void demandChanged() { tellDemand(); }
 
     // The percent done of a measurement that runs for `ffmpeg` (or for a
     // copy of its executable); nullopt for none.

@@ -1,9 +1,11 @@
 #include "platform/spawn_run.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +34,8 @@ constexpr int StopLookMs = 100;
 // The time since a start a run bounded by its processor time may take, in
 // bounds.
 constexpr qint64 WallBounds = 20;
+// The nice value of work that must never slow what the user waits for.
+constexpr int LowestPriority = 19;
 
 // The processor time the child has spent, in milliseconds; -1 when it
 // cannot be read.
@@ -51,6 +55,33 @@ qint64 childProcessorMs(pid_t child)
         return -1;
     static const long ticks = ::sysconf(_SC_CLK_TCK);
     return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
+}
+
+// Lowers a running child to the lowest priority: each of its threads, as
+// Linux keeps a priority per thread (a thread it starts meanwhile takes its
+// starter's, so the threads are looked at again until none is new).
+void lowerChild(pid_t child)
+{
+    QSet<QString> lowered;
+    for (int look = 0; look < 4; ++look) {
+        const QStringList threads =
+            QDir(QStringLiteral("/proc/%1/task").arg(child)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        bool anyNew = false;
+        for (const QString& thread : threads) {
+            if (lowered.contains(thread))
+                continue;
+            lowered.insert(thread);
+            anyNew = true;
+            ::setpriority(PRIO_PROCESS, id_t(thread.toLongLong()), LowestPriority);
+        }
+        if (threads.isEmpty()) {
+            // Without the threads' list, the child's first thread at least.
+            ::setpriority(PRIO_PROCESS, id_t(child), LowestPriority);
+            return;
+        }
+        if (!anyNew)
+            return;
+    }
 }
 
 // What a child needs between its start and its exec, made before the start:
@@ -112,7 +143,7 @@ pid_t startChild(Start& start)
 } // namespace
 
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const std::atomic<bool>* stop,
-                     RunBound bound)
+                     RunBound bound, const std::atomic<bool>* lower)
 {
     RunResult result;
     std::vector<QByteArray> texts;
@@ -151,8 +182,13 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
     qint64 deadline = timeoutMs;
     const qint64 wallLimit = bound == RunBound::ProcessorTime ? qint64(timeoutMs) * WallBounds : timeoutMs;
     bool killed = false;
+    bool lowered = false;
     char buffer[16384];
     for (;;) {
+        if (lower && !lowered && lower->load()) {
+            lowerChild(child);
+            lowered = true;
+        }
         const qint64 elapsed = clock.elapsed();
         if (timeoutMs >= 0 && elapsed >= deadline) {
             const qint64 spent = bound == RunBound::ProcessorTime ? childProcessorMs(child) : elapsed;
@@ -172,7 +208,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         int wait = -1;
         if (timeoutMs >= 0)
             wait = int(std::clamp<qint64>(deadline - clock.elapsed(), 0, 1000));
-        if (stop)
+        if (stop || (lower && !lowered))
             wait = wait < 0 ? StopLookMs : std::min(wait, StopLookMs);
         pollfd look{ends[0], POLLIN, 0};
         const int ready = ::poll(&look, 1, wait);
@@ -202,7 +238,7 @@ void lowerThisThreadsPriority()
 {
     // Linux keeps a priority for each thread, which the children it starts
     // take.
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
+    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), LowestPriority);
 }
 
 } // namespace kestrova::platform

@@ -28,9 +28,11 @@ enum class RunBound { Wall, ProcessorTime };
 
 // Runs `program` to its end and gives its merged output. After `timeoutMs`
 // (-1: no limit), or once `stop` is raised, the child is killed and
-// `timedOut` set.
+// `timedOut` set. Once `lower` is raised, the child goes on at the lowest
+// priority (it is looked at as often as `stop` is).
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
-                     const std::atomic<bool>* stop = nullptr, RunBound bound = RunBound::Wall);
+                     const std::atomic<bool>* stop = nullptr, RunBound bound = RunBound::Wall,
+                     const std::atomic<bool>* lower = nullptr);
 
 // Lowers the calling thread (and the children it starts after) to the
 // lowest priority: work that must never slow what the user waits for.

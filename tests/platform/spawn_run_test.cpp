@@ -1,15 +1,30 @@
 // Short runs started beside the main thread: the program's merged output
 // and exit code, a program that cannot be started told as such, a run
 // killed at its bound or once its stop flag is raised, a bound of
-// processor time that a waiting child does not reach, and the priority of
-// the starting thread taken by its child.
+// processor time that a waiting child does not reach, the priority of the
+// starting thread taken by its child, and a running child lowered once its
+// flag rises, in every thread it runs.
 
 #include "platform/spawn_run.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <thread>
 
 namespace kestrova::test {
@@ -72,6 +87,92 @@ TEST(SpawnRun, AChildRunsAtThePriorityOfItsThread)
     });
     low.join();
     EXPECT_EQ(nice, QStringLiteral("19"));
+}
+
+TEST(SpawnRun, ARunningChildIsLoweredOnceItsFlagRises)
+{
+    // The child tells its nice value, says it runs (a file), then waits
+    // until it has been lowered.
+    QTemporaryDir dir;
+    const QString running = QDir(dir.path()).filePath(QStringLiteral("running"));
+    const QString script = QStringLiteral("cut -d' ' -f19 /proc/$$/stat; : > \"$0\"; "
+                                          "while [ \"$(cut -d' ' -f19 /proc/$$/stat)\" != 19 ]; do sleep 0.01; done; "
+                                          "echo lowered");
+    std::atomic<bool> stop{false};
+    std::atomic<bool> lower{false};
+    std::jthread raise([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(running) && waited.elapsed() < patientMs(30000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lower = true;
+    });
+    const platform::RunResult run = platform::spawnToEnd(shell, {QStringLiteral("-c"), script, running},
+                                                         patientMs(30000), &stop, platform::RunBound::Wall, &lower);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, QString::number(::getpriority(PRIO_PROCESS, 0)) + QStringLiteral("\nlowered\n"));
+}
+
+// The nice values of the threads of the first child started by the thread
+// `starter` of this process, by thread; empty while it has none.
+std::map<QString, int> childThreadsNice(pid_t starter)
+{
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(starter));
+    if (!children.open(QIODevice::ReadOnly))
+        return {};
+    const QString child = QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    if (child.isEmpty())
+        return {};
+    std::map<QString, int> nice;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(child);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The fields after the name (in brackets): the 17th is the nice value.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            nice[thread] = fields[16].toInt();
+    }
+    return nice;
+}
+
+TEST(SpawnRun, EveryThreadOfALoweredChildIsLowered)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // An encode on threads of its own, until it is stopped.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> lower{false};
+    std::atomic<pid_t> starter{0};
+    std::jthread run([&] {
+        starter = pid_t(::syscall(SYS_gettid));
+        platform::spawnToEnd(ffmpeg,
+                             {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-c:v"),
+                              QStringLiteral("libx264"), QStringLiteral("-threads"), QStringLiteral("4"),
+                              QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                             patientMs(60000), &stop, platform::RunBound::Wall, &lower);
+    });
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < patientMs(30000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    // Once the encoder's threads run beside its first.
+    EXPECT_TRUE(waitFor([&] { return starter != 0 && childThreadsNice(starter).size() >= 3; }));
+    lower = true;
+    const auto allLowered = [&] {
+        const std::map<QString, int> nice = childThreadsNice(starter);
+        return !nice.empty() && std::all_of(nice.begin(), nice.end(), [](const auto& t) { return t.second == 19; });
+    };
+    EXPECT_TRUE(waitFor(allLowered));
+    stop = true;
 }
 
 } // namespace

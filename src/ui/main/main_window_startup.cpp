@@ -81,6 +81,8 @@ void MainWindowStartup::show()
     window.runAfterFirstFrame([] {
         measuredTables().setMeasuring(true);
         measuredTables().setDemand(batchDemand);
+        QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, &measuredTables(),
+                         [] { measuredTables().demandChanged(); });
         if (const File& ffmpeg = ffmpegCapabilities().CurrentFFmpegExecutable)
             measuredTables().useTableOf(ffmpeg->path());
     });
