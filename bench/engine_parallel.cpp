@@ -380,6 +380,17 @@ struct Run {
     double otherChildrenCpu() const { return std::max(0.0, childrenCpu - each.cpu * double(seen) - decodes); }
     ChildWatch::PerEncode each;
     ChildWatch::LaneIdle lanes;
+    // What the watch saw over the run (its wall time set).
+    void take(const ChildWatch& watch)
+    {
+        encodes = watch.encodeSeconds();
+        seen = watch.count();
+        decodes = watch.decodeSeconds();
+        decodesSeen = watch.decodeCount();
+        mostEncodesAtOnce = watch.mostEncodesAtOnce();
+        each = watch.perEncode();
+        lanes = watch.laneIdle(wall, 4);
+    }
     // The lanes' time left idle: four lanes for the wall time, less the
     // encodes' time.
     double idle() const { return 4 * wall - encodes; }
@@ -595,13 +606,7 @@ int main(int argc, char** argv)
                 watch.stop();
                 run.programCpu = (bench::processCpuMs() - cpuBefore) / 1000.0;
                 run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
-                run.encodes = watch.encodeSeconds();
-                run.seen = watch.count();
-                run.decodes = watch.decodeSeconds();
-                run.decodesSeen = watch.decodeCount();
-                run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
-                run.each = watch.perEncode();
-                run.lanes = watch.laneIdle(run.wall, 4);
+                run.take(watch);
                 result.xargsOk &= xargs.exitStatus() == QProcess::NormalExit && xargs.exitCode() == 0;
                 return run;
             };
@@ -665,13 +670,7 @@ int main(int argc, char** argv)
                 run.programCpu = programCpu;
                 run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
                 run.wall = double(finishedAt) / 1000.0;
-                run.encodes = watch.encodeSeconds();
-                run.seen = watch.count();
-                run.decodes = watch.decodeSeconds();
-                run.decodesSeen = watch.decodeCount();
-                run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
-                run.each = watch.perEncode();
-                run.lanes = watch.laneIdle(run.wall, 4);
+                run.take(watch);
                 return run;
             };
 
@@ -710,13 +709,7 @@ int main(int argc, char** argv)
                 for (const auto& item : items)
                     converted += item->IsConverted;
                 result.allConverted &= done && converted == batch.count;
-                run.encodes = watch.encodeSeconds();
-                run.seen = watch.count();
-                run.decodes = watch.decodeSeconds();
-                run.decodesSeen = watch.decodeCount();
-                run.mostEncodesAtOnce = watch.mostEncodesAtOnce();
-                run.each = watch.perEncode();
-                run.lanes = watch.laneIdle(run.wall, 4);
+                run.take(watch);
                 return run;
             };
             const auto runProgram = [&] { return withWindow ? runWindow() : runEngine(); };

@@ -20,10 +20,10 @@ TEST(ProbedStreams, EachLineOfTheListingIsReadIntoItsStreamsValues)
         int channels;
     };
     const Case cases[] = {
-        {"Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120, 25 fps",
-         "0:0", 0, "h264", 0},
-        {"Stream #0:1(eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, 5.1(side), fltp, 384 kb/s", "0:1", 1,
-         "aac", 6},
+        {"Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120, 25 fps", "0:0",
+         0, "h264", 0},
+        {"Stream #0:1(eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, 5.1(side), fltp, 384 kb/s", "0:1", 1, "aac",
+         6},
         {"Stream #0:12: Audio: pcm_s16le, 44100 Hz, 12 channels, s16, 8467 kb/s", "0:12", 12, "pcm_s16le", 12},
         {"  Stream #1:0(ger): Audio: AC3, 48000 Hz, stereo, fltp", "1:0", 0, "ac3", 2},
         {"Stream #0:3: Subtitle: hdmv_pgs_subtitle (pgssub), 1920x1080", "0:3", 3, "hdmv_pgs_subtitle", 0},
