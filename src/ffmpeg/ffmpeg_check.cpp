@@ -5,6 +5,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 namespace kestrova {
 
@@ -13,6 +14,22 @@ namespace {
 bool has(const QString& text, QLatin1StringView word)
 {
     return text.contains(word, Qt::CaseInsensitive);
+}
+
+// A file written a moment ago (a copy made into the user's folder, a
+// script) may still be open for writing in a child another thread is
+// starting: that child holds a copy of every descriptor until its own exec,
+// and until then the kernel refuses to run the file ("Text file busy").
+// Such a start is tried again for a while, never a file that ran.
+platform::RunResult runCheck(const QString& program, const QStringList& arguments)
+{
+    constexpr int kTries = 12;
+    for (int attempt = 1;; ++attempt) {
+        platform::RunResult run = platform::runToEnd(program, arguments, ffmpeg::CheckTimeoutMs);
+        if (run.started || attempt == kTries || !has(run.errorMessage, QLatin1StringView("busy")))
+            return run;
+        QThread::msleep(unsigned(20 * attempt));
+    }
 }
 
 } // namespace
@@ -86,10 +103,9 @@ void takeFilterList(CheckJudgement& judgement, const platform::RunResult& filter
 CheckJudgement checkExecutableFile(const QString& path, bool codecList)
 {
     const QString program = ffmpeg::pathArgument(path);
-    CheckJudgement judgement =
-        judgeCheckRun(path, platform::runToEnd(program, checkArguments(codecList), ffmpeg::CheckTimeoutMs));
+    CheckJudgement judgement = judgeCheckRun(path, runCheck(program, checkArguments(codecList)));
     if (!codecList && isFFmpegVersionText(judgement.text))
-        takeFilterList(judgement, platform::runToEnd(program, filterListArguments(), ffmpeg::CheckTimeoutMs));
+        takeFilterList(judgement, runCheck(program, filterListArguments()));
     return judgement;
 }
 

@@ -6,6 +6,11 @@
 #include "platform/fake_process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 
+#include <QFile>
+
+#include <chrono>
+#include <thread>
+
 using namespace kestrova;
 using namespace kestrova::test;
 
@@ -195,4 +200,25 @@ TEST_F(FFmpegTest, ChecksumFailures)
     EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), makeFile(dir.path())), QStringLiteral("Error"));
     const File file = makeFile(writeFile(path(QStringLiteral("x")), "x", false));
     EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA3-512"), file), QStringLiteral("Error"));
+}
+
+// A copy written a moment ago may still be open for writing in a child that
+// another thread is starting; the kernel refuses to run it until then. The
+// check waits for that, and a file held open for good is still refused.
+TEST_F(FFmpegTest, AFileStillOpenForWritingElsewhereIsCheckedOnceItIsClosed)
+{
+    const QString file =
+        writeFile(path(QStringLiteral("ffmpeg-copy")), "#!/bin/sh\necho 'ffmpeg version 9 copy'\n", true);
+    QFile held(file);
+    ASSERT_TRUE(held.open(QIODevice::Append));
+    std::jthread closer([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        held.close();
+    });
+    EXPECT_TRUE(isFFmpegVersionText(checkExecutableFile(file, false).text));
+    closer.join();
+
+    ASSERT_TRUE(held.open(QIODevice::Append));
+    EXPECT_EQ(checkExecutableFile(file, false).text, notAnFFmpegFileText());
+    held.close();
 }
