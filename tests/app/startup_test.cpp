@@ -45,14 +45,7 @@ class StartupTest : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        deleteMainWindow();
-        initialiseModuleState();
-        batchScheduler().reset();
-        resetThemeForTesting();
-        resetFileTypesForTesting();
-        BuildLutFileTypes();
-        BuildMediaFileTypes();
-        BuildExecutableFileType();
+        freshProgramState();
         setAppearanceSourceForTesting(&appearance);
         platform::setNetworkStatusForTesting(&network);
         setDialogsForTesting(&fakeDialogs);

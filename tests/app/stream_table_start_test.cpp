@@ -64,14 +64,7 @@ protected:
         // ends every event loop until the next exec(): it ends here.
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QApplication::exec();
-        deleteMainWindow();
-        initialiseModuleState();
-        batchScheduler().reset();
-        resetThemeForTesting();
-        resetFileTypesForTesting();
-        BuildLutFileTypes();
-        BuildMediaFileTypes();
-        BuildExecutableFileType();
+        freshProgramState();
         platform::setNetworkStatusForTesting(&network);
         setDialogsForTesting(&fakeDialogs);
         setProgramEndForTesting([] {});

@@ -8,11 +8,15 @@
 // they need; one whose base is another fixture takes it as
 // MainWindowFixtureOn<that fixture>.
 
+#include "app/file_types.h"
+#include "app/theme.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/state_reset.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/screen_geometry.h"
+#include "engine/batch_scheduler.h"
 #include "records/batch_item.h"
 #include "support/import_files.h"
 #include "support/menu_helpers.h"
@@ -83,6 +87,19 @@ protected:
     {
         delete MainWindow::existing();
         window = nullptr;
+    }
+    // The program as a fresh start has it: no main window, every module's
+    // state, the scheduler, the theme and the file types as they begin.
+    void freshProgramState()
+    {
+        deleteMainWindow();
+        initialiseModuleState();
+        batchScheduler().reset();
+        resetThemeForTesting();
+        resetFileTypesForTesting();
+        BuildLutFileTypes();
+        BuildMediaFileTypes();
+        BuildExecutableFileType();
     }
 
     // The files added as Add Files adds them: the items made, in order, or

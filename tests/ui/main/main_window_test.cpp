@@ -45,14 +45,7 @@ class MainWindowTest : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        deleteMainWindow();
-        initialiseModuleState();
-        batchScheduler().reset();
-        resetThemeForTesting();
-        resetFileTypesForTesting();
-        BuildLutFileTypes();
-        BuildMediaFileTypes();
-        BuildExecutableFileType();
+        freshProgramState();
         setAppearanceSourceForTesting(&appearance);
         setDialogsForTesting(&fakeDialogs);
     }

@@ -24,31 +24,6 @@
 namespace kestrova::test {
 namespace {
 
-// A trash that takes each file away into a place of its own: sources of
-// one name from several folders go there side by side.
-class NumberedTrash : public platform::TrashService {
-public:
-    explicit NumberedTrash(const QString& folder) : m_folder(folder) {}
-    platform::TrashMove moveToTrash(const QString& path) override
-    {
-        const QString to =
-            m_folder + QLatin1Char('/') + QString::number(moved.size()) + QLatin1Char('-') + QFileInfo(path).fileName();
-        platform::TrashMove move;
-        if (!QFile::rename(path, to)) {
-            move.refusal = QStringLiteral("not renamed");
-            return move;
-        }
-        moved << path;
-        move.moved = true;
-        move.trashedAs = to;
-        return move;
-    }
-    QStringList moved;
-
-private:
-    QString m_folder;
-};
-
 enum class OutputKind { MP4, GIF, WEBP, Segments };
 
 const char* kindName(OutputKind kind)
@@ -78,7 +53,7 @@ protected:
         prefs().PrefShowPassthruWizard = false;
         prefs().PrefSendtoTrash = true;
         QDir().mkpath(dir.filePath(QStringLiteral("trash")));
-        trash = std::make_unique<NumberedTrash>(dir.filePath(QStringLiteral("trash")));
+        trash = std::make_unique<MovingTrash>(dir.filePath(QStringLiteral("trash")), true);
         platform::setTrashServiceForTesting(trash.get());
     }
     void TearDown() override
@@ -185,7 +160,7 @@ protected:
         }
     }
 
-    std::unique_ptr<NumberedTrash> trash;
+    std::unique_ptr<MovingTrash> trash;
 };
 
 TEST_F(OneFileNamesTest, EveryOddNameEncodesItsOwnSourceIntoEveryOutputKindAndOnlyItGoesToTheTrash)

@@ -43,13 +43,16 @@
 
 namespace kestrova::test {
 
-// A trash that takes the file away, as the desktop's does.
+// A trash that takes the file away, as the desktop's does; `numbered`, each
+// file under a number of its own, so that sources of one name from several
+// folders lie there side by side.
 class MovingTrash : public platform::TrashService {
 public:
-    explicit MovingTrash(const QString& folder) : m_folder(folder) {}
+    explicit MovingTrash(const QString& folder, bool numbered = false) : m_folder(folder), m_numbered(numbered) {}
     platform::TrashMove moveToTrash(const QString& path) override
     {
-        const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        const QString to = m_folder + QLatin1Char('/')
+            + (m_numbered ? QString::number(moved.size()) + QLatin1Char('-') : QString()) + QFileInfo(path).fileName();
         platform::TrashMove move;
         if (!QFile::rename(path, to)) {
             move.refusal = QStringLiteral("not renamed");
@@ -64,6 +67,7 @@ public:
 
 private:
     QString m_folder;
+    bool m_numbered = false;
 };
 
 class UserChoicesTest : public FrameTest {
