@@ -97,40 +97,31 @@ inline bool makeSubtitledUserClip(const QString& path, const SubtitleSourceKind&
         if (!writeVobSub(stem, d::events()))
             return false;
     }
-    const QString length = QString::number(seconds);
     const bool ts = path.endsWith(QLatin1String(".ts"));
-    return media_detail::ffmpegRun(
-        {QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=160x120:rate=%1:duration=%2").arg(kUserClipRate).arg(length),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(kUserClipSampleRate).arg(length),
-         QStringLiteral("-i"),
-         input,
-         QStringLiteral("-map"),
-         QStringLiteral("0:v"),
-         QStringLiteral("-map"),
-         QStringLiteral("1:a"),
-         QStringLiteral("-map"),
-         QStringLiteral("2:s"),
-         QStringLiteral("-ac"),
-         QStringLiteral("2"),
-         QStringLiteral("-g"),
-         QString::number(kUserClipRate),
-         QStringLiteral("-c:v"),
-         QStringLiteral("libx264"),
-         QStringLiteral("-preset"),
-         QStringLiteral("ultrafast"),
-         QStringLiteral("-pix_fmt"),
-         QStringLiteral("yuv420p"),
-         QStringLiteral("-c:a"),
-         ts ? QStringLiteral("ac3") : QStringLiteral("aac"),
-         QStringLiteral("-c:s"),
-         encoder,
-         path});
+    return media_detail::ffmpegRun(userClipInputs(seconds)
+                                   + QStringList{QStringLiteral("-i"),
+                                                 input,
+                                                 QStringLiteral("-map"),
+                                                 QStringLiteral("0:v"),
+                                                 QStringLiteral("-map"),
+                                                 QStringLiteral("1:a"),
+                                                 QStringLiteral("-map"),
+                                                 QStringLiteral("2:s"),
+                                                 QStringLiteral("-ac"),
+                                                 QStringLiteral("2"),
+                                                 QStringLiteral("-g"),
+                                                 QString::number(kUserClipRate),
+                                                 QStringLiteral("-c:v"),
+                                                 QStringLiteral("libx264"),
+                                                 QStringLiteral("-preset"),
+                                                 QStringLiteral("ultrafast"),
+                                                 QStringLiteral("-pix_fmt"),
+                                                 QStringLiteral("yuv420p"),
+                                                 QStringLiteral("-c:a"),
+                                                 ts ? QStringLiteral("ac3") : QStringLiteral("aac"),
+                                                 QStringLiteral("-c:s"),
+                                                 encoder,
+                                                 path});
 }
 
 } // namespace kestrova::test

@@ -32,22 +32,24 @@ inline constexpr int kUserSoundFileRate = 44100;
 // A clip of `seconds` (160x120 at 25 fps, a key frame a second, a stereo
 // 48 kHz tone), its streams coded with `codecs`, in the container the
 // name's extension gives (or `codecs` names with -f).
-inline bool makeUserClip(const QString& path, double seconds, const QStringList& codecs)
+// The picture (input 0) and the sound (input 1) of a user clip of `seconds`.
+inline QStringList userClipInputs(double seconds)
 {
     const QString length = QString::number(seconds);
-    QStringList args{
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("testsrc=size=160x120:rate=%1:duration=%2").arg(kUserClipRate).arg(length),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(kUserClipSampleRate).arg(length),
-        QStringLiteral("-ac"),
-        QStringLiteral("2"),
-        QStringLiteral("-g"),
-        QString::number(kUserClipRate)};
+    return {QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=160x120:rate=%1:duration=%2").arg(kUserClipRate).arg(length),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(kUserClipSampleRate).arg(length)};
+}
+
+inline bool makeUserClip(const QString& path, double seconds, const QStringList& codecs)
+{
+    QStringList args = userClipInputs(seconds);
+    args << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-g") << QString::number(kUserClipRate);
     args << codecs << path;
     return media_detail::ffmpegRun(args);
 }

@@ -138,6 +138,17 @@ protected:
               QPoint(edit.center().x(), window->SettingsListbox->rowTop(trimRow()) + edit.center().y()));
     }
 
+    // The trimming window opened as a user opens it: the main window shown,
+    // Trim clicked, its row's Edit clicked; the trimming window active.
+    void openTrimWindow()
+    {
+        window->show();
+        ASSERT_NO_FATAL_FAILURE(clickTrim());
+        clickTrimRowEdit();
+        ASSERT_TRUE(WindowTrimming::instance().isVisible());
+        QApplication::setActiveWindow(&WindowTrimming::instance());
+    }
+
     QStringList grabSeeks() const
     {
         QStringList seeks;
@@ -251,12 +262,7 @@ TEST_F(TrimmingTest, SteppedEndsStayInTheSourceAndBorrowLikeAClock)
     requireFFmpeg();
     auto item = importClip(QStringLiteral("minute.mkv"), 60);
     ASSERT_TRUE(item);
-    window->show();
-    ASSERT_NO_FATAL_FAILURE(clickTrim());
-    clickTrimRowEdit();
-    WindowTrimming& trimming = WindowTrimming::instance();
-    ASSERT_TRUE(trimming.isVisible());
-    QApplication::setActiveWindow(&trimming);
+    ASSERT_NO_FATAL_FAILURE(openTrimWindow());
     ASSERT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:01:00"));
 
     const auto shown = [](const TimeSelector& field) {
@@ -346,12 +352,8 @@ TEST_F(TrimmingTest, ACutFarIntoATwoHourSourceIsTypedAndShowsItsPicture)
               0);
     const BatchItemPtr item = importFile(path);
     ASSERT_TRUE(item);
-    window->show();
-    ASSERT_NO_FATAL_FAILURE(clickTrim());
-    clickTrimRowEdit();
+    ASSERT_NO_FATAL_FAILURE(openTrimWindow());
     WindowTrimming& trimming = WindowTrimming::instance();
-    ASSERT_TRUE(trimming.isVisible());
-    QApplication::setActiveWindow(&trimming);
     ASSERT_EQ(item->EncodeTrimmingStop, QStringLiteral("02:00:00"));
     ASSERT_TRUE(runEventsUntil([&] { return !trimming.grabsFrame(); }, patientMs(30000)));
 
