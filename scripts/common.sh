@@ -17,7 +17,7 @@ fi
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev googletest
   ffmpeg mediainfo dvdauthor genisoimage xorriso
   libavformat-dev libavcodec-dev libavutil-dev

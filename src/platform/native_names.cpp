@@ -1,0 +1,210 @@
+#include "platform/native_names.h"
+
+#include <QUrl>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+
+namespace kestrova::platform {
+
+namespace {
+
+constexpr char16_t FirstRawByte = 0xDC80;
+constexpr char16_t LastRawByte = 0xDCFF;
+
+bool isRawByte(char16_t unit)
+{
+    return unit >= FirstRawByte && unit <= LastRawByte;
+}
+
+// The length of the valid UTF-8 sequence at `at`, or 0 when its first byte
+// does not start one (overlong forms, surrogates and code points past
+// U+10FFFF are not valid).
+int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, char32_t* point)
+{
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80) {
+        *point = lead;
+        return 1;
+    }
+    int length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > size)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = bytes[at + i];
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *point = value;
+    return length;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+QByteArray nativeName(QStringView name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size() * 3);
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = name[i].unicode();
+        char32_t point = unit;
+        if (isRawByte(unit)) {
+            bytes.append(char(unit - 0xDC00));
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(name[i + 1].unicode())) {
+            point = QChar::surrogateToUcs4(unit, name[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            point = 0xFFFD; // as Qt writes any other lone surrogate
+        }
+        if (point < 0x80) {
+            bytes.append(char(point));
+        } else if (point < 0x800) {
+            bytes.append(char(0xC0 | (point >> 6)));
+            bytes.append(char(0x80 | (point & 0x3F)));
+        } else if (point < 0x10000) {
+            bytes.append(char(0xE0 | (point >> 12)));
+            bytes.append(char(0x80 | ((point >> 6) & 0x3F)));
+            bytes.append(char(0x80 | (point & 0x3F)));
+        } else {
+            bytes.append(char(0xF0 | (point >> 18)));
+            bytes.append(char(0x80 | ((point >> 12) & 0x3F)));
+            bytes.append(char(0x80 | ((point >> 6) & 0x3F)));
+            bytes.append(char(0x80 | (point & 0x3F)));
+        }
+    }
+    return bytes;
+}
+
+QString nameOfNative(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    QString name;
+    name.reserve(size);
+    bool raw = false;
+    for (qsizetype at = 0; at < size;) {
+        char32_t point = 0;
+        const int length = validSequenceAt(data, size, at, &point);
+        if (length == 0) {
+            name.append(QChar(char16_t(0xDC00 + data[at])));
+            raw = true;
+            ++at;
+            continue;
+        }
+        if (point >= 0x10000) {
+            name.append(QChar(QChar::highSurrogate(point)));
+            name.append(QChar(QChar::lowSurrogate(point)));
+        } else {
+            name.append(QChar(char16_t(point)));
+        }
+        at += length;
+    }
+    if (raw)
+        installNativeNameEngine();
+    return name;
+}
+
+bool holdsRawBytes(QStringView name)
+{
+    for (const QChar c : name) {
+        if (isRawByte(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
+QString shownName(const QString& name)
+{
+    if (!holdsRawBytes(name))
+        return name;
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (isRawByte(c.unicode()))
+            c = QChar(char16_t(c.unicode() - 0xDC00));
+    }
+    return shown;
+}
+
+QByteArray fileUriOf(const QString& path)
+{
+    return QByteArrayLiteral("file://") + nativeName(path).toPercentEncoding("/");
+}
+
+QUrl fileUrlOf(const QString& path)
+{
+    return QUrl::fromEncoded(fileUriOf(path), QUrl::StrictMode);
+}
+
+QString localFileOf(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return url.toLocalFile();
+    // The path as encoded, its escapes decoded to the bytes they stand for
+    // (QUrl itself takes them as UTF-8, losing any other byte).
+    const QByteArray encodedPath = url.path(QUrl::FullyEncoded).toLatin1();
+    return nameOfNative(QByteArray::fromPercentEncoding(encodedPath));
+}
+
+std::vector<FolderEntry> folderEntries(const QString& folder)
+{
+    std::vector<FolderEntry> entries;
+    const QByteArray encoded = nativeName(folder);
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(encoded.constData()));
+    if (!dir)
+        return entries;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        FolderEntry found;
+        found.isFolder = entry->d_type == DT_DIR;
+        found.isLink = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems (network shares among them) leave the type
+            // to a look at the entry itself; a link is not followed.
+            struct stat info {};
+            const QByteArray path = encoded + '/' + name;
+            if (::lstat(path.constData(), &info) == 0) {
+                found.isFolder = S_ISDIR(info.st_mode);
+                found.isLink = S_ISLNK(info.st_mode);
+            }
+        }
+        found.name = nameOfNative(QByteArrayView(name, qsizetype(std::strlen(name))));
+        entries.push_back(std::move(found));
+    }
+    return entries;
+}
+
+} // namespace kestrova::platform

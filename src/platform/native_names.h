@@ -1,0 +1,64 @@
+#pragma once
+
+// File names as the file system has them. A Unix name is bytes; most are
+// UTF-8, but a name made on another system (an old camera's card, a zip made
+// on Windows) can hold Latin-1 or other bytes that are not UTF-8, which Qt's
+// own conversion turns into U+FFFD and so into another name.
+//
+// Here a name is held in a QString with each byte that is not part of valid
+// UTF-8 kept as one lone low surrogate, U+DC80 to U+DCFF (the byte plus
+// 0xDC00), the way Python keeps such names. For every byte string b,
+// nativeName(nameOfNative(b)) == b; for every name that is valid UTF-8 both
+// are Qt's own conversions.
+//
+// Such a name works with QFile, QFileInfo and QDir: the first one made
+// installs a file engine that opens, stats, renames and lists it by its
+// bytes. Outside Qt's file classes (a system call, a child's arguments, a
+// URI) a name is turned into bytes with nativeName.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+class QUrl;
+
+namespace kestrova::platform {
+
+// The bytes a name stands for (what a system call is given).
+QByteArray nativeName(QStringView name);
+
+// The name of bytes the file system gave (readdir, argv, a percent-decoded
+// URI), keeping every byte that is not UTF-8.
+QString nameOfNative(QByteArrayView bytes);
+
+// True when the name holds bytes that are not UTF-8.
+bool holdsRawBytes(QStringView name);
+
+// The name as a person reads it: each byte that is not UTF-8 shown as its
+// Latin-1 character (the encoding such names nearly always come from).
+QString shownName(const QString& name);
+
+// A local file URI of a name ("file:///..."), its bytes percent-encoded.
+QByteArray fileUriOf(const QString& path);
+QUrl fileUrlOf(const QString& path);
+
+// The local file a URI names, or an empty string when it names none.
+QString localFileOf(const QUrl& url);
+
+// The names in a folder, each with its bytes kept (Qt's own listing leaves
+// out every name that is not UTF-8). Without "." and "..", in the order the
+// file system lists them; empty when the folder cannot be read.
+struct FolderEntry {
+    QString name;
+    bool isFolder = false;
+    bool isLink = false;
+};
+std::vector<FolderEntry> folderEntries(const QString& folder);
+
+// The file engine for names holding raw bytes; made once, by the first such
+// name, and by this call.
+void installNativeNameEngine();
+
+} // namespace kestrova::platform
