@@ -1,9 +1,10 @@
 // Children given names whose bytes are not UTF-8 (a Latin-1 "café" from an
 // old camera's card): the real runner and the measurement's runs hand
 // each argument over as its very bytes, in either output mode, with the
-// environment and working folder as ever; ffprobe and the check's decoder
-// read such a clip by its name; a program that is not there still fails
-// to start as it does without such bytes.
+// environment, working folder and signals as ever; ffprobe, ffmpeg and
+// the check's decoder read such a clip by its name, ffmpeg writing its
+// output under another; a program that is not there still fails to start
+// as it does without such bytes.
 
 #include "platform/exec_bytes.h"
 #include "platform/native_names.h"
@@ -78,8 +79,8 @@ struct ChildRun {
 
 // Runs `program` through a real runner to its end, its input `input`.
 ChildRun runThroughRunner(const QString& program, const QStringList& arguments, bool paced,
-                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                     const QString& workingDirectory = {}, const QByteArray& input = {})
+                          const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                          const QString& workingDirectory = {}, const QByteArray& input = {})
 {
     ChildRun run;
     platform::QProcessRunner runner;
@@ -123,7 +124,7 @@ TEST(RawNameChildren, EveryArgumentReachesTheChildAsItsBytes)
     for (const bool paced : {false, true}) {
         SCOPED_TRACE(paced ? "paced" : "as it comes");
         const ChildRun run = runThroughRunner(QStringLiteral("/bin/sh"), {"-c", script, "sh", filter, file}, paced, env,
-                                         QStringLiteral("/"));
+                                              QStringLiteral("/"));
         EXPECT_TRUE(run.started);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output, hexOf(nativeName(filter)) + '\n' + hexOf("\xe9t\xe9") + "\ninside\n/\n");
@@ -151,9 +152,8 @@ TEST(RawNameChildren, EveryArgumentReachesTheChildAsItsBytes)
 
     // The measurement's runs likewise.
     const platform::RunResult spawned = platform::spawnToEnd(
-        QStringLiteral("/bin/sh"), {"-c", "printf %s \"$1\" | od -An -tx1 | tr -d '\\n'; echo; cat \"$2\"", "sh",
-                                    filter, file},
-        patientMs(30000));
+        QStringLiteral("/bin/sh"),
+        {"-c", "printf %s \"$1\" | od -An -tx1 | tr -d '\\n'; echo; cat \"$2\"", "sh", filter, file}, patientMs(30000));
     EXPECT_EQ(spawned.exitCode, 0);
     EXPECT_EQ(spawned.output, hexOf(nativeName(filter)) + "\ninside\n");
 }
@@ -182,7 +182,7 @@ TEST(RawNameChildren, AChildStartedByItsBytesKeepsTheSignalsOfAnyOther)
     }
 }
 
-TEST(RawNameChildren, FfprobeAndTheDecoderReadALatin1NamedClip)
+TEST(RawNameChildren, FfprobeFfmpegAndTheDecoderTakeALatin1NamedClip)
 {
     const QString ffprobe = findTool(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty())
@@ -206,18 +206,36 @@ TEST(RawNameChildren, FfprobeAndTheDecoderReadALatin1NamedClip)
     EXPECT_EQ(spawned.exitCode, 0) << spawned.output.toStdString();
     EXPECT_EQ(spawned.output, QStringLiteral("video\naudio\n"));
 
+    // ffmpeg, paced as a job runs it, writes the output under its bytes.
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    const QByteArray outputBytes = nativeName(dir.path()) + "/caf\xe9 (\xe9t\xe9).mp4";
+    const RemovedAtEnd removedOutput{{outputBytes}};
+    const ChildRun encode = runThroughRunner(
+        ffmpeg, {"-nostdin", "-v", "error", "-i", clip, "-c:v", "mpeg4", "-c:a", "aac", nameOfNative(outputBytes)},
+        true);
+    EXPECT_EQ(encode.exitCode, 0) << encode.output.toStdString();
+    EXPECT_EQ(::access(outputBytes.constData(), R_OK), 0);
+
     // The check's decoder, by its argument and by a request on its input.
     const QString decoder = QCoreApplication::applicationDirPath() + QStringLiteral("/kestrova-decode");
     const ChildRun keyFrame = runThroughRunner(decoder, {"--key-frame-before", "500000", clip}, false);
     EXPECT_EQ(keyFrame.exitCode, 0);
     EXPECT_TRUE(keyFrame.output.startsWith(QStringLiteral("{\"opened\":true,\"picture\":true")))
         << keyFrame.output.toStdString();
-    const ChildRun decoded = runThroughRunner(decoder, {}, false, QProcessEnvironment::systemEnvironment(), {},
-                                         "7 p " + clipBytes + '\0');
+    const ChildRun decoded =
+        runThroughRunner(decoder, {}, false, QProcessEnvironment::systemEnvironment(), {}, "7 p " + clipBytes + '\0');
     EXPECT_EQ(decoded.exitCode, 0);
     EXPECT_TRUE(decoded.output.startsWith(QStringLiteral("{\"serial\":7,\"opened\":true,\"error\":\"\",")))
         << decoded.output.toStdString();
     EXPECT_TRUE(decoded.output.contains(QStringLiteral("\"frames\":25,"))) << decoded.output.toStdString();
+    const ChildRun decodedOutput =
+        runThroughRunner(decoder, {}, false, QProcessEnvironment::systemEnvironment(), {}, "8 p " + outputBytes + '\0');
+    EXPECT_TRUE(decodedOutput.output.startsWith(QStringLiteral("{\"serial\":8,\"opened\":true,\"error\":\"\",")))
+        << decodedOutput.output.toStdString();
+    EXPECT_TRUE(decodedOutput.output.contains(QStringLiteral("\"type\":\"video\"")));
+    EXPECT_TRUE(decodedOutput.output.contains(QStringLiteral("\"frames\":25,"))) << decodedOutput.output.toStdString();
+    EXPECT_TRUE(decodedOutput.output.contains(QStringLiteral("\"type\":\"audio\"")));
 }
 
 TEST(RawNameChildren, AMissingProgramStillFailsToStart)
