@@ -1,5 +1,6 @@
 #include "platform/process_runner.h"
 
+#include "platform/exec_bytes.h"
 #include "platform/quit_signals.h"
 
 #include <QCoreApplication>
@@ -141,18 +142,30 @@ void QProcessRunner::doStart(const QString& program, const QStringList& argument
     closePipe();
     // The child ends with this program, even when this program is killed.
     const long self = long(::getpid());
+    // QProcess gives the child its program and arguments as UTF-8, every
+    // byte of a name that is not UTF-8 made into another: such a child
+    // is started by its bytes from the modifier, which QProcess runs
+    // last before its own exec (in the working directory). Should that
+    // exec fail, QProcess's own runs and tells the failure.
+    std::shared_ptr<const NativeStart> native = nativeStartFor(program, arguments, env);
     int childEnd = -1;
     if (paced_ && openPacedPipe(&childEnd)) {
         // Both channels into the pipe, as a merged channel has them.
         process_->setProcessChannelMode(QProcess::ForwardedChannels);
-        process_->setChildProcessModifier([self, childEnd] {
+        process_->setChildProcessModifier([self, childEnd, native] {
             endWithParent(self);
             ::dup2(childEnd, STDOUT_FILENO);
             ::dup2(childEnd, STDERR_FILENO);
+            if (native)
+                native->exec();
         });
     } else {
         process_->setProcessChannelMode(QProcess::MergedChannels);
-        process_->setChildProcessModifier([self] { endWithParent(self); });
+        process_->setChildProcessModifier([self, native] {
+            endWithParent(self);
+            if (native)
+                native->exec();
+        });
     }
     process_->setProcessEnvironment(env);
     process_->setWorkingDirectory(workingDirectory);

@@ -1,5 +1,7 @@
 #include "platform/spawn_run.h"
 
+#include "platform/exec_bytes.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,7 +10,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -146,16 +147,9 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
                      RunBound bound, const std::atomic<bool>* lower)
 {
     RunResult result;
-    std::vector<QByteArray> texts;
-    texts.reserve(std::size_t(arguments.size()) + 1);
-    texts.push_back(program.toLocal8Bit());
-    for (const QString& argument : arguments)
-        texts.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    argv.reserve(texts.size() + 1);
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    // The program and its arguments by their bytes (a name's bytes that
+    // are not UTF-8 among them).
+    const ExecStrings argv = argumentBytes(program, arguments);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
