@@ -37,6 +37,7 @@
 #include "media/probe_parsers.h"
 #include "platform/checked_save.h"
 #include "platform/command_text.h"
+#include "platform/native_names.h"
 #include "platform/null_device.h"
 #include "platform/user_folders.h"
 #include "records/advanced_record.h"
@@ -1207,7 +1208,8 @@ bool writeConcatListFile(const std::vector<BatchItemPtr>& items, QString* error)
     }
     platform::ensureUserDataFolder();
     const QString path = concatListFilePath();
-    if (const std::optional<QString> reason = platform::saveFile(path, text.toUtf8())) {
+    // The names as their bytes: the concat reader opens what the list says.
+    if (const std::optional<QString> reason = platform::saveFile(path, platform::nativeName(text))) {
         if (error)
             *error = QStringLiteral("The merge list \"%1\" could not be written (%2).").arg(path, *reason);
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/checked_read.h"
 #include "platform/checked_save.h"
+#include "platform/native_names.h"
 #include "platform/user_folders.h"
 
 #include <QFile>
@@ -26,10 +27,10 @@ std::vector<QString> fields(const QByteArray& text)
     for (;;) {
         const qsizetype at = text.indexOf(Separator, from);
         if (at < 0) {
-            found.push_back(QString::fromUtf8(text.mid(from)));
+            found.push_back(platform::nameOfNative(text.mid(from)));
             return found;
         }
-        found.push_back(QString::fromUtf8(text.mid(from, at - from)));
+        found.push_back(platform::nameOfNative(text.mid(from, at - from)));
         from = at + Separator.size();
     }
 }
@@ -73,7 +74,7 @@ QByteArray sizeField(const PendingFile& row)
     }
     if (!row.output.isEmpty() && row.outputStamp)
         field += " o=" + QByteArray::number(row.outputStamp->size) + ',' + QByteArray::number(row.outputStamp->modified)
-            + ',' + row.output.toUtf8().toPercentEncoding();
+            + ',' + platform::nativeName(row.output).toPercentEncoding();
     return field;
 }
 
@@ -94,7 +95,7 @@ void readSizeField(const QString& field, PendingFile& row)
         bool timeRead = false;
         const platform::FileStamp stamp{match.captured(7).toLongLong(&sizeRead),
                                         match.captured(8).toLongLong(&timeRead)};
-        const QString output = QString::fromUtf8(QByteArray::fromPercentEncoding(match.captured(9).toLatin1()));
+        const QString output = platform::nameOfNative(QByteArray::fromPercentEncoding(match.captured(9).toLatin1()));
         if (sizeRead && timeRead && !output.isEmpty()) {
             row.output = output;
             row.outputStamp = stamp;
@@ -118,7 +119,7 @@ QByteArray pendingFilesText(const std::vector<PendingFile>& rows)
     QByteArray text;
     for (const PendingFile& row : rows) {
         const QByteArray status = isNotDone(row.job) ? QByteArray(PendingUploaded) : row.status.toUtf8();
-        text += status + Separator + row.path.toUtf8() + Separator + sizeField(row) + Separator + '\r';
+        text += status + Separator + platform::nativeName(row.path) + Separator + sizeField(row) + Separator + '\r';
     }
     return text + LineEnd;
 }
@@ -145,7 +146,7 @@ QByteArray watchFoldersText(const std::vector<StoredWatchFolder>& folders)
     for (const StoredWatchFolder& folder : folders) {
         // A folder path ending in "+" is written with a "/" after it: the
         // same folder to any reader, and no "+" next to the separator.
-        const QByteArray path = folder.path.toUtf8();
+        const QByteArray path = platform::nativeName(folder.path);
         text += (path.endsWith('+') ? path + '/' : path) + Separator + folder.preset.toUtf8() + Separator;
     }
     return text + LineEnd;
@@ -170,12 +171,12 @@ QByteArray knownFilesText(const KnownWatchFiles& known)
     for (const auto& [folder, files] : known) {
         if (folder.contains(QLatin1Char('\n')))
             continue;
-        text += "D " + folder.toUtf8() + '\n';
+        text += "D " + platform::nativeName(folder) + '\n';
         QStringList sorted(files.begin(), files.end());
         sorted.sort();
         for (const QString& file : sorted) {
             if (!file.contains(QLatin1Char('\n')))
-                text += "F " + file.toUtf8() + '\n';
+                text += "F " + platform::nativeName(file) + '\n';
         }
     }
     return text;
@@ -187,9 +188,9 @@ KnownWatchFiles readKnownFilesText(const QByteArray& text)
     QSet<QString>* files = nullptr;
     for (const QByteArray& line : text.split('\n')) {
         if (line.startsWith("D "))
-            files = &known[QString::fromUtf8(line.mid(2))];
+            files = &known[platform::nameOfNative(line.mid(2))];
         else if (line.startsWith("F ") && files)
-            files->insert(QString::fromUtf8(line.mid(2)));
+            files->insert(platform::nameOfNative(line.mid(2)));
     }
     return known;
 }

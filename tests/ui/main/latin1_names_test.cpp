@@ -1,0 +1,219 @@
+// Sources whose names are Latin-1 bytes, not UTF-8 ("caf\xe9.mkv" from an
+// old camera card or a zip made on Windows), each beside a decoy under the
+// UTF-8 name Qt alone would take it for (U+FFFD in its place): added by Add
+// Files, dropped on the list from a file manager (in a folder of such a name
+// too) and dropped into a watched folder, encoded through the real window,
+// scheduler and ffmpeg with "Send Source File to the Trash" on, the real
+// trash of the test's home. Each output is under its source's own name, its
+// bytes, and holds its own source's pictures and sound, every picture and
+// the sound's length; each source went to the trash with an information
+// file that names it by its bytes, and every decoy stayed.
+
+#include "user_choices_fixture.h"
+
+#include "platform/native_names.h"
+#include "rules/container_rules.h"
+#include "support/decoded_length.h"
+#include "support/test_clip.h"
+#include "tools/watch_folders.h"
+#include "ui/tools/window_watch_folder.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace kestrova::test {
+namespace {
+
+using platform::nameOfNative;
+using platform::nativeName;
+
+bool existsAsBytes(const QByteArray& path)
+{
+    struct ::stat st {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+class Latin1NamesTest : public UserChoicesTest {
+protected:
+    void SetUp() override
+    {
+        WatchFoldersLoaded = false;
+        UserChoicesTest::SetUp();
+        if (IsSkipped())
+            return;
+        prefs().PrefStartEncodingAfterAddingFiles = false;
+        prefs().PrefShowPassthruWizard = false;
+        prefs().PrefSendtoTrash = true;
+        platform::setTrashServiceForTesting(nullptr);
+        root = QFile::encodeName(dir.path());
+    }
+    void TearDown() override
+    {
+        if (window)
+            runEventsUntil([] { return !importIsRunning() && !anyBusy(); }, 20000);
+        delete WindowWatchFolderNew::existing();
+        WatchFoldersLoaded = false;
+        UserChoicesTest::TearDown();
+    }
+
+    // A clip made under a plain name, then given `bytes` as its name.
+    bool clipAs(const QByteArray& bytes, const TestClip& shape)
+    {
+        const QString plain = dir.filePath(QStringLiteral("making/clip.") + QFileInfo(QFile::decodeName(bytes)).suffix());
+        QDir().mkpath(QFileInfo(plain).absolutePath());
+        if (!makeTestClip(plain, shape))
+            return false;
+        const QByteArray folder = bytes.left(bytes.lastIndexOf('/'));
+        ::mkdir(folder.constData(), 0755);
+        return ::rename(QFile::encodeName(plain).constData(), bytes.constData()) == 0;
+    }
+
+    // A source and its decoy: 1 s at 160x120 with sound, the decoy 2 s at
+    // 320x240 without.
+    bool sourceWithDecoy(const QByteArray& bytes)
+    {
+        TestClip decoy;
+        decoy.seconds = 2;
+        decoy.size = QStringLiteral("320x240");
+        decoy.withAudio = false;
+        return clipAs(bytes, TestClip()) && clipAs(QFile::encodeName(QFile::decodeName(bytes)), decoy);
+    }
+
+    // What the output holds, read through a link of a plain name.
+    void expectItsOwnPicturesAndSound(const QString& output)
+    {
+        const QString link = dir.filePath(QStringLiteral("look/plain.") + QFileInfo(output).suffix());
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(output, link));
+        QString streams;
+        ASSERT_EQ(runTool(findTool(QStringLiteral("ffprobe")),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                           QStringLiteral("stream=codec_type,width,height"), QStringLiteral("-of"),
+                           QStringLiteral("csv=p=0"), link},
+                          &streams),
+                  0);
+        EXPECT_EQ(streams.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << streams.toStdString();
+        EXPECT_TRUE(streams.contains(QLatin1String("video,160,120"))) << streams.toStdString();
+        const std::optional<DecodedStream> picture = decodedStream(link, QStringLiteral("v:0"));
+        const std::optional<DecodedStream> sound = decodedStream(link, QStringLiteral("a:0"));
+        ASSERT_TRUE(picture && sound);
+        EXPECT_EQ(picture->frames, 25);
+        EXPECT_NEAR(picture->seconds, 1.0, 0.05);
+        EXPECT_NEAR(sound->seconds, 1.0, 0.05);
+    }
+
+    // The source in the trash of the test's home, named by its bytes.
+    void expectInTheTrash(const QByteArray& source)
+    {
+        EXPECT_FALSE(existsAsBytes(source));
+        const QByteArray trash = QFile::encodeName(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+        EXPECT_TRUE(existsAsBytes(trash + "/files/" + name)) << name.toHex(' ').toStdString();
+        QFile info(nameOfNative(trash + "/info/" + name + ".trashinfo"));
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(info.readAll().contains("\nPath=" + source.toPercentEncoding("/") + '\n'));
+    }
+
+    BatchItemPtr itemOf(const QString& source) const
+    {
+        for (const BatchItemPtr& item : BatchItems) {
+            if (item->sourcePath && item->sourcePath->path() == source)
+                return item;
+        }
+        return nullptr;
+    }
+
+    void dropOnTheList(const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget* target = window->BatchListBox->viewport();
+        const QPoint at(40, 40);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropEvent);
+    }
+
+    QByteArray root;
+};
+
+TEST_F(Latin1NamesTest, AddedOrDroppedEachIsEncodedAsItselfAndTrashedByItsBytes)
+{
+    const QByteArray added = root + "/in/caf\xe9.mkv";
+    const QByteArray dropped = root + "/in/\xc9t\xe9/r\xe9sum\xe9 d\xe9mo.mp4";
+    ASSERT_TRUE(sourceWithDecoy(added));
+    ASSERT_TRUE(sourceWithDecoy(dropped));
+    const QString addedName = nameOfNative(added);
+    const QString droppedName = nameOfNative(dropped);
+
+    addByHand({addedName});
+    dropOnTheList({QUrl::fromEncoded("file://" + dropped.toPercentEncoding("/"))});
+    ASSERT_TRUE(runEventsUntil([] { return BatchItems.count() == 2 && !importIsRunning(); }, 60000));
+    runPendingEvents();
+    const BatchItemPtr first = itemOf(addedName);
+    const BatchItemPtr second = itemOf(droppedName);
+    ASSERT_TRUE(first && second);
+    for (const BatchItemPtr& item : {first, second})
+        EXPECT_TRUE(item->VideoStreams.contains(QLatin1String("160x120"))) << item->VideoStreams.toStdString();
+    ApplyContainerRules(first, QStringLiteral("MP4"), false);
+    LoadPreset(*first, QStringLiteral("MP4 Container [.mp4]"), 1);
+    ApplyContainerRules(second, QStringLiteral("MATROSKA"), false);
+    LoadPreset(*second, QStringLiteral("MATROSKA Container [.mkv]"), 1);
+
+    clickEntry(StartAll);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+
+    const std::pair<BatchItemPtr, QByteArray> outputs[] = {{first, "caf\xe9.mp4"}, {second, "r\xe9sum\xe9 d\xe9mo.mkv"}};
+    for (const auto& [item, name] : outputs) {
+        SCOPED_TRACE(name.toHex(' ').toStdString());
+        EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                            << item->EncodeTerminalOutput.right(1500).toStdString();
+        ASSERT_TRUE(item->outputFile);
+        EXPECT_EQ(item->outputFile->name(), nameOfNative(name));
+        EXPECT_TRUE(existsAsBytes(root + "/out/" + name));
+        expectItsOwnPicturesAndSound(item->outputFile->path());
+    }
+    expectInTheTrash(added);
+    expectInTheTrash(dropped);
+    // The decoys, under the names Qt alone would have read, stayed.
+    EXPECT_TRUE(existsAsBytes(QFile::encodeName(QFile::decodeName(added))));
+    EXPECT_TRUE(existsAsBytes(QFile::encodeName(QFile::decodeName(dropped))));
+}
+
+TEST_F(Latin1NamesTest, AWatchedFolderTakesSuchANameAsItsFile)
+{
+    const QString watched = dir.filePath(QStringLiteral("watched"));
+    ASSERT_TRUE(QDir().mkpath(watched));
+    WatchFolderController& folders = WindowWatchFolderNew::instance().controller();
+    ASSERT_TRUE(folders.addFolder(watched));
+    ASSERT_TRUE(folders.setEnabled(true));
+    const QByteArray source = QFile::encodeName(watched) + "/na\xefve.mkv";
+    ASSERT_TRUE(clipAs(source, TestClip()));
+    const QString sourceName = nameOfNative(source);
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const BatchItemPtr item = itemOf(sourceName);
+            return item && item->IsConverted && !anyBusy();
+        },
+        180000))
+        << folders.log().toStdString();
+    const BatchItemPtr item = itemOf(sourceName);
+    ASSERT_TRUE(item && item->outputFile);
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    EXPECT_EQ(item->outputFile->nameWithoutExtension(), nameOfNative("na\xefve"));
+    EXPECT_TRUE(existsAsBytes(nativeName(item->outputFile->path())));
+    expectItsOwnPicturesAndSound(item->outputFile->path());
+    expectInTheTrash(source);
+    folders.setEnabled(false);
+}
+
+} // namespace
+} // namespace kestrova::test
