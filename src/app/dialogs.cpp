@@ -3,6 +3,7 @@
 #include "app/file_dialogs.h"
 #include "app/main_window_host.h"
 #include "platform/installed.h"
+#include "platform/native_names.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -65,6 +66,8 @@ void openAnsweringOnce(QFileDialog* dialog, std::function<void(const QString& pa
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
+    auto listing = std::make_shared<platform::RawNameListing>();
+    QObject::connect(dialog, &QObject::destroyed, [listing]() mutable { listing.reset(); });
     auto done = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answered, done](const QString& path) {
         *done = true;
@@ -141,6 +144,7 @@ int DesktopDialogs::question(QWidget* parent, const QString& message, const QStr
 QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
                                         const QString& filterText, bool multiple)
 {
+    const platform::RawNameListing everyName;
     QFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!filterText.isEmpty())
@@ -152,6 +156,7 @@ QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFol
 
 QString DesktopDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& startFolder)
 {
+    const platform::RawNameListing everyName;
     QFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -164,6 +169,7 @@ QString DesktopDialogs::chooseFolder(QWidget* parent, const QString& title, cons
 
 std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
+    const platform::RawNameListing everyName;
     QFileDialog dialog(parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -86,6 +86,13 @@ QString absoluteOf(const QString& path)
     return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + path);
 }
 
+// QFile::rename looks for a file under the new name itself (by Qt's lossy
+// bytes, so it misses one of raw bytes), and when the engine refuses, it
+// copies the file over the new name and removes it. The name refused for
+// being taken is kept here for the moment between the two, so that the
+// copy cannot write over it.
+thread_local QString refusedAsTaken;
+
 class NativeNameIterator : public QAbstractFileEngineIterator {
 public:
     NativeNameIterator(QDir::Filters filters, const QStringList& nameFilters)
@@ -139,6 +146,14 @@ public:
         // file empty.
         if ((mode & QIODevice::WriteOnly) && !(mode & (QIODevice::ReadOnly | QIODevice::Append | QIODevice::NewOnly)))
             mode |= QIODevice::Truncate;
+        if (!refusedAsTaken.isEmpty() && (mode & QIODevice::WriteOnly)) {
+            const bool taken = refusedAsTaken == m_name;
+            refusedAsTaken.clear();
+            if (taken) {
+                setError(QFile::OpenError, systemError(EEXIST));
+                return false;
+            }
+        }
         int flags = O_CLOEXEC;
         if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
             flags |= O_RDWR;
@@ -205,6 +220,7 @@ public:
         const QByteArray target = nativeName(newName);
         // Never over another file, as Qt's own rename.
         if (statOf(target, false)) {
+            refusedAsTaken = newName;
             setError(QFile::RenameError, systemError(EEXIST));
             return false;
         }
@@ -227,7 +243,7 @@ public:
         const QByteArray path = nativeName(QDir::cleanPath(dirName));
         if (!createParents)
             return ::mkdir(path.constData(), mode) == 0;
-        for (qsizetype slash = path.indexOf('/', 1); ; slash = path.indexOf('/', slash + 1)) {
+        for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
             const QByteArray part = slash < 0 ? path : path.left(slash);
             if (::mkdir(part.constData(), mode) != 0 && errno != EEXIST)
                 return false;
@@ -442,7 +458,7 @@ class NativeNameHandler : public QAbstractFileEngineHandler {
 public:
     QAbstractFileEngine* create(const QString& fileName) const override
     {
-        if (!holdsRawBytes(fileName) && !isKnownRawFolder(fileName))
+        if (!holdsRawBytes(fileName) && !holdsRawNamesLooking(fileName))
             return nullptr;
         return new NativeNameEngine(fileName);
     }

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -16,8 +17,14 @@ namespace kestrova::platform {
 
 namespace {
 
-constexpr char16_t FirstRawByte = 0xDC80;
-constexpr char16_t LastRawByte = 0xDCFF;
+// A raw byte b is held as U+EF00 + b, a private use character: unlike a lone
+// surrogate it is valid UTF-16, which QRegularExpression and Qt's text
+// classes take. A name that truly holds one of these characters (its UTF-8
+// bytes EE BE 80 to EE BF BF) has those three bytes kept as raw bytes too,
+// so that every byte string still comes back as it was.
+constexpr char16_t RawByteBase = 0xEF00;
+constexpr char16_t FirstRawByte = 0xEF80;
+constexpr char16_t LastRawByte = 0xEFFF;
 
 bool isRawByte(char16_t unit)
 {
@@ -71,7 +78,10 @@ int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, ch
 struct RawFolders {
     QReadWriteLock lock;
     QSet<QString> folders;
+    QSet<QString> lookedOver; // while a listing lives
 };
+
+std::atomic<int> listings{0};
 
 std::atomic<bool> anyRawFolder{false};
 
@@ -113,7 +123,7 @@ QByteArray nativeName(QStringView name)
         const char16_t unit = name[i].unicode();
         char32_t point = unit;
         if (isRawByte(unit)) {
-            bytes.append(char(unit - 0xDC00));
+            bytes.append(char(unit - RawByteBase));
             continue;
         }
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(name[i + 1].unicode())) {
@@ -151,10 +161,13 @@ QString nameOfNative(QByteArrayView bytes)
     for (qsizetype at = 0; at < size;) {
         char32_t point = 0;
         const int length = validSequenceAt(data, size, at, &point);
-        if (length == 0) {
-            name.append(QChar(char16_t(0xDC00 + data[at])));
+        if (length == 0 || (point >= FirstRawByte && point <= LastRawByte)) {
+            // Byte by byte: the bytes of a character of the escapes' own
+            // range too.
+            for (int i = 0; i < std::max(length, 1); ++i)
+                name.append(QChar(char16_t(RawByteBase + data[at + i])));
             raw = true;
-            ++at;
+            at += std::max(length, 1);
             continue;
         }
         if (point >= 0x10000) {
@@ -190,7 +203,7 @@ QString shownName(const QString& name)
     QString shown = name;
     for (QChar& c : shown) {
         if (isRawByte(c.unicode()))
-            c = QChar(char16_t(c.unicode() - 0xDC00));
+            c = QChar(char16_t(c.unicode() - RawByteBase));
     }
     return shown;
 }
@@ -225,6 +238,42 @@ bool isKnownRawFolder(const QString& path)
     const QString clean = QDir::cleanPath(path);
     QReadLocker reading(&known.lock);
     return known.folders.contains(clean);
+}
+
+RawNameListing::RawNameListing()
+{
+    installNativeNameEngine();
+    ++listings;
+}
+
+RawNameListing::~RawNameListing()
+{
+    if (--listings == 0) {
+        RawFolders& known = rawFolders();
+        QWriteLocker writing(&known.lock);
+        known.lookedOver.clear();
+    }
+}
+
+bool holdsRawNamesLooking(const QString& path)
+{
+    if (isKnownRawFolder(path))
+        return true;
+    if (listings == 0 || !path.startsWith(QLatin1Char('/')))
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    RawFolders& known = rawFolders();
+    {
+        QWriteLocker writing(&known.lock);
+        if (known.lookedOver.contains(clean))
+            return false;
+        known.lookedOver.insert(clean);
+    }
+    struct stat info {};
+    if (::stat(nativeName(clean).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    folderEntries(clean);
+    return isKnownRawFolder(clean);
 }
 
 std::vector<FolderEntry> folderEntries(const QString& folder)

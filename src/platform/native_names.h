@@ -6,9 +6,9 @@
 // own conversion turns into U+FFFD and so into another name.
 //
 // Here a name is held in a QString with each byte that is not part of valid
-// UTF-8 kept as one lone low surrogate, U+DC80 to U+DCFF (the byte plus
-// 0xDC00), the way Python keeps such names. For every byte string b,
-// nativeName(nameOfNative(b)) == b; for every name that is valid UTF-8 both
+// UTF-8 kept as one private use character, U+EF80 to U+EFFF (the byte plus
+// 0xEF00). For every byte string b, nativeName(nameOfNative(b)) == b; for
+// every name that is valid UTF-8 (and holds none of those characters) both
 // are Qt's own conversions.
 //
 // Such a name works with QFile, QFileInfo and QDir: the first one made
@@ -60,6 +60,20 @@ std::vector<FolderEntry> folderEntries(const QString& folder);
 // True for a folder known to hold names of raw bytes (one such name has been
 // listed in it or made in it): Qt's listing of it goes through the engine.
 bool isKnownRawFolder(const QString& path);
+
+// While one lives (a file dialog's time), every folder Qt lists is looked
+// over once for names of raw bytes, so that no listing leaves one out.
+class RawNameListing {
+public:
+    RawNameListing();
+    ~RawNameListing();
+    RawNameListing(const RawNameListing&) = delete;
+    RawNameListing& operator=(const RawNameListing&) = delete;
+};
+
+// True for a folder that holds names of raw bytes, looking it over when a
+// RawNameListing lives and it was not looked over before.
+bool holdsRawNamesLooking(const QString& path);
 
 // The file engine for names holding raw bytes; made once, by the first such
 // name, and by this call.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -53,20 +54,22 @@ TEST(NativeNames, EveryByteStringComesBackAsItWas)
 {
     const QByteArray cases[] = {
         "plain.mp4",
-        "caf\xe9.mp4",                         // Latin-1
-        "caf\xc3\xa9.mp4",                     // the same in UTF-8
-        "\xff\xfe\x80",                        // no UTF-8 at all
-        "\xc3",                                // a cut sequence at the end
-        "\xc0\xaf.mkv",                        // an overlong "/"
-        "\xed\xb3\xa9.mkv",                    // a surrogate written as UTF-8
-        "\xf4\x90\x80\x80",                    // past U+10FFFF
-        "\xf0\x9f\x8e\xac clip.mov",           // a character past the BMP
-        "mixed \xe9\xc3\xa9\xe9 \xe2\x82",     // valid and not, side by side
+        "caf\xe9.mp4",                     // Latin-1
+        "caf\xc3\xa9.mp4",                 // the same in UTF-8
+        "\xff\xfe\x80",                    // no UTF-8 at all
+        "\xc3",                            // a cut sequence at the end
+        "\xc0\xaf.mkv",                    // an overlong "/"
+        "\xed\xb3\xa9.mkv",                // a surrogate written as UTF-8
+        "\xf4\x90\x80\x80",                // past U+10FFFF
+        "\xf0\x9f\x8e\xac clip.mov",       // a character past the BMP
+        "mixed \xe9\xc3\xa9\xe9 \xe2\x82", // valid and not, side by side
+        "\xee\xbf\xa9 and \xe9",           // a character of the escapes' own range, and its byte
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toHex(' ').toStdString());
         EXPECT_EQ(nativeName(nameOfNative(bytes)), bytes);
-        EXPECT_EQ(holdsRawBytes(nameOfNative(bytes)), QString::fromUtf8(bytes).toUtf8() != bytes);
+        EXPECT_EQ(holdsRawBytes(nameOfNative(bytes)),
+                  QString::fromUtf8(bytes).toUtf8() != bytes || bytes.contains("\xee\xbf\xa9"));
     }
     // Any bytes at all.
     QRandomGenerator random(7);
@@ -81,6 +84,8 @@ TEST(NativeNames, EveryByteStringComesBackAsItWas)
     EXPECT_EQ(nativeName(utf8), QFile::encodeName(utf8));
     EXPECT_EQ(nameOfNative(utf8.toUtf8()), utf8);
     EXPECT_EQ(shownName(nameOfNative("caf\xe9.mp4")), QStringLiteral("caf\u00e9.mp4"));
+    // Such a name is text Qt's regular expressions read like any other.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^caf.\\.mp4$")).match(nameOfNative("caf\xe9.mp4")).hasMatch());
 }
 
 TEST(NativeNames, URIsCarryTheBytes)
@@ -113,7 +118,8 @@ TEST(NativeNames, QtFileClassesWorkOnTheFileTheNameNames)
     EXPECT_EQ(info.absoluteFilePath(), name);
     EXPECT_EQ(info.absolutePath(), dir.path());
     EXPECT_EQ(info.suffix(), QStringLiteral("mp4"));
-    EXPECT_EQ(info.canonicalFilePath(), nameOfNative(QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()) + "/caf\xe9.mp4"));
+    EXPECT_EQ(info.canonicalFilePath(),
+              nameOfNative(QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()) + "/caf\xe9.mp4"));
     EXPECT_TRUE(info.isReadable());
     struct ::stat st {};
     ASSERT_EQ(::stat((folder + "/caf\xe9.mp4").constData(), &st), 0);
@@ -195,7 +201,8 @@ TEST(NativeNames, FoldersOfSuchNamesAreMadeAndListed)
     // A folder of such a name lists every entry, filtered and sorted as Qt does.
     QStringList files = QDir(deep).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{nameOfNative("a\xe9.mp4"), QStringLiteral("b.mp4")}));
-    const QFileInfoList infos = QDir(nameOfNative(folder + "/\xc9t\xe9")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList infos =
+        QDir(nameOfNative(folder + "/\xc9t\xe9")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     ASSERT_EQ(infos.size(), 2);
     EXPECT_EQ(infos[0].fileName(), nameOfNative("cl\xefps"));
     EXPECT_TRUE(infos[0].isDir());
@@ -203,4 +210,25 @@ TEST(NativeNames, FoldersOfSuchNamesAreMadeAndListed)
     EXPECT_EQ(infos[1].size(), 1);
     EXPECT_TRUE(QDir(deep).removeRecursively());
     EXPECT_FALSE(QFileInfo::exists(deep));
+}
+
+// A file dialog lists through Qt's own model: while it is open, a folder
+// never looked at before lists its names of raw bytes too.
+TEST(NativeNames, WhileAListingLivesAnUnseenFolderListsEveryName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/unseen";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_TRUE(writeBytes(folder + "/plain.mkv", "p"));
+    ASSERT_TRUE(writeBytes(folder + "/caf\xe9.mkv", "c"));
+    const QString unseen = QFile::decodeName(folder);
+    EXPECT_EQ(QDir(unseen).entryList(QDir::Files), QStringList{QStringLiteral("plain.mkv")});
+    {
+        const RawNameListing listing;
+        EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name),
+                  (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
+    }
+    // Looked over once, the folder is known from then on.
+    EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name).size(), 2);
 }

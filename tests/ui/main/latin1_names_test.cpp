@@ -62,7 +62,8 @@ protected:
     // A clip made under a plain name, then given `bytes` as its name.
     bool clipAs(const QByteArray& bytes, const TestClip& shape)
     {
-        const QString plain = dir.filePath(QStringLiteral("making/clip.") + QFileInfo(QFile::decodeName(bytes)).suffix());
+        const QString plain =
+            dir.filePath(QStringLiteral("making/clip.") + QFileInfo(QFile::decodeName(bytes)).suffix());
         QDir().mkpath(QFileInfo(plain).absolutePath());
         if (!makeTestClip(plain, shape))
             return false;
@@ -110,8 +111,8 @@ protected:
     void expectInTheTrash(const QByteArray& source)
     {
         EXPECT_FALSE(existsAsBytes(source));
-        const QByteArray trash = QFile::encodeName(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+        const QByteArray trash = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                                   + QStringLiteral("/Trash"));
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
         EXPECT_TRUE(existsAsBytes(trash + "/files/" + name)) << name.toHex(' ').toStdString();
         QFile info(nameOfNative(trash + "/info/" + name + ".trashinfo"));
@@ -160,6 +161,9 @@ TEST_F(Latin1NamesTest, AddedOrDroppedEachIsEncodedAsItselfAndTrashedByItsBytes)
     runPendingEvents();
     const BatchItemPtr first = itemOf(addedName);
     const BatchItemPtr second = itemOf(droppedName);
+    for (const BatchItemPtr& item : BatchItems)
+        std::cerr << "ITEM " << platform::nativeName(item->sourcePath->path()).toHex(' ').toStdString() << "\n";
+    std::cerr << "MSG " << fakeDialogs.messages.join("|").toStdString() << "\n";
     ASSERT_TRUE(first && second);
     for (const BatchItemPtr& item : {first, second})
         EXPECT_TRUE(item->VideoStreams.contains(QLatin1String("160x120"))) << item->VideoStreams.toStdString();
@@ -171,7 +175,8 @@ TEST_F(Latin1NamesTest, AddedOrDroppedEachIsEncodedAsItselfAndTrashedByItsBytes)
     clickEntry(StartAll);
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
 
-    const std::pair<BatchItemPtr, QByteArray> outputs[] = {{first, "caf\xe9.mp4"}, {second, "r\xe9sum\xe9 d\xe9mo.mkv"}};
+    const std::pair<BatchItemPtr, QByteArray> outputs[] = {{first, "caf\xe9.mp4"},
+                                                           {second, "r\xe9sum\xe9 d\xe9mo.mkv"}};
     for (const auto& [item, name] : outputs) {
         SCOPED_TRACE(name.toHex(' ').toStdString());
         EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
