@@ -1,6 +1,7 @@
 #include "check/output_decode.h"
 
 #include "check/output_length.h"
+#include "platform/native_names.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -60,7 +61,8 @@ bool DecodedFile::decodedToItsEnd() const
 
 QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads)
 {
-    const QByteArray name = file.toUtf8();
+    // The decoder opens the file by these bytes.
+    const QByteArray name = platform::nativeName(file);
     // A NUL byte ends a request: no file's name holds one.
     if (name.isEmpty() || name.contains('\0'))
         return {};

@@ -1,8 +1,8 @@
 #include "tools/watch_folder_item.h"
 
+#include "platform/native_names.h"
 #include "tools/watch_folders.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -35,7 +35,7 @@ bool nameCannotBeRead(const QString& path)
     if (!path.contains(QChar::ReplacementCharacter))
         return false;
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) != 0;
+    return ::lstat(platform::nativeName(path).constData(), &info) != 0;
 }
 
 QString refusedSetupMessage(const QString& folder)
