@@ -1,10 +1,14 @@
 #include "platform/native_names.h"
 
+#include <QDir>
+#include <QReadWriteLock>
+#include <QSet>
 #include <QUrl>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -60,6 +64,38 @@ int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, ch
         return 0;
     *point = value;
     return length;
+}
+
+// The folders known to hold names of raw bytes: Qt's listing of them goes
+// through the engine too, so that it leaves none of their names out.
+struct RawFolders {
+    QReadWriteLock lock;
+    QSet<QString> folders;
+};
+
+std::atomic<bool> anyRawFolder{false};
+
+RawFolders& rawFolders()
+{
+    static RawFolders* const folders = new RawFolders;
+    return *folders;
+}
+
+void noteRawFolder(const QString& folder)
+{
+    if (folder.isEmpty() || holdsRawBytes(folder) || !folder.startsWith(QLatin1Char('/')))
+        return;
+    const QString clean = QDir::cleanPath(folder);
+    RawFolders& known = rawFolders();
+    {
+        QReadLocker reading(&known.lock);
+        if (known.folders.contains(clean))
+            return;
+    }
+    installNativeNameEngine();
+    QWriteLocker writing(&known.lock);
+    known.folders.insert(clean);
+    anyRawFolder = true;
 }
 
 struct DirCloser {
@@ -129,8 +165,12 @@ QString nameOfNative(QByteArrayView bytes)
         }
         at += length;
     }
-    if (raw)
+    if (raw) {
         installNativeNameEngine();
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0)
+            noteRawFolder(name.left(slash));
+    }
     return name;
 }
 
@@ -177,6 +217,16 @@ QString localFileOf(const QUrl& url)
     return nameOfNative(QByteArray::fromPercentEncoding(encodedPath));
 }
 
+bool isKnownRawFolder(const QString& path)
+{
+    if (!anyRawFolder || !path.startsWith(QLatin1Char('/')))
+        return false;
+    RawFolders& known = rawFolders();
+    const QString clean = QDir::cleanPath(path);
+    QReadLocker reading(&known.lock);
+    return known.folders.contains(clean);
+}
+
 std::vector<FolderEntry> folderEntries(const QString& folder)
 {
     std::vector<FolderEntry> entries;
@@ -202,6 +252,8 @@ std::vector<FolderEntry> folderEntries(const QString& folder)
             }
         }
         found.name = nameOfNative(QByteArrayView(name, qsizetype(std::strlen(name))));
+        if (holdsRawBytes(found.name))
+            noteRawFolder(folder);
         entries.push_back(std::move(found));
     }
     return entries;

@@ -57,6 +57,10 @@ struct FolderEntry {
 };
 std::vector<FolderEntry> folderEntries(const QString& folder);
 
+// True for a folder known to hold names of raw bytes (one such name has been
+// listed in it or made in it): Qt's listing of it goes through the engine.
+bool isKnownRawFolder(const QString& path);
+
 // The file engine for names holding raw bytes; made once, by the first such
 // name, and by this call.
 void installNativeNameEngine();

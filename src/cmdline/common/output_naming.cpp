@@ -96,7 +96,7 @@ File subFolder(const File& folder, const QString& name, bool create)
         return folder;
     File child = parent.child(nameField(name));
     if (create && !child->isFolder()) {
-        if (!QDir(parent.path()).mkdir(nameField(name)) && !child->isFolder())
+        if (!QDir(child->path()).mkpath(QStringLiteral(".")) && !child->isFolder())
             throw CommandLineBuildError(
                 QStringLiteral("The folder \"%1\" could not be created.").arg(child->nativePath()));
     }
