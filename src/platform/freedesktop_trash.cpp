@@ -37,7 +37,7 @@ QString systemError(int error)
 
 QString shown(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(shownName(path));
 }
 
 // How one try of a trash folder ended.
@@ -223,20 +223,6 @@ std::optional<dev_t> deviceOfFolder(const QString& folder)
     return std::nullopt;
 }
 
-// The folder, or the nearest folder above it whose name holds no bytes
-// that are not UTF-8: the file classes underneath QStorageInfo lose them.
-QString folderQtCanName(const QString& folder)
-{
-    QString at = folder;
-    while (holdsRawBytes(at)) {
-        const QString parent = QFileInfo(at).path();
-        if (parent == at)
-            break;
-        at = parent;
-    }
-    return at;
-}
-
 QByteArray percentEncoded(const QByteArray& bytes)
 {
     return bytes.toPercentEncoding("/");
@@ -313,10 +299,8 @@ TrashMove moveToFreedesktopTrash(const QString& path, const QString& homeTrash)
             return home.result;
         homeRefusal = home.result.refusal;
     }
-    // Else the trash of the top folder of the file's mount, looked up from
-    // the nearest folder whose name Qt's own conversion keeps (the mount's
-    // own folder is checked below to be on the file's device).
-    const QString top = QDir::cleanPath(QStorageInfo(folderQtCanName(folder)).rootPath());
+    // Else the trash of the top folder of the file's mount.
+    const QString top = QDir::cleanPath(QStorageInfo(folder).rootPath());
     const std::optional<struct ::stat> topStat = top.isEmpty() ? std::nullopt : statOf(nativeName(top), true);
     if (!topStat || topStat->st_dev != st->st_dev) {
         result.refusal = homeRefusal.isEmpty()
