@@ -139,8 +139,8 @@ TEST_F(FreedesktopTrashTest, ANameThatIsNotUtf8GoesUnderItsBytesAndPathHoldsThem
     const QByteArray files = QFile::encodeName(trash()) + "/files/";
     EXPECT_EQ(nativeName(move.trashedAs), files + "caf\xe9 100%.mp4");
     EXPECT_EQ(readAll(move.trashedAs), QByteArray("Latin-1"));
-    const QString infoFile = trash() + QStringLiteral("/info/") + QFileInfo(move.trashedAs).fileName()
-        + QStringLiteral(".trashinfo");
+    const QString infoFile =
+        trash() + QStringLiteral("/info/") + QFileInfo(move.trashedAs).fileName() + QStringLiteral(".trashinfo");
     EXPECT_TRUE(readAll(infoFile).contains("\nPath=" + sourceBytes.toPercentEncoding("/") + '\n'))
         << readAll(infoFile).toStdString();
     EXPECT_TRUE(readAll(infoFile).contains("/d%E9j%E0%20vu/caf%E9%20100%25.mp4\n"));
