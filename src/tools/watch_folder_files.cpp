@@ -2,6 +2,7 @@
 
 #include "platform/checked_read.h"
 #include "platform/checked_save.h"
+#include "platform/native_names.h"
 #include "platform/user_folders.h"
 
 #include <QFile>
@@ -170,12 +171,14 @@ QByteArray knownFilesText(const KnownWatchFiles& known)
     for (const auto& [folder, files] : known) {
         if (folder.contains(QLatin1Char('\n')))
             continue;
-        text += "D " + folder.toUtf8() + '\n';
+        // The names as their bytes: one that is not UTF-8 reads back as
+        // the same file.
+        text += "D " + platform::nativeName(folder) + '\n';
         QStringList sorted(files.begin(), files.end());
         sorted.sort();
         for (const QString& file : sorted) {
             if (!file.contains(QLatin1Char('\n')))
-                text += "F " + file.toUtf8() + '\n';
+                text += "F " + platform::nativeName(file) + '\n';
         }
     }
     return text;
@@ -187,9 +190,9 @@ KnownWatchFiles readKnownFilesText(const QByteArray& text)
     QSet<QString>* files = nullptr;
     for (const QByteArray& line : text.split('\n')) {
         if (line.startsWith("D "))
-            files = &known[QString::fromUtf8(line.mid(2))];
+            files = &known[platform::nameOfNative(line.mid(2))];
         else if (line.startsWith("F ") && files)
-            files->insert(QString::fromUtf8(line.mid(2)));
+            files->insert(platform::nameOfNative(line.mid(2)));
     }
     return known;
 }

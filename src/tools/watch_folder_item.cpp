@@ -26,12 +26,15 @@ const char* const ExtensionText =
     // video files ffmpeg reads by these extensions.
     "dsf.dff.wv.tak.tta.shn.au.snd.w64.rf64.voc.amr.awb.spx.oga.mk3d.f4v.ismv.nut.y4m.ivf.m4b.m2a.mjpeg.xm.s3m.";
 
-// A name the folder's listing could not read: bytes that are no UTF-8 (a
-// Latin-1 "caf\xe9.mp4" of an older camera or share) are lost in the text
-// it is read into, which then names no file that can be opened. Such a
-// file cannot be handed to ffmpeg by its name.
+// A name the watch folder cannot keep: bytes that are no UTF-8 (a Latin-1
+// "caf\xe9.mp4" of an older camera or share). The folder's own files hold
+// its names as UTF-8 text, in which such a name would come back at the next
+// start as another file; and a name whose bytes were lost on the way names
+// no file that can be opened.
 bool nameCannotBeRead(const QString& path)
 {
+    if (platform::holdsRawBytes(path))
+        return true;
     if (!path.contains(QChar::ReplacementCharacter))
         return false;
     struct stat info {};
@@ -154,7 +157,7 @@ void WatchFolderItem::leaveOut(const QString& path, const QString& why)
     if (m_leftOut.contains(path))
         return;
     m_leftOut.insert(path);
-    QString shown = path;
+    QString shown = platform::shownName(path);
     shown.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Not added to Watch Folder: ") + why
                       + QStringLiteral("\nFile: \"") + shown + QStringLiteral("\"\n\n"));

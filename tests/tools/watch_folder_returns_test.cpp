@@ -171,7 +171,8 @@ TEST_F(WatchFoldersTest, ANameThatIsNoUtf8IsToldOnceAndTheFileBesideItGoes)
     ASSERT_EQ(controller->pendingFiles().size(), 1u);
     EXPECT_EQ(controller->pendingFiles()[0].path, in + QStringLiteral("/plain.mp4"));
     EXPECT_EQ(controller->log().count(told), 1) << controller->log().toStdString();
-    EXPECT_TRUE(controller->log().contains(QStringLiteral("File: \"") + in + QStringLiteral("/caf\uFFFD y.mp4\"")));
+    EXPECT_TRUE(controller->log().contains(QStringLiteral("File: \"") + in + QStringLiteral("/caf\u00E9 y.mp4\"")))
+        << controller->log().toStdString();
     for (int i = 0; i < 3; ++i) {
         scanFolders();
         tick();
