@@ -1,5 +1,7 @@
 #include "app/file_types.h"
 
+#include "platform/native_names.h"
+
 #include <QHash>
 #include <QMimeData>
 #include <QUrl>
@@ -358,7 +360,7 @@ bool dropMatchesFilter(const QString& filterText, const QMimeData* data)
     if (!data || !data->hasUrls())
         return false;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && fileMatchesFilter(filterText, QFileInfo(url.toLocalFile())))
+        if (url.isLocalFile() && fileMatchesFilter(filterText, QFileInfo(platform::localFileOf(url))))
             return true;
     }
     return false;

@@ -2,9 +2,9 @@
 
 #include "batch/batch_list.h"
 #include "platform/file_manager.h"
+#include "platform/native_names.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -25,7 +25,7 @@ class DiskRemover : public EntryRemover {
 public:
     int remove(const QString& path, bool isFolder) override
     {
-        const QByteArray native = QFile::encodeName(path);
+        const QByteArray native = platform::nativeName(path);
         const int rc = isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData());
         return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
     }

@@ -8,6 +8,7 @@
 #include "platform/checked_read.h"
 #include "platform/command_text.h"
 #include "platform/file_copy.h"
+#include "platform/native_names.h"
 #include "records/batch_item.h"
 
 #include <QDir>
@@ -217,7 +218,7 @@ MadeFile makeJournaledFile(const QString& path, bool copy, const std::function<Q
     MadeFile made;
     // A copy is the program's own; a reservation the user's to be.
     const mode_t mode = copy ? 0600 : 0666;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = platform::nativeName(path);
     struct ::stat st {};
     if (::lstat(name.constData(), &st) == 0) {
         made.error = EEXIST;
@@ -232,7 +233,7 @@ MadeFile makeJournaledFile(const QString& path, bool copy, const std::function<Q
         return !needsJournal;
     };
     if (namesUnnamedFiles()) {
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const QByteArray folder = platform::nativeName(QFileInfo(path).absolutePath());
         const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0) {
             struct ::stat unnamed {};
@@ -348,7 +349,7 @@ int removeSideBySide(const std::vector<EndRemoval>& removals)
             const FileState state = fileStateOf(removal.path);
             const bool goes =
                 removal.written ? isTheFile(state, *removal.written) : state.ok && state.regular && state.size == 0;
-            if (goes && ::unlink(QFile::encodeName(removal.path).constData()) == 0)
+            if (goes && ::unlink(platform::nativeName(removal.path).constData()) == 0)
                 ++removed;
         }
     };
@@ -402,7 +403,7 @@ QString keptName(const QDir& folder, const QString& fileName)
     const QString tail = QStringLiteral(".kestrova-kept");
     constexpr int kMostNumbers = 100;
     const auto fits = [&tail](const QString& name) {
-        return QFile::encodeName(QLatin1Char('.') + name + tail + QLatin1Char('-') + QString::number(kMostNumbers))
+        return platform::nativeName(QLatin1Char('.') + name + tail + QLatin1Char('-') + QString::number(kMostNumbers))
                    .size()
             <= NAME_MAX;
     };
@@ -541,7 +542,7 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
         const int fault = faultOf(KeepStep::MoveAside, info.absolutePath());
         if (fault != 0)
             errno = fault;
-        else if (::rename(QFile::encodeName(at.written).constData(), QFile::encodeName(aside).constData()) == 0) {
+        else if (::rename(platform::nativeName(at.written).constData(), platform::nativeName(aside).constData()) == 0) {
             Kept kept;
             kept.written = at.written;
             kept.entry = entry;
@@ -562,7 +563,7 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
                                    .arg(moveFailure, copyFailure)));
     };
     const int from =
-        ::open(QFile::encodeName(at.written).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        ::open(platform::nativeName(at.written).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct ::stat earlier {};
     if (from < 0 || ::fstat(from, &earlier) != 0 || !S_ISREG(earlier.st_mode)
         || Identity{quint64(earlier.st_dev), quint64(earlier.st_ino)} != at.state.id) {
@@ -617,7 +618,7 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
 bool unchangedSinceCopied(const Kept& kept)
 {
     struct ::stat now {};
-    return ::lstat(QFile::encodeName(kept.written).constData(), &now) == 0
+    return ::lstat(platform::nativeName(kept.written).constData(), &now) == 0
         && Identity{quint64(now.st_dev), quint64(now.st_ino)} == kept.entry.earlier && qint64(now.st_size) == kept.size
         && nanoseconds(now.st_mtim) == kept.modified && nanoseconds(now.st_ctim) == kept.changed;
 }
@@ -644,7 +645,8 @@ void putEarlierFileBack(const QString& path)
     if (!entry.copied) {
         if (isTheFile(fileStateOf(entry.kept), entry.earlier))
             failed =
-                ::rename(QFile::encodeName(entry.kept).constData(), QFile::encodeName(kept.written).constData()) != 0;
+                ::rename(platform::nativeName(entry.kept).constData(), platform::nativeName(kept.written).constData())
+                != 0;
     } else if (isTheFile(fileStateOf(entry.kept), entry.copy)) {
         failed = !unchangedSinceCopied(kept) && journal::copyBack(kept.written, entry).has_value();
         if (!failed)

@@ -2,11 +2,11 @@
 
 #include "platform/checked_read.h"
 #include "platform/file_copy.h"
+#include "platform/native_names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cerrno>
 
@@ -34,14 +34,16 @@ namespace {
 // A journal is a few lines per queued item; a huge one is not ours.
 constexpr qint64 kMaxJournal = qint64{64} * 1024 * 1024;
 
+// A path as its bytes, percent-encoded: a name that is not UTF-8 comes
+// back as the same file, and a UTF-8 name is written as it always was.
 QByteArray encoded(const QString& path)
 {
-    return QUrl::toPercentEncoding(path, "/");
+    return platform::nativeName(path).toPercentEncoding("/");
 }
 
 QString decoded(const QByteArray& field)
 {
-    return QUrl::fromPercentEncoding(field);
+    return platform::nameOfNative(QByteArray::fromPercentEncoding(field));
 }
 
 QByteArray number(quint64 value)
@@ -67,7 +69,7 @@ bool sameNode(int fd, const QString& path)
 {
     struct ::stat opened {};
     struct ::stat named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
+    return ::fstat(fd, &opened) == 0 && ::stat(platform::nativeName(path).constData(), &named) == 0
         && identityOf(opened) == identityOf(named);
 }
 
@@ -75,7 +77,8 @@ bool sameNode(int fd, const QString& path)
 // names; -1 otherwise.
 int openTheFile(const QString& path, int flags, const Identity& id)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(platform::nativeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
     struct ::stat st {};
@@ -93,7 +96,7 @@ FileState fileStateOf(const QString& path)
 {
     FileState state;
     struct ::stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(platform::nativeName(path).constData(), &st) != 0)
         return state;
     state.ok = true;
     state.regular = S_ISREG(st.st_mode);
@@ -251,7 +254,7 @@ ReservationCleanUp cleanUpAfter(const Entries& entries)
             if (!isTheFile(fileStateOf(kept.kept), kept.earlier))
                 continue;
             const FileState partial = fileStateOf(file);
-            if (::rename(QFile::encodeName(kept.kept).constData(), QFile::encodeName(file).constData()) != 0) {
+            if (::rename(platform::nativeName(kept.kept).constData(), platform::nativeName(file).constData()) != 0) {
                 cleanUp.notPutBack.append(kept.kept);
                 continue;
             }

@@ -61,6 +61,7 @@ bool DecodedFile::decodedToItsEnd() const
 
 QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads)
 {
+    // The decoder opens the file by these bytes.
     const QByteArray name = platform::nativeName(file);
     // A NUL byte ends a request: no file's name holds one.
     if (name.isEmpty() || name.contains('\0'))

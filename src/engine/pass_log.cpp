@@ -1,6 +1,7 @@
 #include "engine/pass_log.h"
 
 #include "engine/work_files.h"
+#include "platform/native_names.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,7 +28,7 @@ bool isStatsSuffix(QStringView rest, QStringView ending)
 
 QString passLogFileStem(const QString& outputName)
 {
-    const QByteArray bytes = outputName.toUtf8();
+    const QByteArray bytes = platform::nativeName(outputName);
     QByteArray digits;
     if (bytes.size() * 2 <= kMaxFullHexDigits) {
         digits = bytes.toHex().toUpper();

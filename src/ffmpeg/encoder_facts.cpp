@@ -1,9 +1,9 @@
 #include "ffmpeg/encoder_facts.h"
 
+#include "platform/native_names.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -124,7 +124,7 @@ QString executablePath()
 QString executableKey(const QString& path)
 {
     struct ::stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(platform::nativeName(path).constData(), &st) != 0)
         return path;
     return path + QLatin1Char('|') + QString::number(qint64(st.st_size)) + QLatin1Char('|')
         + QString::number(qint64(st.st_mtim.tv_sec)) + QLatin1Char('.') + QString::number(qint64(st.st_mtim.tv_nsec));

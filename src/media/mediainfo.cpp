@@ -10,6 +10,7 @@
 #include "media/new_item.h"
 #include "media/thumbnail.h"
 #include "platform/line_reader.h"
+#include "platform/native_names.h"
 #include "platform/process_runner.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -18,7 +19,6 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <stdexcept>
 
@@ -219,7 +219,10 @@ void fillItemFromMediaInfo(BatchItem& item, const MediaInfoFacts& f, const File&
 Picture mediaInfoThumbnail(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded();
+    // The thumbnail's name is the hash of its file's URI as the desktop's
+    // thumbnailers write it: its bytes percent-encoded, with the delimiters
+    // a path may hold as they are.
+    const QByteArray uri = "file://" + platform::nativeName(absolute).toPercentEncoding("/!$&'()*+,;=:@[]");
     const QString cached = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
         + QStringLiteral("/thumbnails/normal/")
         + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");

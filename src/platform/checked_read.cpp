@@ -1,6 +1,7 @@
 #include "platform/checked_read.h"
 
 #include "platform/bounded_read.h"
+#include "platform/native_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ bool isLink(const QByteArray& name)
 
 QString kindReason(const QString& path, mode_t mode)
 {
-    if (isLink(QFile::encodeName(path)))
+    if (isLink(nativeName(path)))
         return QStringLiteral("it is a link to %1 (%2), not to a regular file")
             .arg(kindOf(mode), QDir::toNativeSeparators(linkTargetOf(path)));
     return QStringLiteral("it is %1, not a regular file").arg(kindOf(mode));
@@ -65,7 +66,7 @@ QString linkTargetOf(const QString& path)
 std::optional<QString> notRegularFileReason(const QString& path)
 {
     struct ::stat st {};
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativeName(path);
     if (::stat(name.constData(), &st) != 0) {
         const int error = errno;
         // A link to nothing is no file to write through: a write would make
@@ -86,7 +87,7 @@ std::optional<QString> notARegularFileKind(const QString& path)
 {
     struct ::stat info {};
     // The link's target counts: a link to a clip is a clip.
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(nativeName(path).constData(), &info) != 0)
         return std::nullopt;
     if (S_ISREG(info.st_mode))
         return std::nullopt;
@@ -105,7 +106,7 @@ std::optional<QString> notARegularFileKind(const QString& path)
 
 std::optional<QString> brokenLinkReason(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativeName(path);
     struct ::stat info {};
     if (!isLink(name) || ::stat(name.constData(), &info) == 0)
         return std::nullopt;
@@ -122,7 +123,7 @@ int openRegularFileDescriptor(const QString& path, int flags, unsigned mode, QSt
             *error = reason;
         return -1;
     };
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativeName(path);
     // A file made by another program between the test and the open is
     // tested again.
     constexpr int kTries = 3;
@@ -183,7 +184,7 @@ RegularFileRead readRegularFile(const QString& path, qint64 limit)
 {
     RegularFileRead read;
     struct ::stat st {};
-    if (path.isEmpty() || (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)) {
+    if (path.isEmpty() || (::stat(nativeName(path).constData(), &st) != 0 && errno == ENOENT)) {
         read.missing = true;
         return read;
     }

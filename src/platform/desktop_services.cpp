@@ -1,13 +1,13 @@
 #include "platform/desktop_services.h"
 
 #include "platform/freedesktop_trash.h"
+#include "platform/native_names.h"
 
 #include <QAtomicPointer>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QVariantMap>
 
 namespace kestrova::platform {
@@ -48,7 +48,7 @@ void DesktopNotifications::notify(const QString& title, const QString& body, con
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    const QString icon = iconPath.isEmpty() ? QString() : QUrl::fromLocalFile(iconPath).toString();
+    const QString icon = iconPath.isEmpty() ? QString() : QString::fromLatin1(fileUriOf(iconPath));
     // Servers may read the body as markup: a file name is shown as it is.
     call << QStringLiteral("Kestrova") << uint(0) << icon << title << body.toHtmlEscaped() << QStringList()
          << QVariantMap() << int(-1);

@@ -1,6 +1,7 @@
 #include "platform/directory_watcher.h"
 
-#include <QFile>
+#include "platform/native_names.h"
+
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -60,7 +61,7 @@ void scanFolder(const TreeSnapshot& previous, const QString& folder, DirectoryLi
 
 std::optional<std::vector<DirectoryEntry>> FileSystemLister::list(const QString& folder)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = nativeName(folder);
     std::unique_ptr<DIR, DirCloser> dir(opendir(encoded.constData()));
     if (!dir)
         return std::nullopt;
@@ -77,7 +78,7 @@ std::optional<std::vector<DirectoryEntry>> FileSystemLister::list(const QString&
             const QByteArray path = encoded + '/' + name;
             isFolder = lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
         }
-        entries.push_back({QFile::decodeName(name), isFolder});
+        entries.push_back({nameOfNative(name), isFolder});
     }
     return entries;
 }

@@ -1,7 +1,8 @@
 #include "platform/file_identity.h"
 
+#include "platform/native_names.h"
+
 #include <QDateTime>
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -43,7 +44,7 @@ QString FileIdentity::text() const
 std::optional<FileIdentity> identityOf(const QString& path)
 {
     struct ::stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(nativeName(path).constData(), &st) != 0)
         return std::nullopt;
     return fromStat(st);
 }

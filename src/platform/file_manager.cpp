@@ -1,5 +1,7 @@
 #include "platform/file_manager.h"
 
+#include "platform/native_names.h"
+
 #include <QAtomicPointer>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -30,7 +32,7 @@ QString cleanAbsolute(const QString& path)
 
 QString DesktopFileManager::itemUri(const QString& path)
 {
-    return QUrl::fromLocalFile(cleanAbsolute(path)).toString(QUrl::FullyEncoded);
+    return QString::fromLatin1(fileUriOf(cleanAbsolute(path)));
 }
 
 QString DesktopFileManager::containingFolder(const QString& path)
@@ -53,7 +55,7 @@ void DesktopFileManager::reveal(const QString& path)
         if (reply.type() == QDBusMessage::ReplyMessage)
             return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(containingFolder(path)));
+    QDesktopServices::openUrl(fileUrlOf(containingFolder(path)));
 }
 
 FileManagerService& fileManager()

@@ -1,8 +1,9 @@
 #include "platform/freedesktop_trash.h"
 
+#include "platform/native_names.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -36,7 +37,7 @@ QString systemError(int error)
 
 QString shown(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(shownName(path));
 }
 
 // How one try of a trash folder ended.
@@ -68,10 +69,10 @@ QString makeTrashFolder(const QByteArray& folder)
 {
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return QStringLiteral("the trash folder %1 cannot be made (%2)")
-            .arg(shown(QFile::decodeName(folder)), systemError(errno));
+            .arg(shown(nameOfNative(folder)), systemError(errno));
     const std::optional<struct ::stat> st = statOf(folder, false);
     if (!st || !S_ISDIR(st->st_mode))
-        return QStringLiteral("the trash folder %1 is not a folder").arg(shown(QFile::decodeName(folder)));
+        return QStringLiteral("the trash folder %1 is not a folder").arg(shown(nameOfNative(folder)));
     return {};
 }
 
@@ -126,7 +127,7 @@ TrashTry trashInto(const QByteArray& source, const QByteArray& trash, const QByt
     long nameMax = ::pathconf(info.constData(), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
-    const QByteArray name = QFile::encodeName(QFileInfo(QFile::decodeName(source)).fileName());
+    const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
     const QByteArray text = trashInfoText(location);
     for (int n = 0; n <= kNumberedTries + kRandomTries; ++n) {
         const QByteArray entry = entryNameFor(name, nameMax, n);
@@ -139,7 +140,7 @@ TrashTry trashInto(const QByteArray& source, const QByteArray& trash, const QByt
             if (errno == EEXIST)
                 continue;
             return refusedTry(QStringLiteral("the trash folder %1 cannot be written (%2)")
-                                  .arg(shown(QFile::decodeName(info)), systemError(errno)));
+                                  .arg(shown(nameOfNative(info)), systemError(errno)));
         }
         const bool written = writeAll(fd, text);
         const int writeError = errno;
@@ -148,7 +149,7 @@ TrashTry trashInto(const QByteArray& source, const QByteArray& trash, const QByt
         if (!written) {
             dropInfo();
             return refusedTry(QStringLiteral("the trash folder %1 cannot be written (%2)")
-                                  .arg(shown(QFile::decodeName(info)), systemError(writeError)));
+                                  .arg(shown(nameOfNative(info)), systemError(writeError)));
         }
         // A file left in "files" without its information file keeps its name.
         if (statOf(filePath, false)) {
@@ -158,7 +159,7 @@ TrashTry trashInto(const QByteArray& source, const QByteArray& trash, const QByt
         if (renameWithoutReplacing(source, filePath) == 0) {
             TrashTry moved;
             moved.result.moved = true;
-            moved.result.trashedAs = QFile::decodeName(filePath);
+            moved.result.trashedAs = nameOfNative(filePath);
             return moved;
         }
         const int renameError = errno;
@@ -167,15 +168,15 @@ TrashTry trashInto(const QByteArray& source, const QByteArray& trash, const QByt
             continue;
         if (renameError == EXDEV) {
             TrashTry other = refusedTry(
-                QStringLiteral("it lies on another device than the trash %1").arg(shown(QFile::decodeName(trash))));
+                QStringLiteral("it lies on another device than the trash %1").arg(shown(nameOfNative(trash))));
             other.otherDevice = true;
             return other;
         }
         return refusedTry(QStringLiteral("it cannot be moved into the trash %1 (%2)")
-                              .arg(shown(QFile::decodeName(trash)), systemError(renameError)));
+                              .arg(shown(nameOfNative(trash)), systemError(renameError)));
     }
     return refusedTry(
-        QStringLiteral("the trash %1 holds too many entries of its name").arg(shown(QFile::decodeName(trash))));
+        QStringLiteral("the trash %1 holds too many entries of its name").arg(shown(nameOfNative(trash))));
 }
 
 // The trash of the top folder `top` of the mount a file lies on, made when
@@ -200,7 +201,7 @@ QByteArray topFolderTrash(const QByteArray& top, QString* why)
     }
     const std::optional<struct ::stat> st = statOf(own, false);
     if (!st || st->st_uid != ::getuid()) {
-        *why = QStringLiteral("the trash folder %1 is not this user's").arg(shown(QFile::decodeName(own)));
+        *why = QStringLiteral("the trash folder %1 is not this user's").arg(shown(nameOfNative(own)));
         return {};
     }
     return own;
@@ -212,7 +213,7 @@ std::optional<dev_t> deviceOfFolder(const QString& folder)
 {
     QString at = QDir::cleanPath(folder);
     for (int up = 0; up < 64; ++up) {
-        if (const std::optional<struct ::stat> st = statOf(QFile::encodeName(at), true))
+        if (const std::optional<struct ::stat> st = statOf(nativeName(at), true))
             return st->st_dev;
         const QString parent = QFileInfo(at).path();
         if (parent == at)
@@ -281,7 +282,7 @@ TrashMove moveToFreedesktopTrash(const QString& path, const QString& homeTrash)
         return result;
     }
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QByteArray source = QFile::encodeName(absolute);
+    const QByteArray source = nativeName(absolute);
     const std::optional<struct ::stat> st = statOf(source, false);
     if (!st) {
         result.refusal = QStringLiteral("it is not there (%1)").arg(systemError(errno));
@@ -293,14 +294,14 @@ TrashMove moveToFreedesktopTrash(const QString& path, const QString& homeTrash)
     const std::optional<dev_t> homeDevice = deviceOfFolder(homeTrash);
     if (homeDevice && *homeDevice == st->st_dev) {
         QDir().mkpath(QFileInfo(homeTrash).path());
-        const TrashTry home = trashInto(source, QFile::encodeName(QDir::cleanPath(homeTrash)), source);
+        const TrashTry home = trashInto(source, nativeName(QDir::cleanPath(homeTrash)), source);
         if (home.result.moved || !home.otherDevice)
             return home.result;
         homeRefusal = home.result.refusal;
     }
     // Else the trash of the top folder of the file's mount.
     const QString top = QDir::cleanPath(QStorageInfo(folder).rootPath());
-    const std::optional<struct ::stat> topStat = top.isEmpty() ? std::nullopt : statOf(QFile::encodeName(top), true);
+    const std::optional<struct ::stat> topStat = top.isEmpty() ? std::nullopt : statOf(nativeName(top), true);
     if (!topStat || topStat->st_dev != st->st_dev) {
         result.refusal = homeRefusal.isEmpty()
             ? QStringLiteral("it lies on another device than the home folder's trash, and the top folder of its "
@@ -309,14 +310,14 @@ TrashMove moveToFreedesktopTrash(const QString& path, const QString& homeTrash)
         return result;
     }
     QString why;
-    const QByteArray trash = topFolderTrash(QFile::encodeName(top), &why);
+    const QByteArray trash = topFolderTrash(nativeName(top), &why);
     if (trash.isEmpty()) {
         result.refusal = QStringLiteral("it lies on another device than the home folder's trash, and %1").arg(why);
         return result;
     }
     // "Path=" from the top folder.
     const QString relative = QDir(top).relativeFilePath(absolute);
-    return trashInto(source, trash, QFile::encodeName(relative)).result;
+    return trashInto(source, trash, nativeName(relative)).result;
 }
 
 } // namespace kestrova::platform

@@ -1,6 +1,6 @@
 #include "platform/open_files.h"
 
-#include <QFile>
+#include "platform/native_names.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -62,7 +62,7 @@ bool fdinfoWrites(const char* fdinfoPath)
 
 std::optional<FileStamp> readFileStamp(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = nativeName(path);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
@@ -78,7 +78,7 @@ bool ProcOpenFileCheck::isOpenForWriting(const QString& path)
     // The links in /proc/<pid>/fd name the file by its real path. Only the
     // links are read: looking at the files they lead to could wait on a
     // share.
-    char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char* real = ::realpath(nativeName(path).constData(), nullptr);
     if (!real)
         return false;
     const QByteArray target(real);

@@ -4,6 +4,7 @@
 #include "batch/state_reset.h"
 #include "platform/checked_read.h"
 #include "platform/checked_save.h"
+#include "platform/native_names.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "prefs/output_choice.h"
@@ -370,7 +371,7 @@ public:
     SettingsFileLock()
     {
         // The lock is the per-user folder's own: no file of its own to leave there.
-        m_fd = ::open(QFile::encodeName(platform::userDataFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_fd = ::open(platform::nativeName(platform::userDataFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
             return;
         QDeadlineTimer deadline(1000);

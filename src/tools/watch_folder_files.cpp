@@ -171,6 +171,8 @@ QByteArray knownFilesText(const KnownWatchFiles& known)
     for (const auto& [folder, files] : known) {
         if (folder.contains(QLatin1Char('\n')))
             continue;
+        // The names as their bytes: one that is not UTF-8 reads back as
+        // the same file.
         text += "D " + platform::nativeName(folder) + '\n';
         QStringList sorted(files.begin(), files.end());
         sorted.sort();

@@ -1,8 +1,8 @@
 #include "tools/watch_folder_item.h"
 
+#include "platform/native_names.h"
 #include "tools/watch_folders.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -25,18 +25,6 @@ const char* const ExtensionText =
     // lacks: DSD and other lossless sound, raw and module sound, and the
     // video files ffmpeg reads by these extensions.
     "dsf.dff.wv.tak.tta.shn.au.snd.w64.rf64.voc.amr.awb.spx.oga.mk3d.f4v.ismv.nut.y4m.ivf.m4b.m2a.mjpeg.xm.s3m.";
-
-// A name the folder's listing could not read: bytes that are no UTF-8 (a
-// Latin-1 "caf\xe9.mp4" of an older camera or share) are lost in the text
-// it is read into, which then names no file that can be opened. Such a
-// file cannot be handed to ffmpeg by its name.
-bool nameCannotBeRead(const QString& path)
-{
-    if (!path.contains(QChar::ReplacementCharacter))
-        return false;
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) != 0;
-}
 
 QString refusedSetupMessage(const QString& folder)
 {
@@ -154,7 +142,7 @@ void WatchFolderItem::leaveOut(const QString& path, const QString& why)
     if (m_leftOut.contains(path))
         return;
     m_leftOut.insert(path);
-    QString shown = path;
+    QString shown = platform::shownName(path);
     shown.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Not added to Watch Folder: ") + why
                       + QStringLiteral("\nFile: \"") + shown + QStringLiteral("\"\n\n"));
@@ -182,12 +170,6 @@ void WatchFolderItem::check()
                 continue;
             if (breaksWatchField(path)) {
                 leaveOut(path, QStringLiteral("a name holding \"+++\" or a line break cannot be kept."));
-                continue;
-            }
-            if (nameCannotBeRead(path)) {
-                leaveOut(path,
-                         QStringLiteral("its name is not valid UTF-8 and cannot be read, so it is not "
-                                        "encoded. Rename the file to have it encoded."));
                 continue;
             }
             // What the batch writes into a watched folder is not a new file.

@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "platform/command_text.h"
+#include "platform/native_names.h"
 
 #include "batch_fixture.h"
 #include "support/odd_files.h"
@@ -753,5 +754,49 @@ TEST_F(OutputReservations, AKillWhileAFileIsMadeLeavesNothingTheNextStartDoesNot
         }
         closeReservationJournal();
         EXPECT_EQ(files(folder), copy ? QStringList{QStringLiteral("k0248.mp4")} : QStringList());
+    }
+}
+
+// A name that is not UTF-8 (Latin-1, from an old camera's card) is
+// journaled as its bytes: the next start after a death removes that very
+// reservation, not the file Qt's own conversion of its name would give.
+// A UTF-8 name's line is the same as ever, so that a journal written
+// before reads the same.
+TEST_F(OutputReservations, TheJournalKeepsTheBytesOfANameThatIsNotUtf8)
+{
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    ASSERT_FALSE(openReservationJournal(journal).any());
+    const QString latin = dir.filePath(platform::nameOfNative(QByteArray("caf\xe9 100%.mov")));
+    // The name the lossy conversion makes of it, an empty file of its own.
+    const QString lookalike = make("caf\xef\xbf\xbd 100%.mov");
+    ASSERT_TRUE(createReservation(latin)) << qt_error_string(errno).toStdString();
+    struct ::stat st {};
+    ASSERT_EQ(::lstat(platform::nativeName(latin).constData(), &st), 0);
+    EXPECT_TRUE(bytesOf(journal).contains("/caf%E9%20100%25.mov")) << bytesOf(journal).toStdString();
+
+    closeReservationJournal();
+    forgetOutputReservations();
+    const JournalOpening opening = openReservationJournal(journal);
+    EXPECT_EQ(opening.emptyReservations, QStringList{latin});
+    EXPECT_NE(::lstat(platform::nativeName(latin).constData(), &st), 0);
+    EXPECT_TRUE(QFile::exists(lookalike));
+    closeReservationJournal();
+
+    const journal::Identity id{7, 42};
+    const struct {
+        QString path;
+        QByteArray line;
+    } cases[] = {
+        {QString::fromUtf8("/films/caf\xc3\xa9 #1.mov"), "R 7 42 /films/caf%C3%A9%20%231.mov"},
+        {QString::fromUtf8("/films/\xe5\xa4\x9c\n%.mkv"), "R 7 42 /films/%E5%A4%9C%0A%25.mkv"},
+        {platform::nameOfNative(QByteArray("/films/\xe9t\xe9 \xff.mp4")), "R 7 42 /films/%E9t%E9%20%FF.mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(journal::reservedLine(id, c.path), c.line);
+        const journal::Entries read = journal::parse(c.line + '\n');
+        ASSERT_EQ(read.reserved.size(), 1U);
+        EXPECT_EQ(read.reserved.begin()->first, c.path);
+        EXPECT_EQ(read.reserved.begin()->second.id, id);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
+#include "platform/native_names.h"
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
@@ -325,6 +326,10 @@ TEST(PassLogRules, PrefixStaysShortAndUnique)
     const QString stem = passLogFileStem(longName);
     EXPECT_LE(stem.size() + QStringLiteral("-0.log.mbtree").size(), 200);
     EXPECT_NE(stem, passLogFileStem(otherLong));
+    // Two names that are not UTF-8 and differ in one byte.
+    EXPECT_EQ(passLogFileStem(platform::nameOfNative(QByteArray("\xe9.mp4"))), QStringLiteral("kestrova_E92E6D7034"));
+    EXPECT_NE(passLogFileStem(platform::nameOfNative(QByteArray("\xe9.mp4"))),
+              passLogFileStem(platform::nameOfNative(QByteArray("\xe8.mp4"))));
     // In the private work folder, named after the output's whole path: two
     // outputs of one name in two folders never share one.
     EXPECT_EQ(passLogPrefix(makeFile(QStringLiteral("/out/a.mp4"))),

@@ -10,6 +10,7 @@
 #include "check/output_decode.h"
 #include "engine/output_decoders.h"
 #include "platform/command_text.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "support/test_clip.h"
 
@@ -462,6 +463,9 @@ TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
     EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x y.mkv"), true, 4),
               QByteArray("8 p4 /out/x y.mkv") + '\0');
     EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), false, 4), QByteArray("8 c /out/x.mkv") + '\0');
+    // A name that is not UTF-8 goes as its bytes, which the decoder opens.
+    EXPECT_EQ(engine::decodeRequest(8, platform::nameOfNative(QByteArray("/out/caf\xe9.mkv")), true),
+              QByteArray("8 p /out/caf\xe9.mkv") + '\0');
     // A name that would end the request early is never sent.
     EXPECT_TRUE(engine::decodeRequest(9, QStringLiteral("/out/a") + QChar(0) + QStringLiteral("b"), true).isEmpty());
 

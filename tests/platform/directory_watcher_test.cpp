@@ -2,6 +2,7 @@
 // stamp read from the open file and whether a process writes it.
 
 #include "platform/directory_watcher.h"
+#include "platform/native_names.h"
 #include "platform/open_files.h"
 #include "support/test_support.h"
 
@@ -15,6 +16,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -131,6 +134,31 @@ TEST_F(WatcherTest, NewAndRemovedFilesOfTheWholeTreeComeInPathOrder)
     const std::vector<DirectoryChange> gone = {{path(QStringLiteral("sub/deeper/y.mkv")), Removed},
                                                {path(QStringLiteral("sub/x.mp")), Removed}};
     EXPECT_EQ(drain(watcher), gone);
+}
+
+// A name that is not UTF-8 (Latin-1) is seen as the file it is, in a folder
+// named so too, and its stamp read by its bytes.
+TEST_F(WatcherTest, ANameThatIsNotUtf8IsSeenByItsBytes)
+{
+    PollingDirectoryWatcher watcher(nullptr, false);
+    ASSERT_TRUE(watcher.addDirectory(dir.path(), true, Flags));
+    watcher.rescanNow();
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/d\xe9j\xe0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray file = folder + "/caf\xe9.mp4";
+    FILE* made = std::fopen(file.constData(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fputs("five!", made);
+    std::fclose(made);
+    watcher.rescanNow();
+    const QString name = platform::nameOfNative(file);
+    EXPECT_EQ(drain(watcher), (std::vector<DirectoryChange>{{name, Added}}));
+    const std::optional<platform::FileStamp> stamp = platform::readFileStamp(name);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->size, 5);
+    ASSERT_EQ(::unlink(file.constData()), 0);
+    watcher.rescanNow();
+    EXPECT_EQ(drain(watcher), (std::vector<DirectoryChange>{{name, Removed}}));
 }
 
 TEST_F(WatcherTest, ARenameIsTheOldNameRemovedAndTheNewOneAdded)

@@ -6,6 +6,7 @@
 // be written leaves the source where it is, with the reason, at once.
 
 #include "platform/freedesktop_trash.h"
+#include "platform/native_names.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TrashInfo readInfo(const QString& infoFile)
     EXPECT_EQ(lines.value(0), QByteArray("[Trash Info]"));
     for (const QByteArray& line : lines) {
         if (line.startsWith("Path="))
-            info.path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5)));
+            info.path = nameOfNative(QByteArray::fromPercentEncoding(line.mid(5)));
         else if (line.startsWith("DeletionDate="))
             info.deleted =
                 QDateTime::fromString(QString::fromLatin1(line.mid(13)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
@@ -117,6 +118,37 @@ TEST_F(FreedesktopTrashTest, ASourceGoesUnderAnEntryThatFitsAndItsInfoNamesWhere
         ASSERT_TRUE(QFile::remove(infoFile));
         ASSERT_TRUE(QFile::remove(source));
     }
+}
+
+// A name whose bytes are not UTF-8 (Latin-1, in a folder named so too)
+// goes into the trash under its own bytes, and "Path=" holds those bytes
+// percent-encoded, as a file manager reads them back.
+TEST_F(FreedesktopTrashTest, ANameThatIsNotUtf8GoesUnderItsBytesAndPathHoldsThem)
+{
+    const QByteArray folderBytes = QFile::encodeName(sources()) + "/d\xe9j\xe0 vu";
+    ASSERT_EQ(::mkdir(folderBytes.constData(), 0700), 0);
+    const QByteArray sourceBytes = folderBytes + "/caf\xe9 100%.mp4";
+    const QString source = nameOfNative(sourceBytes);
+    ASSERT_TRUE(write(source, "Latin-1"));
+    struct ::stat st {};
+    ASSERT_EQ(::lstat(sourceBytes.constData(), &st), 0);
+
+    const TrashMove move = moveToFreedesktopTrash(source, trash());
+    ASSERT_TRUE(move.moved) << move.refusal.toStdString();
+    EXPECT_NE(::lstat(sourceBytes.constData(), &st), 0);
+    const QByteArray files = QFile::encodeName(trash()) + "/files/";
+    EXPECT_EQ(nativeName(move.trashedAs), files + "caf\xe9 100%.mp4");
+    EXPECT_EQ(readAll(move.trashedAs), QByteArray("Latin-1"));
+    const QString infoFile =
+        trash() + QStringLiteral("/info/") + QFileInfo(move.trashedAs).fileName() + QStringLiteral(".trashinfo");
+    EXPECT_TRUE(readAll(infoFile).contains("\nPath=" + sourceBytes.toPercentEncoding("/") + '\n'))
+        << readAll(infoFile).toStdString();
+    EXPECT_TRUE(readAll(infoFile).contains("/d%E9j%E0%20vu/caf%E9%20100%25.mp4\n"));
+    const TrashInfo info = readInfo(infoFile);
+    EXPECT_EQ(info.path, source);
+    // The way back, by the bytes of "Path=".
+    ASSERT_EQ(::rename(nativeName(move.trashedAs).constData(), nativeName(info.path).constData()), 0);
+    EXPECT_EQ(readAll(source), QByteArray("Latin-1"));
 }
 
 TEST_F(FreedesktopTrashTest, NamesTrashedBeforeAreNotReplaced)
@@ -236,6 +268,18 @@ TEST_F(FreedesktopTrashTest, ASourceOnAnotherDeviceGoesToTheTrashOfItsTopFolder)
     ASSERT_TRUE(unsafe.moved) << unsafe.refusal.toStdString();
     EXPECT_EQ(QFileInfo(unsafe.trashedAs).absolutePath(),
               top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files"));
+
+    // In a folder whose name is not UTF-8: the same trash, "Path=" its bytes.
+    const QByteArray latinFolder = QFile::encodeName(top) + "/d\xe9j\xe0";
+    ASSERT_EQ(::mkdir(latinFolder.constData(), 0700), 0);
+    const QString latin = nameOfNative(latinFolder + "/caf\xe9.mp4");
+    ASSERT_TRUE(write(latin, "Latin-1"));
+    const TrashMove raw = moveToFreedesktopTrash(latin, trash());
+    ASSERT_TRUE(raw.moved) << raw.refusal.toStdString();
+    EXPECT_EQ(nativeName(raw.trashedAs), QFile::encodeName(top) + "/.Trash-" + uid.toLatin1() + "/files/caf\xe9.mp4");
+    EXPECT_TRUE(readAll(top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/info/")
+                        + QFileInfo(raw.trashedAs).fileName() + QStringLiteral(".trashinfo"))
+                    .contains("\nPath=d%E9j%E0/caf%E9.mp4\n"));
 }
 
 TEST(TrashEntryName, KeepsTheExtensionAndWholeCharacters)

@@ -5,6 +5,8 @@
 
 #include "watch_folders_fixture.h"
 
+#include "platform/native_names.h"
+
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -153,41 +155,51 @@ TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartReplacesItsOutputWhileItI
     }
 }
 
-TEST_F(WatchFoldersTest, ANameThatIsNoUtf8IsToldOnceAndTheFileBesideItGoes)
+TEST_F(WatchFoldersTest, ANameThatIsNoUtf8IsTakenAsItsFileAndReadBackAsItAfterAStart)
 {
     const QString in = watchedFolder();
     // "café y.mp4" in Latin-1, as older cameras and shares write it.
     const QByteArray latin1 = QFile::encodeName(in) + "/caf\xe9 y.mp4";
     const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    // The test's folder cannot name it either: it goes by its bytes.
     const auto unlinkLatin1 = qScopeGuard([&] { ::unlink(latin1.constData()); });
     ASSERT_EQ(::write(fd, "data", 4), 4);
     ::close(fd);
     write(in + QStringLiteral("/plain.mp4"), "data");
-    const QString told = QStringLiteral("Not added to Watch Folder: its name is not valid UTF-8");
+    const QString own = platform::nameOfNative(latin1);
 
+    const auto pendingPaths = [this] {
+        QStringList paths;
+        for (const auto& row : controller->pendingFiles())
+            paths << row.path;
+        paths.sort();
+        return paths;
+    };
     scanFolders();
-    ASSERT_EQ(controller->pendingFiles().size(), 1u);
-    EXPECT_EQ(controller->pendingFiles()[0].path, in + QStringLiteral("/plain.mp4"));
-    EXPECT_EQ(controller->log().count(told), 1) << controller->log().toStdString();
-    EXPECT_TRUE(controller->log().contains(QStringLiteral("File: \"") + in + QStringLiteral("/caf\uFFFD y.mp4\"")));
+    const QStringList both{own, in + QStringLiteral("/plain.mp4")};
+    EXPECT_EQ(pendingPaths(), (QStringList{both[0], both[1]}.sorted()));
     for (int i = 0; i < 3; ++i) {
         scanFolders();
         tick();
     }
     ASSERT_EQ(imports.size(), 1u);
-    EXPECT_EQ(imports[0].files, QStringList{in + QStringLiteral("/plain.mp4")});
-    EXPECT_EQ(controller->log().count(told), 1);
+    QStringList sent = imports[0].files;
+    sent.sort();
+    EXPECT_EQ(sent, QStringList(both).sorted());
+    // The folder's file holds the name by its bytes.
+    EXPECT_TRUE(watchData().contains("caf\xe9 y.mp4")) << watchData().toStdString();
 
-    // Not told again at the next start.
+    // At the next start the row reads back as the same file: not another
+    // name, not a file to take again.
     WatchFoldersLoaded = false;
+    imports.clear();
     makeController();
     controller->open();
     ASSERT_TRUE(controller->setEnabled(true));
     scanFolders();
     tick();
-    EXPECT_EQ(controller->log().count(told), 1);
+    EXPECT_EQ(pendingPaths(), QStringList(both).sorted());
+    EXPECT_TRUE(imports.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "app/image_assets.h"
 #include "platform/checked_save.h"
+#include "platform/native_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kestrova_render_drawings <output folder>\n");
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(platform::nameOfNative(argv[1]));
     if (!QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;

@@ -1,6 +1,7 @@
 // The painter of the batch list's rows: the compact row, and the large row
 // with its source column, output summary, job figures and buttons.
 
+#include "platform/native_names.h"
 #include "records/records.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
@@ -24,7 +25,6 @@
 #include "rules/audio_codec_limits.h"
 #include "ui/main/paint_helpers.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -1434,7 +1434,7 @@ FolderLook readFolder(const QString& folder)
 {
     FolderLook look;
     struct ::stat st {};
-    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
+    if (folder.isEmpty() || ::stat(platform::nativeName(folder).constData(), &st) != 0)
         return look;
     look.exists = true;
     look.stamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);

@@ -8,17 +8,18 @@
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
 #include "media/wizard_answers.h"
+#include "platform/native_names.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
 #include "tools/subtitle_attach.h"
 #include "ui/tools/window_subtitles_wizard.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -50,13 +51,15 @@ void walkFolder(const File& folder, std::vector<File>& taken)
                 taken.push_back(entry);
             continue;
         }
-        const QFileInfoList entries =
-            QDir(entry->path())
-                .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& info : entries) {
-            if (info.isSymLink()) // a link ends its folder's listing
+        // Every entry, hidden ones and names that are not UTF-8 among them,
+        // in the order of their names.
+        std::vector<platform::FolderEntry> entries = platform::folderEntries(entry->path());
+        std::sort(entries.begin(), entries.end(),
+                  [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+        for (const platform::FolderEntry& found : entries) {
+            if (found.isLink) // a link ends its folder's listing
                 break;
-            stack.push_back(makeFile(info.absoluteFilePath()));
+            stack.push_back(entry->child(found.name));
         }
     }
 }
@@ -135,7 +138,7 @@ std::vector<File> droppedLocalFiles(const QMimeData* data)
         return files;
     for (const QUrl& url : urls) {
         if (url.isLocalFile())
-            files.push_back(makeFile(url.toLocalFile()));
+            files.push_back(makeFile(platform::localFileOf(url)));
     }
     return files;
 }

@@ -5,6 +5,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "platform/native_names.h"
 #include "ui/tools/dropped_files.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -163,4 +166,35 @@ TEST_F(BatchListDropTest, DroppedFoldersAreWalkedInPlaceAndExtensionsChecked)
     EXPECT_EQ(names, QStringList({"single.mp", "d.mp4", "b.mkv", ".hidden.mov"}));
     EXPECT_EQ(walk.withoutExtension, QStringList{QStringLiteral("noext")});
     EXPECT_TRUE(walk.droppedFileTaken);
+}
+
+// A name that is not UTF-8 (Latin-1, from an old camera's card) is taken as
+// the file it is: dropped by its URI's escaped bytes, and found in a dropped
+// folder (in its place in the order of names), by its bytes.
+TEST_F(BatchListDropTest, ANameThatIsNotUtf8IsDroppedAndWalkedAsItsFile)
+{
+    addItems(1);
+    showList();
+    const QByteArray folderBytes = platform::nativeName(folder.path());
+    const QString dropped = file(platform::nameOfNative(QByteArray("caf\xe9.mkv")));
+    const QUrl url = QUrl::fromEncoded("file://" + folderBytes.toPercentEncoding("/") + "/caf%E9.mkv");
+    drop({url}, QPoint(40, 50));
+    ASSERT_EQ(imported, QStringList{platform::nameOfNative(QByteArray("caf\xe9.mkv"))});
+
+    QDir(folder.path()).mkpath(QStringLiteral("dir/c"));
+    file(QStringLiteral("dir/c/d.mp4"));
+    file(platform::nameOfNative(QByteArray("dir/\xe9t\xe9.mov")));
+    file(platform::nameOfNative(QByteArray("dir/caf\xe9.mov")));
+    file(QStringLiteral("dir/clip.mkv"));
+    const DroppedWalk walk = walkDroppedFiles({makeFile(folder.filePath(QStringLiteral("dir")))});
+    QList<QByteArray> paths;
+    for (const File& f : walk.taken)
+        paths << platform::nativeName(f->path());
+    const QByteArray in = folderBytes + "/dir/";
+    EXPECT_EQ(paths, (QList<QByteArray>{in + "\xe9t\xe9.mov", in + "clip.mkv", in + "caf\xe9.mov", in + "c/d.mp4"}));
+    struct ::stat st {};
+    for (const QByteArray& path : paths)
+        EXPECT_EQ(::lstat(path.constData(), &st), 0) << path.toStdString();
+    EXPECT_EQ(::lstat((folderBytes + "/caf\xe9.mkv").constData(), &st), 0);
+    EXPECT_EQ(dropped, platform::nameOfNative(folderBytes + "/caf\xe9.mkv"));
 }
