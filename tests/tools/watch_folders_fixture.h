@@ -7,6 +7,8 @@
 
 #include "tools_fixture.h"
 
+#include "platform/native_names.h"
+
 #include "batch/batch_list.h"
 #include "batch/state_reset.h"
 #include "engine/batch_scheduler.h"
@@ -142,9 +144,8 @@ protected:
     // "watchData.dat" without the files' last-write times (" t=...").
     static QByteArray watchData()
     {
-        return QString::fromUtf8(watchFile(WatchDataFileName))
-            .remove(QRegularExpression(QStringLiteral(" t=-?[0-9]+")))
-            .toUtf8();
+        return platform::nativeName(platform::nameOfNative(watchFile(WatchDataFileName))
+                                        .remove(QRegularExpression(QStringLiteral(" t=-?[0-9]+"))));
     }
 
     // One check of every folder after its watcher has looked at the tree.
