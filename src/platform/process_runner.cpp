@@ -1,6 +1,7 @@
 #include "platform/process_runner.h"
 
 #include "platform/exec_bytes.h"
+#include "platform/native_names.h"
 #include "platform/quit_signals.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,32 @@ constexpr int UnaskedMs = 2500;
 constexpr int PacedPipeBytes = 1 << 20;
 
 } // namespace
+
+QString Utf8StreamDecoder::decode(QByteArrayView bytes)
+{
+    QByteArray text = pending_;
+    text.append(bytes);
+    pending_.clear();
+    // A character whose last bytes have not come yet waits for them: a lead
+    // byte within the last three with fewer continuation bytes after it
+    // than it asks for.
+    const qsizetype size = text.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(text[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const int wanted = byte >= 0xF0 && byte <= 0xF4 ? 4
+            : byte >= 0xE0 && byte <= 0xEF              ? 3
+            : byte >= 0xC2 && byte <= 0xDF              ? 2
+                                                        : 1;
+        if (wanted > back) {
+            pending_ = text.right(back);
+            text.chop(back);
+        }
+        break;
+    }
+    return nameOfNative(text);
+}
 
 QProcessRunner::QProcessRunner(QObject* parent) : ProcessRunner(parent), process_(new QProcess(this))
 {

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <functional>
@@ -21,14 +20,16 @@ class QTimer;
 namespace kestrova::platform {
 
 // Decodes a byte stream of UTF-8 in pieces; a character split across two
-// pieces comes out whole with the second piece.
+// pieces comes out whole with the second piece. Bytes that are not UTF-8 (a
+// Latin-1 file name ffmpeg prints) are kept as native_names.h keeps them, so
+// that a name read from a child's output is the file's own.
 class Utf8StreamDecoder {
 public:
-    QString decode(QByteArrayView bytes) { return decoder_(bytes); }
-    void reset() { decoder_.resetState(); }
+    QString decode(QByteArrayView bytes);
+    void reset() { pending_.clear(); }
 
 private:
-    QStringDecoder decoder_{QStringDecoder::Utf8};
+    QByteArray pending_; // the start of a character cut at a piece's end
 };
 
 // One child process.

@@ -1,4 +1,5 @@
 #include "platform/line_reader.h"
+#include "platform/native_names.h"
 #include "platform/process_runner.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +86,18 @@ TEST(LineReader, DecoderKeepsCharactersSplitAcrossChunks)
     for (const char b : bytes)
         bytewise += decoder.decode(QByteArray(1, b));
     EXPECT_EQ(bytewise, expected);
+}
+
+// ffmpeg prints a Latin-1 file name as its bytes: the text keeps them, so
+// that the name read back from it is the file's, wherever the pieces cut.
+TEST(LineReader, DecoderKeepsBytesThatAreNotUtf8)
+{
+    const QByteArray bytes = QByteArray("to 'caf\xe9 \xC3\xA9\xe9':\r\n\xff\xe2\x82x\n");
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        Utf8StreamDecoder decoder;
+        QString text = decoder.decode(bytes.left(cut));
+        text += decoder.decode(bytes.mid(cut));
+        EXPECT_EQ(nativeName(text), bytes) << "cut at " << cut;
+        EXPECT_EQ(text, nameOfNative(bytes)) << "cut at " << cut;
+    }
 }

@@ -161,9 +161,6 @@ TEST_F(Latin1NamesTest, AddedOrDroppedEachIsEncodedAsItselfAndTrashedByItsBytes)
     runPendingEvents();
     const BatchItemPtr first = itemOf(addedName);
     const BatchItemPtr second = itemOf(droppedName);
-    for (const BatchItemPtr& item : BatchItems)
-        std::cerr << "ITEM " << platform::nativeName(item->sourcePath->path()).toHex(' ').toStdString() << "\n";
-    std::cerr << "MSG " << fakeDialogs.messages.join("|").toStdString() << "\n";
     ASSERT_TRUE(first && second);
     for (const BatchItemPtr& item : {first, second})
         EXPECT_TRUE(item->VideoStreams.contains(QLatin1String("160x120"))) << item->VideoStreams.toStdString();
@@ -180,7 +177,8 @@ TEST_F(Latin1NamesTest, AddedOrDroppedEachIsEncodedAsItselfAndTrashedByItsBytes)
     for (const auto& [item, name] : outputs) {
         SCOPED_TRACE(name.toHex(' ').toStdString());
         EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
-                                            << item->EncodeTerminalOutput.right(1500).toStdString();
+                                            << nativeName(item->plan.encodeLine).toStdString() << "\n"
+                                            << nativeName(item->EncodeTerminalOutput.left(3000)).toStdString();
         ASSERT_TRUE(item->outputFile);
         EXPECT_EQ(item->outputFile->name(), nameOfNative(name));
         EXPECT_TRUE(existsAsBytes(root + "/out/" + name));
