@@ -1,7 +1,6 @@
 // The painter of the batch list's rows: the compact row, and the large row
 // with its source column, output summary, job figures and buttons.
 
-#include "platform/native_names.h"
 #include "records/records.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
@@ -18,6 +17,7 @@
 #include "cmdline/common/output_naming.h"
 #include "controls/owner_draw_list.h"
 #include "engine/after_job.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "presets/preset_resets.h"
@@ -441,7 +441,9 @@ void paintRemoveMark(RowPainter& p, int W)
 
 QString titleText(const BatchItem& item, int row)
 {
-    const QString name = item.sourcePath ? item.sourcePath->name() : QString();
+    // A name of bytes that are not UTF-8 is read as the Latin-1 it nearly
+    // always is.
+    const QString name = item.sourcePath ? platform::shownName(item.sourcePath->name()) : QString();
     // Put together in one go: the row's record asks for it on every paint.
     return QLatin1Char('#') % QString::number(row + 1) % QLatin1String("  ") % name % QLatin1String("  (")
         % item.Filesize % QLatin1Char(')');
@@ -449,7 +451,7 @@ QString titleText(const BatchItem& item, int row)
 
 QString sourcePathText(const BatchItem& item)
 {
-    return item.sourcePath ? item.sourcePath->nativePath() : QString();
+    return item.sourcePath ? platform::shownName(item.sourcePath->nativePath()) : QString();
 }
 
 // ---- Frame ---------------------------------------------------------------------------
@@ -631,7 +633,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
         p.condensed(W - 255, 49, item.EncodePresetName, 250);
 
         window.destinationText = outputName(handle, window.BatchListBox->paintNumber());
-        p.condensed(W - 288, 75, window.destinationText, 305);
+        p.condensed(W - 288, 75, platform::shownName(window.destinationText), 305);
 
         if (window.CheckEditHighlighted && hovered) {
             p.fill(QRectF(G - 317, 60, 20, 20), QColor(0xF8, 0xF8, 0xF8));
