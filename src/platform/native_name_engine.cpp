@@ -458,7 +458,7 @@ class NativeNameHandler : public QAbstractFileEngineHandler {
 public:
     QAbstractFileEngine* create(const QString& fileName) const override
     {
-        if (!holdsRawBytes(fileName) && !holdsRawNamesLooking(fileName))
+        if (!holdsRawBytes(fileName) && !listsByBytes(fileName))
             return nullptr;
         return new NativeNameEngine(fileName);
     }

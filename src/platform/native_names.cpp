@@ -78,7 +78,6 @@ int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, ch
 struct RawFolders {
     QReadWriteLock lock;
     QSet<QString> folders;
-    QSet<QString> lookedOver; // while a listing lives
 };
 
 std::atomic<int> listings{0};
@@ -248,32 +247,19 @@ RawNameListing::RawNameListing()
 
 RawNameListing::~RawNameListing()
 {
-    if (--listings == 0) {
-        RawFolders& known = rawFolders();
-        QWriteLocker writing(&known.lock);
-        known.lookedOver.clear();
-    }
+    --listings;
 }
 
-bool holdsRawNamesLooking(const QString& path)
+bool listsByBytes(const QString& path)
 {
     if (isKnownRawFolder(path))
         return true;
+    // While a listing lives, every folder is listed here: Qt cannot tell
+    // which holds such names until it has read them, and leaves them out.
     if (listings == 0 || !path.startsWith(QLatin1Char('/')))
         return false;
-    const QString clean = QDir::cleanPath(path);
-    RawFolders& known = rawFolders();
-    {
-        QWriteLocker writing(&known.lock);
-        if (known.lookedOver.contains(clean))
-            return false;
-        known.lookedOver.insert(clean);
-    }
     struct stat info {};
-    if (::stat(nativeName(clean).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    folderEntries(clean);
-    return isKnownRawFolder(clean);
+    return ::stat(nativeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::vector<FolderEntry> folderEntries(const QString& folder)

@@ -61,8 +61,8 @@ std::vector<FolderEntry> folderEntries(const QString& folder);
 // listed in it or made in it): Qt's listing of it goes through the engine.
 bool isKnownRawFolder(const QString& path);
 
-// While one lives (a file dialog's time), every folder Qt lists is looked
-// over once for names of raw bytes, so that no listing leaves one out.
+// While one lives (a file dialog's time), every folder Qt lists is listed
+// by its bytes, so that no listing leaves a name of raw bytes out.
 class RawNameListing {
 public:
     RawNameListing();
@@ -71,9 +71,9 @@ public:
     RawNameListing& operator=(const RawNameListing&) = delete;
 };
 
-// True for a folder that holds names of raw bytes, looking it over when a
-// RawNameListing lives and it was not looked over before.
-bool holdsRawNamesLooking(const QString& path);
+// True for a folder whose listing goes by its bytes: one known to hold names
+// of raw bytes, or any folder while a RawNameListing lives.
+bool listsByBytes(const QString& path);
 
 // The file engine for names holding raw bytes; made once, by the first such
 // name, and by this call.

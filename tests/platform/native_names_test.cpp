@@ -229,6 +229,6 @@ TEST(NativeNames, WhileAListingLivesAnUnseenFolderListsEveryName)
         EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name),
                   (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
     }
-    // Looked over once, the folder is known from then on.
+    // Listed once, the folder is known from then on.
     EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name).size(), 2);
 }
