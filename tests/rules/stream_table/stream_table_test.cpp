@@ -107,15 +107,18 @@ TEST_P(StreamTableCells, ReadBackAsTheTableHolds)
                                               cell.rate, cell.source);
         ASSERT_TRUE(held && held->channels == cell.channels && held->rate == cell.rate && held->source == cell.source)
             << "the table has no cell for this copy, which this ffmpeg " << outcomeText(cell);
-        // A copy the muxer writes as private data is named by ffmpeg's
-        // reader from a probe of its bytes, which now and then takes it for
-        // another codec (VP8 in AVCHD read back as mpeg4): either way the
-        // copy is not kept and not offered.
-        const auto notItsCodec = [](const CopyCell& c) {
-            return c.outcome == CopyOutcome::AsData || c.outcome == CopyOutcome::AsOtherCodec;
+        // A copy the muxer writes as private data, or under an id its reader
+        // has no codec for, is named by ffmpeg's reader from a probe of its
+        // bytes, which now and then takes it for another codec (VP8 in AVCHD
+        // or in VOB read back as mpeg4) and else finds data or no stream:
+        // either way the copy is not kept and not offered.
+        const auto unnamed = [](const CopyCell& c) {
+            return c.outcome == CopyOutcome::AsData || c.outcome == CopyOutcome::Missing;
         };
-        if (notItsCodec(*held) && notItsCodec(cell)
-            && (held->outcome == CopyOutcome::AsData || cell.outcome == CopyOutcome::AsData))
+        const auto notItsCodec = [&unnamed](const CopyCell& c) {
+            return unnamed(c) || c.outcome == CopyOutcome::AsOtherCodec;
+        };
+        if (notItsCodec(*held) && notItsCodec(cell) && (unnamed(*held) || unnamed(cell)))
             continue;
         EXPECT_EQ(held->outcome, cell.outcome)
             << "the table holds: " << outcomeText(*held) << "\nthis ffmpeg: " << outcomeText(cell);
