@@ -430,6 +430,8 @@ public:
 
     QStringList entryList(QDir::Filters filters, const QStringList& nameFilters) const override
     {
+        // The base class lists through beginEntryList, that is by bytes.
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call)
         return QAbstractFileEngine::entryList(filters, nameFilters);
     }
 

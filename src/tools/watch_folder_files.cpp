@@ -19,7 +19,8 @@ namespace {
 const QByteArray Separator = QByteArrayLiteral("+++");
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
-// The fields of a text split at every "+++", found from left to right.
+// The fields of a text split at every "+++", found from left to right, each
+// with its bytes kept: the writer writes every field as its bytes.
 std::vector<QString> fields(const QByteArray& text)
 {
     std::vector<QString> found;
@@ -60,7 +61,7 @@ bool isNotDone(PendingJob job)
 // again ("12345 t=1700000000000000000 j=encoded").
 QByteArray sizeField(const PendingFile& row)
 {
-    QByteArray field = row.size.toUtf8();
+    QByteArray field = platform::nativeName(row.size);
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
     if (!number.match(row.size).hasMatch())
         return field;
@@ -118,7 +119,7 @@ QByteArray pendingFilesText(const std::vector<PendingFile>& rows)
 {
     QByteArray text;
     for (const PendingFile& row : rows) {
-        const QByteArray status = isNotDone(row.job) ? QByteArray(PendingUploaded) : row.status.toUtf8();
+        const QByteArray status = isNotDone(row.job) ? QByteArray(PendingUploaded) : platform::nativeName(row.status);
         text += status + Separator + platform::nativeName(row.path) + Separator + sizeField(row) + Separator + '\r';
     }
     return text + LineEnd;
@@ -147,7 +148,7 @@ QByteArray watchFoldersText(const std::vector<StoredWatchFolder>& folders)
         // A folder path ending in "+" is written with a "/" after it: the
         // same folder to any reader, and no "+" next to the separator.
         const QByteArray path = platform::nativeName(folder.path);
-        text += (path.endsWith('+') ? path + '/' : path) + Separator + folder.preset.toUtf8() + Separator;
+        text += (path.endsWith('+') ? path + '/' : path) + Separator + platform::nativeName(folder.preset) + Separator;
     }
     return text + LineEnd;
 }
