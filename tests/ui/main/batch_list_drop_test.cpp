@@ -62,15 +62,7 @@ protected:
     // Drags the urls over the list to (x, y) and drops them there.
     void drop(const QList<QUrl>& urls, QPoint at)
     {
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget* target = list().viewport();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropEvent);
+        dropUrls(list().viewport(), urls, at);
         // The files are handed on after the drop's own event.
         const int before = imports + int(offered.size());
         QDeadlineTimer deadline(patientMs(1000));

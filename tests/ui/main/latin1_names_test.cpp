@@ -18,8 +18,6 @@
 #include "tools/watch_folders.h"
 #include "ui/tools/window_watch_folder.h"
 
-#include <QDropEvent>
-#include <QMimeData>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -36,27 +34,14 @@ bool existsAsBytes(const QByteArray& path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
-class Latin1NamesTest : public UserChoicesTest {
+class Latin1NamesTest : public SourcesToTrashTest {
 protected:
     void SetUp() override
     {
-        WatchFoldersLoaded = false;
-        UserChoicesTest::SetUp();
+        SourcesToTrashTest::SetUp();
         if (IsSkipped())
             return;
-        prefs().PrefStartEncodingAfterAddingFiles = false;
-        prefs().PrefShowPassthruWizard = false;
-        prefs().PrefSendtoTrash = true;
-        platform::setTrashServiceForTesting(nullptr);
         root = QFile::encodeName(dir.path());
-    }
-    void TearDown() override
-    {
-        if (window)
-            runEventsUntil([] { return !importIsRunning() && !anyBusy(); }, 20000);
-        delete WindowWatchFolderNew::existing();
-        WatchFoldersLoaded = false;
-        UserChoicesTest::TearDown();
     }
 
     // A clip made under a plain name, then given `bytes` as its name.
@@ -129,20 +114,6 @@ protected:
         return nullptr;
     }
 
-    void dropOnTheList(const QList<QUrl>& urls)
-    {
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget* target = window->BatchListBox->viewport();
-        const QPoint at(40, 40);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropEvent);
-    }
-
     QByteArray root;
 };
 
@@ -156,7 +127,8 @@ TEST_F(Latin1NamesTest, AddedOrDroppedEachIsEncodedAsItselfAndTrashedByItsBytes)
     const QString droppedName = nameOfNative(dropped);
 
     addByHand({addedName});
-    dropOnTheList({QUrl::fromEncoded("file://" + dropped.toPercentEncoding("/"))});
+    dropUrls(window->BatchListBox->viewport(), {QUrl::fromEncoded("file://" + dropped.toPercentEncoding("/"))},
+             QPoint(40, 40));
     ASSERT_TRUE(runEventsUntil([] { return BatchItems.count() == 2 && !importIsRunning(); }, 60000));
     runPendingEvents();
     const BatchItemPtr first = itemOf(addedName);

@@ -41,29 +41,16 @@ const char* kindName(OutputKind kind)
     return "";
 }
 
-class OneFileNamesTest : public UserChoicesTest {
+class OneFileNamesTest : public SourcesToTrashTest {
 protected:
     void SetUp() override
     {
-        WatchFoldersLoaded = false;
-        UserChoicesTest::SetUp();
+        SourcesToTrashTest::SetUp();
         if (IsSkipped())
             return;
-        prefs().PrefStartEncodingAfterAddingFiles = false;
-        prefs().PrefShowPassthruWizard = false;
-        prefs().PrefSendtoTrash = true;
         QDir().mkpath(dir.filePath(QStringLiteral("trash")));
         trash = std::make_unique<MovingTrash>(dir.filePath(QStringLiteral("trash")), true);
         platform::setTrashServiceForTesting(trash.get());
-    }
-    void TearDown() override
-    {
-        if (window)
-            runEventsUntil([] { return !importIsRunning() && !anyBusy(); }, 20000);
-        delete WindowWatchFolderNew::existing();
-        WatchFoldersLoaded = false;
-        platform::setTrashServiceForTesting(nullptr);
-        UserChoicesTest::TearDown();
     }
 
     // A picture (or a 0.4 s clip) of one colour at `path`.

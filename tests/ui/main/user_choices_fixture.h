@@ -24,12 +24,14 @@
 #include "support/item_records_text.h"
 #include "support/menu_helpers.h"
 #include "support/test_support.h"
+#include "tools/watch_folders.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
+#include "ui/tools/window_watch_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,6 +235,34 @@ protected:
 
     std::unique_ptr<ScopedHome> home;
     QTemporaryDir dir;
+};
+
+// Files added, encoded and sent to the trash with "Send Source File to the
+// Trash" on, no start on adding and no wizard; the watch folders read
+// afresh and their window gone at the end. The real trash of the test's
+// home unless a test sets its own.
+class SourcesToTrashTest : public UserChoicesTest {
+protected:
+    void SetUp() override
+    {
+        WatchFoldersLoaded = false;
+        UserChoicesTest::SetUp();
+        if (IsSkipped())
+            return;
+        prefs().PrefStartEncodingAfterAddingFiles = false;
+        prefs().PrefShowPassthruWizard = false;
+        prefs().PrefSendtoTrash = true;
+        platform::setTrashServiceForTesting(nullptr);
+    }
+    void TearDown() override
+    {
+        if (window)
+            runEventsUntil([] { return !importIsRunning() && !anyBusy(); }, 20000);
+        delete WindowWatchFolderNew::existing();
+        WatchFoldersLoaded = false;
+        platform::setTrashServiceForTesting(nullptr);
+        UserChoicesTest::TearDown();
+    }
 };
 
 const QString MOV = QStringLiteral("MOV Container [.mov]|MOV|.mov|H264|AAC");
