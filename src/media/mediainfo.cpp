@@ -222,7 +222,7 @@ Picture mediaInfoThumbnail(const QString& path)
     // The thumbnail's name is the hash of its file's URI as the desktop's
     // thumbnailers write it: its bytes percent-encoded, with the delimiters
     // a path may hold as they are.
-    const QByteArray uri = "file://" + platform::nativeName(absolute).toPercentEncoding("/!$&'()*+,;=:@[]");
+    const QByteArray uri = platform::fileUriOf(absolute);
     const QString cached = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
         + QStringLiteral("/thumbnails/normal/")
         + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");

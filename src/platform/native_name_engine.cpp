@@ -316,9 +316,11 @@ public:
             }
         }
         flags |= LocalDiskFlag;
+        if (QDir::cleanPath(m_name) == QLatin1String("/"))
+            flags |= RootFlag;
         if (fileName(BaseName).startsWith(QLatin1Char('.')))
             flags |= HiddenFlag;
-        return flags & (type | TypesMask | ExistsFlag | LocalDiskFlag | HiddenFlag);
+        return flags & (type | TypesMask | ExistsFlag | LocalDiskFlag | HiddenFlag | RootFlag);
     }
 
     bool setPermissions(uint permissions) override

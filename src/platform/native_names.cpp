@@ -209,7 +209,10 @@ QString shownName(const QString& name)
 
 QByteArray fileUriOf(const QString& path)
 {
-    return QByteArrayLiteral("file://") + nativeName(path).toPercentEncoding("/");
+    // The characters a path may hold as they are (RFC 3986's sub-delimiters,
+    // ":" and "@"), as Qt and GLib leave them: the thumbnail cache names its
+    // files by this text.
+    return QByteArrayLiteral("file://") + nativeName(path).toPercentEncoding("/!$&'()*+,;=:@[]");
 }
 
 QUrl fileUrlOf(const QString& path)

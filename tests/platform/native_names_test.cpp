@@ -92,6 +92,7 @@ TEST(NativeNames, URIsCarryTheBytes)
 {
     const QString name = nameOfNative("/tmp/x y/caf\xe9%.mkv");
     EXPECT_EQ(fileUriOf(name), QByteArray("file:///tmp/x%20y/caf%E9%25.mkv"));
+    EXPECT_EQ(fileUriOf(QStringLiteral("/tmp/clip (1), a+b;c.mkv")), QByteArray("file:///tmp/clip%20(1),%20a+b;c.mkv"));
     EXPECT_EQ(localFileOf(fileUrlOf(name)), name);
     EXPECT_EQ(localFileOf(QUrl::fromEncoded("file:///tmp/caf%E9.mkv")), nameOfNative("/tmp/caf\xe9.mkv"));
     EXPECT_EQ(localFileOf(QUrl::fromEncoded("file:///tmp/caf%C3%A9.mkv")), QStringLiteral("/tmp/caf\u00e9.mkv"));
