@@ -4,6 +4,7 @@
 #include "app/ui_services.h"
 #include "controls/anchors.h"
 #include "platform/checked_save.h"
+#include "platform/native_names.h"
 #include "records/batch_item.h"
 #include "ui/aux/aux_services.h"
 #include "ui/aux/aux_window.h"
@@ -144,9 +145,10 @@ void TerminalWindow::setText(const QString& text)
                 tail.remove(0, 1);
             QTextCursor end(TerminalScreen->document());
             end.movePosition(QTextCursor::End);
-            end.insertText(tail);
+            // A file name's bytes that are not UTF-8 read as Latin-1.
+            end.insertText(platform::shownName(tail));
         } else {
-            TerminalScreen->setPlainText(text);
+            TerminalScreen->setPlainText(platform::shownName(text));
         }
         m_text = text;
     }
@@ -187,7 +189,7 @@ void TerminalWindow::SaveButton_Action()
 
 void TerminalWindow::saveTo(const QString& path)
 {
-    if (const std::optional<QString> reason = platform::saveFile(path, m_text.toUtf8()))
+    if (const std::optional<QString> reason = platform::saveFile(path, platform::shownName(m_text).toUtf8()))
         showMessageBox(QStringLiteral("The log file could not be created."),
                        platform::saveFailureMessage(path, *reason), this);
 }
@@ -205,7 +207,7 @@ void TerminalWindow::PrintButton_Action()
 
 int TerminalWindow::PrintText(QPrinter& printer)
 {
-    return aux::printTextOn(printer, m_text, TerminalScreen->font());
+    return aux::printTextOn(printer, platform::shownName(m_text), TerminalScreen->font());
 }
 
 void TerminalWindow::ClearButton_Action()

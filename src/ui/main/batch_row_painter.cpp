@@ -385,7 +385,8 @@ qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, q
     p.setColour(ThemeTextColor);
     const qreal right = G - 40;
     const qreal room = headerNoteRoom(item, row, right);
-    const QString reason = QFontMetricsF(*p.font).elidedText(item.failure.reason(), Qt::ElideRight, room);
+    const QString reason =
+        QFontMetricsF(*p.font).elidedText(platform::shownName(item.failure.reason()), Qt::ElideRight, room);
     const qreal width = p.textWidth(reason);
     p.text(right - width, 16, reason);
     return qMin(titleWidth, right - width - 16 - 8);
@@ -877,7 +878,7 @@ QString rowSourceNotice(const BatchItem& item, quint64 paint)
     if (item.sourceInTrash)
         notices << engine::sourceInTrashText();
     else if (!item.sourceKept.isEmpty())
-        notices << engine::sourceKeptText(item.sourceKept);
+        notices << platform::shownName(engine::sourceKeptText(item.sourceKept));
     if (const QString reset = presetResetText(item); !reset.isEmpty())
         notices << reset;
     // What the line leaves out, as the build tells it (the transparency

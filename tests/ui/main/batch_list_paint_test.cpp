@@ -4,6 +4,8 @@
 
 #include "batch_list_fixture.h"
 
+#include "platform/native_names.h"
+
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/canvas.h"
@@ -13,6 +15,7 @@
 #include "engine/second_beat.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/chapters_record.h"
 #include "records/compact_picture.h"
@@ -454,6 +457,23 @@ TEST_F(BatchListPaintTest, TheOutputNameIsKeptUntilTheFolderChanges)
     item->destinationPath.reset();
     EXPECT_EQ(rowOutputName(item, 0), QString());
     paintRow(0);
+}
+
+// A source whose name is Latin-1 bytes, not UTF-8, is read as its Latin-1
+// characters in its title and its output's name, and no text shows the
+// byte as it is held.
+TEST_F(BatchListPaintTest, ANameThatIsNotUtf8ReadsAsLatin1)
+{
+    BatchItems.append(makeItem(platform::nameOfNative("caf\xe9.mkv")));
+    RefreshBatchList();
+    const std::vector<TextRecorder::Text> texts = rowTexts(0);
+    const auto shows = [&texts](const QString& part) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&part](const TextRecorder::Text& t) { return t.text.contains(part); });
+    };
+    EXPECT_TRUE(shows(QStringLiteral("#1  caf\u00e9.mkv")));
+    EXPECT_TRUE(shows(QStringLiteral("caf\u00e9.mov")));
+    EXPECT_FALSE(shows(QString(QChar(0xEFE9))));
 }
 
 TEST_F(BatchListPaintTest, TheDropHintStandsBelowTheLastRow)
