@@ -3,6 +3,7 @@
 #include "app/image_assets.h"
 #include "platform/checked_save.h"
 #include "platform/desktop_services.h"
+#include "platform/native_names.h"
 #include "platform/user_folders.h"
 #include "ui/main/main_window.h"
 
@@ -67,7 +68,7 @@ void MainWindow::showNotification(const File& file)
         notification->Image = notificationIconPath();
         const FileItem& finished = requireObject(file, "finished file");
         notification->Text[0] = QStringLiteral("Finished Processing");
-        notification->Text[1] = finished.name();
+        notification->Text[1] = platform::shownName(finished.name());
         currentNotification = notification;
         Center->ShowNotification(*notification);
     } catch (const std::exception&) {

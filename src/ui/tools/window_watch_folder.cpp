@@ -10,6 +10,7 @@
 #include "controls/anchors.h"
 #include "controls/menu_text.h"
 #include "controls/owner_draw_list.h"
+#include "platform/native_names.h"
 #include "platform/user_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/user_presets.h"
@@ -110,7 +111,7 @@ WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
         const bool atEnd = bar->value() == bar->maximum();
         QTextCursor end(WatchFolderLog->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(text);
+        end.insertText(platform::shownName(text));
         if (atEnd)
             bar->setValue(bar->maximum());
     });
@@ -187,7 +188,8 @@ void WindowWatchFolderNew::createControls()
 
 void WindowWatchFolderNew::showLog()
 {
-    WatchFolderLog->setPlainText(m_controller->log());
+    // A file name's bytes that are not UTF-8 read as Latin-1.
+    WatchFolderLog->setPlainText(platform::shownName(m_controller->log()));
     WatchFolderLog->moveCursor(QTextCursor::End);
 }
 
