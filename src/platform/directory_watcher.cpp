@@ -8,17 +8,9 @@
 
 #include <algorithm>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 namespace kestrova::platform {
 
 namespace {
-
-// Closes a listing on every way out.
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 QString childPath(const QString& folder, const QString& name)
 {
@@ -61,25 +53,13 @@ void scanFolder(const TreeSnapshot& previous, const QString& folder, DirectoryLi
 
 std::optional<std::vector<DirectoryEntry>> FileSystemLister::list(const QString& folder)
 {
-    const QByteArray encoded = nativeName(folder);
-    std::unique_ptr<DIR, DirCloser> dir(opendir(encoded.constData()));
-    if (!dir)
+    const std::optional<std::vector<FolderEntry>> read = readFolder(folder);
+    if (!read)
         return std::nullopt;
     std::vector<DirectoryEntry> entries;
-    while (const dirent* entry = readdir(dir.get())) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            // Some file systems (network shares among them) leave the type
-            // to a look at the entry itself; a link is not followed.
-            struct stat info {};
-            const QByteArray path = encoded + '/' + name;
-            isFolder = lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        entries.push_back({nameOfNative(name), isFolder});
-    }
+    entries.reserve(read->size());
+    for (const FolderEntry& entry : *read)
+        entries.push_back({entry.name, entry.isFolder});
     return entries;
 }
 

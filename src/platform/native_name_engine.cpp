@@ -40,27 +40,31 @@ std::optional<struct ::stat> statOf(const QByteArray& path, bool follow)
     return st;
 }
 
+// The mode bits of the permissions (Qt's engine flags carry the same values).
+struct PermissionBit {
+    mode_t bit;
+    QFile::Permission permission;
+};
+constexpr PermissionBit PermissionBits[] = {
+    {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IXUSR, QFile::ExeOwner},
+    {S_IRGRP, QFile::ReadGroup}, {S_IWGRP, QFile::WriteGroup}, {S_IXGRP, QFile::ExeGroup},
+    {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}, {S_IXOTH, QFile::ExeOther},
+};
+
 mode_t modeOf(QFile::Permissions permissions)
 {
+    // The user's own permissions are the owner's, as Qt sets them.
+    if (permissions & QFile::ReadUser)
+        permissions |= QFile::ReadOwner;
+    if (permissions & QFile::WriteUser)
+        permissions |= QFile::WriteOwner;
+    if (permissions & QFile::ExeUser)
+        permissions |= QFile::ExeOwner;
     mode_t mode = 0;
-    if (permissions & (QFile::ReadOwner | QFile::ReadUser))
-        mode |= S_IRUSR;
-    if (permissions & (QFile::WriteOwner | QFile::WriteUser))
-        mode |= S_IWUSR;
-    if (permissions & (QFile::ExeOwner | QFile::ExeUser))
-        mode |= S_IXUSR;
-    if (permissions & QFile::ReadGroup)
-        mode |= S_IRGRP;
-    if (permissions & QFile::WriteGroup)
-        mode |= S_IWGRP;
-    if (permissions & QFile::ExeGroup)
-        mode |= S_IXGRP;
-    if (permissions & QFile::ReadOther)
-        mode |= S_IROTH;
-    if (permissions & QFile::WriteOther)
-        mode |= S_IWOTH;
-    if (permissions & QFile::ExeOther)
-        mode |= S_IXOTH;
+    for (const PermissionBit& row : PermissionBits) {
+        if (permissions & row.permission)
+            mode |= row.bit;
+    }
     return mode;
 }
 
@@ -297,14 +301,9 @@ public:
             else if (S_ISREG(st->st_mode))
                 flags |= FileType;
             const mode_t mode = st->st_mode;
-            const std::pair<mode_t, FileFlag> bits[] = {
-                {S_IRUSR, ReadOwnerPerm}, {S_IWUSR, WriteOwnerPerm}, {S_IXUSR, ExeOwnerPerm},
-                {S_IRGRP, ReadGroupPerm}, {S_IWGRP, WriteGroupPerm}, {S_IXGRP, ExeGroupPerm},
-                {S_IROTH, ReadOtherPerm}, {S_IWOTH, WriteOtherPerm}, {S_IXOTH, ExeOtherPerm},
-            };
-            for (const auto& [bit, flag] : bits) {
-                if (mode & bit)
-                    flags |= flag;
+            for (const PermissionBit& row : PermissionBits) {
+                if (mode & row.bit)
+                    flags |= FileFlag(int(row.permission));
             }
             if (type & (ReadUserPerm | WriteUserPerm | ExeUserPerm)) {
                 if (::access(m_native.constData(), R_OK) == 0)

@@ -34,31 +34,33 @@ bool isRawByte(char16_t unit)
 // The length of the valid UTF-8 sequence at `at`, or 0 when its first byte
 // does not start one (overlong forms, surrogates and code points past
 // U+10FFFF are not valid).
+// The length of the UTF-8 sequence a byte leads: 1 for ASCII, 0 for a byte
+// that leads none (a continuation byte, C0, C1, F5 and up).
+int leadLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
 int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, char32_t* point)
 {
     const unsigned char lead = bytes[at];
-    if (lead < 0x80) {
+    const int length = leadLength(lead);
+    if (length <= 1) {
         *point = lead;
-        return 1;
+        return length;
     }
-    int length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
+    static constexpr unsigned char LeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    char32_t value = lead & LeadBits[length];
+    const char32_t least = Least[length];
     if (at + length > size)
         return 0;
     for (int i = 1; i < length; ++i) {
@@ -186,6 +188,18 @@ QString nameOfNative(QByteArrayView bytes)
     return name;
 }
 
+qsizetype unfinishedTail(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        return leadLength(byte) > back ? back : 0;
+    }
+    return 0;
+}
+
 bool holdsRawBytes(QStringView name)
 {
     for (const QChar c : name) {
@@ -265,13 +279,13 @@ bool listsByBytes(const QString& path)
     return ::stat(nativeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::vector<FolderEntry> folderEntries(const QString& folder)
+std::optional<std::vector<FolderEntry>> readFolder(const QString& folder)
 {
     std::vector<FolderEntry> entries;
     const QByteArray encoded = nativeName(folder);
     std::unique_ptr<DIR, DirCloser> dir(::opendir(encoded.constData()));
     if (!dir)
-        return entries;
+        return std::nullopt;
     while (const dirent* entry = ::readdir(dir.get())) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -295,6 +309,11 @@ std::vector<FolderEntry> folderEntries(const QString& folder)
         entries.push_back(std::move(found));
     }
     return entries;
+}
+
+std::vector<FolderEntry> folderEntries(const QString& folder)
+{
+    return readFolder(folder).value_or(std::vector<FolderEntry>());
 }
 
 } // namespace kestrova::platform

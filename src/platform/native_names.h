@@ -22,6 +22,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+#include <vector>
+
 class QUrl;
 
 namespace kestrova::platform {
@@ -32,6 +35,10 @@ QByteArray nativeName(QStringView name);
 // The name of bytes the file system gave (readdir, argv, a percent-decoded
 // URI), keeping every byte that is not UTF-8.
 QString nameOfNative(QByteArrayView bytes);
+
+// How many bytes at the end of `bytes` start a UTF-8 character whose last
+// bytes have not come yet (a piece of a stream cut inside one); 0 if none.
+qsizetype unfinishedTail(QByteArrayView bytes);
 
 // True when the name holds bytes that are not UTF-8.
 bool holdsRawBytes(QStringView name);
@@ -56,6 +63,9 @@ struct FolderEntry {
     bool isLink = false;
 };
 std::vector<FolderEntry> folderEntries(const QString& folder);
+// The same, nullopt when the folder cannot be read (an empty folder lists
+// no entries).
+std::optional<std::vector<FolderEntry>> readFolder(const QString& folder);
 
 // True for a folder known to hold names of raw bytes (one such name has been
 // listed in it or made in it): Qt's listing of it goes through the engine.

@@ -108,23 +108,10 @@ QString Utf8StreamDecoder::decode(QByteArrayView bytes)
     QByteArray text = pending_;
     text.append(bytes);
     pending_.clear();
-    // A character whose last bytes have not come yet waits for them: a lead
-    // byte within the last three with fewer continuation bytes after it
-    // than it asks for.
-    const qsizetype size = text.size();
-    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(text[size - back]);
-        if ((byte & 0xC0) == 0x80)
-            continue; // a continuation byte: look further back
-        const int wanted = byte >= 0xF0 && byte <= 0xF4 ? 4
-            : byte >= 0xE0 && byte <= 0xEF              ? 3
-            : byte >= 0xC2 && byte <= 0xDF              ? 2
-                                                        : 1;
-        if (wanted > back) {
-            pending_ = text.right(back);
-            text.chop(back);
-        }
-        break;
+    // A character whose last bytes have not come yet waits for them.
+    if (const qsizetype tail = unfinishedTail(text)) {
+        pending_ = text.right(tail);
+        text.chop(tail);
     }
     return nameOfNative(text);
 }
