@@ -461,7 +461,9 @@ class NativeNameHandler : public QAbstractFileEngineHandler {
 public:
     QAbstractFileEngine* create(const QString& fileName) const override
     {
-        if (!holdsRawBytes(fileName) && !listsByBytes(fileName))
+        if (holdsRawBytes(fileName))
+            noteNameInUse(fileName);
+        else if (!listsByBytes(fileName))
             return nullptr;
         return new NativeNameEngine(fileName);
     }

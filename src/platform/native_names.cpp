@@ -152,6 +152,13 @@ QByteArray nativeName(QStringView name)
     return bytes;
 }
 
+void noteNameInUse(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        noteRawFolder(path.left(slash));
+}
+
 QString nameOfNative(QByteArrayView bytes)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -181,9 +188,10 @@ QString nameOfNative(QByteArrayView bytes)
     }
     if (raw) {
         installNativeNameEngine();
-        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
-            noteRawFolder(name.left(slash));
+        // A path's folder holds such a name (a text of other lines, a
+        // child's output, is no path).
+        if (name.startsWith(QLatin1Char('/')) && !name.contains(QLatin1Char('\n')))
+            noteNameInUse(name);
     }
     return name;
 }

@@ -67,8 +67,12 @@ std::vector<FolderEntry> folderEntries(const QString& folder);
 // no entries).
 std::optional<std::vector<FolderEntry>> readFolder(const QString& folder);
 
+// Notes that a name of raw bytes is in use (the engine opens, stats or makes
+// it): its folder is known to hold such names from then on.
+void noteNameInUse(const QString& path);
+
 // True for a folder known to hold names of raw bytes (one such name has been
-// listed in it or made in it): Qt's listing of it goes through the engine.
+// listed in it or used in it): Qt's listing of it goes through the engine.
 bool isKnownRawFolder(const QString& path);
 
 // While one lives (a file dialog's time), every folder Qt lists is listed

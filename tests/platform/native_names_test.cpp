@@ -213,6 +213,22 @@ TEST(NativeNames, FoldersOfSuchNamesAreMadeAndListed)
     EXPECT_FALSE(QFileInfo::exists(deep));
 }
 
+// A file of such a name written by the program itself (an output named
+// after its source) is listed in its folder from then on.
+TEST(NativeNames, AFolderListsTheNamesWrittenInIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("out/")) + nameOfNative("caf\xe9.mp4");
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).mkpath(QStringLiteral(".")));
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files),
+              QStringList{QFileInfo(output).fileName()});
+    EXPECT_TRUE(QDir(dir.path()).removeRecursively());
+}
+
 // A file dialog lists through Qt's own model: while it is open, a folder
 // never looked at before lists its names of raw bytes too.
 TEST(NativeNames, WhileAListingLivesAnUnseenFolderListsEveryName)
