@@ -68,8 +68,9 @@ protected:
         return clipAs(bytes, TestClip()) && clipAs(QFile::encodeName(QFile::decodeName(bytes)), decoy);
     }
 
-    // What the output holds, read through a link of a plain name.
-    void expectItsOwnPicturesAndSound(const QString& output)
+    // What the output holds, read through a link of a plain name: its own
+    // source's size, its pictures and its sound, `seconds` of each.
+    void expectItsOwnPicturesAndSound(const QString& output, double seconds = 1.0)
     {
         const QString link = dir.filePath(QStringLiteral("look/plain.") + QFileInfo(output).suffix());
         QDir().mkpath(QFileInfo(link).absolutePath());
@@ -87,9 +88,9 @@ protected:
         const std::optional<DecodedStream> picture = decodedStream(link, QStringLiteral("v:0"));
         const std::optional<DecodedStream> sound = decodedStream(link, QStringLiteral("a:0"));
         ASSERT_TRUE(picture && sound);
-        EXPECT_EQ(picture->frames, 25);
-        EXPECT_NEAR(picture->seconds, 1.0, 0.05);
-        EXPECT_NEAR(sound->seconds, 1.0, 0.05);
+        EXPECT_EQ(picture->frames, qRound(25 * seconds));
+        EXPECT_NEAR(picture->seconds, seconds, 0.05);
+        EXPECT_NEAR(sound->seconds, seconds, 0.05);
     }
 
     // The source in the trash of the test's home, named by its bytes.
@@ -188,6 +189,28 @@ TEST_F(Latin1NamesTest, AWatchedFolderTakesSuchANameAsItsFile)
     expectItsOwnPicturesAndSound(item->outputFile->path());
     expectInTheTrash(source);
     folders.setEnabled(false);
+}
+
+// Merged from the action pane: the merge's list names each clip by its
+// bytes, so the joined file holds both clips, not their decoys.
+TEST_F(Latin1NamesTest, AMergeJoinsTheClipsOfSuchNames)
+{
+    prefs().PrefSendtoTrash = false;
+    const QByteArray first = root + "/in/\xe9t\xe9 1.mkv";
+    const QByteArray second = root + "/in/\xe9t\xe9 2.mkv";
+    ASSERT_TRUE(sourceWithDecoy(first));
+    ASSERT_TRUE(sourceWithDecoy(second));
+    addByHand({nameOfNative(first), nameOfNative(second)});
+    ASSERT_EQ(BatchItems.count(), 2);
+
+    ASSERT_TRUE(startMergeInto(dir.filePath(QStringLiteral("out/merged"))));
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 120000));
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                        << nativeName(item->EncodeTerminalOutput.right(1500)).toStdString();
+    const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("merged.*")});
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    expectItsOwnPicturesAndSound(dir.filePath(QStringLiteral("out/") + written.front()), 2.0);
 }
 
 } // namespace
