@@ -1349,7 +1349,7 @@ QStringList FFmpegEngine::jobPaths() const
     return platform::withTheirFolders(paths);
 }
 
-void FFmpegEngine::whenFoldersAnswer(std::function<void()> then)
+void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then)
 {
     QString heldOn;
     const QString statusBefore = item_->StatusText;

@@ -298,7 +298,7 @@ private:
     // Goes on with `then` once the paths of the job answer: at once when
     // they answer in a moment, else on the answer, the row saying meanwhile
     // which folder does not answer (nothing goes on once the job is over).
-    void whenFoldersAnswer(std::function<void()> then);
+    void whenFoldersAnswer(const std::function<void()>& then);
     // Decodes each output from `next` on (check/output_decode.h), one
     // after the other, then judges them.
     void decodeOutputs(engine::OutputReadings read, size_t next);
