@@ -80,10 +80,12 @@ TEST_F(PathLookTest, AnsweringPathsGoOnAtOnceAndAHeldOneAnswersLaterWhereItsCall
     QString heldOn;
     const QStringList paths = platform::withTheirFolders({stall->heldPath});
     EXPECT_EQ(paths, (QStringList{folder.path() + QLatin1Char('/'), stall->heldPath}));
-    EXPECT_EQ(platform::lookAtPaths(&context, paths, [&later] { ++later; }, &heldOn, std::chrono::milliseconds(50)),
+    EXPECT_EQ(platform::lookAtPaths(
+                  &context, paths, [&later] { ++later; }, &heldOn, std::chrono::milliseconds(50)),
               platform::PathAnswer::Waiting);
     EXPECT_EQ(heldOn, stall->heldPath);
-    EXPECT_EQ(platform::notAnsweringText(heldOn), QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path()));
+    EXPECT_EQ(platform::notAnsweringText(heldOn),
+              QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path()));
     EXPECT_EQ(platform::notAnsweringText(paths.front()), platform::notAnsweringText(heldOn));
 
     // Held: the caller's thread turns, and no answer comes.
@@ -111,8 +113,9 @@ TEST_F(PathLookTest, AnAnswerThatComesAfterItsCallerIsGoneIsDropped)
     });
     auto context = std::make_unique<QObject>();
     bool called = false;
-    EXPECT_EQ(platform::lookAtPaths(context.get(), {stall->heldPath, last}, [&called] { called = true; }, nullptr,
-                                    std::chrono::milliseconds(50)),
+    EXPECT_EQ(platform::lookAtPaths(
+                  context.get(), {stall->heldPath, last}, [&called] { called = true; }, nullptr,
+                  std::chrono::milliseconds(50)),
               platform::PathAnswer::Waiting);
     context.reset();
     stall->release();
