@@ -4,17 +4,22 @@
 #include "batch/file_helpers.h"
 #include "batch/output_reservations.h"
 #include "batch/program_end.h"
+#include "batch/state_reset.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
+#include "platform/path_look.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -73,8 +78,91 @@ std::optional<Job> encodeJobFor(const StartRequest& request)
 
 namespace {
 
+// The items whose start waits for their folders to answer, and the notice
+// their rows show meanwhile.
+struct WaitingStart {
+    std::weak_ptr<BatchItem> item;
+    QString notice;
+};
+std::vector<WaitingStart>& waitingStarts()
+{
+    static std::vector<WaitingStart> waiting;
+    return waiting;
+}
+const ModuleStateReset resetWaitingStarts([] { waitingStarts().clear(); });
+
+std::vector<WaitingStart>::iterator waitingStartOf(const BatchItemPtr& item)
+{
+    std::vector<WaitingStart>& waiting = waitingStarts();
+    return std::find_if(waiting.begin(), waiting.end(),
+                        [&item](const WaitingStart& w) { return w.item.lock() == item; });
+}
+
+// What a start touches on disk before its job runs: the source, the file
+// the output is named after and the folder it goes to.
+QStringList startPaths(const BatchItem& item)
+{
+    QStringList paths;
+    if (item.sourcePath)
+        paths.append(item.sourcePath->path());
+    if (item.outputFile)
+        paths.append(item.outputFile->path());
+    try {
+        if (const OutputFilePlan plan = outputFilePlanWithoutCreating(item); plan.candidate)
+            paths.append(plan.candidate->path());
+    } catch (const std::exception&) {
+        // No output to look at: the build tells why.
+    }
+    return platform::withTheirFolders(paths);
+}
+
+bool startEncoding(const StartRequest& request, bool keyFrameLookedUp);
+
+// The start goes on only once the folders it touches answer: a folder on a
+// share whose server went away would hold the window in its first look at
+// the disk. Until they answer the row says which folder does not, and the
+// start goes on from the answer (where the item is still in the batch and
+// idle). True when the start waits so.
+bool startWaitsForFolders(const StartRequest& request, bool keyFrameLookedUp)
+{
+    const BatchItemPtr& item = request.item;
+    if (waitingStartOf(item) != waitingStarts().end())
+        return true;
+    const std::weak_ptr<BatchItem> held = item;
+    const bool altKey = request.altKey;
+    QString heldOn;
+    const platform::PathAnswer answer = platform::lookAtPaths(
+        QCoreApplication::instance(), startPaths(*item),
+        [held, altKey, keyFrameLookedUp] {
+            const BatchItemPtr waiting = held.lock();
+            const auto found = waitingStartOf(waiting);
+            if (!waiting || found == waitingStarts().end())
+                return;
+            const QString notice = found->notice;
+            waitingStarts().erase(found);
+            if (waiting->failure.reason() == notice)
+                waiting->failure.clear();
+            cmdlineHost().repaintRow(waiting);
+            cmdlineHost().updateFileCountLabel();
+            if (BatchItems.contains(waiting) && waiting->status == StatusIdle && !waiting->IsConverting
+                && !programIsEnding())
+                startEncoding(StartRequest(waiting, altKey), keyFrameLookedUp);
+        },
+        &heldOn);
+    if (answer == platform::PathAnswer::Answered)
+        return false;
+    const QString notice = platform::notAnsweringText(heldOn);
+    waitingStarts().push_back(WaitingStart{item, notice});
+    item->failure.set(notice);
+    cmdlineHost().repaintRow(item);
+    cmdlineHost().updateFileCountLabel();
+    return true;
+}
+
 bool startEncoding(const StartRequest& request, bool keyFrameLookedUp)
 {
+    if (request.item && !programIsEnding() && startWaitsForFolders(request, keyFrameLookedUp))
+        return true;
     // A trim of a transport or program stream is decoded from the key frame
     // before its span: the start waits for the source's packets to be read
     // for it (once; a file that changes meanwhile takes the lead on a guess).

@@ -20,6 +20,7 @@
 #include "platform/command_text.h"
 #include "platform/line_reader.h"
 #include "platform/null_device.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -163,7 +164,7 @@ void FFmpegEngine::runStep(Step step)
         }
         switch (step) {
         case Step::Begin:
-            beginBody();
+            whenFoldersAnswer([this] { beginBody(); });
             break;
         case Step::Pass:
             runPass();
@@ -1332,11 +1333,59 @@ bool FFmpegEngine::dashStepRuns() const
         && plan_.dashOutputFiles.size() >= 2;
 }
 
+QStringList FFmpegEngine::jobPaths() const
+{
+    QStringList paths;
+    if (item_->sourcePath)
+        paths.append(item_->sourcePath->path());
+    for (const BatchItemPtr& other : job_.inputItems()) {
+        if (other && other->sourcePath)
+            paths.append(other->sourcePath->path());
+    }
+    if (item_->outputFile)
+        paths.append(item_->outputFile->path());
+    paths += plan_.reservedOutputs;
+    paths += expectedOutputs();
+    return platform::withTheirFolders(paths);
+}
+
+void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then)
+{
+    QString heldOn;
+    const QString statusBefore = item_->StatusText;
+    const platform::PathAnswer answer = platform::lookAtPaths(
+        this, jobPaths(),
+        [this, then, statusBefore] {
+            if (state_ != State::Running)
+                return;
+            if (item_->StatusText == waitingNotice_)
+                item_->StatusText = statusBefore;
+            waitingNotice_.clear();
+            engineHost().repaintItemRow(item_);
+            guarded(then);
+        },
+        &heldOn);
+    if (answer == platform::PathAnswer::Answered) {
+        then();
+        return;
+    }
+    waitingNotice_ = platform::notAnsweringText(heldOn);
+    item_->StatusText = waitingNotice_;
+    item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
+    engineHost().repaintItemRow(item_);
+}
+
 void FFmpegEngine::checkOutput(std::function<void()> then)
 {
     const bool preview = job_.is<jobs::Preview>();
     if (!preview && !dashStepRuns())
         emit lastRunEnded();
+    whenFoldersAnswer([this, then = std::move(then)]() mutable { checkAnsweredOutput(std::move(then)); });
+}
+
+void FFmpegEngine::checkAnsweredOutput(std::function<void()> then)
+{
+    const bool preview = job_.is<jobs::Preview>();
     BatchItem& item = *item_;
     if (!hasError && !stopRequested() && job_.is<jobs::Merge>()) {
         checkMergeOutput(std::move(then));

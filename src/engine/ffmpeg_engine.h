@@ -287,7 +287,18 @@ private:
     // the source, fail the job (hasError, keepsDamagedOutput, the reason
     // noted). The files are read on a worker thread; goes on with `then`
     // once the check has decided.
+    // The output's folder answers first (whenFoldersAnswer): nothing of
+    // the check, nor of the ending after it, waits on the main thread for
+    // a folder that does not.
     void checkOutput(std::function<void()> then);
+    void checkAnsweredOutput(std::function<void()> then);
+    // The paths the job's work touches on disk: its sources, its outputs,
+    // and their folders.
+    QStringList jobPaths() const;
+    // Goes on with `then` once the paths of the job answer: at once when
+    // they answer in a moment, else on the answer, the row saying meanwhile
+    // which folder does not answer (nothing goes on once the job is over).
+    void whenFoldersAnswer(const std::function<void()>& then);
     // Decodes each output from `next` on (check/output_decode.h), one
     // after the other, then judges them.
     void decodeOutputs(engine::OutputReadings read, size_t next);
@@ -354,6 +365,8 @@ private:
     bool encodeWork_ = false;
     bool encodeReady_ = false;
     bool refusedAtStart_ = false;
+    // What the row says while the job waits for a folder to answer.
+    QString waitingNotice_;
     // The current run's output: its lines and ffmpeg's own messages in it.
     ffmpeg::ConsoleReader console_;
     QString messages_;

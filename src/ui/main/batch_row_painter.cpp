@@ -18,6 +18,7 @@
 #include "controls/owner_draw_list.h"
 #include "engine/after_job.h"
 #include "platform/native_names.h"
+#include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "presets/preset_resets.h"
@@ -25,6 +26,7 @@
 #include "rules/audio_codec_limits.h"
 #include "ui/main/paint_helpers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -1431,13 +1433,49 @@ struct FolderLook {
     qint64 stamp = 0;
 };
 
+// The paths whose look the paint left waiting: their folder does not
+// answer. The row names its output as the plain candidate meanwhile, and
+// the list is drawn again once the look has its answer.
+QSet<QString>& heldPaths()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+// True when `path` answers its look in a moment; a path held is not looked
+// at again until its look is over.
+bool pathAnswers(const QString& path)
+{
+    QSet<QString>& held = heldPaths();
+    if (held.contains(path))
+        return false;
+    // A paint waits a little less than a job's step: the name is drawn again
+    // when a late answer comes.
+    constexpr std::chrono::milliseconds paintWait{250};
+    const platform::PathAnswer answer = platform::lookAtPaths(
+        QCoreApplication::instance(), {path},
+        [path] {
+            heldPaths().remove(path);
+            forgetRowOutputNames();
+            if (MainWindow* window = MainWindow::existing())
+                window->BatchListBox->invalidateAll();
+        },
+        nullptr, paintWait);
+    if (answer == platform::PathAnswer::Answered)
+        return true;
+    held.insert(path);
+    return false;
+}
+
 // One call to the system: each look at the disk costs as much as the rest
-// of a row's record.
+// of a row's record. A folder that does not answer is looked at beside the
+// window, never from the paint.
 FolderLook readFolder(const QString& folder)
 {
     FolderLook look;
     struct ::stat st {};
-    if (folder.isEmpty() || ::stat(platform::nativeName(folder).constData(), &st) != 0)
+    if (folder.isEmpty() || !pathAnswers(folder + QLatin1Char('/'))
+        || ::stat(platform::nativeName(folder).constData(), &st) != 0)
         return look;
     look.exists = true;
     look.stamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
@@ -1501,6 +1539,10 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
             return e.name;
     }
 
+    // The names a numbered neighbour is picked from are looked up only
+    // where the candidate's entry answers.
+    if (!pathAnswers(candidate))
+        return plan.candidate->nameWithoutExtension() + item->EncodeFileExtension;
     QString name;
     try {
         if (const File proposal = freeOutputFile(plan, *item))
