@@ -1,5 +1,7 @@
 #include "platform/native_names.h"
 
+#include "platform/native_name_engine.h"
+
 #include <QDir>
 #include <QReadWriteLock>
 #include <QSet>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -75,14 +78,46 @@ int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, ch
     return length;
 }
 
+// The length of `path` as QDir::cleanPath would give it, when that is the
+// path itself but for slashes at its end; -1 when cleaning would change more
+// ("//", "/./", "/../").
+qsizetype cleanLength(QStringView path)
+{
+    qsizetype length = path.size();
+    while (length > 1 && path[length - 1] == QLatin1Char('/'))
+        --length;
+    for (qsizetype i = 0; i + 1 < length; ++i) {
+        if (path[i] != QLatin1Char('/'))
+            continue;
+        const QStringView rest = path.mid(i + 1, length - i - 1);
+        if (rest.startsWith(QLatin1Char('/')) || rest == QLatin1String(".") || rest == QLatin1String("..")
+            || rest.startsWith(QLatin1String("./")) || rest.startsWith(QLatin1String("../")))
+            return -1;
+    }
+    return length;
+}
+
 // The folders known to hold names of raw bytes: Qt's listing of them goes
-// through the engine too, so that it leaves none of their names out.
+// through the engine too, so that it leaves none of their names out. Every
+// path the program names is asked about once the engine is installed; the
+// lengths of the known folders answer most of them without the lock.
 struct RawFolders {
+    static constexpr qsizetype LengthsMarked = 4096;
     QReadWriteLock lock;
     QSet<QString> folders;
-};
+    std::array<std::atomic<quint64>, LengthsMarked / 64> lengths{};
 
-std::atomic<int> listings{0};
+    void markLength(qsizetype length)
+    {
+        if (length < LengthsMarked)
+            lengths[size_t(length / 64)].fetch_or(quint64(1) << (length % 64), std::memory_order_relaxed);
+    }
+    bool mayHoldLength(qsizetype length) const
+    {
+        return length >= LengthsMarked
+            || (lengths[size_t(length / 64)].load(std::memory_order_relaxed) & (quint64(1) << (length % 64))) != 0;
+    }
+};
 
 std::atomic<bool> anyRawFolder{false};
 
@@ -106,7 +141,28 @@ void noteRawFolder(const QString& folder)
     installNativeNameEngine();
     QWriteLocker writing(&known.lock);
     known.folders.insert(clean);
+    known.markLength(clean.size());
     anyRawFolder = true;
+}
+
+// True when the bytes are not all UTF-8, or hold a character of the range
+// that stands for raw bytes.
+bool bytesHoldRawBytes(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; at < size;) {
+        if (data[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        char32_t point = 0;
+        const int length = validSequenceAt(data, size, at, &point);
+        if (length == 0 || (point >= FirstRawByte && point <= LastRawByte))
+            return true;
+        at += length;
+    }
+    return false;
 }
 
 struct DirCloser {
@@ -210,11 +266,12 @@ qsizetype unfinishedTail(QByteArrayView bytes)
 
 bool holdsRawBytes(QStringView name)
 {
-    for (const QChar c : name) {
-        if (isRawByte(c.unicode()))
-            return true;
-    }
-    return false;
+    // Asked of every path Qt's file classes are given once the engine is
+    // installed: one pass without a branch per character.
+    bool raw = false;
+    for (const QChar c : name)
+        raw |= (c.unicode() & 0xFF80) == FirstRawByte;
+    return raw;
 }
 
 QString shownName(const QString& name)
@@ -259,32 +316,37 @@ bool isKnownRawFolder(const QString& path)
     if (!anyRawFolder || !path.startsWith(QLatin1Char('/')))
         return false;
     RawFolders& known = rawFolders();
-    const QString clean = QDir::cleanPath(path);
+    const qsizetype length = cleanLength(path);
+    if (length >= 0 && !known.mayHoldLength(length))
+        return false;
+    const QString clean = length == path.size() ? path : length >= 0 ? path.left(length) : QDir::cleanPath(path);
     QReadLocker reading(&known.lock);
     return known.folders.contains(clean);
 }
 
-RawNameListing::RawNameListing()
+bool takenByBytes(const QString& path)
 {
-    installNativeNameEngine();
-    ++listings;
-}
-
-RawNameListing::~RawNameListing()
-{
-    --listings;
-}
-
-bool listsByBytes(const QString& path)
-{
-    if (isKnownRawFolder(path))
+    if (holdsRawBytes(path)) {
+        noteNameInUse(path);
         return true;
-    // While a listing lives, every folder is listed here: Qt cannot tell
-    // which holds such names until it has read them, and leaves them out.
-    if (listings == 0 || !path.startsWith(QLatin1Char('/')))
+    }
+    return isKnownRawFolder(path);
+}
+
+bool lookForRawNames(const QString& folder)
+{
+    if (isKnownRawFolder(folder))
+        return true;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(nativeName(folder).constData()));
+    if (!dir)
         return false;
-    struct stat info {};
-    return ::stat(nativeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (bytesHoldRawBytes(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))))) {
+            noteRawFolder(folder);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::vector<FolderEntry>> readFolder(const QString& folder)

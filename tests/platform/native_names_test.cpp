@@ -229,9 +229,10 @@ TEST(NativeNames, AFolderListsTheNamesWrittenInIt)
     EXPECT_TRUE(QDir(dir.path()).removeRecursively());
 }
 
-// A file dialog lists through Qt's own model: while it is open, a folder
-// never looked at before lists its names of raw bytes too.
-TEST(NativeNames, WhileAListingLivesAnUnseenFolderListsEveryName)
+// A file dialog lists through Qt's own model: a folder never looked at
+// before, read for such names before the dialog shows it, lists its names
+// of raw bytes too, and a folder without any is left to Qt.
+TEST(NativeNames, AFolderReadForSuchNamesListsEveryName)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -241,11 +242,21 @@ TEST(NativeNames, WhileAListingLivesAnUnseenFolderListsEveryName)
     ASSERT_TRUE(writeBytes(folder + "/caf\xe9.mkv", "c"));
     const QString unseen = QFile::decodeName(folder);
     EXPECT_EQ(QDir(unseen).entryList(QDir::Files), QStringList{QStringLiteral("plain.mkv")});
-    {
-        const RawNameListing listing;
-        EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name),
-                  (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
-    }
-    // Listed once, the folder is known from then on.
-    EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name).size(), 2);
+    EXPECT_TRUE(lookForRawNames(unseen));
+    EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name),
+              (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
+    EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/")));
+    EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/./")));
+
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plain")));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(plain) + "/clip.mkv", "p"));
+    EXPECT_FALSE(lookForRawNames(plain));
+    EXPECT_FALSE(isKnownRawFolder(plain));
+    EXPECT_FALSE(takenByBytes(plain));
+    EXPECT_FALSE(isKnownRawFolder(dir.filePath(QStringLiteral("unseez")))); // of a known folder's length
+    EXPECT_FALSE(takenByBytes(plain + QStringLiteral("/clip.mkv")));
+    EXPECT_TRUE(takenByBytes(unseen));
+    EXPECT_TRUE(takenByBytes(nameOfNative(folder + "/caf\xe9.mkv")));
+    EXPECT_FALSE(lookForRawNames(dir.filePath(QStringLiteral("missing"))));
 }
