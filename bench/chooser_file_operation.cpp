@@ -1,17 +1,20 @@
 // What a file chooser open beside the program costs the program's own file
 // operations (a stat through QFileInfo, an open, read and close through
 // QFile, on plain names in a plain folder, as the jobs make them): without
-// a chooser, with the chooser open on a folder of plain names, and with it
-// open on a folder that holds a Latin-1 name (the names engine then
-// installed). Each case runs in a process of its own, the cases taking
-// turns round after round; each figure is the median of a process's
-// fastest batches, the ratio against no chooser of the same round.
-// Run under a display, or it takes Qt's offscreen platform.
+// a chooser ("none"), with the chooser open on a folder of plain names
+// ("plain"), with it open on a folder that holds a Latin-1 name ("latin1":
+// the names engine then installed), and with the engine installed by such
+// a name met elsewhere but no chooser ("engine"). Each case runs in a
+// process of its own, the cases taking turns round after round; each
+// figure is the median over the rounds of a process's fastest batches, the
+// ratio against no chooser in the same round. Run under a display, or it
+// takes Qt's offscreen platform.
 //
 //   bench_chooser_file_operation [rounds, default 9] [operations per batch, default 20000]
 
 #include "app/file_dialogs.h"
 #include "platform/native_name_engine.h"
+#include "platform/native_names.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,7 +38,7 @@ using namespace kestrova;
 
 namespace {
 
-const char* const kCases[] = {"none", "plain", "latin1"};
+const char* const kCases[] = {"none", "plain", "latin1", "engine"};
 
 void runUntil(const std::function<bool()>& done)
 {
@@ -79,7 +82,7 @@ int measure(const QString& which, int count)
     }
     for (int i = 0; i < 50; ++i)
         QFile(shown + QStringLiteral("/clip%1.mkv").arg(i)).open(QIODevice::WriteOnly);
-    if (which == QLatin1String("latin1")) {
+    if (which == QLatin1String("latin1") || which == QLatin1String("engine")) {
         const QByteArray raw = QFile::encodeName(shown) + "/caf\xe9.mkv";
         const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
@@ -87,8 +90,10 @@ int measure(const QString& which, int count)
         ::close(fd);
     }
 
+    if (which == QLatin1String("engine"))
+        platform::lookForRawNames(shown);
     std::unique_ptr<NameShowingFileDialog> chooser;
-    if (which != QLatin1String("none")) {
+    if (which == QLatin1String("plain") || which == QLatin1String("latin1")) {
         chooser = std::make_unique<NameShowingFileDialog>(nullptr, QStringLiteral("Add Files"), shown);
         chooser->setFileMode(QFileDialog::ExistingFiles);
         chooser->show();

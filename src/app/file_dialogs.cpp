@@ -41,8 +41,10 @@ void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText)
 {
     dialog.setNameFilters(dialogNameFilters(filterText));
     const QStringList names = filterText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (names.contains(QLatin1String(ExecutableFileTypeName)))
+    if (names.contains(QLatin1String(ExecutableFileTypeName))) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    }
 }
 
 NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::ShownText& title, const QString& folder)
@@ -135,6 +137,7 @@ void NameShowingFileDialog::accept()
     }
     // Names as they are shown, taken for the files of the folder (or the
     // name proposed), which Qt's checks would look for by the shown text.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QDialog::accept();
 }
 

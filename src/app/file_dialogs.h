@@ -16,7 +16,8 @@ namespace kestrova {
 
 // Gives `dialog` one name filter per type of the filter text. When the text
 // names the executable type, the dialog lists executable files only (and
-// folders to move through).
+// folders to move through); the desktop's own dialog cannot be told so, so
+// Qt's dialog is used for it.
 void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText);
 
 // A file dialog whose list shows each name's bytes that are not UTF-8 as

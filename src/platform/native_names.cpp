@@ -78,31 +78,33 @@ int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, ch
     return length;
 }
 
-// The length of `path` as QDir::cleanPath would give it, when that is the
-// path itself but for slashes at its end; -1 when cleaning would change more
-// ("//", "/./", "/../").
-qsizetype cleanLength(QStringView path)
+// Where the last name of a path starts and ends, slashes at its end left
+// out ("/a/b/" gives "b").
+struct LastName {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+LastName lastNameOf(QStringView path)
 {
-    qsizetype length = path.size();
-    while (length > 1 && path[length - 1] == QLatin1Char('/'))
-        --length;
-    for (qsizetype i = 0; i + 1 < length; ++i) {
-        if (path[i] != QLatin1Char('/'))
-            continue;
-        const QStringView rest = path.mid(i + 1, length - i - 1);
-        if (rest.startsWith(QLatin1Char('/')) || rest == QLatin1String(".") || rest == QLatin1String("..")
-            || rest.startsWith(QLatin1String("./")) || rest.startsWith(QLatin1String("../")))
-            return -1;
-    }
-    return length;
+    const char16_t* const at = path.utf16();
+    LastName last;
+    last.end = path.size();
+    while (last.end > 1 && at[last.end - 1] == u'/')
+        --last.end;
+    last.start = last.end;
+    while (last.start > 0 && at[last.start - 1] != u'/')
+        --last.start;
+    return last;
 }
 
 // The folders known to hold names of raw bytes: Qt's listing of them goes
 // through the engine too, so that it leaves none of their names out. Every
 // path the program names is asked about once the engine is installed; the
-// lengths of the known folders answer most of them without the lock.
+// lengths of the known folders' last names answer most of them without the
+// lock (a path cleaned keeps its last name, unless that is "." or "..").
 struct RawFolders {
-    static constexpr qsizetype LengthsMarked = 4096;
+    static constexpr qsizetype LengthsMarked = 1024;
     QReadWriteLock lock;
     QSet<QString> folders;
     std::array<std::atomic<quint64>, LengthsMarked / 64> lengths{};
@@ -141,7 +143,8 @@ void noteRawFolder(const QString& folder)
     installNativeNameEngine();
     QWriteLocker writing(&known.lock);
     known.folders.insert(clean);
-    known.markLength(clean.size());
+    const LastName last = lastNameOf(clean);
+    known.markLength(last.end - last.start);
     anyRawFolder = true;
 }
 
@@ -267,11 +270,28 @@ qsizetype unfinishedTail(QByteArrayView bytes)
 bool holdsRawBytes(QStringView name)
 {
     // Asked of every path Qt's file classes are given once the engine is
-    // installed: one pass without a branch per character.
-    bool raw = false;
-    for (const QChar c : name)
-        raw |= (c.unicode() & 0xFF80) == FirstRawByte;
-    return raw;
+    // installed: four characters at a time, a lane of U+EF80 to U+EFFF
+    // being one that is zero once masked and compared (a lane above such
+    // a zero one may be marked too, never one of four without it).
+    constexpr quint64 Mask = 0xFF80FF80FF80FF80ULL;
+    constexpr quint64 Raw = 0xEF80EF80EF80EF80ULL;
+    constexpr quint64 Ones = 0x0001000100010001ULL;
+    constexpr quint64 Highs = 0x8000800080008000ULL;
+    const char16_t* const units = name.utf16();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 four = 0;
+        std::memcpy(&four, units + i, sizeof four);
+        const quint64 lanes = (four & Mask) ^ Raw;
+        if (((lanes - Ones) & ~lanes & Highs) != 0)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if (isRawByte(units[i]))
+            return true;
+    }
+    return false;
 }
 
 QString shownName(const QString& name)
@@ -316,10 +336,12 @@ bool isKnownRawFolder(const QString& path)
     if (!anyRawFolder || !path.startsWith(QLatin1Char('/')))
         return false;
     RawFolders& known = rawFolders();
-    const qsizetype length = cleanLength(path);
-    if (length >= 0 && !known.mayHoldLength(length))
+    const LastName last = lastNameOf(path);
+    const qsizetype length = last.end - last.start;
+    const bool dots = (length == 1 || length == 2) && path[last.start] == u'.' && path[last.end - 1] == u'.';
+    if (!dots && !known.mayHoldLength(length))
         return false;
-    const QString clean = length == path.size() ? path : length >= 0 ? path.left(length) : QDir::cleanPath(path);
+    const QString clean = QDir::cleanPath(path);
     QReadLocker reading(&known.lock);
     return known.folders.contains(clean);
 }

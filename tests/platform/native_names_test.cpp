@@ -88,6 +88,25 @@ TEST(NativeNames, EveryByteStringComesBackAsItWas)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^caf.\\.mp4$")).match(nameOfNative("caf\xe9.mp4")).hasMatch());
 }
 
+// A name is looked at four characters at a time: a character of the raw
+// bytes' range is found at every place, and its neighbours never are.
+TEST(NativeNames, ARawByteIsFoundWhereverItStands)
+{
+    const std::pair<char16_t, bool> characters[] = {{0xEF80, true},  {0xEFE9, true},  {0xEFFF, true},
+                                                    {0xEF7F, false}, {0xF000, false}, {0xFF80, false},
+                                                    {0x6F80, false}, {0xE980, false}, {u'/', false}};
+    for (const auto& [character, raw] : characters) {
+        for (int length = 1; length <= 11; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QString name(length, QLatin1Char('a'));
+                name[at] = QChar(character);
+                EXPECT_EQ(holdsRawBytes(name), raw) << std::hex << int(character) << " at " << at << " of " << length;
+            }
+        }
+    }
+    EXPECT_FALSE(holdsRawBytes(QString()));
+}
+
 TEST(NativeNames, URIsCarryTheBytes)
 {
     const QString name = nameOfNative("/tmp/x y/caf\xe9%.mkv");
@@ -247,6 +266,10 @@ TEST(NativeNames, AFolderReadForSuchNamesListsEveryName)
               (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
     EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/")));
     EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/./")));
+    EXPECT_TRUE(isKnownRawFolder(dir.path() + QStringLiteral("//unseen")));
+    EXPECT_TRUE(isKnownRawFolder(dir.path() + QStringLiteral("/plain/../unseen")));
+    EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/deeper/..")));
+    EXPECT_FALSE(isKnownRawFolder(unseen + QStringLiteral("/..")));
 
     const QString plain = dir.filePath(QStringLiteral("plain"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plain")));
