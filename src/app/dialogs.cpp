@@ -3,7 +3,6 @@
 #include "app/file_dialogs.h"
 #include "app/main_window_host.h"
 #include "platform/installed.h"
-#include "platform/native_names.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -62,20 +61,12 @@ protected:
 
 // Opens the application-modal file dialog without waiting; `answered` gets
 // the file or folder chosen, or an empty text when it closes without one.
-void openAnsweringOnce(QFileDialog* dialog, std::function<void(const QString& path)> answered)
+void openAnsweringOnce(NameShowingFileDialog* dialog, std::function<void(const QString& path)> answered)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    auto listing = std::make_shared<platform::RawNameListing>();
-    QObject::connect(dialog, &QObject::destroyed, [listing]() mutable { listing.reset(); });
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answered, done](const QString& path) {
-        *done = true;
-        answered(path);
-    });
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [answered = std::move(answered), done](int) {
-        if (!*done)
-            answered(QString());
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered = std::move(answered)](int result) {
+        answered(result == QDialog::Accepted ? dialog->chosenFiles().value(0) : QString());
     });
     dialog->open();
 }
@@ -92,41 +83,44 @@ void setDialogsForTesting(Dialogs* installed)
     g_installed.set(installed);
 }
 
-void DesktopDialogs::message(QWidget* parent, const QString& message, const QString& explanation)
+void DesktopDialogs::message(QWidget* parent, const platform::ShownText& message,
+                             const platform::ShownText& explanation)
 {
     OwnedMessageBox box(parentOrActive(parent));
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(message);
-    box.setInformativeText(explanation);
+    box.setText(message.text());
+    box.setInformativeText(explanation.text());
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
 
-void DesktopDialogs::warning(QWidget* parent, const QString& text)
+void DesktopDialogs::warning(QWidget* parent, const platform::ShownText& text)
 {
-    OwnedMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parentOrActive(parent));
+    OwnedMessageBox box(QMessageBox::Warning, QString(), text.text(), QMessageBox::Ok, parentOrActive(parent));
     box.exec();
 }
 
-void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const QString& text,
-                                    const QString& explanation)
+void DesktopDialogs::passingMessage(QWidget* parent, const platform::ShownText& title, const platform::ShownText& text,
+                                    const platform::ShownText& explanation)
 {
-    auto* box = new OwnedMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parentOrActive(parent));
-    box->setInformativeText(explanation);
+    auto* box = new OwnedMessageBox(QMessageBox::Information, title.text(), text.text(), QMessageBox::Ok,
+                                    parentOrActive(parent));
+    box->setInformativeText(explanation.text());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
 }
 
-int DesktopDialogs::question(QWidget* parent, const QString& message, const QString& explanation,
-                             const QStringList& buttons, int defaultIndex, int cancelIndex)
+int DesktopDialogs::question(QWidget* parent, const platform::ShownText& message,
+                             const platform::ShownText& explanation, const QStringList& buttons, int defaultIndex,
+                             int cancelIndex)
 {
     OwnedMessageBox box(parentOrActive(parent));
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(message);
-    box.setInformativeText(explanation);
+    box.setText(message.text());
+    box.setInformativeText(explanation.text());
     QList<QPushButton*> made;
     for (int i = 0; i < buttons.size(); ++i) {
         const QMessageBox::ButtonRole role = i == cancelIndex ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
@@ -141,36 +135,33 @@ int DesktopDialogs::question(QWidget* parent, const QString& message, const QStr
     return taken < 0 ? cancelIndex : taken;
 }
 
-QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
+QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFolder, const platform::ShownText& title,
                                         const QString& filterText, bool multiple)
 {
-    const platform::RawNameListing everyName;
-    QFileDialog dialog(parent, title, startFolder);
+    NameShowingFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!filterText.isEmpty())
         applyFileTypeFilter(dialog, filterText);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return dialog.chosenFiles();
 }
 
-QString DesktopDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& startFolder)
+QString DesktopDialogs::chooseFolder(QWidget* parent, const platform::ShownText& title, const QString& startFolder)
 {
-    const platform::RawNameListing everyName;
-    QFileDialog dialog(parent, title, startFolder);
+    NameShowingFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination directory"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    return dialog.selectedFiles().value(0);
+    return dialog.chosenFiles().value(0);
 }
 
 std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
-    const platform::RawNameListing everyName;
-    QFileDialog dialog(parent, request.title, request.folder);
+    NameShowingFileDialog dialog(parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.acceptText.isEmpty())
@@ -181,38 +172,40 @@ std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveF
         dialog.setDefaultSuffix(request.defaultSuffix);
     // After the filter, which would put its own extension in place of the
     // name's last one ("MP4 Container [.mp4]").
-    dialog.selectFile(request.suggestedName);
+    dialog.proposeName(request.suggestedName);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QString chosen = dialog.selectedFiles().value(0);
+    const QString chosen = dialog.chosenFiles().value(0);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
 }
 
-void DesktopDialogs::askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+void DesktopDialogs::askSaveFileName(QWidget* parent, const QString& folder, const QString& name,
+                                     const platform::ShownText& title,
                                      std::function<void(const QString& path)> answered)
 {
-    auto* dialog =
-        new QFileDialog(parent, title, folder.isEmpty() && name.isEmpty() ? QString() : QDir(folder).filePath(name));
+    auto* dialog = new NameShowingFileDialog(parent, title, folder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    if (!name.isEmpty())
+        dialog->proposeName(name);
     openAnsweringOnce(dialog, std::move(answered));
 }
 
-void DesktopDialogs::askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
-                               std::function<void(const QString& path)> answered)
+void DesktopDialogs::askFolder(QWidget* parent, const QString& folder, const platform::ShownText& title,
+                               const platform::ShownText& accept, std::function<void(const QString& path)> answered)
 {
-    auto* dialog = new QFileDialog(parent, title, folder);
+    auto* dialog = new NameShowingFileDialog(parent, title, folder);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, accept);
+    dialog->setLabelText(QFileDialog::Accept, accept.text());
     openAnsweringOnce(dialog, std::move(answered));
 }
 
-QColor DesktopDialogs::chooseColor(QWidget* parent, const QString& prompt, const QColor& start)
+QColor DesktopDialogs::chooseColor(QWidget* parent, const platform::ShownText& prompt, const QColor& start)
 {
-    const QColor chosen = QColorDialog::getColor(start, parent, prompt);
+    const QColor chosen = QColorDialog::getColor(start, parent, prompt.text());
     return chosen.isValid() ? chosen : start;
 }
 

@@ -4,7 +4,12 @@
 // and printer choice and pop-up menu a window shows goes through the one
 // Dialogs in use. The desktop's unless a test installed its own
 // (app/fake_dialogs.h), which records what would be shown and answers
-// instead of a person.
+// instead of a person. Every text a dialog shows comes as a ShownText
+// (platform/shown_text.h): a name's bytes that are not UTF-8 read as their
+// Latin-1 characters, as the batch row shows them, in whatever a caller
+// quotes.
+
+#include "platform/shown_text.h"
 
 #include <QColor>
 #include <QString>
@@ -23,16 +28,18 @@ class QWidget;
 namespace kestrova {
 
 // What a modal save dialog shows: the folder it opens in, the name it
-// suggests and its title; where given, its accept button's text, the file
+// suggests (both as the file system names them: the dialog shows them as
+// the row does, and a name accepted as it was suggested comes back as
+// itself) and its title; where given, its accept button's text, the file
 // types it lists (a filter text, app/file_types.h) and the extension a name
 // typed without one gets.
 struct SaveFileRequest {
-    SaveFileRequest(QString folder, QString suggestedName, QString title = QStringLiteral("Save As"))
+    SaveFileRequest(QString folder, QString suggestedName, platform::ShownText title = QStringLiteral("Save As"))
         : folder(std::move(folder)), suggestedName(std::move(suggestedName)), title(std::move(title))
     {}
     QString folder;
     QString suggestedName;
-    QString title;
+    platform::ShownText title;
     QString acceptText;
     QString filterText;
     QString defaultSuffix;
@@ -43,40 +50,42 @@ public:
     virtual ~Dialogs() = default;
 
     // A modal message: `message` in bold, `explanation` below it (may be empty).
-    virtual void message(QWidget* parent, const QString& message, const QString& explanation) = 0;
+    virtual void message(QWidget* parent, const platform::ShownText& message,
+                         const platform::ShownText& explanation) = 0;
     // A modal warning with the exclamation icon.
-    virtual void warning(QWidget* parent, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const platform::ShownText& text) = 0;
     // A message box that does not wait for the user (a job's ending goes
     // on): its title, text and explanation below it (may be empty).
-    virtual void passingMessage(QWidget* parent, const QString& title, const QString& text,
-                                const QString& explanation) = 0;
+    virtual void passingMessage(QWidget* parent, const platform::ShownText& title, const platform::ShownText& text,
+                                const platform::ShownText& explanation) = 0;
     // A modal question with the caution icon: the buttons from left to
     // right; the index of the button taken, `cancelIndex` when the dialog
     // was closed otherwise.
-    virtual int question(QWidget* parent, const QString& message, const QString& explanation,
+    virtual int question(QWidget* parent, const platform::ShownText& message, const platform::ShownText& explanation,
                          const QStringList& buttons, int defaultIndex, int cancelIndex) = 0;
     // An open-file dialog for one file (or several): its start folder, title
     // and file-type filter text (app/file_types.h); empty when cancelled.
-    virtual QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
+    virtual QStringList chooseFiles(QWidget* parent, const QString& startFolder, const platform::ShownText& title,
                                     const QString& filterText, bool multiple) = 0;
     // A folder dialog; empty when cancelled.
-    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
+    virtual QString chooseFolder(QWidget* parent, const platform::ShownText& title, const QString& startFolder) = 0;
     // The modal save dialog of `request`; the chosen path, or nothing when
     // cancelled.
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
     // A save-file dialog that does not wait, in `folder` suggesting `name`
     // (both may be empty) under `title`: `answered` runs once the user has
     // answered, with the file picked or an empty text when cancelled.
-    virtual void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+    virtual void askSaveFileName(QWidget* parent, const QString& folder, const QString& name,
+                                 const platform::ShownText& title,
                                  std::function<void(const QString& path)> answered) = 0;
     // A folder dialog that does not wait, titled `title` with the accept
     // button `accept`, starting in `folder`: `answered` runs once the user
     // has answered, with the folder picked or an empty text when cancelled.
-    virtual void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
-                           std::function<void(const QString& path)> answered) = 0;
+    virtual void askFolder(QWidget* parent, const QString& folder, const platform::ShownText& title,
+                           const platform::ShownText& accept, std::function<void(const QString& path)> answered) = 0;
     // A modal colour picker showing `prompt` and starting at `start`: the
     // chosen colour, or `start` when the user cancels.
-    virtual QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) = 0;
+    virtual QColor chooseColor(QWidget* parent, const platform::ShownText& prompt, const QColor& start) = 0;
     // The printer dialog that does not wait: `print` runs with the printer
     // set up there, not at all when the user cancels.
     virtual void askPrinter(std::function<void(QPrinter& printer)> print) = 0;
@@ -87,21 +96,21 @@ public:
 // The desktop's dialogs.
 class DesktopDialogs : public Dialogs {
 public:
-    void message(QWidget* parent, const QString& message, const QString& explanation) override;
-    void warning(QWidget* parent, const QString& text) override;
-    void passingMessage(QWidget* parent, const QString& title, const QString& text,
-                        const QString& explanation) override;
-    int question(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
-                 int defaultIndex, int cancelIndex) override;
-    QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
+    void message(QWidget* parent, const platform::ShownText& message, const platform::ShownText& explanation) override;
+    void warning(QWidget* parent, const platform::ShownText& text) override;
+    void passingMessage(QWidget* parent, const platform::ShownText& title, const platform::ShownText& text,
+                        const platform::ShownText& explanation) override;
+    int question(QWidget* parent, const platform::ShownText& message, const platform::ShownText& explanation,
+                 const QStringList& buttons, int defaultIndex, int cancelIndex) override;
+    QStringList chooseFiles(QWidget* parent, const QString& startFolder, const platform::ShownText& title,
                             const QString& filterText, bool multiple) override;
-    QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    QString chooseFolder(QWidget* parent, const platform::ShownText& title, const QString& startFolder) override;
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
-    void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+    void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const platform::ShownText& title,
                          std::function<void(const QString& path)> answered) override;
-    void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
-                   std::function<void(const QString& path)> answered) override;
-    QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) override;
+    void askFolder(QWidget* parent, const QString& folder, const platform::ShownText& title,
+                   const platform::ShownText& accept, std::function<void(const QString& path)> answered) override;
+    QColor chooseColor(QWidget* parent, const platform::ShownText& prompt, const QColor& start) override;
     void askPrinter(std::function<void(QPrinter& printer)> print) override;
     QAction* popupMenu(QMenu& menu, const QPoint& screenPosition) override;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-// Dialogs for tests: records what would be shown and answers with what the
-// test set, opening nothing.
+// Dialogs for tests: records what would be shown (the texts as the dialogs
+// show them) and answers with what the test set, opening nothing. The save
+// dialogs' folders and names are recorded as they were asked for.
 
 #include "app/dialogs.h"
 
@@ -17,39 +18,40 @@ namespace kestrova {
 
 class FakeDialogs : public Dialogs {
 public:
-    void message(QWidget*, const QString& text, const QString& explanation) override
+    void message(QWidget*, const platform::ShownText& text, const platform::ShownText& explanation) override
     {
-        messages << text;
-        explanations << explanation;
+        messages << text.text();
+        explanations << explanation.text();
     }
-    void warning(QWidget*, const QString& text) override { warnings << text; }
-    void passingMessage(QWidget*, const QString& title, const QString& text, const QString& explanation) override
+    void warning(QWidget*, const platform::ShownText& text) override { warnings << text.text(); }
+    void passingMessage(QWidget*, const platform::ShownText& title, const platform::ShownText& text,
+                        const platform::ShownText& explanation) override
     {
-        passingTitles << title;
-        passingMessages << text;
-        passingExplanations << explanation;
+        passingTitles << title.text();
+        passingMessages << text.text();
+        passingExplanations << explanation.text();
     }
     // The next of `answers`; when none is left, `answer`, or the cancel
     // button while `answer` is -1.
-    int question(QWidget*, const QString& text, const QString&, const QStringList& buttons, int,
+    int question(QWidget*, const platform::ShownText& text, const platform::ShownText&, const QStringList& buttons, int,
                  int cancelIndex) override
     {
-        questions << text;
+        questions << text.text();
         questionButtons = buttons;
         if (!answers.isEmpty())
             return answers.takeFirst();
         return answer >= 0 ? answer : cancelIndex;
     }
-    QStringList chooseFiles(QWidget*, const QString& startFolder, const QString& title, const QString& filterText,
-                            bool multiple) override
+    QStringList chooseFiles(QWidget*, const QString& startFolder, const platform::ShownText& title,
+                            const QString& filterText, bool multiple) override
     {
         chooserStarts << startFolder;
-        chooserTitles << title;
+        chooserTitles << title.text();
         chooserFilters << filterText;
         chooserMultiple << multiple;
         return chosenFiles;
     }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override
+    QString chooseFolder(QWidget*, const platform::ShownText&, const QString&) override
     {
         ++folderDialogs;
         return chosenFolder;
@@ -58,13 +60,13 @@ public:
     {
         saveFolders << request.folder;
         saveSuggestions << request.suggestedName;
-        saveTitles << request.title;
+        saveTitles << request.title.text();
         saveRequests.push_back(request);
         if (savedFile.isEmpty())
             return std::nullopt;
         return savedFile;
     }
-    void askSaveFileName(QWidget*, const QString& folder, const QString& name, const QString&,
+    void askSaveFileName(QWidget*, const QString& folder, const QString& name, const platform::ShownText&,
                          std::function<void(const QString& path)> answered) override
     {
         ++saveDialogs;
@@ -72,18 +74,18 @@ public:
         saveSuggestions << name;
         answered(savedFile);
     }
-    void askFolder(QWidget*, const QString& folder, const QString& title, const QString&,
+    void askFolder(QWidget*, const QString& folder, const platform::ShownText& title, const platform::ShownText&,
                    std::function<void(const QString& path)> answered) override
     {
         ++folderDialogs;
         folderStarts << folder;
-        folderTitles << title;
+        folderTitles << title.text();
         answered(chosenFolder);
     }
     // `chosenColor` when it is valid, else the start colour (as a cancel).
-    QColor chooseColor(QWidget*, const QString& prompt, const QColor& start) override
+    QColor chooseColor(QWidget*, const platform::ShownText& prompt, const QColor& start) override
     {
-        colorPrompts << prompt;
+        colorPrompts << prompt.text();
         return chosenColor.isValid() ? chosenColor : start;
     }
     // Prints to the PDF file `printTo`; an empty one cancels.

@@ -1,10 +1,16 @@
 #pragma once
 
-// File dialogs set up from a file-type filter text (file_types.h).
+// The program's file dialogs: Qt's own widgets (the desktop's dialog would
+// hand a name of raw bytes back as another name), showing every name as the
+// batch row shows it and answering with the names as the file system has
+// them; and their file-type filters (file_types.h).
 
+#include "platform/shown_text.h"
+
+#include <QFileDialog>
+#include <QSet>
 #include <QString>
-
-class QFileDialog;
+#include <QStringList>
 
 namespace kestrova {
 
@@ -13,5 +19,33 @@ namespace kestrova {
 // folders to move through); the desktop's own dialog cannot be told so, so
 // Qt's dialog is used for it.
 void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText);
+
+// A file dialog whose list shows each name's bytes that are not UTF-8 as
+// their Latin-1 characters (platform/native_names.h's `shownName`), as the
+// name it proposes; a name chosen as it is shown is answered with the file's
+// own name. Each folder it is about to show is first read for names of raw
+// bytes, so that Qt's listing of it leaves none of them out.
+class NameShowingFileDialog : public QFileDialog {
+public:
+    NameShowingFileDialog(QWidget* parent, const platform::ShownText& title, const QString& folder);
+
+    // Proposes `name` (a file name in the dialog's folder) in the name field,
+    // as it is shown.
+    void proposeName(const QString& name);
+
+    // The files or folder chosen, by their own names: what accept took.
+    QStringList chosenFiles() const;
+
+protected:
+    void accept() override;
+
+private:
+    void lookAt(const QString& folder, bool listed);
+    QString asNamed(const QString& path) const;
+
+    QString m_proposedName;
+    QStringList m_chosen;
+    QSet<QString> m_lookedAt;
+};
 
 } // namespace kestrova

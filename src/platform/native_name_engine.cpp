@@ -5,10 +5,22 @@
 // Qt's own; what needs the name (its flags, times, renames, folders, listing)
 // is done here on the bytes.
 
+#include "platform/native_name_engine.h"
+
 #include "platform/native_names.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QtGlobal>
+
+// Qt's file engine classes are private API: their members change between
+// minor versions without notice (Qt 6.8 changed the iterator's constructor
+// and the handler's create to return a unique_ptr). This file is written
+// against Qt 6.4's headers, Debian 12's.
+#if QT_VERSION < QT_VERSION_CHECK(6, 4, 0) || QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#error                                                                                                                 \
+    "platform/native_name_engine.cpp is written for the private file engine API of Qt 6.4 (qabstractfileengine_p.h, qfsfileengine_p.h); check every override here against this Qt's headers, then widen this version check."
+#endif
 
 #include <QtCore/private/qabstractfileengine_p.h>
 #include <QtCore/private/qfsfileengine_p.h>
@@ -19,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -461,13 +474,11 @@ class NativeNameHandler : public QAbstractFileEngineHandler {
 public:
     QAbstractFileEngine* create(const QString& fileName) const override
     {
-        if (holdsRawBytes(fileName))
-            noteNameInUse(fileName);
-        else if (!listsByBytes(fileName))
-            return nullptr;
-        return new NativeNameEngine(fileName);
+        return takenByBytes(fileName) ? new NativeNameEngine(fileName) : nullptr;
     }
 };
+
+std::atomic<bool> installed{false};
 
 } // namespace
 
@@ -476,6 +487,12 @@ void installNativeNameEngine()
     // Made once and kept to the end: Qt's list of engines holds it.
     static const NativeNameHandler* const handler = new NativeNameHandler;
     (void)handler;
+    installed = true;
+}
+
+bool nativeNameEngineInstalled()
+{
+    return installed;
 }
 
 } // namespace kestrova::platform

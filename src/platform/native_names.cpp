@@ -1,5 +1,7 @@
 #include "platform/native_names.h"
 
+#include "platform/native_name_engine.h"
+
 #include <QDir>
 #include <QReadWriteLock>
 #include <QSet>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -75,14 +78,48 @@ int validSequenceAt(const unsigned char* bytes, qsizetype size, qsizetype at, ch
     return length;
 }
 
-// The folders known to hold names of raw bytes: Qt's listing of them goes
-// through the engine too, so that it leaves none of their names out.
-struct RawFolders {
-    QReadWriteLock lock;
-    QSet<QString> folders;
+// Where the last name of a path starts and ends, slashes at its end left
+// out ("/a/b/" gives "b").
+struct LastName {
+    qsizetype start = 0;
+    qsizetype end = 0;
 };
 
-std::atomic<int> listings{0};
+LastName lastNameOf(QStringView path)
+{
+    const char16_t* const at = path.utf16();
+    LastName last;
+    last.end = path.size();
+    while (last.end > 1 && at[last.end - 1] == u'/')
+        --last.end;
+    last.start = last.end;
+    while (last.start > 0 && at[last.start - 1] != u'/')
+        --last.start;
+    return last;
+}
+
+// The folders known to hold names of raw bytes: Qt's listing of them goes
+// through the engine too, so that it leaves none of their names out. Every
+// path the program names is asked about once the engine is installed; the
+// lengths of the known folders' last names answer most of them without the
+// lock (a path cleaned keeps its last name, unless that is "." or "..").
+struct RawFolders {
+    static constexpr qsizetype LengthsMarked = 1024;
+    QReadWriteLock lock;
+    QSet<QString> folders;
+    std::array<std::atomic<quint64>, LengthsMarked / 64> lengths{};
+
+    void markLength(qsizetype length)
+    {
+        if (length < LengthsMarked)
+            lengths[size_t(length / 64)].fetch_or(quint64(1) << (length % 64), std::memory_order_relaxed);
+    }
+    bool mayHoldLength(qsizetype length) const
+    {
+        return length >= LengthsMarked
+            || (lengths[size_t(length / 64)].load(std::memory_order_relaxed) & (quint64(1) << (length % 64))) != 0;
+    }
+};
 
 std::atomic<bool> anyRawFolder{false};
 
@@ -106,7 +143,29 @@ void noteRawFolder(const QString& folder)
     installNativeNameEngine();
     QWriteLocker writing(&known.lock);
     known.folders.insert(clean);
+    const LastName last = lastNameOf(clean);
+    known.markLength(last.end - last.start);
     anyRawFolder = true;
+}
+
+// True when the bytes are not all UTF-8, or hold a character of the range
+// that stands for raw bytes.
+bool bytesHoldRawBytes(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; at < size;) {
+        if (data[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        char32_t point = 0;
+        const int length = validSequenceAt(data, size, at, &point);
+        if (length == 0 || (point >= FirstRawByte && point <= LastRawByte))
+            return true;
+        at += length;
+    }
+    return false;
 }
 
 struct DirCloser {
@@ -210,8 +269,26 @@ qsizetype unfinishedTail(QByteArrayView bytes)
 
 bool holdsRawBytes(QStringView name)
 {
-    for (const QChar c : name) {
-        if (isRawByte(c.unicode()))
+    // Asked of every path Qt's file classes are given once the engine is
+    // installed: four characters at a time, a lane of U+EF80 to U+EFFF
+    // being one that is zero once masked and compared (a lane above such
+    // a zero one may be marked too, never one of four without it).
+    constexpr quint64 Mask = 0xFF80FF80FF80FF80ULL;
+    constexpr quint64 Raw = 0xEF80EF80EF80EF80ULL;
+    constexpr quint64 Ones = 0x0001000100010001ULL;
+    constexpr quint64 Highs = 0x8000800080008000ULL;
+    const char16_t* const units = name.utf16();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 four = 0;
+        std::memcpy(&four, units + i, sizeof four);
+        const quint64 lanes = (four & Mask) ^ Raw;
+        if (((lanes - Ones) & ~lanes & Highs) != 0)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if (isRawByte(units[i]))
             return true;
     }
     return false;
@@ -259,32 +336,39 @@ bool isKnownRawFolder(const QString& path)
     if (!anyRawFolder || !path.startsWith(QLatin1Char('/')))
         return false;
     RawFolders& known = rawFolders();
+    const LastName last = lastNameOf(path);
+    const qsizetype length = last.end - last.start;
+    const bool dots = (length == 1 || length == 2) && path[last.start] == u'.' && path[last.end - 1] == u'.';
+    if (!dots && !known.mayHoldLength(length))
+        return false;
     const QString clean = QDir::cleanPath(path);
     QReadLocker reading(&known.lock);
     return known.folders.contains(clean);
 }
 
-RawNameListing::RawNameListing()
+bool takenByBytes(const QString& path)
 {
-    installNativeNameEngine();
-    ++listings;
-}
-
-RawNameListing::~RawNameListing()
-{
-    --listings;
-}
-
-bool listsByBytes(const QString& path)
-{
-    if (isKnownRawFolder(path))
+    if (holdsRawBytes(path)) {
+        noteNameInUse(path);
         return true;
-    // While a listing lives, every folder is listed here: Qt cannot tell
-    // which holds such names until it has read them, and leaves them out.
-    if (listings == 0 || !path.startsWith(QLatin1Char('/')))
+    }
+    return isKnownRawFolder(path);
+}
+
+bool lookForRawNames(const QString& folder)
+{
+    if (isKnownRawFolder(folder))
+        return true;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(nativeName(folder).constData()));
+    if (!dir)
         return false;
-    struct stat info {};
-    return ::stat(nativeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (bytesHoldRawBytes(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))))) {
+            noteRawFolder(folder);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::vector<FolderEntry>> readFolder(const QString& folder)

@@ -12,9 +12,10 @@
 // are Qt's own conversions.
 //
 // Such a name works with QFile, QFileInfo and QDir: the first one made
-// installs a file engine that opens, stats, renames and lists it by its
-// bytes. Outside Qt's file classes (a system call, a child's arguments, a
-// URI) a name is turned into bytes with nativeName.
+// installs a file engine (platform/native_name_engine.h) that opens, stats,
+// renames and lists it by its bytes. Outside Qt's file classes (a system
+// call, a child's arguments, a URI) a name is turned into bytes with
+// nativeName.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -75,22 +76,15 @@ void noteNameInUse(const QString& path);
 // listed in it or used in it): Qt's listing of it goes through the engine.
 bool isKnownRawFolder(const QString& path);
 
-// While one lives (a file dialog's time), every folder Qt lists is listed
-// by its bytes, so that no listing leaves a name of raw bytes out.
-class RawNameListing {
-public:
-    RawNameListing();
-    ~RawNameListing();
-    RawNameListing(const RawNameListing&) = delete;
-    RawNameListing& operator=(const RawNameListing&) = delete;
-};
+// Reads the names in `folder` (a folder a file dialog is about to show:
+// Qt's own listing would leave out its names of raw bytes) and makes it
+// known when it holds one. True when it does.
+bool lookForRawNames(const QString& folder);
 
-// True for a folder whose listing goes by its bytes: one known to hold names
-// of raw bytes, or any folder while a RawNameListing lives.
-bool listsByBytes(const QString& path);
-
-// The file engine for names holding raw bytes; made once, by the first such
-// name, and by this call.
-void installNativeNameEngine();
+// True for a path that Qt's file classes have to take by its bytes: a name
+// that holds raw bytes, or a folder known to hold such names. Asked of
+// every path once the names engine is installed (platform/native_name_engine.h),
+// so it costs a file operation next to nothing.
+bool takenByBytes(const QString& path);
 
 } // namespace kestrova::platform

@@ -88,6 +88,25 @@ TEST(NativeNames, EveryByteStringComesBackAsItWas)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^caf.\\.mp4$")).match(nameOfNative("caf\xe9.mp4")).hasMatch());
 }
 
+// A name is looked at four characters at a time: a character of the raw
+// bytes' range is found at every place, and its neighbours never are.
+TEST(NativeNames, ARawByteIsFoundWhereverItStands)
+{
+    const std::pair<char16_t, bool> characters[] = {{0xEF80, true},  {0xEFE9, true},  {0xEFFF, true},
+                                                    {0xEF7F, false}, {0xF000, false}, {0xFF80, false},
+                                                    {0x6F80, false}, {0xE980, false}, {u'/', false}};
+    for (const auto& [character, raw] : characters) {
+        for (int length = 1; length <= 11; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QString name(length, QLatin1Char('a'));
+                name[at] = QChar(character);
+                EXPECT_EQ(holdsRawBytes(name), raw) << std::hex << int(character) << " at " << at << " of " << length;
+            }
+        }
+    }
+    EXPECT_FALSE(holdsRawBytes(QString()));
+}
+
 TEST(NativeNames, URIsCarryTheBytes)
 {
     const QString name = nameOfNative("/tmp/x y/caf\xe9%.mkv");
@@ -229,9 +248,10 @@ TEST(NativeNames, AFolderListsTheNamesWrittenInIt)
     EXPECT_TRUE(QDir(dir.path()).removeRecursively());
 }
 
-// A file dialog lists through Qt's own model: while it is open, a folder
-// never looked at before lists its names of raw bytes too.
-TEST(NativeNames, WhileAListingLivesAnUnseenFolderListsEveryName)
+// A file dialog lists through Qt's own model: a folder never looked at
+// before, read for such names before the dialog shows it, lists its names
+// of raw bytes too, and a folder without any is left to Qt.
+TEST(NativeNames, AFolderReadForSuchNamesListsEveryName)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -241,11 +261,25 @@ TEST(NativeNames, WhileAListingLivesAnUnseenFolderListsEveryName)
     ASSERT_TRUE(writeBytes(folder + "/caf\xe9.mkv", "c"));
     const QString unseen = QFile::decodeName(folder);
     EXPECT_EQ(QDir(unseen).entryList(QDir::Files), QStringList{QStringLiteral("plain.mkv")});
-    {
-        const RawNameListing listing;
-        EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name),
-                  (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
-    }
-    // Listed once, the folder is known from then on.
-    EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name).size(), 2);
+    EXPECT_TRUE(lookForRawNames(unseen));
+    EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name),
+              (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
+    EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/")));
+    EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/./")));
+    EXPECT_TRUE(isKnownRawFolder(dir.path() + QStringLiteral("//unseen")));
+    EXPECT_TRUE(isKnownRawFolder(dir.path() + QStringLiteral("/plain/../unseen")));
+    EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/deeper/..")));
+    EXPECT_FALSE(isKnownRawFolder(unseen + QStringLiteral("/..")));
+
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plain")));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(plain) + "/clip.mkv", "p"));
+    EXPECT_FALSE(lookForRawNames(plain));
+    EXPECT_FALSE(isKnownRawFolder(plain));
+    EXPECT_FALSE(takenByBytes(plain));
+    EXPECT_FALSE(isKnownRawFolder(dir.filePath(QStringLiteral("unseez")))); // of a known folder's length
+    EXPECT_FALSE(takenByBytes(plain + QStringLiteral("/clip.mkv")));
+    EXPECT_TRUE(takenByBytes(unseen));
+    EXPECT_TRUE(takenByBytes(nameOfNative(folder + "/caf\xe9.mkv")));
+    EXPECT_FALSE(lookForRawNames(dir.filePath(QStringLiteral("missing"))));
 }

@@ -21,15 +21,16 @@ inline void say(const QString& text)
 // Nobody answers a child's messages: they are written to its output
 // ("message: ..."; a notice that does not wait for an answer, "notice: ...").
 struct PrintedDialogs : FakeDialogs {
-    void message(QWidget* parent, const QString& text, const QString& explanation) override
+    void message(QWidget* parent, const platform::ShownText& text, const platform::ShownText& explanation) override
     {
         FakeDialogs::message(parent, text, explanation);
-        say(QStringLiteral("message: ") + text);
+        say(QStringLiteral("message: ") + text.text());
     }
-    void passingMessage(QWidget* parent, const QString& title, const QString& text, const QString& explanation) override
+    void passingMessage(QWidget* parent, const platform::ShownText& title, const platform::ShownText& text,
+                        const platform::ShownText& explanation) override
     {
         FakeDialogs::passingMessage(parent, title, text, explanation);
-        say(QStringLiteral("notice: ") + text);
+        say(QStringLiteral("notice: ") + text.text());
     }
 };
 

@@ -70,6 +70,19 @@ QString lines(std::initializer_list<const char*> pieces)
     return parts.join(QLatin1Char('\n'));
 }
 
+// An entry that cannot run while the batch encodes says so: true when it
+// told ("You cannot merge files when ...").
+bool toldEncodingIsInProgress(QWidget* parent, const char* cannot)
+{
+    if (!AnyItemConverting())
+        return false;
+    const QString reason = QStringLiteral("You cannot %1 when encoding is in progress.").arg(QString::fromUtf8(cannot));
+    showMessageBox(QStringLiteral("Encoding is in progress.\n\n") + reason
+                       + QStringLiteral("\nPlease wait until encoding is finished or cancel converting first."),
+                   QString(), parent);
+    return true;
+}
+
 } // namespace
 
 QPoint pointOverBatchList(const QRect& mainWindow, int batchListWidth, const QSize& window)
@@ -258,13 +271,8 @@ void MainWindow::actionAddFiles()
 
 void MainWindow::actionRemoveAll()
 {
-    if (AnyItemConverting()) {
-        showMessageBox(
-            lines({"Encoding is in progress.", "", "You cannot remove batchfiles when encoding is in progress.",
-                   "Please wait until encoding is finished or cancel converting first."}),
-            QString(), this);
+    if (toldEncodingIsInProgress(this, "remove batchfiles"))
         return;
-    }
     const int answer = askQuestionBox(this, QStringLiteral("Do you really want to remove all batch files?"), QString(),
                                       {QStringLiteral("Remove All"), QStringLiteral("Cancel")}, 0, 1);
     if (answer != 0)
@@ -310,7 +318,8 @@ void MainWindow::actionStartOrStop()
 
 void MainWindow::actionMerge()
 {
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting() || BatchItems.isEmpty())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || BatchItems.isEmpty()
+        || toldEncodingIsInProgress(this, "merge files"))
         return;
     if (BatchItems.count() == 1) {
         showMessageBox(lines({"Merging needs at least 2 batch files.", "", "Add more files and try again."}), QString(),
@@ -345,14 +354,14 @@ void MainWindow::actionMerge()
 void MainWindow::actionToImages()
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
-        || AnyItemConverting())
+        || toldEncodingIsInProgress(this, "make images"))
         return;
     WindowMovieToImages::instance().openFor(BatchItems.at(batchListView().SelectedBatchIndex), this);
 }
 
 void MainWindow::actionToMovie()
 {
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || toldEncodingIsInProgress(this, "make a movie"))
         return;
     if (BatchItems.count() != 2) {
         // The last line is one literal cut in two.
@@ -373,7 +382,8 @@ void MainWindow::actionToMovie()
 
 void MainWindow::actionMakeDVD()
 {
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || BatchItems.isEmpty()
+        || toldEncodingIsInProgress(this, "make a DVD"))
         return;
     const BatchItemPtr first = BatchItems.at(0);
     if (first->EncodeVideoStreamsObjects.empty()) {
@@ -399,7 +409,8 @@ void MainWindow::actionExtractSubtitles()
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    if (AnyItemConverting() || batchListView().SelectedBatchIndex == -1 || BatchItems.isEmpty())
+    if (batchListView().SelectedBatchIndex == -1 || BatchItems.isEmpty()
+        || toldEncodingIsInProgress(this, "extract subtitles"))
         return;
     if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;

@@ -117,6 +117,42 @@ TEST_F(ActionPaneTest, RemoveAllIsRefusedWhileAnItemConverts)
     EXPECT_EQ(BatchItems.count(), 2);
 }
 
+// A tool that cannot start while the batch encodes says why, and opens no
+// window.
+TEST_F(ActionPaneTest, AToolRefusedWhileAnItemConvertsSaysWhy)
+{
+    struct Case {
+        int entry;
+        const char* cannot;
+        std::function<QWidget*()> window;
+    };
+    const Case cases[] = {
+        {Merge, "merge files", [] { return static_cast<QWidget*>(WindowMerge::existing()); }},
+        {ToImages, "make images", [] { return static_cast<QWidget*>(WindowMovieToImages::existing()); }},
+        {ToMovie, "make a movie", [] { return static_cast<QWidget*>(WindowImagesToMovie::existing()); }},
+        {MakeDVD, "make a DVD", [] { return static_cast<QWidget*>(WindowMakeISO::existing()); }},
+        {ExtractSub, "extract subtitles", [] { return static_cast<QWidget*>(WindowExtractSubtitles::existing()); }},
+    };
+    pretendFFmpeg();
+    addItem()->sourcePath = makeFile(QStringLiteral("/media/frame_0001.png"));
+    const BatchItemPtr encoding = addItem(StatusEncoding, true);
+    encoding->sourcePath = makeFile(QStringLiteral("/media/frame_0250.png"));
+    encoding->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: subrip\r\n");
+    batchListView().SelectedBatchIndex = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cannot);
+        messages.clear();
+        clickEntry(c.entry);
+        EXPECT_EQ(messages,
+                  QStringList{QStringLiteral("Encoding is in progress.\n\nYou cannot %1 when encoding is in "
+                                             "progress.\nPlease wait until encoding is finished or cancel "
+                                             "converting first.")
+                                  .arg(QLatin1String(c.cannot))});
+        const QWidget* opened = c.window();
+        EXPECT_FALSE(opened && opened->isVisible());
+    }
+}
+
 TEST_F(ActionPaneTest, StopAsksEncodingItemsToStopAndTakesQueuedOnesOffTheQueue)
 {
     pretendFFmpeg();
@@ -218,7 +254,9 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     // A converting item wins over the count.
     BatchItems.at(1)->IsConverting = true;
     clickEntry(ToMovie);
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.value(1).startsWith(QLatin1String("Encoding is in progress.")))
+        << messages.value(1).toStdString();
     EXPECT_FALSE(WindowImagesToMovie::existing());
     BatchItems.at(1)->IsConverting = false;
     batchListView().SelectedBatchIndex = 1;
@@ -600,7 +638,7 @@ TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
     const SaveFileRequest& asked = fakeDialogs.saveRequests[0];
     EXPECT_EQ(asked.folder, platform::userDataFolder());
     EXPECT_EQ(asked.suggestedName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(asked.title, QStringLiteral("Save Kestrova User Preset"));
+    EXPECT_EQ(asked.title.text(), QStringLiteral("Save Kestrova User Preset"));
     EXPECT_EQ(asked.filterText, QStringLiteral("Preset File (*.prf)"));
     EXPECT_EQ(asked.defaultSuffix, QStringLiteral("prf"));
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("My Preset"));

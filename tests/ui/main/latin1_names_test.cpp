@@ -11,13 +11,19 @@
 
 #include "user_choices_fixture.h"
 
+#include "app/dialogs.h"
 #include "platform/native_names.h"
 #include "rules/container_rules.h"
 #include "support/decoded_length.h"
+#include "support/modal_answers.h"
 #include "support/test_clip.h"
 #include "tools/watch_folders.h"
+#include "ui/tools/window_extract_subtitles.h"
+#include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_watch_folder.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -118,6 +124,45 @@ protected:
     QByteArray root;
 };
 
+bool holdsPrivateUse(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0xEF80 && c.unicode() <= 0xEFFF; });
+}
+
+// The fixture's dialogs but for the save dialogs, which are the program's
+// own as the desktop shows them: each one's name field is read, then the
+// name is taken as it stands, or the dialog cancelled.
+class ShownSaveDialogs : public FakeDialogs {
+public:
+    std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override
+    {
+        answerNext();
+        return DesktopDialogs().saveFileName(parent, request);
+    }
+    void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const platform::ShownText& title,
+                         std::function<void(const QString& path)> answered) override
+    {
+        answerNext();
+        DesktopDialogs().askSaveFileName(parent, folder, name, title, std::move(answered));
+    }
+
+    QStringList nameFields; // as each save dialog showed its name
+    bool take = true;
+
+private:
+    void answerNext()
+    {
+        answerNextModal<QFileDialog>([this](QFileDialog& dialog) {
+            nameFields << dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            if (take)
+                QMetaObject::invokeMethod(&dialog, "accept");
+            else
+                dialog.reject();
+        });
+    }
+};
+
 TEST_F(Latin1NamesTest, AddedOrDroppedEachIsEncodedAsItselfAndTrashedByItsBytes)
 {
     const QByteArray added = root + "/in/caf\xe9.mkv";
@@ -211,6 +256,73 @@ TEST_F(Latin1NamesTest, AMergeJoinsTheClipsOfSuchNames)
     const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("merged.*")});
     ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
     expectItsOwnPicturesAndSound(dir.filePath(QStringLiteral("out/") + written.front()), 2.0);
+}
+
+// The tools on a clip of such a name, from the action pane: each one's save
+// dialog proposes the name as its Latin-1 characters ("café-DVD"), the name
+// it proposed is the output's own (its bytes), and every end box says
+// "café", as the row does.
+TEST_F(Latin1NamesTest, EveryToolShowsSuchANameAsTheRowDoes)
+{
+    if (findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty())
+        GTEST_SKIP() << "dvdauthor or genisoimage is not installed";
+    prefs().PrefSendtoTrash = false;
+    const QByteArray source = root + "/in/caf\xe9.mkv";
+    const QByteArray second = root + "/in/caf\xe9 2.mkv";
+    ASSERT_TRUE(clipAs(source, TestClip()));
+    ASSERT_TRUE(clipAs(second, TestClip()));
+    addByHand({nameOfNative(source), nameOfNative(second)});
+    ASSERT_EQ(BatchItems.count(), 2);
+    ShownSaveDialogs shown;
+    setDialogsForTesting(&shown);
+    const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("out")));
+
+    // Make DVD: the image under the name proposed, the end box naming it.
+    clickEntry(MakeDVD);
+    WindowMakeISO* iso = WindowMakeISO::existing();
+    ASSERT_TRUE(iso && iso->isVisible());
+    iso->pages().next->click();
+    iso->pages().start->click();
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+    EXPECT_EQ(shown.nameFields, QStringList{QStringLiteral("café-DVD")});
+    EXPECT_TRUE(existsAsBytes(out + "/caf\xe9-DVD.iso"));
+    EXPECT_TRUE(shown.passingMessages.contains(QStringLiteral("The DVD image was written to ")
+                                               + dir.filePath(QStringLiteral("out/café-DVD.iso")) + u'.'))
+        << shown.passingMessages.join(u'\n').toStdString() << shown.messages.join(u'\n').toStdString();
+
+    // to Images: the end box names the first image.
+    batchListView().SelectedBatchIndex = 0;
+    clickEntry(ToImages);
+    WindowMovieToImages* images = WindowMovieToImages::existing();
+    ASSERT_TRUE(images && images->isVisible());
+    images->imageStartButton->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !anyBusy() && !images->isVisible(); }, 120000));
+    EXPECT_TRUE(existsAsBytes(out + "/caf\xe9-00001.png"));
+    EXPECT_TRUE(shown.messages.join(u'\n').contains(QStringLiteral("café-00001.png")))
+        << shown.messages.join(u'\n').toStdString();
+
+    // Extract Sub and Merge: their save dialogs, cancelled.
+    shown.take = false;
+    BatchItems.at(0)->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: subrip\r\n");
+    clickEntry(ExtractSub);
+    WindowExtractSubtitles* extract = WindowExtractSubtitles::existing();
+    ASSERT_TRUE(extract && extract->isVisible());
+    extract->ExtractButton->click();
+    ASSERT_TRUE(runEventsUntil([&] { return shown.nameFields.size() == 2 && !extract->isVisible(); }, 20000));
+    clickEntry(Merge);
+    WindowMerge* merge = WindowMerge::existing();
+    ASSERT_TRUE(merge && merge->isVisible());
+    merge->nextClicked();
+    merge->pages().start->click();
+    ASSERT_TRUE(runEventsUntil([&] { return shown.nameFields.size() == 3; }, 20000));
+    merge->close();
+    EXPECT_EQ(shown.nameFields,
+              (QStringList{QStringLiteral("café-DVD"), QStringLiteral("café"), QStringLiteral("café-merged")}));
+
+    for (const QStringList* texts : {&shown.messages, &shown.passingMessages, &shown.questions})
+        for (const QString& text : *texts)
+            EXPECT_FALSE(holdsPrivateUse(text)) << text.toStdString();
+    setDialogsForTesting(&fakeDialogs);
 }
 
 } // namespace

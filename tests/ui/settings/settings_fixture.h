@@ -170,29 +170,30 @@ protected:
     class SettingsDialogs : public FakeDialogs {
     public:
         SettingsDialogs() { answer = 0; }
-        void message(QWidget* parent, const QString& m, const QString& e) override
+        void message(QWidget* parent, const platform::ShownText& m, const platform::ShownText& e) override
         {
             FakeDialogs::message(parent, m, e);
-            shown << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
+            shown << (e.isEmpty() ? m.text() : m.text() + QStringLiteral("\n\n") + e.text());
             if (onMessage)
                 onMessage();
         }
-        void passingMessage(QWidget* parent, const QString& title, const QString& m, const QString& e) override
+        void passingMessage(QWidget* parent, const platform::ShownText& title, const platform::ShownText& m,
+                            const platform::ShownText& e) override
         {
             FakeDialogs::passingMessage(parent, title, m, e);
-            shown << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
+            shown << (e.isEmpty() ? m.text() : m.text() + QStringLiteral("\n\n") + e.text());
         }
-        QStringList chooseFiles(QWidget* parent, const QString& folder, const QString& title, const QString& filter,
-                                bool multiple) override
+        QStringList chooseFiles(QWidget* parent, const QString& folder, const platform::ShownText& title,
+                                const QString& filter, bool multiple) override
         {
             chooserFolder = folder;
-            chooserTitle = title;
+            chooserTitle = title.text();
             chooserFilter = filter;
             return FakeDialogs::chooseFiles(parent, folder, title, filter, multiple);
         }
-        QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) override
+        QColor chooseColor(QWidget* parent, const platform::ShownText& prompt, const QColor& start) override
         {
-            colorPrompt = prompt;
+            colorPrompt = prompt.text();
             return FakeDialogs::chooseColor(parent, prompt, start);
         }
         QStringList shown;

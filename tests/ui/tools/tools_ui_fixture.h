@@ -118,21 +118,22 @@ protected:
     // questions, answered.
     class ToolDialogsFake : public FakeDialogs {
     public:
-        void message(QWidget* parent, const QString& m, const QString& e) override
+        void message(QWidget* parent, const platform::ShownText& m, const platform::ShownText& e) override
         {
             FakeDialogs::message(parent, m, e);
-            shown << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
+            shown << (e.isEmpty() ? m.text() : m.text() + QStringLiteral(" | ") + e.text());
         }
-        void passingMessage(QWidget* parent, const QString& title, const QString& m, const QString& e) override
+        void passingMessage(QWidget* parent, const platform::ShownText& title, const platform::ShownText& m,
+                            const platform::ShownText& e) override
         {
             FakeDialogs::passingMessage(parent, title, m, e);
-            shown << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
+            shown << (e.isEmpty() ? m.text() : m.text() + QStringLiteral(" | ") + e.text());
         }
         // The save dialogs as "name | title", the last one's folder.
-        void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
-                             std::function<void(const QString&)> answered) override
+        void askSaveFileName(QWidget* parent, const QString& folder, const QString& name,
+                             const platform::ShownText& title, std::function<void(const QString&)> answered) override
         {
-            saves << (name + QStringLiteral(" | ") + title);
+            saves << (name + QStringLiteral(" | ") + title.text());
             lastSaveFolder = folder;
             FakeDialogs::askSaveFileName(parent, folder, name, title, std::move(answered));
         }
