@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/state_reset.h"
+#include "check/encode_report.h"
 #include "check/output_decode.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"
@@ -12,6 +13,7 @@
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
 #include "media/chapter_metadata.h"
+#include "media/frame_rate_scan.h"
 #include "media/mediainfo.h"
 #include "media/new_item.h"
 #include "media/probe_facts.h"
@@ -242,6 +244,11 @@ void probeOutput(const QByteArray& input)
         (void)TrimChapterLine(line);
         (void)cutCodecTag(line);
     }
+    // The same text as the packet list the import reads a picture's rates
+    // from (ffmpeg's framecrc lines).
+    (void)timesStepBack(text);
+    (void)highestFrameRate(text);
+    (void)averageFrameRate(text);
 }
 
 void mediaInfoReport(const QByteArray& input)
@@ -264,8 +271,19 @@ void progressOutput(const QByteArray& input)
     const QList<QByteArray> chunks = input.split('\0');
     // The first chunk may give the job's length, in seconds.
     one.progressmax = multi.progressmax = chunks.isEmpty() ? 0 : chunks.first().trimmed().toLongLong();
+    // The check's reading of the same output, line by line with its kinds,
+    // as the encode gives it.
+    engine::EncodeReport report;
+    report.begin({QStringLiteral("-i"), QStringLiteral("/media/source.mov"), QStringLiteral("/media/out.mp4")},
+                 QStringLiteral("/media/source.mov"));
+    ffmpeg::ConsoleReader console;
+    const auto noteLine = [&report](const QString& line, const ffmpeg::ConsoleLine& kind) {
+        report.noteLine(line, kind);
+        report.noteVerboseLine(line);
+    };
     for (const QByteArray& bytes : chunks) {
         const QString chunk = QString::fromUtf8(bytes);
+        console.feed(chunk, noteLine);
         (void)engine::isTimestampWarningChunk(chunk);
         (void)ffmpeg::ownMessages(chunk);
         for (const QString& line : chunk.split(QRegularExpression(QStringLiteral("[\\r\\n]")))) {
@@ -279,6 +297,22 @@ void progressOutput(const QByteArray& input)
                 broken("progress outside 0-100 %", line);
         }
     }
+    console.finish(noteLine);
+    for (int output = 0; output < 2; ++output) {
+        (void)report.outputStreams(output);
+        (void)report.outputVideoRate(output);
+        for (int stream = 0; stream < 3; ++stream) {
+            (void)report.originOf(output, stream);
+            (void)report.encodedSoundSeconds(output, stream);
+            (void)report.readCounts(output, stream);
+            (void)report.writtenCounts(output, stream);
+        }
+    }
+    if (report.readErrors() < 0 || report.decodeErrors() < 0 || report.corruptPackets() < 0
+        || report.seekLandingErrors() < 0)
+        broken("an error count below zero");
+    (void)report.firstErrorSeconds();
+    (void)report.firstErrorPastSeekSeconds();
 }
 
 void analysisOutput(const QByteArray& input)

@@ -31,7 +31,9 @@ void mediaInfoReport(const QByteArray& input);
 
 // ffmpeg's console output during an encode, in chunks cut at NUL bytes:
 // the status lines go through the one-pass and multi-pass progress readers
-// and the pass timer, and progress must stay within 0-100 %.
+// and the pass timer, and progress must stay within 0-100 %; the whole of
+// it, line by line, through the check's reading of the encode's report,
+// whose error counts never fall below zero.
 void progressOutput(const QByteArray& input);
 
 // The analysis passes' output (black frames, loudness, crop detection,

@@ -34,6 +34,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -339,13 +340,18 @@ int runProgram(int argc, char** argv, StartupWindow& window)
     // what the end would have removed itself, bounded by the files to
     // remove, not by the main thread's turns.
     platform::QuitSignals& quitSignals = platform::QuitSignals::install();
-    quitSignals.endAtTheLatestAfter(1900, [] {
-        const std::optional<int> removed = releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds(100));
+    quitSignals.endAtTheLatestAfter(1900, [](char* text, size_t room) -> size_t {
+        // Within the last tenth of the two seconds: a step of the main
+        // thread's to end, then the files, each bounded.
+        const std::optional<int> removed =
+            releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds(40), std::chrono::milliseconds(40));
         if (!removed)
-            return std::string();
-        return ", " + std::to_string(*removed)
-            + (*removed == 1 ? " unfinished or reserved file" : " unfinished or reserved files")
-            + " removed; the next start puts right what else it left.";
+            return 0;
+        const int written = std::snprintf(text, room,
+                                          ", %d unfinished or reserved file%s removed; the next start "
+                                          "puts right what else it left.",
+                                          *removed, *removed == 1 ? "" : "s");
+        return written > 0 ? std::min(size_t(written), room) : 0;
     });
     int endSignal = 0;
     QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &app, [&window, &endSignal](int number) {
@@ -365,6 +371,9 @@ int runProgram(int argc, char** argv, StartupWindow& window)
     const bool journalGoes = nothingLeftForTheNextStart();
     closeReservationJournal();
     if (endSignal != 0) {
+        // The end takes every thread down: none waits behind the machine's
+        // other work for it.
+        platform::putThreadsFirstForTheEnd();
         tellEndBySignal(endSignal, removed, journalGoes);
         // What the end had to do is done and on the disk: the program goes
         // at once, within the time it promised, rather than take down its

@@ -46,6 +46,18 @@ bool isEmptyFile(const QString& path)
     return info.isFile() && !info.isSymLink() && info.size() == 0;
 }
 
+// A name as the end at a quit's deadline uses it, made as the name is
+// first held: that end converts and allocates nothing.
+struct EndNames {
+    QByteArray native; // the name's bytes, for the system's calls
+    QByteArray ended;  // its line of an end in the journal, with its line break
+};
+
+EndNames endNamesOf(const QString& path)
+{
+    return {platform::nativeName(path), journal::endedLine(path) + '\n'};
+}
+
 // The earlier file of an output, kept while a run writes over it.
 struct Kept {
     QString written; // the file the run writes over: the output, or the end of its links
@@ -56,11 +68,21 @@ struct Kept {
     qint64 modified = -1;
     qint64 changed = -1;
     QString moveFailure; // why it was copied, not moved
+    // The names of `written` and of `entry.kept`, for the deadline's end.
+    EndNames writtenNames;
+    QByteArray keptNative;
 };
+
+Kept withEndNames(Kept kept)
+{
+    kept.writtenNames = endNamesOf(kept.written);
+    kept.keptNative = platform::nativeName(kept.entry.kept);
+    return kept;
+}
 
 // What this program holds while it runs.
 struct Held {
-    std::set<QString> reservations;
+    std::map<QString, EndNames> reservations;
     // The reservations a run has begun writing, and each one's file as it
     // was created: at the program's end, what such a run left unfinished
     // goes while it is still that file.
@@ -88,10 +110,6 @@ struct Held {
     std::map<QString, QString> finishedBeforeDeath;
     // How many files the program's end has removed.
     int removedAtEnd = 0;
-    // While the deadline's end puts the earlier files back, the ends of
-    // their lines wait here, to be written with the others at once.
-    bool endsDeferred = false;
-    QByteArray deferredEnds;
 };
 
 Held& held()
@@ -296,10 +314,6 @@ void journalEnded(const QString& path)
 {
     if (held().journalFd < 0)
         return;
-    if (held().endsDeferred) {
-        held().deferredEnds += journal::endedLine(path) + '\n';
-        return;
-    }
     if (nothingHeld()) {
         // Nothing left to clean up after: the journal starts afresh.
         writeJournal({}, true);
@@ -546,7 +560,7 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
             Kept kept;
             kept.written = at.written;
             kept.entry = entry;
-            held().kept[path] = kept;
+            held().kept[path] = withEndNames(kept);
             return {};
         }
         moveFailure = qt_error_string(errno);
@@ -603,9 +617,14 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
                 copyFailure = qt_error_string(made.error);
             continue;
         }
-        held().copying[path] =
-            Kept{at.written, entry, qint64(earlier.st_size), nanoseconds(earlier.st_mtim), nanoseconds(earlier.st_ctim),
-                 moveFailure};
+        held().copying[path] = withEndNames(Kept{at.written,
+                                                 entry,
+                                                 qint64(earlier.st_size),
+                                                 nanoseconds(earlier.st_mtim),
+                                                 nanoseconds(earlier.st_ctim),
+                                                 moveFailure,
+                                                 {},
+                                                 {}});
         RunBeginning begins;
         begins.copy = EarlierFileCopy{from, made.fd};
         return begins;
@@ -685,17 +704,14 @@ void dropEarlierFile(const QString& path)
 // still empty, the unfinished files of the runs still writing them (their
 // ffmpeg ends with the program, and the next start would remove them), while
 // each is the very file this program made; side by side, the journal not
-// written for each. Each earlier file takes its name back. At the deadline
-// of a quit (`atTheDeadline`) a copied earlier file stays for the next start
-// (the run's ffmpeg may still write into the file itself), and the journal
-// is not cleared: it keeps what the next start is to know (the runs that
-// finished), their ends in it. Returns how many files it removed now.
-int releaseAll(bool atTheDeadline)
+// written for each. Each earlier file takes its name back. Returns how many
+// files it removed now.
+int releaseAll()
 {
     Held& h = held();
     const std::map<QString, Identity> writing = std::exchange(h.writing, {});
     std::vector<EndRemoval> removals;
-    for (const QString& path : h.reservations) {
+    for (const auto& [path, names] : h.reservations) {
         // A run writing over an earlier file gives it back instead (below).
         if (h.kept.count(path) > 0 || h.copying.count(path) > 0)
             continue;
@@ -704,28 +720,90 @@ int releaseAll(bool atTheDeadline)
     }
     const int removed = removeSideBySide(removals);
     h.removedAtEnd += removed;
-    const std::set<QString> released = std::exchange(h.reservations, {});
-    h.endsDeferred = atTheDeadline;
+    const std::map<QString, EndNames> released = std::exchange(h.reservations, {});
     for (const auto* files : {&h.kept, &h.copying}) {
         const std::map<QString, Kept> kept = *files;
-        for (const auto& [path, entry] : kept) {
-            if (!(atTheDeadline && files == &h.kept && entry.entry.copied))
-                putEarlierFileBack(path);
-        }
+        for (const auto& entry : kept)
+            putEarlierFileBack(entry.first);
     }
-    h.endsDeferred = false;
     if (h.journalFd < 0)
         return removed;
-    if (atTheDeadline || !nothingHeld()) {
+    if (!nothingHeld()) {
         // A journal that stays holds the end of every reservation, on the
         // disk once.
-        QByteArray ended = std::exchange(h.deferredEnds, {});
-        for (const QString& path : released)
-            ended += journal::endedLine(path) + '\n';
+        QByteArray ended;
+        for (const auto& reservation : released)
+            ended += reservation.second.ended;
         writeJournal(ended, false, true);
     } else {
         // Nothing left to clean up after: the journal starts afresh.
         writeJournal({}, true);
+    }
+    return removed;
+}
+
+// The state of the file named by `native` (its bytes), as fileStateOf
+// gives it.
+FileState nativeFileState(const QByteArray& native)
+{
+    FileState state;
+    struct ::stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return state;
+    state.ok = true;
+    state.regular = S_ISREG(st.st_mode);
+    state.id = Identity{quint64(st.st_dev), quint64(st.st_ino)};
+    state.size = qint64(st.st_size);
+    return state;
+}
+
+// The end at a quit's deadline, on the deadline's thread, with what is held
+// taken from the main thread for good. It ends by `until`, allocates
+// nothing, starts no thread and waits on the disk for nothing beyond each
+// call itself: the journal's lines are not synced (the process's end loses
+// none of them). The earlier files moved aside take their names back
+// first; then the copies of earlier files go whose runs have not begun,
+// and the reservations still empty and the unfinished files of the runs
+// still writing them, while each is the very file this program made. Each
+// step ends its line in the journal at once, so that what the time leaves
+// is what a kill at that moment would leave: the journal holds it for the
+// next start. A copied earlier file stays for the next start as well (the
+// run's ffmpeg may still write into the file itself). Nothing held is
+// changed: the process ends. Returns how many files it removed.
+int releaseAtTheDeadline(std::chrono::steady_clock::time_point until)
+{
+    const Held& h = held();
+    const auto inTime = [until] { return std::chrono::steady_clock::now() < until; };
+    const auto ended = [](const QByteArray& line) { writeJournal(line, false); };
+    for (const auto& [path, kept] : h.kept) {
+        if (!inTime())
+            return 0;
+        if (kept.entry.copied)
+            continue;
+        const bool there = isTheFile(nativeFileState(kept.keptNative), kept.entry.earlier);
+        if (!there || ::rename(kept.keptNative.constData(), kept.writtenNames.native.constData()) == 0)
+            ended(kept.writtenNames.ended);
+    }
+    for (const auto& [path, copy] : h.copying) {
+        if (!inTime())
+            return 0;
+        if (isTheFile(nativeFileState(copy.keptNative), copy.entry.copy))
+            ::unlink(copy.keptNative.constData());
+        ended(copy.writtenNames.ended);
+    }
+    int removed = 0;
+    for (const auto& [path, names] : h.reservations) {
+        if (!inTime())
+            break;
+        if (h.kept.count(path) == 0 && h.copying.count(path) == 0) {
+            const FileState state = nativeFileState(names.native);
+            const auto written = h.writing.find(path);
+            const bool goes = written != h.writing.end() ? isTheFile(state, written->second)
+                                                         : state.ok && state.regular && state.size == 0;
+            if (goes && ::unlink(names.native.constData()) == 0)
+                ++removed;
+        }
+        ended(names.ended);
     }
     return removed;
 }
@@ -748,7 +826,7 @@ bool createReservation(const QString& path)
         return false;
     }
     ::close(made.fd);
-    held().reservations.insert(path);
+    held().reservations.try_emplace(path, endNamesOf(path));
     return true;
 }
 
@@ -757,7 +835,7 @@ void noteOutputReservation(const QString& path)
     const HeldLock lock;
     if (path.isEmpty())
         return;
-    held().reservations.insert(path);
+    held().reservations.try_emplace(path, endNamesOf(path));
     appendToJournal(journal::reservedLine(fileStateOf(path).id, path));
 }
 
@@ -1057,17 +1135,18 @@ void releaseOutputReservations(const BatchItem& item)
 int releaseAllOutputReservations()
 {
     const HeldLock lock;
-    return releaseAll(false);
+    return releaseAll();
 }
 
-std::optional<int> releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds wait)
+std::optional<int> releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds wait,
+                                                             std::chrono::milliseconds budget)
 {
     // Taken for good: the process ends on this thread, and the main thread
     // meets what is held no more (it waits at its next step for the end).
     if (!heldMutex().try_lock_for(wait))
         return std::nullopt;
-    releaseAll(true);
-    return held().removedAtEnd;
+    const int removed = releaseAtTheDeadline(std::chrono::steady_clock::now() + budget);
+    return held().removedAtEnd + removed;
 }
 
 bool nothingLeftForTheNextStart()

@@ -69,11 +69,15 @@ int releaseAllOutputReservations();
 // The same, from the thread that ends the process at a quit's deadline,
 // whatever the main thread is doing: what is held is taken from the main
 // thread for good (waiting at most `wait` for a step of the main thread's
-// to end), the files go, and a copied earlier file a run may still write
-// into stays for the next start, as does the journal with what it is to
-// know. How many files the end removed (the main thread's too, where it
-// came first); nullopt when what is held could not be taken.
-std::optional<int> releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds wait);
+// to end), and within `budget` from then on the earlier files moved aside
+// take their names back and the files go, with no allocation, no thread
+// and no sync of the disk. What the budget leaves, and a copied earlier
+// file a run may still write into, stays for the next start, as does the
+// journal with what it is to know. How many files the end removed (the
+// main thread's too, where it came first); nullopt when what is held could
+// not be taken.
+std::optional<int> releaseAllOutputReservationsAtTheDeadline(std::chrono::milliseconds wait,
+                                                             std::chrono::milliseconds budget);
 // True while nothing is held that the journal must keep for the next start
 // (an earlier file that could not be put back): closing it removes it.
 bool nothingLeftForTheNextStart();

@@ -6,10 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrova::engine {
 
 namespace {
+
+// An error count grows by `more`, held at the largest count: ffmpeg's
+// "Last message repeated N times" may name any number.
+void addErrors(int& count, int more)
+{
+    if (more > 0 && __builtin_add_overflow(count, more, &count))
+        count = std::numeric_limits<int>::max();
+}
 
 // Words of a demuxer's message that tell of a fault in what it read (its
 // notes on new streams or opened parts tell of none).
@@ -159,13 +168,13 @@ void EncodeReport::noteMessage(const QString& message)
     if (const QRegularExpressionMatch m = repeated.match(trimmed); m.hasMatch()) {
         const int times = m.captured(1).toInt();
         if (m_lastMessage == Counted::Read)
-            m_readErrors += times;
+            addErrors(m_readErrors, times);
         if (m_lastCorrupt)
-            m_corruptPackets += times;
+            addErrors(m_corruptPackets, times);
         else if (m_lastMessage == Counted::Decode)
-            m_decodeErrors += times;
+            addErrors(m_decodeErrors, times);
         if (m_lastMessage == Counted::Decode && m_lastLanding)
-            m_seekLandingErrors += times;
+            addErrors(m_seekLandingErrors, times);
         return;
     }
     m_corruptNoted = false;
@@ -176,13 +185,13 @@ void EncodeReport::noteMessage(const QString& message)
     if (m_lastMessage == Counted::None)
         return;
     if (m_lastMessage == Counted::Read)
-        ++m_readErrors;
+        addErrors(m_readErrors, 1);
     else
-        ++m_decodeErrors;
+        addErrors(m_decodeErrors, 1);
     if (m_lastCorrupt)
-        ++m_corruptPackets;
+        addErrors(m_corruptPackets, 1);
     if (m_lastLanding)
-        ++m_seekLandingErrors;
+        addErrors(m_seekLandingErrors, 1);
     m_firstError.note(m_encoding, m_lastStatus);
     if (!m_lastLanding)
         m_firstPastSeek.note(m_encoding, m_lastStatus);

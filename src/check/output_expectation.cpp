@@ -390,7 +390,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
             const std::optional<EncodeReport::FrameCounts>& frames = report.frameCounts();
             if (stream.kind == StreamKind::Video && videoStreams == 1 && read.outputs.size() == 1 && frames
                 && expectation.framesCounted && expectation.sourceFrameRate && stream.produced) {
-                const double decoded = double(frames->written - frames->repeated + frames->dropped);
+                const double decoded = double(frames->written) - double(frames->repeated) + double(frames->dropped);
                 stream.produced = std::min(*stream.produced, decoded / *expectation.sourceFrameRate);
             }
             if (everyStreamKnown)

@@ -175,8 +175,10 @@ std::vector<qsizetype> markersInChainOrder(const QStringList& lineArgs, Measured
 
 qint64 framesPerMinute(const QString& videoFps)
 {
+    // A rate read as a huge number is held at the largest count: llround
+    // has no result beyond qint64's range.
     const double frames = numericValue(videoFps) * 60.0;
-    return std::isfinite(frames) ? qint64(std::llround(frames)) : 0;
+    return std::isfinite(frames) ? clampedInteger(std::round(frames)) : 0;
 }
 
 QStringList blackStartArguments(const QString& source, const QString& videoFps)
@@ -190,7 +192,8 @@ QStringList blackStartArguments(const QString& source, const QString& videoFps)
 
 qint64 blackEndSeek(const QString& playTime)
 {
-    return timeTextWholeSeconds(playTime) - 5;
+    // A play time read as the lowest number there is stays there.
+    return clampedSub(timeTextWholeSeconds(playTime), 5);
 }
 
 QStringList blackEndArguments(const QString& source, qint64 seek)

@@ -196,7 +196,8 @@ void FFmpegEngine::beginBody()
     if (job_.is<jobs::Merge>() || job_.is<jobs::Disc>()) {
         // The items the job was set up with, whatever the batch holds now.
         for (const BatchItemPtr& other : job_.inputItems())
-            progressmax += timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime);
+            progressmax =
+                clampedAdd(progressmax, timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime));
         runningJobState().ProgressMaximum = 100;
     } else if (const std::optional<double> written = job_.expected.writtenSeconds()) {
         // The status line counts the output's time: a span slowed twice
@@ -206,7 +207,7 @@ void FFmpegEngine::beginBody()
         const qint64 start = timeTextWholeSeconds(plan_.trimmingStart);
         const qint64 length = timeTextWholeSeconds(plan_.trimmingLength);
         const qint64 duration = timeTextWholeSeconds(item.PlayTime);
-        progressmax = length != 0 ? length : duration - start;
+        progressmax = length != 0 ? length : clampedSub(duration, start);
     } else {
         progressmax = timeTextWholeSeconds(item.PlayTime);
     }

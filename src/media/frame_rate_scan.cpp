@@ -148,7 +148,9 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput)
     double highest = 0;
     double window = 0;
     for (size_t i = 0; i + kSpan < times.size(); ++i) {
-        const double seconds = double(times[i + kSpan] - times[i]) * packets->tick;
+        // In doubles: times read as numbers near qint64's ends are apart by
+        // more than it holds.
+        const double seconds = (double(times[i + kSpan]) - double(times[i])) * packets->tick;
         if (seconds > 0 && double(kSpan) / seconds > highest) {
             highest = double(kSpan) / seconds;
             window = seconds;
@@ -165,7 +167,7 @@ std::optional<double> averageFrameRate(const QString& framecrcOutput)
     if (!packets || packets->times.size() <= kSpan)
         return std::nullopt;
     const std::vector<qint64>& times = packets->times;
-    const double seconds = double(times.back() - times.front()) * packets->tick;
+    const double seconds = (double(times.back()) - double(times.front())) * packets->tick;
     if (!(seconds > 0) || double(times.size() - 1) / seconds > 1000)
         return std::nullopt;
     const double average = double(times.size() - 1) / seconds;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,7 +57,54 @@ void putFirstForTheEnd(pid_t thread)
         ::setpriority(PRIO_PROCESS, id_t(thread), std::max(lowest, kEndNice));
 }
 
+// Appends `text` to what `out` holds (`used` of `room` bytes), as far as it
+// fits.
+void append(char* out, size_t& used, size_t room, const char* text)
+{
+    for (; *text != '\0' && used < room; ++text)
+        out[used++] = *text;
+}
+
 } // namespace
+
+void putThreadsFirstForTheEnd()
+{
+    const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0) {
+        putFirstForTheEnd(::getpid());
+        return;
+    }
+    // The folder's entries as the system gives them, read into a buffer of
+    // its own (no allocation): one per thread, named by its id.
+    alignas(8) char entries[4096];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, tasks, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            struct Entry {
+                ino64_t inode;
+                off64_t next;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const auto* entry = reinterpret_cast<const Entry*>(entries + at);
+            pid_t thread = 0;
+            bool number = entry->name[0] != '\0';
+            for (const char* c = entry->name; *c != '\0' && number; ++c) {
+                number = *c >= '0' && *c <= '9';
+                thread = thread * 10 + (*c - '0');
+            }
+            if (number)
+                putFirstForTheEnd(thread);
+            if (entry->length == 0)
+                break;
+            at += entry->length;
+        }
+    }
+    ::close(tasks);
+}
 
 QuitSignals::QuitSignals()
 {
@@ -89,19 +137,33 @@ void QuitSignals::endAtTheLatestAfter(int msecs, LastWork lastWork)
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return;
     // The thread waits for the first request, then for the deadline; it
-    // needs nothing of the main thread, which may be stuck.
+    // needs nothing of the main thread, which may be stuck. It waits before
+    // the machine's other work from the start, which costs nothing while it
+    // waits: a busy machine does not keep it from the request, nor from the
+    // deadline.
     std::thread([readEnd = fds[0], msecs, lastWork = std::move(lastWork)] {
+        putFirstForTheEnd(pid_t(::gettid()));
         unsigned char byte = 0;
         while (::read(readEnd, &byte, 1) < 0 && errno == EINTR) {
         }
         const auto asked = std::chrono::steady_clock::now();
-        putFirstForTheEnd(pid_t(::gettid()));
-        putFirstForTheEnd(::getpid());
+        putThreadsFirstForTheEnd();
         std::this_thread::sleep_until(asked + std::chrono::milliseconds(msecs));
-        const std::string done = lastWork ? lastWork() : std::string();
-        const std::string told = "Kestrova did not end within its time: ended by its deadline"
-            + (done.empty() ? std::string("; the next start puts right what it left.") : done) + "\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told.data(), told.size());
+        // From here on nothing is allocated and nothing waits: the words
+        // go into a buffer of the thread's own.
+        char told[1024];
+        size_t used = 0;
+        constexpr size_t room = sizeof told - 1;
+        append(told, used, room, "Kestrova did not end within its time: ended by its deadline");
+        const size_t done = lastWork ? std::min(lastWork(told + used, room - used), room - used) : 0;
+        used += done;
+        if (done == 0)
+            append(told, used, room, "; the next start puts right what it left.");
+        told[used++] = '\n';
+        // The threads made since the request go first as well: the end
+        // takes each of them down.
+        putThreadsFirstForTheEnd();
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told, used);
         ::_exit(EndedByDeadline);
     }).detach();
     g_deadlinePipe.store(fds[1]);

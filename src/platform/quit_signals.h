@@ -8,8 +8,8 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
-#include <string>
 
 class QSocketNotifier;
 
@@ -29,12 +29,15 @@ public:
     // is stuck or given no processor, and cannot take the request. Its
     // children end with it (endWithParent). At the deadline its thread
     // first does `lastWork` itself, whatever the main thread is doing (the
-    // files the end would remove): bounded work, which returns what the
-    // terminal is told of it. As the request comes, that thread and the
-    // main thread are put before the machine's other work where the system
-    // allows it. Armed once; a test program that sends itself the signals
-    // does not arm it.
-    using LastWork = std::function<std::string()>;
+    // files the end would remove): bounded work that allocates nothing
+    // and waits on nothing it does not bound itself; it writes what the
+    // terminal is told of it into `text` (at most `room` bytes, no NUL
+    // needed) and returns how many bytes it wrote. The thread waits for
+    // the request beside the program from the start, before the machine's
+    // other work; as the request comes, every thread of the program is put
+    // there too (putThreadsFirstForTheEnd). Armed once; a test program
+    // that sends itself the signals does not arm it.
+    using LastWork = std::function<size_t(char* text, size_t room)>;
     void endAtTheLatestAfter(int msecs, LastWork lastWork = {});
     static constexpr int EndedByDeadline = 2;
 
@@ -47,6 +50,14 @@ private:
 
     QSocketNotifier* notifier_ = nullptr;
 };
+
+// Every thread of this program goes before the machine's other work for
+// the little time left, where the system lets it raise a thread's priority
+// (a privilege, or a nice limit that allows it): the threads the end waits
+// for, and every thread the process's end takes down. It allocates
+// nothing; the end calls it again just before the process goes, for the
+// threads made since the request.
+void putThreadsFirstForTheEnd();
 
 // Given to every child process before it runs: it receives SIGKILL when the
 // thread that started it ends, also when this program is killed outright,

@@ -61,7 +61,7 @@ public:
     ~PrivateBus()
     {
         process.kill();
-        process.waitForFinished(5000);
+        kestrova::test::waitForEnd(process, 5000);
     }
     QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address, name); }
 

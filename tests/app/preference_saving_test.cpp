@@ -137,7 +137,7 @@ protected:
         for (const std::unique_ptr<QProcess>& program : programs) {
             if (program->state() != QProcess::NotRunning) {
                 program->kill();
-                program->waitForFinished(5000);
+                waitForEnd(*program, 5000);
             }
         }
     }
@@ -191,7 +191,7 @@ protected:
         next.write("values\n");
         const std::optional<QByteArray> values = answer(next, "values: ");
         ::kill(pid_t(next.processId()), SIGKILL);
-        next.waitForFinished(5000);
+        waitForEnd(next, 5000);
         return values.value_or(QByteArray());
     }
 

@@ -309,7 +309,7 @@ TEST_F(QuitSignalTest, AKilledProgramGivesTheEarlierFileBackAtTheNextStart)
         })) << said.toStdString();
         EXPECT_TRUE(said.contains("output: " + QFile::encodeName(output))) << said.toStdString();
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-        ASSERT_TRUE(program.waitForFinished(5000));
+        ASSERT_TRUE(waitForEnd(program, 5000));
         EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 500));
         EXPECT_NE(bytesOf(written), earlier) << "the killed run's part";
 

@@ -137,6 +137,12 @@ TEST(BlackFrameRules, MeasurementsAndOptions)
         (QStringList{"-i", "/in.mp4", "-vframes", "1500", "-vf", "blackdetect=d=0:pix_th=0.00", "-f", "null", "-"}));
     EXPECT_EQ(blackEndSeek(QStringLiteral("00:10:00.00")), 595);
     EXPECT_EQ(blackEndSeek(QString()), -5);
+    // Play times and rates read as numbers beyond any real one are held at
+    // qint64's ends rather than wrapped round.
+    EXPECT_EQ(blackEndSeek(QStringLiteral("-99999999999999999999:00:00")), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(blackEndSeek(QStringLiteral("99999999999999999999:00:00")), std::numeric_limits<qint64>::max() - 5);
+    EXPECT_EQ(framesPerMinute(QStringLiteral("999999999999999999999")), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(framesPerMinute(QStringLiteral("29.97")), 1798);
     EXPECT_EQ(blackEndArguments(QStringLiteral("/in.mp4"), -5).mid(0, 2), (QStringList{"-ss", "-5"}));
 
     EXPECT_DOUBLE_EQ(readBlackEnd(QStringLiteral("[blackdetect @ 0x1] black_start:0 black_end:2.002 "

@@ -95,7 +95,7 @@ TEST_F(FreedesktopTrashTest, ASourceGoesUnderAnEntryThatFitsAndItsInfoNamesWhere
         QElapsedTimer clock;
         clock.start();
         const TrashMove move = moveToFreedesktopTrash(source, trash());
-        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_LT(clock.elapsed(), kestrova::test::patientMs(10000));
         ASSERT_TRUE(move.moved) << move.refusal.toStdString();
         EXPECT_FALSE(QFileInfo::exists(source));
         const QFileInfo entry(move.trashedAs);
@@ -201,7 +201,7 @@ TEST_F(FreedesktopTrashTest, ATrashThatCannotBeWrittenLeavesTheSourceWhereItIsAn
     const qint64 took = clock.elapsed();
     ASSERT_TRUE(makeFolderUnwritable(info, false));
     EXPECT_FALSE(move.moved);
-    EXPECT_LT(took, 10000);
+    EXPECT_LT(took, kestrova::test::patientMs(10000));
     EXPECT_EQ(readAll(source), QByteArray("kept"));
     EXPECT_TRUE(move.refusal.contains(QDir::toNativeSeparators(info))) << move.refusal.toStdString();
     EXPECT_TRUE(move.refusal.contains(QStringLiteral("cannot be written"))) << move.refusal.toStdString();

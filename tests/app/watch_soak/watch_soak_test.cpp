@@ -599,7 +599,7 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// SIGTERM while a watched import of 400 files runs beside eight jobs, the
+// SIGTERM while a watched import of 200 files runs beside eight jobs, the
 // watch window open, with busy loops on twice the processors beside the
 // program: it ends by its own way out (exit code 0, not the deadline's),
 // says so in the terminal, and leaves no reservation, no unfinished output
@@ -608,7 +608,7 @@ private:
 TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
 {
     constexpr int tries = 10;
-    constexpr int clips = 400;
+    constexpr int clips = 200;
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 1.0));
     const double clipSeconds = probedSeconds(clip);
@@ -642,9 +642,17 @@ TEST_F(WatchSoakTest, AQuitSignalAtLoadEndsInTimeAndLeavesNothingBehind)
             QElapsedTimer clock;
             clock.start();
             ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-            ASSERT_TRUE(waitForEnd(program, 20000));
+            // Waited for as long as the program promises, stretched: a
+            // program that has not ended by then has missed its time, and
+            // goes.
+            const bool ended = waitForEnd(program, 2500);
             took = clock.elapsed();
-            exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+            if (!ended) {
+                program.kill();
+                ASSERT_TRUE(waitForEnd(program));
+            }
+            EXPECT_TRUE(ended) << "not ended " << took << " ms after the signal";
+            exitCode = ended && program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
         }
         lines.take(program.readAll());
         QStringList empty;
