@@ -288,19 +288,7 @@ void burnSourceStream(SubtitleRecordContext& c)
 
 QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container)
 {
-    QString codec;
-    if (isImageSubtitleFile(file)) {
-        if (contains(container, QStringLiteral("MP4")) || contains(container, QStringLiteral("MKV"))
-            || contains(container, QStringLiteral("VOB")))
-            codec = QStringLiteral("dvd_subtitle");
-    } else {
-        if (contains(container, QStringLiteral("MKV")))
-            codec = contains(file.name(), QStringLiteral(".ass")) ? QStringLiteral("ass") : QStringLiteral("copy");
-        if (contains(container, QStringLiteral("MOV")) || contains(container, QStringLiteral("MP4")))
-            codec = QStringLiteral("mov_text");
-    }
-    // Another container takes the file as it is.
-    return codec.isEmpty() ? QStringLiteral("copy") : codec;
+    return subtitleFileWriting(file.name(), file.extension(), container);
 }
 
 void appendExternalSoftSubtitle(SubtitleRecordContext& c)

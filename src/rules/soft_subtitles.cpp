@@ -106,6 +106,45 @@ SoftSubtitleWriting softSubtitleWriting(const QString& container, const QString&
     return softSubtitleWriting(streamTableInUse(), container, extension, codec);
 }
 
+bool isPictureSubtitleFile(const QString& extension)
+{
+    return isOneOf(extension, {"sub", "idx", "mks"});
+}
+
+QString subtitleFileCodec(const QString& extension)
+{
+    const QString e = extension.toLower();
+    if (e == QLatin1String("srt"))
+        return QStringLiteral("subrip");
+    if (e == QLatin1String("ass") || e == QLatin1String("ssa"))
+        return QStringLiteral("ass");
+    if (e == QLatin1String("vtt"))
+        return QStringLiteral("webvtt");
+    if (e == QLatin1String("sub") || e == QLatin1String("idx"))
+        return QStringLiteral("dvd_subtitle");
+    return {};
+}
+
+QString subtitleFileWriting(const QString& fileName, const QString& extension, const QString& container)
+{
+    const auto named = [&container](const char* part) {
+        return container.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    QString codec;
+    if (isPictureSubtitleFile(extension)) {
+        if (named("MP4") || named("MKV") || named("VOB"))
+            codec = QStringLiteral("dvd_subtitle");
+    } else {
+        if (named("MKV"))
+            codec = fileName.contains(QLatin1String(".ass"), Qt::CaseInsensitive) ? QStringLiteral("ass")
+                                                                                  : QStringLiteral("copy");
+        if (named("MOV") || named("MP4"))
+            codec = QStringLiteral("mov_text");
+    }
+    // Another container takes the file as it is.
+    return codec.isEmpty() ? QStringLiteral("copy") : codec;
+}
+
 QString softSubtitleTag(const QString& container)
 {
     return container.contains(QLatin1String("MOV"), Qt::CaseInsensitive) ? QStringLiteral("tx3g") : QString();
