@@ -46,7 +46,7 @@ void planSubtitleStreams(const CommandLineBuild& build, PlannedOutput& planned)
             if (!record->ExternalSoftSubtitleFile)
                 continue; // left out of the line
             const FileItem& file = *record->ExternalSoftSubtitleFile;
-            const QString encoder = externalSoftSubtitleEncoder(file, item.EncodeContainer);
+            const QString encoder = externalSoftSubtitleEncoder(file, item.EncodeContainer, item.EncodeFileExtension);
             subtitle.codec = externalFileCodec(file, item.EncodeContainer, encoder);
             subtitle.copied = sameText(encoder, QStringLiteral("copy"));
             subtitle.pictureSubtitle = isImageSubtitleFile(file);

@@ -286,9 +286,9 @@ void burnSourceStream(SubtitleRecordContext& c)
 
 } // namespace
 
-QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container)
+QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container, const QString& extension)
 {
-    return subtitleFileWriting(file.name(), file.extension(), container);
+    return subtitleFileWriting(file.name(), file.extension(), container, extension);
 }
 
 void appendExternalSoftSubtitle(SubtitleRecordContext& c)
@@ -305,7 +305,7 @@ void appendExternalSoftSubtitle(SubtitleRecordContext& c)
         c.stop = true;
         return;
     }
-    const QString codec = externalSoftSubtitleEncoder(file, c.item.EncodeContainer);
+    const QString codec = externalSoftSubtitleEncoder(file, c.item.EncodeContainer, c.item.EncodeFileExtension);
     c.codec = codec;
     c.piece += c.softCounter == 0 ? QLatin1String(" -c:s ") + codec
                                   : QLatin1String(" -c:s:") + streamNumber(c) + QLatin1Char(' ') + codec;

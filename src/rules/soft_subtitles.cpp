@@ -125,24 +125,26 @@ QString subtitleFileCodec(const QString& extension)
     return {};
 }
 
-QString subtitleFileWriting(const QString& fileName, const QString& extension, const QString& container)
+QString subtitleFileWriting(const QString& fileName, const QString& extension, const QString& container,
+                            const QString& outputExtension)
 {
     const auto named = [&container](const char* part) {
         return container.contains(QLatin1String(part), Qt::CaseInsensitive);
     };
-    QString codec;
-    if (isPictureSubtitleFile(extension)) {
-        if (named("MP4") || named("MKV") || named("VOB"))
-            codec = QStringLiteral("dvd_subtitle");
-    } else {
-        if (named("MKV"))
-            codec = fileName.contains(QLatin1String(".ass"), Qt::CaseInsensitive) ? QStringLiteral("ass")
-                                                                                  : QStringLiteral("copy");
-        if (named("MOV") || named("MP4"))
-            codec = QStringLiteral("mov_text");
-    }
-    // Another container takes the file as it is.
-    return codec.isEmpty() ? QStringLiteral("copy") : codec;
+    if (isPictureSubtitleFile(extension))
+        return named("MP4") || named("MKV") || named("VOB") ? QStringLiteral("dvd_subtitle") : QStringLiteral("copy");
+    // Matroska takes ASS as ASS and any other text as it is; MOV and MP4
+    // as mov_text.
+    if (named("MKV"))
+        return fileName.contains(QLatin1String(".ass"), Qt::CaseInsensitive) ? QStringLiteral("ass")
+                                                                             : QStringLiteral("copy");
+    if (named("MOV") || named("MP4"))
+        return QStringLiteral("mov_text");
+    // Elsewhere as the container writes a text stream of the file's codec
+    // (3GP's mov_text, WebM's WebVTT), copied where nothing is known of it.
+    if (const QString codec = subtitleFileCodec(extension); !codec.isEmpty())
+        return softSubtitleWriting(container, outputExtension, codec).written;
+    return QStringLiteral("copy");
 }
 
 QString softSubtitleTag(const QString& container)

@@ -65,9 +65,13 @@ bool isPictureSubtitleFile(const QString& extension);
 // The codec of a subtitle file by its extension ("srt": "subrip", "idx":
 // "dvd_subtitle"); empty for a kind whose codec its name does not tell.
 QString subtitleFileCodec(const QString& extension);
-// The encoder the line writes a subtitle file named `fileName` with into
-// `container` ("copy" where the container takes it as it is).
-QString subtitleFileWriting(const QString& fileName, const QString& extension, const QString& container);
+// The encoder the line writes a subtitle file named `fileName` (of
+// `extension`) with into the container preset: a text file as a text
+// stream of its codec is written there (softSubtitleWriting), a picture
+// file as DVD pictures where the container converts them; "copy" where it
+// takes the file as it is.
+QString subtitleFileWriting(const QString& fileName, const QString& extension, const QString& container,
+                            const QString& outputExtension);
 
 // The tag the line gives a soft subtitle stream in `container` ("tx3g" in
 // MOV); empty for none.

@@ -257,8 +257,8 @@ void StreamTable::add(CopyCell cell)
     m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, QStringLiteral("*"))].push_back(
         m_copies.size());
     m_presets.insert(presetKey(cell.container, cell.extension));
-    if (cell.kept())
-        m_keptPresets.insert(presetKey(cell.container, cell.extension));
+    if (cell.outcome != CopyOutcome::Refused)
+        m_writtenPresets.insert(presetKey(cell.container, cell.extension));
     m_copies.push_back(std::move(cell));
 }
 
@@ -329,7 +329,7 @@ bool StreamTable::holdsPreset(const QString& container, const QString& extension
 const CopyCell* StreamTable::writesNothing(const QString& container, const QString& extension) const
 {
     const QString key = presetKey(container, extension);
-    if (!m_presets.contains(key) || !m_soundPresets.contains(key) || m_keptPresets.contains(key))
+    if (!m_presets.contains(key) || !m_soundPresets.contains(key) || m_writtenPresets.contains(key))
         return nullptr;
     for (const CopyCell& cell : m_copies)
         if (presetKey(cell.container, cell.extension) == key)

@@ -173,10 +173,10 @@ public:
     // Whether the table holds cells of the container preset at all.
     bool holdsPreset(const QString& container, const QString& extension) const;
     // Whether this ffmpeg writes no file of the container preset: the
-    // table holds its copies and sounds, and keeps none of them (no muxer
-    // of the extension, or one that takes none of the container's
-    // streams: AVI's ".mtv" and ".amv" in Debian's ffmpeg). The first of
-    // its cells, for the reason; null where it writes some.
+    // table holds its copies and sounds, and ffmpeg refused to write every
+    // one of them (no muxer of the extension, or one that takes none of the
+    // container's streams: AVI's ".mtv" and ".amv" in Debian's ffmpeg).
+    // The first of its cells, for the reason; null where it writes some.
     const CopyCell* writesNothing(const QString& container, const QString& extension) const;
 
     // The table as text, one cell a line, and back; nothing for a text
@@ -201,7 +201,7 @@ private:
     QHash<QString, std::size_t> m_soundIndex;         // a sound cell by its preset, encoder, layout and rate
     QHash<QString, std::vector<std::size_t>> m_index; // the cells of a preset, stream and codec
     QSet<QString> m_presets;                          // the presets of the cells
-    QSet<QString> m_keptPresets;                      // the presets of a kept copy or sound
+    QSet<QString> m_writtenPresets;                   // the presets of a copy or sound ffmpeg wrote
     QSet<QString> m_soundPresets;                     // the presets of a sound cell
 };
 

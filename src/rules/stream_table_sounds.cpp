@@ -36,7 +36,7 @@ struct EncoderCodec {
 };
 
 constexpr EncoderCodec kEncoderCodecs[] = {
-    {"libmp3lame", "mp3"}, {"libopus", "opus"}, {"libvorbis", "vorbis"},     {"dca", "dts"},
+    {"libmp3lame", "mp3"},  {"libopus", "opus"},   {"libvorbis", "vorbis"},    {"dca", "dts"},
     {"real_144", "ra_144"}, {"libspeex", "speex"}, {"adpcm_swf", "adpcm_swf"},
 };
 
@@ -61,8 +61,8 @@ void StreamTable::add(SoundCell cell)
                         m_sounds.size());
     const QString preset = cell.container.toLower() + QLatin1Char('|') + cell.extension.toLower();
     m_soundPresets.insert(preset);
-    if (cell.kept())
-        m_keptPresets.insert(preset);
+    if (cell.outcome != CopyOutcome::Refused)
+        m_writtenPresets.insert(preset);
     m_sounds.push_back(std::move(cell));
 }
 
@@ -182,11 +182,10 @@ SoundCell StreamTableMeasure::measureSound(const TablePreset& preset, const Tabl
                                            const TableSource* base) const
 {
     SoundCell cell{preset.container, preset.extension, sound.encoder, sound.layout, sound.rate, CopyOutcome::Kept, {}};
-    const QString stem =
-        QDir(m_folder).filePath(QStringLiteral("sound-%1%2-%3-%4-%5")
-                                    .arg(safeName(preset.container), safeName(preset.extension),
-                                         safeName(sound.encoder), safeName(sound.layout))
-                                    .arg(sound.rate));
+    const QString stem = QDir(m_folder).filePath(QStringLiteral("sound-%1%2-%3-%4-%5")
+                                                     .arg(safeName(preset.container), safeName(preset.extension),
+                                                          safeName(sound.encoder), safeName(sound.layout))
+                                                     .arg(sound.rate));
     const QString output = stem + preset.extension;
     QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                         QStringLiteral("level+error"), QStringLiteral("-y")};

@@ -63,6 +63,8 @@ TableMeasurement::TableMeasurement(const TableSelection& selection)
     for (int p = 0; p < int(m_presets.size()); ++p) {
         const TablePreset& preset = m_presets[std::size_t(p)];
         m_sounds[std::size_t(p)] = tableSounds(preset);
+        if (selection.sounds)
+            std::erase_if(m_sounds[std::size_t(p)], [&](const TableSound& s) { return !selection.sounds(s); });
         for (int s = 0; s < int(m_sounds[std::size_t(p)].size()); ++s)
             m_steps.push_back({.kind = TableStep::Kind::Sound, .preset = p, .written = {}, .sound = s});
         for (int s = 0; s < subtitles; ++s)

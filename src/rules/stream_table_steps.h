@@ -62,6 +62,7 @@ struct TableSelection {
     std::function<bool(const TableSource&)> sources;
     std::function<bool(const TableEncoder&)> encoders;
     std::function<bool(const TableSubtitleSource&)> subtitles;
+    std::function<bool(const TableSound&)> sounds;
 };
 
 // How the cells are measured, as the ids of kept steps and their cells

@@ -26,7 +26,8 @@ QString subtitleFileRefusal(const BatchItem& item, const SubtitleObject& record)
     const QString codec = subtitleFileCodec(file.extension());
     if (codec.isEmpty())
         return {};
-    const QString written = subtitleFileWriting(file.name(), file.extension(), item.EncodeContainer);
+    const QString written =
+        subtitleFileWriting(file.name(), file.extension(), item.EncodeContainer, item.EncodeFileExtension);
     const StreamTable& table = streamTableInUse();
     const SubtitleCell* cell = table.subtitleCell(item.EncodeContainer, item.EncodeFileExtension, codec, written);
     for (const SubtitleCell& other : table.subtitleCells())
