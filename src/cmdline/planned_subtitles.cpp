@@ -18,16 +18,7 @@ QString externalFileCodec(const FileItem& file, const QString& container, const 
 {
     if (!sameText(encoder, QStringLiteral("copy")))
         return writtenSubtitleCodec(container, encoder, QString());
-    const QString extension = file.extension().toLower();
-    if (extension == QLatin1String("srt"))
-        return QStringLiteral("subrip");
-    if (extension == QLatin1String("ass") || extension == QLatin1String("ssa"))
-        return QStringLiteral("ass");
-    if (extension == QLatin1String("vtt"))
-        return QStringLiteral("webvtt");
-    if (extension == QLatin1String("sub") || extension == QLatin1String("idx"))
-        return QStringLiteral("dvd_subtitle");
-    return {};
+    return subtitleFileCodec(file.extension());
 }
 
 QString writtenAsText(const QString& written, const QString& codec)
@@ -55,7 +46,7 @@ void planSubtitleStreams(const CommandLineBuild& build, PlannedOutput& planned)
             if (!record->ExternalSoftSubtitleFile)
                 continue; // left out of the line
             const FileItem& file = *record->ExternalSoftSubtitleFile;
-            const QString encoder = externalSoftSubtitleEncoder(file, item.EncodeContainer);
+            const QString encoder = externalSoftSubtitleEncoder(file, item.EncodeContainer, item.EncodeFileExtension);
             subtitle.codec = externalFileCodec(file, item.EncodeContainer, encoder);
             subtitle.copied = sameText(encoder, QStringLiteral("copy"));
             subtitle.pictureSubtitle = isImageSubtitleFile(file);

@@ -7,6 +7,7 @@
 #include "engine/work_files.h"
 #include "records/batch_item.h"
 #include "records/subtitle_record.h"
+#include "rules/soft_subtitles.h"
 
 namespace kestrova {
 
@@ -68,9 +69,7 @@ void softFromSource(SubtitleRecordContext& c)
 
 bool isImageSubtitleFile(const FileItem& file)
 {
-    const QString extension = file.extension();
-    return sameText(extension, QStringLiteral("sub")) || sameText(extension, QStringLiteral("idx"))
-        || sameText(extension, QStringLiteral("mks"));
+    return isPictureSubtitleFile(file.extension());
 }
 
 SoftSubtitleInputs planSoftSubtitleInputs(const BatchItem& item)

@@ -32,9 +32,9 @@ SoftSubtitleInputs planSoftSubtitleInputs(const BatchItem& item);
 
 // True for the subtitle files that hold pictures (.sub, .idx, .mks).
 bool isImageSubtitleFile(const FileItem& file);
-// The encoder a soft subtitle from an external file is written with in
-// `container` ("copy" where the container takes it as it is).
-QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container);
+// The encoder a soft subtitle from an external file is written with into
+// the container preset ("copy" where the container takes it as it is).
+QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container, const QString& extension);
 
 // What the subtitle steps share while one record is built.
 struct SubtitleRecordContext {

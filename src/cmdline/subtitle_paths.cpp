@@ -286,21 +286,9 @@ void burnSourceStream(SubtitleRecordContext& c)
 
 } // namespace
 
-QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container)
+QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container, const QString& extension)
 {
-    QString codec;
-    if (isImageSubtitleFile(file)) {
-        if (contains(container, QStringLiteral("MP4")) || contains(container, QStringLiteral("MKV"))
-            || contains(container, QStringLiteral("VOB")))
-            codec = QStringLiteral("dvd_subtitle");
-    } else {
-        if (contains(container, QStringLiteral("MKV")))
-            codec = contains(file.name(), QStringLiteral(".ass")) ? QStringLiteral("ass") : QStringLiteral("copy");
-        if (contains(container, QStringLiteral("MOV")) || contains(container, QStringLiteral("MP4")))
-            codec = QStringLiteral("mov_text");
-    }
-    // Another container takes the file as it is.
-    return codec.isEmpty() ? QStringLiteral("copy") : codec;
+    return subtitleFileWriting(file.name(), file.extension(), container, extension);
 }
 
 void appendExternalSoftSubtitle(SubtitleRecordContext& c)
@@ -317,7 +305,7 @@ void appendExternalSoftSubtitle(SubtitleRecordContext& c)
         c.stop = true;
         return;
     }
-    const QString codec = externalSoftSubtitleEncoder(file, c.item.EncodeContainer);
+    const QString codec = externalSoftSubtitleEncoder(file, c.item.EncodeContainer, c.item.EncodeFileExtension);
     c.codec = codec;
     c.piece += c.softCounter == 0 ? QLatin1String(" -c:s ") + codec
                                   : QLatin1String(" -c:s:") + streamNumber(c) + QLatin1Char(' ') + codec;

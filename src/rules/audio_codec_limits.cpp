@@ -408,8 +408,23 @@ int audioLayoutChannels(const QString& layout)
         text = text.left(paren).trimmed(); // "5.1(side)"
     // The probed layouts beside the rows' names.
     static const std::pair<const char*, int> probed[] = {
-        {"quad", 4}, {"2.1", 3}, {"3.0", 3},       {"3.1", 4},       {"4.1", 5},     {"6.0", 6},
-        {"6.1", 7},  {"7.0", 7}, {"hexagonal", 6}, {"octagonal", 8}, {"downmix", 2},
+        {"quad", 4},
+        {"2.1", 3},
+        {"3.0", 3},
+        {"3.1", 4},
+        {"4.1", 5},
+        {"6.0", 6},
+        {"6.1", 7},
+        {"7.0", 7},
+        {"hexagonal", 6},
+        {"octagonal", 8},
+        {"downmix", 2},
+        // ffmpeg's layouts past eight channels and its cube: the layout it
+        // gives sixteen channels a container names by their count only
+        // (16-bit PCM in Matroska).
+        {"cube", 8},
+        {"hexadecagonal", 16},
+        {"22.2", 24},
     };
     for (const auto& [name, count] : probed)
         if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

@@ -106,6 +106,47 @@ SoftSubtitleWriting softSubtitleWriting(const QString& container, const QString&
     return softSubtitleWriting(streamTableInUse(), container, extension, codec);
 }
 
+bool isPictureSubtitleFile(const QString& extension)
+{
+    return isOneOf(extension, {"sub", "idx", "mks"});
+}
+
+QString subtitleFileCodec(const QString& extension)
+{
+    const QString e = extension.toLower();
+    if (e == QLatin1String("srt"))
+        return QStringLiteral("subrip");
+    if (e == QLatin1String("ass") || e == QLatin1String("ssa"))
+        return QStringLiteral("ass");
+    if (e == QLatin1String("vtt"))
+        return QStringLiteral("webvtt");
+    if (e == QLatin1String("sub") || e == QLatin1String("idx"))
+        return QStringLiteral("dvd_subtitle");
+    return {};
+}
+
+QString subtitleFileWriting(const QString& fileName, const QString& extension, const QString& container,
+                            const QString& outputExtension)
+{
+    const auto named = [&container](const char* part) {
+        return container.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    if (isPictureSubtitleFile(extension))
+        return named("MP4") || named("MKV") || named("VOB") ? QStringLiteral("dvd_subtitle") : QStringLiteral("copy");
+    // Matroska takes ASS as ASS and any other text as it is; MOV and MP4
+    // as mov_text.
+    if (named("MKV"))
+        return fileName.contains(QLatin1String(".ass"), Qt::CaseInsensitive) ? QStringLiteral("ass")
+                                                                             : QStringLiteral("copy");
+    if (named("MOV") || named("MP4"))
+        return QStringLiteral("mov_text");
+    // Elsewhere as the container writes a text stream of the file's codec
+    // (3GP's mov_text, WebM's WebVTT), copied where nothing is known of it.
+    if (const QString codec = subtitleFileCodec(extension); !codec.isEmpty())
+        return softSubtitleWriting(container, outputExtension, codec).written;
+    return QStringLiteral("copy");
+}
+
 QString softSubtitleTag(const QString& container)
 {
     return container.contains(QLatin1String("MOV"), Qt::CaseInsensitive) ? QStringLiteral("tx3g") : QString();

@@ -59,6 +59,20 @@ SoftSubtitleWriting softSubtitleWriting(const StreamTable& table, const QString&
 // The same by the table in use.
 SoftSubtitleWriting softSubtitleWriting(const QString& container, const QString& extension, const QString& codec);
 
+// Whether a subtitle file of `extension` (without its dot: "sub") holds
+// pictures: DVD's VobSub (.sub, .idx) and Matroska's subtitle files.
+bool isPictureSubtitleFile(const QString& extension);
+// The codec of a subtitle file by its extension ("srt": "subrip", "idx":
+// "dvd_subtitle"); empty for a kind whose codec its name does not tell.
+QString subtitleFileCodec(const QString& extension);
+// The encoder the line writes a subtitle file named `fileName` (of
+// `extension`) with into the container preset: a text file as a text
+// stream of its codec is written there (softSubtitleWriting), a picture
+// file as DVD pictures where the container converts them; "copy" where it
+// takes the file as it is.
+QString subtitleFileWriting(const QString& fileName, const QString& extension, const QString& container,
+                            const QString& outputExtension);
+
 // The tag the line gives a soft subtitle stream in `container` ("tx3g" in
 // MOV); empty for none.
 QString softSubtitleTag(const QString& container);

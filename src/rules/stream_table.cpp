@@ -46,6 +46,11 @@ std::optional<CopyOutcome> outcomeNamed(const QString& name)
     return std::nullopt;
 }
 
+QString presetKey(const QString& container, const QString& extension)
+{
+    return container.toLower() + QLatin1Char('|') + extension.toLower();
+}
+
 QString cellKey(const QString& container, const QString& extension, TableStream stream, const QString& codec,
                 const QString& source)
 {
@@ -144,6 +149,23 @@ constexpr SubtitleRow kDebianSubtitles[] = {
 #undef KESTROVA_SUBTITLE_CELL
 };
 
+struct SoundRow {
+    const char* container;
+    const char* extension;
+    const char* encoder;
+    const char* layout;
+    int rate;
+    CopyOutcome outcome;
+    const char* detail;
+};
+
+constexpr SoundRow kDebianSounds[] = {
+#define KESTROVA_SOUND_CELL(container, extension, encoder, layout, rate, outcome, detail)                              \
+    {container, extension, encoder, layout, rate, CopyOutcome::outcome, detail},
+#include "rules/stream_table_sounds_debian.inc"
+#undef KESTROVA_SOUND_CELL
+};
+
 struct InUse {
     std::shared_ptr<const StreamTable> table;
 };
@@ -234,7 +256,9 @@ void StreamTable::add(CopyCell cell)
         m_copies.size());
     m_index[cellKey(cell.container, cell.extension, cell.stream, cell.codec, QStringLiteral("*"))].push_back(
         m_copies.size());
-    m_presets.insert(cell.container.toLower() + QLatin1Char('|') + cell.extension.toLower());
+    m_presets.insert(presetKey(cell.container, cell.extension));
+    if (cell.outcome != CopyOutcome::Refused)
+        m_writtenPresets.insert(presetKey(cell.container, cell.extension));
     m_copies.push_back(std::move(cell));
 }
 
@@ -260,6 +284,9 @@ void StreamTable::addWhatIsNotIn(const StreamTable& under)
             add(cell);
     for (const SubtitleCell& cell : under.subtitleCells())
         if (!subtitleCell(cell.container, cell.extension, cell.codec, cell.written))
+            add(cell);
+    for (const SoundCell& cell : under.soundCells())
+        if (!soundCell(cell.container, cell.extension, cell.encoder, cell.layout, cell.rate))
             add(cell);
 }
 
@@ -296,7 +323,18 @@ const CopyCell* StreamTable::copyCell(const QString& container, const QString& e
 
 bool StreamTable::holdsPreset(const QString& container, const QString& extension) const
 {
-    return m_presets.contains(container.toLower() + QLatin1Char('|') + extension.toLower());
+    return m_presets.contains(presetKey(container, extension));
+}
+
+const CopyCell* StreamTable::writesNothing(const QString& container, const QString& extension) const
+{
+    const QString key = presetKey(container, extension);
+    if (!m_presets.contains(key) || !m_soundPresets.contains(key) || m_writtenPresets.contains(key))
+        return nullptr;
+    for (const CopyCell& cell : m_copies)
+        if (presetKey(cell.container, cell.extension) == key)
+            return &cell;
+    return nullptr;
 }
 
 QString StreamTable::text() const
@@ -319,6 +357,17 @@ QString StreamTable::text() const
         const QStringList fields = {QStringLiteral("subtitle"), oneLine(cell.container),
                                     oneLine(cell.extension),    oneLine(cell.codec),
                                     oneLine(cell.written),      QLatin1String(outcomeName(cell.outcome)),
+                                    oneLine(cell.detail)};
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    for (const SoundCell& cell : m_sounds) {
+        const QStringList fields = {QStringLiteral("sound"),
+                                    oneLine(cell.container),
+                                    oneLine(cell.extension),
+                                    oneLine(cell.encoder),
+                                    oneLine(cell.layout),
+                                    QString::number(cell.rate),
+                                    QLatin1String(outcomeName(cell.outcome)),
                                     oneLine(cell.detail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
@@ -352,6 +401,15 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole
             if (!outcome)
                 return std::nullopt;
             table.add(SubtitleCell{f[1], f[2], f[3], f[4], *outcome, f[6]});
+            continue;
+        }
+        if (f.size() == 8 && f[0] == QLatin1String("sound")) {
+            bool rateRead = false;
+            const int rate = f[5].toInt(&rateRead);
+            const std::optional<CopyOutcome> outcome = outcomeNamed(f[6]);
+            if (!rateRead || rate <= 0 || !outcome)
+                return std::nullopt;
+            table.add(SoundCell{f[1], f[2], f[3], f[4], rate, *outcome, f[7]});
             continue;
         }
         if (f.size() != 10 || f[0] != QLatin1String("copy"))
@@ -404,6 +462,16 @@ QString StreamTable::subtitleIncludeText() const
     return text;
 }
 
+QString StreamTable::soundIncludeText() const
+{
+    QString text;
+    for (const SoundCell& cell : m_sounds)
+        text += QStringLiteral("KESTROVA_SOUND_CELL(%1, %2, %3, %4, %5, %6, %7)\n")
+                    .arg(literal(cell.container), literal(cell.extension), literal(cell.encoder), literal(cell.layout),
+                         QString::number(cell.rate), QLatin1String(outcomeName(cell.outcome)), literal(cell.detail));
+    return text;
+}
+
 const StreamTable& debianStreamTable()
 {
     static const StreamTable table = [] {
@@ -417,6 +485,9 @@ const StreamTable& debianStreamTable()
         for (const SubtitleRow& row : kDebianSubtitles)
             t.add(SubtitleCell{QLatin1String(row.container), QLatin1String(row.extension), QLatin1String(row.codec),
                                QLatin1String(row.written), row.outcome, QLatin1String(row.detail)});
+        for (const SoundRow& row : kDebianSounds)
+            t.add(SoundCell{QLatin1String(row.container), QLatin1String(row.extension), QLatin1String(row.encoder),
+                            QLatin1String(row.layout), row.rate, row.outcome, QLatin1String(row.detail)});
         return t;
     }();
     return table;

@@ -87,6 +87,27 @@ struct SubtitleCell {
     friend bool operator==(const SubtitleCell&, const SubtitleCell&) = default;
 };
 
+// What a sound encoded by one of the encoders the windows offer comes to in
+// a container preset, for one channel layout and sample rate: kept when it
+// reads back as a sound stream of the encoder's codec, whole, without
+// errors (measured beside a picture the preset keeps, alone in a container
+// of sound alone; stream_table_sounds.cpp).
+struct SoundCell {
+    QString container; // the item's container: "MPEG TS"
+    QString extension; // the output's extension: ".ts"
+    QString encoder;   // ffmpeg's name: "libopus", "pcm_s24le"
+    QString layout;    // the layout written, as ffmpeg names it: "6.1", "16 channels"
+    int rate = 48000;  // the sample rate written
+    CopyOutcome outcome = CopyOutcome::Kept;
+    QString detail; // as a copy cell's
+
+    bool kept() const { return outcome == CopyOutcome::Kept; }
+    // Why the sound is not written so, as a row's note ends. Empty for a
+    // kept cell.
+    QString reason() const;
+    friend bool operator==(const SoundCell&, const SoundCell&) = default;
+};
+
 // The sizes a video encoder takes for pictures of one chroma subsampling:
 // each side a multiple of its step (1: any; 0, in a cell of no chroma: only
 // a few sizes of its own, none of the steps measured). Measured by encoding one
@@ -114,14 +135,21 @@ public:
     void add(CopyCell cell);
     void add(SizeCell cell);
     void add(SubtitleCell cell);
+    void add(SoundCell cell);
     // Adds the cells of `under` that this table does not hold: a copy cell
     // of a preset, stream, codec, channel count, rate and source it has no
-    // cell of, the size cells of an encoder it has none of, and a subtitle
-    // cell of a preset, codec and writing it has none of.
+    // cell of, the size cells of an encoder it has none of, a subtitle
+    // cell of a preset, codec and writing it has none of, and a sound cell
+    // of a preset, encoder, layout and rate it has none of.
     void addWhatIsNotIn(const StreamTable& under);
     const std::vector<CopyCell>& copyCells() const { return m_copies; }
     const std::vector<SizeCell>& sizeCells() const { return m_sizes; }
     const std::vector<SubtitleCell>& subtitleCells() const { return m_subtitles; }
+    const std::vector<SoundCell>& soundCells() const { return m_sounds; }
+    // The sound cell of the encoder (any letter case) in the container
+    // preset for the layout and rate; null where it was not measured.
+    const SoundCell* soundCell(const QString& container, const QString& extension, const QString& encoder,
+                               const QString& layout, int rate) const;
     // The cell of a subtitle stream of `codec` written as `written` ("copy"
     // or an encoder) into the container preset; null where it was not
     // measured.
@@ -144,6 +172,12 @@ public:
 
     // Whether the table holds cells of the container preset at all.
     bool holdsPreset(const QString& container, const QString& extension) const;
+    // Whether this ffmpeg writes no file of the container preset: the
+    // table holds its copies and sounds, and ffmpeg refused to write every
+    // one of them (no muxer of the extension, or one that takes none of the
+    // container's streams: AVI's ".mtv" and ".amv" in Debian's ffmpeg).
+    // The first of its cells, for the reason; null where it writes some.
+    const CopyCell* writesNothing(const QString& container, const QString& extension) const;
 
     // The table as text, one cell a line, and back; nothing for a text
     // that is not one (a line of another form, or, for a `whole` table,
@@ -156,14 +190,28 @@ public:
     QString sizeIncludeText() const;
     // The subtitle cells as the rows of stream_table_subtitles_debian.inc.
     QString subtitleIncludeText() const;
+    // The sound cells as the rows of stream_table_sounds_debian.inc.
+    QString soundIncludeText() const;
 
 private:
     std::vector<CopyCell> m_copies;
     std::vector<SizeCell> m_sizes;
     std::vector<SubtitleCell> m_subtitles;
+    std::vector<SoundCell> m_sounds;
+    QHash<QString, std::size_t> m_soundIndex;         // a sound cell by its preset, encoder, layout and rate
     QHash<QString, std::vector<std::size_t>> m_index; // the cells of a preset, stream and codec
     QSet<QString> m_presets;                          // the presets of the cells
+    QSet<QString> m_writtenPresets;                   // the presets of a copy or sound ffmpeg wrote
+    QSet<QString> m_soundPresets;                     // the presets of a sound cell
 };
+
+// The encoder a codec row of the audio window goes to in the container
+// preset ("OPUS" to "opus", or "libopus" where the advanced settings pick
+// it; "MP3" to "libmp3lame"), as the sound cells are measured by; empty
+// for a copy.
+QString tableSoundEncoder(const QString& codecRow, const QString& container, const QString& extension, bool libopus);
+// ffmpeg's name of the codec a sound encoder writes ("libopus": "opus").
+QString soundEncoderCodec(const QString& encoder);
 
 // The table measured on Debian 12's ffmpeg 5.1, built in.
 const StreamTable& debianStreamTable();

@@ -27,14 +27,11 @@ QStringList rowTexts(const RowList& rows)
     return rows.toStringList();
 }
 
-// The picture the video clips hold: 2 s at 25 fps, as a camera's or a
-// download's would be, only smaller.
-QString pictureSource(const char* size)
+// The picture the video clips hold: `seconds` at 25 fps, as a camera's or
+// a download's would be, only smaller.
+QString pictureSource(const char* size, double seconds)
 {
-    return QStringLiteral("testsrc2=s=%1:r=%2:d=%3")
-        .arg(QLatin1String(size))
-        .arg(kTableClipRate)
-        .arg(kTableClipSeconds);
+    return QStringLiteral("testsrc2=s=%1:r=%2:d=%3").arg(QLatin1String(size)).arg(kTableClipRate).arg(seconds);
 }
 
 // Two seconds of AMR, which this ffmpeg decodes and Debian's cannot
@@ -234,6 +231,13 @@ std::vector<TableSource> tableSources()
         source.file = QStringLiteral(".rm");
         return source;
     };
+    // A short clip of a picture, in a file of `file`'s kind.
+    const auto brief = [&picture](const char* codec, E encoders, const char* file = ".mkv") {
+        TableSource source = picture(codec, std::move(encoders));
+        source.file = QLatin1String(file);
+        source.seconds = kTableShortClipSeconds;
+        return source;
+    };
     const auto sound = [](const char* codec, int channels, E encoders, const char* file = ".mkv", int rate = 48000) {
         TableSource source;
         source.stream = S::Audio;
@@ -280,6 +284,55 @@ std::vector<TableSource> tableSources()
         rm("rv20", {{"rv20", {"-b:v", "1M"}}}),
         picture("flv1", {{"flv", {"-b:v", "1M"}}}),
         picture("msmpeg4v3", {{"msmpeg4", {"-b:v", "1M"}}}),
+        // The codecs of editing, capture and screen recording programs, of
+        // old players and of still pictures in a film's file, each in the
+        // file it mostly comes in: short clips, as most are lossless.
+        brief("huffyuv", {{"huffyuv", {}}}, ".avi"),
+        brief("ffvhuff", {{"ffvhuff", {}}}),
+        brief("utvideo", {{"utvideo", {}}}, ".avi"),
+        brief("magicyuv", {{"magicyuv", {}}}, ".avi"),
+        brief("dnxhd", {{"dnxhd", {"-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p"}}}, ".mov"),
+        brief("cfhd", {{"cfhd", {}}}, ".mov"),
+        brief("hap", {{"hap", {}}}, ".mov"),
+        brief("qtrle", {{"qtrle", {}}}, ".mov"),
+        brief("png", {{"png", {}}}, ".mov"),
+        brief("tiff", {{"tiff", {}}}, ".mov"),
+        brief("targa", {{"targa", {}}}),
+        brief("sgi", {{"sgi", {}}}, ".mov"),
+        brief("dpx", {{"dpx", {}}}),
+        brief("jpeg2000", {{"jpeg2000", {}}, {"libopenjpeg", {}}}),
+        brief("jpegls", {{"jpegls", {}}}),
+        brief("rawvideo", {{"rawvideo", {"-pix_fmt", "yuv420p"}}}, ".avi"),
+        brief("v210", {{"v210", {}}}, ".mov"),
+        brief("v308", {{"v308", {}}}, ".mov"),
+        brief("v408", {{"v408", {}}}, ".mov"),
+        brief("v410", {{"v410", {}}}, ".mov"),
+        brief("r210", {{"r210", {}}}, ".mov"),
+        brief("r10k", {{"r10k", {}}}, ".mov"),
+        brief("avrp", {{"avrp", {}}}, ".mov"),
+        brief("ayuv", {{"ayuv", {}}}),
+        brief("y41p", {{"y41p", {}}}, ".avi"),
+        brief("yuv4", {{"yuv4", {}}}, ".avi"),
+        brief("cljr", {{"cljr", {}}}),
+        brief("speedhq", {{"speedhq", {}}}),
+        brief("dirac", {{"vc2", {}}}),
+        brief("snow", {{"snow", {}}}),
+        brief("asv1", {{"asv1", {}}}),
+        brief("asv2", {{"asv2", {}}}),
+        brief("svq1", {{"svq1", {}}}, ".mov"),
+        brief("rpza", {{"rpza", {}}}, ".mov"),
+        brief("smc", {{"smc", {}}}, ".mov"),
+        brief("cinepak", {{"cinepak", {}}}, ".avi"),
+        brief("msvideo1", {{"msvideo1", {}}}, ".avi"),
+        brief("zmbv", {{"zmbv", {}}}, ".avi"),
+        brief("zlib", {{"zlib", {}}}, ".avi"),
+        brief("flashsv", {{"flashsv", {}}}, ".flv"),
+        brief("flashsv2", {{"flashsv2", {}}}, ".flv"),
+        brief("gif", {{"gif", {}}}, ".gif"),
+        brief("amv", {{"amv", {"-pix_fmt", "yuvj420p", "-strict", "-1"}}}),
+        brief("msmpeg4v2", {{"msmpeg4v2", {}}}, ".avi"),
+        brief("wmv1", {{"wmv1", {}}}, ".wmv"),
+        rm("rv10", {{"rv10", {}}}),
         sound("aac", 2, {{"aac", {"-b:a", "128k"}}}),
         sound("mp3", 2, {{"libmp3lame", {"-b:a", "128k"}}}),
         sound("ac3", 2, {{"ac3", {}}}),
@@ -459,7 +512,8 @@ bool StreamTableMeasure::makeSource(const TableSource& source) const
             args << QStringLiteral("-i") << rawFile << QStringLiteral("-c:a") << encoder.name;
         else if (source.stream == TableStream::Video)
             args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                 << pictureSource(source.pal || source.codec == QLatin1String("dvvideo") ? "720x576" : "320x240")
+                 << pictureSource(source.pal || source.codec == QLatin1String("dvvideo") ? "720x576" : "320x240",
+                                  source.seconds)
                  << QStringLiteral("-c:v") << encoder.name;
         else
             args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
@@ -617,7 +671,6 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
                                     .arg(rate)
                                     .arg(safeName(source.file)));
     const QString output = stem + preset.extension;
-    const QString frames = stem + QStringLiteral(".crc");
     QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                         QStringLiteral("level+error"), QStringLiteral("-y")};
     const TableSource* picture = source.stream == TableStream::Video ? &source : base;
@@ -645,25 +698,39 @@ CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableS
         QFile::remove(output);
         return cell;
     }
+    cell = readBack(cell, output, source.seconds);
+    QFile::remove(output);
+    return cell;
+}
+
+CopyCell StreamTableMeasure::readBack(CopyCell cell, const QString& output, double seconds) const
+{
+    const QString frames =
+        QFileInfo(output).path() + QLatin1Char('/') + QFileInfo(output).completeBaseName() + QStringLiteral(".crc");
     const QStringList readArgs = {
         QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
         QStringLiteral("level+info"), QStringLiteral("-y"), QStringLiteral("-i"), output, QStringLiteral("-map"),
-        QLatin1String(source.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
+        QLatin1String(cell.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
         // Every picture decoded, none doubled or dropped for its stamp.
         QStringLiteral("-vsync"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames};
     const platform::RunResult read = run(readArgs);
     QString frameText;
     if (QFile file(frames); file.open(QIODevice::ReadOnly))
         frameText = QString::fromUtf8(file.readAll());
-    cell = judgeReadBack(cell, read.output, frameText, kTableClipSeconds);
+    cell = judgeReadBack(cell, read.output, frameText, seconds);
     cell.detail = tableDetail(cell.detail, output);
     if (read.timedOut && cell.kept()) {
         cell.outcome = CopyOutcome::DecodeErrors;
         cell.detail = QStringLiteral("the decode did not end");
     }
-    QFile::remove(output);
     QFile::remove(frames);
     return cell;
+}
+
+QString StreamTableMeasure::writeRefusal(const platform::RunResult& write, const QString& output)
+{
+    return write.timedOut ? QStringLiteral("the encode did not end")
+                          : tableDetail(firstConsoleError(write.output), output);
 }
 
 std::vector<CopyCell> StreamTableMeasure::measurePreset(const TablePreset& preset) const
@@ -809,6 +876,7 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
     std::vector<std::vector<CopyCell>> measured(presets.size());
     std::vector<std::vector<SizeCell>> sizes(encoders.size());
     std::vector<std::vector<SubtitleCell>> subtitles(presets.size());
+    std::vector<std::vector<SoundCell>> sounds(presets.size());
     const std::size_t total = presets.size() + encoders.size();
     std::atomic<std::size_t> next{0};
     std::atomic<int> done{0};
@@ -819,7 +887,9 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
                 for (std::size_t i = next++; i < total && !stopped(); i = next++) {
                     if (i < presets.size()) {
                         measured[i] = measurePreset(presets[i]);
-                        subtitles[i] = measureSubtitles(presets[i], subtitleBase(presets[i], measured[i]));
+                        const TableSource* base = subtitleBase(presets[i], measured[i]);
+                        subtitles[i] = measureSubtitles(presets[i], base);
+                        sounds[i] = measureSounds(presets[i], presets[i].audioOnly ? nullptr : base);
                     } else
                         sizes[i - presets.size()] = measureSizes(encoders[i - presets.size()]);
                     const int count = ++done;
@@ -837,6 +907,9 @@ StreamTable StreamTableMeasure::measureAll(int threads, const Progress& progress
             table.add(cell);
     for (const std::vector<SubtitleCell>& cells : subtitles)
         for (const SubtitleCell& cell : cells)
+            table.add(cell);
+    for (const std::vector<SoundCell>& cells : sounds)
+        for (const SoundCell& cell : cells)
             table.add(cell);
     return table;
 }

@@ -42,6 +42,13 @@ struct SourceEncoder {
     QStringList arguments;
 };
 
+// The length of the source clips, in seconds (the pictures of the codecs
+// of the editing and capture programs: kTableShortClipSeconds), and their
+// pictures' rate.
+constexpr double kTableClipSeconds = 2.0;
+constexpr double kTableShortClipSeconds = 0.4;
+constexpr int kTableClipRate = 25;
+
 // A source clip of the measurement: the codec it holds, made by the first
 // of `encoders` that this ffmpeg has.
 struct TableSource {
@@ -58,6 +65,9 @@ struct TableSource {
     // copied from these bytes, a file of `rawExtension`'s kind.
     QByteArray rawFile;
     QString rawExtension;
+    // The clip's length: the lossless and raw pictures are short, as a
+    // whole second of them takes megabytes.
+    double seconds = kTableClipSeconds;
 };
 
 std::vector<TableSource> tableSources();
@@ -90,12 +100,27 @@ struct TableSubtitleSource {
 
 std::vector<TableSubtitleSource> tableSubtitleSources();
 
+// A sound the windows may write into a container preset, as the table
+// measures it: the encoder a codec row goes to, and the layout and rate.
+struct TableSound {
+    QString encoder; // "libopus"
+    QString row;     // the codec row: "OPUS"
+    bool libopus = false;
+    QString layout; // as ffmpeg names it: "6.1", "16 channels"
+    int rate = 48000;
+};
+
+// The sounds measured in a preset: each encoder of the codec rows its
+// lists offer (beside any video codec), in each layout it takes at its
+// rate nearest 48 kHz, and at each lower rate it takes in two channels (one
+// for a codec of one).
+std::vector<TableSound> tableSounds(const TablePreset& preset);
+
+// The length of a sound cell's clip.
+constexpr double kTableSoundSeconds = 1.0;
+
 // The events each subtitle source holds.
 constexpr int kTableSubtitleEvents = 2;
-
-// The length of every source clip, in seconds, and its pictures' rate.
-constexpr double kTableClipSeconds = 2.0;
-constexpr int kTableClipRate = 25;
 
 class StreamTableMeasure {
 public:
@@ -130,6 +155,11 @@ public:
     // preset of standard pictures) whose copy `cells` keep, as its sounds
     // go beside; null for none.
     const TableSource* subtitleBase(const TablePreset& preset, const std::vector<CopyCell>& cells) const;
+
+    // The sound cells of one preset, beside `base`'s picture (alone where
+    // it is null), and one of them.
+    std::vector<SoundCell> measureSounds(const TablePreset& preset, const TableSource* base) const;
+    SoundCell measureSound(const TablePreset& preset, const TableSound& sound, const TableSource* base) const;
 
     // The cells of one preset: a copy of each source made.
     std::vector<CopyCell> measurePreset(const TablePreset& preset) const;
@@ -173,6 +203,11 @@ private:
     bool stopped() const { return m_stop && m_stop->load(); }
     // One bounded run of the ffmpeg (a raised stop flag ends it).
     platform::RunResult run(const QStringList& arguments) const;
+    // The cell as the read back of `output` tells it (judgeReadBack), for
+    // a stream `seconds` long.
+    CopyCell readBack(CopyCell cell, const QString& output, double seconds) const;
+    // Why a write that did not end well was refused, as the table keeps it.
+    static QString writeRefusal(const platform::RunResult& write, const QString& output);
 
     QString m_ffmpeg;
     QString m_folder;

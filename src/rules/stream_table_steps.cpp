@@ -59,8 +59,14 @@ TableMeasurement::TableMeasurement(const TableSelection& selection)
     }
     for (int e = 0; e < int(m_encoders.size()); ++e)
         m_steps.push_back({.kind = TableStep::Kind::Sizes, .encoder = e, .written = {}});
+    m_sounds.resize(m_presets.size());
     for (int p = 0; p < int(m_presets.size()); ++p) {
         const TablePreset& preset = m_presets[std::size_t(p)];
+        m_sounds[std::size_t(p)] = tableSounds(preset);
+        if (selection.sounds)
+            std::erase_if(m_sounds[std::size_t(p)], [&](const TableSound& s) { return !selection.sounds(s); });
+        for (int s = 0; s < int(m_sounds[std::size_t(p)].size()); ++s)
+            m_steps.push_back({.kind = TableStep::Kind::Sound, .preset = p, .written = {}, .sound = s});
         for (int s = 0; s < subtitles; ++s)
             for (const QString& written :
                  softSubtitleWritings(preset.container, preset.extension, m_subtitles[std::size_t(s)].codec))
@@ -100,6 +106,13 @@ QString TableMeasurement::stepId(std::size_t step) const
                            m_subtitles[std::size_t(s.subtitle)].codec, s.written}
             .join(QLatin1Char('|'));
     }
+    case TableStep::Kind::Sound: {
+        const TablePreset& preset = m_presets[std::size_t(s.preset)];
+        const TableSound& sound = m_sounds[std::size_t(s.preset)][std::size_t(s.sound)];
+        return QStringList{QStringLiteral("sound"), preset.container, preset.extension,
+                           sound.encoder,           sound.layout,     QString::number(sound.rate)}
+            .join(QLatin1Char('|'));
+    }
     }
     return {};
 }
@@ -112,6 +125,7 @@ int TableMeasurement::weight(std::size_t step) const
         return 1;
     case TableStep::Kind::Copy:
     case TableStep::Kind::Subtitle:
+    case TableStep::Kind::Sound:
         return kCellWeight;
     case TableStep::Kind::Sizes:
         return kSizesWeight;
@@ -139,6 +153,12 @@ void TableMeasurement::resume(const QSet<QString>& done, const StreamTable& cell
                     result.copies.push_back(cell);
                     break;
                 }
+        } else if (step.kind == TableStep::Kind::Sound) {
+            const TablePreset& preset = m_presets[std::size_t(step.preset)];
+            const TableSound& sound = m_sounds[std::size_t(step.preset)][std::size_t(step.sound)];
+            if (const SoundCell* cell =
+                    cells.soundCell(preset.container, preset.extension, sound.encoder, sound.layout, sound.rate))
+                result.sounds.push_back(*cell);
         } else if (step.kind == TableStep::Kind::Subtitle) {
             const TablePreset& preset = m_presets[std::size_t(step.preset)];
             for (const SubtitleCell& cell : cells.subtitleCells())
@@ -174,6 +194,8 @@ bool TableMeasurement::besidePicture(const TableStep& step) const
 {
     if (step.kind == TableStep::Kind::Subtitle)
         return true;
+    if (step.kind == TableStep::Kind::Sound)
+        return !m_presets[std::size_t(step.preset)].audioOnly;
     return step.kind == TableStep::Kind::Copy && !m_presets[std::size_t(step.preset)].audioOnly
         && m_sources[std::size_t(step.source)].stream == TableStream::Audio;
 }
@@ -233,9 +255,12 @@ TableMeasurement::Readiness TableMeasurement::readiness(std::size_t step)
         }
         return Readiness::Ready;
     case TableStep::Kind::Copy:
-    case TableStep::Kind::Subtitle: {
-        if (s.kind == TableStep::Kind::Copy ? m_made[std::size_t(s.source)] < 0
-                                            : m_subtitleMade[std::size_t(s.subtitle)] < 0)
+    case TableStep::Kind::Subtitle:
+    case TableStep::Kind::Sound: {
+        // A sound cell's clip is made by its own run.
+        if (s.kind == TableStep::Kind::Copy && m_made[std::size_t(s.source)] < 0)
+            return Readiness::Waiting;
+        if (s.kind == TableStep::Kind::Subtitle && m_subtitleMade[std::size_t(s.subtitle)] < 0)
             return Readiness::Waiting;
         if (!besidePicture(s))
             return Readiness::Ready;
@@ -291,6 +316,11 @@ TableStepResult TableMeasurement::run(std::size_t step, const StreamTableMeasure
         break;
     case TableStep::Kind::Sizes:
         result.sizes = measure.measureSizes(m_encoders[std::size_t(s.encoder)]);
+        break;
+    case TableStep::Kind::Sound:
+        result.sounds.push_back(measure.measureSound(m_presets[std::size_t(s.preset)],
+                                                     m_sounds[std::size_t(s.preset)][std::size_t(s.sound)],
+                                                     besidePicture(s) ? base() : nullptr));
         break;
     }
     return result;
@@ -363,6 +393,8 @@ StreamTable TableMeasurement::table() const
         for (const SizeCell& cell : m_results[i].sizes)
             table.add(cell);
         for (const SubtitleCell& cell : m_results[i].subtitles)
+            table.add(cell);
+        for (const SoundCell& cell : m_results[i].sounds)
             table.add(cell);
     }
     return table;

@@ -3,13 +3,13 @@
 // The measurement of a stream table (stream_table_measure.h) in steps, for
 // a driver that runs them on threads of its choosing, in an order of its
 // choosing, and keeps what each gave as it comes: a step makes one source
-// clip or one subtitle source, measures one copy cell or one subtitle cell,
-// or measures the size cells of one encoder. A copy needs its source's clip
-// made first, and a sound copied into a video container goes beside the
-// first picture the container keeps (alone where it keeps none:
-// StreamTableMeasure::measurePreset), as a subtitle does into any
-// container (StreamTableMeasure::subtitleBase), so they wait until the
-// preset's picture cells have told which that is. The cells done are
+// clip or one subtitle source, measures one copy cell, one subtitle cell or
+// one sound cell, or measures the size cells of one encoder. A copy needs
+// its source's clip made first, and a sound copied or encoded into a video
+// container goes beside the first picture the container keeps (alone where
+// it keeps none: StreamTableMeasure::measurePreset), as a subtitle does
+// into any container (StreamTableMeasure::subtitleBase), so they wait
+// until the preset's picture cells have told which that is. The cells done are
 // named by ids that stay the same from one run of the program to the next,
 // so that a measurement stopped part way goes on from its cells; the clips
 // are made again where steps still to come need them.
@@ -27,28 +27,31 @@
 namespace kestrova {
 
 struct TableStep {
-    enum class Kind : std::uint8_t { Source, Copy, Sizes, SubtitleSource, Subtitle };
+    enum class Kind : std::uint8_t { Source, Copy, Sizes, SubtitleSource, Subtitle, Sound };
     Kind kind = Kind::Copy;
     int preset = -1;   // a copy's or a subtitle cell's, in tablePresets()
     int source = -1;   // a clip's or a copy's, in tableSources()
     int encoder = -1;  // in tableEncoders()
     int subtitle = -1; // a subtitle source's or cell's, in tableSubtitleSources()
     QString written;   // a subtitle cell's writing: "copy" or the encoder (softSubtitleWritings)
+    int sound = -1;    // a sound cell's, in tableSounds() of its preset
 
     // A step that makes a file the cells are measured from, and gives no
     // cell of its own.
     bool clip() const { return kind == Kind::Source || kind == Kind::SubtitleSource; }
     // A step of a cell of a preset.
-    bool ofPreset() const { return kind == Kind::Copy || kind == Kind::Subtitle; }
+    bool ofPreset() const { return kind == Kind::Copy || kind == Kind::Subtitle || kind == Kind::Sound; }
 };
 
-// What a step gave: a clip made, the cell of a copy or a subtitle (none
-// where its source could not be made), the size cells of an encoder.
+// What a step gave: a clip made, the cell of a copy, a subtitle or a
+// sound (none where its source could not be made), the size cells of an
+// encoder.
 struct TableStepResult {
     bool made = false;
     std::vector<CopyCell> copies;
     std::vector<SizeCell> sizes;
     std::vector<SubtitleCell> subtitles;
+    std::vector<SoundCell> sounds;
 };
 
 // Every step of a whole measurement, and the state of one.
@@ -59,13 +62,14 @@ struct TableSelection {
     std::function<bool(const TableSource&)> sources;
     std::function<bool(const TableEncoder&)> encoders;
     std::function<bool(const TableSubtitleSource&)> subtitles;
+    std::function<bool(const TableSound&)> sounds;
 };
 
 // How the cells are measured, as the ids of kept steps and their cells
 // stand for: raised whenever a step comes to measure its cell otherwise
 // (another clip, another line, another judgement), so that a table kept
 // from a measurement of the old kind is not taken for one of the new.
-constexpr int kTableMeasureRevision = 2;
+constexpr int kTableMeasureRevision = 3;
 
 class TableMeasurement {
 public:
@@ -129,6 +133,7 @@ private:
     std::vector<TableSource> m_sources;
     std::vector<TableEncoder> m_encoders;
     std::vector<TableSubtitleSource> m_subtitles;
+    std::vector<std::vector<TableSound>> m_sounds; // by preset
     std::vector<TableStep> m_steps;
     std::vector<Readiness> m_state; // Ready for a step not begun, Running, Done
     std::vector<TableStepResult> m_results;

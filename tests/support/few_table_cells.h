@@ -3,8 +3,9 @@
 // A few cells of the stream table, for tests that measure a table the way
 // the program does without paying for all of it: MOV and Matroska, four
 // source codecs from Matroska clips (sound at 48 kHz), a SubRip subtitle
-// into both, and the sizes of one encoder. Their steps: 4 sources and 1
-// subtitle into 2 presets, and the encoder.
+// into both, and the sizes of one encoder (no sound encoded: the steps'
+// own test measures those). Their steps: 4 sources and 1 subtitle into 2
+// presets, and the encoder.
 
 #include "rules/stream_table_measure.h"
 
@@ -26,6 +27,7 @@ inline TableSelection fewTableCells(const QStringList& codecs, const QString& en
     };
     selection.encoders = [encoder](const TableEncoder& e) { return e.name == encoder; };
     selection.subtitles = [](const TableSubtitleSource& s) { return s.codec == QLatin1String("subrip"); };
+    selection.sounds = [](const TableSound&) { return false; };
     return selection;
 }
 

@@ -95,6 +95,8 @@ R withRecord(const BatchItem& item, const ChoiceField& field, R otherwise, F&& f
             if (const auto r = recordOf(item.EncodeSubtitleObjects, size_t(field.audioIndex)))
                 return f(*r);
         break;
+    case ChoiceRecord::Item:
+        return f(item);
     }
     return otherwise;
 }
@@ -127,6 +129,8 @@ void copyRecordOf(BatchItem& item, ChoiceRecord record, int audioIndex, QSet<QSt
     case ChoiceRecord::Subtitle:
         copyFirst(item.EncodeSubtitleObjects, size_t(std::max(audioIndex, 0)));
         break;
+    case ChoiceRecord::Item:
+        break; // a trial is a copy of the item already; its fields are never mended
     }
 }
 

@@ -750,6 +750,102 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
     }
 }
 
+// The sounds the stream table of the ffmpeg in use does not take into the
+// item's container as the line encodes them: an encoder whose every cell
+// there is refused (24-bit PCM in a DV file), a layout it does not write
+// there (Opus 6.1 in a transport stream, which decodes to no sound), a
+// rate (MP3 at 8 kHz in MP4). An encoder, layout or rate the table has
+// not measured is left to the codec's own limits.
+void checkTableSounds(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    if (containerHoldsNoSound(item))
+        return;
+    const StreamTable& table = streamTableInUse();
+    const QString& container = item.EncodeContainer;
+    const QString& extension = item.EncodeFileExtension;
+    const QString named = writtenContainerName(container, extension);
+    const auto advanced = item.advanced();
+    const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || isPassThru(record->codec))
+            continue;
+        const QString encoder = tableSoundEncoder(record->codec, container, extension, libopus);
+        std::vector<const SoundCell*> cells;
+        for (const SoundCell& cell : table.soundCells())
+            if (sameText(cell.container, container) && sameText(cell.extension, extension)
+                && sameText(cell.encoder, encoder))
+                cells.push_back(&cell);
+        if (cells.empty())
+            continue;
+        const auto alreadyRefused = [&](const char* field) {
+            return std::any_of(problems.begin(), problems.end(), [&](const ChoiceProblem& p) {
+                return p.field && p.field->is(ChoiceRecord::Audio, field, int(i));
+            });
+        };
+        const auto refuse = [&](const char* field, const QString& as, const SoundCell& cell) {
+            if (alreadyRefused(field))
+                return;
+            problems.push_back(
+                {ChoiceField{ChoiceRecord::Audio, field, int(i)},
+                 QStringLiteral("%1 does not carry %2 sound%3: %4").arg(named, record->codec, as, cell.reason()),
+                 QStringLiteral("The %1 container does not take %2 sound%3: %4; audio stream %5 cannot be encoded "
+                                "into it so. Choose another row.")
+                     .arg(named, record->codec, as, cell.reason(), intText(qint64(i) + 1))});
+        };
+        if (std::none_of(cells.begin(), cells.end(), [](const SoundCell* c) { return c->kept(); })) {
+            refuse("codec", QString(), *cells.front());
+            continue;
+        }
+        // The layout by its cell at the rate the layouts were measured at,
+        // else by one of the same count of channels (where some layout is
+        // written at that rate: the layouts tell nothing at a rate the
+        // container refuses); the rate by its cell in the channels the
+        // rates were measured in.
+        const int count = writtenAudioChannels(*record, item, libopus);
+        QString layout = writtenAudioLayout(*record, item, libopus);
+        if (layout.isEmpty() && count > 0)
+            layout = defaultAudioLayout(count);
+        const int baseRate = audioCodecNearestRate(record->codec, 48000, libopus);
+        const QString pair = defaultAudioLayout(audioCodecNearestChannels(record->codec, 2, libopus));
+        const bool baseKept = std::any_of(cells.begin(), cells.end(),
+                                          [&](const SoundCell* c) { return c->rate == baseRate && c->kept(); });
+        const SoundCell* layoutCell = nullptr;
+        for (const SoundCell* c : cells) {
+            if (c->rate != baseRate || audioLayoutChannels(c->layout) != count)
+                continue;
+            if (sameText(c->layout, layout)) {
+                layoutCell = c;
+                break;
+            }
+            if (!layoutCell)
+                layoutCell = c;
+        }
+        if (layoutCell && !layoutCell->kept() && baseKept)
+            refuse("channels", QStringLiteral(" in %1").arg(layout), *layoutCell);
+        const int rate = writtenAudioRate(*record, item, libopus);
+        for (const SoundCell* c : cells)
+            if (c->rate == rate && rate != baseRate && sameText(c->layout, pair) && !c->kept())
+                refuse("sampelrate", QStringLiteral(" at %1 Hz").arg(rate), *c);
+    }
+}
+
+// An extension of the container under which this ffmpeg writes no file
+// (no muxer of it, or one that takes none of the container's streams):
+// the stream table keeps no copy and no sound of the preset.
+void checkTableExtension(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const CopyCell* cell = streamTableInUse().writesNothing(item.EncodeContainer, item.EncodeFileExtension);
+    if (!cell)
+        return;
+    const QString refused = QStringLiteral("this ffmpeg writes no %1 file of the %2 container: %3")
+                                .arg(item.EncodeFileExtension, item.EncodeContainer, cell->reason());
+    problems.push_back({ChoiceField{ChoiceRecord::Item, "EncodeFileExtension"}, refused,
+                        QStringLiteral("The file extension \"%1\" (settings): %2. Choose another extension.")
+                            .arg(item.EncodeFileExtension, refused)});
+}
+
 // A copied picture goes into the output as it is: no video filter
 // (Cropping, a scale) reaches it, and ffmpeg stops at the start ("Filtering
 // and streamcopy cannot be used together"). The windows refuse PassThru
@@ -927,6 +1023,8 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
                 add({ChoiceRecord::Audio, "codec", int(i)}, audio[i]->codec,
                     QStringLiteral("audio stream %1").arg(i + 1), "audio", u);
     }
+    checkTableSounds(item, problems);
+    checkTableExtension(item, problems);
 }
 
 } // namespace kestrova

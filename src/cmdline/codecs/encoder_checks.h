@@ -9,8 +9,9 @@
 
 namespace kestrova {
 
-// The record a choice is stored in.
-enum class ChoiceRecord : std::uint8_t { Video, Advanced, General, Audio, Subtitle };
+// The record a choice is stored in (Item: a field of the item itself, its
+// output's extension).
+enum class ChoiceRecord : std::uint8_t { Video, Advanced, General, Audio, Subtitle, Item };
 
 // The field a choice is stored in: the record and the field's name
 // ("PixelFormat", "EncodeOption_CoderType"), with the audio or subtitle

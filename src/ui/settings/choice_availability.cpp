@@ -38,8 +38,16 @@ struct Binding {
     // not the one to refuse for another setting the codec does not take.
     bool ownProblemsOnly = false;
     BatchItemPtr item;
+    RadioButton* radio = nullptr; // a choice of one of two, stored as its own flag
 
-    QWidget* control() const { return list ? static_cast<QWidget*>(list) : check; }
+    QWidget* control() const
+    {
+        if (list)
+            return list;
+        return check ? static_cast<QWidget*>(check) : radio;
+    }
+    // A check box's or radio button's value.
+    bool ticked() const { return check ? check->value() : radio && radio->value(); }
 };
 
 // The field name of a member of an advanced record.
@@ -106,6 +114,13 @@ std::vector<Binding> currentBindings()
                        Stores::RowIndex,
                        false,
                        w->targetItem()});
+        // The extensions under which this ffmpeg writes the container.
+        out.push_back({w->Convert_FileExtension,
+                       nullptr,
+                       {ChoiceRecord::Item, "EncodeFileExtension"},
+                       Stores::RowText,
+                       true,
+                       w->targetItem()});
         // The source's subtitle streams a soft subtitle record may take.
         const BatchItemPtr item = w->targetItem();
         const auto& records = item->EncodeSubtitleObjects;
@@ -118,6 +133,16 @@ std::vector<Binding> currentBindings()
                                Stores::RowIndex,
                                true,
                                item});
+        // The soft subtitle file, by its kind.
+        for (size_t j = 0; j < records.size(); ++j)
+            if (record && records[j] == record)
+                out.push_back({nullptr,
+                               nullptr,
+                               {ChoiceRecord::Subtitle, "SoftUseExternalFile", int(j)},
+                               Stores::Check,
+                               true,
+                               item,
+                               w->Convert_SubtitleAddExternalSubtitleFile});
     }
     if (WindowAudioSettings* w = WindowAudioSettings::existing(); w && w->targetItem()) {
         const BatchItemPtr item = w->targetItem();
@@ -135,6 +160,13 @@ std::vector<Binding> currentBindings()
                 out.push_back({w->Convert_AudioSampleRate,
                                nullptr,
                                {ChoiceRecord::Audio, "sampelrate", int(i)},
+                               Stores::RowText,
+                               true,
+                               item});
+                // The layouts the container does not carry of the codec.
+                out.push_back({w->Convert_AudioChannels,
+                               nullptr,
+                               {ChoiceRecord::Audio, "channels", int(i)},
                                Stores::RowText,
                                true,
                                item});
@@ -222,6 +254,10 @@ bool moveTo(const Binding& b, const QVariant& mend)
         b.check->setValue(mend.toBool());
         return true;
     }
+    if (b.radio) {
+        b.radio->setValue(mend.toBool());
+        return true;
+    }
     const int row = rowOfValue(b, mend);
     if (auto* popup = qobject_cast<PopupMenu*>(b.list); popup && row >= 0) {
         popup->setSelectedRowIndex(row);
@@ -238,7 +274,7 @@ bool moveTo(const Binding& b, const QVariant& mend)
 QList<QVariant> rowValues(const Binding& b)
 {
     QList<QVariant> values;
-    if (b.check) {
+    if (b.check || b.radio) {
         values << QVariant::fromValue(bool(true));
         return values;
     }
@@ -250,20 +286,21 @@ QList<QVariant> rowValues(const Binding& b)
 void showAvailability(const Binding& b)
 {
     const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*b.item, b.field, rowValues(b), b.ownProblemsOnly);
-    if (b.check) {
+    if (b.check || b.radio) {
         // A box that the item cannot take ticked: greyed while clear (a
         // ticked one stays open to clear it).
         const char* const key = "kestrovaUnavailable";
-        const bool unavailable = !verdicts.front().taken && !b.check->value();
+        QWidget* box = b.control();
+        const bool unavailable = !verdicts.front().taken && !b.ticked();
         if (unavailable) {
-            if (b.check->isEnabled()) {
-                b.check->setProperty(key, true);
-                b.check->setEnabled(false);
+            if (box->isEnabled()) {
+                box->setProperty(key, true);
+                box->setEnabled(false);
             }
             setNote(b, verdicts.front().reason);
-        } else if (b.check->property(key).toBool()) {
-            b.check->setProperty(key, false);
-            b.check->setEnabled(true);
+        } else if (box->property(key).toBool()) {
+            box->setProperty(key, false);
+            box->setEnabled(true);
             setNote(b, QString());
         }
         return;

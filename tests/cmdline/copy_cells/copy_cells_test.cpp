@@ -81,7 +81,7 @@ private:
 class CopyCells : public PresetItemTest, public ::testing::WithParamInterface<Source> {
 protected:
     // The output read back as the table reads its copies.
-    static CopyCell readBack(const QString& output, const CopyCell& cell)
+    static CopyCell readBack(const QString& output, const CopyCell& cell, double seconds)
     {
         const QString frames = output + QStringLiteral(".crc");
         QString console;
@@ -95,7 +95,7 @@ protected:
         QString text;
         if (QFile file(frames); file.open(QIODevice::ReadOnly))
             text = QString::fromUtf8(file.readAll());
-        return judgeReadBack(cell, console, text, kTableClipSeconds);
+        return judgeReadBack(cell, console, text, seconds);
     }
 };
 
@@ -157,7 +157,7 @@ TEST_P(CopyCells, EveryOfferedCopyReadsBackAsTheTableHolds)
         const QString& line = item->plan.encodeLine;
         QString log;
         ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
-        const CopyCell read = readBack(item->outputFile->path(), *cell);
+        const CopyCell read = readBack(item->outputFile->path(), *cell, source.seconds);
         EXPECT_TRUE(read.kept()) << read.reason().toStdString() << "\n" << line.toStdString();
         QFile::remove(item->outputFile->path());
     }

@@ -23,6 +23,16 @@ namespace {
 // picture), an audio-only format, and GXF (PAL's pictures, neither kept:
 // the sound goes alone), with a sound each copies, one that WebM does not
 // take and AMR; a text and a picture subtitle.
+// AAC in two channels and 16-bit PCM in one, at 48 kHz: into MOV both,
+// into the AAC format AAC, into GXF PCM (beside PAL's picture), into WebM
+// neither.
+bool isFewSound(const TableSound& s)
+{
+    return s.rate == 48000
+        && ((s.encoder == QLatin1String("aac") && s.layout == QLatin1String("stereo"))
+            || (s.encoder == QLatin1String("pcm_s16le") && s.layout == QLatin1String("mono")));
+}
+
 TableSelection fewPresets()
 {
     TableSelection selection;
@@ -42,6 +52,7 @@ TableSelection fewPresets()
     selection.subtitles = [](const TableSubtitleSource& s) {
         return s.codec == QLatin1String("subrip") || s.codec == QLatin1String("dvd_subtitle");
     };
+    selection.sounds = [](const TableSound& s) { return isFewSound(s); };
     return selection;
 }
 
@@ -87,8 +98,8 @@ TEST(StreamTableSteps, GiveTheCellsOfEachPresetAndGoOnFromWhatWasKept)
     // 4 presets of 5 sources each (GXF's pictures PAL's clips), 1 encoder,
     // and the subtitles: into MOV SubRip as mov_text and DVD's copied and
     // as dvd_subtitle, into WebM SubRip as WebVTT and DVD's copied, into
-    // the others each copied.
-    EXPECT_EQ(steps.cellSteps(), 4 * 5 + 1 + 3 + 2 + 2 + 2);
+    // the others each copied; and the four sounds.
+    EXPECT_EQ(steps.cellSteps(), 4 * 5 + 1 + 3 + 2 + 2 + 2 + 4);
     EXPECT_EQ(steps.percentDone(), 0);
     runSteps(steps, measure);
     ASSERT_TRUE(steps.complete());
@@ -105,8 +116,12 @@ TEST(StreamTableSteps, GiveTheCellsOfEachPresetAndGoOnFromWhatWasKept)
             const std::vector<CopyCell> cells = measure.measurePreset(preset);
             for (const CopyCell& cell : cells)
                 whole.add(cell);
-            for (const SubtitleCell& cell : measure.measureSubtitles(preset, measure.subtitleBase(preset, cells)))
+            const TableSource* base = measure.subtitleBase(preset, cells);
+            for (const SubtitleCell& cell : measure.measureSubtitles(preset, base))
                 whole.add(cell);
+            for (const TableSound& sound : tableSounds(preset))
+                if (isFewSound(sound))
+                    whole.add(measure.measureSound(preset, sound, preset.audioOnly ? nullptr : base));
         }
     for (const TableEncoder& encoder : tableEncoders())
         if (selection.encoders(encoder))
@@ -117,6 +132,11 @@ TEST(StreamTableSteps, GiveTheCellsOfEachPresetAndGoOnFromWhatWasKept)
     // GXF's alone; AMR's clip made and copied.
     EXPECT_EQ(stepped.copyCells().size(), 4U * 5U);
     EXPECT_EQ(stepped.subtitleCells().size(), 9U);
+    ASSERT_EQ(stepped.soundCells().size(), 4U);
+    const SoundCell* gxfSound = stepped.soundCell(QStringLiteral("GXF"), QStringLiteral(".gxf"),
+                                                  QStringLiteral("pcm_s16le"), QStringLiteral("mono"), 48000);
+    ASSERT_TRUE(gxfSound);
+    EXPECT_TRUE(gxfSound->kept()) << gxfSound->reason().toStdString();
     for (const char* codec : {"h264", "vp9"}) {
         const CopyCell* gxf = stepped.copyCell(QStringLiteral("GXF"), QStringLiteral(".gxf"), TableStream::Video,
                                                QLatin1String(codec), 0, 0, QStringLiteral(".mkv"));

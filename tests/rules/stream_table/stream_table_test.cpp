@@ -11,7 +11,9 @@
 // (src/rules/stream_table_debian.inc) and --gtest_filter=StreamTableWrite.*: it measures
 // every preset, six at a time, and writes them in their order. The subtitle
 // cells go the same way: KESTROVA_WRITE_SUBTITLE_TABLE naming
-// src/rules/stream_table_subtitles_debian.inc. Write the fingerprint of this
+// src/rules/stream_table_subtitles_debian.inc, and the sound cells:
+// KESTROVA_WRITE_SOUND_TABLE naming src/rules/stream_table_sounds_debian.inc
+// (the sizes: KESTROVA_WRITE_SIZE_TABLE). Write the fingerprint of this
 // ffmpeg's facts with them (KESTROVA_WRITE_TABLE_FACTS naming
 // src/rules/stream_table_facts_debian.inc): it is how the program knows this
 // build as the one of the built-in table.
@@ -193,6 +195,62 @@ TEST_P(StreamTableSubtitles, ReadBackAsTheTableHolds)
 INSTANTIATE_TEST_SUITE_P(Presets, StreamTableSubtitles, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// Every sound cell measured again: each encoder the preset's lists offer,
+// in each layout and rate it is measured at, beside the picture the preset
+// keeps, and decoded back.
+std::string soundCellName(const SoundCell& cell)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 Hz")
+        .arg(cell.container, cell.extension, cell.encoder, cell.layout)
+        .arg(cell.rate)
+        .toStdString();
+}
+
+std::string soundOutcome(const SoundCell& cell)
+{
+    return cell.kept() ? std::string("kept") : cell.reason().toStdString();
+}
+
+// The preset's sound cells as this ffmpeg writes them.
+std::vector<SoundCell> measuredSounds(StreamTableMeasure& measure, const TablePreset& preset)
+{
+    return measure.measureSounds(
+        preset, preset.audioOnly ? nullptr : measure.subtitleBase(preset, debianStreamTable().copyCells()));
+}
+
+class StreamTableSounds : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StreamTableSounds, ReadBackAsTheTableHolds)
+{
+    StreamTableMeasure* measure = Clips::get().measure();
+    if (!measure)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const Case& c = GetParam();
+    const std::vector<SoundCell> cells = measuredSounds(*measure, c.preset);
+    const StreamTable& table = debianStreamTable();
+    for (const SoundCell& cell : cells) {
+        SCOPED_TRACE(soundCellName(cell));
+        const SoundCell* held = table.soundCell(cell.container, cell.extension, cell.encoder, cell.layout, cell.rate);
+        ASSERT_TRUE(held) << "the table has no cell for this sound, which this ffmpeg " << soundOutcome(cell);
+        EXPECT_EQ(held->outcome, cell.outcome)
+            << "the table holds: " << soundOutcome(*held) << "\nthis ffmpeg: " << soundOutcome(cell);
+        EXPECT_EQ(held->detail.toStdString(), cell.detail.toStdString());
+    }
+    for (const SoundCell& held : table.soundCells()) {
+        if (held.container != c.preset.container || held.extension != c.preset.extension)
+            continue;
+        EXPECT_TRUE(std::any_of(cells.begin(), cells.end(),
+                                [&held](const SoundCell& cell) {
+                                    return cell.encoder == held.encoder && cell.layout == held.layout
+                                        && cell.rate == held.rate;
+                                }))
+            << "the table holds " << soundCellName(held) << ", which the preset's lists no longer offer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, StreamTableSounds, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
 // The sizes each video encoder takes, measured again: one picture of each
 // side past a size every encoder takes, coded and read back, for each
 // chroma subsampling the encoder takes.
@@ -332,6 +390,28 @@ TEST(StreamTableWrite, WritesTheSubtitleCellsWhenAsked)
     file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"
                "// subtitle streams it measured on Debian 12's ffmpeg; not edited by hand.\n");
     file.write(table.subtitleIncludeText().toUtf8());
+}
+
+// Measures the sound cells of every preset and writes them, when asked to
+// (KESTROVA_WRITE_SOUND_TABLE naming src/rules/stream_table_sounds_debian.inc).
+TEST(StreamTableWrite, WritesTheSoundCellsWhenAsked)
+{
+    const QString path = qEnvironmentVariable("KESTROVA_WRITE_SOUND_TABLE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "KESTROVA_WRITE_SOUND_TABLE names no file to write";
+    StreamTableMeasure* measure = Clips::get().measure();
+    ASSERT_TRUE(measure) << "ffmpeg is not installed";
+    const std::vector<TablePreset> presets = tablePresets();
+    const auto measured = onSixThreads(presets, [&](const TablePreset& p) { return measuredSounds(*measure, p); });
+    StreamTable table;
+    for (const auto& cells : measured)
+        for (const SoundCell& cell : cells)
+            table.add(cell);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write("// Made by the stream table's test (tests/rules/stream_table) from the\n"
+               "// sounds it measured on Debian 12's encoders; not edited by hand.\n");
+    file.write(table.soundIncludeText().toUtf8());
 }
 
 // Measures the whole table and writes it, when asked to.
