@@ -831,6 +831,7 @@ private:
     void renderFilterGraphs()
     {
         const SourceClock clock = sourceClock();
+        m_build.FilterClock = clock;
         if (!m_build.ImageSubtitleBurnPiece.isEmpty()) {
             m_build.ImageSubtitleBurnPiece = imageSubtitleBurnPiece(m_build, clock);
         } else if (!m_videoFilter.isEmpty()) {

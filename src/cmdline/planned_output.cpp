@@ -120,4 +120,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     return planned;
 }
 
+std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build)
+{
+    const auto video = build.item.video();
+    if (!build.FilterClock || !video || build.VideoPassthru || isPassThru(video->codec))
+        return std::nullopt;
+    return build.VideoGraph.endPictureTimes(*build.FilterClock);
+}
+
 } // namespace kestrova

@@ -103,6 +103,8 @@ struct CommandLineBuild {
     // were built from them.
     FilterGraph VideoGraph;
     FilterGraph SoundGraph;
+    // Where the graphs' times stand in the source, once the seek is known.
+    std::optional<SourceClock> FilterClock;
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
     // What the line writes otherwise than a setting asks, for the row's notes

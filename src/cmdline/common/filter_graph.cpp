@@ -99,9 +99,10 @@ private:
         case GraphNode::Role::TextBurn:
             if (withBurns && !m_graph.textBurn.isEmpty()) {
                 const std::optional<SourceTimeMap> map = m_clock ? m_graph.sourceTimeAt(i, *m_clock) : std::nullopt;
-                appendFilterExpression(r.text, m_clock ? sourceTimeSubtitleFilter(m_graph.textBurn,
-                                                                                  map ? map->offset : m_clock->seek)
-                                                       : m_graph.textBurn);
+                appendFilterExpression(
+                    r.text,
+                    m_clock ? sourceTimeSubtitleFilter(m_graph.textBurn, map ? map->offset : m_clock->seek)
+                            : m_graph.textBurn);
             }
             break;
         case GraphNode::Role::Pack:

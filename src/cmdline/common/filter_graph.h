@@ -71,10 +71,10 @@ enum class SourceTime {
 
 struct GraphNode {
     enum class Role {
-        Filter,   // filter text, joined to the node before by ","
-        Linked,   // text that brings its own link to what comes before ("[i3],movie=...;[i3][wm]overlay")
-        Labelled, // the nodes before closed into a graph that ends in the label `text` (";" after it)
-        SpanCut,  // the span cut out ahead of a node that takes its whole stream
+        Filter,      // filter text, joined to the node before by ","
+        Linked,      // text that brings its own link to what comes before ("[i3],movie=...;[i3][wm]overlay")
+        Labelled,    // the nodes before closed into a graph that ends in the label `text` (";" after it)
+        SpanCut,     // the span cut out ahead of a node that takes its whole stream
         PictureBurn, // a picture subtitle laid on the pictures
         TextBurn,    // a text subtitle rendered on the pictures
         Pack,        // two views packed into one picture (FramePack): the nodes before it make each view

@@ -681,16 +681,28 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // The seek before the input starts the pictures at the span's start,
     // and the length after the output ends what the filters give: a filter
     // that takes its whole stream (a reversal) gets the span's end first.
+    // It ends with the last picture the length after the output keeps,
+    // the last that ends within the span.
     if (const std::optional<double> length = writtenSpan(item).length;
-        !lead && length && encodesPicture(build) && build.request.mode.isEmpty() && context.graph.takesWholeStream())
-        context.graph.nodes.insert(context.graph.nodes.begin() + qsizetype(spanEndAt), spanEndNode(*length, false));
+        !lead && length && encodesPicture(build) && build.request.mode.isEmpty() && context.graph.takesWholeStream()) {
+        const double rate = number(item.VideoFPS);
+        const double pictures = rate > 0 ? std::floor(*length * rate + 1e-6) / rate : *length;
+        context.graph.nodes.insert(context.graph.nodes.begin() + std::ptrdiff_t(spanEndAt),
+                                   spanEndNode(pictures, false));
+    }
     cutToEncoderSizes(context);
     // The picture as the filters leave it goes into the output's frame.
     context.append(build.PictureFitFilter);
     if (!build.PictureFitFilter.isEmpty())
         context.setPicture(sizeOfPart(build.VideoSizePart));
-    // Frames made at the rate written, where the sync does not make them.
+    // Frames made at the rate written, where the sync does not make them;
+    // and where the filters changed the pictures' speed, whose lengths the
+    // sync would take as they were before.
     context.append(build.FrameRateFilter);
+    if (const QString rate = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-r"));
+        build.FrameRateFilter.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty()
+        && context.graph.timeScale() != 1.0)
+        context.append(QLatin1String("fps=") + rate);
     if (!textBurnPlaced)
         placeTextBurn(context);
     if (lead)
