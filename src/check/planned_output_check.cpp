@@ -291,18 +291,19 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
         return std::nullopt;
     const bool trimmed = plan.trimLength || plan.trimStart > 0;
     const qint64 step = std::max(1, planned.pictureStep);
+    const qint64 each = std::max(1, planned.picturesEach);
     // The source's pictures in the span: what the encode read of a whole
-    // source, a trim's span at the source's rate.
+    // source, a trim's span at the source's rate, each made into `each`.
     std::optional<PictureCount> source;
     if (!trimmed) {
         if (const std::optional<qint64> gave = sourcePicturesOf(read, planned.sourceStream); gave && *gave > 0) {
-            const qint64 expected = (*gave + step - 1) / step;
+            const qint64 expected = (*gave * each + step - 1) / step;
             source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
         }
     } else if (!planned.copied && planned.sourceRate > 0) {
         if (const std::optional<double> seconds = expectedSeconds(planned, plan, span)) {
             const double content = *seconds / *plan.pictureTimeScale;
-            const auto expected = qint64(std::floor(content * planned.sourceRate / double(step) + 0.5));
+            const auto expected = qint64(std::floor(content * planned.sourceRate * double(each) / double(step) + 0.5));
             source =
                 PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kTrimmedMissingShare))};
         }

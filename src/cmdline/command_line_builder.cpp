@@ -363,7 +363,9 @@ public:
 
         if (isMode(ModePreview))
             previewSetUp();
-        else if (isMode(ModeComplexFilterMerge))
+        renderFilterGraphs();
+        keepEveryPicture();
+        if (isMode(ModeComplexFilterMerge))
             complexFilterMergeSetUp();
         else if (isMode(ModeConcatMerge))
             concatMergeSetUp();
@@ -414,8 +416,10 @@ public:
         const std::optional<double> length = m_build.SpanLength;
         if (!length)
             return;
-        const std::optional<double> video = m_build.PictureTimeScale;
-        const std::optional<double> audio = m_build.SoundTimeScale;
+        // A span decoded from ahead of it is cut by the graphs themselves.
+        const bool lead = spanLead(m_build).has_value();
+        const std::optional<double> video = lead ? std::nullopt : m_build.VideoGraph.timeScale();
+        const std::optional<double> audio = lead ? std::nullopt : m_build.SoundGraph.timeScale();
         if (video == 1.0 && audio == 1.0)
             return;
         m_build.SeekPiece += m_build.DurationPiece;
@@ -767,7 +771,6 @@ private:
 
     void finishingSteps()
     {
-        applySourceTime();
         joinFilterGraphs();
         if (!m_build.ImageSubtitleBurnPiece.isEmpty()) {
             m_build.DropStreamMapping = true;
@@ -802,29 +805,73 @@ private:
             m_outputPath = segmentMuxerPath(m_outputPath);
     }
 
-    // A piece of command text with the source-time tokens of its arguments
-    // replaced (each argument as ffmpeg gets it, written again as text).
-    QString sourceTimeInArguments(const QString& piece, double seek) const
-    {
-        if (!piece.contains(QLatin1String("***")))
-            return piece;
-        QString text;
-        for (const QString& arg : platform::splitCommandLine(piece))
-            text += QLatin1Char(' ') + argText(sourceTimeApplied(arg, seek, m_build.SourceTimecodes));
-        return text;
-    }
-
-    // The seek is known now: the filters that show source time take it.
-    // With -copyts the timestamps keep the source's time already.
-    void applySourceTime()
+    // Where the filters' times stand in the source, once the seek is known.
+    // With -copyts the timestamps keep the source's time already; after a
+    // lead the span's cut moves them to its start.
+    SourceClock sourceClock() const
     {
         const bool copiedTimes = (m_customDecode + m_build.InputOptionsPiece + m_advanced + m_customEncode)
                                      .contains(QLatin1String("-copyts"));
-        // After a lead the chains' time starts at the span's start.
-        const double seek = copiedTimes ? 0.0 : m_lead ? m_lead->start : std::max(0.0, m_build.SpanStart.value_or(0.0));
-        m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
-        m_build.ImageSubtitleBurnPiece = sourceTimeInArguments(m_build.ImageSubtitleBurnPiece, seek);
-        m_build.HardburnSubtitleFilter = sourceTimeSubtitleFilter(m_build.HardburnSubtitleFilter, seek);
+        SourceClock clock;
+        clock.spanStart = m_lead ? m_lead->start : std::max(0.0, m_build.SpanStart.value_or(0.0));
+        clock.seek = copiedTimes ? 0.0 : m_lead ? m_lead->inputSeek : clock.spanStart;
+        if (copiedTimes)
+            clock.spanStart = 0;
+        clock.seconds = m_build.SpanLength;
+        if (const double whole = timeTextSeconds(m_item.PlayTime); !clock.seconds && whole > 0)
+            clock.seconds = std::max(0.0, whole - clock.spanStart);
+        if (const double rate = number(m_item.VideoFPS); rate > 0)
+            clock.pictureSeconds = 1.0 / rate;
+        clock.timecodes = m_build.SourceTimecodes;
+        return clock;
+    }
+
+    // The seek is known now: the filter pieces are written from their
+    // graphs, the nodes that show the source's time showing it.
+    void renderFilterGraphs()
+    {
+        const SourceClock clock = sourceClock();
+        m_build.FilterClock = clock;
+        if (!m_build.ImageSubtitleBurnPiece.isEmpty()) {
+            m_build.ImageSubtitleBurnPiece = imageSubtitleBurnPiece(m_build, clock);
+        } else if (!m_videoFilter.isEmpty()) {
+            const QString text = m_build.VideoGraph.text(clock);
+            m_videoFilter = (m_build.VideoGraph.isGraph() ? QLatin1String(" -filter_complex ") : QLatin1String(" -vf "))
+                + argText(text);
+        }
+    }
+
+    // Where the pictures keep their own times, the encoder's ticks hold
+    // each one the filters make. A graph's output has no input stream whose
+    // ticks " -enc_time_base -1" would take (ffmpeg then counts in the
+    // graph's own rate, and drops every picture a new speed put between
+    // two of its ticks): the source's ticks are written. A source whose
+    // ticks are its frames (AVI) is counted at the new rate of its pictures
+    // where the filters speed them up.
+    void keepEveryPicture()
+    {
+        QString& piece = m_build.VideoCodecPiece;
+        if (!m_item.video() || m_build.VideoPassthru || piece.contains(QLatin1String(" -vn"))
+            || piece.contains(QLatin1String(" -c:v copy")))
+            return;
+        const QString sourceTicks = QStringLiteral(" -enc_time_base:v -1");
+        const bool graph = !m_build.ImageSubtitleBurnPiece.isEmpty() || m_build.VideoGraph.isGraph();
+        if (piece.contains(sourceTicks)) {
+            if (const double ticks = sourceTicksPerSecond(m_item); graph && ticks > 0)
+                piece.replace(sourceTicks, QLatin1String(" -enc_time_base:v 1/") + numText(std::round(ticks)));
+            return;
+        }
+        if (piece.contains(QLatin1String("-enc_time_base")) || m_build.WrittenFrameRate > 0
+            || !lastValue(platform::splitCommandLine(piece), {"-r"}).isEmpty())
+            return;
+        const std::optional<double> scale = m_build.VideoGraph.timeScale();
+        const double rate = number(m_item.VideoFPS);
+        if (!(rate > 0) || (scale && *scale >= 1))
+            return;
+        const std::optional<FilterGraph::PictureCount> count = m_build.VideoGraph.pictureCount();
+        const double each = count ? double(count->each) / double(count->oneIn) : 1.0;
+        const double perSecond = scale ? rate * each / *scale : 1000.0;
+        piece += QLatin1String(" -enc_time_base:v 1/") + numText(std::min(65535.0, std::ceil(perSecond - 1e-6)));
     }
 
     // The burn filter takes the place the video filter chain keeps for it
@@ -833,12 +880,7 @@ private:
     // its head: one stream can have only one filter graph.
     void joinFilterGraphs()
     {
-        const QString textBurnPoint = QString::fromUtf16(TextSubtitleBurnPoint);
         const QString& textBurn = m_build.HardburnSubtitleFilter;
-        if (!textBurn.isEmpty()) {
-            m_videoFilter = argumentsReplaced(m_videoFilter, textBurnPoint, textBurn);
-            m_build.ImageSubtitleBurnPiece = argumentsReplaced(m_build.ImageSubtitleBurnPiece, textBurnPoint, textBurn);
-        }
         QString chain;
         const QStringList args = platform::splitCommandLine(m_videoFilter);
         const bool chainForm = m_videoFilter.isEmpty() || (args.size() == 2 && args.front() == QLatin1String("-vf"));
@@ -847,8 +889,10 @@ private:
         QString tail;
         if (!textBurn.isEmpty()) {
             // A graph of the mode's own (a merge's) has no place kept.
-            if (chainForm && m_build.ImageSubtitleBurnPiece.isEmpty() && !chain.contains(textBurn))
-                chain = chain.isEmpty() ? textBurn : chain + QLatin1Char(',') + textBurn;
+            if (chainForm && m_build.ImageSubtitleBurnPiece.isEmpty() && !chain.contains(textBurn)) {
+                const QString timed = sourceTimeSubtitleFilter(textBurn, sourceClock().seek);
+                chain = chain.isEmpty() ? timed : chain + QLatin1Char(',') + timed;
+            }
             tail = QStringLiteral(" -sn");
         }
         if (chainForm) {
@@ -863,18 +907,6 @@ private:
             }
         }
         m_videoFilter += tail;
-    }
-
-    // A piece of command text with `from` replaced by `to` inside its
-    // arguments (each argument as ffmpeg gets it, written again as text).
-    static QString argumentsReplaced(const QString& piece, const QString& from, const QString& to)
-    {
-        if (!piece.contains(from))
-            return piece;
-        QString text;
-        for (QString arg : platform::splitCommandLine(piece))
-            text += QLatin1Char(' ') + argText(arg.replace(from, to));
-        return text;
     }
 
     // The pieces every line shares after the inputs, from the video codec

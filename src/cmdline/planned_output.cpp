@@ -45,10 +45,12 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
         return;
     }
     // A disc target makes pictures at its standard's rate.
-    if (!build.TargetPiece.isEmpty() || build.PictureCountUntold)
+    const std::optional<FilterGraph::PictureCount> count = build.VideoGraph.pictureCount();
+    if (!build.TargetPiece.isEmpty() || !count)
         return;
     picture.pictures = PlannedStream::Pictures::FromSource;
-    picture.pictureStep = build.PictureStep;
+    picture.pictureStep = count->oneIn;
+    picture.picturesEach = count->each;
 }
 
 } // namespace
@@ -64,9 +66,9 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     planned.trimStart = std::max(0.0, build.SpanStart.value_or(0.0));
     planned.trimLength = build.SpanLength;
     // Pictures put in by the filters make a length of their own.
-    planned.pictureTimeScale = build.PictureLengthUntold ? std::nullopt : build.PictureTimeScale;
-    planned.soundTimeScale = build.SoundTimeScale;
-    planned.soundSampleScale = build.SoundSampleScale;
+    planned.pictureTimeScale = build.VideoGraph.lengthUntold() ? std::nullopt : build.VideoGraph.timeScale();
+    planned.soundTimeScale = build.SoundGraph.timeScale();
+    planned.soundSampleScale = build.SoundGraph.sampleScale();
     const auto video = item.video();
     const auto advanced = item.advanced();
     const std::vector<ProbedStream> sourcePictures = probedStreams(item.VideoStreams);
@@ -116,6 +118,14 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);
     return planned;
+}
+
+std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build)
+{
+    const auto video = build.item.video();
+    if (!build.FilterClock || !video || build.VideoPassthru || isPassThru(video->codec))
+        return std::nullopt;
+    return build.VideoGraph.endPictureTimes(*build.FilterClock);
 }
 
 } // namespace kestrova

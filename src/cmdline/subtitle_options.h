@@ -3,6 +3,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "records/records_fwd.h"
 
+#include <optional>
 #include <vector>
 
 namespace kestrova {
@@ -29,6 +30,12 @@ struct SoftSubtitleInputs {
     bool ignored = false;
 };
 SoftSubtitleInputs planSoftSubtitleInputs(const BatchItem& item);
+
+// The piece of a picture subtitle burnt in: the graph of the build's video
+// filters (VideoGraph) with the overlay in its place, its output mapped,
+// and the maps of the sound beside it; the nodes that show the source's
+// time show it as `clock` tells (source-time tokens without one).
+QString imageSubtitleBurnPiece(const CommandLineBuild& build, const std::optional<SourceClock>& clock = std::nullopt);
 
 // True for the subtitle files that hold pictures (.sub, .idx, .mks).
 bool isImageSubtitleFile(const FileItem& file);

@@ -1,6 +1,5 @@
 #include "cmdline/subtitle_options.h"
 
-#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/builder_messages.h"
 #include "cmdline/common/command_line_build.h"
@@ -16,8 +15,6 @@
 #include "records/batch_item.h"
 #include "records/subtitle_record.h"
 #include "rules/soft_subtitles.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -169,89 +166,18 @@ QString overlayAudioMaps(const BatchItem& item)
     return maps;
 }
 
-// The filter text of a video filter piece: the chain of " -vf ", the graph
-// of " -filter_complex " (whose last chain is open at its end); empty for
-// none.
-QString filtersOfPiece(const QString& piece, bool* graph)
-{
-    const QStringList args = platform::splitCommandLine(piece);
-    *graph = args.size() == 2 && args.front() == QLatin1String("-filter_complex");
-    return args.size() == 2 && (*graph || args.front() == QLatin1String("-vf")) ? args.back() : QString();
-}
-
-// "WxH" of this build's " -s WxH" as "W:H"; without one (the size is left
-// as it is) the source's size, which the probe gave as "WxH"; empty when
-// neither is known.
-QString overlaySize(const CommandLineBuild& build)
-{
-    static const QRegularExpression form(QStringLiteral("^\\s*-s\\s+(\\d+)x(\\d+)\\s*$"));
-    static const QRegularExpression source(QStringLiteral("^\\s*(\\d+)x(\\d+)\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    auto match = form.match(build.VideoSizePart);
-    if (!match.hasMatch())
-        match = source.match(outputPictureResolution(build.item));
-    return match.hasMatch() ? match.captured(1) + QLatin1Char(':') + match.captured(2) : QString();
-}
-
-// The graph of the item's video filters with the overlay of `subtitle` in
-// the place the chain kept for it, its output labelled [out]. The overlay
-// reads the pictures that reach that place; where the scaler is asked for,
-// picture and subtitle are first both scaled to the output's size. The
-// burn ends with the pictures: a subtitle stream's last event lies past
-// them (a Blu-ray subtitle's clear event is followed by one 2^32 ms
-// later), and an overlay that holds the subtitle's last picture on after
-// its stream ends would write one more picture at that time.
-QString burnOverlay()
-{
-    return QStringLiteral("overlay=eof_action=pass");
-}
-
-QString overlayGraph(const QString& filters, bool graph, const QString& subtitle,
-                     const std::optional<QString>& scaledSize)
-{
-    const QString point = QString::fromUtf16(ImageSubtitleBurnPoint);
-    QString text = graph ? filters : QLatin1String("[0:v]") + filters;
-    qsizetype at = text.indexOf(point);
-    if (at < 0) {
-        // No chain was built for it: the overlay heads the pictures.
-        text = QLatin1String("[0:v]") + point;
-        at = 5;
-    }
-    // What comes before the overlay in its chain runs into [b]; the overlay
-    // then reads [b], or the label right before it.
-    QString head;
-    if (text.at(at - 1) != QLatin1Char(']')) {
-        if (text.at(at - 1) == QLatin1Char(','))
-            text.remove(--at, 1);
-        head = QStringLiteral("[b];[b]");
-    }
-    QString overlay = subtitle + burnOverlay();
-    if (scaledSize) {
-        head += QLatin1String("scale=") + *scaledSize + QLatin1String("[video];");
-        overlay =
-            subtitle + QLatin1String("scale=") + *scaledSize + QLatin1String("[sub];[video][sub]") + burnOverlay();
-    }
-    text.replace(at, point.size(), head + overlay);
-    return text + QLatin1String("[out]");
-}
-
 void burnImageStream(SubtitleRecordContext& c, qint64 stream)
 {
-    const QString n = intText(stream);
     const QString audioMaps = overlayAudioMaps(c.item);
     // The graph carries the item's whole video filter chain, the overlay in
     // the place the chain keeps for it.
-    c.build.BurnsImageSubtitle = true;
-    bool graph = false;
-    const QString filters = filtersOfPiece(BuildVideoFilterChain(c.build), &graph);
-    c.build.BurnsImageSubtitle = false;
-    const QString subtitle = QLatin1String("[0:s:") + n + QLatin1Char(']');
-    const std::optional<QString> scaled =
-        c.record.HardburningScaler ? std::optional<QString>(overlaySize(c.build)) : std::nullopt;
-    const QString overlay = overlayGraph(filters, graph, subtitle, scaled);
-    c.build.ImageSubtitleBurnPiece =
-        QLatin1String(" -filter_complex ") + platform::quoteArg(overlay) + QLatin1String(" -map [out] ") + audioMaps;
+    PictureBurn burn;
+    burn.subtitle = QLatin1String("[0:s:") + intText(stream) + QLatin1Char(']');
+    burn.scaled = c.record.HardburningScaler;
+    c.build.ImageSubtitleBurn = burn;
     c.build.ImageSubtitleAudioMaps = audioMaps;
+    BuildVideoFilterChain(c.build);
+    c.build.ImageSubtitleBurnPiece = imageSubtitleBurnPiece(c.build);
     appendDvdPalette(c);
     c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles");
 }
@@ -285,6 +211,13 @@ void burnSourceStream(SubtitleRecordContext& c)
 }
 
 } // namespace
+
+QString imageSubtitleBurnPiece(const CommandLineBuild& build, const std::optional<SourceClock>& clock)
+{
+    return QLatin1String(" -filter_complex ")
+        + platform::quoteArg(build.VideoGraph.text(clock) + QLatin1String("[out]")) + QLatin1String(" -map [out] ")
+        + build.ImageSubtitleAudioMaps;
+}
 
 QString externalSoftSubtitleEncoder(const FileItem& file, const QString& container, const QString& extension)
 {

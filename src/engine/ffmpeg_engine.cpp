@@ -199,6 +199,10 @@ void FFmpegEngine::beginBody()
             progressmax =
                 clampedAdd(progressmax, timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime));
         runningJobState().ProgressMaximum = 100;
+    } else if (const std::optional<double> planned = plan_.planned.writtenSeconds(timeTextSeconds(item.PlayTime))) {
+        // The plan's span at its filters' speed, as the graphs of its line
+        // make it.
+        progressmax = truncToInteger(*planned);
     } else if (const std::optional<double> written = job_.expected.writtenSeconds()) {
         // The status line counts the output's time: a span slowed twice
         // runs to twice its length.

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,7 @@ struct PlannedStream {
     Pictures pictures = Pictures::Untold;
     double pictureRate = 0; // Pictures::AtRate: pictures a second
     int pictureStep = 1;    // Pictures::FromSource: one of every `pictureStep` kept
+    int picturesEach = 1;   // Pictures::FromSource: pictures made of each of the source's (a frame for each field)
     // The source picture's rate as its probe states it (pictures a second;
     // 0 where it states none or the rate varies), for the count of a trim's
     // span and the last pictures a step leaves out.
@@ -135,6 +137,29 @@ struct PlannedOutput {
     bool decodedFromKeyFrame = false;
 
     bool judged() const { return !streams.empty(); }
+
+    // The time ffmpeg's status line runs up to as the output is written,
+    // for a source of `sourceSeconds`: the span at the speed the filters
+    // give it, the longer of the picture's and the sound's; nullopt where
+    // the plan judges nothing, or the filters retime a stream by what they
+    // do not tell.
+    std::optional<double> writtenSeconds(double sourceSeconds) const
+    {
+        const double span = trimLength ? *trimLength : sourceSeconds - trimStart;
+        if (!judged() || !(span > 0))
+            return std::nullopt;
+        std::optional<double> longest;
+        for (const PlannedStream& stream : streams) {
+            if (stream.kind == PlannedStream::Kind::Subtitle || stream.cover)
+                continue;
+            const std::optional<double> scale =
+                stream.kind == PlannedStream::Kind::Picture ? pictureTimeScale : soundTimeScale;
+            if (!scale)
+                return std::nullopt;
+            longest = std::max(longest.value_or(0.0), span * *scale);
+        }
+        return longest;
+    }
 };
 
 struct LinePlan {

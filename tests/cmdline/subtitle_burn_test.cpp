@@ -118,13 +118,13 @@ const BurnCase kImageCases[] = {
          return RecordArray<FilterObject>{speed("2.0*PTS [Slow down x2]"), tempo(50)};
      },
      160, 120, 12.5, 4.0, 18, 37},
-    // Double speed: every second picture in 1 s at the output's 25 a second;
-    // frame 20 (1.6 s of the source) lies at 0.8 s of output.
+    // Double speed: every picture kept, 50 a second in 1 s; frame 37 (1.48 s
+    // of the source) lies past the subtitle's second.
     {"DoubleSpeed",
      [] {
          return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)};
      },
-     160, 120, 25, 1.0, 6, 20},
+     160, 120, 50, 1.0, 6, 37},
     {"Deinterlace", [] { return one(QStringLiteral("Yadif")); }, 160, 120, 25, 2.0, 12, 37},
     // A leading deinterlacer goes ahead of the subtitle, the rest after it.
     {"DeinterlaceThenScale",
@@ -252,13 +252,13 @@ const BurnCase kPgsCases[] = {
          return filters;
      },
      120, 128, 25, 6.0, 37, 100},
-    // Twice the speed at the output's 25 a second: every second picture in
-    // 3 s; frame 18 (1.44 s of the source) lies at 0.72 s of output.
+    // Twice the speed: every picture kept, 50 a second in 3 s; frame 37
+    // (1.48 s of the source) carries the subtitle.
     {"DoubleSpeed",
      [] {
          return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)};
      },
-     160, 120, 25, 3.0, 18, 60},
+     160, 120, 50, 3.0, 37, 100},
 };
 
 class PgsBurn : public BurnBesideFilters {};
@@ -312,7 +312,7 @@ const BurnCase kTextCases[] = {
      [] {
          return RecordArray<FilterObject>{speed("0.5*PTS"), tempo(200)};
      },
-     160, 120, 25, 1.0, 6, 20},
+     160, 120, 50, 1.0, 6, 37},
     {"ScaleThenSlowDown",
      [] {
          RecordArray<FilterObject> filters = one(QStringLiteral("Scale"), [](FilterObject& f) {

@@ -566,18 +566,23 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
         i.EncodeSubtitleObjects.push_back(hard);
         return *hard;
     };
-    // The video piece of the same build chose the size.
+    // The scaler fits the subtitle to the pictures it is laid on; their own
+    // size is the size row's and the filters', whatever the subtitle's.
     pieceFor([&](BatchItem& i) {
         m_build->VideoSizePart = QStringLiteral(" -s 1280x720");
         picture(i).HardburningScaler = true;
     });
     EXPECT_EQ(m_build->ImageSubtitleBurnPiece,
-              QStringLiteral(" -filter_complex \"[0:v]scale=1280:720[video];[0:s:1]scale=1280:720[sub];[video][sub]"
-                             "overlay=eof_action=pass[out]\" -map [out]  -map 0:a:0"));
-    // A line that sets no size scales the picture to the source's size.
-    pieceFor([&](BatchItem& i) { picture(i).HardburningScaler = true; });
+              QStringLiteral(" -filter_complex \"[0:s:1]scale=160:120[sub];[0:v][sub]overlay=eof_action=pass[out]\""
+                             " -map [out]  -map 0:a:0"));
+    // Where the build cannot tell their size, the subtitle takes theirs as
+    // they come.
+    pieceFor([&](BatchItem& i) {
+        picture(i).HardburningScaler = true;
+        i.VideoResolution.clear();
+    });
     EXPECT_TRUE(m_build->ImageSubtitleBurnPiece.startsWith(
-        QStringLiteral(" -filter_complex \"[0:v]scale=160:120[video];[0:s:1]scale=160:120[sub];")))
+        QStringLiteral(" -filter_complex \"[0:s:1][0:v]scale2ref[sub][video];[video][sub]overlay")))
         << m_build->ImageSubtitleBurnPiece.toStdString();
     EXPECT_EQ(m_build->InputOptionsPiece, QStringLiteral(" -ifo_palette ") + platform::quoteArg(ifo));
 

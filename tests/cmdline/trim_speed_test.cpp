@@ -4,6 +4,7 @@
 // to their end; what the output check expects of that line agrees.
 
 #include "cmdline/filter_fixture.h"
+#include "cmdline/subtitle_fixture.h"
 #include "support/decoded_length.h"
 
 #include "batch/time_helpers.h"
@@ -200,6 +201,87 @@ INSTANTIATE_TEST_SUITE_P(Speeds, TrimProgressBesideSpeed, ::testing::ValuesIn(kP
                          [](const ::testing::TestParamInfo<ProgressCase>& info) {
                              return std::string(info.param.name);
                          });
+
+struct DrawnCase {
+    const char* name;
+    std::function<RecordArray<FilterObject>()> filters; // before the Draw Text
+    int frame;                                          // a picture of the output
+    int sourceFrame;                                    // the source's picture it shows
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::shared_ptr<FilterObject> setPts(const char* expression)
+{
+    return filterRecord(QStringLiteral("Set PTS"), [=](FilterObject& f) { f.SetPTSValue = QLatin1String(expression); });
+}
+
+// The 1 s to 3 s of the source (pictures 25 to 74), every picture kept.
+const DrawnCase kDrawnCases[] = {
+    {"SpedUp", [] { return RecordArray<FilterObject>{setPts("0.5*PTS")}; }, 24, 49},
+    {"SlowedDown", [] { return RecordArray<FilterObject>{setPts("2.0*PTS")}; }, 24, 49},
+    {"SpedUpAndReversed",
+     [] {
+         return RecordArray<FilterObject>{
+             setPts("0.5*PTS"),
+             filterRecord(QStringLiteral("Video Reverse"), [](FilterObject& f) { f.VideoReverse = true; })};
+     },
+     49, 25},
+};
+
+class DrawnTimeOfATrim : public QuietBuild<::testing::TestWithParam<DrawnCase>> {};
+
+// Draw Text's time on a trimmed item after filters that change the
+// pictures' speed or order: each picture shows its own time in the source.
+// The output (lossless) must equal, picture for picture, the source drawn
+// with the same text and no filter, where every picture's time is its own.
+TEST_P(DrawnTimeOfATrim, ShowsTheSourcesTimeOfEachPicture)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const DrawnCase& c = GetParam();
+    const QString source = m_dir.filePath(QStringLiteral("clip.mov"));
+    ASSERT_TRUE(makeFilterClip(source, 4.0));
+    const auto drawTime = [] {
+        return filterRecord(QStringLiteral("Draw Text"), [](FilterObject& f) {
+            f.DrawTextFont = QStringLiteral("Arial");
+            f.DrawTextSize = QStringLiteral("16");
+            f.DrawTextAlpha = 100;
+            f.DrawTextColor = Color::fromRgb(255, 255, 255);
+            f.DrawTextsetText = 5; // hours, minutes and seconds
+            f.DrawTextPosX = f.DrawTextPosY = QStringLiteral("0");
+            f.DrawTextBox = true;
+        });
+    };
+    RecordArray<FilterObject> filters = c.filters();
+    filters.push_back(drawTime());
+    const BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(QStringLiteral("trimmed")), 4.0, filters);
+    item->VideoStreams = kVideoLine + QStringLiteral(", 25 tbr, 12800 tbn (default)");
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:03");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+    const QString trimmed = encodeItem(item);
+    ASSERT_FALSE(trimmed.isEmpty());
+    const BatchItemPtr whole =
+        addLosslessFilterItem(source, m_dir.filePath(QStringLiteral("whole")), 4.0, {drawTime()});
+    const QString drawn = encodeItem(whole);
+    ASSERT_FALSE(drawn.isEmpty());
+
+    const std::optional<DecodedStream> picture = decodedStream(trimmed, QStringLiteral("v:0"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->frames, 50) << item->plan.encodeLine.toStdString();
+    const QByteArray shown = greyFrame(trimmed, c.frame);
+    ASSERT_EQ(shown.size(), 160 * 120);
+    EXPECT_TRUE(shown == greyFrame(drawn, c.sourceFrame)) << item->plan.encodeLine.toStdString();
+    // Another picture's time is not this one's.
+    EXPECT_FALSE(shown == greyFrame(drawn, c.sourceFrame + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, DrawnTimeOfATrim, ::testing::ValuesIn(kDrawnCases),
+                         [](const ::testing::TestParamInfo<DrawnCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrova::test

@@ -14,7 +14,7 @@
 
 namespace kestrova {
 
-void AudioFilterContext::append(const QString& expression)
+void AudioFilterContext::append(const QString& expression, NodeEffect effect)
 {
     if (expression.isEmpty())
         return;
@@ -23,11 +23,10 @@ void AudioFilterContext::append(const QString& expression)
     // graph fails ("Cannot select channel layout"). Naming the layouts it
     // may have settles it on the one the stream has.
     if (afterLoudnorm)
-        appendFilterExpression(chain,
-                               QStringLiteral("aformat=channel_layouts=mono|stereo|2.1|3.0|4.0|quad|5.0|5.0(side)|"
-                                              "5.1|5.1(side)|6.0|6.1|7.0|7.1"));
+        graph.addFilter(QStringLiteral("aformat=channel_layouts=mono|stereo|2.1|3.0|4.0|quad|5.0|5.0(side)|"
+                                       "5.1|5.1(side)|6.0|6.1|7.0|7.1"));
     afterLoudnorm = false;
-    appendFilterExpression(chain, expression);
+    graph.addFilter(expression, effect);
 }
 
 namespace {
@@ -63,18 +62,25 @@ AudioFilterKindStep audioFilterKindFor(const QString& filterType)
 
 QString BuildAudioFilterChain(CommandLineBuild& build)
 {
-    build.SoundTimeScale = 1.0;
-    build.SoundSampleScale = 1.0;
-    AudioFilterContext context{build, build.item, QString(), QString()};
+    AudioFilterContext context{build, build.item, FilterGraph(), QString()};
     // A source whose channels have no layout is written with fewer of them
     // in their order: the channels are taken before any other filter.
     context.append(build.SourceChannelsFilter);
+    // Where the span ends, for a filter that takes its whole stream.
+    const size_t spanEndAt = context.graph.nodes.size();
     // The list is read afresh on every pass.
     for (size_t i = 0; i < context.item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(context.item.EncodeFilterObjects[i], "null filter record");
         if (const AudioFilterKindStep step = audioFilterKindFor(filter.filterType))
             step(context, filter);
     }
+    // The seek before the input starts the sound at the span's start, and
+    // the length after the output ends what the filters give: a filter that
+    // takes its whole stream (a reversal) gets the span's end first.
+    const std::optional<SpanLead> lead = spanLead(build);
+    if (const std::optional<double> length = writtenSpan(build.item).length;
+        !lead && length && build.request.mode.isEmpty() && context.graph.takesWholeStream())
+        context.graph.nodes.insert(context.graph.nodes.begin() + std::ptrdiff_t(spanEndAt), spanEndNode(*length, true));
     // A tempo changes how long the sound lasts, not where it starts: a
     // sound that starts a second after the picture would start a second
     // after it at half speed too, while the picture's second lasts two.
@@ -92,10 +98,11 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // over the block's first.
     if (context.filterComplex.isEmpty() && padsSoundLeadIn(context.item)) {
         if (stampsSoundInBlocks(context.item)) {
-            context.chain = soundStampedBySamplesFilter()
-                + (context.chain.isEmpty() ? QString() : QLatin1Char(',') + context.chain);
             // Stamped by their count, the samples take a time of their own.
-            build.SoundTimeScale = std::nullopt;
+            GraphNode stamped;
+            stamped.text = soundStampedBySamplesFilter();
+            stamped.effect.timeScale = std::nullopt;
+            context.graph.nodes.insert(context.graph.nodes.begin(), stamped);
         }
         context.append(QStringLiteral("aresample=async=1:first_pts=0"));
     }
@@ -103,20 +110,18 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     context.append(build.SoundPacketFilter);
     if (!context.filterComplex.isEmpty()) {
         // The merge's graph takes the place of the chain, and keeps the time.
-        build.SoundTimeScale = 1.0;
-        build.SoundSampleScale = 1.0;
+        build.SoundGraph = FilterGraph();
         return QLatin1String(" -filter_complex ") + platform::quoteArg(context.filterComplex);
     }
     // A trim decoded from ahead of its span: the filters get the span's
-    // sound from its start (trimmed_span.h), which is held to no length.
-    if (const std::optional<SpanLead> lead = context.chain.isEmpty() ? std::nullopt : spanLead(build)) {
-        context.chain = spanHeadFilter(*lead, true) + QLatin1Char(',') + context.chain + QLatin1Char(',')
-            + spanTailFilter(*lead, true);
-        build.SoundTimeScale = std::nullopt;
-        build.SoundSampleScale = std::nullopt;
+    // sound from its start (trimmed_span.h).
+    if (lead && !context.graph.text().isEmpty()) {
+        context.graph.nodes.insert(context.graph.nodes.begin(), spanHeadNode(*lead, true));
+        context.graph.add(spanTailNode(*lead, true));
     }
-    if (!context.chain.isEmpty())
-        return QLatin1String(" -af ") + cmdtext::argText(context.chain);
+    build.SoundGraph = context.graph;
+    if (const QString chain = context.graph.text(); !chain.isEmpty())
+        return QLatin1String(" -af ") + cmdtext::argText(chain);
     return QString();
 }
 

@@ -15,7 +15,7 @@ QString BuildAudioFilterChain(CommandLineBuild& build);
 struct AudioFilterContext {
     CommandLineBuild& build;
     BatchItem& item;       // build.item
-    QString chain;         // ffmpeg's own filter text, joined by ","
+    FilterGraph graph;     // the nodes of the chain so far
     QString filterComplex; // the graph of an audio merge
     // A loudness normalisation ends the chain so far: a filter after it
     // gets the channel layout named first (see append).
@@ -26,7 +26,9 @@ struct AudioFilterContext {
 
     // Appends a filter, with "," before it when the chain is not empty; an
     // empty text adds nothing.
-    void append(const QString& expression);
+    void append(const QString& expression, NodeEffect effect = {});
+    // The text of the chain so far, as the line would get it.
+    QString chainText() const { return graph.text(); }
 };
 
 using AudioFilterKindStep = void (*)(AudioFilterContext& context, const FilterObject& filter);

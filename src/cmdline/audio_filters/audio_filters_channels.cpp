@@ -37,10 +37,10 @@ void delay(AudioFilterContext& c, const FilterObject& f)
 void setPts(AudioFilterContext& c, const FilterObject& f)
 {
     const QString expression = filtertext::expressionValue(f.aSetPTSValue);
-    c.append(QLatin1String("asetpts=") + expression);
     // The samples' times move; every sample is kept.
-    c.build.SoundTimeScale =
-        scaledBy(c.build.SoundTimeScale, engine::ptsExpressionScale(expression, engine::StreamKind::Audio));
+    NodeEffect effect;
+    effect.timeScale = engine::ptsExpressionScale(expression, engine::StreamKind::Audio);
+    c.append(QLatin1String("asetpts=") + expression, effect);
 }
 
 void resample(AudioFilterContext& c, const FilterObject& f)

@@ -20,12 +20,11 @@ using filtertext::hundredths;
 
 void tempo(AudioFilterContext& c, const FilterObject& f)
 {
-    c.append(QLatin1String("atempo=") + hundredths(f.Atempo));
     // A tempo of none or below (which ffmpeg refuses) tells no speed.
-    const std::optional<double> scale =
-        f.Atempo > 0 ? std::optional<double>(1.0 / (double(f.Atempo) / 100)) : std::nullopt;
-    c.build.SoundTimeScale = scaledBy(c.build.SoundTimeScale, scale);
-    c.build.SoundSampleScale = scaledBy(c.build.SoundSampleScale, scale);
+    NodeEffect effect;
+    effect.timeScale = f.Atempo > 0 ? std::optional<double>(1.0 / (double(f.Atempo) / 100)) : std::nullopt;
+    effect.sampleScale = effect.timeScale;
+    c.append(QLatin1String("atempo=") + hundredths(f.Atempo), effect);
     if (f.Atempo > 0)
         c.tempo *= double(f.Atempo) / 100;
 }
@@ -91,8 +90,11 @@ void dynaudnorm(AudioFilterContext& c, const FilterObject& f)
 
 void reverse(AudioFilterContext& c, const FilterObject& f)
 {
+    NodeEffect effect;
+    effect.reverses = true;
+    effect.takesWholeStream = true;
     if (f.AudioReverse)
-        c.append(QStringLiteral("areverse"));
+        c.append(QStringLiteral("areverse"), effect);
 }
 
 void loudnorm(AudioFilterContext& c, const FilterObject& f)

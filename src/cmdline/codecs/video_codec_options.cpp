@@ -505,11 +505,7 @@ private:
         // A source whose ticks are its frames (AVI, DV, Y4M, picture
         // sequences) keeps the default, which a filter that doubles the
         // rate needs.
-        static const QRegularExpression ticks(QStringLiteral("\\b(\\d+(?:\\.\\d+)?)(k?) tbn\\b"));
-        const auto match = ticks.match(lineAt(m_item.VideoStreams, 1));
-        if (!match.hasMatch())
-            return {};
-        double perSecond = match.captured(1).toDouble() * (match.captured(2).isEmpty() ? 1 : 1000);
+        double perSecond = sourceTicksPerSecond(m_item);
         if (perSecond < 100)
             return {};
         QString option = QStringLiteral(" -enc_time_base -1");
@@ -787,6 +783,15 @@ private:
 };
 
 } // namespace
+
+double sourceTicksPerSecond(const BatchItem& item)
+{
+    static const QRegularExpression ticks(QStringLiteral("\\b(\\d+(?:\\.\\d+)?)(k?) tbn\\b"));
+    const auto match = ticks.match(lineAt(item.VideoStreams, 1));
+    if (!match.hasMatch())
+        return 0;
+    return match.captured(1).toDouble() * (match.captured(2).isEmpty() ? 1 : 1000);
+}
 
 bool outputNeedsConstantFrameRate(const BatchItem& item)
 {

@@ -15,6 +15,10 @@ namespace kestrova {
 // reaches the sound's encoder.
 QString BuildVideoCodecOptions(CommandLineBuild& build);
 
+// The ticks a second the source's picture stream counts its times in, as
+// its probe line tells them ("1k tbn" gives 1000); 0 where it tells none.
+double sourceTicksPerSecond(const BatchItem& item);
+
 // Whether the item's output holds its pictures at one constant rate (its
 // encoder or its format): there "Original" writes the source's rate as
 // " -r"; elsewhere the frames keep their own times (" -vsync vfr", the

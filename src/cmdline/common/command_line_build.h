@@ -16,9 +16,12 @@
 // HardburnSubtitleFilter, PictureFitFilter and FrameRateFilter hold
 // elements of a video filter chain, SourceChannelsFilter and
 // SoundPacketFilter ones of the audio chain, and FramePackSecondInput holds
-// a bare file path.
+// a bare file path. The filters themselves are values (VideoGraph,
+// SoundGraph: filter_graph.h), which the line's text, the plan and the
+// progress are all read from.
 
 #include "cmdline/common/build_request.h"
+#include "cmdline/common/filter_graph.h"
 #include "records/records_fwd.h"
 #include "rules/picture_size.h"
 
@@ -29,18 +32,6 @@
 #include <vector>
 
 namespace kestrova {
-
-// A drawtext timecode start that moves on by the build's seek (see
-// source_time.h).
-struct SourceTimecode {
-    QString start;
-    double rate = 25;
-};
-
-// Where the video filter chain burns the subtitles: an element that stands
-// in the chain until the burn's own filters take its place.
-inline constexpr char16_t ImageSubtitleBurnPoint[] = u"***imagesubtitleburn***";
-inline constexpr char16_t TextSubtitleBurnPoint[] = u"***textsubtitleburn***";
 
 struct CommandLineBuild {
     explicit CommandLineBuild(const BatchItemPtr& buildHandle, BuildRequest buildRequest = {})
@@ -55,16 +46,18 @@ struct CommandLineBuild {
     BatchItem& item;      // the assembler's copy of *handle, which the pieces' texts go into
     BuildRequest request; // the mode and its window's settings
 
-    QString InputOptionsPiece;          // input-side options before the source input
-    QString SeekPiece;                  // " -ss " and a time, before the source input
-    QString ExtraInputsPiece;           // further inputs right after the source input
-    QString DurationPiece;              // " -t " and a time, last before the output
-    QString TargetPiece;                // " -target <kind>", ahead of the audio and video options
-    QString VideoCodecPiece;            // the video codec options
-    QString HardburnSubtitleFilter;     // the subtitles filter element (no option name)
-    QString ImageSubtitleBurnPiece;     // a whole " -filter_complex" overlay with its " -map [out]"
-    QString ImageSubtitleAudioMaps;     // the sound's maps at the end of ImageSubtitleBurnPiece
-    bool BurnsImageSubtitle = false;    // the video filter chain is built for an image subtitle's overlay
+    QString InputOptionsPiece;      // input-side options before the source input
+    QString SeekPiece;              // " -ss " and a time, before the source input
+    QString ExtraInputsPiece;       // further inputs right after the source input
+    QString DurationPiece;          // " -t " and a time, last before the output
+    QString TargetPiece;            // " -target <kind>", ahead of the audio and video options
+    QString VideoCodecPiece;        // the video codec options
+    QString HardburnSubtitleFilter; // the subtitles filter element (no option name)
+    QString ImageSubtitleBurnPiece; // a whole " -filter_complex" overlay with its " -map [out]"
+    QString ImageSubtitleAudioMaps; // the sound's maps at the end of ImageSubtitleBurnPiece
+    // The picture subtitle the video filters burn in, as the subtitle piece
+    // asks for it; nullopt for none.
+    std::optional<PictureBurn> ImageSubtitleBurn;
     QString SeparateAudioOutputsPiece;  // extra outputs of audio streams saved separately
     QString FramePackSecondInput;       // bare path of the FramePack second input
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
@@ -106,36 +99,17 @@ struct CommandLineBuild {
     bool FiltersChangePictureSize = false;
     std::optional<PictureSize> FilteredPicture;
 
-    // What the video filters make of the source's pictures: one of every
-    // PictureStep kept (Framestep); their count untold where a filter makes
-    // pictures of its own (a new rate, fields made frames, frames dropped
-    // as alike); their length too where it puts pictures in (Pad Frames).
-    int PictureStep = 1;
-    bool PictureCountUntold = false;
-    bool PictureLengthUntold = false;
-
-    // What the filter chains make of a second of the source's picture and
-    // of its sound (2 at half speed: Set PTS 2.0*PTS, Audio Tempo 0.5), and
-    // of the sound's samples (a Set Audio PTS moves their times and keeps
-    // them all); nullopt where they retime by what they do not tell (an
-    // expression of another form, frames stamped by their count).
-    std::optional<double> PictureTimeScale = 1.0;
-    std::optional<double> SoundTimeScale = 1.0;
-    std::optional<double> SoundSampleScale = 1.0;
+    // The filters of the picture and of the sound, as the filter pieces
+    // were built from them.
+    FilterGraph VideoGraph;
+    FilterGraph SoundGraph;
+    // Where the graphs' times stand in the source, once the seek is known.
+    std::optional<SourceClock> FilterClock;
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
     // What the line writes otherwise than a setting asks, for the row's notes
     // ("Scale 640x360: the NTSC-DVD target writes 720x480 pictures").
     QStringList WrittenOtherwiseNotes;
 };
-
-// A time scale of the build after a filter that changes it by `factor`:
-// untold where either is.
-inline std::optional<double> scaledBy(std::optional<double> scale, std::optional<double> factor)
-{
-    if (!scale || !factor)
-        return std::nullopt;
-    return *scale * *factor;
-}
 
 } // namespace kestrova

@@ -158,18 +158,10 @@ bool seeksOnlyToPackets(const BatchItem& item)
     return std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) { return sameText(extension, e); });
 }
 
-namespace {
-
-// The span as the line writes it: a chapter's or the trimming window's,
-// else the last Time Cutter's; its start and length in seconds.
-struct Span {
-    std::optional<double> start;
-    std::optional<double> length;
-};
-Span writtenSpan(const BatchItem& item)
+WrittenSpan writtenSpan(const BatchItem& item)
 {
     const TrimmingTexts texts = trimmingTexts(item);
-    Span span{texts.start, texts.length};
+    WrittenSpan span{texts.start, texts.length};
     if (!texts.trims) {
         for (const auto& record : item.EncodeFilterObjects) {
             const FilterObject& filter = requireObject(record, "null filter record");
@@ -183,8 +175,6 @@ Span writtenSpan(const BatchItem& item)
     }
     return span;
 }
-
-} // namespace
 
 std::optional<double> keyFrameSeekStart(const BatchItem& item)
 {
@@ -201,7 +191,7 @@ std::optional<SpanLead> spanLead(const CommandLineBuild& build)
     const BatchItem& item = build.item;
     if (!build.request.mode.isEmpty() || !seeksOnlyToPackets(item))
         return std::nullopt;
-    const Span span = writtenSpan(item);
+    const WrittenSpan span = writtenSpan(item);
     const std::optional<double> start = span.start;
     if (!start || !(*start > 0))
         return std::nullopt;
@@ -224,19 +214,36 @@ std::optional<SpanLead> spanLead(const CommandLineBuild& build)
     return lead;
 }
 
-QString spanHeadFilter(const SpanLead& lead, bool sound)
+GraphNode spanHeadNode(const SpanLead& lead, bool sound)
 {
-    QString text = (sound ? QLatin1String("atrim=start=") : QLatin1String("trim=start=")) + seconds(lead.lead);
+    GraphNode node;
+    node.role = GraphNode::Role::SpanCut;
+    node.text = (sound ? QLatin1String("atrim=start=") : QLatin1String("trim=start=")) + seconds(lead.lead);
     if (lead.length)
-        text += QLatin1String(":end=") + seconds(lead.lead + *lead.length);
-    return text + (sound ? QLatin1String(",asetpts=PTS-") : QLatin1String(",setpts=PTS-")) + seconds(lead.lead)
+        node.text += QLatin1String(":end=") + seconds(lead.lead + *lead.length);
+    node.text += (sound ? QLatin1String(",asetpts=PTS-") : QLatin1String(",setpts=PTS-")) + seconds(lead.lead)
         + QLatin1String("/TB");
+    node.effect.timeShift = -lead.lead;
+    node.effect.cutsTo = lead.length;
+    return node;
 }
 
-QString spanTailFilter(const SpanLead& lead, bool sound)
+GraphNode spanTailNode(const SpanLead& lead, bool sound)
 {
-    return (sound ? QLatin1String("asetpts=PTS+") : QLatin1String("setpts=PTS+")) + seconds(lead.lead)
+    GraphNode node;
+    node.text = (sound ? QLatin1String("asetpts=PTS+") : QLatin1String("setpts=PTS+")) + seconds(lead.lead)
         + QLatin1String("/TB");
+    node.effect.timeShift = lead.lead;
+    return node;
+}
+
+GraphNode spanEndNode(double length, bool sound)
+{
+    GraphNode node;
+    node.role = GraphNode::Role::SpanCut;
+    node.text = (sound ? QLatin1String("atrim=duration=") : QLatin1String("trim=duration=")) + seconds(length);
+    node.effect.cutsTo = length;
+    return node;
 }
 
 } // namespace kestrova

@@ -73,10 +73,24 @@ struct SpanLead {
 // default keyframe interval.
 std::optional<SpanLead> spanLead(const CommandLineBuild& build);
 
-// The chain elements that cut the span out at the head of a chain of the
-// picture (sound false) or the sound, and that give the lead back at its
-// end.
-QString spanHeadFilter(const SpanLead& lead, bool sound);
-QString spanTailFilter(const SpanLead& lead, bool sound);
+// The nodes that cut the span out at the head of a graph of the picture
+// (sound false) or the sound, and that give the lead back at its end.
+GraphNode spanHeadNode(const SpanLead& lead, bool sound);
+GraphNode spanTailNode(const SpanLead& lead, bool sound);
+
+// The span the item's trim writes (a chapter's or the trimming window's,
+// else the last Time Cutter's): its start and length in the source's
+// seconds, each nullopt where the trim sets none.
+struct WrittenSpan {
+    std::optional<double> start;
+    std::optional<double> length;
+};
+WrittenSpan writtenSpan(const BatchItem& item);
+
+// The node that ends a span of `seconds` seeked to before the input, where
+// a filter after it takes its whole stream (a reversal would otherwise
+// read the source to its end, and keep the end of the file in place of the
+// span).
+GraphNode spanEndNode(double seconds, bool sound);
 
 } // namespace kestrova

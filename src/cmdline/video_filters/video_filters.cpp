@@ -26,10 +26,26 @@ namespace kestrova {
 
 using namespace cmdtext;
 
-void VideoFilterContext::append(const QString& expression)
+GraphNode* VideoFilterContext::append(const QString& expression, NodeEffect effect)
 {
-    if (!expression.isEmpty())
-        appendFilterExpression(chain, expression);
+    if (expression.isEmpty())
+        return nullptr;
+    return &graph.addFilter(expression, effect);
+}
+
+void VideoFilterContext::appendLinked(const QString& text)
+{
+    GraphNode node;
+    node.role = GraphNode::Role::Linked;
+    node.text = text;
+    graph.add(std::move(node));
+}
+
+NodeEffect& VideoFilterContext::recordEffect()
+{
+    if (graph.nodes.size() <= recordNodes)
+        graph.addFilter(QString());
+    return graph.nodes.back().effect;
 }
 
 void VideoFilterContext::sizeTakeOver()
@@ -172,38 +188,29 @@ void VideoFilterContext::aspectTakeOver()
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoAspectPart);
 }
 
-void VideoFilterContext::rateTakeOver(int keptOneIn)
+void VideoFilterContext::rateTakeOver(int keptOneIn, int each)
 {
-    if (keptOneIn > 0)
-        build.PictureStep = int(std::min<qint64>(qint64(build.PictureStep) * keptOneIn, 1000000));
-    else
-        build.PictureCountUntold = true;
+    NodeEffect& effect = recordEffect();
+    if (keptOneIn > 0 || each > 1) {
+        effect.keptOneIn = std::max(1, keptOneIn);
+        effect.picturesEach = std::max(1, each);
+    } else {
+        effect.countUntold = true;
+    }
     if (!build.VideoSourceRatePart.isEmpty()) {
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSourceRatePart);
         build.WrittenFrameRate = 0;
     }
 }
 
-QString VideoFilterContext::graphText() const
-{
-    if (graph || chain.isEmpty())
-        return chain;
-    // A chain whose first filter reads the input by a label (the overlay's)
-    // names it [0:v]; any other chain reads it unlabelled.
-    if (!inputLabel.isEmpty())
-        return QString(chain).replace(inputLabel, QStringLiteral("[0:v]"));
-    return QLatin1String("[0:v]") + chain;
-}
-
 bool VideoFilterContext::graphHead(const QString& label)
 {
-    if (chain.isEmpty()) {
-        graph = true;
-        return false;
-    }
-    chain = graphText() + label + QLatin1Char(';');
-    graph = true;
-    return true;
+    const bool chained = !chainText().isEmpty();
+    GraphNode node;
+    node.role = GraphNode::Role::Labelled;
+    node.text = label;
+    graph.add(std::move(node));
+    return chained;
 }
 
 QString VideoFilterContext::label(const char* name) const
@@ -217,7 +224,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     const auto video = item.video();
     if (video && (number(video->resolutionX) != 0 || number(video->resolutionY) != 0)) {
         if (const std::optional<PictureSize> size = writtenPictureSize(*video, item)) {
-            appendRaw(QLatin1String(",scale=") + numText(size->width) + QLatin1Char(':') + numText(size->height));
+            append(QLatin1String("scale=") + numText(size->width) + QLatin1Char(':') + numText(size->height));
             scaleTo(size);
             return;
         }
@@ -226,7 +233,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
         return;
     if (!outputPictureResolution(item).contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
-    appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
+    append(QLatin1String("scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
     scaleTo(PictureSize{double(sourceWidth()), double(sourceHeight())});
 }
 
@@ -388,9 +395,10 @@ void padFrames(VideoFilterContext& c, const FilterObject& f)
     if (f.tPadEndFrames >= 1)
         text += QLatin1String(":stop=") + intText(f.tPadEndFrames)
             + (f.tPadKindFramesEnd == 0 ? QLatin1String(":stop_mode=add") : QLatin1String(":stop_mode=clone"));
-    c.append(text);
-    c.build.PictureCountUntold = true;
-    c.build.PictureLengthUntold = true;
+    NodeEffect effect;
+    effect.countUntold = true;
+    effect.lengthUntold = true;
+    c.append(text, effect);
 }
 
 using namespace videokinds;
@@ -592,14 +600,35 @@ void cutToEncoderSizes(VideoFilterContext& c)
 
 } // namespace
 
+namespace {
+
+// The place the subtitle burnt in takes in the chain, its pictures' size
+// there kept for a subtitle scaled to them.
+void placePictureBurn(VideoFilterContext& c)
+{
+    PictureBurn burn = *c.build.ImageSubtitleBurn;
+    if (burn.scaled && c.picture && c.picture->whole())
+        burn.scaledSize = numText(c.picture->width) + QLatin1Char(':') + numText(c.picture->height);
+    c.graph.pictureBurn = burn;
+    GraphNode node;
+    node.role = GraphNode::Role::PictureBurn;
+    c.graph.add(std::move(node));
+}
+
+void placeTextBurn(VideoFilterContext& c)
+{
+    c.graph.textBurn = c.build.HardburnSubtitleFilter;
+    GraphNode node;
+    node.role = GraphNode::Role::TextBurn;
+    c.graph.add(std::move(node));
+}
+
+} // namespace
+
 QString BuildVideoFilterChain(CommandLineBuild& build)
 {
     BatchItem& item = build.item;
     build.AspectOverridePiece.clear();
-    build.PictureStep = 1;
-    build.PictureCountUntold = false;
-    build.PictureLengthUntold = false;
-    build.PictureTimeScale = 1.0;
     VideoFilterContext context{build, item};
     if (const PictureSize source = sourcePictureSize(item); source.whole())
         context.picture = source;
@@ -617,18 +646,17 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // pictures from its start (trimmed_span.h). The subtitle, timed as the
     // source is, is laid on before.
     const std::optional<SpanLead> lead = encodesPicture(build) ? spanLead(build) : std::nullopt;
-    bool imageBurnPlaced = !build.BurnsImageSubtitle;
+    bool imageBurnPlaced = !build.ImageSubtitleBurn;
     if (!imageBurnPlaced && (!leadingDeinterlacer || lead)) {
-        context.append(QString::fromUtf16(ImageSubtitleBurnPoint));
+        placePictureBurn(context);
         imageBurnPlaced = true;
     }
     if (closesClockJumps(build))
         context.append(engine::clockJumpsClosedFilter());
-    // The pictures cut out of the lead are held to no length.
-    if (lead) {
-        context.append(spanHeadFilter(*lead, false));
-        build.PictureTimeScale = std::nullopt;
-    }
+    if (lead)
+        context.graph.add(spanHeadNode(*lead, false));
+    // Where the span ends, for a filter that takes its whole stream.
+    const size_t spanEndAt = context.graph.nodes.size();
     // A text subtitle is rendered on the pictures as the filters leave them,
     // the last of the chain, but ahead of any filter that moves them in time:
     // its cues are timed to the source's pictures.
@@ -639,35 +667,56 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         context.kind = filter.filterType;
         context.pictureTold = false;
         if (!textBurnPlaced && retimesPictures(filter.filterType)) {
-            context.append(QString::fromUtf16(TextSubtitleBurnPoint));
+            placeTextBurn(context);
             textBurnPlaced = true;
         }
+        context.recordNodes = context.graph.nodes.size();
         if (const VideoFilterKindStep step = videoFilterKindFor(filter.filterType))
             step(context, filter);
         if (!imageBurnPlaced) {
-            context.append(QString::fromUtf16(ImageSubtitleBurnPoint));
+            placePictureBurn(context);
             imageBurnPlaced = true;
         }
+    }
+    // The seek before the input starts the pictures at the span's start,
+    // and the length after the output ends what the filters give: a filter
+    // that takes its whole stream (a reversal) gets the span's end first.
+    // It ends with the last picture the length after the output keeps,
+    // the last that ends within the span.
+    if (const std::optional<double> length = writtenSpan(item).length;
+        !lead && length && encodesPicture(build) && build.request.mode.isEmpty() && context.graph.takesWholeStream()) {
+        const double rate = number(item.VideoFPS);
+        const double pictures = rate > 0 ? std::floor(*length * rate + 1e-6) / rate : *length;
+        context.graph.nodes.insert(context.graph.nodes.begin() + std::ptrdiff_t(spanEndAt),
+                                   spanEndNode(pictures, false));
     }
     cutToEncoderSizes(context);
     // The picture as the filters leave it goes into the output's frame.
     context.append(build.PictureFitFilter);
     if (!build.PictureFitFilter.isEmpty())
         context.setPicture(sizeOfPart(build.VideoSizePart));
-    // Frames made at the rate written, where the sync does not make them.
+    // Frames made at the rate written, where the sync does not make them;
+    // and where the filters changed the pictures' speed, whose lengths the
+    // sync would take as they were before.
     context.append(build.FrameRateFilter);
+    if (const QString rate = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-r"));
+        build.FrameRateFilter.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty()
+        && context.graph.timeScale() != 1.0)
+        context.append(QLatin1String("fps=") + rate);
     if (!textBurnPlaced)
-        context.append(QString::fromUtf16(TextSubtitleBurnPoint));
+        placeTextBurn(context);
     if (lead)
-        context.append(spanTailFilter(*lead, false));
+        context.graph.add(spanTailNode(*lead, false));
     build.FiltersChangePictureSize = context.pictureChanged;
     build.FilteredPicture = context.picture;
     noteSizeRowNotWritten(context);
-    if (context.chain.isEmpty())
+    build.VideoGraph = context.graph;
+    const QString text = build.VideoGraph.text();
+    if (text.isEmpty())
         return QString();
-    if (context.graph)
-        return QLatin1String(" -filter_complex ") + argText(context.chain);
-    return QLatin1String(" -vf ") + argText(context.chain);
+    if (build.VideoGraph.isGraph())
+        return QLatin1String(" -filter_complex ") + argText(text);
+    return QLatin1String(" -vf ") + argText(text);
 }
 
 } // namespace kestrova

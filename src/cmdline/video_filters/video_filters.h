@@ -25,14 +25,13 @@ QString BuildVideoFilterChain(CommandLineBuild& build);
 // values they put in it as ffmpeg's filter syntax needs.
 struct VideoFilterContext {
     CommandLineBuild& build;
-    BatchItem& item;         // build.item
-    QString chain = {};      // a chain, or a graph whose last chain is open at its end
-    bool graph = false;      // the chain is a graph that reads its inputs by label
-    QString graphKind = {};  // the kind that first gave the chain a second input
-    QString inputLabel = {}; // the label that names a chain's open input, when one does
-    QString kind = {};       // the kind of the record at work
-    qint64 position = 0;     // the record's place in the item's filter list
-    bool sourceSize = true;  // the pictures still have the source's size
+    BatchItem& item;        // build.item
+    FilterGraph graph = {}; // the nodes so far: a chain, or a graph whose last chain is open at its end
+    QString graphKind = {}; // the kind that first gave the chain a second input
+    QString kind = {};      // the kind of the record at work
+    qint64 position = 0;    // the record's place in the item's filter list
+    size_t recordNodes = 0; // the nodes before the record at work's
+    bool sourceSize = true; // the pictures still have the source's size
     // The pictures' size as the chain leaves them so far: the source's as
     // the filters get it at first; nullopt where a filter makes a size the
     // build cannot tell (a crop found as the job starts, a 3D layout).
@@ -45,10 +44,16 @@ struct VideoFilterContext {
     QString sizeKind = {};       // the kind that took the size over from the size row
 
     // Appends a filter expression, with "," before it when the chain is not
-    // empty; an empty expression adds nothing.
-    void append(const QString& expression);
-    // Appends text that brings its own separator (",scale=...").
-    void appendRaw(const QString& text) { chain += text; }
+    // empty; an empty expression adds nothing (nullptr).
+    GraphNode* append(const QString& expression, NodeEffect effect = {});
+    // Appends text that brings its own link to what comes before
+    // ("[i3],", "movie=...;[i3][wm]overlay=...").
+    void appendLinked(const QString& text);
+    // The text of the nodes so far, as the line would get it.
+    QString chainText() const { return graph.text(); }
+    // What the record at work does to the pictures: the effect of its last
+    // node (of an empty node where it wrote none).
+    NodeEffect& recordEffect();
     // The filter sets the frame size: " -s" leaves the video codec piece.
     // Unless the record told the size it leaves (setPicture), it is taken
     // for one the build cannot tell.
@@ -90,16 +95,15 @@ struct VideoFilterContext {
     }
     // The filter sets the frame rate: the source's rate, written as the
     // output's when the rate choice is "Original", leaves the piece. A
-    // filter that keeps one of every `keptOneIn` of the pictures it gets
-    // says so; any other makes a count of pictures the build cannot tell.
-    void rateTakeOver(int keptOneIn = 0);
+    // filter that keeps one of every `keptOneIn` of the pictures it gets,
+    // or makes `each` of each one (a frame for each field), says so; any
+    // other makes a count of pictures the build cannot tell.
+    void rateTakeOver(int keptOneIn = 0, int each = 1);
     // The chain so far as a graph that reads the source's picture as [0:v]
     // and ends in `label` (nothing when the chain is empty). The chain
     // becomes a graph; the caller appends its own part, which reads `label`
     // (or [0:v] when this returns false).
     bool graphHead(const QString& label);
-    // The chain so far as a graph text for " -filter_complex".
-    QString graphText() const;
     // "[name]" with the record's place, a label no other record writes.
     QString label(const char* name) const;
     // ",scale=" and the output size (or the source size unless keepAspect).

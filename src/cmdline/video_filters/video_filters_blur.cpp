@@ -86,7 +86,7 @@ void backgroundBlur(VideoFilterContext& c, const FilterObject& f)
     if (c.graphHead(c.label("bgin"))) {
         front = c.label("bgfront");
         back = c.label("bgback");
-        c.appendRaw(c.label("bgin") + QLatin1String("split") + back + front + QLatin1Char(';'));
+        c.appendLinked(c.label("bgin") + QLatin1String("split") + back + front + QLatin1Char(';'));
     }
     const QString graph = f.BlurBackgroundOrientation == 0
         ? back + QLatin1String("scale=256/81*iw:256/81*ih,boxblur=luma_radius=min(h\\,w)/") + strength
@@ -95,7 +95,7 @@ void backgroundBlur(VideoFilterContext& c, const FilterObject& f)
         : back + QLatin1String("scale=ih*16/9:-1,boxblur=luma_radius=min(h\\,w)/") + strength
             + QLatin1String(":luma_power=1:chroma_radius=min(cw\\,ch)/20:chroma_power=1") + bg + QLatin1Char(';') + bg
             + front + QLatin1String("overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16");
-    c.appendRaw(graph);
+    c.appendLinked(graph);
     if (c.graphKind.isEmpty())
         c.graphKind = c.kind;
     // The picture changes its shape: the source's size and aspect go.

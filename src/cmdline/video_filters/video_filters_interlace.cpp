@@ -27,7 +27,7 @@ void yadif(VideoFilterContext& c, const FilterObject& f)
              + intText(f.YadifAuto));
     // Modes 1 and 3 give a frame for each field.
     if (f.YadifMode == 1 || f.YadifMode == 3)
-        c.rateTakeOver();
+        c.rateTakeOver(1, 2);
 }
 
 void kerndeint(VideoFilterContext& c, const FilterObject& f)
@@ -51,7 +51,7 @@ void w3fdif(VideoFilterContext& c, const FilterObject& f)
     static const char* const deint[] = {":deint=all", ":deint=interlaced"};
     c.append(row(filters, f.w3fdifFilter) + row(deint, f.w3fdifDeint));
     // A frame for each field.
-    c.rateTakeOver();
+    c.rateTakeOver(1, 2);
 }
 
 void bwdif(VideoFilterContext& c, const FilterObject& f)
@@ -61,7 +61,7 @@ void bwdif(VideoFilterContext& c, const FilterObject& f)
              + (f.bwdifParity > 1 ? QString() : QLatin1String(":parity=") + intText(f.bwdifParity))
              + QLatin1String(":deint=") + intText(f.bwdifdeint));
     if (f.bwdifMode == 1)
-        c.rateTakeOver();
+        c.rateTakeOver(1, 2);
 }
 
 void nnedi(VideoFilterContext& c, const FilterObject& f)
@@ -81,7 +81,7 @@ void nnedi(VideoFilterContext& c, const FilterObject& f)
              + row(prescreens, f.NnediPscrn));
     // The field rows that keep both fields give a frame for each.
     if (f.NnediField == 0 || f.NnediField == 4 || f.NnediField == 5)
-        c.rateTakeOver();
+        c.rateTakeOver(1, 2);
 }
 
 void telecine(VideoFilterContext& c, const FilterObject& f)

@@ -50,14 +50,14 @@ void overlay(VideoFilterContext& c, const FilterObject& f)
             + QLatin1String("[wm]");
     // The chain so far ends in the label, which the overlay names as its
     // main picture; on an empty chain the label names the graph's input.
-    if (!c.chain.isEmpty())
-        c.appendRaw(label + QLatin1Char(','));
+    if (!c.chainText().isEmpty())
+        c.appendLinked(label + QLatin1Char(','));
     else
-        c.inputLabel = label;
+        c.graph.inputLabel = label;
     if (c.graphKind.isEmpty())
         c.graphKind = c.kind;
-    c.appendRaw(QLatin1String("movie=") + filtertext::pathValue(f.WatermarkFile) + QLatin1String(" [wm]") + sourceSteps
-                + QLatin1Char(';') + label + QLatin1String("[wm]overlay=") + placement);
+    c.appendLinked(QLatin1String("movie=") + filtertext::pathValue(f.WatermarkFile) + QLatin1String(" [wm]")
+                   + sourceSteps + QLatin1Char(';') + label + QLatin1String("[wm]overlay=") + placement);
 }
 
 void delogo(VideoFilterContext& c, const FilterObject& f)

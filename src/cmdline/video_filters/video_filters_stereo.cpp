@@ -77,8 +77,24 @@ void stereo3d(VideoFilterContext& c, const FilterObject& f)
                            QStringLiteral("its Stereo3dOutputFormat row \"HDMI frame pack\" needs a source of 720 or "
                                           "1080 lines; this one has %1.")
                                .arg(c.sourceHeight()));
+    // Alternating frames ("al", "ar") hold the two views one after the
+    // other: a layout of both in one picture makes one of each pair, and the
+    // views of each picture laid out one after the other make pictures of
+    // their own times.
+    const auto alternating = [](const char* const* layouts, qsizetype count, qint64 at) {
+        const QString layout = at >= 0 && at < count ? QLatin1String(layouts[at]) : QString();
+        return layout == QLatin1String("al") || layout == QLatin1String("ar");
+    };
+    const bool fromAlternating = alternating(inputs, qsizetype(std::size(inputs)), f.Stereo3dInputFormat);
+    const bool toAlternating = alternating(outputs, qsizetype(std::size(outputs)), f.Stereo3dOutputFormat);
+    NodeEffect effect;
+    if (fromAlternating && !toAlternating)
+        effect.keptOneIn = 2;
+    else if (toAlternating && !fromAlternating)
+        effect.countUntold = true;
     c.append(QLatin1String("stereo3d=") + row(inputs, f.Stereo3dInputFormat) + QLatin1Char(':')
-             + row(outputs, f.Stereo3dOutputFormat));
+                 + row(outputs, f.Stereo3dOutputFormat),
+             effect);
     c.geometryTakeOver();
 }
 
@@ -96,9 +112,9 @@ void framePack(VideoFilterContext& c, const FilterObject& f)
     // The filters before work on both views; a graph of their own (a
     // second picture) cannot be written twice.
     // The detected crop is put in once, for one view.
-    if (c.graphKind.isEmpty() && c.chain.contains(QString::fromUtf16(engine::MarkerDetectedCropSize)))
+    if (c.graphKind.isEmpty() && c.chainText().contains(QString::fromUtf16(engine::MarkerDetectedCropSize)))
         c.graphKind = QStringLiteral("Cropping");
-    if (c.graph || !c.graphKind.isEmpty())
+    if (c.graph.isGraph(false) || !c.graphKind.isEmpty())
         throw CommandLineBuildError(
             QStringLiteral("The \"%1\" filter cannot follow the \"%2\" filter: each view would need the other "
                            "filter's second picture. Move \"%1\" before \"%2\" or remove one of them.")
@@ -107,17 +123,13 @@ void framePack(VideoFilterContext& c, const FilterObject& f)
     c.build.FramePackSecondInput = f.FramePackExternalFile;
     // framepack takes two views of one time base only: each file's
     // pictures come in their container's (MP4's 1/12800, Matroska's 1/1000,
-    // a transport stream's 1/90000), so both are given ffmpeg's own first.
-    QString steps = QStringLiteral("settb=AVTB");
-    if (!c.chain.isEmpty())
-        steps += QLatin1Char(',') + c.chain;
-    const QString view = row(views, f.FramePackFormat);
-    if (!view.isEmpty())
-        steps += QLatin1Char(',') + view;
-    const QString graph = QLatin1String("[0:v]") + steps + QLatin1String("[left];[1:v]") + steps
-        + QLatin1String("[right];[left][right]") + packing;
-    c.chain = graph;
-    c.graph = true;
+    // a transport stream's 1/90000), so both are given ffmpeg's own first
+    // (filter_graph.h renders the views).
+    GraphNode node;
+    node.role = GraphNode::Role::Pack;
+    node.viewStep = row(views, f.FramePackFormat);
+    node.packing = packing;
+    c.graph.add(std::move(node));
     c.graphKind = c.kind;
     c.geometryTakeOver();
     if (f.FramePackFormat == 4)

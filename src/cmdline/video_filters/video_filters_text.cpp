@@ -87,8 +87,10 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String("%{pts \\\\: hms")
             + QString::fromUtf16(PtsOffsetToken) + QLatin1Char('}');
     if (!text.isEmpty())
-        c.append(head + QLatin1String(": text=") + text + QLatin1String(": r=") + outputRate(c.item)
-                 + QLatin1String(" :") + position + tail);
+        if (GraphNode* node = c.append(head + QLatin1String(": text=") + text + QLatin1String(": r=")
+                                       + outputRate(c.item) + QLatin1String(" :") + position + tail);
+            node && f.RenderTimecodeReal)
+            node->sourceTime = SourceTime::Pts;
 
     if (!f.RenderTimecodeCustom)
         return;
@@ -118,8 +120,10 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
         return;
     }
     // The first frame shows the source's timecode at the seek.
-    c.append(head + QLatin1String(": timecode='")
-             + sourceTimecodeToken(c.build, start, rateValues[f.RenderTimecodeType]) + rate + position + tail);
+    if (GraphNode* node =
+            c.append(head + QLatin1String(": timecode='")
+                     + sourceTimecodeToken(c.build, start, rateValues[f.RenderTimecodeType]) + rate + position + tail))
+        node->sourceTime = SourceTime::Timecode;
 }
 
 void drawText(VideoFilterContext& c, const FilterObject& f)
@@ -173,7 +177,9 @@ void drawText(VideoFilterContext& c, const FilterObject& f)
     if (f.DrawTextBox)
         text += QLatin1String(":box=1:boxcolor=") + filtertext::hexColour(f.DrawTextBoxColor) + QLatin1Char('@') + alpha
             + QLatin1String(":borderw=") + intText(f.DrawTextBoxBorderW);
-    c.append(text);
+    // The times shown are the source's, whatever filters before changed them.
+    if (GraphNode* node = c.append(text); node && (f.DrawTextsetText == 4 || f.DrawTextsetText == 5))
+        node->sourceTime = SourceTime::Pts;
 }
 
 } // namespace kestrova::videokinds

@@ -22,9 +22,9 @@ void setPts(VideoFilterContext& c, const FilterObject& f)
     if (f.SetPTSValue.isEmpty())
         return;
     const QString expression = filtertext::expressionValue(f.SetPTSValue);
-    c.append(QLatin1String("setpts=") + expression);
-    c.build.PictureTimeScale =
-        scaledBy(c.build.PictureTimeScale, engine::ptsExpressionScale(expression, engine::StreamKind::Video));
+    NodeEffect effect;
+    effect.timeScale = engine::ptsExpressionScale(expression, engine::StreamKind::Video);
+    c.append(QLatin1String("setpts=") + expression, effect);
 }
 
 void timeCutter(VideoFilterContext& c, const FilterObject& f)
@@ -104,8 +104,11 @@ void framestep(VideoFilterContext& c, const FilterObject& f)
 
 void reverse(VideoFilterContext& c, const FilterObject& f)
 {
+    NodeEffect effect;
+    effect.reverses = true;
+    effect.takesWholeStream = true;
     if (f.VideoReverse)
-        c.append(QStringLiteral("reverse"));
+        c.append(QStringLiteral("reverse"), effect);
 }
 
 void mpdecimate(VideoFilterContext& c, const FilterObject& f)
@@ -116,7 +119,7 @@ void mpdecimate(VideoFilterContext& c, const FilterObject& f)
              + (f.mpdecimatePTS ? QStringLiteral(",setpts=N/FRAME_RATE/TB") : QString()));
     // The pictures kept stamped by their count: a length of their own.
     if (f.mpdecimatePTS)
-        c.build.PictureTimeScale = std::nullopt;
+        c.recordEffect().timeScale = std::nullopt;
     c.rateTakeOver();
 }
 

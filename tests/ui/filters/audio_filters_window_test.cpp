@@ -503,8 +503,8 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
     CommandLineBuild build(item);
     AudioFilterContext context{build, *item, {}, {}};
     audioFilterKindFor(entry->filterType)(context, *entry);
-    EXPECT_EQ(context.chain, QStringLiteral("bs2b=profile=cmoy"));
-    EXPECT_EQ(runAudioFilter(context.chain, dir.filePath(QStringLiteral("cmoy.wav"))), 0);
+    EXPECT_EQ(context.chainText(), QStringLiteral("bs2b=profile=cmoy"));
+    EXPECT_EQ(runAudioFilter(context.chainText(), dir.filePath(QStringLiteral("cmoy.wav"))), 0);
 
     // Loading the profile with numbers of its own shows those numbers.
     entry->bs2bFcut = 400;
@@ -548,8 +548,9 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
         AudioFilterContext c{build, *item, {}, {}};
         audioFilterKindFor(record->filterType)(c, *record);
         QString log;
-        EXPECT_EQ(runAudioFilter(c.chain, dir.filePath(QStringLiteral("end.wav")), QStringLiteral("stereo"), &log), 0)
-            << c.chain.toStdString() << "\n"
+        EXPECT_EQ(
+            runAudioFilter(c.chainText(), dir.filePath(QStringLiteral("end.wav")), QStringLiteral("stereo"), &log), 0)
+            << c.chainText().toStdString() << "\n"
             << log.toStdString();
     }
 }
@@ -579,9 +580,9 @@ TEST_F(AudioFiltersWindow, ChannelMapListsTheChosenStreamsChannels)
     CommandLineBuild build(item);
     AudioFilterContext context{build, *item, {}, {}};
     audioFilterKindFor(entry->filterType)(context, *entry);
-    EXPECT_EQ(context.chain, QStringLiteral("channelmap=0|1:stereo"));
+    EXPECT_EQ(context.chainText(), QStringLiteral("channelmap=0|1:stereo"));
     const QString out = dir.filePath(QStringLiteral("mapped.flac"));
-    EXPECT_EQ(runAudioFilter(context.chain, out, QStringLiteral("5.1(side)")), 0);
+    EXPECT_EQ(runAudioFilter(context.chainText(), out, QStringLiteral("5.1(side)")), 0);
     EXPECT_EQ(streamsOf(out).at(0).toObject().value(QStringLiteral("channel_layout")).toString(),
               QStringLiteral("stereo"));
 

@@ -1,0 +1,117 @@
+// What the video filter graph tells of the pictures it makes, as the kinds'
+// steps build it: how many of the source's it makes, and the source's
+// times of the first and the last of them, for a span of the source.
+
+#include "filter_fixture.h"
+
+#include "batch/batch_list.h"
+#include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/video_filters/video_filters.h"
+
+namespace kestrova::test {
+namespace {
+
+struct EndsCase {
+    const char* name;
+    std::function<RecordArray<FilterObject>()> filters;
+    // The pictures made of each of the source's, as each / oneIn; 0: untold.
+    int each;
+    int oneIn;
+    // The source's times of the first and last picture of the span from
+    // 1 s for 2 s at 25 a second (pictures 25 to 74); first < 0: untold.
+    double first;
+    double last;
+};
+
+void PrintTo(const EndsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+RecordArray<FilterObject> one(const char* kind, const FilterSetUp& setUp = {})
+{
+    return {filterRecord(QLatin1String(kind), setUp)};
+}
+
+const EndsCase kEndsCases[] = {
+    {"NoFilter", [] { return RecordArray<FilterObject>{}; }, 1, 1, 1.0, 2.96},
+    {"Reversed", [] { return one("Video Reverse", [](FilterObject& f) { f.VideoReverse = true; }); }, 1, 1, 2.96, 1.0},
+    {"ReversedTwice",
+     [] {
+         RecordArray<FilterObject> filters = one("Video Reverse", [](FilterObject& f) { f.VideoReverse = true; });
+         filters.push_back(filterRecord(QStringLiteral("Video Reverse"), [](FilterObject& f) { f.VideoReverse = true; }));
+         return filters;
+     },
+     1, 1, 1.0, 2.96},
+    // A reversal left unticked turns nothing round.
+    {"ReverseUnticked", [] { return one("Video Reverse"); }, 1, 1, 1.0, 2.96},
+    {"SpedUp", [] { return one("Set PTS", [](FilterObject& f) { f.SetPTSValue = QStringLiteral("0.5*PTS"); }); }, 1, 1,
+     1.0, 2.96},
+    // One of every three kept from the first: pictures 25, 28, ..., 73.
+    {"Framestep", [] { return one("Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("3"); }); }, 1, 3,
+     1.0, 2.92},
+    {"FieldsMadeFrames", [] { return one("Yadif", [](FilterObject& f) { f.YadifMode = 1; }); }, 2, 1, 1.0, 2.96},
+    {"BobWeaverFields", [] { return one("Bob Weaver Deinterlacing", [](FilterObject& f) { f.bwdifMode = 1; }); }, 2, 1,
+     1.0, 2.96},
+    {"OneOfEachAlternatingPair",
+     [] {
+         return one("Convert Stereo 3D", [](FilterObject& f) {
+             f.Stereo3dInputFormat = 8;
+             f.Stereo3dOutputFormat = 0;
+         });
+     },
+     1, 2, 1.0, 2.92},
+    // Pictures of the filters' own: no count, no ends.
+    {"AlternatingMadeOfPairs",
+     [] {
+         return one("Convert Stereo 3D", [](FilterObject& f) {
+             f.Stereo3dInputFormat = 0;
+             f.Stereo3dOutputFormat = 8;
+         });
+     },
+     0, 0, -1, -1},
+    {"PicturesDroppedAsAlike", [] { return one("MPDecimate"); }, 0, 0, -1, -1},
+    {"NewRate", [] { return one("Frame Rate (by Interpolating)", [](FilterObject& f) { f.FramerateFPS = QStringLiteral("50"); }); }, 0,
+     0, -1, -1},
+    // Pictures put in ahead: the count is the filter's own.
+    {"PicturesPutIn", [] { return one("Pad Frames", [](FilterObject& f) { f.tPadStartFrames = 5; }); }, 0, 0, -1, -1},
+};
+
+class FilterGraphEnds : public QuietBuild<::testing::TestWithParam<EndsCase>> {};
+
+TEST_P(FilterGraphEnds, TellTheSourcesPicturesTheOutputStartsAndEndsWith)
+{
+    const EndsCase& c = GetParam();
+    BatchItems.clear();
+    const BatchItemPtr item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
+    item->EncodeFilterObjects = c.filters();
+    BatchItems.append(item);
+    CommandLineBuild build(item);
+    build.VideoCodecPiece = BuildVideoCodecOptions(build);
+    BuildVideoFilterChain(build);
+
+    const std::optional<FilterGraph::PictureCount> count = build.VideoGraph.pictureCount();
+    SourceClock clock;
+    clock.seek = clock.spanStart = 1.0;
+    clock.seconds = 2.0;
+    clock.pictureSeconds = 0.04;
+    const std::optional<EndPictureTimes> ends = build.VideoGraph.endPictureTimes(clock);
+    if (c.each == 0) {
+        EXPECT_FALSE(count);
+        EXPECT_FALSE(ends);
+        return;
+    }
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->each, c.each);
+    EXPECT_EQ(count->oneIn, c.oneIn);
+    ASSERT_TRUE(ends);
+    EXPECT_NEAR(ends->first, c.first, 1e-9);
+    EXPECT_NEAR(ends->last, c.last, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FilterGraphEnds, ::testing::ValuesIn(kEndsCases),
+                         [](const ::testing::TestParamInfo<EndsCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrova::test
