@@ -6,6 +6,7 @@
 #include "records/records.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/channel_layouts.h"
 #include "rules/container_muxers.h"
 
 #include <QSet>
@@ -56,21 +57,33 @@ QString counted(qsizetype n, const char* one, const char* many)
 // The channels the encoded sound leaves out: a source's channels without a
 // layout to mix them by (a field recorder's twelve tracks) are taken in
 // order, so those past the count the codec or the container writes (a
-// DVD's 7.1) are lost: "4 of the 12 channels of audio 1".
+// DVD's 7.1) are lost: "4 of the 12 channels of audio 1"; a layout's
+// height and wide channels have no place in a mix into fewer channels
+// ("8 of the 16 channels of audio 1" of a hexadecagonal sound in 5.1).
 QStringList channelsLeftOut(const BatchItem& item)
 {
-    if (containerHoldsNoSound(item) || audioFilterChannels(item) > 0 || !sourceChannelsWithoutLayout(item))
+    if (containerHoldsNoSound(item) || audioFilterChannels(item) > 0)
         return {};
+    const bool inOrder = sourceChannelsWithoutLayout(item);
     const int count = audioLayoutChannels(channelsBeforeTheRow(item));
+    const int unmixed = inOrder ? 0 : namedLayoutUnmixedChannels(layoutBeforeTheRow(item));
+    if (!inOrder && unmixed == 0)
+        return {};
+    const auto advanced = item.advanced();
+    const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
     QStringList parts;
     const auto& records = item.EncodeAudioStreamsObjects;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& record = records[i];
         if (!record || record->ExternalFile || isPassThru(record->codec))
             continue;
-        const int written = writtenAudioChannels(*record, item, false);
-        if (written > 0 && written < count)
-            parts << QStringLiteral("%1 of the %2 channels of audio %3").arg(count - written).arg(count).arg(i + 1);
+        const int written = writtenAudioChannels(*record, item, libopus);
+        if (written <= 0 || written >= count)
+            continue;
+        parts << QStringLiteral("%1 of the %2 channels of audio %3")
+                     .arg(inOrder ? count - written : unmixed)
+                     .arg(count)
+                     .arg(i + 1);
     }
     return parts;
 }
