@@ -158,7 +158,10 @@ std::optional<double> expectedSeconds(const PlannedStream& planned, const Planne
     double seconds = std::max(0.0, contentTo - contentFrom);
     if (planned.kind == Kind::Sound && plan.leadInPadded && withLeadIn)
         seconds += std::max(0.0, std::min(contentFrom, to) - from);
-    return seconds * *scale;
+    // A final pause is shown in place of the last picture's own time, at
+    // any speed.
+    const double pause = planned.kind == Kind::Picture && seconds > 0 ? planned.lastPictureHeld : 0.0;
+    return seconds * *scale + pause;
 }
 
 // What a decoded stream lasts: a sound by its samples, a picture by its
@@ -260,9 +263,12 @@ std::vector<std::optional<size_t>> takeSubtitleStreams(const PlannedOutput& plan
 }
 
 // What a stream may run past its span: a last frame's or packet's
-// length, an encoder's padding, a muxer's rounding, beside a frame.
+// length, an encoder's padding, a muxer's rounding, beside a frame, which
+// counts no more than kFrameSlackSeconds however slow the rate (three
+// pictures at 0.1 fps hold 30 s, not 40).
 constexpr double kLongerSeconds = 1.0;
 constexpr double kLongerShare = 0.1;
+constexpr double kFrameSlackSeconds = 0.5;
 // What a count of pictures may fall short by: a last picture the encoder
 // or a trim's edge leaves out.
 constexpr qint64 kMissingPictures = 2;
@@ -356,7 +362,7 @@ std::optional<double> longestSeconds(const PlannedStream& planned, const Planned
     // the longer of the two.
     if (planned.kind == Kind::Sound && *plan.soundSampleScale > 0)
         seconds = *seconds * std::max(1.0, *plan.soundTimeScale / *plan.soundSampleScale);
-    return *seconds + std::max(kLongerSeconds, *seconds * kLongerShare) + frameSeconds;
+    return *seconds + std::max(kLongerSeconds, *seconds * kLongerShare) + std::min(frameSeconds, kFrameSlackSeconds);
 }
 
 // Seconds as the messages write them: a tenth below a thousand, whole

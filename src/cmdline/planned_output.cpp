@@ -84,6 +84,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         // A rate that varies (a phone's clip) counts no trim's pictures.
         picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, cmdtext::number(item.VideoFPS));
         takePictureCount(picture, build);
+        picture.lastPictureHeld = build.LastPictureHeld;
         planned.streams.push_back(picture);
     }
     if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {

@@ -109,6 +109,9 @@ struct PlannedStream {
     // 0 where it states none or the rate varies), for the count of a trim's
     // span and the last pictures a step leaves out.
     double sourceRate = 0;
+    // How much longer than its frame the last picture is shown, in seconds:
+    // an animated GIF's final pause, which the picture's length holds.
+    double lastPictureHeld = 0;
 };
 
 // The part of its source a plan's output holds, at the item's speed: the
