@@ -9,6 +9,7 @@
 #include "rules/channel_layouts.h"
 #include "rules/container_muxers.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -84,6 +85,60 @@ QStringList channelsLeftOut(const BatchItem& item)
                      .arg(inOrder ? count - written : unmixed)
                      .arg(count)
                      .arg(i + 1);
+    }
+    return parts;
+}
+
+// The bits of a sample a lossless codec or PCM kind writes (FLAC, ALAC and
+// TTA code 24 of a 32-bit sample); 0 for a codec that keeps no bits as
+// such (the lossy ones) or one not known here.
+int losslessCodecBits(const QString& codec)
+{
+    static const QRegularExpression pcm(QStringLiteral("^pcm_[suf](8|16|24|32|64)(le|be|planar)?$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = pcm.match(codec.trimmed()); m.hasMatch())
+        return m.captured(1).toInt();
+    static const std::pair<const char*, int> codecs[] = {
+        {"FLAC", 24}, {"ALAC", 24}, {"TTA", 24}, {"TRUEHD", 24}, {"MLP", 24}, {"WAVPACK", 32},
+    };
+    for (const auto& [name, bits] : codecs) {
+        if (sameText(codec.trimmed(), QLatin1String(name)))
+            return bits;
+    }
+    return 0;
+}
+
+// The bits of a sample the source's sound stream holds, as its probe line
+// tells them: its raw bits ("s32 (24 bit)"), else a PCM kind's width; 0
+// where the line tells none (a lossy codec's samples).
+int sourceSoundBits(const QString& line)
+{
+    static const QRegularExpression raw(QStringLiteral("\\((\\d+) bit\\)"));
+    if (const QRegularExpressionMatch m = raw.match(line); m.hasMatch())
+        return m.captured(1).toInt();
+    static const QRegularExpression codec(QStringLiteral("Audio:\\s*(\\S+)"));
+    const QRegularExpressionMatch m = codec.match(line);
+    return m.hasMatch() && m.captured(1).startsWith(QLatin1String("pcm_")) ? losslessCodecBits(m.captured(1)) : 0;
+}
+
+// The bits of the source's samples a lossless encode leaves out: "8 of
+// the 32 bits of audio 1" of a 32-bit WAV written as FLAC.
+QStringList bitsLeftOut(const BatchItem& item)
+{
+    if (containerHoldsNoSound(item))
+        return {};
+    const QStringList lines = streamLines(item.AudioStreams);
+    QStringList parts;
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || record->ExternalFile || isPassThru(record->codec) || record->streamID < 0
+            || record->streamID >= lines.size())
+            continue;
+        const int source = sourceSoundBits(lines.at(record->streamID));
+        const int written = losslessCodecBits(writtenAudioCodec(*record, item));
+        if (written > 0 && source > written)
+            parts << QStringLiteral("%1 of the %2 bits of audio %3").arg(source - written).arg(source).arg(i + 1);
     }
     return parts;
 }
@@ -252,6 +307,7 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
             parts << QStringLiteral("the rotation by %1 degrees").arg(turn);
     }
     parts << channelsLeftOut(item);
+    parts << bitsLeftOut(item);
     if (coversLeft > 0)
         parts << counted(coversLeft, "cover picture", "cover pictures");
     if (audioLeft > 0)
