@@ -396,6 +396,8 @@ public:
                        m_item.checkCropAutoType,   m_item.checkCropModulus, m_item.checkCropThreshold,
                        m_item.checkCropReset};
         m_plan.mendNotes = m_build.WrittenOtherwiseNotes;
+        if (const QString note = copiedTrimNote(m_item); !note.isEmpty())
+            m_plan.mendNotes << note;
         m_plan.trimmingStart = m_item.EncodeTrimmingStart;
         m_plan.trimmingLength = m_item.EncodeTrimmingLength;
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
@@ -1166,6 +1168,8 @@ LinePlan codecLinePlan(const BatchItem& item)
     plan.status.video = work.StatusVideoText;
     plan.status.audio = work.StatusAudioText;
     plan.mendNotes = build.WrittenOtherwiseNotes;
+    if (const QString note = copiedTrimNote(work); !note.isEmpty())
+        plan.mendNotes << note;
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
     plan.notKept = notKeptText(work, keepsTransparency(work, plan.written));

@@ -116,6 +116,8 @@ struct CommandLineBuild {
     // How much longer than a frame the last picture is shown, in seconds
     // (an animated GIF's final pause, "-final_delay").
     double LastPictureHeld = 0;
+    // The filters show the pictures in the reverse order (Video Reverse).
+    bool PictureReversed = false;
 
     // What the filter chains make of a second of the source's picture and
     // of its sound (2 at half speed: Set PTS 2.0*PTS, Audio Tempo 0.5), and

@@ -104,8 +104,10 @@ void framestep(VideoFilterContext& c, const FilterObject& f)
 
 void reverse(VideoFilterContext& c, const FilterObject& f)
 {
-    if (f.VideoReverse)
+    if (f.VideoReverse) {
         c.append(QStringLiteral("reverse"));
+        c.build.PictureReversed = !c.build.PictureReversed;
+    }
 }
 
 void mpdecimate(VideoFilterContext& c, const FilterObject& f)
