@@ -70,7 +70,12 @@ bool picturesRecognisable(const PlannedStream& picture, const CommandLineBuild& 
         return false;
     if (picture.copied && (build.SpanStart.value_or(0.0) > 0))
         return false;
-    if (item.checkCropDetectSize)
+    if (item.checkCropDetectSize
+        || (item.VideoCropValuesKnown
+            && (item.VideoCropTop != 0 || item.VideoCropBottom != 0 || item.VideoCropLeft != 0
+                || item.VideoCropRight != 0)))
+        return false;
+    if (const auto video = item.video(); video && video->VideoRotation != 0)
         return false;
     static const char* const timing[] = {"Set PTS", "Video Reverse", "Framestep"};
     for (const auto& filter : item.EncodeFilterObjects) {

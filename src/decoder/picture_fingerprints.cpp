@@ -98,7 +98,8 @@ void decodeOn(PictureRead& read, const Take& take)
     bool more = true;
     const auto drain = [&] {
         while (more && avcodec_receive_frame(read.decoder.get(), frame.get()) == 0) {
-            const int64_t at = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            const int64_t at =
+                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
             keyFrameSeen = keyFrameSeen || frame->key_frame != 0;
             const bool whole = frame->decode_error_flags == 0 && (frame->flags & AV_FRAME_FLAG_CORRUPT) == 0;
             if (at != AV_NOPTS_VALUE && keyFrameSeen && whole)
