@@ -1570,7 +1570,7 @@ void FFmpegEngine::readFingerprints(const QString& file, const engine::Fingerpri
     const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
     auto handler = std::make_shared<FingerprintHandler>(std::move(done));
     // A stop while it waits hands the stop on.
-    decodeDone_ = [handler](DecodeEnd end, std::optional<engine::DecodedFile>, const QString&) {
+    decodeDone_ = [handler](DecodeEnd end, const std::optional<engine::DecodedFile>&, const QString&) {
         (*handler)(end, std::nullopt);
     };
     decodeRequest_ = outputDecoders().fingerprint(file, ask, bound, [this, handler](const DecodeOutcome& outcome) {
