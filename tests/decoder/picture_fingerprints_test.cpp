@@ -40,20 +40,29 @@ TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
     };
     const Clip clips[] = {
         {"clock.mp4", {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25")}},
-        {"clock.mkv", {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-x265-params"),
-                       QStringLiteral("keyint=25:log-level=error")}},
-        {"clock.ts", {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"), QStringLiteral("4")}},
-        {"clock.avi", {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("4"),
-                       QStringLiteral("-s"), QStringLiteral("320x240")}},
-        {"clock.webm", {QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-b:v"), QStringLiteral("1M")}},
+        {"clock.mkv",
+         {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-x265-params"),
+          QStringLiteral("keyint=25:log-level=error")}},
+        {"clock.ts",
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"), QStringLiteral("4")}},
+        {"clock.avi",
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("4"),
+          QStringLiteral("-s"), QStringLiteral("320x240")}},
+        {"clock.webm",
+         {QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-b:v"), QStringLiteral("1M")}},
     };
     std::vector<decoder::FingerprintFindings> found;
     for (const Clip& clip : clips) {
         SCOPED_TRACE(clip.file);
         const QString path = dir.filePath(QLatin1String(clip.file));
-        QStringList make{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                         QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("testsrc2=size=160x120:rate=25:duration=3"), QStringLiteral("-pix_fmt"),
+        QStringList make{QStringLiteral("-v"),
+                         QStringLiteral("error"),
+                         QStringLiteral("-y"),
+                         QStringLiteral("-f"),
+                         QStringLiteral("lavfi"),
+                         QStringLiteral("-i"),
+                         QStringLiteral("testsrc2=size=160x120:rate=25:duration=3"),
+                         QStringLiteral("-pix_fmt"),
                          QStringLiteral("yuv420p")};
         make << clip.codec << path;
         ASSERT_EQ(runTool(ffmpeg, make, nullptr, 120000), 0);
@@ -104,7 +113,8 @@ TEST(PictureFingerprints, NoPictureGivesNone)
     const decoder::FingerprintFindings heard = decoder::fingerprintFile(sound.toStdString(), {500000}, 100000);
     EXPECT_TRUE(heard.opened);
     EXPECT_FALSE(heard.picture || heard.first || heard.last);
-    const decoder::FingerprintFindings none = decoder::fingerprintFile(dir.filePath(QStringLiteral("gone.mp4")).toStdString(), {}, 0);
+    const decoder::FingerprintFindings none =
+        decoder::fingerprintFile(dir.filePath(QStringLiteral("gone.mp4")).toStdString(), {}, 0);
     EXPECT_FALSE(none.opened);
 }
 

@@ -65,20 +65,29 @@ bool makePipedWebm(const QString& path)
     QProcess run;
     run.setStandardInputFile(QProcess::nullDevice());
     run.setStandardOutputFile(path);
-    run.start(ffmpeg, args({"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=8", "-f",
-                            "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8", "-ac", "2", "-c:v",
-                            "libvpx", "-b:v", "300k", "-deadline", "realtime", "-c:a", "libopus", "-f", "webm", "-"}));
+    run.start(ffmpeg, args({"-v",        "error",
+                            "-f",        "lavfi",
+                            "-i",        "testsrc2=size=160x120:rate=25:duration=8",
+                            "-f",        "lavfi",
+                            "-i",        "sine=frequency=440:sample_rate=48000:duration=8",
+                            "-ac",       "2",
+                            "-c:v",      "libvpx",
+                            "-b:v",      "300k",
+                            "-deadline", "realtime",
+                            "-c:a",      "libopus",
+                            "-f",        "webm",
+                            "-"}));
     return waitForStart(run) && waitForEnd(run, 120000) && run.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
 // 10 s of HEVC with one key frame, beside a stereo tone, in Matroska.
 bool makeOneKeyHevc(const QString& path)
 {
-    return ffmpegMakes(userClipInputs(10)
-                       + args({"-ac", "2", "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
-                               "keyint=1000:min-keyint=1000:scenecut=0:log-level=error", "-pix_fmt", "yuv420p", "-c:a",
-                               "aac"})
-                       + QStringList{path});
+    return ffmpegMakes(
+        userClipInputs(10)
+        + args({"-ac", "2", "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                "keyint=1000:min-keyint=1000:scenecut=0:log-level=error", "-pix_fmt", "yuv420p", "-c:a", "aac"})
+        + QStringList{path});
 }
 
 // 2 s of MPEG-4 pictures beside a 44.1 kHz stereo tone coded as `codec`,
@@ -111,9 +120,10 @@ bool makeNineChannelWav(const QString& path)
     QStringList tones;
     for (int c = 0; c < 9; ++c)
         tones << QStringLiteral("sin(%1*2*PI*t)").arg(200 + 50 * c);
-    return ffmpegMakes({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("aevalsrc=exprs=%1:duration=2:sample_rate=48000").arg(tones.join(QLatin1Char('|'))),
-                        QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path});
+    return ffmpegMakes(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("aevalsrc=exprs=%1:duration=2:sample_rate=48000").arg(tones.join(QLatin1Char('|'))),
+         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path});
 }
 
 const QString kEightOfSixteen = QStringLiteral("Not kept: 8 of the 16 channels of audio 1");
@@ -121,8 +131,9 @@ const QString kEightOfSixteen = QStringLiteral("Not kept: 8 of the 16 channels o
 // 2 s of ProRes 4444 with an alpha plane that fades in, in MOV.
 bool makeProResWithAlpha(const QString& path)
 {
-    return ffmpegMakes(args({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2,format=rgba,"
-                                                  "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X'",
+    return ffmpegMakes(args({"-f", "lavfi", "-i",
+                             "testsrc=size=160x120:rate=25:duration=2,format=rgba,"
+                             "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X'",
                              "-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"})
                        + QStringList{path});
 }
@@ -143,9 +154,12 @@ bool makeGifSource(const QString& path)
 // 10 s, as a picture track of its own.
 bool makeChapterPicturesM4a(const QString& path)
 {
-    return ffmpegMakes(args({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-f", "lavfi",
-                             "-i", "testsrc=size=160x120:rate=0.1:duration=30", "-map", "0:a", "-map", "1:v", "-ac",
-                             "2", "-c:a", "aac", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mp4"})
+    return ffmpegMakes(args({"-f",   "lavfi", "-i",       "sine=frequency=440:sample_rate=48000:duration=30",
+                             "-f",   "lavfi", "-i",       "testsrc=size=160x120:rate=0.1:duration=30",
+                             "-map", "0:a",   "-map",     "1:v",
+                             "-ac",  "2",     "-c:a",     "aac",
+                             "-c:v", "mjpeg", "-pix_fmt", "yuvj420p",
+                             "-f",   "mp4"})
                        + QStringList{path});
 }
 
@@ -196,11 +210,11 @@ void trimSixToEight(BatchItem& item)
 // The rows of one copied sound kind in AVI.
 SourceKindCase soundInAvi(const char* name, const char* file, const char* codec)
 {
-    return {name,
-            file,
-            aviWithSound(codec),
-            {{"AVI Container [.avi]", [](SourceKinds& t, int row, BatchItem&) { t.passThru(row, false); }, 2.0, 50,
-              2}}};
+    return {
+        name,
+        file,
+        aviWithSound(codec),
+        {{"AVI Container [.avi]", [](SourceKinds& t, int row, BatchItem&) { t.passThru(row, false); }, 2.0, 50, 2}}};
 }
 
 // The copy of the HEVC's picture trimmed 6-8 s starts at the key frame at
@@ -230,9 +244,7 @@ KindRow copiedTrimCutByItsEditList(const char* preset)
                 t.passThru(row, true);
                 trimSixToEight(item);
             },
-            2.1,
-            -1,
-            2};
+            2.1, -1, 2};
 }
 
 const std::vector<SourceKindCase>& sourceKinds()
@@ -320,16 +332,14 @@ const std::vector<SourceKindCase>& sourceKinds()
         {"GifWithAFinalPause",
          "clip.mp4",
          makeGifSource,
-         {{"Animated GIF [.gif]",
-           choose([](SourceKinds&, int, BatchItem& item) { item.advanced()->EncodeOption_GIFLoopDelay = QStringLiteral("1000ms"); }),
-           3.0,
-           50,
-           0},
-          {"Animated GIF [.gif]",
-           choose([](SourceKinds&, int, BatchItem& item) { item.advanced()->EncodeOption_GIFLoopDelay = QStringLiteral("2000ms"); }),
-           4.0,
-           50,
-           0}}},
+         {{"Animated GIF [.gif]", choose([](SourceKinds&, int, BatchItem& item) {
+               item.advanced()->EncodeOption_GIFLoopDelay = QStringLiteral("1000ms");
+           }),
+           3.0, 50, 0},
+          {"Animated GIF [.gif]", choose([](SourceKinds&, int, BatchItem& item) {
+               item.advanced()->EncodeOption_GIFLoopDelay = QStringLiteral("2000ms");
+           }),
+           4.0, 50, 0}}},
         {"PodcastChapterPicturesThroughAvi",
          "podcast.m4a",
          makeChapterPicturesM4a,
@@ -407,9 +417,8 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
         wrong << faults;
         if (r.alpha) {
             const QJsonArray streams = probe(outputOf(item)).value(QStringLiteral("streams")).toArray();
-            const QString format = streams.isEmpty()
-                ? QString()
-                : streams.first().toObject().value(QStringLiteral("pix_fmt")).toString();
+            const QString format =
+                streams.isEmpty() ? QString() : streams.first().toObject().value(QStringLiteral("pix_fmt")).toString();
             if (format.contains(QLatin1Char('a')) != *r.alpha)
                 wrong << QStringLiteral("pixel format %1").arg(format);
         }
@@ -500,13 +509,14 @@ TEST_F(SourceKinds, AReversedTrimIsGreenOnlyWhereItRunsBackThroughItsSpan)
         const BatchItem& item = *items[row];
         SCOPED_TRACE(presets[row]);
         const QString output = outputOf(item);
-        const bool holds = samePicture(lumaGridAt(output, 0), spanFirst) && samePicture(lumaGridAt(output, -1), spanLast);
+        const bool holds =
+            samePicture(lumaGridAt(output, 0), spanFirst) && samePicture(lumaGridAt(output, -1), spanLast);
         const bool green = item.IsConverted && !item.failure.isSet();
         if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
             std::cout << presets[row] << ": " << (green ? "green" : item.failure.reason().toStdString())
                       << (holds ? ", holds its span" : ", another span") << std::endl;
-        EXPECT_EQ(green, holds) << (green ? std::string("green") : item.failure.reason().toStdString()) << "\n  line: "
-                                << item.plan.encodeLine.toStdString();
+        EXPECT_EQ(green, holds) << (green ? std::string("green") : item.failure.reason().toStdString())
+                                << "\n  line: " << item.plan.encodeLine.toStdString();
         EXPECT_EQ(trash.moved.contains(files[int(row)]), green);
         if (!green) {
             EXPECT_TRUE(item.failure.reason().startsWith(QLatin1String("The picture written as ")))
