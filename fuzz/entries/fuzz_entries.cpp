@@ -5,6 +5,7 @@
 #include "batch/state_reset.h"
 #include "check/encode_report.h"
 #include "check/output_decode.h"
+#include "check/picture_ends.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"
 #include "decoder/animated_webp.h"
@@ -644,13 +645,20 @@ void decoderRequests(const QByteArray& input)
         // A name that is no UTF-8 is never written by the program.
         if (file.toStdString() != read->file)
             continue;
-        const QByteArray written = engine::decodeRequest(read->serial, file, read->picture, read->threads);
+        engine::FingerprintAsk ask;
+        for (const int64_t at : read->times)
+            ask.seconds.push_back(double(at) / 1e6);
+        ask.windowSeconds = double(read->window) / 1e6;
+        const QByteArray written = read->fingerprints
+            ? engine::fingerprintRequest(read->serial, file, ask)
+            : engine::decodeRequest(read->serial, file, read->picture, read->threads);
         if (written.isEmpty() || !written.endsWith('\0'))
             broken("a request read gives no request to write", QString::fromUtf8(piece));
         const std::optional<decoder::Request> again =
             decoder::parseRequest(written.left(written.size() - 1).toStdString());
         if (!again || again->serial != read->serial || again->picture != read->picture
-            || again->threads != read->threads || again->file != read->file)
+            || again->threads != read->threads || again->file != read->file || again->fingerprints != read->fingerprints
+            || again->times != read->times || again->window != read->window)
             broken("a written request reads back as another", QString::fromUtf8(written));
     }
 }

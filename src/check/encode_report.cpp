@@ -1,6 +1,7 @@
 #include "check/encode_report.h"
 
 #include "check/output_length.h"
+#include "rules/channel_layouts.h"
 
 #include <QRegularExpression>
 
@@ -539,21 +540,7 @@ std::optional<double> EncodeReport::ErrorPlace::seconds() const
 
 int channelsOfLayout(QStringView layout)
 {
-    static const QRegularExpression counted(QStringLiteral("^(\\d+) channels\\b"));
-    if (const QRegularExpressionMatch m = counted.match(layout.toString()); m.hasMatch())
-        return m.captured(1).toInt();
-    const QStringView name = layout.left(layout.indexOf(u'('));
-    static const std::pair<const char*, int> names[] = {
-        {"mono", 1},      {"stereo", 2}, {"2.1", 3},       {"3.0", 3},    {"3.0(back)", 3}, {"4.0", 4},
-        {"quad", 4},      {"3.1", 4},    {"5.0", 5},       {"4.1", 5},    {"5.1", 6},       {"6.0", 6},
-        {"hexagonal", 6}, {"3.1.2", 6},  {"6.1", 7},       {"7.0", 7},    {"7.1", 8},       {"octagonal", 8},
-        {"cube", 8},      {"5.1.2", 8},  {"5.1.4", 10},    {"7.1.2", 10}, {"7.1.4", 12},    {"hexadecagonal", 16},
-        {"downmix", 2},   {"22.2", 24},  {"2 channels", 2}};
-    for (const auto& [word, channels] : names) {
-        if (name == QLatin1String(word))
-            return channels;
-    }
-    return 0;
+    return namedLayoutChannels(layout);
 }
 
 // The tag is the first or the second bracketed part of the line.

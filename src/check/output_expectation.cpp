@@ -487,6 +487,8 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
         planned.sourceRead.push_back(seconds);
         planned.sourcePictures.push_back(pictures);
     }
+    planned.outputEnds = read.outputEnds;
+    planned.sourceNear = read.sourceNear;
     planned.pictureRate = report.outputVideoRate(output.number);
     planned.framesCounted = expectation.framesCounted;
     const std::vector<EncodeReport::Stream> written = report.outputStreams(output.number);

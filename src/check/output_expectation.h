@@ -20,6 +20,7 @@
 #include "check/encode_report.h"
 #include "check/output_decode.h"
 #include "check/output_length.h"
+#include "check/picture_ends.h"
 #include "check/stream_lengths.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
@@ -119,6 +120,11 @@ struct OutputReadings {
         std::optional<platform::FileIdentity> identity;
     };
     std::vector<Output> outputs;
+    // The fingerprints of the plan's output's first and last pictures and
+    // of the source's pictures its plan names (check/picture_ends.h);
+    // nullopt where they were not read.
+    std::optional<PictureFingerprints> outputEnds;
+    std::optional<PictureFingerprints> sourceNear;
 };
 
 struct OutputVerdict {

@@ -158,7 +158,10 @@ std::optional<double> expectedSeconds(const PlannedStream& planned, const Planne
     double seconds = std::max(0.0, contentTo - contentFrom);
     if (planned.kind == Kind::Sound && plan.leadInPadded && withLeadIn)
         seconds += std::max(0.0, std::min(contentFrom, to) - from);
-    return seconds * *scale;
+    // A final pause is shown in place of the last picture's own time, at
+    // any speed.
+    const double pause = planned.kind == Kind::Picture && seconds > 0 ? planned.lastPictureHeld : 0.0;
+    return seconds * *scale + pause;
 }
 
 // What a decoded stream lasts: a sound by its samples, a picture by its
@@ -223,7 +226,7 @@ std::optional<SoundPlace> soundPlaceOf(const PlannedStream& sound, const Decoded
                                        const PlannedOutput& plan, const PlannedReadings& read)
 {
     if (!heard.firstSeconds || !shown.firstSeconds || !plan.soundTimeScale || !plan.pictureTimeScale
-        || plan.soundTimeScale != plan.soundSampleScale)
+        || plan.soundTimeScale != plan.soundSampleScale || plan.copyFromKeyFrame)
         return std::nullopt;
     const std::optional<double> soundStart = sourceStartOf(sound, read);
     const std::optional<double> pictureStart = sourceStartOf(picture, read);
@@ -260,9 +263,12 @@ std::vector<std::optional<size_t>> takeSubtitleStreams(const PlannedOutput& plan
 }
 
 // What a stream may run past its span: a last frame's or packet's
-// length, an encoder's padding, a muxer's rounding, beside a frame.
+// length, an encoder's padding, a muxer's rounding, beside a frame, which
+// counts no more than kFrameSlackSeconds however slow the rate (three
+// pictures at 0.1 fps hold 30 s, not 40).
 constexpr double kLongerSeconds = 1.0;
 constexpr double kLongerShare = 0.1;
+constexpr double kFrameSlackSeconds = 0.5;
 // What a count of pictures may fall short by: a last picture the encoder
 // or a trim's edge leaves out.
 constexpr qint64 kMissingPictures = 2;
@@ -357,7 +363,7 @@ std::optional<double> longestSeconds(const PlannedStream& planned, const Planned
     // the longer of the two.
     if (planned.kind == Kind::Sound && *plan.soundSampleScale > 0)
         seconds = *seconds * std::max(1.0, *plan.soundTimeScale / *plan.soundSampleScale);
-    return *seconds + std::max(kLongerSeconds, *seconds * kLongerShare) + frameSeconds;
+    return *seconds + std::max(kLongerSeconds, *seconds * kLongerShare) + std::min(frameSeconds, kFrameSlackSeconds);
 }
 
 // Seconds as the messages write them: a tenth below a thousand, whole
@@ -400,7 +406,86 @@ QString keptAs(const DecodedStream& other)
     return unknown ? QStringLiteral("a %1 of no codec ffmpeg knows").arg(kind) : other.codec + QLatin1Char(' ') + kind;
 }
 
+// The first picture stream whose ends the plan names.
+const PlannedStream* namedEndsPicture(const PlannedOutput& plan)
+{
+    for (const PlannedStream& s : plan.streams) {
+        if (s.kind == Kind::Picture && !s.cover && s.endsNamed)
+            return &s;
+    }
+    return nullptr;
+}
+
+// "the source's picture at 1.0 s", "the source's last picture"
+QString sourcePictureName(std::optional<double> at)
+{
+    return at ? QStringLiteral("the source's picture at %1 s").arg(QString::number(*at, 'f', 2))
+              : QStringLiteral("the source's last picture");
+}
+
+// Whether `got` is one of the source's pictures the plan names at `at`
+// (the source's own last one where nullopt); nullopt where the readings do
+// not tell.
+std::optional<bool> isNamedPicture(const std::optional<PictureFingerprint>& got, std::optional<double> at,
+                                   const PlannedStream& planned, const PictureFingerprints& source)
+{
+    if (!got)
+        return std::nullopt;
+    std::vector<PictureFingerprint> candidates;
+    if (!at) {
+        if (source.last)
+            candidates.push_back(*source.last);
+    } else {
+        // The asked times come first then last, the source's end left out.
+        const size_t index =
+            planned.firstFromSource && at == planned.lastFromSource && at != planned.firstFromSource ? 1 : 0;
+        if (index < source.near.size())
+            candidates = source.near[index];
+    }
+    if (candidates.empty())
+        return std::nullopt;
+    return std::any_of(candidates.begin(), candidates.end(), [&](const PictureFingerprint& candidate) {
+        return fingerprintDistance(*got, candidate) <= kSamePictureDistance;
+    });
+}
+
+// Why the picture is not the span the plan names: " does not start with
+// the source's picture at 1.00 s"; nullopt where it is, or where the
+// readings do not tell.
+std::optional<QString> wrongPictureEnds(const PlannedStream& planned, const PlannedReadings& read)
+{
+    if (!planned.endsNamed || !read.outputEnds || !read.sourceNear || !read.sourceNear->opened)
+        return std::nullopt;
+    const std::optional<bool> first =
+        isNamedPicture(read.outputEnds->first, planned.firstFromSource, planned, *read.sourceNear);
+    const std::optional<bool> last =
+        isNamedPicture(read.outputEnds->last, planned.lastFromSource, planned, *read.sourceNear);
+    if (first == false && last == false)
+        return QStringLiteral(" holds other pictures than the span from %1 to %2")
+            .arg(sourcePictureName(planned.firstFromSource), sourcePictureName(planned.lastFromSource));
+    if (first == false)
+        return QStringLiteral(" does not start with ") + sourcePictureName(planned.firstFromSource);
+    if (last == false)
+        return QStringLiteral(" does not end with ") + sourcePictureName(planned.lastFromSource);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan)
+{
+    const PlannedStream* picture = namedEndsPicture(plan);
+    if (!picture)
+        return std::nullopt;
+    FingerprintAsk ask;
+    for (const std::optional<double>& at : {picture->firstFromSource, picture->lastFromSource}) {
+        if (at && (ask.seconds.empty() || ask.seconds.front() != *at))
+            ask.seconds.push_back(*at);
+    }
+    const double frame = picture->sourceRate > 0 ? 1.0 / picture->sourceRate : 0.04;
+    ask.windowSeconds = std::max(0.1, double(std::max(1, picture->pictureStep) + 1) * frame);
+    return ask;
+}
 
 QString unreadableOutputFault(const QString& file, const QString& why)
 {
@@ -620,6 +705,14 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
                                           .arg(held)
                                           .arg(count->expected)
                                           .arg(name);
+                continue;
+            }
+        }
+        // The span's own pictures, first and last.
+        if (planned.kind == Kind::Picture) {
+            if (const std::optional<QString> wrong = wrongPictureEnds(planned, read)) {
+                everyHeld = false;
+                verdict.faults << stream + *wrong + QStringLiteral(" in ") + name;
                 continue;
             }
         }

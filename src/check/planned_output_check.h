@@ -20,9 +20,12 @@
 // (check/output_expectation.h). A picture is held both to its length and
 // to its count of pictures: each of its source's in the span (one of every
 // few where the filters keep so many), or as many as its length holds at
-// the rate the line writes.
+// the rate the line writes, and, where the graph keeps the pictures
+// recognisable, to start and end with the source's pictures its plan
+// names (an output of another span is red, naming the picture it lacks).
 
 #include "check/output_decode.h"
+#include "check/picture_ends.h"
 #include "check/stream_lengths.h"
 #include "records/line_plan.h"
 
@@ -69,7 +72,20 @@ struct PlannedReadings {
     // nullopt where it does not tell. A subtitle the encode wrote nothing
     // into had no event in the span.
     std::vector<std::optional<qint64>> subtitlePacketsWritten;
+    // The fingerprints of the output's first and last pictures, and those
+    // of its source's pictures near the times sourceFingerprintAsk names;
+    // nullopt where they were not read.
+    std::optional<PictureFingerprints> outputEnds;
+    std::optional<PictureFingerprints> sourceNear;
 };
+
+// What the check asks its decoder of the source for the plan's first
+// picture stream whose ends are named: the times of the source's pictures
+// it names (the first, then the last; the source's own last picture is in
+// every answer), and how far a picture may lie from them (a frame's
+// rounding, the pictures a step leaves out); nullopt where no stream names
+// them.
+std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan);
 
 struct PlannedVerdict {
     // The output's faults, each naming its stream and the cause ("the

@@ -1103,7 +1103,12 @@ std::optional<std::vector<ContainerStream>> readOggFile(QFile& file)
 // in its own scale; the streams run from the file's start. ffmpeg fills a
 // gap in the times of a sound of varying block sizes with empty chunks,
 // which the header counts too: what the sound holds is what the index
-// (idx1) lists of it that is not empty.
+// (idx1) lists of it that is not empty. A sound of fixed-size blocks that
+// is not PCM (ADPCM's kinds, GSM, a copied AC-3 of one size) is counted in
+// a rate of blocks the muxer takes from the stream's bit rate, which a
+// copy or an encoder may state otherwise than its blocks hold (ADPCM IMA
+// copied: 5.6 s stated of 2.0 s played): its length is its samples', which
+// only its decode tells, so the file states none of it.
 
 struct AviSound {
     quint64 scale = 0;
@@ -1142,6 +1147,14 @@ std::vector<std::optional<double>> aviIndexedSound(QFile& file, qint64 body, qin
     return held;
 }
 
+// A WAVEFORMATEX tag of samples that stand as they are: integer and float
+// PCM, A-law, mu-law, and the extensible form (whose subformat is PCM in
+// what ffmpeg writes).
+bool isPcmFormatTag(quint16 tag)
+{
+    return tag == 0x0001 || tag == 0x0003 || tag == 0x0006 || tag == 0x0007 || tag == 0xFFFE;
+}
+
 std::optional<std::vector<ContainerStream>> readAviFile(QFile& file)
 {
     const QByteArray riff = readAt(file, 0, 12);
@@ -1178,7 +1191,14 @@ std::optional<std::vector<ContainerStream>> readAviFile(QFile& file)
                 return true;
             ContainerStream stream;
             std::optional<AviSound> sound;
+            bool blocksOfItsOwn = false;
             forEachChunk(childBody + 4, childEnd, [&](quint32 part, quint32, qint64 partBody, qint64) {
+                if (part == fourCc("strf") && stream.kind == StreamKind::Audio) {
+                    const QByteArray f = readAt(file, partBody, 2);
+                    blocksOfItsOwn = f.size() == 2 && sound && sound->sampleSize > 0
+                        && !isPcmFormatTag(quint16(littleEndian(f.constData(), 2)));
+                    return false;
+                }
                 if (part != fourCc("strh"))
                     return true;
                 const QByteArray h = readAt(file, partBody, 48);
@@ -1196,8 +1216,12 @@ std::optional<std::vector<ContainerStream>> readAviFile(QFile& file)
                     stream.seconds = double(start + length) * double(scale) / double(rate);
                 if (stream.kind == StreamKind::Audio && scale > 0 && rate > 0)
                     sound = AviSound{scale, rate, littleEndian(h.constData() + 44, 4)};
-                return false;
+                return stream.kind == StreamKind::Audio; // its format follows
             });
+            if (blocksOfItsOwn) {
+                stream.seconds.reset();
+                sound.reset();
+            }
             streams.push_back(stream);
             sounds.push_back(sound);
             return true;

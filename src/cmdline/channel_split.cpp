@@ -5,6 +5,7 @@
 #include "cmdline/stream_mapping.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "rules/channel_layouts.h"
 
 #include <QRegularExpression>
 
@@ -117,24 +118,9 @@ constexpr int MaxSplitChannels = 512;
 // ("quad", "6.1"), or channel names joined by "+"; 0 when it cannot be told.
 int channelCountOf(const QString& layout)
 {
-    static const std::pair<const char*, int> named[] = {
-        {"3.0", 3},       {"3.0(back)", 3},      {"4.0", 4},     {"quad", 4},       {"quad(side)", 4}, {"3.1", 4},
-        {"5.0", 5},       {"5.0(side)", 5},      {"6.0", 6},     {"6.0(front)", 6}, {"hexagonal", 6},  {"6.1", 7},
-        {"6.1(back)", 7}, {"6.1(front)", 7},     {"7.0", 7},     {"7.0(front)", 7}, {"7.1(top)", 8},   {"octagonal", 8},
-        {"cube", 8},      {"5.1.2", 8},          {"5.1.4", 10},  {"7.1.2", 10},     {"7.1.4", 12},     {"7.2.3", 12},
-        {"9.1.4", 14},    {"hexadecagonal", 16}, {"downmix", 2}, {"22.2", 24},
-    };
     const QString text = layout.trimmed();
-    for (const auto& [name, channels] : named)
-        if (sameText(text, QLatin1String(name)))
-            return channels;
-    qsizetype digits = 0;
-    while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 128)
-        ++digits;
-    if (digits > 0 && digits <= 3 && text.mid(digits).startsWith(QLatin1String(" channels"), Qt::CaseInsensitive)) {
-        const int n = text.left(digits).toInt();
+    if (const int n = namedLayoutChannels(text); n > 0)
         return n <= MaxSplitChannels ? n : 0;
-    }
     static const QRegularExpression names(QStringLiteral("^[A-Z]{1,4}(\\+[A-Z]{1,4})+$"));
     if (names.match(text).hasMatch())
         return int(text.count(QLatin1Char('+'))) + 1;

@@ -218,17 +218,24 @@ bool keepsTransparency(const BatchItem& item, const WrittenStreams& written)
             || sameText(item.EncodeContainer, QStringLiteral("WEBM"));
     if (item.sourceAlphaPlane)
         return false;
-    if (!written.videoPixelFormat.isEmpty())
-        return pixelFormatHasAlpha(written.videoPixelFormat);
+    if (!written.videoPixelFormat.isEmpty() && !pixelFormatHasAlpha(written.videoPixelFormat))
+        return false;
     const auto video = item.video();
     const auto advanced = item.advanced();
     if (!video || !advanced)
+        return true;
+    const QString encoder = videoEncoderName(*video, *advanced);
+    // HAP takes its pictures as RGBA and keeps the alpha in its alpha
+    // texture format only: "-format hap" and "hap_q" code colour alone.
+    if (encoder == QLatin1String("hap"))
+        return advanced->EncodeOption_HAPQuality == 1;
+    if (!written.videoPixelFormat.isEmpty())
         return true;
     // The GIF encoder's palette holds transparency only as the alpha
     // option builds it.
     if (sameText(item.EncodeContainer, QStringLiteral("GIF")))
         return advanced->EncodeOption_GIFAlpha;
-    const QStringList* formats = encoderPixelFormats(videoEncoderName(*video, *advanced));
+    const QStringList* formats = encoderPixelFormats(encoder);
     return !formats || std::any_of(formats->begin(), formats->end(), pixelFormatHasAlpha);
 }
 
@@ -391,6 +398,8 @@ public:
                        m_item.checkCropAutoType,   m_item.checkCropModulus, m_item.checkCropThreshold,
                        m_item.checkCropReset};
         m_plan.mendNotes = m_build.WrittenOtherwiseNotes;
+        if (const QString note = copiedTrimNote(m_item); !note.isEmpty())
+            m_plan.mendNotes << note;
         m_plan.trimmingStart = m_item.EncodeTrimmingStart;
         m_plan.trimmingLength = m_item.EncodeTrimmingLength;
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
@@ -1191,6 +1200,8 @@ LinePlan codecLinePlan(const BatchItem& item)
     plan.status.video = work.StatusVideoText;
     plan.status.audio = work.StatusAudioText;
     plan.mendNotes = build.WrittenOtherwiseNotes;
+    if (const QString note = copiedTrimNote(work); !note.isEmpty())
+        plan.mendNotes << note;
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
     plan.notKept = notKeptText(work, keepsTransparency(work, plan.written));

@@ -1,22 +1,27 @@
 #include "cmdline/planned_output.h"
 
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/common/trimmed_span.h"
 #include "cmdline/planned_subtitles.h"
 #include "cmdline/probed_streams.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/container_muxers.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -53,7 +58,72 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
     picture.picturesEach = count->each;
 }
 
+// Whether the pictures the line writes can be told apart as the source's:
+// an encode or a copy whose graph only retimes and reorders them (Set
+// PTS, Video Reverse, Framestep), scaled at most, never turned, cropped,
+// padded, burnt over, coloured or made anew; nor a copy of a trim, which
+// starts at the key frame before its span.
+bool picturesRecognisable(const PlannedStream& picture, const CommandLineBuild& build)
+{
+    const BatchItem& item = build.item;
+    if (picture.cover || picture.pictures == PlannedStream::Pictures::Untold || build.VideoGraph.lengthUntold()
+        || !build.TargetPiece.isEmpty() || !build.PictureFitFilter.isEmpty() || build.VideoGraph.pictureBurn
+        || !build.VideoGraph.textBurn.isEmpty() || !build.HardburnSubtitleFilter.isEmpty()
+        || sourceQuarterTurn(item) != 0)
+        return false;
+    if (picture.copied && (build.SpanStart.value_or(0.0) > 0))
+        return false;
+    if (item.checkCropDetectSize
+        || (item.VideoCropValuesKnown
+            && (item.VideoCropTop != 0 || item.VideoCropBottom != 0 || item.VideoCropLeft != 0
+                || item.VideoCropRight != 0)))
+        return false;
+    if (const auto video = item.video(); video && video->VideoRotation != 0)
+        return false;
+    static const char* const timing[] = {"Set PTS", "Video Reverse", "Framestep"};
+    for (const auto& filter : item.EncodeFilterObjects) {
+        if (!filter || audioFilterKindFor(filter->filterType))
+            continue;
+        if (std::none_of(std::begin(timing), std::end(timing),
+                         [&](const char* name) { return sameText(filter->filterType, QLatin1String(name)); }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString copiedTrimNote(const BatchItem& item)
+{
+    const auto video = item.video();
+    if (!video || !isPassThru(video->codec) || item.EncodeVideoStreamsObjects.empty())
+        return {};
+    const TrimmingTexts trim = trimmingTexts(item);
+    if (!trim.trims || !trim.start || *trim.start <= 0)
+        return {};
+    static const char* const editLists[] = {"MP4", "MOV", "3GP", "M4V"};
+    if (std::any_of(std::begin(editLists), std::end(editLists),
+                    [&](const char* name) { return sameText(item.EncodeContainer, QLatin1String(name)); }))
+        return {};
+    const auto whole = qint64(*trim.start);
+    return QStringLiteral("The copied picture starts at the key frame before the trim's start at %1:%2, ahead of "
+                          "its sound")
+        .arg(whole / 60)
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+SourcePictureEnds sourcePictureEnds(std::optional<double> spanStart, std::optional<double> spanLength, bool reversed,
+                                    double sourceFrameSeconds)
+{
+    SourcePictureEnds ends;
+    const double start = std::max(0.0, spanStart.value_or(0.0));
+    ends.first = start;
+    if (spanLength)
+        ends.last = std::max(start, start + *spanLength - std::max(0.0, sourceFrameSeconds));
+    if (reversed)
+        std::swap(ends.first, ends.last);
+    return ends;
+}
 
 PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& written, const QString& output)
 {
@@ -86,6 +156,22 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         // A rate that varies (a phone's clip) counts no trim's pictures.
         picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, cmdtext::number(item.VideoFPS));
         takePictureCount(picture, build);
+        picture.lastPictureHeld = build.LastPictureHeld;
+        if (picturesRecognisable(picture, build)) {
+            picture.endsNamed = true;
+            // The graph tells its ends once the seek is known; before it (or
+            // where it does not tell them) they are the span's.
+            if (const std::optional<EndPictureTimes> graphEnds = plannedPictureEnds(build)) {
+                picture.firstFromSource = graphEnds->first;
+                picture.lastFromSource = graphEnds->last;
+            } else {
+                const SourcePictureEnds ends =
+                    sourcePictureEnds(build.SpanStart, build.SpanLength, build.VideoGraph.reverses(),
+                                      picture.sourceRate > 0 ? 1.0 / picture.sourceRate : 0.04);
+                picture.firstFromSource = ends.first;
+                picture.lastFromSource = ends.last;
+            }
+        }
         planned.streams.push_back(picture);
     }
     if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
@@ -117,6 +203,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     }
     planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);
+    planned.copyFromKeyFrame = !copiedTrimNote(item).isEmpty();
     return planned;
 }
 

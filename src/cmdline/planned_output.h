@@ -7,6 +7,7 @@
 
 #include "cmdline/common/filter_graph.h"
 #include "records/line_plan.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 
@@ -31,5 +32,26 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
 // not tell them: its seek not known yet, a copy (which starts at the key
 // frame before its span), filters that make pictures of their own.
 std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build);
+
+// A copy of the picture cut by a trim from `start` seconds starts at the
+// key frame before that time, unless its container cuts it by an edit
+// list (MP4, MOV, 3GP): the note the row shows of it, "The copied picture
+// starts at the key frame before the trim's start at 0:06, ahead of its
+// sound"; empty where the item copies no trimmed picture so.
+QString copiedTrimNote(const BatchItem& item);
+
+// Which of the source's pictures the output's picture starts and ends
+// with, on the source's time line: the span's first picture (the span of
+// `spanStart` and `spanLength` seconds; the source's start and end where
+// they are not set) and its last, one frame (`sourceFrameSeconds`) before
+// the span's end; the other way round where the graph reverses the
+// pictures. A speed change keeps both. nullopt stands for the source's
+// own last picture.
+struct SourcePictureEnds {
+    std::optional<double> first;
+    std::optional<double> last;
+};
+SourcePictureEnds sourcePictureEnds(std::optional<double> spanStart, std::optional<double> spanLength, bool reversed,
+                                    double sourceFrameSeconds);
 
 } // namespace kestrova

@@ -41,15 +41,6 @@ std::string kindOf(mode_t mode)
     return "no regular file";
 }
 
-std::string identityText(const struct ::stat& st)
-{
-    std::array<char, 112> text{};
-    std::snprintf(text.data(), text.size(), "%llu:%llu:%lld:%lld.%09ld", static_cast<unsigned long long>(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
-                  static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
-    return text.data();
-}
-
 FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads)
 {
     if (std::optional<FileFindings> animated = decodeAnimatedWebp(input, picture))
@@ -205,6 +196,15 @@ private:
 };
 
 } // namespace
+
+std::string identityText(const struct ::stat& st)
+{
+    std::array<char, 112> text{};
+    std::snprintf(text.data(), text.size(), "%llu:%llu:%lld:%lld.%09ld", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
+    return text.data();
+}
 
 DescriptorCloser::~DescriptorCloser()
 {

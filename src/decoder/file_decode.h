@@ -89,6 +89,10 @@ struct DescriptorCloser {
 // (-1) and the reason in `error`.
 DescriptorCloser openRegularFile(const std::string& path, std::string* error, struct ::stat* st);
 
+// The identity of the file `st` describes, as FileFindings::identity
+// writes it.
+std::string identityText(const struct ::stat& st);
+
 // `threads`: how many threads the picture's decoder may use (the sound is
 // decoded on one). The file is opened without waiting and read only when it
 // is a regular file (after its links): a named pipe or a device in its

@@ -15,6 +15,7 @@
 
 #include "decoder/file_decode.h"
 #include "decoder/key_frames.h"
+#include "decoder/picture_fingerprints.h"
 #include "decoder/request.h"
 
 extern "C" {
@@ -77,6 +78,9 @@ int main(int argc, char** argv)
         const std::optional<kestrova::decoder::Request> request = kestrova::decoder::parseRequest(text);
         if (!request)
             answer = R"({"serial":0,"badRequest":true})";
+        else if (request->fingerprints)
+            answer = kestrova::decoder::fingerprintAnswerLine(
+                request->serial, kestrova::decoder::fingerprintFile(request->file, request->times, request->window));
         else
             answer = kestrova::decoder::answerLine(
                 request->serial, kestrova::decoder::decodeFile(request->file, request->picture, request->threads));

@@ -1,5 +1,6 @@
 #include "decoder/request.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -28,9 +29,33 @@ std::optional<Request> parseRequest(const std::string& text)
     if (modeEnd == std::string::npos || modeEnd + 1 >= text.size() || modeEnd == space + 1)
         return std::nullopt;
     const char mode = text[space + 1];
-    if (mode != 'p' && mode != 'c')
+    if (mode != 'p' && mode != 'c' && mode != 'f')
         return std::nullopt;
     Request request;
+    if (mode == 'f') {
+        // f<window>:<time>,<time>: numbers of up to 15 digits, at most 16 times.
+        const std::string ask = text.substr(space + 2, modeEnd - space - 2);
+        const size_t colon = ask.find(':');
+        if (colon == std::string::npos || colon > 15 || !allDigits(ask, 0, colon))
+            return std::nullopt;
+        request.window = std::stoll(ask.substr(0, colon));
+        for (size_t from = colon + 1; from < ask.size();) {
+            const size_t comma = std::min(ask.find(',', from), ask.size());
+            if (comma - from > 15 || !allDigits(ask, from, comma) || request.times.size() >= 16)
+                return std::nullopt;
+            request.times.push_back(std::stoll(ask.substr(from, comma - from)));
+            from = comma + 1;
+            if (comma + 1 == ask.size())
+                return std::nullopt; // a trailing comma
+        }
+        request.fingerprints = true;
+        errno = 0;
+        request.serial = std::strtoull(text.substr(0, space).c_str(), nullptr, 10);
+        if (errno == ERANGE)
+            return std::nullopt;
+        request.file = text.substr(modeEnd + 1);
+        return request;
+    }
     if (modeEnd > space + 2) {
         // Up to two digits, 1 to 64.
         if (mode != 'p' || modeEnd - space - 2 > 2 || !allDigits(text, space + 2, modeEnd))

@@ -4,14 +4,20 @@
 // the decoder's standard input, its NUL byte cut off:
 //
 //   <serial> <p|c>[threads] <file>
+//   <serial> f<window>:[<time>[,<time>...]] <file>
 //
 // "p" decodes the file's picture too, "c" counts its picture's packets;
 // digits after "p" (1 to 64) give the picture's decoder that many threads
-// (one without them). The file's name is the rest, whatever it holds.
+// (one without them). "f" asks for the fingerprints of the file's first
+// and last pictures and of those shown within `window` of each time (up
+// to 16 times, in microseconds on the file's time line;
+// decoder/picture_fingerprints.h). The file's name is the rest, whatever
+// it holds.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrova::decoder {
 
@@ -19,6 +25,9 @@ struct Request {
     uint64_t serial = 0;
     bool picture = false;
     int threads = 1;
+    bool fingerprints = false;
+    int64_t window = 0;
+    std::vector<int64_t> times;
     std::string file;
 };
 

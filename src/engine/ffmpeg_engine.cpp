@@ -5,6 +5,7 @@
 #include "check/output_check.h"
 #include "check/output_decode.h"
 #include "check/output_length.h"
+#include "check/planned_output_check.h"
 #include "check/stream_lengths.h"
 #include "check/transport_stream.h"
 #include "engine/analysis_passes.h"
@@ -1512,7 +1513,7 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     while (next < read.outputs.size() && !decodable(read.outputs[next]))
         ++next;
     if (next >= read.outputs.size()) {
-        judgeOutput(read);
+        readPictureEnds(std::move(read));
         return;
     }
     // The picture is decoded where the source then goes: elsewhere its
@@ -1573,6 +1574,72 @@ void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler
         });
     });
     engineHost().repaintItemRow(item_);
+}
+
+void FFmpegEngine::readPictureEnds(OutputReadings read)
+{
+    const std::optional<engine::FingerprintAsk> ask = engine::sourceFingerprintAsk(plan_.planned);
+    const auto output = std::find_if(read.outputs.begin(), read.outputs.end(),
+                                     [&](const OutputReadings::Output& o) { return o.file == plan_.planned.file; });
+    // Where the picture was decoded whole (the source then goes to the
+    // Trash), of the very files the job read.
+    if (!ask || !prefs().PrefSendtoTrash || !sourceAtBegin_ || !item_->sourcePath || output == read.outputs.end()
+        || !output->identity || !output->decoded || output->undecodable) {
+        judgeOutput(read);
+        return;
+    }
+    const QString source = item_->sourcePath->path();
+    const QString outputIdentity = output->identity->text();
+    readFingerprints(plan_.planned.file, engine::FingerprintAsk{},
+                     [this, read = std::move(read), ask = *ask, source,
+                      outputIdentity](DecodeEnd end, std::optional<engine::PictureFingerprints> ends) mutable {
+                         if (end == DecodeEnd::Stopped) {
+                             afterCheck();
+                             return;
+                         }
+                         if (!ends || ends->identity != outputIdentity) {
+                             judgeOutput(read);
+                             return;
+                         }
+                         read.outputEnds = ends;
+                         readFingerprints(
+                             source, ask,
+                             [this, read = std::move(read)](
+                                 DecodeEnd sourceEnd, const std::optional<engine::PictureFingerprints>& near) mutable {
+                                 if (sourceEnd == DecodeEnd::Stopped) {
+                                     afterCheck();
+                                     return;
+                                 }
+                                 if (near && sourceAtBegin_ && near->identity == sourceAtBegin_->text())
+                                     read.sourceNear = near;
+                                 judgeOutput(read);
+                             });
+                     });
+}
+
+void FFmpegEngine::readFingerprints(const QString& file, const engine::FingerprintAsk& ask, FingerprintHandler done)
+{
+    leaveDecode(false);
+    const double media = std::max(0.0, double(progressmax));
+    const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
+    auto handler = std::make_shared<FingerprintHandler>(std::move(done));
+    // A stop while it waits hands the stop on.
+    decodeDone_ = [handler](DecodeEnd end, const std::optional<engine::DecodedFile>&, const QString&) {
+        (*handler)(end, std::nullopt);
+    };
+    decodeRequest_ = outputDecoders().fingerprint(file, ask, bound, [this, handler](const DecodeOutcome& outcome) {
+        decodeRequest_ = 0;
+        const DecodeHandler waiting = std::move(decodeDone_);
+        decodeDone_ = nullptr;
+        if (state_ != State::Running || !waiting)
+            return;
+        guarded([&] {
+            if (stopRequested())
+                (*handler)(DecodeEnd::Stopped, std::nullopt);
+            else
+                (*handler)(outcome.fingerprints ? DecodeEnd::Ran : DecodeEnd::DecoderStopped, outcome.fingerprints);
+        });
+    });
 }
 
 void FFmpegEngine::leaveDecode(bool stopped)

@@ -310,6 +310,14 @@ private:
     using DecodeHandler =
         std::function<void(DecodeEnd end, std::optional<engine::DecodedFile> decoded, const QString& failure)>;
     void decodeOutput(const QString& file, bool picture, DecodeHandler done);
+    // The fingerprints of the plan's output's first and last pictures and
+    // of the source's pictures its plan names (check/picture_ends.h), read
+    // where the picture was decoded, then the judgement; without them where
+    // the decoder gives none.
+    void readPictureEnds(engine::OutputReadings read);
+    using FingerprintHandler =
+        std::function<void(DecodeEnd end, const std::optional<engine::PictureFingerprints>& fingerprints)>;
+    void readFingerprints(const QString& file, const engine::FingerprintAsk& ask, FingerprintHandler done);
     // The decode asked for is not waited for any more (a stop, the job's
     // end); with `stopped`, its handler gets the stop on a later turn.
     void leaveDecode(bool stopped);

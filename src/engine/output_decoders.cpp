@@ -80,6 +80,17 @@ quint64 OutputDecoders::decode(const QString& file, bool picture, qint64 boundMs
     return number;
 }
 
+quint64 OutputDecoders::fingerprint(const QString& file, const FingerprintAsk& ask, qint64 boundMs, Done done)
+{
+    if (m_longestBound > 0)
+        boundMs = std::min(boundMs, m_longestBound);
+    Request request{++m_lastRequest, file, false, std::max<qint64>(1, boundMs), std::move(done), ask};
+    const quint64 number = request.number;
+    m_waiting.push_back(std::move(request));
+    QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
+    return number;
+}
+
 void OutputDecoders::cancel(quint64 request)
 {
     m_answering.erase(request);
@@ -209,7 +220,9 @@ int OutputDecoders::pictureThreads() const
 void OutputDecoders::send(Decoder& decoder, Request request)
 {
     const int threads = request.picture ? pictureThreads() : 1;
-    const QByteArray text = decodeRequest(request.number, request.file, request.picture, threads);
+    const QByteArray text = request.fingerprints
+        ? fingerprintRequest(request.number, request.file, *request.fingerprints)
+        : decodeRequest(request.number, request.file, request.picture, threads);
     if (text.isEmpty()) {
         answer(std::move(request), {std::nullopt, QStringLiteral("its name cannot be handed to the decoder")});
         return;
@@ -230,10 +243,15 @@ void OutputDecoders::read(Decoder& decoder, const QString& chunk)
             fail(decoder, QStringLiteral("it answered what could not be read"));
         return;
     }
-    std::optional<DecodedFile> decoded;
-    if (decoder.busy && end == decoder.pending.size() - 1)
-        decoded = readDecodeAnswer(QByteArrayView(decoder.pending).first(end), decoder.busy->number);
-    if (!decoded) {
+    DecodeOutcome outcome;
+    if (decoder.busy && end == decoder.pending.size() - 1) {
+        const QByteArrayView line = QByteArrayView(decoder.pending).first(end);
+        if (decoder.busy->fingerprints)
+            outcome.fingerprints = readFingerprintAnswer(line, decoder.busy->number);
+        else
+            outcome.decoded = readDecodeAnswer(line, decoder.busy->number);
+    }
+    if (!outcome.decoded && !outcome.fingerprints) {
         fail(decoder, QStringLiteral("it answered what could not be read"));
         return;
     }
@@ -241,7 +259,7 @@ void OutputDecoders::read(Decoder& decoder, const QString& chunk)
     decoder.pending.clear();
     Request request = std::move(*decoder.busy);
     decoder.busy.reset();
-    answer(std::move(request), {std::move(decoded), QString()});
+    answer(std::move(request), std::move(outcome));
     QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
 }
 

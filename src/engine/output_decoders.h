@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "check/output_decode.h"
+#include "check/picture_ends.h"
 
 namespace kestrova {
 
@@ -43,6 +44,8 @@ namespace engine {
 struct DecodeOutcome {
     std::optional<DecodedFile> decoded;
     QString failure;
+    // A request for fingerprints: its answer (`decoded` stays empty).
+    std::optional<PictureFingerprints> fingerprints = std::nullopt;
 };
 
 class OutputDecoders : public QObject {
@@ -58,6 +61,10 @@ public:
     // `done` gets the outcome on a later turn of the event loop, never
     // inside this call. Returns the request's number (never 0).
     quint64 decode(const QString& file, bool picture, qint64 boundMs, Done done);
+    // Asks for the fingerprints of the file's first and last pictures and
+    // of those near the times of `ask` (check/picture_ends.h), as decode
+    // asks for a decode.
+    quint64 fingerprint(const QString& file, const FingerprintAsk& ask, qint64 boundMs, Done done);
     // The request leaves unanswered: a waiting one is dropped, the decoder
     // of one being decoded is ended. `done` is not called.
     void cancel(quint64 request);
@@ -85,6 +92,7 @@ private:
         bool picture = false;
         qint64 boundMs = 0;
         Done done;
+        std::optional<FingerprintAsk> fingerprints = std::nullopt;
     };
     struct Decoder;
 

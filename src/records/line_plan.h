@@ -111,6 +111,19 @@ struct PlannedStream {
     // 0 where it states none or the rate varies), for the count of a trim's
     // span and the last pictures a step leaves out.
     double sourceRate = 0;
+    // How much longer than its frame the last picture is shown, in seconds:
+    // an animated GIF's final pause, which the picture's length holds.
+    double lastPictureHeld = 0;
+    // Which of the source's pictures a picture stream starts and ends
+    // with, where the graph keeps them recognisable (`endsNamed`): their
+    // times on the source's time line (the span's first picture and its
+    // last, the other way round where the graph reverses them); nullopt
+    // for the source's own last picture. Not named where a filter changes
+    // the picture past comparison (the tests hold those), or where the
+    // line does not tell where its pictures start (a copy's trim).
+    bool endsNamed = false;
+    std::optional<double> firstFromSource;
+    std::optional<double> lastFromSource;
 };
 
 // The part of its source a plan's output holds, at the item's speed: the
@@ -135,6 +148,11 @@ struct PlannedOutput {
     // (a transport or program stream trimmed): what the decoders say before
     // their first frame is that seek's landing ahead of the span.
     bool decodedFromKeyFrame = false;
+    // The picture is a copy of a trim, which starts at the key frame
+    // before the span in a file that keeps no edit list (the span's sound
+    // lies that far after the picture's start, which the plan does not
+    // know): no place of a sound beside it is held.
+    bool copyFromKeyFrame = false;
 
     bool judged() const { return !streams.empty(); }
 

@@ -1,5 +1,7 @@
 #include "rules/audio_codec_limits.h"
 
+#include "rules/channel_layouts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -402,38 +404,14 @@ int audioCodecLeastKbps(const QString& codec, int channels)
 
 int audioLayoutChannels(const QString& layout)
 {
+    if (const int named = namedLayoutChannels(layout); named > 0)
+        return named;
     QString text = layout.trimmed();
     const qsizetype paren = text.indexOf(QLatin1Char('('));
     if (paren > 0)
-        text = text.left(paren).trimmed(); // "5.1(side)"
-    // The probed layouts beside the rows' names.
-    static const std::pair<const char*, int> probed[] = {
-        {"quad", 4},
-        {"2.1", 3},
-        {"3.0", 3},
-        {"3.1", 4},
-        {"4.1", 5},
-        {"6.0", 6},
-        {"6.1", 7},
-        {"7.0", 7},
-        {"hexagonal", 6},
-        {"octagonal", 8},
-        {"downmix", 2},
-        // ffmpeg's layouts past eight channels and its cube: the layout it
-        // gives sixteen channels a container names by their count only
-        // (16-bit PCM in Matroska).
-        {"cube", 8},
-        {"hexadecagonal", 16},
-        {"22.2", 24},
-    };
-    for (const auto& [name, count] : probed)
-        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return count;
-    if (text.endsWith(QLatin1String(" channels"), Qt::CaseInsensitive)) {
-        bool ok = false;
-        const int count = text.section(QLatin1Char(' '), 0, 0).toInt(&ok);
-        return ok && count > 0 ? count : -1;
-    }
+        text = text.left(paren).trimmed();
+    if (text.endsWith(QLatin1String(" channels"), Qt::CaseInsensitive))
+        return -1;
     return channelCount(text);
 }
 

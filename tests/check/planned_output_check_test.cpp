@@ -667,6 +667,146 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
     expectVerdicts(rows);
 }
 
+// A fingerprint of a picture of the source's moving clock at `seconds`:
+// each second's grid unlike the others', a recoding moving it by `noise`.
+PictureFingerprint clockPicture(double seconds, int noise = 0)
+{
+    PictureFingerprint f;
+    f.seconds = seconds;
+    f.luma.resize(256);
+    for (int i = 0; i < 256; ++i)
+        f.luma[i] = char(quint8((i * 7 + int(seconds * 25) * 37) % 200 + noise));
+    return f;
+}
+
+PictureFingerprints fingerprints(std::optional<double> first, std::optional<double> last,
+                                 std::vector<std::vector<double>> near = {})
+{
+    PictureFingerprints f;
+    f.opened = true;
+    if (first)
+        f.first = clockPicture(*first, 2);
+    if (last)
+        f.last = clockPicture(*last, 2);
+    for (const std::vector<double>& times : near) {
+        std::vector<PictureFingerprint> pictures;
+        for (const double t : times)
+            pictures.push_back(clockPicture(t));
+        f.near.push_back(pictures);
+    }
+    return f;
+}
+
+// Where the graph keeps the pictures recognisable, the output starts and
+// ends with the source's pictures its plan names: a file of another span
+// (a reverse that buffered to the source's end, a seek that landed
+// elsewhere) is red, naming the picture it lacks, however many pictures it
+// holds and however long it runs.
+TEST(PlannedOutputCheck, APictureStartsAndEndsWithTheSourcesPicturesItsPlanNames)
+{
+    // The second and third seconds of a 6 s source: 50 pictures from 1.00
+    // to 2.96 s; reversed, from 2.96 to 1.00 s.
+    const auto span = [](std::optional<double> first, std::optional<double> last) {
+        PlannedStream p = picture("h264", "H264");
+        p.sourceRate = 25;
+        p.endsNamed = true;
+        p.firstFromSource = first;
+        p.lastFromSource = last;
+        return with(plan("out.mp4", "MP4", {p, sound("aac", "AAC", 2)}), [](PlannedOutput& o) {
+            o.trimStart = 1.0;
+            o.trimLength = 2.0;
+        });
+    };
+    const auto readEnds = [](PictureFingerprints output, PictureFingerprints source) {
+        return with(read({decodedPicture("h264", 50), decodedSound("aac", 2.0, 2)}, 6.0, 6.0), [&](PlannedReadings& r) {
+            r.decoded->streams[0].firstSeconds = 0.0;
+            r.decoded->streams[0].endSeconds = 2.0;
+            r.outputEnds = output;
+            r.sourceNear = source;
+        });
+    };
+    // The source's pictures near the span's ends, as its decoder gives
+    // them (a frame either side).
+    const PictureFingerprints sourceNearSpan = fingerprints(std::nullopt, 5.96, {{0.96, 1.0, 1.04}, {2.92, 2.96, 3.0}});
+    const PictureFingerprints sourceNearReversed =
+        fingerprints(std::nullopt, 5.96, {{2.92, 2.96, 3.0}, {0.96, 1.0, 1.04}});
+    const std::vector<Row> rows{
+        {"the span's pictures", span(1.0, 2.96), readEnds(fingerprints(1.0, 2.96), sourceNearSpan), {}, true},
+        {"a frame off at either end", span(1.0, 2.96), readEnds(fingerprints(1.04, 2.92), sourceNearSpan), {}, true},
+        {"reversed, as asked", span(2.96, 1.0), readEnds(fingerprints(2.96, 1.0), sourceNearReversed), {}, true},
+        // Reverse after a seek on the input and a cut on the output:
+        // the source's last two seconds, backwards.
+        {"reversed from the source's end",
+         span(2.96, 1.0),
+         readEnds(fingerprints(5.96, 4.0), sourceNearReversed),
+         {"^the picture written as H264 holds other pictures than the span from the source's picture at 2\\.96 s "
+          "to the source's picture at 1\\.00 s in out\\.mp4$"},
+         false},
+        {"a start elsewhere",
+         span(1.0, 2.96),
+         readEnds(fingerprints(0.0, 2.96), sourceNearSpan),
+         {"^the picture written as H264 does not start with the source's picture at 1\\.00 s in out\\.mp4$"},
+         false},
+        {"an end elsewhere",
+         span(1.0, 2.96),
+         readEnds(fingerprints(1.0, 1.96), sourceNearSpan),
+         {"^the picture written as H264 does not end with the source's picture at 2\\.96 s in out\\.mp4$"},
+         false},
+        // A whole source reversed starts with its own last picture.
+        {"a whole source reversed",
+         with(span(std::nullopt, 0.0),
+              [](PlannedOutput& o) {
+                  o.trimStart = 0;
+                  o.trimLength.reset();
+                  o.streams[0].endsNamed = true;
+              }),
+         with(readEnds(fingerprints(1.96, 0.0), fingerprints(std::nullopt, 1.96, {{0.0, 0.04}})),
+              [](PlannedReadings& r) {
+                  r.source = {stated(StreamKind::Video, 2.0), stated(StreamKind::Audio, 2.0)};
+                  r.sourceSeconds = 2.0;
+                  r.sourceRead = {2.0, 2.0};
+              }),
+         {},
+         true},
+        {"not named: a filter that changes the picture",
+         with(span(1.0, 2.96), [](PlannedOutput& o) { o.streams[0].endsNamed = false; }),
+         readEnds(fingerprints(5.96, 4.0), sourceNearSpan),
+         {},
+         true},
+        {"nothing read of the source",
+         span(1.0, 2.96),
+         with(readEnds(fingerprints(5.96, 4.0), sourceNearSpan), [](PlannedReadings& r) { r.sourceNear.reset(); }),
+         {},
+         true},
+    };
+    expectVerdicts(rows);
+}
+
+// What the check asks of the source: the times the plan names, and a
+// window of a frame's rounding or a step's pictures.
+TEST(PlannedOutputCheck, TheSourcesPicturesAreAskedForAtTheTimesThePlanNames)
+{
+    PlannedStream p = picture("h264", "H264");
+    p.sourceRate = 25;
+    p.endsNamed = true;
+    p.firstFromSource = 1.0;
+    p.lastFromSource = 2.96;
+    PlannedOutput o = plan("out.mp4", "MP4", {p});
+    std::optional<FingerprintAsk> ask = sourceFingerprintAsk(o);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->seconds, (std::vector<double>{1.0, 2.96}));
+    EXPECT_DOUBLE_EQ(ask->windowSeconds, 0.1);
+    // One of every ten kept: the last may lie ten pictures before the end.
+    o.streams[0].pictureStep = 10;
+    o.streams[0].lastFromSource.reset();
+    ask = sourceFingerprintAsk(o);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->seconds, (std::vector<double>{1.0}));
+    EXPECT_DOUBLE_EQ(ask->windowSeconds, 11 * 0.04);
+    o.streams[0].endsNamed = false;
+    EXPECT_FALSE(sourceFingerprintAsk(o));
+}
+
 TEST(PlannedOutputCheck, TheReasonNamesTheOutputsFaultsAndKeepsTheOutput)
 {
     EXPECT_EQ(

@@ -147,8 +147,12 @@ void appendGifOptions(AdvancedContext& c)
     // hundredths of a second, at most 65535 (a delay shorter than one
     // hundredth still waits one).
     double delay = 0;
-    if (plainNumber(removeFirst(a.EncodeOption_GIFLoopDelay, QStringLiteral("ms")), &delay) && delay > 0)
-        p += QLatin1String(" -final_delay ") + numText(std::clamp(std::round(delay / 10.0), 1.0, 65535.0));
+    if (plainNumber(removeFirst(a.EncodeOption_GIFLoopDelay, QStringLiteral("ms")), &delay) && delay > 0) {
+        const double hundredths = std::clamp(std::round(delay / 10.0), 1.0, 65535.0);
+        p += QLatin1String(" -final_delay ") + numText(hundredths);
+        // The pause stands in place of the last picture's own delay.
+        c.build.LastPictureHeld = hundredths / 100.0;
+    }
 }
 
 void appendVpxOptions(AdvancedContext& c)

@@ -105,6 +105,9 @@ struct CommandLineBuild {
     FilterGraph SoundGraph;
     // Where the graphs' times stand in the source, once the seek is known.
     std::optional<SourceClock> FilterClock;
+    // How much longer than a frame the last picture is shown, in seconds
+    // (an animated GIF's final pause, "-final_delay").
+    double LastPictureHeld = 0;
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
     // What the line writes otherwise than a setting asks, for the row's notes

@@ -6,8 +6,10 @@
 #include "records/records.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/channel_layouts.h"
 #include "rules/container_muxers.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -56,21 +58,87 @@ QString counted(qsizetype n, const char* one, const char* many)
 // The channels the encoded sound leaves out: a source's channels without a
 // layout to mix them by (a field recorder's twelve tracks) are taken in
 // order, so those past the count the codec or the container writes (a
-// DVD's 7.1) are lost: "4 of the 12 channels of audio 1".
+// DVD's 7.1) are lost: "4 of the 12 channels of audio 1"; a layout's
+// height and wide channels have no place in a mix into fewer channels
+// ("8 of the 16 channels of audio 1" of a hexadecagonal sound in 5.1).
 QStringList channelsLeftOut(const BatchItem& item)
 {
-    if (containerHoldsNoSound(item) || audioFilterChannels(item) > 0 || !sourceChannelsWithoutLayout(item))
+    if (containerHoldsNoSound(item) || audioFilterChannels(item) > 0)
         return {};
+    const bool inOrder = sourceChannelsWithoutLayout(item);
     const int count = audioLayoutChannels(channelsBeforeTheRow(item));
+    const int unmixed = inOrder ? 0 : namedLayoutUnmixedChannels(layoutBeforeTheRow(item));
+    if (!inOrder && unmixed == 0)
+        return {};
+    const auto advanced = item.advanced();
+    const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
     QStringList parts;
     const auto& records = item.EncodeAudioStreamsObjects;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& record = records[i];
         if (!record || record->ExternalFile || isPassThru(record->codec))
             continue;
-        const int written = writtenAudioChannels(*record, item, false);
-        if (written > 0 && written < count)
-            parts << QStringLiteral("%1 of the %2 channels of audio %3").arg(count - written).arg(count).arg(i + 1);
+        const int written = writtenAudioChannels(*record, item, libopus);
+        if (written <= 0 || written >= count)
+            continue;
+        parts << QStringLiteral("%1 of the %2 channels of audio %3")
+                     .arg(inOrder ? count - written : unmixed)
+                     .arg(count)
+                     .arg(i + 1);
+    }
+    return parts;
+}
+
+// The bits of a sample a lossless codec or PCM kind writes (FLAC, ALAC and
+// TTA code 24 of a 32-bit sample); 0 for a codec that keeps no bits as
+// such (the lossy ones) or one not known here.
+int losslessCodecBits(const QString& codec)
+{
+    static const QRegularExpression pcm(QStringLiteral("^pcm_[suf](8|16|24|32|64)(le|be|planar)?$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = pcm.match(codec.trimmed()); m.hasMatch())
+        return m.captured(1).toInt();
+    static const std::pair<const char*, int> codecs[] = {
+        {"FLAC", 24}, {"ALAC", 24}, {"TTA", 24}, {"TRUEHD", 24}, {"MLP", 24}, {"WAVPACK", 32},
+    };
+    for (const auto& [name, bits] : codecs) {
+        if (sameText(codec.trimmed(), QLatin1String(name)))
+            return bits;
+    }
+    return 0;
+}
+
+// The bits of a sample the source's sound stream holds, as its probe line
+// tells them: its raw bits ("s32 (24 bit)"), else a PCM kind's width; 0
+// where the line tells none (a lossy codec's samples).
+int sourceSoundBits(const QString& line)
+{
+    static const QRegularExpression raw(QStringLiteral("\\((\\d+) bit\\)"));
+    if (const QRegularExpressionMatch m = raw.match(line); m.hasMatch())
+        return m.captured(1).toInt();
+    static const QRegularExpression codec(QStringLiteral("Audio:\\s*(\\S+)"));
+    const QRegularExpressionMatch m = codec.match(line);
+    return m.hasMatch() && m.captured(1).startsWith(QLatin1String("pcm_")) ? losslessCodecBits(m.captured(1)) : 0;
+}
+
+// The bits of the source's samples a lossless encode leaves out: "8 of
+// the 32 bits of audio 1" of a 32-bit WAV written as FLAC.
+QStringList bitsLeftOut(const BatchItem& item)
+{
+    if (containerHoldsNoSound(item))
+        return {};
+    const QStringList lines = streamLines(item.AudioStreams);
+    QStringList parts;
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || record->ExternalFile || isPassThru(record->codec) || record->streamID < 0
+            || record->streamID >= lines.size())
+            continue;
+        const int source = sourceSoundBits(lines.at(record->streamID));
+        const int written = losslessCodecBits(writtenAudioCodec(*record, item));
+        if (written > 0 && source > written)
+            parts << QStringLiteral("%1 of the %2 bits of audio %3").arg(source - written).arg(source).arg(i + 1);
     }
     return parts;
 }
@@ -239,6 +307,7 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
             parts << QStringLiteral("the rotation by %1 degrees").arg(turn);
     }
     parts << channelsLeftOut(item);
+    parts << bitsLeftOut(item);
     if (coversLeft > 0)
         parts << counted(coversLeft, "cover picture", "cover pictures");
     if (audioLeft > 0)

@@ -324,7 +324,12 @@ protected:
                     : (ownRate ? int(std::lround(sourcePictureSpan * std::min(rate, double(shape.rate))))
                                : sourceFrames);
                 const int most = int(std::ceil(pictureSpan * std::max(rate, double(shape.rate)))) + 2;
-                if (std::abs(picture->pictureSeconds() - pictureSpan) > 0.1 + 1.0 / shape.rate)
+                // Within a frame (a last picture whose file gives it no
+                // time of its own ends where it starts), and never more
+                // than half a second past the span however slow the rate:
+                // three chapter pictures at 0.1 fps hold 30 s, not 40.
+                const double over = picture->pictureSeconds() - pictureSpan;
+                if (over < -(0.1 + 1.0 / shape.rate) || over > 0.1 + std::min(1.0 / shape.rate, 0.5))
                     wrong << QStringLiteral("picture %1 s of %2 s")
                                  .arg(picture->pictureSeconds(), 0, 'f', 3)
                                  .arg(pictureSpan);

@@ -1,0 +1,286 @@
+#include "decoder/picture_fingerprints.h"
+
+#include "decoder/av_handles.h"
+#include "decoder/file_decode.h"
+#include "decoder/stream_read.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+namespace kestrova::decoder {
+
+namespace {
+
+// The frame's luma averaged over the grid, 0 to 255; nullopt for a frame
+// of a format whose luma cannot be read.
+std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& frame)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!desc || frame.width <= 0 || frame.height <= 0 || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0
+        || (desc->flags & AV_PIX_FMT_FLAG_BITSTREAM) != 0)
+        return std::nullopt;
+    const bool rgb = (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0;
+    const bool palette = (desc->flags & AV_PIX_FMT_FLAG_PAL) != 0;
+    if (rgb && desc->nb_components < 3)
+        return std::nullopt;
+    const int depth = palette ? 8 : desc->comp[0].depth;
+    if (depth <= 0 || depth > 16)
+        return std::nullopt;
+    const double top = double((1 << depth) - 1);
+    // A limited range's black and white, where the picture is coded so.
+    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG
+        && !(AVPixelFormat(frame.format) >= AV_PIX_FMT_YUVJ420P && AVPixelFormat(frame.format) <= AV_PIX_FMT_YUVJ440P)
+        && desc->nb_components >= 3;
+    std::vector<double> sums(kFingerprintCells, 0.0);
+    std::vector<int> counts(sums.size(), 0);
+    std::vector<uint16_t> line(size_t(frame.width));
+    std::vector<uint16_t> green(size_t(frame.width));
+    std::vector<uint16_t> blue(size_t(frame.width));
+    const uint8_t* data[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
+    for (int y = 0; y < frame.height; ++y) {
+        av_read_image_line2(line.data(), data, frame.linesize, desc, 0, y, 0, frame.width, palette, 2);
+        if (rgb) {
+            av_read_image_line2(green.data(), data, frame.linesize, desc, 0, y, 1, frame.width, palette, 2);
+            av_read_image_line2(blue.data(), data, frame.linesize, desc, 0, y, 2, frame.width, palette, 2);
+        }
+        const size_t row = size_t(y * kFingerprintSide / frame.height) * size_t(kFingerprintSide);
+        for (int x = 0; x < frame.width; ++x) {
+            const size_t x0 = size_t(x);
+            const double value = rgb ? 0.299 * line[x0] + 0.587 * green[x0] + 0.114 * blue[x0] : double(line[x0]);
+            const size_t cell = row + size_t(x * kFingerprintSide / frame.width);
+            sums[cell] += value;
+            ++counts[cell];
+        }
+    }
+    std::array<uint8_t, kFingerprintCells> grid{};
+    for (size_t i = 0; i < grid.size(); ++i) {
+        double v = counts[i] > 0 ? sums[i] / counts[i] / top : 0.0;
+        if (limited)
+            v = (v * 255.0 - 16.0) / 219.0;
+        grid[i] = uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L));
+    }
+    return grid;
+}
+
+struct PictureRead {
+    AVFormatContext* format = nullptr;
+    AVStream* stream = nullptr;
+    CodecHandle decoder;
+    int64_t start = 0; // the file's start, in the stream's time base
+
+    double seconds(int64_t at) const { return double(at - start) * av_q2d(stream->time_base); }
+};
+
+// Decodes from where the file is read now, handing each picture from the
+// first key frame on to `take` (its time and the frame) until `take` says
+// it has enough or the file ends. A picture shown before that key frame
+// (after a seek, one whose references lie before it) or one its decoder
+// flags as damaged is not the picture's own, and is left out.
+template <class Take>
+void decodeOn(PictureRead& read, const Take& take)
+{
+    bool keyFrameSeen = false;
+    const PacketHandle packet(av_packet_alloc());
+    const FrameHandle frame(av_frame_alloc());
+    if (!packet || !frame)
+        return;
+    avcodec_flush_buffers(read.decoder.get());
+    bool more = true;
+    const auto drain = [&] {
+        while (more && avcodec_receive_frame(read.decoder.get(), frame.get()) == 0) {
+            const int64_t at =
+                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            keyFrameSeen = keyFrameSeen || frame->key_frame != 0;
+            const bool whole = frame->decode_error_flags == 0 && (frame->flags & AV_FRAME_FLAG_CORRUPT) == 0;
+            if (at != AV_NOPTS_VALUE && keyFrameSeen && whole)
+                more = take(read.seconds(at), *frame);
+            av_frame_unref(frame.get());
+        }
+    };
+    while (more && av_read_frame(read.format, packet.get()) >= 0) {
+        if (packet->stream_index == read.stream->index)
+            avcodec_send_packet(read.decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+        drain();
+    }
+    if (more) {
+        avcodec_send_packet(read.decoder.get(), nullptr);
+        drain();
+    }
+}
+
+std::optional<PictureFingerprint> fingerprintOf(double seconds, const AVFrame& frame)
+{
+    const auto grid = lumaGrid(frame);
+    if (!grid)
+        return std::nullopt;
+    return PictureFingerprint{seconds, *grid};
+}
+
+bool seekTo(PictureRead& read, int64_t microseconds)
+{
+    const int64_t target =
+        av_rescale_q(std::max<int64_t>(0, microseconds), AV_TIME_BASE_Q, read.stream->time_base) + read.start;
+    return avformat_seek_file(read.format, read.stream->index, INT64_MIN, target, target, 0) >= 0
+        || av_seek_frame(read.format, read.stream->index, target, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+// Reads the picture's packets on from where the file is read now, to its
+// end: the time of the last key frame among them.
+std::optional<int64_t> lastKeyFrame(PictureRead& read)
+{
+    const PacketHandle packet(av_packet_alloc());
+    std::optional<int64_t> key;
+    while (packet && av_read_frame(read.format, packet.get()) >= 0) {
+        if (packet->stream_index == read.stream->index && (packet->flags & AV_PKT_FLAG_KEY) != 0) {
+            const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (at != AV_NOPTS_VALUE)
+                key = at;
+        }
+        av_packet_unref(packet.get());
+    }
+    return key;
+}
+
+void appendFingerprint(std::string& out, const PictureFingerprint& f)
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "{\"at\":%.6f,\"luma\":\"", f.seconds);
+    out += head;
+    static const char digits[] = "0123456789abcdef";
+    for (const uint8_t v : f.luma) {
+        out += digits[v >> 4];
+        out += digits[v & 15];
+    }
+    out += "\"}";
+}
+
+} // namespace
+
+FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
+                                    int64_t windowMicroseconds)
+{
+    FingerprintFindings findings;
+    struct ::stat st {};
+    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
+    if (file.fd < 0)
+        return findings;
+    findings.identity = identityText(st);
+    FormatHandle format;
+    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
+        findings.error = errorText(opened);
+        return findings;
+    }
+    findings.opened = true;
+    findings.near.resize(atMicroseconds.size());
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+        return findings;
+    PictureRead read;
+    read.format = format.get();
+    read.stream = format->streams[index];
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    read.start = format->start_time != AV_NOPTS_VALUE
+        ? av_rescale_q(format->start_time, AV_TIME_BASE_Q, read.stream->time_base)
+        : 0;
+    const AVCodec* codec = avcodec_find_decoder(read.stream->codecpar->codec_id);
+    read.decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!read.decoder || avcodec_parameters_to_context(read.decoder.get(), read.stream->codecpar) < 0)
+        return findings;
+    read.decoder->pkt_timebase = read.stream->time_base;
+    read.decoder->thread_count = 1;
+    if (avcodec_open2(read.decoder.get(), codec, nullptr) < 0)
+        return findings;
+
+    // The first picture shown: the earliest of the first few decoded (a
+    // picture decoded later may be shown earlier), read on from the file's
+    // opening, where its reading starts.
+    int decoded = 0;
+    decodeOn(read, [&](double seconds, const AVFrame& frame) {
+        if (!findings.first || seconds < findings.first->seconds)
+            findings.first = fingerprintOf(seconds, frame);
+        return ++decoded < 8;
+    });
+    findings.picture = findings.first.has_value();
+    if (!findings.picture)
+        return findings;
+    // The last one shown, from the last key frame on (the file's first
+    // picture's where no other follows).
+    const auto takeLast = [&](double seconds, const AVFrame& frame) {
+        if (!findings.last || seconds >= findings.last->seconds)
+            findings.last = fingerprintOf(seconds, frame);
+        return true;
+    };
+    const int64_t key = lastKeyFrame(read).value_or(read.start);
+    if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
+        decodeOn(read, takeLast);
+    // A file whose seek by time lands past its last key frame (a
+    // transport stream's), read again from its first byte.
+    if (!findings.last && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        decodeOn(read, takeLast);
+    // The pictures shown near each time asked, from the key frame before
+    // it.
+    const double window = double(windowMicroseconds) / AV_TIME_BASE;
+    for (size_t i = 0; i < atMicroseconds.size(); ++i) {
+        const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
+        std::vector<PictureFingerprint>& near = findings.near[i];
+        // A second ahead: a file that seeks to any packet (a transport
+        // stream) lands before the window's key frame. Where its pictures
+        // cannot be reached, none is given: the check cannot tell then.
+        if (!seekTo(read, atMicroseconds[i] - windowMicroseconds - AV_TIME_BASE))
+            continue;
+        decodeOn(read, [&](double seconds, const AVFrame& frame) {
+            if (std::abs(seconds - at) <= window) {
+                if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
+                    near.push_back(*f);
+            }
+            // Past the window by more than a reordering's few pictures.
+            return seconds <= at + window + 1.0;
+        });
+    }
+    return findings;
+}
+
+std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& findings)
+{
+    std::string out = "{\"serial\":" + std::to_string(serial) + ",\"fingerprints\":true,\"opened\":";
+    out += findings.opened ? "true" : "false";
+    std::string identity;
+    for (const char c : findings.identity)
+        identity += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
+    out += ",\"identity\":\"" + identity + "\",\"picture\":";
+    out += findings.picture ? "true" : "false";
+    if (findings.first) {
+        out += ",\"first\":";
+        appendFingerprint(out, *findings.first);
+    }
+    if (findings.last) {
+        out += ",\"last\":";
+        appendFingerprint(out, *findings.last);
+    }
+    out += ",\"near\":[";
+    for (size_t i = 0; i < findings.near.size(); ++i) {
+        out += i == 0 ? "[" : ",[";
+        for (size_t j = 0; j < findings.near[i].size(); ++j) {
+            if (j > 0)
+                out += ',';
+            appendFingerprint(out, findings.near[i][j]);
+        }
+        out += ']';
+    }
+    out += "]}";
+    return out;
+}
+
+} // namespace kestrova::decoder

@@ -1,0 +1,121 @@
+// The fingerprints the check tells an output's pictures by: the first and
+// the last picture of a file and those near a time, each the same picture
+// in every container and coding (a 16x16 grid moves by a few), and unlike
+// the pictures a second away. The clips are made with ffmpeg, one key
+// frame each second, and read after a seek as the check reads them.
+
+#include "support/test_support.h"
+
+#include "decoder/picture_fingerprints.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+double distance(const decoder::PictureFingerprint& a, const decoder::PictureFingerprint& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.luma.size(); ++i)
+        sum += std::abs(int(a.luma[i]) - int(b.luma[i]));
+    return sum / double(a.luma.size());
+}
+
+TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    struct Clip {
+        const char* file;
+        QStringList codec;
+    };
+    const Clip clips[] = {
+        {"clock.mp4", {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25")}},
+        {"clock.mkv",
+         {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-x265-params"),
+          QStringLiteral("keyint=25:log-level=error")}},
+        {"clock.ts",
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"), QStringLiteral("4")}},
+        {"clock.avi",
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("4"),
+          QStringLiteral("-s"), QStringLiteral("320x240")}},
+        {"clock.webm",
+         {QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-b:v"), QStringLiteral("1M")}},
+    };
+    std::vector<decoder::FingerprintFindings> found;
+    for (const Clip& clip : clips) {
+        SCOPED_TRACE(clip.file);
+        const QString path = dir.filePath(QLatin1String(clip.file));
+        QStringList make{QStringLiteral("-v"),
+                         QStringLiteral("error"),
+                         QStringLiteral("-y"),
+                         QStringLiteral("-f"),
+                         QStringLiteral("lavfi"),
+                         QStringLiteral("-i"),
+                         QStringLiteral("testsrc2=size=160x120:rate=25:duration=3"),
+                         QStringLiteral("-pix_fmt"),
+                         QStringLiteral("yuv420p")};
+        make << clip.codec << path;
+        ASSERT_EQ(runTool(ffmpeg, make, nullptr, 120000), 0);
+        found.push_back(decoder::fingerprintFile(path.toStdString(), {1000000, 2500000}, 100000));
+        const decoder::FingerprintFindings& f = found.back();
+        ASSERT_TRUE(f.opened && f.picture) << f.error;
+        ASSERT_TRUE(f.first && f.last);
+        EXPECT_NEAR(f.first->seconds, 0.0, 0.1);
+        EXPECT_NEAR(f.last->seconds, 2.96, 0.1);
+        ASSERT_EQ(f.near.size(), size_t(2));
+        for (const auto& near : f.near)
+            ASSERT_FALSE(near.empty());
+        // The pictures within a tenth of a second of each time, each of
+        // them near the one shown at it.
+        for (const decoder::PictureFingerprint& p : f.near[0])
+            EXPECT_LE(std::abs(p.seconds - 1.0), 0.1 + 1e-6);
+        // A second apart: another picture.
+        EXPECT_GT(distance(*f.first, f.near[0].front()), 10.0);
+        EXPECT_GT(distance(f.near[0].front(), *f.last), 10.0);
+    }
+    // The same picture, whatever the coding and the size.
+    for (size_t i = 1; i < found.size(); ++i) {
+        SCOPED_TRACE(clips[i].file);
+        EXPECT_LT(distance(*found[i].first, *found[0].first), 6.0);
+        EXPECT_LT(distance(*found[i].last, *found[0].last), 6.0);
+        const auto at = [](const decoder::FingerprintFindings& f) {
+            for (const decoder::PictureFingerprint& p : f.near[1])
+                if (std::abs(p.seconds - 2.5) < 0.02)
+                    return p;
+            return f.near[1].front();
+        };
+        EXPECT_LT(distance(at(found[i]), at(found[0])), 6.0);
+    }
+}
+
+// A file that is no media, and one without a picture, give no fingerprint.
+TEST(PictureFingerprints, NoPictureGivesNone)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_EQ(runTool(ffmpeg,
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("sine=duration=1"), sound}),
+              0);
+    const decoder::FingerprintFindings heard = decoder::fingerprintFile(sound.toStdString(), {500000}, 100000);
+    EXPECT_TRUE(heard.opened);
+    EXPECT_FALSE(heard.picture || heard.first || heard.last);
+    const decoder::FingerprintFindings none =
+        decoder::fingerprintFile(dir.filePath(QStringLiteral("gone.mp4")).toStdString(), {}, 0);
+    EXPECT_FALSE(none.opened);
+}
+
+} // namespace
