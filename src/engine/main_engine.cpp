@@ -418,6 +418,12 @@ void MainEngine::successEnding()
     // (its folder removed during the run) makes this the error ending, and
     // the source stays where it is.
     const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
+    // An output changed since its check (written to, replaced) is not what
+    // was judged whole: its source stays.
+    if (ffmpeg && ffmpeg->failOnOutputsChangedSinceCheck()) {
+        errorEnding();
+        return;
+    }
     if (!job_.is<jobs::Preview>()) {
         const QString missing = missingOutputReason(outputs);
         if (!missing.isEmpty()) {
