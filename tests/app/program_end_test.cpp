@@ -464,10 +464,7 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
                     .contains(QRegularExpression(
                         QStringLiteral("Sent to Kestrova\\+\\+\\+") + QRegularExpression::escape(watched)
                         + QStringLiteral("\\+\\+\\+") + QString::number(QFileInfo(watched).size())
-                        + QStringLiteral(" t=[0-9]+ j=encoded o=[0-9]+,[0-9]+,")
-                        + QRegularExpression::escape(
-                            QString::fromLatin1((out + QLatin1Char('/') + outputs[0]).toUtf8().toPercentEncoding()))
-                        + QStringLiteral("\\+\\+\\+\r\r\n$"))))
+                        + QStringLiteral(" t=[0-9]+ j=encoded\\+\\+\\+\r\r\n$"))))
         << fileBytes(userFile(WatchDataFileName)).toStdString();
     // After a kill the start tells so without a message that waits: the
     // folder is watched and the file encoded while the notice stands.
