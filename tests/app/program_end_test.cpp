@@ -461,10 +461,10 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
     EXPECT_EQ(log.count(QStringLiteral("\nEncoded to ")), 1) << log.toStdString();
     // Done, and known by its size and time as well as its name.
     EXPECT_TRUE(QString::fromUtf8(fileBytes(userFile(WatchDataFileName)))
-                    .contains(QRegularExpression(
-                        QStringLiteral("Sent to Kestrova\\+\\+\\+") + QRegularExpression::escape(watched)
-                        + QStringLiteral("\\+\\+\\+") + QString::number(QFileInfo(watched).size())
-                        + QStringLiteral(" t=[0-9]+ j=encoded\\+\\+\\+\r\r\n$"))))
+                    .contains(QRegularExpression(QStringLiteral("Sent to Kestrova\\+\\+\\+")
+                                                 + QRegularExpression::escape(watched) + QStringLiteral("\\+\\+\\+")
+                                                 + QString::number(QFileInfo(watched).size())
+                                                 + QStringLiteral(" t=[0-9]+ j=encoded\\+\\+\\+\r\r\n$"))))
         << fileBytes(userFile(WatchDataFileName)).toStdString();
     // After a kill the start tells so without a message that waits: the
     // folder is watched and the file encoded while the notice stands.

@@ -165,11 +165,14 @@ QString templatedName(const QString& name, const BatchItem& item)
 
 // The output the item's last run failed with and left in place (a damaged
 // source's, named on its row), when it still stands under the candidate's
-// name or one of its numbered neighbours as a regular file; null otherwise.
+// name or one of its numbered neighbours as a regular file and can be kept
+// aside while the next run writes; null otherwise.
 File ownFailedOutput(const BatchItem& item, const FileItem& candidate, const QString& baseName, const QString& ext)
 {
     const QString kept = item.failure.keptOutput();
-    if (kept.isEmpty())
+    // Without a journal nothing is written over: the next run writes
+    // beside it.
+    if (kept.isEmpty() || !keepsJournal())
         return nullptr;
     const QFileInfo info(kept);
     if (!info.isFile() || info.isSymLink() || info.absolutePath() != QFileInfo(candidate.path()).absolutePath())

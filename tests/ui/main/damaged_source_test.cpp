@@ -383,6 +383,34 @@ TEST_F(DamagedSourceTest, ARedRowRunAgainTakesItsOutputsPlaceOnlyWhenWhole)
     EXPECT_NEAR(durationOf(own, QStringLiteral("video")), 4.0, 0.3);
 }
 
+// Without a journal no run writes over a file: a red row run again writes
+// beside the output its last run left, which stays as it was.
+TEST_F(DamagedSourceTest, WithoutAJournalARedRowRunAgainWritesBesideItsKeptOutput)
+{
+    if (!haveTools()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    const QString full = sources.filePath(QStringLiteral("full.mp4"));
+    const QString cut = sources.filePath(QStringLiteral("download.mp4"));
+    ASSERT_TRUE(makeWholeClip(full, 4.0));
+    ASSERT_TRUE(makeCutCopy(full, cut, 0.4));
+    const std::vector<BatchItemPtr> items = addAndStartAll({cut}, {"MATROSKA Container [.mkv]"});
+    ASSERT_EQ(items.size(), 1u);
+    const QString own = items[0]->failure.keptOutput();
+    ASSERT_FALSE(own.isEmpty());
+    const QByteArray first = fileBytes(own);
+    if (WindowFFmpegLog* log = WindowFFmpegLog::existing())
+        log->OKButton->click();
+    runPendingEvents();
+    clickLeftPane(120);
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(items); }, 120000));
+    ASSERT_TRUE(items[0]->failure.isSet());
+    EXPECT_EQ(QFileInfo(items[0]->failure.keptOutput()).fileName(), QStringLiteral("download-0.mkv"));
+    EXPECT_EQ(fileBytes(own), first) << "the output the first run left, as it was";
+}
+
 // Red rows whose outputs were kept, Start All, and the same tile (Stop now)
 // while the first runs write: every kept output is exactly as it was, those
 // whose runs had begun and those still queued, nothing is left beside them,
