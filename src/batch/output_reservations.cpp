@@ -924,6 +924,12 @@ std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optio
     return std::nullopt;
 }
 
+bool keepsJournal()
+{
+    const HeldLock lock;
+    return held().journalFd >= 0;
+}
+
 bool keepsEarlierFileOf(const QString& path)
 {
     const HeldLock lock;

@@ -184,6 +184,9 @@ std::optional<QString> copyEarlierFile(EarlierFileCopy copy);
 // The copy of the item's earlier file was made (or not: `failure`). nullopt
 // when the run may begin, else why not (the copy is gone).
 std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optional<QString>& failure);
+// True while this program keeps its journal: a run may then write over an
+// earlier file, kept aside until the run's new file is whole.
+bool keepsJournal();
 // True while an earlier file of `path` is kept: what stands under the name
 // is the run's, and the earlier file takes its place when it is released.
 bool keepsEarlierFileOf(const QString& path);

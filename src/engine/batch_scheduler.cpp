@@ -9,10 +9,24 @@
 #include "records/batch_item.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace kestrova {
+
+namespace {
+
+// The item's next run writes over the output its last run failed with and
+// left for the user: its build took that name again.
+bool writesOverItsFailedOutput(const BatchItem& item)
+{
+    const QString& kept = item.failure.keptOutput();
+    return item.failure.isSet() && !kept.isEmpty() && item.outputFile
+        && QFileInfo(kept).absoluteFilePath() == QFileInfo(item.outputFile->path()).absoluteFilePath();
+}
+
+} // namespace
 
 BatchScheduler& batchScheduler()
 {
@@ -46,16 +60,22 @@ void BatchScheduler::queue(Job job)
     // What the output should hold: the job's plan over its item's source.
     job.expected = engine::expectJobOutput(*item, job.plan.encodeLine);
     const auto same = [&item](const Job& queued) { return queued.item == item; };
-    // A tool's job that gives way gives the row back first.
+    // A job that gives way gives the row back first.
     for (const Job& queued : queue_) {
-        if (same(queued) && queued.rowBefore)
+        if (!same(queued))
+            continue;
+        if (queued.rowBefore)
             engine::giveBackRowRunState(*item, *queued.rowBefore);
+        if (queued.failedRunBefore)
+            engine::giveBackRowRunState(*item, *queued.failedRunBefore);
     }
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), same), queue_.end());
     // A job over the batch is not its item's own run: the row's state waits
     // for the job's end.
     if (job.standsForBatch())
         job.rowBefore = engine::rowRunStateOf(*item);
+    else if (job.is<jobs::Encode>() && writesOverItsFailedOutput(*item))
+        job.failedRunBefore = engine::rowRunStateOf(*item);
     queue_.push_back(std::move(job));
     item->status = StatusQueued;
     requestPass();
@@ -73,6 +93,9 @@ bool BatchScheduler::takeOff(const BatchItemPtr& item)
         return false;
     if (found->rowBefore)
         engine::giveBackRowRunState(*item, *found->rowBefore);
+    // A red row's run that never began: the row is as it was.
+    if (found->failedRunBefore)
+        engine::giveBackRowRunState(*item, *found->failedRunBefore);
     queue_.erase(found);
     item->status = StatusIdle;
     releaseUnstartedJob(*item);

@@ -1675,6 +1675,12 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
     if (state_ != State::Running)
         return;
     const OutputVerdict verdict = engine::judgeJobOutput(expectation_, plan_.planned, readings);
+    // What the check read is held to as the job ends.
+    checkedOutputs_.clear();
+    for (const OutputReadings::Output& output : readings.outputs) {
+        if (output.identity)
+            checkedOutputs_.emplace_back(output.file, *output.identity);
+    }
     for (const OutputReadings::Output& output : readings.outputs) {
         if (output.decoded && !output.undecodable)
             item_->EncodeTerminalOutput += decodedNote(output.file, *output.decoded) + EOL();
@@ -1688,7 +1694,7 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
     afterCheck();
 }
 
-bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read)
+bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read, const QString& heading)
 {
     for (const OutputReadings::Output& output : read.outputs) {
         if (!output.identity)
@@ -1696,19 +1702,36 @@ bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read)
         if (const std::optional<QString> change =
                 platform::identityChange(*output.identity, platform::identityOf(output.file))) {
             failUnreadOutput({QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2")
-                                  .arg(QFileInfo(output.file).fileName(), *change)});
+                                  .arg(QFileInfo(output.file).fileName(), *change)},
+                             heading);
             return true;
         }
     }
     return false;
 }
 
-void FFmpegEngine::failUnreadOutput(const QStringList& refusals)
+bool FFmpegEngine::failOnOutputsChangedSinceCheck()
+{
+    OutputReadings checked;
+    for (const auto& [file, identity] : checkedOutputs_) {
+        // The DASH packaging took the files it packed.
+        if (dashRemoved_.contains(file))
+            continue;
+        OutputReadings::Output output;
+        output.file = file;
+        output.identity = identity;
+        checked.outputs.push_back(output);
+    }
+    return failOnOutputsReplaced(checked, QStringLiteral("The output changed after its check: "));
+}
+
+void FFmpegEngine::failUnreadOutput(const QStringList& refusals, const QString& heading)
 {
     // Another file in an output's place (a named pipe, a file put there
     // since ffmpeg closed it) is not read, nor judged: the job cannot tell
     // what its run wrote.
-    const QString reason = QStringLiteral("The output could not be checked: ") + refusals.join(QStringLiteral("; "));
+    const QString reason = (heading.isEmpty() ? QStringLiteral("The output could not be checked: ") : heading)
+        + refusals.join(QStringLiteral("; "));
     item_->EncodeTerminalOutput += EOL() + reason + EOL();
     failureNote_ = reason;
     outputsNotItsOwn_ = true;

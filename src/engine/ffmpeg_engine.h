@@ -130,6 +130,12 @@ public:
     // wrote in an output's place (a named pipe, another file): what stands
     // there is not the job's, and no ending removes it.
     bool outputsNotItsOwn() const { return outputsNotItsOwn_; }
+    // As the job is to end well: fails it (outputsNotItsOwn) where an
+    // output the check read is no longer the very file ffmpeg closed and
+    // the check decoded (grown, written to, another file in its place), so
+    // that no source goes to the trash for a file that is not what was
+    // checked. True then.
+    bool failOnOutputsChangedSinceCheck();
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -335,12 +341,13 @@ private:
     // output kept for the user.
     void failJudgedOutput(const QString& reason, const QStringList& outputs);
     // Fails the job on outputs the check would not read (`refusals`, one
-    // reason each: not the regular file its run left there).
-    void failUnreadOutput(const QStringList& refusals);
+    // reason each: not the regular file its run left there), the reason
+    // after `heading` (empty: "The output could not be checked: ").
+    void failUnreadOutput(const QStringList& refusals, const QString& heading = {});
     // Fails the job (failUnreadOutput) where something else stands in the
     // place of one of the outputs `read` holds since its run ended; true
     // then.
-    bool failOnOutputsReplaced(const engine::OutputReadings& read);
+    bool failOnOutputsReplaced(const engine::OutputReadings& read, const QString& heading = {});
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
@@ -403,6 +410,8 @@ private:
     bool damagedSource_ = false;
     std::optional<platform::FileIdentity> sourceAtBegin_;
     bool outputsNotItsOwn_ = false;
+    // The outputs the check read, as ffmpeg left them.
+    std::vector<std::pair<QString, platform::FileIdentity>> checkedOutputs_;
 };
 
 } // namespace kestrova

@@ -94,6 +94,11 @@ struct Job {
     // for the batch took the item (kept by the scheduler as it queues the
     // job): the job gives it back as it ends or leaves the queue.
     std::optional<engine::RowRunState> rowBefore;
+    // A red row's run again, writing over the output its last run failed
+    // with and left for the user (kept by the scheduler as it queues the
+    // job): that row, given back when the run is stopped or leaves the
+    // queue, its output back in its place as it was.
+    std::optional<engine::RowRunState> failedRunBefore;
 
     template <class Kind>
     bool is() const

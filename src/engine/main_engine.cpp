@@ -331,11 +331,27 @@ void MainEngine::errorEnding()
     QString kept;
     if (keepOutput) {
         for (const QString& output : ffmpeg->expectedOutputs()) {
+            // A file that is not whole never takes an earlier file's place:
+            // that one comes back as the output is released.
+            if (keepsEarlierFileOf(output)) {
+                item.EncodeTerminalOutput += EOL()
+                    + QStringLiteral("What this run wrote is not kept: the earlier file is back in its place, as it "
+                                     "was: %1")
+                          .arg(QDir::toNativeSeparators(output))
+                    + EOL();
+                continue;
+            }
             keepOutputFile(output);
             if (kept.isEmpty() && QFileInfo::exists(output))
                 kept = output;
         }
     }
+    const bool refused = ffmpeg && ffmpeg->refusedAtStart();
+    // A red row run again keeps the output its last run left (back in its
+    // place, or never touched): the row goes on naming it.
+    if (const QString before = failedOutputBefore();
+        kept.isEmpty() && !before.isEmpty() && (keepsEarlierFileOf(before) || (refused && QFileInfo(before).isFile())))
+        kept = before;
     item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason, kept);
     endRun(false);
     host.repaintLeftPane();
@@ -343,7 +359,6 @@ void MainEngine::errorEnding()
     // A job refused as it began wrote nothing: what stands under its
     // output's name is the user's; so is what took the place of the file
     // its run wrote.
-    const bool refused = ffmpeg && ffmpeg->refusedAtStart();
     const bool notItsOwn = ffmpeg && ffmpeg->outputsNotItsOwn();
     if (!keepOutput && !refused && !notItsOwn)
         deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, true,
@@ -378,9 +393,21 @@ void MainEngine::stopEnding()
         mergeReset();
     deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, false,
                             ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
+    const bool givesFailedOutputBack = !failedOutputBefore().isEmpty() && keepsEarlierFileOf(failedOutputBefore());
     releaseOutputReservations(item);
     tellEarlierFilesNotPutBack();
+    // A red row's run stopped by the user: the output its last run left is
+    // back in its place, and the row is as it was.
+    if (givesFailedOutputBack && !stoppedByProgramEnd_ && QFileInfo(failedOutputBefore()).isFile()) {
+        giveBackRowRunState(item, *job_.failedRunBefore);
+        repaintOwnRows();
+    }
     commonEnd(false);
+}
+
+QString MainEngine::failedOutputBefore() const
+{
+    return job_.failedRunBefore ? job_.failedRunBefore->failureKeptOutput : QString();
 }
 
 void MainEngine::successEnding()
@@ -391,6 +418,12 @@ void MainEngine::successEnding()
     // (its folder removed during the run) makes this the error ending, and
     // the source stays where it is.
     const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
+    // An output changed since its check (written to, replaced) is not what
+    // was judged whole: its source stays.
+    if (ffmpeg && ffmpeg->failOnOutputsChangedSinceCheck()) {
+        errorEnding();
+        return;
+    }
     if (!job_.is<jobs::Preview>()) {
         const QString missing = missingOutputReason(outputs);
         if (!missing.isEmpty()) {

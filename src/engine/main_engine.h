@@ -122,6 +122,9 @@ private:
     // An earlier file the job wrote over that could not be put back in its
     // place is named in the job's log and told.
     void tellEarlierFilesNotPutBack();
+    // The output a red row's last run left, which this run writes over;
+    // empty for any other run.
+    QString failedOutputBefore() const;
 
     const BatchItemPtr item_;
     // The reason of a failure the ending found itself (an output missing).

@@ -73,9 +73,6 @@ QByteArray sizeField(const PendingFile& row)
         else if (row.job == PendingJob::Ended)
             field += " j=ended";
     }
-    if (!row.output.isEmpty() && row.outputStamp)
-        field += " o=" + QByteArray::number(row.outputStamp->size) + ',' + QByteArray::number(row.outputStamp->modified)
-            + ',' + platform::nativeName(row.output).toPercentEncoding();
     return field;
 }
 
@@ -90,17 +87,6 @@ void readSizeField(const QString& field, PendingFile& row)
         || (match.capturedLength(2) == 0 && match.capturedLength(4) == 0 && match.capturedLength(6) == 0)) {
         row.size = field;
         return;
-    }
-    if (match.capturedLength(6) > 0) {
-        bool sizeRead = false;
-        bool timeRead = false;
-        const platform::FileStamp stamp{match.captured(7).toLongLong(&sizeRead),
-                                        match.captured(8).toLongLong(&timeRead)};
-        const QString output = platform::nameOfNative(QByteArray::fromPercentEncoding(match.captured(9).toLatin1()));
-        if (sizeRead && timeRead && !output.isEmpty()) {
-            row.output = output;
-            row.outputStamp = stamp;
-        }
     }
     row.size = match.captured(1);
     bool ok = false;

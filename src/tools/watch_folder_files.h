@@ -12,11 +12,9 @@
 //   the number with " t=" and the file's last-write time, and for a file
 //   sent whose job ended, " j=encoded" or " j=ended": so a later run knows
 //   a file it has done by more than its name (a reader that takes the
-//   number a field begins with reads the size as before). Last, for a file
-//   whose encode wrote an output that a new send of it replaces,
-//   " o=" and that output's size, last-write time and path as
-//   "<size>,<time>,<path>", the path's UTF-8 bytes percent-encoded (no "+",
-//   blank or line break is left in it).
+//   number a field begins with reads the size as before). A field may end
+//   with " o=<size>,<time>,<path>" (the output an earlier version kept for
+//   a file's next send to replace): it is read over and not written again.
 // - "watchLog.dat": the log text, as it stands (its last lines).
 // - "watchKnown.dat": the files each watched folder held when it was last
 //   looked at, so that files that came while the program was closed are
@@ -83,8 +81,8 @@ struct PendingFile {
     bool restored = false;
     // Handed to the import, which has not ended yet.
     bool importing = false;
-    // Sent before and changed since: its earlier item and output go when it
-    // is sent again.
+    // Sent before and changed since: its earlier items leave the batch when
+    // it is sent again (their outputs stay).
     bool retake = false;
     // Why it is taken again, for the log at its hand-over (empty: it
     // changed after it was sent).
@@ -118,12 +116,6 @@ struct PendingFile {
     // Settled but cut short (why, for the log): held for one more period,
     // sent as it is when it has not changed by then (not saved).
     QString heldShort{};
-    // The output its last encode wrote, and that output's length and
-    // last-write time then: when the file is sent again, that output is
-    // replaced while it is as the encode left it, also after a restart,
-    // when the batch holds no item of it.
-    QString output{};
-    std::optional<platform::FileStamp> outputStamp{};
     // Listed again after it left the folder: compared once with the row it
     // had before (not saved).
     bool returnLooked = false;

@@ -101,7 +101,7 @@ WatchFolderServices WatchFolderServices::program()
     s.importFiles = [](ImportRequest request) { ImportFilesToBatch(std::move(request)); };
     s.takeRefusal = takeWatchFolderRefusal;
     s.checkLength = startLengthCheck;
-    s.dropEarlierItems = [](const QString& path, QStringList* outputs) {
+    s.dropEarlierItems = [](const QString& path) {
         std::vector<BatchItemPtr> earlier;
         for (const BatchItemPtr& item : BatchItems) {
             if (item && item->fromWatchFolder && item->sourcePath && sameFile(item->sourcePath->path(), path)) {
@@ -110,11 +110,8 @@ WatchFolderServices WatchFolderServices::program()
                 earlier.push_back(item);
             }
         }
+        // Their outputs stay: the new content is encoded beside them.
         for (const BatchItemPtr& item : earlier) {
-            // Only an output its run finished is the earlier output; an
-            // empty reservation goes with the item.
-            if (item->IsConverted && item->outputFile && QFile::remove(item->outputFile->path()) && outputs)
-                *outputs << item->outputFile->nativePath();
             const qint64 row = BatchItems.indexOf(item);
             if (row >= 0)
                 removeBatchItem(row, RemovedBy::Program);
@@ -583,10 +580,6 @@ void WatchFolderController::watchedJobEnded(const QString& path, const QString& 
         const QString outputFolder = output.isEmpty() ? QString() : QFileInfo(output).absolutePath();
         if (end == WatchedJobEnd::Encoded) {
             row->job = PendingJob::Encoded;
-            // Known by its length and time: a later send replaces it only
-            // while it is as this encode left it.
-            row->outputStamp = output.isEmpty() ? std::nullopt : m_services.readStamp(output);
-            row->output = row->outputStamp ? output : QString();
         } else if (end == WatchedJobEnd::Interrupted) {
             row->interrupted = true;
         } else if (!cause.isEmpty()) {
@@ -861,8 +854,6 @@ bool WatchFolderController::takeAsReturned(size_t index, const platform::FileSta
     // The row that follows its job is the file's live one.
     row.job = std::exchange(earlier.job, PendingJob::None);
     row.interrupted = std::exchange(earlier.interrupted, false);
-    row.output = std::exchange(earlier.output, QString());
-    row.outputStamp = std::exchange(earlier.outputStamp, std::nullopt);
     appendLog(fileEntry(row.path, QStringLiteral("Back in the Watch Folder as it left: not encoded again")));
     saveWatchFolder();
     return true;
@@ -896,10 +887,6 @@ bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStam
         row.size = QString::number(stamp.size);
         row.modified = stamp.modified;
         row.job = earlier.job == PendingJob::Encoded ? PendingJob::Encoded : PendingJob::None;
-        if (row.job == PendingJob::Encoded) {
-            row.output = std::exchange(earlier.output, QString());
-            row.outputStamp = std::exchange(earlier.outputStamp, std::nullopt);
-        }
         appendLog(fileEntry(row.path, QStringLiteral("Renamed from ") + from + QStringLiteral(": not encoded again")));
         saveWatchFolder();
         return true;
@@ -1012,17 +999,11 @@ bool WatchFolderController::handOver(size_t index)
     if (m_rows[index].retake) {
         // The earlier items of the file go first; one still encoding is
         // waited for.
-        QStringList outputs;
-        if (m_services.dropEarlierItems && !m_services.dropEarlierItems(path, &outputs))
+        if (m_services.dropEarlierItems && !m_services.dropEarlierItems(path))
             return false;
-        replaceEarlierOutput(m_rows[index], outputs);
         m_rows[index].retake = false;
         const QString why = std::exchange(m_rows[index].takenAgain, QString());
-        appendLog(
-            fileEntry(path,
-                      (why.isEmpty() ? QStringLiteral("Changed after it was sent: sent again") : why)
-                          + (outputs.isEmpty() ? QString()
-                                               : QStringLiteral(", replacing ") + outputs.join(QStringLiteral(", ")))));
+        appendLog(fileEntry(path, why.isEmpty() ? QStringLiteral("Changed after it was sent: sent again") : why));
     }
     if (!m_rows[index].heldShort.isEmpty()) {
         appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nStill cut short (")
@@ -1053,35 +1034,6 @@ bool WatchFolderController::handOver(size_t index)
     }
     m_rows[index].importing = true;
     return true;
-}
-
-void WatchFolderController::replaceEarlierOutput(PendingFile& row, QStringList& outputs)
-{
-    const QString output = row.output;
-    const std::optional<platform::FileStamp> stamp = row.outputStamp;
-    if (output.isEmpty() || !stamp || outputs.contains(QDir::toNativeSeparators(output))) {
-        row.output.clear();
-        row.outputStamp.reset();
-        return;
-    }
-    // After a restart no item of the file is in the batch: its last output
-    // goes all the same, while it is the file that encode wrote (the user
-    // may have changed or replaced it since) and no item of the batch
-    // writes it now.
-    const std::optional<platform::FileStamp> now = m_services.readStamp(output);
-    if (!now || *now != *stamp || isBatchOutput(output)) {
-        row.output.clear();
-        row.outputStamp.reset();
-        return;
-    }
-    if (QFile::remove(output)) {
-        outputs << QDir::toNativeSeparators(output);
-        row.output.clear();
-        row.outputStamp.reset();
-    }
-    // Otherwise (its folder cannot be written now) the row keeps it: the
-    // send after this one, or the file's encode once the folder can be
-    // written, replaces it under its own name.
 }
 
 void WatchFolderController::finishHandOvers(bool waited)
@@ -1253,8 +1205,6 @@ bool WatchFolderController::loadWatchFolder()
                 if (const std::optional<QString> output = takeRunFinishedBeforeADeath(stored[k].path)) {
                     stored[k].status = QString::fromLatin1(PendingSent);
                     stored[k].job = PendingJob::Encoded;
-                    stored[k].outputStamp = m_services.readStamp(*output);
-                    stored[k].output = stored[k].outputStamp ? *output : QString();
                     finishedEntries << fileEntry(
                         stored[k].path,
                         QStringLiteral("Encoded to ") + QDir::toNativeSeparators(*output)

@@ -22,9 +22,10 @@
 // jobs-at-once limit. A file that changes on the way goes back to "Added";
 // so does a file sent already that changes again (a writer that paused
 // with the file closed): once settled it is sent again, and the items made
-// from it earlier go with their outputs (the output its last encode wrote
-// goes also after a restart, when no item of it is left, while it is as
-// that encode left it). A file that leaves the folder and comes back is
+// from it earlier leave the batch. Their outputs stay where they are: the
+// new content is written under a name of its own (numbered beside the
+// earlier one), or over it only where "Always overwrite files" is on, and
+// then only once the new file is whole. A file that leaves the folder and comes back is
 // taken at the next tick after it is back, once: as it left and sent
 // before, it is not sent again (its rows before it left are done with).
 // A file whose length and
@@ -112,11 +113,10 @@ struct WatchFolderServices {
     std::function<bool(const QString& path)> isBatchOutput;
     // Why the import refused a file sent to it; nullopt when it did not.
     std::function<std::optional<QString>(const QString& path)> takeRefusal;
-    // Before a file is sent again: the batch items made from it earlier go,
-    // with their outputs (the native paths of those removed go into
-    // *outputs). False, with nothing done, while one of them is queued or
-    // encoding: the file waits for its end.
-    std::function<bool(const QString& path, QStringList* outputs)> dropEarlierItems;
+    // Before a file is sent again: the batch items made from it earlier
+    // leave the batch (the files they wrote stay). False, with nothing done,
+    // while one of them is queued or encoding: the file waits for its end.
+    std::function<bool(const QString& path)> dropEarlierItems;
     // The check of a settled file against its header, started as
     // StartLengthCheck starts it; a null run (or no function) counts the
     // file as whole at once.
@@ -199,11 +199,10 @@ public:
     void appendJobLog(const QString& text);
     // The job of an item made from `path` ended: its entry appended, and
     // the file's row done unless the program's end stopped it. `output` is
-    // the file the job wrote or was to write: an encoded file's output is
-    // kept with its row, and replaced when the file is sent again. A job
-    // that failed for a cause outside the file (`failure` names a full disk
-    // or a folder that cannot be written, the output's) leaves the file to
-    // be taken again once the cause is gone.
+    // the file the job wrote or was to write. A job that failed for a cause
+    // outside the file (`failure` names a full disk or a folder that cannot
+    // be written, the output's) leaves the file to be taken again once the
+    // cause is gone.
     void watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end, const QString& failure = {},
                          const QString& output = {});
     // The files whose items the user removed from the batch, or took off
@@ -288,11 +287,6 @@ private:
     // of the earlier one. True when it was taken so, or while the earlier
     // row's import still runs (the row waits for its end).
     bool takeAsReturned(size_t index, const platform::FileStamp& stamp);
-    // The output the row's last encode wrote goes before the file is sent
-    // again, while it is as that encode left it (its native path into
-    // *outputs); the row forgets it. One that cannot be removed now (its
-    // folder cannot be written) stays the row's, to go at the next send.
-    void replaceEarlierOutput(PendingFile& row, QStringList& outputs);
     // "<time>  -  <path>", a line end, the text and an empty line.
     QString fileEntry(const QString& path, const QString& text) const;
     // A settled row's file read against its header; "Uploaded" when whole.

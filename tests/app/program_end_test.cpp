@@ -461,13 +461,10 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
     EXPECT_EQ(log.count(QStringLiteral("\nEncoded to ")), 1) << log.toStdString();
     // Done, and known by its size and time as well as its name.
     EXPECT_TRUE(QString::fromUtf8(fileBytes(userFile(WatchDataFileName)))
-                    .contains(QRegularExpression(
-                        QStringLiteral("Sent to Kestrova\\+\\+\\+") + QRegularExpression::escape(watched)
-                        + QStringLiteral("\\+\\+\\+") + QString::number(QFileInfo(watched).size())
-                        + QStringLiteral(" t=[0-9]+ j=encoded o=[0-9]+,[0-9]+,")
-                        + QRegularExpression::escape(
-                            QString::fromLatin1((out + QLatin1Char('/') + outputs[0]).toUtf8().toPercentEncoding()))
-                        + QStringLiteral("\\+\\+\\+\r\r\n$"))))
+                    .contains(QRegularExpression(QStringLiteral("Sent to Kestrova\\+\\+\\+")
+                                                 + QRegularExpression::escape(watched) + QStringLiteral("\\+\\+\\+")
+                                                 + QString::number(QFileInfo(watched).size())
+                                                 + QStringLiteral(" t=[0-9]+ j=encoded\\+\\+\\+\r\r\n$"))))
         << fileBytes(userFile(WatchDataFileName)).toStdString();
     // After a kill the start tells so without a message that waits: the
     // folder is watched and the file encoded while the notice stands.
@@ -491,9 +488,10 @@ TEST_F(ProgramEndTest, AWatchedEncodeCutOffByAKillIsDoneOnceAtTheNextStart)
 
 // A file encoded in one run and written anew before the next: that run
 // sends it again and is killed during the new encode. The start after it
-// encodes the new content once, under the file's own name, and leaves no
-// output of the old content nor of the cut-off run.
-TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceUnderItsName)
+// encodes the new content once, under a name of its own beside the output
+// of the old content, which stays as it was, and leaves nothing of the
+// cut-off run.
+TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceBesideItsEarlierOutput)
 {
     const QString shortClip = path(QStringLiteral("short.mp4"));
     const QString longClip = path(QStringLiteral("long.mp4"));
@@ -511,6 +509,7 @@ TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceUnderItsNa
     ASSERT_TRUE(waitForEnd(first, 120000));
     ASSERT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("w083_fast.mp4")})
         << (output + first.readAll()).toStdString();
+    const QByteArray earlier = fileBytes(out + QStringLiteral("/w083_fast.mp4"));
 
     // Written anew while the program is closed.
     ASSERT_TRUE(QFile::remove(watched));
@@ -528,15 +527,14 @@ TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceUnderItsNa
     start(third, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-encoded")});
     ASSERT_TRUE(waitForEnd(third, 120000));
     const QByteArray thirdOutput = third.readAll();
-    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("w083_fast.mp4")})
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("w083_fast-0.mp4"), QStringLiteral("w083_fast.mp4")}))
         << thirdOutput.toStdString();
-    EXPECT_NEAR(probedSeconds(out + QStringLiteral("/w083_fast.mp4")), probedSeconds(longClip), 0.2);
+    EXPECT_NEAR(probedSeconds(out + QStringLiteral("/w083_fast-0.mp4")), probedSeconds(longClip), 0.2);
+    EXPECT_EQ(fileBytes(out + QStringLiteral("/w083_fast.mp4")), earlier) << "the earlier output as it was";
     const QString log = QString::fromUtf8(fileBytes(userFile(WatchLogFileName)));
     EXPECT_EQ(log.count(watched + QStringLiteral("\nSent to Kestrova for encoding")), 3) << log.toStdString();
-    EXPECT_EQ(log.count(watched + QStringLiteral("\nChanged after it was sent: sent again, replacing ")
-                        + QDir::toNativeSeparators(out + QStringLiteral("/w083_fast.mp4"))),
-              1)
-        << log.toStdString();
+    EXPECT_EQ(log.count(watched + QStringLiteral("\nChanged after it was sent: sent again\n")), 1) << log.toStdString();
 }
 
 // A program killed in the midst of a watched encode leaves its unfinished

@@ -43,11 +43,13 @@ using namespace kestrova::test;
 namespace {
 
 // The child's main window: once it is shown (the Open event done), the
-// clip is imported and, when its item stands, encoded.
+// clip is imported and, when its item stands, encoded. With `rerun`, the
+// clip (a damaged one) is encoded first as it is, and once its row is red
+// with its output kept, encoded again.
 class EncodingStartup : public MainWindowStartup {
 public:
-    EncodingStartup(QString clip, QString folder, bool overwrite)
-        : clip(std::move(clip)), folder(std::move(folder)), overwrite(overwrite)
+    EncodingStartup(QString clip, QString folder, bool overwrite, bool rerun)
+        : clip(std::move(clip)), folder(std::move(folder)), overwrite(overwrite), rerun(rerun)
     {}
 
     void show() override
@@ -59,16 +61,27 @@ public:
         prefs().PrefOverwriteFiles = overwrite;
         ImportFilesToBatch({makeFile(clip)});
         auto* poll = new QTimer(QCoreApplication::instance());
-        QObject::connect(poll, &QTimer::timeout, [poll] {
+        QObject::connect(poll, &QTimer::timeout, [this, poll] {
             if (importIsRunning() || BatchItems.isEmpty())
                 return;
+            const BatchItemPtr item = BatchItems.at(0);
+            if (rerun) {
+                if (item->IsConverting || item->status != StatusIdle)
+                    return;
+                if (!item->failure.isSet()) {
+                    if (!failedRunStarted)
+                        StartItemEncoding(item);
+                    failedRunStarted = true;
+                    return;
+                }
+                std::printf("kept: %s\n", QFile::encodeName(item->failure.keptOutput()).constData());
+            }
             poll->stop();
             // At the clip's own pace, and silent: an ffmpeg that writes
             // nothing is not ended by a broken pipe when the program goes.
-            BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions =
-                QStringLiteral(" -re -nostats -loglevel quiet");
-            StartItemEncoding(BatchItems.at(0));
-            if (const File& output = BatchItems.at(0)->outputFile)
+            item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re -nostats -loglevel quiet");
+            StartItemEncoding(item);
+            if (const File& output = item->outputFile)
                 std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
             std::fflush(stdout);
         });
@@ -79,6 +92,8 @@ private:
     QString clip;
     QString folder;
     bool overwrite;
+    bool rerun;
+    bool failedRunStarted = false;
 };
 
 // The child: the whole program, which imports the clip and encodes it at
@@ -96,7 +111,8 @@ int encodeUntilEnded(int argc, char** argv)
                                            if (step == ReservationStep::Made)
                                                ::raise(SIGKILL);
                                        }});
-    EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), how == "overwrite");
+    EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), how == "overwrite",
+                           how == "rerun");
     return runProgram(argc, argv, window);
 }
 
@@ -163,15 +179,16 @@ protected:
         return env;
     }
 
-    // Starts the program (writing over earlier outputs with `overwrite`)
-    // and waits until its ffmpeg encodes `clip`.
-    void startProgram(const QString& clip = QStringLiteral("clip.mkv"), bool overwrite = false)
+    // Starts the program (writing over earlier outputs with "overwrite",
+    // running a red row again with "rerun") and waits until its ffmpeg
+    // encodes `clip`.
+    void startProgram(const QString& clip = QStringLiteral("clip.mkv"), const QString& how = {})
     {
         program.setProcessEnvironment(programEnvironment());
         program.setProcessChannelMode(QProcess::MergedChannels);
         QStringList arguments{dir.filePath(clip), out()};
-        if (overwrite)
-            arguments << QStringLiteral("overwrite");
+        if (!how.isEmpty())
+            arguments << how;
         program.start(QCoreApplication::applicationFilePath(),
                       childModeArguments(QStringLiteral("encode-until-ended"), arguments));
         ASSERT_TRUE(waitForStart(program));
@@ -300,7 +317,7 @@ TEST_F(QuitSignalTest, AKilledProgramGivesTheEarlierFileBackAtTheNextStart)
         ASSERT_TRUE(makeTestClip(written, 1.0));
         const QByteArray earlier = bytesOf(written);
 
-        startProgram(base + ".mkv", true);
+        startProgram(base + ".mkv", QStringLiteral("overwrite"));
         QByteArray said = program.readAll();
         ASSERT_TRUE(runEventsUntil([&] {
             said += program.readAll();
@@ -324,6 +341,44 @@ TEST_F(QuitSignalTest, AKilledProgramGivesTheEarlierFileBackAtTheNextStart)
         ASSERT_TRUE(QFile::remove(output));
         program.close();
     }
+}
+
+// The whole program running a red row again (a cut download, its output
+// kept for the user), killed with SIGKILL mid-encode: the next start
+// removes what the run wrote and puts the kept output back byte for byte,
+// and says so once.
+TEST_F(QuitSignalTest, AKilledRunOfARedRowGivesItsKeptOutputBackAtTheNextStart)
+{
+    const QString cut = dir.filePath(QStringLiteral("download.mkv"));
+    {
+        QFile whole(dir.filePath(QStringLiteral("clip.mkv")));
+        QFile part(cut);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
+        part.write(whole.readAll().left(whole.size() / 2));
+    }
+    // Its first run fails (the file is cut); the second writes.
+    startProgram(QStringLiteral("download.mkv"), QStringLiteral("rerun"));
+    QByteArray said;
+    const QString output = out() + QStringLiteral("/download.mov");
+    const QString aside = out() + QStringLiteral("/.download.mov.kestrova-kept");
+    ASSERT_TRUE(runEventsUntil([&] {
+        said += program.readAll();
+        return said.contains("output: ") && QFileInfo(aside).size() > 0 && QFileInfo(output).size() > 0;
+    })) << said.toStdString();
+    EXPECT_TRUE(said.contains("kept: " + QFile::encodeName(output) + "\noutput: " + QFile::encodeName(output)))
+        << said.toStdString();
+    const QByteArray kept = fileBytes(aside);
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 500));
+    EXPECT_NE(fileBytes(output), kept) << "the killed run's part";
+
+    const QByteArray log = startAgain();
+    EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("back in their place (1):\n  " + QFile::encodeName(output))) << log.toStdString();
+    EXPECT_EQ(fileBytes(output), kept) << "the kept output as it was";
+    EXPECT_EQ(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("download.mov")});
 }
 
 // A journal that is no file (a named pipe in its place) is left as it is,

@@ -11,6 +11,7 @@
 #include "check/stream_lengths.h"
 #include "engine/after_job.h"
 #include "engine/batch_scheduler.h"
+#include "engine/output_decoders.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "support/test_support.h"
@@ -277,6 +278,120 @@ TEST_F(FilesHeld, AnOutputThatIsNoLongerTheFileFFmpegWroteFailsItsJobAtOnce)
     }
     EXPECT_EQ(host.trashed, trashed);
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}
+
+// An output that another program writes into while the check decodes it
+// (the check's decoder, a script around the real one, appends 100 KB to
+// "grown while decoded" once it has read it and before its answer comes
+// back), or once the check is over and before the job ends (as the job's
+// last tick asks the windows for its terminal), is no longer the file
+// ffmpeg closed and the check read: its job is red with the reason, its
+// source stays out of the trash and the file is left as it stands. The
+// same job with its output left alone is green, its source in the trash.
+TEST_F(FilesHeld, AnOutputChangedDuringOrAfterItsCheckKeepsItsSource)
+{
+    const QString bash = findTool(QStringLiteral("bash"));
+    if (bash.isEmpty())
+        GTEST_SKIP() << "bash not found";
+    prefs().PrefSendtoTrash = true;
+    engine::OutputDecoders& decoders = engine::outputDecoders();
+    const QString decoder = decoders.program();
+    const QByteArray more(102400, '\0');
+    // Each request ("<serial> <mode> <file>", NUL-ended) goes to the real
+    // decoder; its answer comes back once a file named so has grown.
+    const QString wrapper = path("decoder-then-append");
+    {
+        QFile out(wrapper);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(("#!" + bash + "\ncoproc DECODER { exec " + quoteArg(decoder)
+                   + "; }\n"
+                     "while IFS= read -r -d '' request; do\n"
+                     "  file=${request#* }; file=${file#* }\n"
+                     "  printf '%s\\0' \"$request\" >&\"${DECODER[1]}\"\n"
+                     "  IFS= read -r answer <&\"${DECODER[0]}\" || exit 1\n"
+                     "  case \"$file\" in *'while decoded'*) head -c 102400 /dev/zero >> \"$file\";; esac\n"
+                     "  printf '%s\\n' \"$answer\"\n"
+                     "done\n")
+                      .toUtf8());
+        out.close();
+        ASSERT_TRUE(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    decoders.reset();
+    decoders.setProgramForTesting(wrapper);
+    // The windows, asked for the job's terminal on each of its ticks: once
+    // its output is decoded, the file "after its check" grows.
+    struct GrowingHost : RecordingHost {
+        bool isTerminalVisible(const BatchItemPtr& item) override
+        {
+            if (item->outputFile && item->outputFile->name().contains(QLatin1String("after its check")) && !grown
+                && item->EncodeTerminalOutput.contains(QStringLiteral("Decoded ") + item->outputFile->name())) {
+                grown = appendBytes(item->outputFile->path(), more);
+            }
+            return false;
+        }
+        QByteArray more;
+        bool grown = false;
+    } growing;
+    growing.more = more;
+    setEngineHost(&growing);
+    struct PutBack {
+        engine::OutputDecoders& decoders;
+        RecordingHost& host;
+        ~PutBack()
+        {
+            decoders.reset();
+            decoders.setProgramForTesting({});
+            setEngineHost(&host);
+        }
+    } putBack{decoders, host};
+
+    struct Case {
+        const char* name;
+        const char* reason; // the row's, as a pattern; nullptr: green
+    };
+    const std::vector<Case> cases{
+        {"grown while decoded",
+         "^The output could not be checked: \"grown while decoded\\.mkv\" is not the file ffmpeg wrote: its size "
+         "changed from \\d+ to \\d+ bytes$"},
+        {"grown after its check",
+         "^The output changed after its check: \"grown after its check\\.mkv\" is not the file ffmpeg wrote: its "
+         "size changed from \\d+ to \\d+ bytes$"},
+        {"left alone", nullptr},
+    };
+    std::vector<BatchItemPtr> items;
+    for (const Case& c : cases) {
+        const QString source = path(QString::fromLatin1(c.name) + ".mp4");
+        ASSERT_TRUE(makeTestClip(source, 2.0));
+        const QString out = path(QString::fromLatin1(c.name) + ".mkv");
+        const QString line = " -i " + quoteArg(source) + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
+        items.push_back(encodeItem(line, source, out, "00:00:02.00"));
+        schedule(items.back());
+    }
+    ASSERT_TRUE(runUntil(
+        [&] { return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) { return ended(item); }); },
+        120000));
+    EXPECT_TRUE(growing.grown);
+
+    std::vector<QString> trashed;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const BatchItemPtr& item = items[i];
+        const QString log = growing.terminalTexts[item.get()] + item->EncodeTerminalOutput;
+        if (!c.reason) {
+            EXPECT_TRUE(item->IsConverted) << log.right(800).toStdString();
+            trashed.push_back(item->sourcePath->path());
+            continue;
+        }
+        EXPECT_FALSE(item->IsConverted) << log.right(800).toStdString();
+        ASSERT_TRUE(item->failure.isSet()) << log.right(800).toStdString();
+        EXPECT_TRUE(QRegularExpression(QLatin1String(c.reason)).match(item->failure.reason()).hasMatch())
+            << item->failure.reason().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(item->sourcePath->path())) << "the source stays";
+        EXPECT_TRUE(item->sourceKept.isEmpty()) << "a red job sends nothing to the trash";
+        EXPECT_GT(QFileInfo(item->outputFile->path()).size(), more.size()) << "the grown file is left as it stands";
+    }
+    EXPECT_EQ(growing.trashed, trashed);
 }
 
 // An ffmpeg that has said it failed and then goes on running is ended

@@ -109,9 +109,9 @@ TEST_F(WatchPresetUseTest, AFolderWhosePresetCannotBeUsedSaysSoOnceAndItsFileWai
 }
 
 // A done file changes while its folder's preset cannot be used: it waits as
-// it is, its earlier output kept and nothing said of a send, and goes once
-// the preset is back, replacing that output then.
-TEST_F(WatchPresetUseTest, ADoneFileChangedWhileItsPresetCannotBeUsedKeepsItsOutputUntilItIsSent)
+// it is, nothing said of a send, and goes once the preset is back; its
+// earlier output stays all along.
+TEST_F(WatchPresetUseTest, ADoneFileChangedWhileItsPresetCannotBeUsedWaitsAndKeepsItsOutput)
 {
     const QString preset = QStringLiteral("U2 [.mp4]");
     write(userPreset(preset), wholePreset(preset));
@@ -143,10 +143,8 @@ TEST_F(WatchPresetUseTest, ADoneFileChangedWhileItsPresetCannotBeUsedKeepsItsOut
     for (int i = 0; i < 4 && imports.empty(); ++i)
         tick();
     ASSERT_EQ(imports.size(), 1u);
-    EXPECT_FALSE(QFileInfo::exists(output));
-    EXPECT_EQ(
-        count(QStringLiteral("Changed after it was sent: sent again, replacing ") + QDir::toNativeSeparators(output)),
-        1)
+    EXPECT_EQ(fileBytes(output), QByteArray("the encode")) << "the earlier output stays once the file is sent";
+    EXPECT_EQ(count(clip + QStringLiteral("\nChanged after it was sent: sent again\n")), 1)
         << controller->log().toStdString();
     removePreset(preset);
 }

@@ -105,19 +105,26 @@ TEST_F(WatchFoldersTest, AFileThatLeavesAndComesBackIsTakenOnceAtTheTickAfterItI
     EXPECT_TRUE(imports.empty()) << imports.front().files.join(u',').toStdString();
 }
 
-TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartReplacesItsOutputWhileItIsAsItsEncodeLeftIt)
+// A done file written anew while the program is closed is sent again at
+// the next start; the output its first encode wrote stays as it is, as the
+// user left it or changed it since (the new content gets a name of its own
+// from the output naming). A row an earlier version wrote with that output
+// beside it (" o=") reads back as the same row.
+TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartIsSentAgainAndItsOutputStays)
 {
     const QString in = watchedFolder();
     QDir().mkpath(dir.filePath(QStringLiteral("out put")));
     struct Case {
         const char* name;
         bool outputChangedSince;
-    } cases[] = {{"the output as its encode left it", false}, {"the output changed since", true}};
+        bool writtenWithItsOutput; // the row as an earlier version wrote it
+    } cases[] = {{"the output as its encode left it", false, false},
+                 {"the output changed since", true, false},
+                 {"a row that names its output", false, true}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString clip = in + QStringLiteral("/clip%1.mp4").arg(++n);
-        // A name the size field cannot hold as it stands.
         const QString output = dir.filePath(QStringLiteral("out put/clip+%1 +++.mov").arg(n));
         write(clip, "aaaa");
         scanFolders();
@@ -126,11 +133,16 @@ TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartReplacesItsOutputWhileItI
         ASSERT_EQ(imports.size(), 1u);
         write(output, "the encode");
         controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded, {}, output);
-        EXPECT_TRUE(watchData().contains(" j=encoded o=10,")) << watchData().toStdString();
-        EXPECT_FALSE(watchData().contains("clip+")) << "the output's path is encoded";
+        EXPECT_TRUE(watchData().contains(" j=encoded+++")) << watchData().toStdString();
+        EXPECT_FALSE(watchData().contains(" o=")) << "no output is kept for a later send to replace";
 
         // The program ends; the file changes before it starts again.
         WatchFoldersLoaded = false;
+        if (c.writtenWithItsOutput) {
+            QByteArray data = watchFile(WatchDataFileName);
+            data.replace(" j=encoded+++", " j=encoded o=10,1700000000000000000,%2Fout%20put%2Fclip.mov+++");
+            write(watchFilePath(WatchDataFileName), data);
+        }
         makeController();
         imports.clear();
         write(clip, "aaaabbbb");
@@ -141,13 +153,10 @@ TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartReplacesItsOutputWhileItI
         for (int i = 0; i < 4; ++i)
             tick();
         ASSERT_EQ(imports.size(), 1u);
-        EXPECT_EQ(QFileInfo::exists(output), c.outputChangedSince);
-        const QString replacing =
-            QStringLiteral("Changed after it was sent: sent again, replacing ") + QDir::toNativeSeparators(output);
-        EXPECT_EQ(controller->log().count(replacing), c.outputChangedSince ? 0 : 1) << controller->log().toStdString();
-        // Handed over: the row no longer names the output, so a program
-        // killed during the new job replaces nothing at its next start.
-        EXPECT_FALSE(watchData().contains(" o=")) << watchData().toStdString();
+        EXPECT_EQ(fileBytes(output), c.outputChangedSince ? QByteArray("the user's") : QByteArray("the encode"));
+        EXPECT_EQ(controller->log().count(clip + QStringLiteral("\nChanged after it was sent: sent again\n")), 1)
+            << controller->log().toStdString();
+        EXPECT_FALSE(controller->log().contains(QStringLiteral("replacing"))) << controller->log().toStdString();
         imports.clear();
         controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
     }

@@ -165,11 +165,14 @@ QString templatedName(const QString& name, const BatchItem& item)
 
 // The output the item's last run failed with and left in place (a damaged
 // source's, named on its row), when it still stands under the candidate's
-// name or one of its numbered neighbours as a regular file; null otherwise.
+// name or one of its numbered neighbours as a regular file and can be kept
+// aside while the next run writes; null otherwise.
 File ownFailedOutput(const BatchItem& item, const FileItem& candidate, const QString& baseName, const QString& ext)
 {
     const QString kept = item.failure.keptOutput();
-    if (kept.isEmpty())
+    // Without a journal nothing is written over: the next run writes
+    // beside it.
+    if (kept.isEmpty() || !keepsJournal())
         return nullptr;
     const QFileInfo info(kept);
     if (!info.isFile() || info.isSymLink() || info.absolutePath() != QFileInfo(candidate.path()).absolutePath())
@@ -204,7 +207,9 @@ File pickOutputName(const File& candidate, const BatchItem& item, const QString&
     const File folder = first.parent();
     const QString ext = dottedExtension(item.EncodeFileExtension);
     // The output a failed run of the item left for the user to judge is the
-    // item's own file: its next run writes over it, never beside it.
+    // item's own file: its next run takes its name again, never one beside
+    // it, and keeps it aside as it keeps any earlier file it writes over,
+    // so that only a new file that is whole takes its place.
     if (File own = ownFailedOutput(item, first, baseName, ext)) {
         *numbered = own->path() != candidate->path();
         return own;
@@ -297,12 +302,6 @@ File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& ba
     if (File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
         if (numbered)
             item.numberedFrom.name = baseName;
-        // The output the item's failed run left is its own file, held for
-        // its next run as a reservation is: no earlier file of the user's
-        // to keep aside, and left as it stands when no run writes it.
-        if (const QString& kept = item.failure.keptOutput();
-            !kept.isEmpty() && QFileInfo(kept).absoluteFilePath() == QFileInfo(picked->path()).absoluteFilePath())
-            noteOutputReservation(picked->path());
         return picked;
     }
     if (!QFileInfo(folder->path()).isWritable())

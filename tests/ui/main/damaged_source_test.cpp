@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace kestrova::test {
 namespace {
@@ -318,10 +319,12 @@ TEST_F(DamagedSourceTest, ABatchOfDamagedSongsOpensOneErrorLog)
     runPendingEvents();
 }
 
-// Start All takes a red row again: each run writes over the output its last
-// run failed with (the row's own file), never beside it; a run that
-// succeeds leaves its own file in that place.
-TEST_F(DamagedSourceTest, ARedRowRunAgainWritesOverItsOwnFailedOutput)
+// Start All takes a red row again: each run takes the name of the output
+// its last run failed with (the row's own file), never one beside it, and
+// puts what it writes in that file's place only when it is whole. A run that
+// fails again leaves the kept output exactly as it was; one that succeeds
+// leaves its own file in that place.
+TEST_F(DamagedSourceTest, ARedRowRunAgainTakesItsOutputsPlaceOnlyWhenWhole)
 {
     if (!haveTools()) {
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -340,6 +343,7 @@ TEST_F(DamagedSourceTest, ARedRowRunAgainWritesOverItsOwnFailedOutput)
     const BatchItemPtr item = items[0];
     expectKeptAsDamaged(0, item);
     const QString own = item->failure.keptOutput();
+    const QByteArray first = fileBytes(own);
     const QDir folder = QFileInfo(own).dir();
     const auto filesThere = [&] { return folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
     const QStringList once = filesThere();
@@ -361,6 +365,11 @@ TEST_F(DamagedSourceTest, ARedRowRunAgainWritesOverItsOwnFailedOutput)
         expectKeptAsDamaged(0, item);
         EXPECT_EQ(item->failure.keptOutput(), own);
         EXPECT_EQ(filesThere(), once);
+        EXPECT_EQ(fileBytes(own), first) << "the kept output as it was";
+        EXPECT_TRUE(item->EncodeTerminalOutput.contains(
+            QStringLiteral("What this run wrote is not kept: the earlier file is back in its place, as it was: ")
+            + QDir::toNativeSeparators(own)))
+            << item->EncodeTerminalOutput.right(800).toStdString();
     }
 
     // The source made whole again: the run succeeds into the same file.
@@ -372,6 +381,95 @@ TEST_F(DamagedSourceTest, ARedRowRunAgainWritesOverItsOwnFailedOutput)
     EXPECT_EQ(item->outputFile->path(), own);
     EXPECT_EQ(filesThere(), once);
     EXPECT_NEAR(durationOf(own, QStringLiteral("video")), 4.0, 0.3);
+}
+
+// Without a journal no run writes over a file: a red row run again writes
+// beside the output its last run left, which stays as it was.
+TEST_F(DamagedSourceTest, WithoutAJournalARedRowRunAgainWritesBesideItsKeptOutput)
+{
+    if (!haveTools()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    const QString full = sources.filePath(QStringLiteral("full.mp4"));
+    const QString cut = sources.filePath(QStringLiteral("download.mp4"));
+    ASSERT_TRUE(makeWholeClip(full, 4.0));
+    ASSERT_TRUE(makeCutCopy(full, cut, 0.4));
+    const std::vector<BatchItemPtr> items = addAndStartAll({cut}, {"MATROSKA Container [.mkv]"});
+    ASSERT_EQ(items.size(), 1u);
+    const QString own = items[0]->failure.keptOutput();
+    ASSERT_FALSE(own.isEmpty());
+    const QByteArray first = fileBytes(own);
+    if (WindowFFmpegLog* log = WindowFFmpegLog::existing())
+        log->OKButton->click();
+    runPendingEvents();
+    clickLeftPane(120);
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(items); }, 120000));
+    ASSERT_TRUE(items[0]->failure.isSet());
+    EXPECT_EQ(QFileInfo(items[0]->failure.keptOutput()).fileName(), QStringLiteral("download-0.mkv"));
+    EXPECT_EQ(fileBytes(own), first) << "the output the first run left, as it was";
+}
+
+// Red rows whose outputs were kept, Start All, and the same tile (Stop now)
+// while the first runs write: every kept output is exactly as it was, those
+// whose runs had begun and those still queued, nothing is left beside them,
+// and each row is red again, naming its output, as before the start.
+TEST_F(DamagedSourceTest, AStopOfRedRowsRunAgainLeavesEveryKeptOutputAsItWas)
+{
+    if (!haveTools()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    ASSERT_TRUE(openReservationJournal(sources.filePath(QStringLiteral("reservations.journal"))).noJournal.isEmpty());
+    const auto closeJournal = qScopeGuard([] { closeReservationJournal(); });
+    const QString full = sources.filePath(QStringLiteral("full.mp4"));
+    ASSERT_TRUE(makeWholeClip(full, 20.0));
+    QStringList cuts;
+    for (int i = 1; i <= 6; ++i) {
+        cuts << sources.filePath(QStringLiteral("download %1.mp4").arg(i));
+        ASSERT_TRUE(makeCutCopy(full, cuts.last(), 0.4));
+    }
+    const std::vector<BatchItemPtr> items =
+        addAndStartAll(cuts, std::vector<const char*>(6, "MATROSKA Container [.mkv]"));
+    ASSERT_EQ(items.size(), 6u);
+    std::map<QString, QByteArray> kept;
+    for (int row = 0; row < 6; ++row) {
+        expectKeptAsDamaged(row, items[size_t(row)]);
+        const QString output = items[size_t(row)]->failure.keptOutput();
+        kept[output] = fileBytes(output);
+        // Read at its own pace from now on: its run lasts its 8 s.
+        items[size_t(row)]->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-readrate 1");
+    }
+    const QDir folder = QFileInfo(kept.begin()->first).dir();
+    const auto filesThere = [&] { return folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList before = filesThere();
+    if (WindowFFmpegLog* log = WindowFFmpegLog::existing())
+        log->OKButton->click();
+    runPendingEvents();
+
+    clickLeftPane(120);
+    // Stopped once a run has begun writing in its output's place.
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(items.begin(), items.end(),
+                           [](const BatchItemPtr& item) { return item->IsConverting && item->Encoding_Progress > 0; });
+    }));
+    const auto running =
+        std::count_if(items.begin(), items.end(), [](const BatchItemPtr& item) { return item->IsConverting; });
+    EXPECT_GE(running, 1);
+    EXPECT_LT(running, 6) << "some still queued";
+    clickLeftPane(120);
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(items); }, 120000));
+
+    EXPECT_EQ(filesThere(), before) << "nothing left beside the kept outputs";
+    for (int row = 0; row < 6; ++row) {
+        const BatchItemPtr& item = items[size_t(row)];
+        SCOPED_TRACE(item->sourcePath->name().toStdString());
+        EXPECT_EQ(fileBytes(item->outputFile->path()), kept[item->outputFile->path()]) << "the kept output as it was";
+        expectKeptAsDamaged(row, item);
+    }
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("6 Files 0 Queues 6 Failed"));
 }
 
 } // namespace

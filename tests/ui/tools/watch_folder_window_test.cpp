@@ -304,17 +304,11 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
     EXPECT_GE(sent, 0) << log.toStdString();
     EXPECT_GT(encoded, sent) << log.toStdString();
     EXPECT_EQ(watch().WatchFolderLog->toPlainText(), log);
-    // Done, known by its size and last-write time as well as its name, with
-    // the output it wrote (its size, time and path) for a later send to
-    // replace.
-    const std::optional<platform::FileStamp> written = platform::readFileStamp(output);
-    ASSERT_TRUE(written);
+    // Done, known by its size and last-write time as well as its name.
     EXPECT_EQ(QString::fromUtf8(readAll(watchFilePath(WatchDataFileName))),
               QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")
                   + QString::number(QFileInfo(clip).size()) + QStringLiteral(" t=")
-                  + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded o=")
-                  + QString::number(written->size) + u',' + QString::number(written->modified) + u','
-                  + QString::fromLatin1(output.toUtf8().toPercentEncoding()) + QStringLiteral("+++\r\r\n"));
+                  + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded+++\r\r\n"));
     EXPECT_EQ(readAll(watchFilePath(WatchLogFileName)), log.toUtf8());
 }
 
@@ -435,7 +429,7 @@ TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferen
         EXPECT_EQ(after[i], lines[i]);
 }
 
-TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarlierOutput)
+TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainBesideItsEarlierOutput)
 {
     // A 4 s MPEG-TS, written in two halves with a pause, the file closed
     // in between.
@@ -466,13 +460,13 @@ TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarl
     }
     ASSERT_TRUE(runEventsUntil([] { return BatchItems.count() == 1 && BatchItems.at(0)->IsConverted; }, 120000))
         << statuses().join(QLatin1Char(',')).toStdString();
+    // The whole file under a name of its own; the half stays as it was.
     const BatchItemPtr item = BatchItems.at(0);
-    EXPECT_EQ(item->outputFile->path(), output) << "the earlier output replaced";
-    EXPECT_NEAR(probedSeconds(output), 4.0, 0.3);
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(controller().log().count(QStringLiteral("Changed after it was sent: sent again, replacing ")
-                                       + QDir::toNativeSeparators(output)),
-              1)
+    EXPECT_EQ(QFileInfo(item->outputFile->path()).fileName(), QStringLiteral("clip-0.mp4"));
+    EXPECT_NEAR(probedSeconds(item->outputFile->path()), 4.0, 0.3);
+    EXPECT_NEAR(probedSeconds(output), 2.0, 0.3) << "the earlier output stays";
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(controller().log().count(clip + QStringLiteral("\nChanged after it was sent: sent again\n")), 1)
         << controller().log().toStdString();
     EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 2);
     // Unchanged from then on: not sent a third time.
