@@ -40,7 +40,8 @@ const EndsCase kEndsCases[] = {
     {"ReversedTwice",
      [] {
          RecordArray<FilterObject> filters = one("Video Reverse", [](FilterObject& f) { f.VideoReverse = true; });
-         filters.push_back(filterRecord(QStringLiteral("Video Reverse"), [](FilterObject& f) { f.VideoReverse = true; }));
+         filters.push_back(
+             filterRecord(QStringLiteral("Video Reverse"), [](FilterObject& f) { f.VideoReverse = true; }));
          return filters;
      },
      1, 1, 1.0, 2.96},
@@ -72,8 +73,11 @@ const EndsCase kEndsCases[] = {
      },
      0, 0, -1, -1},
     {"PicturesDroppedAsAlike", [] { return one("MPDecimate"); }, 0, 0, -1, -1},
-    {"NewRate", [] { return one("Frame Rate (by Interpolating)", [](FilterObject& f) { f.FramerateFPS = QStringLiteral("50"); }); }, 0,
-     0, -1, -1},
+    {"NewRate",
+     [] {
+         return one("Frame Rate (by Interpolating)", [](FilterObject& f) { f.FramerateFPS = QStringLiteral("50"); });
+     },
+     0, 0, -1, -1},
     // Pictures put in ahead: the count is the filter's own.
     {"PicturesPutIn", [] { return one("Pad Frames", [](FilterObject& f) { f.tPadStartFrames = 5; }); }, 0, 0, -1, -1},
 };

@@ -62,24 +62,41 @@ private:
         subtitle.close();
         const QString film = path(SourceKind::Matroska);
         const auto run = [&](const QStringList& args) {
-            return runTool(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
-                                       + args)
+            return runTool(ffmpeg,
+                           QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args)
                 == 0;
         };
-        m_made = run({QStringLiteral("-i"), pictures, QStringLiteral("-f"), QStringLiteral("lavfi"),
-                      QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4"),
-                      QStringLiteral("-itsoffset"), QStringLiteral("1"), QStringLiteral("-i"), sup,
-                      QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
-                      QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-ac"), QStringLiteral("2"),
-                      QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                      QStringLiteral("-c:s"), QStringLiteral("copy"), film})
+        m_made = run({QStringLiteral("-i"),
+                      pictures,
+                      QStringLiteral("-f"),
+                      QStringLiteral("lavfi"),
+                      QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4"),
+                      QStringLiteral("-itsoffset"),
+                      QStringLiteral("1"),
+                      QStringLiteral("-i"),
+                      sup,
+                      QStringLiteral("-map"),
+                      QStringLiteral("0:v"),
+                      QStringLiteral("-map"),
+                      QStringLiteral("1:a"),
+                      QStringLiteral("-map"),
+                      QStringLiteral("2:s"),
+                      QStringLiteral("-ac"),
+                      QStringLiteral("2"),
+                      QStringLiteral("-c:v"),
+                      QStringLiteral("copy"),
+                      QStringLiteral("-c:a"),
+                      QStringLiteral("aac"),
+                      QStringLiteral("-c:s"),
+                      QStringLiteral("copy"),
+                      film})
             && run({QStringLiteral("-i"), film, QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
                     QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"),
                     path(SourceKind::TransportStream)})
             && run({QStringLiteral("-i"), film, QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
                     QStringLiteral("0:a"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
-                    QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
-                    path(SourceKind::Avi)});
+                    QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), path(SourceKind::Avi)});
     }
 
     QString path(SourceKind kind) const
@@ -104,9 +121,9 @@ struct Container {
     const char* preset; // the built-in preset users pick for it
 };
 
-const Container kContainers[] = {
-    {"MKV", "MATROSKA Container [.mkv]"}, {"MP4", "MP4 Container [.mp4]"}, {"WEBM", "WEBM Container [.webm]"},
-    {"AVI", "AVI Container [.avi]"},      {"MOV", "MOV Container [.mov]"}, {"TS", "MPEG TS Container [.ts]"}};
+const Container kContainers[] = {{"MKV", "MATROSKA Container [.mkv]"}, {"MP4", "MP4 Container [.mp4]"},
+                                 {"WEBM", "WEBM Container [.webm]"},   {"AVI", "AVI Container [.avi]"},
+                                 {"MOV", "MOV Container [.mov]"},      {"TS", "MPEG TS Container [.ts]"}};
 
 using Filters = std::function<RecordArray<FilterObject>()>;
 
@@ -189,8 +206,11 @@ const GraphPath kPaths[] = {
     {"BurnTrim", none, SourceKind::Matroska, true, true, 50, 2.0, 25, 74},
     {"Speed", twice, SourceKind::Matroska, false, false, 100, 2.0},
     {"SpeedTrim", twice, SourceKind::Matroska, true, false, 50, 1.0, 25, 74},
-    {"SlowTrim", [] { return RecordArray<FilterObject>{speed("2.0*PTS"), tempo(50)}; }, SourceKind::Matroska, true,
-     false, 50, 4.0, 25, 74},
+    {"SlowTrim",
+     [] {
+         return RecordArray<FilterObject>{speed("2.0*PTS"), tempo(50)};
+     },
+     SourceKind::Matroska, true, false, 50, 4.0, 25, 74},
     {"BurnSpeed", twice, SourceKind::Matroska, false, true, 100, 2.0},
     {"FieldFrames", one(fieldFrames), SourceKind::Matroska, false, false, 200},
     {"BurnFieldFramesSpeed", chain(one(fieldFrames), twice), SourceKind::Matroska, false, true, 200, 2.0},
@@ -229,7 +249,10 @@ const GraphPath kPaths[] = {
     {"TransportStreamTimeCutter", one(timeCutter), SourceKind::TransportStream, false, false, 50, 2.0, 25, 74},
     // A time lapse of four times the speed from a source whose ticks are
     // its frames.
-    {"AviTimeLapse", [] { return RecordArray<FilterObject>{speed("0.25*PTS"), tempo(200), tempo(200)}; },
+    {"AviTimeLapse",
+     [] {
+         return RecordArray<FilterObject>{speed("0.25*PTS"), tempo(200), tempo(200)};
+     },
      SourceKind::Avi, false, false, 100, 1.0},
 };
 
@@ -340,8 +363,7 @@ TEST_P(GraphPaths, TheFileHoldsWhatTheItemAsks)
     const int near = rate > 0 ? 3 : 0;
     EXPECT_LE(std::abs(shown.front().number - c.path.first), near) << shown.front().number << "\n"
                                                                    << line.toStdString();
-    EXPECT_LE(std::abs(shown.back().number - c.path.last), near) << shown.back().number << "\n"
-                                                                 << line.toStdString();
+    EXPECT_LE(std::abs(shown.back().number - c.path.last), near) << shown.back().number << "\n" << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GraphPaths, ::testing::ValuesIn(cases()),
