@@ -441,12 +441,12 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
 
 // A 16x16 grid of the luma of the picture of `path` shown at `seconds`
 // (its last one where negative), as ffmpeg scales it: the test's own
-// fingerprint, apart from the check's decoder.
+// fingerprint, apart from the check's decoder. The last picture is found by
+// decoding the whole file: a seek from the end of an MPEG transport stream
+// lands after its last key frame and decodes nothing.
 QByteArray lumaGridAt(const QString& path, double seconds)
 {
     QStringList a{QStringLiteral("-v"), QStringLiteral("error")};
-    if (seconds < 0)
-        a << QStringLiteral("-sseof") << QStringLiteral("-0.5");
     a << QStringLiteral("-i") << path;
     if (seconds >= 0)
         a << QStringLiteral("-vf")
