@@ -113,6 +113,11 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
     if (auto* model = findChild<QFileSystemModel*>()) {
         connect(model, &QFileSystemModel::directoryLoaded, this,
                 [this](const QString& listed) { lookAt(listed, true); });
+        // On a later turn: the dialog is still entering it.
+        connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& entered) {
+            QMetaObject::invokeMethod(
+                this, [this, entered] { listAgainIfShort(entered); }, Qt::QueuedConnection);
+        });
     }
     // A folder about to be entered is the current entry first (a click, the
     // arrows): it is read before Qt lists it.
@@ -138,13 +143,22 @@ void NameShowingFileDialog::lookAt(const QString& folder, bool listed)
     const bool known = platform::isKnownRawFolder(folder);
     if (!platform::lookForRawNames(folder) || known || !listed)
         return;
-    // Qt listed the shown folder before it was known to hold such names,
-    // leaving them out: it lists it again, by its bytes, as it enters it
-    // anew (a folder left is listed afresh when it is entered again).
-    if (QDir::cleanPath(directory().absolutePath()) == QDir::cleanPath(folder)) {
-        setDirectory(folderOf(QDir::cleanPath(folder)));
-        setDirectory(folder);
-    }
+    // Qt listed the folder before it was known to hold such names, leaving
+    // them out: the shown one now, or one listed beside (for the name
+    // field's completion) once it is entered.
+    m_listedShort.insert(QDir::cleanPath(folder));
+    listAgainIfShort(directory().absolutePath());
+}
+
+void NameShowingFileDialog::listAgainIfShort(const QString& shown)
+{
+    const QString folder = QDir::cleanPath(shown);
+    if (!m_listedShort.remove(folder))
+        return;
+    // Qt lists it again, by its bytes, as it enters it anew (a folder left
+    // is listed afresh when it is entered again).
+    setDirectory(folderOf(folder));
+    setDirectory(folder);
 }
 
 void NameShowingFileDialog::proposeName(const QString& name)

@@ -44,12 +44,15 @@ protected:
 
 private:
     void lookAt(const QString& folder, bool listed);
+    void listAgainIfShort(const QString& shown);
     QString asNamed(const QString& path) const;
     void selectTypedNames();
 
     QString m_proposedName;
     QStringList m_chosen;
     QSet<QString> m_lookedAt;
+    // Folders Qt listed before they were known to hold names of raw bytes.
+    QSet<QString> m_listedShort;
 };
 
 } // namespace kestrova

@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -319,6 +320,37 @@ TEST_F(FileDialogNames, ALatin1NameTypedAsShownOpensItsFile)
         sortedChosen.sort();
         EXPECT_EQ(sortedChosen, expected);
     }
+}
+
+// A folder never looked at before, its path typed into the name field as
+// the user types it (Qt lists it for its completion before it is entered)
+// and entered with Return: its Latin-1 names are listed as it shows.
+TEST_F(FileDialogNames, AFolderTypedIntoTheNameFieldListsItsLatin1Names)
+{
+    const QByteArray typedInto = QFile::encodeName(dir.path()) + "/typed";
+    ASSERT_EQ(::mkdir(typedInto.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(QByteArray(typedInto + "/caf\xe9 photos").constData(), 0755), 0);
+    ASSERT_TRUE(makeFileAt(typedInto + "/caf\xe9.mkv"));
+    QStringList listed;
+    QString entered;
+    test::answerNextModal<QFileDialog>([&](QFileDialog& chooser) {
+        shownNames(chooser, 1);
+        activate(chooser);
+        auto* model = chooser.findChild<QFileSystemModel*>();
+        bool loaded = false;
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &chooser, [&](const QString& folder) {
+            loaded |= QDir::cleanPath(folder) == QFile::decodeName(typedInto);
+        });
+        typeInto(nameFieldOf(chooser), QFile::decodeName(typedInto) + QStringLiteral("/"));
+        test::runEventsUntil([&] { return loaded; });
+        pressKey(nameFieldOf(chooser), Qt::Key_Return);
+        entered = chooser.directory().absolutePath();
+        listed = shownNames(chooser, 2);
+        chooser.reject();
+    });
+    desktop.chooseFiles(nullptr, dir.path(), QStringLiteral("Add Files"), QString(), true);
+    EXPECT_EQ(entered, QFile::decodeName(typedInto));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("café photos"), QStringLiteral("café.mkv")}));
 }
 
 // A folder whose own name is Latin-1 reads so in the "Look in" box and its
