@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QList>
 #include <QSet>
 
 #include <algorithm>
@@ -37,26 +35,6 @@ constexpr int StopLookMs = 100;
 constexpr qint64 WallBounds = 20;
 // The nice value of work that must never slow what the user waits for.
 constexpr int LowestPriority = 19;
-
-// The processor time the child has spent, in milliseconds; -1 when it
-// cannot be read.
-qint64 childProcessorMs(pid_t child)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(child));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.read(4096);
-    // The fields after the name, which is in parentheses and may hold any
-    // character: state, then the 11th and 12th after it are utime and stime.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    static const long ticks = ::sysconf(_SC_CLK_TCK);
-    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
-}
 
 // Lowers a running child to the lowest priority: each of its threads, as
 // Linux keeps a priority per thread (a thread it starts meanwhile takes its
@@ -185,7 +163,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         }
         const qint64 elapsed = clock.elapsed();
         if (timeoutMs >= 0 && elapsed >= deadline) {
-            const qint64 spent = bound == RunBound::ProcessorTime ? childProcessorMs(child) : elapsed;
+            const qint64 spent = bound == RunBound::ProcessorTime ? processorTimeMs(child) : elapsed;
             if (spent < 0 || spent >= timeoutMs || elapsed >= wallLimit) {
                 ::kill(child, SIGKILL);
                 killed = true;

@@ -19,16 +19,11 @@
 
 namespace kestrova::platform {
 
-// How a run's time is bounded: by the time since its start, or by the
-// processor time the child itself has spent (a child that waits for a
-// processor on a busy machine, or at a low priority, is not taken for one
-// that does not end; the time since its start is then bounded at twenty
-// times the bound, for a child that waits on something else for ever).
-enum class RunBound { Wall, ProcessorTime };
-
 // Runs `program` to its end and gives its merged output. After `timeoutMs`
 // (-1: no limit), or once `stop` is raised, the child is killed and
-// `timedOut` set. Once `lower` is raised, the child goes on at the lowest
+// `timedOut` set. Bounded by processor time (process_runner.h's RunBound),
+// the time since its start is bounded at twenty times the bound, for a
+// child that waits on something else for ever. Once `lower` is raised, the child goes on at the lowest
 // priority (it is looked at as often as `stop` is).
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
                      const std::atomic<bool>* stop = nullptr, RunBound bound = RunBound::Wall,
