@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/ioprio.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -58,6 +59,14 @@ qint64 childProcessorMs(pid_t child)
     return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
 }
 
+// Lowers one thread to the lowest priority, in the processor and in the
+// disks (0: the calling thread).
+void lowerThread(pid_t thread)
+{
+    ::setpriority(PRIO_PROCESS, id_t(thread), LowestPriority);
+    ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, thread, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0));
+}
+
 // Lowers a running child to the lowest priority: each of its threads, as
 // Linux keeps a priority per thread (a thread it starts meanwhile takes its
 // starter's, so the threads are looked at again until none is new).
@@ -73,11 +82,11 @@ void lowerChild(pid_t child)
                 continue;
             lowered.insert(thread);
             anyNew = true;
-            ::setpriority(PRIO_PROCESS, id_t(thread.toLongLong()), LowestPriority);
+            lowerThread(pid_t(thread.toLongLong()));
         }
         if (threads.isEmpty()) {
             // Without the threads' list, the child's first thread at least.
-            ::setpriority(PRIO_PROCESS, id_t(child), LowestPriority);
+            lowerThread(child);
             return;
         }
         if (!anyNew)
@@ -91,7 +100,8 @@ struct Start {
     char* const* argv;
     int output; // the pipe's writing end
     pid_t parent;
-    int error = 0; // written by the child when its exec failed
+    bool lowest = false; // the child lowers itself before its exec
+    int error = 0;       // written by the child when its exec failed
 };
 
 // The child's side of the start, until its exec: only calls a signal
@@ -114,6 +124,10 @@ struct Start {
         start.error = errno;
         ::_exit(127);
     }
+    // The lowest priority from the program's first instruction on: Linux
+    // keeps both priorities per thread, and a thread takes its starter's.
+    if (start.lowest)
+        lowerThread(0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -144,7 +158,7 @@ pid_t startChild(Start& start)
 } // namespace
 
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const std::atomic<bool>* stop,
-                     RunBound bound, const std::atomic<bool>* lower)
+                     RunBound bound, const std::atomic<bool>* lower, RunPriority priority)
 {
     RunResult result;
     // The program and its arguments by their bytes (a name's bytes that
@@ -156,7 +170,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         result.errorMessage = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
-    Start start{argv.data(), ends[1], ::getpid()};
+    Start start{argv.data(), ends[1], ::getpid(), priority == RunPriority::Lowest};
     const pid_t child = startChild(start);
     ::close(ends[1]);
     if (child < 0 || start.error != 0) {
@@ -230,9 +244,9 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
 
 void lowerThisThreadsPriority()
 {
-    // Linux keeps a priority for each thread, which the children it starts
-    // take.
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), LowestPriority);
+    // Linux keeps the priorities for each thread, which the children it
+    // starts take.
+    lowerThread(pid_t(::syscall(SYS_gettid)));
 }
 
 } // namespace kestrova::platform

@@ -532,25 +532,14 @@ bool StreamTableMeasure::makeSource(const TableSource& source) const
     return made;
 }
 
-namespace {
-
-// The flag that lowers the runs of the calling thread.
-thread_local const std::atomic<bool>* t_lowerRuns = nullptr;
-
-} // namespace
-
-void StreamTableMeasure::lowerThisThreadsRunsWhen(const std::atomic<bool>* flag)
-{
-    t_lowerRuns = flag;
-}
-
 platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
 {
     ++m_runs;
-    // A run is bounded by its own processor time: it runs at the lowest
-    // priority, and waits long on a busy machine without being stuck.
-    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, m_stop, platform::RunBound::ProcessorTime,
-                                t_lowerRuns);
+    // Every run is at the lowest priority from its start, beside whatever
+    // the user runs; so it is bounded by its own processor time, and waits
+    // long on a busy machine without being taken for one that is stuck.
+    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, m_stop, platform::RunBound::ProcessorTime, nullptr,
+                                platform::RunPriority::Lowest);
 }
 
 std::vector<TableSource> StreamTableMeasure::madeSources() const

@@ -184,10 +184,6 @@ public:
     // Makes the measurement end early once `flag` is raised: no run starts
     // after it, and what is measured then is not the whole table.
     void stopWhen(const std::atomic<bool>* flag) { m_stop = flag; }
-    // The runs the calling thread makes from now on go on at the lowest
-    // priority while `flag` is raised (null: never), also one running as it
-    // rises.
-    static void lowerThisThreadsRunsWhen(const std::atomic<bool>* flag);
 
     // The runs of ffmpeg the measurement has made so far.
     int runs() const { return m_runs.load(); }
