@@ -250,6 +250,14 @@ public:
     int runs() const { return m_measure.runs(); }
     int stepsMeasured() const { return m_measured.load(); }
 
+    // Holds once this many steps are measured (0: never).
+    void holdAfter(int steps)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_holdAfter = steps;
+        m_wake.notify_all();
+    }
+
     // The cells measured so far (main thread, at the start).
     StreamTable cells()
     {
@@ -496,7 +504,7 @@ private:
     QTemporaryDir m_work;
     TableMeasurement m_steps; // under m_lock
     StreamTableMeasure m_measure;
-    const int m_holdAfter;
+    int m_holdAfter; // under m_lock
     const quint64 m_serial;
     // A thread for each processor, as many of them running steps as the
     // batch leaves lanes, and one more for when it leaves none.
@@ -711,6 +719,13 @@ void MeasuredTables::measurementEnded(quint64 serial, const std::shared_ptr<cons
             emit progressed(it.key(), true);
 }
 
+void MeasuredTables::setHoldAfterForTesting(int steps)
+{
+    m_holdAfter = steps;
+    if (m_measurement)
+        m_measurement->holdAfter(steps);
+}
+
 int MeasuredTables::measuringRuns() const
 {
     return m_runs + (m_measurement ? m_measurement->runs() : 0);
@@ -731,6 +746,12 @@ std::optional<int> MeasuredTables::percentDone(const QString& ffmpeg) const
 }
 
 QString MeasuredTables::measuringText(const QString& ffmpeg) const
+{
+    const std::optional<int> percent = percentDone(ffmpeg);
+    return percent ? QStringLiteral("Measuring.. %1 %").arg(*percent) : QString();
+}
+
+QString MeasuredTables::measuringTip(const QString& ffmpeg) const
 {
     const std::optional<int> percent = percentDone(ffmpeg);
     return percent ? QStringLiteral("Measuring what this ffmpeg writes.. %1 %").arg(*percent) : QString();

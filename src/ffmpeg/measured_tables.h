@@ -94,8 +94,10 @@ public:
     // copy of its executable); nullopt for none.
     std::optional<int> percentDone(const QString& ffmpeg) const;
     // The text the executable's row in the FFmpeg Manager shows while it is
-    // measured ("Measuring what this ffmpeg writes.. 40 %"); empty for none.
+    // measured ("Measuring.. 40 %"), and its tip ("Measuring what this
+    // ffmpeg writes.. 40 %"); empty for none.
     QString measuringText(const QString& ffmpeg) const;
+    QString measuringTip(const QString& ffmpeg) const;
     // Why a table could not be kept last; empty when it was.
     QString lastSaveFailure() const { return m_saveFailure; }
     // What the user is told of the files kept for the table of `ffmpeg`
@@ -134,8 +136,9 @@ public:
     // takes, in place of the whole one.
     void setSelectionForTesting(TableSelection selection) { m_selection = std::move(selection); }
     // A measurement holds once it has measured this many steps (0: never):
-    // it keeps them and runs nothing more until it is stopped.
-    void setHoldAfterForTesting(int steps) { m_holdAfter = steps; }
+    // it keeps them and runs nothing more until it is stopped or the hold
+    // is changed (the one running takes it too).
+    void setHoldAfterForTesting(int steps);
 
 signals:
     // A measurement moved on, or ended (`ended`), whole or not.
