@@ -188,6 +188,10 @@ QString outcomeReason(CopyOutcome outcome, const QString& detail, const QString&
     case CopyOutcome::Kept:
         return {};
     case CopyOutcome::Refused:
+        // A cause told in the table's own words (no muxer for the
+        // extension) is the reason itself.
+        if (detail.startsWith(QLatin1String("ffmpeg has no ")))
+            return detail;
         return detail.isEmpty() ? QStringLiteral("%1 refuses it").arg(refuser)
                                 : QStringLiteral("%1 refuses it (%2)").arg(refuser, detail);
     case CopyOutcome::Missing:

@@ -169,29 +169,34 @@ double decodedSeconds(const QString& frames, TableStream stream)
     return stream == TableStream::Video ? double(pictures) / kTableClipRate : double(samples) * tb;
 }
 
-// A message of ffmpeg's as the table keeps it: without the file's path and
-// the numbers of the measurement's own streams and outputs, which a copy
-// in the user's line would not share ("Could not find tag for codec
-// pcm_s16le, codec not currently supported in container").
-QString tableDetail(QString message, const QString& output)
-{
-    static const QRegularExpression streamNumber(QStringLiteral("( in)? stream #?\\d+(:\\d+)?"));
-    static const QRegularExpression outputNumber(QStringLiteral(" for output file #\\d+"));
-    message.replace(output + QStringLiteral(": "), QString());
-    message.replace(output, QFileInfo(output).fileName());
-    message.remove(streamNumber).remove(outputNumber);
-    message = message.simplified();
-    if (message.endsWith(QLatin1Char('.')))
-        message.chop(1);
-    return message;
-}
-
 QString secondsText(double seconds)
 {
     return QString::number(seconds, 'f', seconds > 0 && seconds < 0.1 ? 3 : 2);
 }
 
 } // namespace
+
+QString tableDetail(QString message, const QString& output)
+{
+    // No muxer of this ffmpeg's goes by the file's extension: ffmpeg names
+    // the file it was asked to write.
+    if (message.startsWith(QLatin1String("Unable to find a suitable output format for ")))
+        return QStringLiteral("ffmpeg has no writer for .%1 files").arg(QFileInfo(output).suffix().toLower());
+    static const QRegularExpression streamNumber(QStringLiteral("( in)? stream #?\\d+(:\\d+)?"));
+    static const QRegularExpression outputNumber(QStringLiteral(" for output file #\\d+"));
+    // The file, by its path or its name, at the head of the message ("x.ts:
+    // Invalid data found when processing input") or within it.
+    for (const QString& file : {output, QFileInfo(output).fileName()}) {
+        message.replace(file + QStringLiteral(": "), QString());
+        message.replace(QLatin1Char('\'') + file + QLatin1Char('\''), QStringLiteral("the file"));
+        message.replace(file, QStringLiteral("the file"));
+    }
+    message.remove(streamNumber).remove(outputNumber);
+    message = message.simplified();
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    return message;
+}
 
 std::vector<TablePreset> tablePresets()
 {

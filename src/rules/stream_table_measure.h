@@ -234,4 +234,15 @@ SubtitleCell judgeSubtitleReadBack(SubtitleCell cell, const QString& console, co
 // "[muxer @ 0x...]" and level marks taken off; empty when none.
 QString firstConsoleError(const QString& console);
 
+// A message of ffmpeg's about a file the measurement wrote (`output`), as
+// the table keeps it for the user to read: the cause in words, never the
+// file, which is the measurement's own ("Unable to find a suitable output
+// format for 'copy-x.mtv'" is "ffmpeg has no writer for .mtv files",
+// "x.yuv: Invalid data found when processing input" is "Invalid data found
+// when processing input"), and without the numbers of the measurement's
+// own streams and outputs, which a copy in the user's line would not share
+// ("Could not find tag for codec pcm_s16le, codec not currently supported
+// in container").
+QString tableDetail(QString message, const QString& output);
+
 } // namespace kestrova
