@@ -832,6 +832,8 @@ int main(int argc, char** argv)
             result.sameSpeedRatios.push_back(sameSpeedRatio(engine, direct));
         }
     }
+    // The measurement's threads end before the program's statics do.
+    measuredTables().stopAll();
     batchScheduler().reset();
     if (withWindow) {
         BatchItems.clear();

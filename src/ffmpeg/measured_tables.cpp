@@ -288,9 +288,14 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(m_lock);
-            // A lane the batch has taken runs no step after the one it runs
-            // (its runs at the lowest priority from their start).
+            // A lane the batch has taken gives it back at once: the step it
+            // runs is stopped, its runs killed, and run again later.
+            const int before = m_lanes;
             m_lanes = std::clamp(lanes, 0, m_threadCount - 1);
+            for (int lane = m_lanes; lane < before; ++lane) {
+                ++m_laneTaken[std::size_t(lane)];
+                m_laneStop[std::size_t(lane)] = true;
+            }
             QSet<QString> first;
             for (const QString& preset : presets)
                 first.insert(preset.toLower());
@@ -310,6 +315,8 @@ public:
     void stop()
     {
         m_stop = true;
+        for (int lane = 0; lane < m_threadCount; ++lane)
+            m_laneStop[std::size_t(lane)] = true;
         m_wake.notify_all();
     }
 
@@ -370,6 +377,8 @@ private:
         const bool low = lane == m_threadCount - 1;
         if (low)
             platform::lowerThisThreadsPriority();
+        std::atomic<bool>& laneStop = m_laneStop[std::size_t(lane)];
+        StreamTableMeasure::stopThisThreadsRunsWhen(&laneStop);
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
             if (m_stop || m_ended)
@@ -393,6 +402,8 @@ private:
             }
             m_steps.markRunning(*step);
             ++m_running;
+            const unsigned taken = m_laneTaken[std::size_t(lane)];
+            laneStop = false;
             lock.unlock();
             TableStepResult result = m_steps.run(*step, m_measure);
             lock.lock();
@@ -400,6 +411,13 @@ private:
             if (m_stop) {
                 m_steps.putBack(*step);
                 break;
+            }
+            // Its lane was taken meanwhile: what the step gave is not
+            // whole, and it runs again.
+            if (m_laneTaken[std::size_t(lane)] != taken) {
+                m_steps.putBack(*step);
+                m_wake.notify_all();
+                continue;
             }
             const TableStep& ran = m_steps.steps()[*step];
             const bool cellStep = !ran.clip();
@@ -509,6 +527,9 @@ private:
     // A thread for each processor, as many of them running steps as the
     // batch leaves lanes, and one more for when it leaves none.
     const int m_threadCount = std::max(1, QThread::idealThreadCount()) + 1;
+    // By lane: raised to stop the runs of its step (the lane taken by the
+    // batch, or the measurement stopped).
+    std::unique_ptr<std::atomic<bool>[]> m_laneStop = std::make_unique<std::atomic<bool>[]>(std::size_t(m_threadCount));
     static inline std::atomic<quint64> lastSerial{0};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_percent{0};
@@ -517,6 +538,7 @@ private:
     std::condition_variable m_wake;
     // Under m_lock:
     int m_lanes = 1;
+    std::vector<unsigned> m_laneTaken = std::vector<unsigned>(std::size_t(m_threadCount), 0U); // times taken
     int m_running = 0;
     int m_alive = 0;
     int m_shown = 0;

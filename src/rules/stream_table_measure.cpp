@@ -537,14 +537,36 @@ bool StreamTableMeasure::makeSource(const TableSource& source) const
     return made;
 }
 
+namespace {
+
+// The flag that stops the runs of the calling thread.
+thread_local const std::atomic<bool>* t_stopRuns = nullptr;
+
+} // namespace
+
+void StreamTableMeasure::stopThisThreadsRunsWhen(const std::atomic<bool>* flag)
+{
+    t_stopRuns = flag;
+}
+
+bool StreamTableMeasure::stopped() const
+{
+    return (m_stop && m_stop->load()) || (t_stopRuns && t_stopRuns->load());
+}
+
 platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
 {
+    if (stopped()) {
+        platform::RunResult none;
+        none.timedOut = true;
+        return none;
+    }
     ++m_runs;
     // Every run is at the lowest priority from its start, beside whatever
     // the user runs; so it is bounded by its own processor time, and waits
     // long on a busy machine without being taken for one that is stuck.
-    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, m_stop, platform::RunBound::ProcessorTime, nullptr,
-                                platform::RunPriority::Lowest);
+    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, t_stopRuns ? t_stopRuns : m_stop,
+                                platform::RunBound::ProcessorTime, nullptr, platform::RunPriority::Lowest);
 }
 
 std::vector<TableSource> StreamTableMeasure::madeSources() const

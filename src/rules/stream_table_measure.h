@@ -184,6 +184,11 @@ public:
     // Makes the measurement end early once `flag` is raised: no run starts
     // after it, and what is measured then is not the whole table.
     void stopWhen(const std::atomic<bool>* flag) { m_stop = flag; }
+    // The runs the calling thread makes from now on end (killed), and no
+    // more start, once `flag` is raised (null: the measurement's own stop
+    // alone): the step it runs is then to be run again. The flag is raised
+    // with the measurement's own stop by whoever raises that.
+    static void stopThisThreadsRunsWhen(const std::atomic<bool>* flag);
 
     // The runs of ffmpeg the measurement has made so far.
     int runs() const { return m_runs.load(); }
@@ -196,7 +201,7 @@ private:
     // format and it reads back at that size; `message` gets ffmpeg's error.
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
     // Stops every run of the measurement still to come (from any thread).
-    bool stopped() const { return m_stop && m_stop->load(); }
+    bool stopped() const;
     // One bounded run of the ffmpeg (a raised stop flag ends it).
     platform::RunResult run(const QStringList& arguments) const;
     // The cell as the read back of `output` tells it (judgeReadBack), for

@@ -489,5 +489,69 @@ TEST_F(MeasuredTablesTest, APartThatCannotBeWrittenIsReplacedAndTold)
     EXPECT_EQ(fileBytes(elsewhere), QByteArray("mine"));
 }
 
+// The program's children that are waiting in `sleep`, by process id.
+QStringList sleepingChildren()
+{
+    QStringList sleeping;
+    for (const QString& thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString children =
+            QString::fromLatin1(fileBytes(QStringLiteral("/proc/self/task/%1/children").arg(thread)));
+        for (const QString& child : children.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (fileBytes(QStringLiteral("/proc/%1/comm").arg(child)).trimmed() == "sleep")
+                sleeping << child;
+    }
+    return sleeping;
+}
+
+// A job's start takes its lanes back from the measurement at once: the
+// runs going on there are killed, not waited for, and their steps run
+// again later, so that what they would have measured is measured whole.
+// (The script in ffmpeg's place waits for ever while told to, as a long
+// run would.)
+TEST_F(MeasuredTablesTest, AJobsStartTakesItsLanesBackAtOnce)
+{
+    const QString slow = dir.filePath(QStringLiteral("slow"));
+    wrapperAt(wrapper, " slow",
+              "case \"$2\" in -version|-muxers|-demuxers|-encoders|-decoders|-bsfs) ;;\n"
+              "*) [ -e '"
+                  + slow.toUtf8() + "' ] && exec sleep 600 ;;\nesac\n");
+    measuredTables().setSelectionForTesting(fourCells());
+    double share = 0;
+    measuredTables().setDemand([&share] { return MeasureDemand{share, {}}; });
+    ASSERT_TRUE(writeFile(slow, "", false) == slow);
+    measuredTables().useTableOf(wrapper);
+    // Its two clips under way, one lane each.
+    ASSERT_TRUE(runEventsUntil([] { return sleepingChildren().size() == 2; }, 60000));
+    const QStringList first = sleepingChildren();
+
+    // The batch takes every lane.
+    share = 1;
+    measuredTables().demandChanged();
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const QStringList now = sleepingChildren();
+            return std::none_of(first.begin(), first.end(), [&now](const QString& c) { return now.contains(c); });
+        },
+        30000))
+        << "the runs on the lanes taken go on";
+    // One run at most beside the batch, on the lane kept for it.
+    EXPECT_LE(sleepingChildren().size(), 1);
+    EXPECT_EQ(measuredTables().stepsMeasured(), 0);
+    measuredTables().stopAll();
+
+    // Measured on from there, the runs as ever: the cells of the steps that
+    // were stopped are whole.
+    ASSERT_TRUE(QFile::remove(slow));
+    share = 0;
+    useAndWait(wrapper);
+    EXPECT_EQ(measuredTables().stepsMeasured(), 4);
+    ASSERT_TRUE(inUse("MOV", ".mov", TableStream::Audio, "flac"));
+    EXPECT_EQ(inUse("MOV", ".mov", TableStream::Audio, "flac")->outcome, CopyOutcome::Refused);
+    for (const char* codec : {"aac", "flac"}) {
+        ASSERT_TRUE(inUse("MKV", ".mkv", TableStream::Audio, codec));
+        EXPECT_TRUE(inUse("MKV", ".mkv", TableStream::Audio, codec)->kept()) << codec;
+    }
+}
+
 } // namespace
 } // namespace kestrova::test
