@@ -140,6 +140,18 @@ std::map<QString, int> childThreadsNice(pid_t starter)
     return nice;
 }
 
+// The name of the program the first child of the thread `starter` runs
+// (its starter's until its exec); empty while it has none.
+QByteArray childProgram(pid_t starter)
+{
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(starter));
+    if (!children.open(QIODevice::ReadOnly))
+        return {};
+    const QString child = QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+    return !child.isEmpty() && comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
 // The I/O class of each thread of the first child of the thread `starter`
 // (IOPRIO_CLASS_IDLE: 3), by thread.
 std::map<QString, int> childThreadsIoClass(pid_t starter)
@@ -185,8 +197,13 @@ TEST(SpawnRun, AChildStartedAtTheLowestPriorityIsThereFromItsFirstStepInEveryThr
     waited.start();
     std::size_t most = 0;
     while (most < 3 && waited.elapsed() < patientMs(30000)) {
-        const std::map<QString, int> nice = starter != 0 ? childThreadsNice(starter) : std::map<QString, int>();
-        const std::map<QString, int> io = starter != 0 ? childThreadsIoClass(starter) : std::map<QString, int>();
+        // Once ffmpeg runs in the child (the exec done).
+        if (starter == 0 || childProgram(starter) != "ffmpeg") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        const std::map<QString, int> nice = childThreadsNice(starter);
+        const std::map<QString, int> io = childThreadsIoClass(starter);
         for (const auto& [thread, value] : nice)
             EXPECT_EQ(value, 19) << "thread " << thread.toStdString();
         for (const auto& [thread, value] : io)
