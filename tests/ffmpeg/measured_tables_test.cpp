@@ -54,6 +54,7 @@ TableSelection fourCells()
     };
     selection.encoders = [](const TableEncoder&) { return false; };
     selection.subtitles = [](const TableSubtitleSource&) { return false; };
+    selection.sounds = [](const TableSound&) { return false; };
     return selection;
 }
 

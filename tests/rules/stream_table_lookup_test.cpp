@@ -175,7 +175,8 @@ TEST(StreamTableLookup, AReasonNamesTheCauseNeverAFileOfTheMeasurement)
                            tableDetail(cases[0].message, output)};
     EXPECT_EQ(noMuxer.reason(), QStringLiteral("ffmpeg has no writer for .mtv files"));
 
-    const QRegularExpression measurementFile(QStringLiteral("(copy|subtitle|size|source)-[A-Za-z0-9_]|/tmp/|\\.crc"));
+    const QRegularExpression measurementFile(
+        QStringLiteral("(copy|subtitle|size|source|sound)-[A-Za-z0-9_]|/tmp/|\\.crc"));
     const StreamTable& table = debianStreamTable();
     for (const CopyCell& cell : table.copyCells())
         EXPECT_FALSE(measurementFile.match(cell.reason()).hasMatch())
@@ -184,6 +185,10 @@ TEST(StreamTableLookup, AReasonNamesTheCauseNeverAFileOfTheMeasurement)
     for (const SubtitleCell& cell : table.subtitleCells())
         EXPECT_FALSE(measurementFile.match(cell.reason()).hasMatch())
             << cell.container.toStdString() << cell.extension.toStdString() << " " << cell.codec.toStdString() << ": "
+            << cell.reason().toStdString();
+    for (const SoundCell& cell : table.soundCells())
+        EXPECT_FALSE(measurementFile.match(cell.reason()).hasMatch())
+            << cell.container.toStdString() << cell.extension.toStdString() << " " << cell.encoder.toStdString() << ": "
             << cell.reason().toStdString();
     for (const SizeCell& cell : table.sizeCells())
         EXPECT_FALSE(measurementFile.match(cell.detail).hasMatch())

@@ -61,8 +61,8 @@ void collectSubtitleChoiceProblems(const BatchItem& item, std::vector<ChoiceProb
                                     "written into it as a soft subtitle. Choose another file, burn the subtitles "
                                     "into the picture (Hard Subtitles) or choose another container.")
                          .arg(writtenContainerName(item.EncodeContainer, item.EncodeFileExtension),
-                              record.ExternalSoftSubtitleFile->name(),
-                              reason.section(QStringLiteral(": "), 1, -1), cmdtext::intText(qint64(j) + 1))});
+                              record.ExternalSoftSubtitleFile->name(), reason.section(QStringLiteral(": "), 1, -1),
+                              cmdtext::intText(qint64(j) + 1))});
             continue;
         }
         const std::optional<SourceSoftSubtitle> stream = sourceSoftSubtitle(item, *records[j]);
