@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/ioprio.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -36,6 +37,14 @@ constexpr qint64 WallBounds = 20;
 // The nice value of work that must never slow what the user waits for.
 constexpr int LowestPriority = 19;
 
+// Lowers one thread to the lowest priority, in the processor and in the
+// disks (0: the calling thread).
+void lowerThread(pid_t thread)
+{
+    ::setpriority(PRIO_PROCESS, id_t(thread), LowestPriority);
+    ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, thread, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0));
+}
+
 // Lowers a running child to the lowest priority: each of its threads, as
 // Linux keeps a priority per thread (a thread it starts meanwhile takes its
 // starter's, so the threads are looked at again until none is new).
@@ -51,11 +60,11 @@ void lowerChild(pid_t child)
                 continue;
             lowered.insert(thread);
             anyNew = true;
-            ::setpriority(PRIO_PROCESS, id_t(thread.toLongLong()), LowestPriority);
+            lowerThread(pid_t(thread.toLongLong()));
         }
         if (threads.isEmpty()) {
             // Without the threads' list, the child's first thread at least.
-            ::setpriority(PRIO_PROCESS, id_t(child), LowestPriority);
+            lowerThread(child);
             return;
         }
         if (!anyNew)
@@ -69,7 +78,8 @@ struct Start {
     char* const* argv;
     int output; // the pipe's writing end
     pid_t parent;
-    int error = 0; // written by the child when its exec failed
+    bool lowest = false; // the child lowers itself before its exec
+    int error = 0;       // written by the child when its exec failed
 };
 
 // The child's side of the start, until its exec: only calls a signal
@@ -92,6 +102,10 @@ struct Start {
         start.error = errno;
         ::_exit(127);
     }
+    // The lowest priority from the program's first instruction on: Linux
+    // keeps both priorities per thread, and a thread takes its starter's.
+    if (start.lowest)
+        lowerThread(0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -122,7 +136,7 @@ pid_t startChild(Start& start)
 } // namespace
 
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const std::atomic<bool>* stop,
-                     RunBound bound, const std::atomic<bool>* lower)
+                     RunBound bound, const std::atomic<bool>* lower, RunPriority priority)
 {
     RunResult result;
     // The program and its arguments by their bytes (a name's bytes that
@@ -134,7 +148,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         result.errorMessage = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
-    Start start{argv.data(), ends[1], ::getpid()};
+    Start start{argv.data(), ends[1], ::getpid(), priority == RunPriority::Lowest};
     const pid_t child = startChild(start);
     ::close(ends[1]);
     if (child < 0 || start.error != 0) {
@@ -208,9 +222,9 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
 
 void lowerThisThreadsPriority()
 {
-    // Linux keeps a priority for each thread, which the children it starts
-    // take.
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), LowestPriority);
+    // Linux keeps the priorities for each thread, which the children it
+    // starts take.
+    lowerThread(pid_t(::syscall(SYS_gettid)));
 }
 
 } // namespace kestrova::platform
