@@ -44,8 +44,8 @@ const Choice choices[] = {
      "h264 files have exactly one stream"},
     {"Mp4RawHevc", "MP4", "H265", ".hevc", "", "", "", "", "hevc files have exactly one stream", false, false,
      "hevc files have exactly one stream"},
-    {"MpegRawM2v", "MPEG", "MPEG2VIDEO", ".m2v", "", "", "", "", "mpeg2video files have exactly one stream", false, false,
-     "mpeg2video files have exactly one stream"},
+    {"MpegRawM2v", "MPEG", "MPEG2VIDEO", ".m2v", "", "", "", "", "mpeg2video files have exactly one stream", false,
+     false, "mpeg2video files have exactly one stream"},
     // DV files take DV video with 2-channel PCM only.
     {"MovDvWithoutDv", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!", false, false,
      "Can't initialize DV format!"},
