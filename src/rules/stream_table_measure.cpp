@@ -542,11 +542,18 @@ namespace {
 // The flag that stops the runs of the calling thread.
 thread_local const std::atomic<bool>* t_stopRuns = nullptr;
 
+std::atomic<platform::RunPriority> s_runPriority{platform::RunPriority::Lowest};
+
 } // namespace
 
 void StreamTableMeasure::stopThisThreadsRunsWhen(const std::atomic<bool>* flag)
 {
     t_stopRuns = flag;
+}
+
+void StreamTableMeasure::setRunPriority(platform::RunPriority priority)
+{
+    s_runPriority = priority;
 }
 
 bool StreamTableMeasure::stopped() const
@@ -566,7 +573,7 @@ platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
     // the user runs; so it is bounded by its own processor time, and waits
     // long on a busy machine without being taken for one that is stuck.
     return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, t_stopRuns ? t_stopRuns : m_stop,
-                                platform::RunBound::ProcessorTime, nullptr, platform::RunPriority::Lowest);
+                                platform::RunBound::ProcessorTime, nullptr, s_runPriority.load());
 }
 
 std::vector<TableSource> StreamTableMeasure::madeSources() const

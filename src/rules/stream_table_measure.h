@@ -8,6 +8,7 @@
 // program runs it beside the main thread; the tests run it in shards).
 
 #include "platform/process_runner.h"
+#include "platform/spawn_run.h"
 #include "rules/stream_table.h"
 
 #include <QByteArray>
@@ -189,6 +190,10 @@ public:
     // alone): the step it runs is then to be run again. The flag is raised
     // with the measurement's own stop by whoever raises that.
     static void stopThisThreadsRunsWhen(const std::atomic<bool>* flag);
+    // The priority every run of every measurement in this process starts
+    // at: the lowest, beside whatever the user runs. A program that waits
+    // on its measurements (the tests) may let them run at its own.
+    static void setRunPriority(platform::RunPriority priority);
 
     // The runs of ffmpeg the measurement has made so far.
     int runs() const { return m_runs.load(); }

@@ -65,6 +65,9 @@ protected:
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QApplication::exec();
         freshProgramState();
+        // The measurements these tests wait on run beside the rest of the
+        // suite at the tests' own priority, not below everything else.
+        StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
         platform::setNetworkStatusForTesting(&network);
         setDialogsForTesting(&fakeDialogs);
         setProgramEndForTesting([] {});

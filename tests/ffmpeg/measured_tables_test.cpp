@@ -83,6 +83,9 @@ protected:
         wrapper = wrapperAt(dir.filePath(QStringLiteral("ffmpeg")));
         measuredTables().setSelectionForTesting(fewCells());
         measuredTables().setMeasuring(true);
+        // The suite waits on these measurements beside its other tests;
+        // at the lowest priority they would wait on all of them.
+        StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
     }
 
     void TearDown() override
@@ -305,6 +308,7 @@ TEST_F(MeasuredTablesTest, EveryRunOfAMeasurementStartsAtTheLowestPriority)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ionice")).isEmpty())
         GTEST_SKIP() << "ionice is not installed";
+    StreamTableMeasure::setRunPriority(platform::RunPriority::Lowest);
     const QString log = dir.filePath(QStringLiteral("priorities.log"));
     wrapperAt(wrapper, " logged",
               "echo \"$2 $(cut -d' ' -f19 /proc/$$/stat) $(ionice -p $$)\" >> '" + log.toUtf8() + "'\n");
