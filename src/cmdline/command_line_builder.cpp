@@ -18,6 +18,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/sound_offset.h"
 #include "cmdline/common/source_time.h"
 #include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
@@ -367,6 +368,7 @@ public:
         BuildTrimmingOptions(m_build);
         takeTrimmedSpanFromTheSource();
         seekAheadOfTheSpan();
+        startTheCopyAtItsKeyFrame();
 
         if (isMode(ModePreview))
             previewSetUp();
@@ -453,6 +455,34 @@ public:
             m_build.SeekPiece +=
                 QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
         m_build.DurationPiece = QLatin1String(" -ss ") + numText(m_lead->lead) + m_build.DurationPiece;
+    }
+
+    // A copy of the picture starts at the key frame before the span, and a
+    // file that keeps no start of a sound's own plays its sound from the
+    // picture's start: a sound cut at the span's start would be heard that
+    // far early. Where the key frame is known, every stream starts there:
+    // the input is seeked to the time it is shown, landing on any packet
+    // ahead of it (ffmpeg moves a seek a little back where pictures are
+    // reordered, onto the key frame before this one else), so that the
+    // copy's first key frame is this one and the sound is cut from its
+    // time; the span runs from there to its end.
+    void startTheCopyAtItsKeyFrame()
+    {
+        if (!m_build.request.mode.isEmpty() || m_lead || m_lengthBeforeInput || !m_build.SpanStart
+            || !keepsNoSoundStart(m_item))
+            return;
+        const std::optional<double> key = copiedKeyFrameAt(m_item);
+        if (!key)
+            return;
+        const double start = RoundToDecimals(*key, 1000000);
+        m_build.SeekPiece = QLatin1String(" -seek2any 1 -ss ") + numText(start);
+        if (m_build.SpanLength) {
+            const double length = RoundToDecimals(*m_build.SpanStart + *m_build.SpanLength - start, 1000000);
+            m_build.SpanLength = length;
+            m_build.DurationPiece = QLatin1String(" -t ") + numText(length);
+        }
+        m_build.SpanStart = start;
+        m_build.CopyCutAtKeyFrame = true;
     }
 
     // The extra outputs (a file of each channel, the sound saved apart)

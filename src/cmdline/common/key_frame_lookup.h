@@ -43,6 +43,11 @@ bool keyFrameLookupWanted(const BatchItem& item);
 // kept as well), unless the item's lookup is already running (false, and
 // `done` is dropped).
 bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done);
+// Starts the lookup the row of a copy of a trimmed picture wants for its
+// note of where the copy starts (copiedTrimStart in trimmed_span.h), on a
+// later turn of the event loop, where nothing is known for its span and
+// none runs; the row is repainted once it is answered. A paint asks for it.
+void lookUpCopyStartSoon(const BatchItemPtr& item);
 // A lookup runs for the item; any runs.
 bool keyFrameLookupRunning(const BatchItemPtr& item);
 bool anyKeyFrameLookupRunning();

@@ -14,7 +14,10 @@
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/trimmed_span.h"
+#include "cmdline/planned_output.h"
 #include "controls/owner_draw_list.h"
 #include "engine/after_job.h"
 #include "platform/native_names.h"
@@ -891,9 +894,17 @@ QString rowSourceNotice(const BatchItem& item, quint64 paint)
     // does not keep.
     if (!notKept.isEmpty() && !item.sourceInTrash && prefs().PrefSendtoTrash)
         notKept += QStringLiteral("; the source goes to the Trash after the encode");
-    for (const QString& notice : {notKept, interlacedSourceText(item)}) {
+    for (const QString& notice : {notKept, interlacedSourceText(item), copiedTrimNote(item)}) {
         if (!notice.isEmpty())
             notices << notice;
+    }
+    // A copy's note names the key frame it starts at once the source's
+    // packets were read for it, beside the window.
+    if (copiedTrimStart(item) && !copiedKeyFrameAt(item)) {
+        const auto held = std::find_if(BatchItems.begin(), BatchItems.end(),
+                                       [&](const BatchItemPtr& row) { return row.get() == &item; });
+        if (held != BatchItems.end())
+            lookUpCopyStartSoon(*held);
     }
     return notices.join(QStringLiteral("; "));
 }

@@ -194,6 +194,14 @@ public:
         selectRow(row);
         chooseRow(WindowVideoSettings::instance().Convert_VideoCodec, QLatin1String(codec));
     }
+
+    // Waits, the window answering, for the row to show `text` (what it
+    // finds beside the window first).
+    void waitForTheRowToTell(int row, const QString& text)
+    {
+        EXPECT_TRUE(runEventsUntil([&] { return rowText(rowTexts(row)).contains(text); }, 60000))
+            << "the row never tells \"" << text.toStdString() << "\": " << rowText(rowTexts(row)).toStdString();
+    }
 };
 
 // The trim from 6 to 8 s, as the trim window stores it.
@@ -218,21 +226,40 @@ SourceKindCase soundInAvi(const char* name, const char* file, const char* codec)
 }
 
 // The copy of the HEVC's picture trimmed 6-8 s starts at the key frame at
-// 0:00, as the row notes, and its sound is the span's, at its place beside
-// the copied picture.
+// 0:00, as the row says before Start once the source's packets were read
+// for it, and its sound is the span's, at its place beside the copied
+// picture.
 KindRow copiedTrim(const char* preset)
 {
     return {preset,
             [](SourceKinds& t, int row, BatchItem& item) {
                 t.passThru(row, true);
                 trimSixToEight(item);
+                t.waitForTheRowToTell(row, QStringLiteral("The copied picture starts at the key frame at 0:00"));
             },
             8.0,
             201,
             2,
-            {QStringLiteral("The copied picture starts at the key frame before the trim's start at 0:06, ahead of "
-                            "its sound")},
+            {QStringLiteral("The copied picture starts at the key frame at 0:00, ahead of its sound at the trim's "
+                            "start at 0:06")},
             6.0};
+}
+
+// AVI plays its sound from the picture's start: the copy and its sound both
+// start at the key frame at 0:00, as the row says, and run to the span's end
+// side by side.
+KindRow copiedTrimWithItsSound(const char* preset)
+{
+    return {preset,
+            [](SourceKinds& t, int row, BatchItem& item) {
+                t.passThru(row, true);
+                trimSixToEight(item);
+                t.waitForTheRowToTell(row, QStringLiteral("The copy starts at the key frame at 0:00"));
+            },
+            8.0,
+            201,
+            2,
+            {QStringLiteral("The copy starts at the key frame at 0:00, before the trim's start at 0:06")}};
 }
 
 // In MP4 and MOV an edit list cuts the copy to the span (ffmpeg's decode
@@ -261,7 +288,8 @@ const std::vector<SourceKindCase>& sourceKinds()
          "screen.mkv",
          makeOneKeyHevc,
          {copiedTrimCutByItsEditList("MP4 Container [.mp4]"), copiedTrimCutByItsEditList("MOV Container [.mov]"),
-          copiedTrim("MATROSKA Container [.mkv]"), copiedTrim("MPEG TS Container [.ts]")}},
+          copiedTrim("MATROSKA Container [.mkv]"), copiedTrim("MPEG TS Container [.ts]"),
+          copiedTrimWithItsSound("AVI Container [.avi]")}},
         soundInAvi("AdpcmImaInAvi", "adpcm ima.avi", "adpcm_ima_wav"),
         soundInAvi("AdpcmMsInAvi", "adpcm ms.avi", "adpcm_ms"),
         soundInAvi("Pcm16InAvi", "pcm16.avi", "pcm_s16le"),
