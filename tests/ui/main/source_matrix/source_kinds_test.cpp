@@ -371,17 +371,10 @@ const std::vector<SourceKindCase>& sourceKinds()
         {"PodcastChapterPicturesThroughAvi",
          "podcast.m4a",
          makeChapterPicturesM4a,
-         // AVI holds the pictures at 0.1 fps, their slots moved a picture
-         // on by the sound encoder's priming: 40 s beside 30 s of sound.
-         {{"AVI Container [.avi]",
-           {},
-           30.0,
-           3,
-           2,
-           {},
-           0,
-           std::nullopt,
-           QStringLiteral("The picture written as MPEG4 runs 40.0 s of the 30.0 s asked for")}}},
+         // AVI holds the pictures at 0.1 fps, each in the slot of its
+         // time: the sound encoder's priming moves none of them a picture
+         // (10 s) on.
+         {{"AVI Container [.avi]", {}, 30.0, 3, 2}}},
     };
     return kinds;
 }
