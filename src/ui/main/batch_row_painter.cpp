@@ -1402,8 +1402,10 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         return text + QStringLiteral(" cover");
     text += QStringLiteral(" ");
     QString fps = withoutFirstBlank(isOriginal(v.fps) ? item.VideoFPS : v.fps);
-    if (writtenOtherwise(fps, written.videoRate))
-        fps = withWrittenNumber(fps, written.videoRate, QStringLiteral("fps"));
+    // Where no rate is written, the frames come at the one the filters make.
+    const QString& rate = written.videoRate.isEmpty() ? written.madeRate : written.videoRate;
+    if (writtenOtherwise(fps, rate))
+        fps = withWrittenNumber(fps, rate, QStringLiteral("fps"));
     text += fps;
     // "Original" keeps every frame's time, except in an output of one
     // constant rate: the row says so.
