@@ -1,6 +1,9 @@
 #include "cmdline/codecs/choice_problems.h"
 
+#include "cmdline/codecs/encoder_codecs.h"
+
 #include "batch/text_compare.h"
+#include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/text_rules.h"
@@ -708,6 +711,34 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                  QStringLiteral("The %1 container cannot carry the source's %2 video as it is (PassThru in the video "
                                 "settings): %3. Choose a video codec to encode.")
                      .arg(named, codec, cell->reason())});
+    }
+    // An extension that chooses a muxer of its own (a DV file under MOV, a
+    // bare HEVC stream under MP4) takes the codecs whose copies that muxer
+    // keeps, and no other: an encoded picture of another codec stops at the
+    // header (DV) or is written under a name that is not its codec's. (Under the
+    // container's own muxer a copy may be refused for what its source
+    // holds, as MXF refuses a copy of an odd rate it takes encoded: the
+    // rule is the extension's.)
+    // A song's cover is left to the cover rules.
+    if (const auto video = item.video(); video && !isPassThru(video->codec) && !item.VideoStreams.trimmed().isEmpty()
+        && !pictureIsOnlyACover(item) && !sameText(named, container)) {
+        const QString codec = codecOfEncoder(videoStreamCodec(item));
+        QStringList keptCodecs;
+        for (const CopyCell& cell : table.copyCells()) {
+            if (cell.stream != TableStream::Video || !sameText(cell.container, container)
+                || !sameText(cell.extension, extension))
+                continue;
+            if (cell.kept() && !keptCodecs.contains(cell.codec))
+                keptCodecs << cell.codec;
+        }
+        if (!codec.isEmpty() && !keptCodecs.isEmpty() && !keptCodecs.contains(codec, Qt::CaseInsensitive)) {
+            const QString takes = keptCodecs.join(QStringLiteral(", "));
+            problems.push_back(
+                {ChoiceField{ChoiceRecord::Video, "codec"}, QStringLiteral("%1 takes %2 video only").arg(named, takes),
+                 QStringLiteral("The %1 container (the file extension \"%2\") takes %3 video only, and this item "
+                                "encodes %4. Choose another video codec or file extension.")
+                     .arg(named, extension, takes, video->codec)});
+        }
     }
     // A container of one picture stream has the sound left out of the line.
     const auto& records = item.EncodeAudioStreamsObjects;

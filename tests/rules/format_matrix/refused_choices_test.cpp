@@ -31,6 +31,8 @@ struct Choice {
     bool mended = false;
     // Refused at Start by the measured table: the cause its reason names.
     const char* refusedFor = nullptr;
+    // The item's sound left out (a source of picture alone).
+    bool silent = false;
 };
 
 void PrintTo(const Choice& c, std::ostream* os)
@@ -48,7 +50,13 @@ const Choice choices[] = {
      false, "mpeg2video files have exactly one stream"},
     // DV files take DV video with 2-channel PCM only.
     {"MovDvWithoutDv", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!", false, false,
-     "Can't initialize DV format!"},
+     "takes dvvideo video only"},
+    // The picture alone: the extension's muxer takes its own codec only.
+    {"MovDvOfH264Alone", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!", false, false,
+     "The DV container (the file extension \".dv\") takes dvvideo video only, and this item encodes H264", true},
+    // (ffmpeg writes that one, a file of H.264 under HEVC's name.)
+    {"Mp4RawHevcOfH264Alone", "MP4", "H264", ".hevc", "", "", "", "", "", false, false,
+     "The HEVC container (the file extension \".hevc\") takes hevc video only, and this item encodes H264", true},
     // ffmpeg reads MTV files but writes none.
     {"AviMtv", "AVI", "MPEG4", ".mtv", "", "", "", "", "Unable to find a suitable output format", false, false,
      "ffmpeg has no writer for .mtv files"},
@@ -112,6 +120,10 @@ TEST_P(RefusedChoices, FailWithFFmpegsText)
         pick(ctl::Convert_AudioChannels, c.channels);
     }
     pick(ctl::VideoFPS, c.frameRate);
+    if (c.silent) {
+        item->EncodeAudioStreamsObjects.clear();
+        item->AudioStreams.clear();
+    }
 
     const QString refusal = build(item);
     if (c.refusedFor) {
