@@ -21,6 +21,7 @@
 #include "rules/picture_size.h"
 #include "rules/rule_lists.h"
 #include "rules/stream_table.h"
+#include "rules/video_encoder.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -941,6 +942,47 @@ void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& 
                                 message.arg(container, intText(qint64(i) + 1))});
 }
 
+// MXF's muxer writes the rates of its content packages only, from 24000/1001
+// to 120 pictures a second ("Unsupported frame rate 12/1"): an encoded
+// picture at another constant rate, chosen or the source's, stops at the
+// header. (MPEG-2 codes a few rates of its own, which ffmpeg gives the
+// nearest of: the rate is the one it codes.)
+void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!sameText(item.EncodeContainer, QStringLiteral("MXF")) || !video || !advanced || isPassThru(video->codec)
+        || item.VideoStreams.trimmed().isEmpty())
+        return;
+    const bool chosen = cmdtext::number(video->fps) > 0;
+    double rate =
+        chosen ? cmdtext::number(video->fps) : std::max(cmdtext::number(item.VideoFPS), item.sourceHighestFrameRate);
+    if (rate <= 0)
+        return;
+    const QString written = encoderFrameRate(videoEncoderName(*video, *advanced), frameRateText(rate));
+    const qsizetype slash = written.indexOf(QLatin1Char('/'));
+    rate = slash < 0 ? cmdtext::number(written)
+                     : cmdtext::number(written.left(slash)) / std::max(1.0, cmdtext::number(written.mid(slash + 1)));
+    static const std::pair<int, int> packages[] = {{24000, 1001}, {24, 1}, {25, 1},  {30000, 1001},  {30, 1},
+                                                   {48000, 1001}, {48, 1}, {50, 1},  {60000, 1001},  {60, 1},
+                                                   {72000, 1001}, {72, 1}, {75, 1},  {90000, 1001},  {90, 1},
+                                                   {96000, 1001}, {96, 1}, {100, 1}, {120000, 1001}, {120, 1}};
+    if (std::any_of(std::begin(packages), std::end(packages), [rate](const std::pair<int, int>& p) {
+            return std::abs(rate - double(p.first) / p.second) < 1e-6;
+        }))
+        return;
+    const QString named = cmdtext::numText(std::round(rate * 1000) / 1000);
+    const QString refused = QStringLiteral("MXF does not take %1 pictures a second: it writes the rates from 23.976 "
+                                           "to 120 of its content packages only")
+                                .arg(named);
+    problems.push_back({ChoiceField{ChoiceRecord::Video, "fps"}, refused,
+                        QStringLiteral("The MXF container does not take %1 pictures a second (%2): it writes the "
+                                       "standard rates from 23.976 to 120 only. Choose another frame rate.")
+                            .arg(named,
+                                 chosen ? QStringLiteral("the frame rate in the video settings")
+                                        : QStringLiteral("the source's rate"))});
+}
+
 // WEBM's muxer takes the sound its rules offer only (Vorbis and Opus): a
 // codec of another container stored under it (AAC, as pasted settings or
 // a change of container left it, or as a sound-only item keeps it, which
@@ -979,6 +1021,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkFlvPcmRates(item, problems);
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);
+    checkMxfFrameRate(item, problems);
     checkFiltersBesideCopy(item, problems);
     checkTableCopies(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,
