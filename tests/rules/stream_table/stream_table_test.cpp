@@ -62,9 +62,12 @@ class Clips {
 public:
     static StreamTableMeasure* of(const TablePreset& preset)
     {
+        if (preset.standardPictures) {
+            static Clips pal([](const TableSource& s) { return s.stream == TableStream::Audio || s.pal; });
+            return pal.measure();
+        }
         static Clips small([](const TableSource& s) { return s.stream == TableStream::Audio || !s.pal; });
-        static Clips pal([](const TableSource& s) { return s.stream == TableStream::Audio || s.pal; });
-        return (preset.standardPictures ? pal : small).measure();
+        return small.measure();
     }
     // Every clip, for the whole table at once.
     static StreamTableMeasure* whole()
