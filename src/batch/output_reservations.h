@@ -59,6 +59,9 @@ void keepOutputFile(const QString& path);
 // way. True when the file was removed. The earlier file a run wrote over
 // takes its name back.
 bool releaseOutputReservation(const QString& path);
+// The same beside the calling thread, waited for a moment only (the
+// reservation's folder may not answer: platform/path_look.h).
+void releaseOutputReservationBeside(const QString& path);
 // The same for an item's output files.
 void releaseOutputReservations(const BatchItem& item);
 // Every reservation still empty, and the unfinished file of every run
@@ -174,10 +177,21 @@ struct RunBeginning {
 // there, or what stands there can be kept. Asked when the item is started;
 // the run's begin asks again.
 std::optional<QString> earlierFileRefusal(const BatchItem& item);
+// The same of the values, on any thread (the output's folder is looked at
+// with nothing held).
+std::optional<QString> earlierFileRefusalOf(const QString& source, const LinePlan& plan, const QString& output);
 // A run of `plan` begins writing the item's reserved output files: the
 // earlier file under the item's output name that its lines write over is
 // kept (moved aside, or a copy to be made first).
 RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan);
+// The same of the run's files as values, on any thread: the looks at the
+// output's folder and the move aside hold nothing of what is held.
+struct RunFiles {
+    QString output;
+    QString preview;
+    QString source;
+};
+RunBeginning noteRunFilesBeingWritten(const RunFiles& files, const LinePlan& plan);
 // Copies the earlier file into its copy, both closed at the end; on any
 // thread. nullopt when the copy is whole, else the reason.
 std::optional<QString> copyEarlierFile(EarlierFileCopy copy);

@@ -34,6 +34,8 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
 // PrefKeepDate: gives the output the source's modification time (a
 // creation time cannot be set here). Failures are ignored.
 void copySourceDate(const BatchItem& item);
+// The same of the two files, on any thread.
+void copySourceDateOf(const QString& source, const QString& output);
 
 // PrefShowNotification: the "Finished Processing" notification.
 void notifyFinished(const BatchItem& item);
@@ -90,6 +92,26 @@ void runAfterFinishedAction(const BatchItem& item);
 // one of them where it is.
 void runSuccessActions(BatchItem& item, bool sourceConverted,
                        const std::optional<platform::FileIdentity>& encoded = std::nullopt);
+
+// The same in two halves: what the actions do on disk (the date copy, the
+// look at the source and its move to the trash), made of values on the
+// main thread and done beside it on any thread, then the rest of them on
+// the main thread with what that work found.
+struct SuccessFiles {
+    QString source;
+    QString output;
+    bool keepDate = false;
+    bool trash = false; // the source is to go to the trash
+    std::optional<platform::FileIdentity> encoded;
+};
+struct SuccessFilesDone {
+    bool trashed = false;
+    QString kept; // why the source stays, where it was to go
+};
+SuccessFiles successFilesOf(const BatchItem& item, bool sourceConverted,
+                            const std::optional<platform::FileIdentity>& encoded);
+SuccessFilesDone doSuccessFileWork(const SuccessFiles& files);
+void runSuccessActions(BatchItem& item, const SuccessFilesDone& done);
 
 } // namespace engine
 } // namespace kestrova

@@ -21,12 +21,14 @@
 // The controller keeps the item's handle, never its row: removing or moving
 // rows while the job runs never sends progress or an ending to another item.
 
+#include "engine/after_job.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/job_controller.h"
 #include "records/records_fwd.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -83,6 +85,15 @@ protected:
     void errorEnding();
     void stopEnding();
     void successEnding();
+    // The success ending goes on once what it looks at on disk, and then
+    // what it does there, is done beside the window.
+    void successEndingWith(const IdentitiesNow& now, const QString& missing);
+    void succeeded(const engine::SuccessFilesDone& done);
+    // `work` beside the window, then `then` on this thread: at once where
+    // the job's folders answer in a moment, else once they do, the row
+    // saying meanwhile which folder does not answer. The job's ticks leave
+    // the ending alone while it waits.
+    void whenEndingFilesDone(std::function<void()> work, std::function<void()> then);
     // The rows a start or an end of this job changes.
     void repaintOwnRows();
     // Merge window hidden, runningJobState().LeftPaneBusy cleared.
@@ -132,6 +143,10 @@ private:
     bool stoppedByProgramEnd_ = false;
     qint64 counter_ = 0;
     bool ended_ = false;
+    // The success ending waits for its files' work beside the window.
+    bool endingWaits_ = false;
+    QString waitingNotice_;
+    engine::SuccessFilesDone endFilesDone_;
     // The clock's place on the beat (0: no clock).
     int clock_ = 0;
 };
