@@ -54,7 +54,14 @@
 // threads; its children not counted) is printed beside each run, xargs'
 // runs too (there it is the watch's own).
 //
-//   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...] [--trash] [--window]
+// With "--beside-measurement" (and "--window") the ffmpeg is a script that
+// runs the one on PATH, which the program does not know: its start-up
+// measures its stream table, and the program's batches run beside that
+// measurement (measured from the start again whenever it has ended), while
+// xargs' run beside nothing (the measurement stopped for them, and resumed
+// after, as the program's end and next start would).
+//
+//   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...] [--trash] [--window] [--beside-measurement]
 //
 // Run it from the build's bench folder (the built-in presets lie there).
 
@@ -68,9 +75,11 @@
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
+#include "ffmpeg/measured_tables.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "platform/desktop_services.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_startup.h"
@@ -464,9 +473,14 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     std::vector<Batch> batches;
     bool trash = false;
+    bool besideMeasurement = false;
     for (int i = 2; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--trash")) {
             trash = true;
+            continue;
+        }
+        if (QLatin1String(argv[i]) == QLatin1String("--beside-measurement")) {
+            besideMeasurement = true;
             continue;
         }
         const QStringList parts = QString::fromLocal8Bit(argv[i]).split(QLatin1Char('x'));
@@ -480,6 +494,42 @@ int main(int argc, char** argv)
     const QString ffmpeg = withWindow ? bench::setUpImportWithDialogs(dialogs) : bench::findFfmpeg();
     if (ffmpeg.isEmpty() || (!withWindow && !bench::setUpImport(ffmpeg)))
         return 1;
+    if (besideMeasurement && !withWindow) {
+        std::fprintf(stderr, "--beside-measurement needs --window: the program's start-up measures\n");
+        return 1;
+    }
+    // The script in ffmpeg's place, a stranger to the program.
+    const QString script = QDir(home.path()).filePath(QStringLiteral("ffmpeg"));
+    if (besideMeasurement) {
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("#!/bin/sh\n# measured beside the batches\nexec " + QFile::encodeName(ffmpeg) + " \"$@\"\n")
+                < 0)
+            return 1;
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(script);
+    }
+    // The measurement beside the program's runs: going on (from what it
+    // kept, or from the start once it has ended), or stopped for xargs'.
+    int stepsBefore = 0;
+    const auto measuring = [&](bool on) {
+        if (!besideMeasurement)
+            return;
+        if (!on) {
+            measuredTables().stopAll();
+            return;
+        }
+        stepsBefore = measuredTables().stepsMeasured();
+        if (measuredTables().percentDone(script))
+            return;
+        for (const QString& kept : QDir(QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables")))
+                                       .entryList({QStringLiteral("*.table")}, QDir::Files))
+            QFile::remove(QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables/") + kept));
+        measuredTables().useTableOf(script);
+        if (!bench::runEventsUntil([&] { return measuredTables().percentDone(script).has_value(); }, 60000))
+            std::fprintf(stderr, "the measurement did not start\n");
+    };
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
     prefs().PrefShowNotification = false;
     bench::QuietHost host;
@@ -717,12 +767,27 @@ int main(int argc, char** argv)
             const double load = loadAverage();
             Run direct;
             Run engine;
+            const auto xargsBesideNothing = [&] {
+                measuring(false);
+                return runXargs();
+            };
+            const auto programBesideMeasurement = [&] {
+                measuring(true);
+                Run run = runProgram();
+                if (besideMeasurement)
+                    std::printf("  beside the program's batch: %d steps of the measurement, %s\n",
+                                measuredTables().stepsMeasured() - stepsBefore,
+                                measuredTables().percentDone(script)
+                                    ? qPrintable(QStringLiteral("%1 % done").arg(*measuredTables().percentDone(script)))
+                                    : "ended");
+                return run;
+            };
             if (r % 2 == 0) {
-                direct = runXargs();
-                engine = runProgram();
+                direct = xargsBesideNothing();
+                engine = programBesideMeasurement();
             } else {
-                engine = runProgram();
-                direct = runXargs();
+                engine = programBesideMeasurement();
+                direct = xargsBesideNothing();
             }
 
             std::printf(
@@ -767,6 +832,8 @@ int main(int argc, char** argv)
             result.sameSpeedRatios.push_back(sameSpeedRatio(engine, direct));
         }
     }
+    // The measurement's threads end before the program's statics do.
+    measuredTables().stopAll();
     batchScheduler().reset();
     if (withWindow) {
         BatchItems.clear();

@@ -4,18 +4,25 @@
 #include "app/file_types.h"
 #include "platform/native_names.h"
 
+#include <QAbstractItemView>
+#include <QChildEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMessageBox>
 
 namespace kestrova {
 
 namespace {
 
-// The dialog's list, and its name field's text as a click in the list fills
-// it in: each name as the row shows it. What the dialog answers (the path of
-// an entry picked) is the model's own.
+// The dialog's list, its name field's text as a click in the list fills it
+// in, and the name a rename in the list starts from: each name as the row
+// shows it. What the dialog answers (the path of an entry picked) is the
+// model's own.
 class ShownNamesModel : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -23,11 +30,60 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         QVariant value = QIdentityProxyModel::data(index, role);
-        if (role == Qt::DisplayRole && index.column() == 0)
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 0)
             return platform::shownName(value.toString());
         return value;
     }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        // A rename left as it was shown keeps the file's own name.
+        if (role == Qt::EditRole && index.column() == 0) {
+            const QString own = QIdentityProxyModel::data(index, Qt::EditRole).toString();
+            if (platform::holdsRawBytes(own) && value.toString() == platform::shownName(own))
+                return true;
+        }
+        return QIdentityProxyModel::setData(index, value, role);
+    }
 };
+
+// Keeps the texts of a list that Qt's dialog fills with folders' names and
+// paths from the file system's own model (its "Look in" box, its sidebar)
+// as the row shows them. Qt goes to an entry by the address it keeps beside
+// its text.
+void keepNamesShown(QAbstractItemModel* model, QObject* context)
+{
+    const auto show = [model](const QModelIndex& parent, int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex at = model->index(row, 0, parent);
+            for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+                const QString text = at.data(role).toString();
+                if (platform::holdsRawBytes(text))
+                    model->setData(at, platform::shownName(text), role);
+            }
+        }
+    };
+    show(QModelIndex(), 0, model->rowCount() - 1);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, context, show);
+    QObject::connect(
+        model, &QAbstractItemModel::dataChanged, context,
+        [show](const QModelIndex& from, const QModelIndex& to) { show(from.parent(), from.row(), to.row()); });
+}
+
+// The names typed in a dialog's name field, as Qt's dialog reads them: the
+// whole text, or each name in double quotes when it holds any.
+QStringList typedNames(const QString& text)
+{
+    if (!text.contains(QLatin1Char('"')))
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    QStringList names;
+    const QStringList parts = text.split(QLatin1Char('"'));
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        if (!parts[i].isEmpty())
+            names << parts[i];
+    }
+    return names;
+}
 
 QString folderOf(const QString& path)
 {
@@ -57,10 +113,22 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
     if (auto* model = findChild<QFileSystemModel*>()) {
         connect(model, &QFileSystemModel::directoryLoaded, this,
                 [this](const QString& listed) { lookAt(listed, true); });
+        // On a later turn: the dialog is still entering it.
+        connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& entered) {
+            QMetaObject::invokeMethod(
+                this, [this, entered] { listAgainIfShort(entered); }, Qt::QueuedConnection);
+        });
     }
     // A folder about to be entered is the current entry first (a click, the
     // arrows): it is read before Qt lists it.
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { lookAt(path, false); });
+    if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        keepNamesShown(lookIn->model(), this);
+    if (auto* sidebar = findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
+        keepNamesShown(sidebar->model(), this);
+    // After Qt's own completion, which selects a name typed as it stands.
+    if (auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(nameField, &QLineEdit::textChanged, this, &NameShowingFileDialog::selectTypedNames);
     if (!folder.isEmpty()) {
         lookAt(folder, false);
         setDirectory(folder);
@@ -75,13 +143,22 @@ void NameShowingFileDialog::lookAt(const QString& folder, bool listed)
     const bool known = platform::isKnownRawFolder(folder);
     if (!platform::lookForRawNames(folder) || known || !listed)
         return;
-    // Qt listed the shown folder before it was known to hold such names,
-    // leaving them out: it lists it again, by its bytes, as it enters it
-    // anew (a folder left is listed afresh when it is entered again).
-    if (QDir::cleanPath(directory().absolutePath()) == QDir::cleanPath(folder)) {
-        setDirectory(folderOf(QDir::cleanPath(folder)));
-        setDirectory(folder);
-    }
+    // Qt listed the folder before it was known to hold such names, leaving
+    // them out: the shown one now, or one listed beside (for the name
+    // field's completion) once it is entered.
+    m_listedShort.insert(QDir::cleanPath(folder));
+    listAgainIfShort(directory().absolutePath());
+}
+
+void NameShowingFileDialog::listAgainIfShort(const QString& shown)
+{
+    const QString folder = QDir::cleanPath(shown);
+    if (!m_listedShort.remove(folder))
+        return;
+    // Qt lists it again, by its bytes, as it enters it anew (a folder left
+    // is listed afresh when it is entered again).
+    setDirectory(folderOf(folder));
+    setDirectory(folder);
 }
 
 void NameShowingFileDialog::proposeName(const QString& name)
@@ -112,6 +189,43 @@ QString NameShowingFileDialog::asNamed(const QString& path) const
             return QDir(folder).filePath(entry.name);
     }
     return path;
+}
+
+void NameShowingFileDialog::selectTypedNames()
+{
+    auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* model = findChild<QFileSystemModel*>();
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!nameField || !model || !list || !list->selectionModel())
+        return;
+    // A name typed as the list shows it selects its file, as Qt selects
+    // one typed as it is: the dialog then answers with the file and its
+    // Open button takes it. Every name typed is selected again: Qt's own
+    // completion, which runs first, takes the rows a list shows through
+    // its names (this dialog's) for others and lets go of every one.
+    const QDir folder = directory();
+    for (const QString& name : typedNames(nameField->text())) {
+        const QModelIndex at = proxyModel()->mapFromSource(model->index(asNamed(folder.absoluteFilePath(name))));
+        if (at.isValid())
+            list->selectionModel()->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void NameShowingFileDialog::childEvent(QChildEvent* event)
+{
+    // A box Qt's dialog opens over itself quotes a name as Qt has it; it
+    // is polished as it shows, its texts set.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto* box = qobject_cast<QMessageBox*>(event->child())) {
+            if (platform::holdsRawBytes(box->text()))
+                box->setText(platform::shownName(box->text()));
+            if (platform::holdsRawBytes(box->informativeText()))
+                box->setInformativeText(platform::shownName(box->informativeText()));
+            if (platform::holdsRawBytes(box->windowTitle()))
+                box->setWindowTitle(platform::shownName(box->windowTitle()));
+        }
+    }
+    QFileDialog::childEvent(event);
 }
 
 void NameShowingFileDialog::accept()

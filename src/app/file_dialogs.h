@@ -21,10 +21,12 @@ namespace kestrova {
 void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText);
 
 // A file dialog whose list shows each name's bytes that are not UTF-8 as
-// their Latin-1 characters (platform/native_names.h's `shownName`), as the
-// name it proposes; a name chosen as it is shown is answered with the file's
-// own name. Each folder it is about to show is first read for names of raw
-// bytes, so that Qt's listing of it leaves none of them out.
+// their Latin-1 characters (platform/native_names.h's `shownName`), as do
+// the name it proposes, its "Look in" box and sidebar, and the boxes Qt's
+// dialog opens over itself (a file not found, a delete asked); a name typed
+// or chosen as it is shown selects and answers with the file's own name.
+// Each folder it is about to show is first read for names of raw bytes, so
+// that Qt's listing of it leaves none of them out.
 class NameShowingFileDialog : public QFileDialog {
 public:
     NameShowingFileDialog(QWidget* parent, const platform::ShownText& title, const QString& folder);
@@ -38,14 +40,19 @@ public:
 
 protected:
     void accept() override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     void lookAt(const QString& folder, bool listed);
+    void listAgainIfShort(const QString& shown);
     QString asNamed(const QString& path) const;
+    void selectTypedNames();
 
     QString m_proposedName;
     QStringList m_chosen;
     QSet<QString> m_lookedAt;
+    // Folders Qt listed before they were known to hold names of raw bytes.
+    QSet<QString> m_listedShort;
 };
 
 } // namespace kestrova

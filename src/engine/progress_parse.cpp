@@ -188,7 +188,7 @@ QString withLastStatusLineOnly(const QString& chunk)
 
 QString frequentStatusOption()
 {
-    return QStringLiteral("-stats_period 0.01");
+    return QStringLiteral("-stats_period 0.1");
 }
 
 QString closingCountsOption()

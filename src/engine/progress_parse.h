@@ -62,8 +62,10 @@ bool isTimestampWarningChunk(const QString& chunk);
 // after the last line end stays as it is, for the next chunk to end.
 QString withLastStatusLineOnly(const QString& chunk);
 
-// The option that makes ffmpeg report its status often enough to place
-// the first error it meets within a second of an encode's output.
+// The option that makes ffmpeg report its status ten times a second: the
+// row, which takes its figures once a second, always has a fresh one, and
+// the first error an encode meets is placed within a second of its output
+// for an encode of up to ten times its real time.
 QString frequentStatusOption();
 
 // The option that makes ffmpeg close an encode with what it wrote of each

@@ -269,6 +269,7 @@ RemovalResult removeFFmpegExecutable(qint64 row, ExecutableRemoval kind, const Q
         result.fileDeleted = QFile::remove(path);
     }
     const bool wasInUse = list[size_t(row)].isDefault;
+    measuredTables().stopMeasuringOf(path);
     list.erase(list.begin() + row);
     infoCache().erase(infoCache().begin() + row);
     result.removed = true;

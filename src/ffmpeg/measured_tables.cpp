@@ -11,6 +11,7 @@
 #include "rules/stream_table_measure.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,43 +48,77 @@ struct Partial {
     StreamTable cells;
 };
 
-// The text of a part measured so far: the steps done, then their cells.
+// The text of a part measured so far: the steps done, then their cells
+// (a table's text), sealed as a whole.
 QByteArray partialText(const QStringList& done, const StreamTable& cells)
 {
     QString text;
     for (const QString& id : done)
         text += kDoneMark + id + QLatin1Char('\n');
-    return (text + cells.text()).toUtf8();
+    return sealedText(text + cells.text()).toUtf8();
 }
 
 std::optional<Partial> partialFromText(const QString& text)
 {
+    const std::optional<QString> lines = unsealedText(text);
+    if (!lines)
+        return std::nullopt;
     Partial partial;
-    QStringList cellLines;
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    QString cellLines;
+    for (const QString& line : lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(kDoneMark))
             partial.done.insert(line.mid(kDoneMark.size()));
         else
-            cellLines << line;
+            cellLines += line + QLatin1Char('\n');
     }
-    if (partial.done.isEmpty())
+    std::optional<StreamTable> cells = StreamTable::fromText(cellLines, false);
+    if (partial.done.isEmpty() || !cells)
         return std::nullopt;
-    if (!cellLines.isEmpty()) {
-        std::optional<StreamTable> cells = StreamTable::fromText(cellLines.join(QLatin1Char('\n')), false);
-        if (!cells)
-            return std::nullopt;
-        partial.cells = std::move(*cells);
-    }
+    partial.cells = std::move(*cells);
     return partial;
 }
 
-std::optional<QString> saveKept(const QString& path, const QByteArray& bytes)
+// How a kept file was kept: the reason it could not be (nullopt when it
+// was), and what stood in its place that was put aside for it.
+struct Kept {
+    std::optional<QString> failure;
+    QString replaced; // "a named pipe", "a read-only file"; empty for none
+};
+
+// Keeps `bytes` as the file at `path`, in the program's own folder of
+// tables: whatever stands there that is not a regular file the program may
+// write (a named pipe, a folder, a link, a read-only file) is removed
+// first, never written through or waited on.
+Kept saveKept(const QString& path, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return platform::saveFailureMessage(path, QStringLiteral("the folder could not be made"));
-    if (const std::optional<QString> failure = platform::saveFile(path, bytes))
-        return platform::saveFailureMessage(path, *failure);
-    return std::nullopt;
+    Kept kept;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        kept.failure = QStringLiteral("the folder could not be made");
+        return kept;
+    }
+    if (const std::optional<QString> kind = platform::notOwnRegularFileKind(path)) {
+        kept.replaced = *kind;
+        const QFileInfo there(path);
+        const bool removed = there.isDir() && !there.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+        if (!removed) {
+            kept.failure = QStringLiteral("%1 stands in its place and could not be removed").arg(*kind);
+            return kept;
+        }
+    }
+    kept.failure = platform::saveFile(path, bytes);
+    return kept;
+}
+
+// What the user reads of a file kept for a table: where it stands, and
+// what became of it.
+QString keptNotice(const QString& path, const Kept& kept)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    if (kept.failure)
+        return QStringLiteral("What is measured could not be kept in \"%1\": %2.").arg(file, *kept.failure);
+    if (!kept.replaced.isEmpty())
+        return QStringLiteral("\"%1\" was %2: what is measured was kept in its place.").arg(file, kept.replaced);
+    return {};
 }
 
 // The processors the batch leaves free.
@@ -112,8 +147,19 @@ struct Found {
     QString key;
     bool builtIn = false;
     std::optional<StreamTable> table;
-    std::optional<QString> partial; // its text
+    std::optional<Partial> partial;
+    QStringList notices; // why a kept file was not taken
 };
+
+// Why a file kept for a table is not taken: the reason it could not be
+// read, or a text that does not read as one (cut short, changed); nullopt
+// for one that is not there.
+std::optional<QString> notTaken(const platform::RegularFileRead& read)
+{
+    if (read.missing)
+        return std::nullopt;
+    return read.bytes ? QStringLiteral("it is cut short or changed") : read.error;
+}
 
 // Read beside the main thread: the executable's checksum (the whole file),
 // its facts, and the table kept for it.
@@ -138,13 +184,25 @@ Found findTable(const QString& ffmpeg)
             QStringLiteral("%1|%2|%3").arg(checksum, fingerprint).arg(kTableMeasureRevision).toUtf8(),
             QCryptographicHash::Sha256)
             .toHex());
-    if (const platform::RegularFileRead read = platform::readRegularFile(measuredTablePath(found.key), kTableLimit);
-        read.bytes)
-        found.table = StreamTable::fromText(QString::fromUtf8(*read.bytes));
-    if (!found.table)
-        if (const platform::RegularFileRead read = platform::readRegularFile(partialTablePath(found.key), kTableLimit);
-            read.bytes)
-            found.partial = QString::fromUtf8(*read.bytes);
+    // A kept table is taken only whole and as it was written: one cut
+    // short, changed, of another kind or unreadable is measured again, from
+    // what a part kept before holds where that is whole.
+    const QString tablePath = measuredTablePath(found.key);
+    const platform::RegularFileRead table = platform::readOwnRegularFile(tablePath, kTableLimit);
+    if (table.bytes)
+        found.table = StreamTable::fromText(QString::fromUtf8(*table.bytes));
+    if (found.table)
+        return found;
+    if (const std::optional<QString> why = notTaken(table))
+        found.notices << QStringLiteral("The stream table kept in \"%1\" was not used (%2): it is measured again.")
+                             .arg(QDir::toNativeSeparators(tablePath), *why);
+    const QString partialPath = partialTablePath(found.key);
+    const platform::RegularFileRead partial = platform::readOwnRegularFile(partialPath, kTableLimit);
+    if (partial.bytes)
+        found.partial = partialFromText(QString::fromUtf8(*partial.bytes));
+    if (const std::optional<QString> why = found.partial ? std::nullopt : notTaken(partial))
+        found.notices << QStringLiteral("What was measured before, kept in \"%1\", was not used (%2).")
+                             .arg(QDir::toNativeSeparators(partialPath), *why);
     return found;
 }
 
@@ -162,18 +220,17 @@ const ModuleStateReset resetMeasuredTables([] {
 } // namespace
 
 // One measurement: its steps run on threads of its own, as many at once as
-// it is given lanes (one at the lowest priority when it is given none); the
-// main thread hears of it through posted calls.
+// it is given lanes (one when it is given none), their children at the
+// lowest priority; the main thread hears of it through posted calls.
 class Measurement {
 public:
-    Measurement(QString ffmpeg, QString key, const TableSelection& selection, const std::optional<Partial>& partial,
-                int holdAfter)
+    Measurement(QString ffmpeg, QString key, const TableSelection& selection, const QSet<QString>& done,
+                const StreamTable& cells, int holdAfter)
         : m_ffmpeg(std::move(ffmpeg)), m_key(std::move(key)), m_steps(selection), m_measure(m_ffmpeg, m_work.path()),
           m_holdAfter(holdAfter), m_serial(++lastSerial)
     {
         m_measure.stopWhen(&m_stop);
-        if (partial)
-            m_steps.resume(partial->done, partial->cells);
+        m_steps.resume(done, cells);
         m_percent = m_steps.percentDone();
         m_shown = m_percent;
         m_keptAt.start();
@@ -193,6 +250,14 @@ public:
     int runs() const { return m_measure.runs(); }
     int stepsMeasured() const { return m_measured.load(); }
 
+    // Holds once this many steps are measured (0: never).
+    void holdAfter(int steps)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_holdAfter = steps;
+        m_wake.notify_all();
+    }
+
     // The cells measured so far (main thread, at the start).
     StreamTable cells()
     {
@@ -209,7 +274,7 @@ public:
         }
         if (!m_work.isValid()) {
             m_alive = 0;
-            post(std::nullopt, QStringLiteral("no work folder could be made"));
+            post(std::nullopt, QStringLiteral("no work folder could be made"), {});
             return;
         }
         // A thread for each processor, and one at the lowest priority for
@@ -223,12 +288,14 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(m_lock);
+            // A lane the batch has taken gives it back at once: the step it
+            // runs is stopped, its runs killed, and run again later.
+            const int before = m_lanes;
             m_lanes = std::clamp(lanes, 0, m_threadCount - 1);
-            // A run going on a lane the batch has taken since its start
-            // goes on at the lowest priority: the batch's jobs come first
-            // from their start, not from that run's end.
-            for (int lane = 0; lane < m_threadCount - 1; ++lane)
-                m_laneTaken[std::size_t(lane)] = lane >= m_lanes;
+            for (int lane = m_lanes; lane < before; ++lane) {
+                ++m_laneTaken[std::size_t(lane)];
+                m_laneStop[std::size_t(lane)] = true;
+            }
             QSet<QString> first;
             for (const QString& preset : presets)
                 first.insert(preset.toLower());
@@ -248,6 +315,8 @@ public:
     void stop()
     {
         m_stop = true;
+        for (int lane = 0; lane < m_threadCount; ++lane)
+            m_laneStop[std::size_t(lane)] = true;
         m_wake.notify_all();
     }
 
@@ -308,8 +377,8 @@ private:
         const bool low = lane == m_threadCount - 1;
         if (low)
             platform::lowerThisThreadsPriority();
-        else
-            StreamTableMeasure::lowerThisThreadsRunsWhen(&m_laneTaken[std::size_t(lane)]);
+        std::atomic<bool>& laneStop = m_laneStop[std::size_t(lane)];
+        StreamTableMeasure::stopThisThreadsRunsWhen(&laneStop);
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
             if (m_stop || m_ended)
@@ -333,6 +402,8 @@ private:
             }
             m_steps.markRunning(*step);
             ++m_running;
+            const unsigned taken = m_laneTaken[std::size_t(lane)];
+            laneStop = false;
             lock.unlock();
             TableStepResult result = m_steps.run(*step, m_measure);
             lock.lock();
@@ -340,6 +411,13 @@ private:
             if (m_stop) {
                 m_steps.putBack(*step);
                 break;
+            }
+            // Its lane was taken meanwhile: what the step gave is not
+            // whole, and it runs again.
+            if (m_laneTaken[std::size_t(lane)] != taken) {
+                m_steps.putBack(*step);
+                m_wake.notify_all();
+                continue;
             }
             const TableStep& ran = m_steps.steps()[*step];
             const bool cellStep = !ran.clip();
@@ -370,7 +448,7 @@ private:
                 keepPartial(lock);
             m_ended = true;
             lock.unlock();
-            post(std::nullopt, m_failure);
+            post(std::nullopt, m_failure, {});
         }
     }
 
@@ -384,10 +462,11 @@ private:
         auto cells = std::make_shared<const StreamTable>(m_steps.table());
         m_shown = m_percent.load();
         lock.unlock();
-        const std::optional<QString> failure = saveKept(partialTablePath(m_key), partialText(done, *cells));
-        post(cells);
+        const QString path = partialTablePath(m_key);
+        const Kept kept = saveKept(path, partialText(done, *cells));
+        post(cells, keptNotice(path, kept));
         lock.lock();
-        m_failure = failure.value_or(QString());
+        m_failure = kept.failure.value_or(QString());
         m_saving = false;
         m_keptAt.restart();
         m_wake.notify_all();
@@ -404,37 +483,36 @@ private:
         auto table = std::make_shared<const StreamTable>(m_steps.table());
         const QStringList done = m_steps.doneIds();
         lock.unlock();
-        std::optional<QString> failure;
-        if (whole && !table->copyCells().empty()) {
-            failure = saveKept(measuredTablePath(m_key), table->text().toUtf8());
-            if (!failure)
-                QFile::remove(partialTablePath(m_key));
-        } else {
-            failure = saveKept(partialTablePath(m_key), partialText(done, *table));
-        }
+        const bool kept = whole && !table->copyCells().empty();
+        const QString path = kept ? measuredTablePath(m_key) : partialTablePath(m_key);
+        const Kept saved = saveKept(path, kept ? table->text().toUtf8() : partialText(done, *table));
+        if (kept && !saved.failure)
+            QFile::remove(partialTablePath(m_key));
         post(whole ? std::optional<std::shared_ptr<const StreamTable>>(table) : std::nullopt,
-             failure.value_or(QString()));
+             saved.failure.value_or(QString()), keptNotice(path, saved));
         lock.lock();
     }
 
     // Tells the main thread that it moved on (and the cells measured so
-    // far, when given); the row reads how far.
-    void post(const std::shared_ptr<const StreamTable>& cells)
+    // far, when given, with what became of the file they were kept in); the
+    // row reads how far.
+    void post(const std::shared_ptr<const StreamTable>& cells, const QString& notice = {})
     {
         QMetaObject::invokeMethod(
             &MeasuredTables::instance(),
-            [serial = m_serial, cells] { MeasuredTables::instance().measurementMoved(serial, cells); },
+            [serial = m_serial, cells, notice] { MeasuredTables::instance().measurementMoved(serial, cells, notice); },
             Qt::QueuedConnection);
     }
 
     // Tells the main thread of the end: the whole table, or none (what was
     // measured is kept for the next start).
-    void post(const std::optional<std::shared_ptr<const StreamTable>>& whole, const QString& failure)
+    void post(const std::optional<std::shared_ptr<const StreamTable>>& whole, const QString& failure,
+              const QString& notice)
     {
         QMetaObject::invokeMethod(
             &MeasuredTables::instance(),
-            [serial = m_serial, whole, failure] {
-                MeasuredTables::instance().measurementEnded(serial, whole.value_or(nullptr), failure);
+            [serial = m_serial, whole, failure, notice] {
+                MeasuredTables::instance().measurementEnded(serial, whole.value_or(nullptr), failure, notice);
             },
             Qt::QueuedConnection);
     }
@@ -444,15 +522,14 @@ private:
     QTemporaryDir m_work;
     TableMeasurement m_steps; // under m_lock
     StreamTableMeasure m_measure;
-    const int m_holdAfter;
+    int m_holdAfter; // under m_lock
     const quint64 m_serial;
     // A thread for each processor, as many of them running steps as the
     // batch leaves lanes, and one more for when it leaves none.
     const int m_threadCount = std::max(1, QThread::idealThreadCount()) + 1;
-    // By lane (the last, the lowest priority one, left out): whether the
-    // batch holds it now.
-    std::unique_ptr<std::atomic<bool>[]> m_laneTaken =
-        std::make_unique<std::atomic<bool>[]>(std::size_t(m_threadCount));
+    // By lane: raised to stop the runs of its step (the lane taken by the
+    // batch, or the measurement stopped).
+    std::unique_ptr<std::atomic<bool>[]> m_laneStop = std::make_unique<std::atomic<bool>[]>(std::size_t(m_threadCount));
     static inline std::atomic<quint64> lastSerial{0};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_percent{0};
@@ -461,6 +538,7 @@ private:
     std::condition_variable m_wake;
     // Under m_lock:
     int m_lanes = 1;
+    std::vector<unsigned> m_laneTaken = std::vector<unsigned>(std::size_t(m_threadCount), 0U); // times taken
     int m_running = 0;
     int m_alive = 0;
     int m_shown = 0;
@@ -529,30 +607,35 @@ void MeasuredTables::useTableOf(const QString& ffmpeg)
         if (!found.key.isEmpty())
             m_keys.insert(ffmpeg, found.key);
         m_currentKey = found.key;
-        // A measurement of another executable stops; it keeps its part,
-        // and its row stops telling of it.
-        if (m_measurement && m_measurement->key() != found.key) {
-            m_measurement->stop();
-            const QString measured = m_measurement->ffmpeg();
-            m_stopping.push_back(std::move(m_measurement));
-            m_demandBeat.stop();
-            emit progressed(measured, true);
-        }
+        if (!found.key.isEmpty())
+            m_notices.insert(found.key, found.notices);
+        for (const QString& notice : std::as_const(found.notices))
+            qWarning().noquote() << notice;
+        // A measurement of another executable goes on beside (its
+        // executable is in use again, say, once the FFmpeg Manager's first
+        // row has been shown), unless this one is to be measured now: it
+        // then stops, keeping its part, and its row stops telling of it.
+        const bool measureThis = !found.table && !found.key.isEmpty() && m_measuring
+            && (!m_measurement || m_measurement->key() != found.key);
+        if (m_measurement && measureThis)
+            stopMeasurement();
         if (found.table) {
             useStreamTable(overDebianTable(*found.table));
             emit tableInUseChanged(ffmpeg);
             return;
         }
-        if (m_measurement) {
-            // Its measurement runs already (a copy of it was in use).
+        if (m_measurement && m_measurement->key() == found.key) {
+            // Its measurement runs already (for a copy of it, or since it
+            // was in use before).
             useStreamTable(overDebianTable(m_measurement->cells()));
             emit tableInUseChanged(ffmpeg);
             emit progressed(ffmpeg, false);
             return;
         }
         useStreamTable(nullptr);
-        if (!found.key.isEmpty() && m_measuring) {
-            measure(ffmpeg, found.key, std::move(found.partial));
+        if (measureThis) {
+            measure(ffmpeg, found.key, found.partial ? found.partial->done : QSet<QString>(),
+                    found.partial ? found.partial->cells : StreamTable());
             return;
         }
         emit tableInUseChanged(ffmpeg);
@@ -560,14 +643,27 @@ void MeasuredTables::useTableOf(const QString& ffmpeg)
     watcher->setFuture(QtConcurrent::run([ffmpeg] { return findTable(ffmpeg); }));
 }
 
-void MeasuredTables::measure(const QString& ffmpeg, const QString& key, std::optional<QString> partialText)
+void MeasuredTables::stopMeasurement()
 {
-    std::optional<Partial> partial;
-    if (partialText)
-        partial = partialFromText(*partialText);
-    m_measurement = std::make_shared<Measurement>(ffmpeg, key, m_selection, partial, m_holdAfter);
+    m_measurement->stop();
+    const QString measured = m_measurement->ffmpeg();
+    m_stopping.push_back(std::move(m_measurement));
+    m_demandBeat.stop();
+    emit progressed(measured, true);
+}
+
+void MeasuredTables::stopMeasuringOf(const QString& ffmpeg)
+{
+    if (m_measurement && m_measurement->ffmpeg() == ffmpeg)
+        stopMeasurement();
+}
+
+void MeasuredTables::measure(const QString& ffmpeg, const QString& key, const QSet<QString>& done,
+                             const StreamTable& cells)
+{
+    m_measurement = std::make_shared<Measurement>(ffmpeg, key, m_selection, done, cells, m_holdAfter);
     // What was measured before is in use at once.
-    if (partial)
+    if (!done.isEmpty())
         useStreamTable(overDebianTable(m_measurement->cells()));
     emit tableInUseChanged(ffmpeg);
     const MeasureDemand demand = m_demand ? m_demand() : MeasureDemand{};
@@ -587,10 +683,23 @@ void MeasuredTables::tellDemand()
     m_measurement->setDemand(freeLanes(demand), demand.presets);
 }
 
-void MeasuredTables::measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells)
+void MeasuredTables::noteKept(const QString& key, const QString& notice)
+{
+    if (notice.isEmpty())
+        return;
+    QStringList& notices = m_notices[key];
+    if (notices.contains(notice))
+        return;
+    notices << notice;
+    qWarning().noquote() << notice;
+}
+
+void MeasuredTables::measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells,
+                                      const QString& notice)
 {
     if (!m_measurement || m_measurement->serial() != serial)
         return;
+    noteKept(m_measurement->key(), notice);
     if (cells && m_measurement->key() == m_currentKey) {
         useStreamTable(overDebianTable(*cells));
         emit tableInUseChanged(m_current);
@@ -599,12 +708,13 @@ void MeasuredTables::measurementMoved(quint64 serial, const std::shared_ptr<cons
 }
 
 void MeasuredTables::measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole,
-                                      const QString& saveFailure)
+                                      const QString& saveFailure, const QString& notice)
 {
     const auto stopping =
         std::find_if(m_stopping.begin(), m_stopping.end(),
                      [serial](const std::shared_ptr<Measurement>& m) { return m->serial() == serial; });
     if (stopping != m_stopping.end()) {
+        noteKept((*stopping)->key(), notice);
         m_runs += (*stopping)->runs();
         m_steps += (*stopping)->stepsMeasured();
         m_stopping.erase(stopping);
@@ -618,6 +728,7 @@ void MeasuredTables::measurementEnded(quint64 serial, const std::shared_ptr<cons
     m_steps += ended->stepsMeasured();
     m_demandBeat.stop();
     m_saveFailure = saveFailure;
+    noteKept(ended->key(), notice);
     // The executable in use takes its whole table at once.
     if (whole && ended->key() == m_currentKey) {
         useStreamTable(overDebianTable(*whole));
@@ -628,6 +739,13 @@ void MeasuredTables::measurementEnded(quint64 serial, const std::shared_ptr<cons
     for (auto it = m_keys.constBegin(); it != m_keys.constEnd(); ++it)
         if (it.value() == ended->key() && it.key() != ended->ffmpeg())
             emit progressed(it.key(), true);
+}
+
+void MeasuredTables::setHoldAfterForTesting(int steps)
+{
+    m_holdAfter = steps;
+    if (m_measurement)
+        m_measurement->holdAfter(steps);
 }
 
 int MeasuredTables::measuringRuns() const
@@ -652,7 +770,19 @@ std::optional<int> MeasuredTables::percentDone(const QString& ffmpeg) const
 QString MeasuredTables::measuringText(const QString& ffmpeg) const
 {
     const std::optional<int> percent = percentDone(ffmpeg);
+    return percent ? QStringLiteral("Measuring.. %1 %").arg(*percent) : QString();
+}
+
+QString MeasuredTables::measuringTip(const QString& ffmpeg) const
+{
+    const std::optional<int> percent = percentDone(ffmpeg);
     return percent ? QStringLiteral("Measuring what this ffmpeg writes.. %1 %").arg(*percent) : QString();
+}
+
+QStringList MeasuredTables::tableNotices(const QString& ffmpeg) const
+{
+    const auto key = m_keys.constFind(ffmpeg);
+    return key == m_keys.constEnd() ? QStringList() : m_notices.value(*key);
 }
 
 void MeasuredTables::stopAll()

@@ -16,9 +16,10 @@
 // same executable under another path uses the same table, and a changed
 // file or changed libraries are measured again). The measurement runs in
 // steps (rules/stream_table_steps.h) on threads beside the main thread, as
-// many at once as the processors the batch leaves free, and one child at
-// the lowest priority while the batch holds them all; the cells of the
-// batch's presets first. What is measured is kept as it comes
+// many at once as the processors the batch leaves free, and one while the
+// batch holds them all, every child at the lowest priority (nice 19, the
+// idle class of the disks) from its start; the cells of the batch's
+// presets first. What is measured is kept as it comes
 // ("stream-tables/<key>.partial", every few seconds and at the program's
 // end), put in use over Debian's cells, and a later start measures only
 // the rest.
@@ -28,6 +29,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -72,8 +74,9 @@ public:
     // thread, and its table put in use: Debian's for Debian's build, the
     // one kept for it, else what is kept of its measurement over Debian's,
     // measured on (once measuring is on) from where it was left. A
-    // measurement of another executable stops, keeping what it measured.
-    // An empty path puts Debian's back.
+    // measurement of another executable goes on beside, unless this one is
+    // measured now: it then stops, keeping what it measured. An empty path
+    // puts Debian's back.
     void useTableOf(const QString& ffmpeg);
     // Measuring the executables without a whole table: switched on by the
     // program's start-up, off in a fresh module state, so that a test that
@@ -91,10 +94,21 @@ public:
     // copy of its executable); nullopt for none.
     std::optional<int> percentDone(const QString& ffmpeg) const;
     // The text the executable's row in the FFmpeg Manager shows while it is
-    // measured ("Measuring what this ffmpeg writes.. 40 %"); empty for none.
+    // measured ("Measuring.. 40 %"), and its tip ("Measuring what this
+    // ffmpeg writes.. 40 %"); empty for none.
     QString measuringText(const QString& ffmpeg) const;
+    QString measuringTip(const QString& ffmpeg) const;
     // Why a table could not be kept last; empty when it was.
     QString lastSaveFailure() const { return m_saveFailure; }
+    // What the user is told of the files kept for the table of `ffmpeg`
+    // since it was last looked for: a kept table not used (cut short,
+    // changed, of another kind, unreadable) and measured again, something
+    // in a kept file's place that was replaced, a file that could not be
+    // written. Each is also written to the program's log as it comes.
+    QStringList tableNotices(const QString& ffmpeg) const;
+    // The executable is no longer listed: its measurement, if one runs,
+    // stops and keeps what it measured.
+    void stopMeasuringOf(const QString& ffmpeg);
     // Whether `ffmpeg` was known, when its table was last put in use, as
     // the build of the built-in table.
     bool knownAsBuiltIn(const QString& ffmpeg) const { return m_builtIn.value(ffmpeg, false); }
@@ -111,6 +125,7 @@ public:
         m_steps = 0;
         m_keys.clear();
         m_builtIn.clear();
+        m_notices.clear();
     }
 
     // The program's end: every measurement stops, its runs killed, and
@@ -121,8 +136,9 @@ public:
     // takes, in place of the whole one.
     void setSelectionForTesting(TableSelection selection) { m_selection = std::move(selection); }
     // A measurement holds once it has measured this many steps (0: never):
-    // it keeps them and runs nothing more until it is stopped.
-    void setHoldAfterForTesting(int steps) { m_holdAfter = steps; }
+    // it keeps them and runs nothing more until it is stopped or the hold
+    // is changed (the one running takes it too).
+    void setHoldAfterForTesting(int steps);
 
 signals:
     // A measurement moved on, or ended (`ended`), whole or not.
@@ -133,17 +149,23 @@ signals:
 private:
     friend class Measurement;
     MeasuredTables();
-    void measure(const QString& ffmpeg, const QString& key, std::optional<QString> partial);
+    // Measures `ffmpeg` from the steps `done` and their cells on.
+    void measure(const QString& ffmpeg, const QString& key, const QSet<QString>& done, const StreamTable& cells);
+    // The measurement running stops, keeping what it measured.
+    void stopMeasurement();
     void tellDemand();
+    void noteKept(const QString& key, const QString& notice);
     // From a measurement's threads, posted.
-    void measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells);
-    void measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole, const QString& saveFailure);
+    void measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells, const QString& notice);
+    void measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole, const QString& saveFailure,
+                          const QString& notice);
 
     QString m_current;    // the executable in use
     QString m_currentKey; // its table's key, once known
     quint64 m_request = 0;
     QHash<QString, QString> m_keys; // by executable path
     QHash<QString, bool> m_builtIn;
+    QHash<QString, QStringList> m_notices; // by key
     std::shared_ptr<Measurement> m_measurement;
     std::vector<std::shared_ptr<Measurement>> m_stopping;
     QTimer m_demandBeat;

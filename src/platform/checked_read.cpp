@@ -212,4 +212,63 @@ RegularFileRead readRegularFile(const QString& path, qint64 limit)
     return read;
 }
 
+RegularFileRead readOwnRegularFile(const QString& path, qint64 limit)
+{
+    RegularFileRead read;
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        read.missing = error == ENOENT;
+        if (read.missing)
+            return read;
+        read.error = error == ELOOP ? QStringLiteral("it is a link, not a regular file") : qt_error_string(error);
+        return read;
+    }
+    QFile file;
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        read.error = QStringLiteral("it is %1, not a regular file").arg(kindOf(st.st_mode));
+        ::close(fd);
+        return read;
+    }
+    if (st.st_size > limit) {
+        ::close(fd);
+        read.tooLarge = true;
+        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        return read;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        read.error = file.errorString();
+        return read;
+    }
+    QByteArray bytes = readAtMost(file, limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        read.error = file.errorString();
+        return read;
+    }
+    if (bytes.size() > limit) {
+        read.tooLarge = true;
+        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        return read;
+    }
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+std::optional<QString> notOwnRegularFileKind(const QString& path)
+{
+    struct ::stat st {};
+    const QByteArray name = nativeName(path);
+    if (::lstat(name.constData(), &st) != 0)
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a link");
+    if (!S_ISREG(st.st_mode))
+        return kindOf(st.st_mode);
+    if (::access(name.constData(), W_OK) != 0)
+        return QStringLiteral("a read-only file");
+    return std::nullopt;
+}
+
 } // namespace kestrova::platform

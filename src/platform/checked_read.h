@@ -68,4 +68,17 @@ struct RegularFileRead {
 // not read at all).
 RegularFileRead readRegularFile(const QString& path, qint64 limit);
 
+// The same for a file that only the program makes, in a folder of its own
+// (a stream table it measured): read only when the path is itself a
+// regular file, never through a link (a link in its place is refused as
+// anything else that is not the program's file is), opened without
+// waiting.
+RegularFileRead readOwnRegularFile(const QString& path, qint64 limit);
+
+// What stands at `path` that is not a regular file the program can
+// replace, told as "a named pipe", "a folder", "a link", "a socket", "a
+// device" or "a read-only file"; nullopt for a regular file it may write
+// and for a path where nothing stands.
+std::optional<QString> notOwnRegularFileKind(const QString& path);
+
 } // namespace kestrova::platform

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -323,6 +325,11 @@ void QProcessRunner::kill()
         process_->kill();
 }
 
+qint64 QProcessRunner::processId() const
+{
+    return process_->processId();
+}
+
 bool QProcessRunner::isRunning() const
 {
     return process_->state() != QProcess::NotRunning;
@@ -347,6 +354,26 @@ bool QProcessRunner::waitForFinished(int msecs)
         process_->waitForFinished(int(left < 0 ? 50 : std::min<qint64>(50, left)));
     }
     return process_->state() == QProcess::NotRunning;
+}
+
+qint64 processorTimeMs(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.read(4096);
+    // The fields after the name, which is in parentheses and may hold any
+    // character: state, then the 11th and 12th after it are utime and stime.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
 }
 
 // The side of an AsyncRun that lives on the runs' thread.
@@ -413,23 +440,50 @@ public:
         runner_->kill();
     }
 
-    void start(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
+    void start(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+               const RunLimit& limit)
     {
-        if (timeoutMs >= 0) {
+        limit_ = limit;
+        if (limit.ms >= 0) {
             timer_.setSingleShot(true);
-            connect(&timer_, &QTimer::timeout, this, [this] {
-                if (ended_ || !runner_->isRunning())
-                    return;
-                result_.timedOut = true;
-                runner_->kill();
-            });
-            timer_.start(timeoutMs);
+            connect(&timer_, &QTimer::timeout, this, &RunGathering::lookAtLimit);
+            sinceStart_.start();
+            timer_.start(limit.ms);
         }
         runner_->start(program, arguments, env);
         runner_->closeStdin();
     }
 
 private:
+    // At the bound's time since the start, and after that as long as the
+    // child has not spent its processor time.
+    void lookAtLimit()
+    {
+        if (ended_ || !runner_->isRunning())
+            return;
+        if (limit_.bound == RunBound::ProcessorTime) {
+            const qint64 now = sinceStart_.elapsed();
+            // A child whose time cannot be read is bounded as by the clock.
+            const qint64 spent = processorTimeMs(runner_->processId());
+            if (spent >= 0 && spent < limit_.ms) {
+                if (spent > spent_) {
+                    spent_ = spent;
+                    spendingAt_ = now;
+                }
+                const qint64 stalledFor = now - spendingAt_;
+                if (stalledFor < limit_.stalledMs) {
+                    // Looked at again once it could have spent the rest
+                    // or stalled for good, and at least once a second.
+                    const qint64 next = std::min<qint64>(limit_.ms - spent, limit_.stalledMs - stalledFor);
+                    timer_.start(int(std::clamp<qint64>(next, MinLookMs, MaxLookMs)));
+                    return;
+                }
+            }
+        }
+        result_.timedOut = true;
+        runner_->kill();
+    }
+
     void end()
     {
         if (ended_)
@@ -439,9 +493,19 @@ private:
         deliver_(result_);
     }
 
+    // How often a run bounded by processor time is looked at, at most and
+    // at least.
+    static constexpr qint64 MinLookMs = 50;
+    static constexpr qint64 MaxLookMs = 1000;
+
     std::unique_ptr<ProcessRunner> runner_;
     Deliver deliver_;
     QTimer timer_;
+    RunLimit limit_ = -1;
+    QElapsedTimer sinceStart_;
+    // The processor time last seen grown, and when.
+    qint64 spent_ = 0;
+    qint64 spendingAt_ = 0;
     RunResult result_;
     bool ended_ = false;
 };
@@ -542,9 +606,9 @@ void AsyncRun::startNextWaiting()
     }
 }
 
-AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int timeoutMs, Done done,
+AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, RunLimit limit, Done done,
                    const QProcessEnvironment& env)
-    : done_(std::move(done)), program_(program), arguments_(arguments), env_(env), timeoutMs_(timeoutMs)
+    : done_(std::move(done)), program_(program), arguments_(arguments), env_(env), limit_(limit)
 {
     if (!factoryInstalled()) {
         link_ = std::make_shared<ThreadRunLink>();
@@ -557,11 +621,11 @@ AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int tim
                     owner->finishWith(result);
             });
         };
-        postTo(context, [link = link_, deliver = std::move(deliver), context, program, arguments, env, timeoutMs] {
+        postTo(context, [link = link_, deliver = std::move(deliver), context, program, arguments, env, limit] {
             if (link->cancelled)
                 return;
             auto* run = new ThreadRun(link, deliver, context);
-            run->start(program, arguments, env, timeoutMs);
+            run->start(program, arguments, env, limit);
         });
         return;
     }
@@ -581,7 +645,7 @@ AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int tim
 
 void AsyncRun::begin()
 {
-    gathering_->start(program_, arguments_, env_, timeoutMs_);
+    gathering_->start(program_, arguments_, env_, limit_);
 }
 
 AsyncRun::~AsyncRun()

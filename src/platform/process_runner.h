@@ -74,6 +74,9 @@ public:
     // Waits at most `msecs` (-1: no limit) for the process to end; true when
     // it is not running any more.
     virtual bool waitForFinished(int msecs) = 0;
+    // The id of the running process; 0 when there is none (or the runner
+    // runs no process of the system's).
+    virtual qint64 processId() const { return 0; }
 
     // Output read at the owner's pace (set before start()): a runner that
     // can is not woken by every piece of output the process writes (an
@@ -113,6 +116,7 @@ public:
     void kill() override;
     bool isRunning() const override;
     bool waitForFinished(int msecs) override;
+    qint64 processId() const override;
     void setPacedOutput(bool paced) override { paced_ = paced; }
     void readWaiting() override;
 
@@ -159,13 +163,50 @@ struct RunResult {
 RunResult runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
+// How a run's time is bounded: by the time since its start, or by the
+// processor time the child itself has spent (a child that waits for a
+// processor on a busy machine, or at a low priority, is not taken for one
+// that does not end).
+enum class RunBound { Wall, ProcessorTime };
+
+// The processor time a running process has spent so far, all its threads
+// together, in milliseconds; -1 when it cannot be read (no such process).
+qint64 processorTimeMs(qint64 pid);
+
+// The bound of an AsyncRun: `ms` (-1: none) of the time since its start,
+// or, bounded by processor time, of the processor time its child has spent,
+// once as much time has passed since its start (a child that decodes on
+// several threads is let run as long as the bound). A child so bounded
+// that spends no processor time at all for `stalledMs` on end, stopped or
+// waiting on something that does not answer, is ended then too: a child
+// that waits its turn on a busy machine is never without processor time
+// that long.
+struct RunLimit {
+    static constexpr int DefaultStalledMs = 60000;
+
+    // The time since the start. Not explicit: a time alone is that bound.
+    // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
+    RunLimit(int wallMs) : ms(wallMs) {}
+    static RunLimit processorTime(int ms, int stalledMs = DefaultStalledMs)
+    {
+        RunLimit limit(ms);
+        limit.bound = RunBound::ProcessorTime;
+        limit.stalledMs = stalledMs;
+        return limit;
+    }
+
+    int ms = -1;
+    RunBound bound = RunBound::Wall;
+    int stalledMs = DefaultStalledMs;
+};
+
 // The same run without waiting for it, for the main thread: the program
 // starts in the order the runs were made, its input closed, and `done`
 // gets the result runToEnd would give, on a later turn of the event loop,
-// once the process has ended or has been killed after timeoutMs (counted
-// from its start). Destroying the run before that kills its process (only
-// that one) and drops `done`; `done` itself may let its owner release the
-// run only through deleteLater() or a later event.
+// once the process has ended or has been killed at its limit (counted
+// from its start; timedOut set). Destroying the run before that kills its
+// process (only that one) and drops `done`; `done` itself may let its
+// owner release the run only through deleteLater() or a later event.
 //
 // The real processes start, and their output is read, on a thread of the
 // runs' own, never holding the main thread (a start waits until the child
@@ -180,7 +221,7 @@ class AsyncRun : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(const RunResult& result)>;
-    AsyncRun(const QString& program, const QStringList& arguments, int timeoutMs, Done done,
+    AsyncRun(const QString& program, const QStringList& arguments, RunLimit limit, Done done,
              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
     ~AsyncRun() override;
 
@@ -197,7 +238,7 @@ private:
     QString program_;
     QStringList arguments_;
     QProcessEnvironment env_;
-    int timeoutMs_ = -1;
+    RunLimit limit_;
     bool ending_ = false;
 };
 

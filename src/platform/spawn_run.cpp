@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QList>
 #include <QSet>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/ioprio.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -38,24 +37,12 @@ constexpr qint64 WallBounds = 20;
 // The nice value of work that must never slow what the user waits for.
 constexpr int LowestPriority = 19;
 
-// The processor time the child has spent, in milliseconds; -1 when it
-// cannot be read.
-qint64 childProcessorMs(pid_t child)
+// Lowers one thread to the lowest priority, in the processor and in the
+// disks (0: the calling thread).
+void lowerThread(pid_t thread)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(child));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.read(4096);
-    // The fields after the name, which is in parentheses and may hold any
-    // character: state, then the 11th and 12th after it are utime and stime.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    static const long ticks = ::sysconf(_SC_CLK_TCK);
-    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / std::max(1L, ticks);
+    ::setpriority(PRIO_PROCESS, id_t(thread), LowestPriority);
+    ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, thread, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0));
 }
 
 // Lowers a running child to the lowest priority: each of its threads, as
@@ -73,11 +60,11 @@ void lowerChild(pid_t child)
                 continue;
             lowered.insert(thread);
             anyNew = true;
-            ::setpriority(PRIO_PROCESS, id_t(thread.toLongLong()), LowestPriority);
+            lowerThread(pid_t(thread.toLongLong()));
         }
         if (threads.isEmpty()) {
             // Without the threads' list, the child's first thread at least.
-            ::setpriority(PRIO_PROCESS, id_t(child), LowestPriority);
+            lowerThread(child);
             return;
         }
         if (!anyNew)
@@ -91,7 +78,8 @@ struct Start {
     char* const* argv;
     int output; // the pipe's writing end
     pid_t parent;
-    int error = 0; // written by the child when its exec failed
+    bool lowest = false; // the child lowers itself before its exec
+    int error = 0;       // written by the child when its exec failed
 };
 
 // The child's side of the start, until its exec: only calls a signal
@@ -114,6 +102,10 @@ struct Start {
         start.error = errno;
         ::_exit(127);
     }
+    // The lowest priority from the program's first instruction on: Linux
+    // keeps both priorities per thread, and a thread takes its starter's.
+    if (start.lowest)
+        lowerThread(0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -144,7 +136,7 @@ pid_t startChild(Start& start)
 } // namespace
 
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const std::atomic<bool>* stop,
-                     RunBound bound, const std::atomic<bool>* lower)
+                     RunBound bound, const std::atomic<bool>* lower, RunPriority priority)
 {
     RunResult result;
     // The program and its arguments by their bytes (a name's bytes that
@@ -156,7 +148,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         result.errorMessage = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
-    Start start{argv.data(), ends[1], ::getpid()};
+    Start start{argv.data(), ends[1], ::getpid(), priority == RunPriority::Lowest};
     const pid_t child = startChild(start);
     ::close(ends[1]);
     if (child < 0 || start.error != 0) {
@@ -185,7 +177,7 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
         }
         const qint64 elapsed = clock.elapsed();
         if (timeoutMs >= 0 && elapsed >= deadline) {
-            const qint64 spent = bound == RunBound::ProcessorTime ? childProcessorMs(child) : elapsed;
+            const qint64 spent = bound == RunBound::ProcessorTime ? processorTimeMs(child) : elapsed;
             if (spent < 0 || spent >= timeoutMs || elapsed >= wallLimit) {
                 ::kill(child, SIGKILL);
                 killed = true;
@@ -230,9 +222,9 @@ RunResult spawnToEnd(const QString& program, const QStringList& arguments, int t
 
 void lowerThisThreadsPriority()
 {
-    // Linux keeps a priority for each thread, which the children it starts
-    // take.
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), LowestPriority);
+    // Linux keeps the priorities for each thread, which the children it
+    // starts take.
+    lowerThread(pid_t(::syscall(SYS_gettid)));
 }
 
 } // namespace kestrova::platform

@@ -8,7 +8,8 @@
 // (process_runner.h) is forked whole. The program is started directly with
 // its arguments, never through a shell; its input is the null device, its
 // output and error one pipe; it ends with the program (PR_SET_PDEATHSIG),
-// and runs at the priority of the thread that starts it.
+// and runs at the priority of the thread that starts it, or at the lowest
+// from its start.
 
 #include "platform/process_runner.h"
 
@@ -19,20 +20,21 @@
 
 namespace kestrova::platform {
 
-// How a run's time is bounded: by the time since its start, or by the
-// processor time the child itself has spent (a child that waits for a
-// processor on a busy machine, or at a low priority, is not taken for one
-// that does not end; the time since its start is then bounded at twenty
-// times the bound, for a child that waits on something else for ever).
-enum class RunBound { Wall, ProcessorTime };
+// The priority a child starts at: the starting thread's, or the lowest, in
+// the processor (nice 19) and in the disks (the idle class: its reads and
+// writes wait while anyone else's are pending), set in the child before
+// its program begins, so that every thread it starts has them too.
+enum class RunPriority { Inherited, Lowest };
 
 // Runs `program` to its end and gives its merged output. After `timeoutMs`
 // (-1: no limit), or once `stop` is raised, the child is killed and
-// `timedOut` set. Once `lower` is raised, the child goes on at the lowest
+// `timedOut` set. Bounded by processor time (process_runner.h's RunBound),
+// the time since its start is bounded at twenty times the bound, for a
+// child that waits on something else for ever. Once `lower` is raised, the child goes on at the lowest
 // priority (it is looked at as often as `stop` is).
 RunResult spawnToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
                      const std::atomic<bool>* stop = nullptr, RunBound bound = RunBound::Wall,
-                     const std::atomic<bool>* lower = nullptr);
+                     const std::atomic<bool>* lower = nullptr, RunPriority priority = RunPriority::Inherited);
 
 // Lowers the calling thread (and the children it starts after) to the
 // lowest priority: work that must never slow what the user waits for.

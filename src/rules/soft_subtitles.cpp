@@ -97,7 +97,9 @@ SoftSubtitleWriting softSubtitleWriting(const StreamTable& table, const QString&
     const QString as = sameText(first->written, QStringLiteral("copy"))
         ? QStringLiteral("a copy of the source's %1 subtitles").arg(codec)
         : QStringLiteral("the source's %1 subtitles written as %2").arg(codec, first->written);
-    choice.refusal = QStringLiteral("%1 does not carry %2: %3").arg(container, as, first->reason());
+    // Named as the file it writes is (a DV file under MOV).
+    choice.refusal =
+        QStringLiteral("%1 does not carry %2: %3").arg(writtenContainerName(container, extension), as, first->reason());
     return choice;
 }
 

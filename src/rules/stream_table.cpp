@@ -2,6 +2,7 @@
 
 #include "batch/state_reset.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QStringList>
 
@@ -187,6 +188,10 @@ QString outcomeReason(CopyOutcome outcome, const QString& detail, const QString&
     case CopyOutcome::Kept:
         return {};
     case CopyOutcome::Refused:
+        // A cause told in the table's own words (no muxer for the
+        // extension) is the reason itself.
+        if (detail.startsWith(QLatin1String("ffmpeg has no ")))
+            return detail;
         return detail.isEmpty() ? QStringLiteral("%1 refuses it").arg(refuser)
                                 : QStringLiteral("%1 refuses it (%2)").arg(refuser, detail);
     case CopyOutcome::Missing:
@@ -337,6 +342,35 @@ const CopyCell* StreamTable::writesNothing(const QString& container, const QStri
     return nullptr;
 }
 
+namespace {
+
+const QLatin1String kSealMark("end\t");
+
+QString sealOf(const QString& lines)
+{
+    return kSealMark + QString::number(lines.count(QLatin1Char('\n'))) + QLatin1Char('\t')
+        + QString::fromLatin1(QCryptographicHash::hash(lines.toUtf8(), QCryptographicHash::Sha256).toHex())
+        + QLatin1Char('\n');
+}
+
+} // namespace
+
+QString sealedText(const QString& lines)
+{
+    return lines + sealOf(lines);
+}
+
+std::optional<QString> unsealedText(const QString& text)
+{
+    if (!text.endsWith(QLatin1Char('\n')))
+        return std::nullopt;
+    const qsizetype sealStart = text.lastIndexOf(QLatin1Char('\n'), text.size() - 2) + 1;
+    QString lines = text.left(sealStart);
+    if (QStringView(text).mid(sealStart) != sealOf(lines))
+        return std::nullopt;
+    return lines;
+}
+
 QString StreamTable::text() const
 {
     QString text;
@@ -378,13 +412,16 @@ QString StreamTable::text() const
             oneLine(cell.detail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
-    return text;
+    return sealedText(text);
 }
 
 std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole)
 {
+    const std::optional<QString> lines = unsealedText(text);
+    if (!lines)
+        return std::nullopt;
     StreamTable table;
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() == 7 && f[0] == QLatin1String("size")) {
             bool widthRead = false;

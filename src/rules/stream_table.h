@@ -179,9 +179,10 @@ public:
     // The first of its cells, for the reason; null where it writes some.
     const CopyCell* writesNothing(const QString& container, const QString& extension) const;
 
-    // The table as text, one cell a line, and back; nothing for a text
-    // that is not one (a line of another form, or, for a `whole` table,
-    // no copy cell).
+    // The table as text, one cell a line, sealed (sealedText), and back;
+    // nothing for a text that is not one: its seal missing or not that of
+    // its lines (a table cut short, a cell changed), a line of another
+    // form, or, for a `whole` table, no copy cell.
     QString text() const;
     static std::optional<StreamTable> fromText(const QString& text, bool whole = true);
     // The cells as the rows of stream_table_debian.inc, and the size cells
@@ -212,6 +213,14 @@ private:
 QString tableSoundEncoder(const QString& codecRow, const QString& container, const QString& extension, bool libopus);
 // ffmpeg's name of the codec a sound encoder writes ("libopus": "opus").
 QString soundEncoderCodec(const QString& encoder);
+// Lines of text (each ending in a line end) with a last line that seals
+// them: "end", the count of the lines before it and the SHA-256 of their
+// bytes (UTF-8), in hexadecimal, apart by tabs. A text kept in a file is
+// whole and unchanged only when its seal is its lines'.
+QString sealedText(const QString& lines);
+// The lines of a sealed text without its seal; nothing where the seal is
+// missing, is not the last line, or is not that of the lines before it.
+std::optional<QString> unsealedText(const QString& text);
 
 // The table measured on Debian 12's ffmpeg 5.1, built in.
 const StreamTable& debianStreamTable();

@@ -169,29 +169,34 @@ double decodedSeconds(const QString& frames, TableStream stream)
     return stream == TableStream::Video ? double(pictures) / kTableClipRate : double(samples) * tb;
 }
 
-// A message of ffmpeg's as the table keeps it: without the file's path and
-// the numbers of the measurement's own streams and outputs, which a copy
-// in the user's line would not share ("Could not find tag for codec
-// pcm_s16le, codec not currently supported in container").
-QString tableDetail(QString message, const QString& output)
-{
-    static const QRegularExpression streamNumber(QStringLiteral("( in)? stream #?\\d+(:\\d+)?"));
-    static const QRegularExpression outputNumber(QStringLiteral(" for output file #\\d+"));
-    message.replace(output + QStringLiteral(": "), QString());
-    message.replace(output, QFileInfo(output).fileName());
-    message.remove(streamNumber).remove(outputNumber);
-    message = message.simplified();
-    if (message.endsWith(QLatin1Char('.')))
-        message.chop(1);
-    return message;
-}
-
 QString secondsText(double seconds)
 {
     return QString::number(seconds, 'f', seconds > 0 && seconds < 0.1 ? 3 : 2);
 }
 
 } // namespace
+
+QString tableDetail(QString message, const QString& output)
+{
+    // No muxer of this ffmpeg's goes by the file's extension: ffmpeg names
+    // the file it was asked to write.
+    if (message.startsWith(QLatin1String("Unable to find a suitable output format for ")))
+        return QStringLiteral("ffmpeg has no writer for .%1 files").arg(QFileInfo(output).suffix().toLower());
+    static const QRegularExpression streamNumber(QStringLiteral("( in)? stream #?\\d+(:\\d+)?"));
+    static const QRegularExpression outputNumber(QStringLiteral(" for output file #\\d+"));
+    // The file, by its path or its name, at the head of the message ("x.ts:
+    // Invalid data found when processing input") or within it.
+    for (const QString& file : {output, QFileInfo(output).fileName()}) {
+        message.replace(file + QStringLiteral(": "), QString());
+        message.replace(QLatin1Char('\'') + file + QLatin1Char('\''), QStringLiteral("the file"));
+        message.replace(file, QStringLiteral("the file"));
+    }
+    message.remove(streamNumber).remove(outputNumber);
+    message = message.simplified();
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    return message;
+}
 
 std::vector<TablePreset> tablePresets()
 {
@@ -534,23 +539,41 @@ bool StreamTableMeasure::makeSource(const TableSource& source) const
 
 namespace {
 
-// The flag that lowers the runs of the calling thread.
-thread_local const std::atomic<bool>* t_lowerRuns = nullptr;
+// The flag that stops the runs of the calling thread.
+thread_local const std::atomic<bool>* t_stopRuns = nullptr;
+
+std::atomic<platform::RunPriority> s_runPriority{platform::RunPriority::Lowest};
 
 } // namespace
 
-void StreamTableMeasure::lowerThisThreadsRunsWhen(const std::atomic<bool>* flag)
+void StreamTableMeasure::stopThisThreadsRunsWhen(const std::atomic<bool>* flag)
 {
-    t_lowerRuns = flag;
+    t_stopRuns = flag;
+}
+
+void StreamTableMeasure::setRunPriority(platform::RunPriority priority)
+{
+    s_runPriority = priority;
+}
+
+bool StreamTableMeasure::stopped() const
+{
+    return (m_stop && m_stop->load()) || (t_stopRuns && t_stopRuns->load());
 }
 
 platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
 {
+    if (stopped()) {
+        platform::RunResult none;
+        none.timedOut = true;
+        return none;
+    }
     ++m_runs;
-    // A run is bounded by its own processor time: it runs at the lowest
-    // priority, and waits long on a busy machine without being stuck.
-    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, m_stop, platform::RunBound::ProcessorTime,
-                                t_lowerRuns);
+    // Every run is at the lowest priority from its start, beside whatever
+    // the user runs; so it is bounded by its own processor time, and waits
+    // long on a busy machine without being taken for one that is stuck.
+    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, t_stopRuns ? t_stopRuns : m_stop,
+                                platform::RunBound::ProcessorTime, nullptr, s_runPriority.load());
 }
 
 std::vector<TableSource> StreamTableMeasure::madeSources() const

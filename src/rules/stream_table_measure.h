@@ -8,6 +8,7 @@
 // program runs it beside the main thread; the tests run it in shards).
 
 #include "platform/process_runner.h"
+#include "platform/spawn_run.h"
 #include "rules/stream_table.h"
 
 #include <QByteArray>
@@ -184,10 +185,15 @@ public:
     // Makes the measurement end early once `flag` is raised: no run starts
     // after it, and what is measured then is not the whole table.
     void stopWhen(const std::atomic<bool>* flag) { m_stop = flag; }
-    // The runs the calling thread makes from now on go on at the lowest
-    // priority while `flag` is raised (null: never), also one running as it
-    // rises.
-    static void lowerThisThreadsRunsWhen(const std::atomic<bool>* flag);
+    // The runs the calling thread makes from now on end (killed), and no
+    // more start, once `flag` is raised (null: the measurement's own stop
+    // alone): the step it runs is then to be run again. The flag is raised
+    // with the measurement's own stop by whoever raises that.
+    static void stopThisThreadsRunsWhen(const std::atomic<bool>* flag);
+    // The priority every run of every measurement in this process starts
+    // at: the lowest, beside whatever the user runs. A program that waits
+    // on its measurements (the tests) may let them run at its own.
+    static void setRunPriority(platform::RunPriority priority);
 
     // The runs of ffmpeg the measurement has made so far.
     int runs() const { return m_runs.load(); }
@@ -200,7 +206,7 @@ private:
     // format and it reads back at that size; `message` gets ffmpeg's error.
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
     // Stops every run of the measurement still to come (from any thread).
-    bool stopped() const { return m_stop && m_stop->load(); }
+    bool stopped() const;
     // One bounded run of the ffmpeg (a raised stop flag ends it).
     platform::RunResult run(const QStringList& arguments) const;
     // The cell as the read back of `output` tells it (judgeReadBack), for
@@ -237,5 +243,16 @@ SubtitleCell judgeSubtitleReadBack(SubtitleCell cell, const QString& console, co
 // The first error ffmpeg's console text (at a "level+" log level) names, its
 // "[muxer @ 0x...]" and level marks taken off; empty when none.
 QString firstConsoleError(const QString& console);
+
+// A message of ffmpeg's about a file the measurement wrote (`output`), as
+// the table keeps it for the user to read: the cause in words, never the
+// file, which is the measurement's own ("Unable to find a suitable output
+// format for 'copy-x.mtv'" is "ffmpeg has no writer for .mtv files",
+// "x.yuv: Invalid data found when processing input" is "Invalid data found
+// when processing input"), and without the numbers of the measurement's
+// own streams and outputs, which a copy in the user's line would not share
+// ("Could not find tag for codec pcm_s16le, codec not currently supported
+// in container").
+QString tableDetail(QString message, const QString& output);
 
 } // namespace kestrova

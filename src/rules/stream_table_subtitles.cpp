@@ -291,15 +291,12 @@ SubtitleCell StreamTableMeasure::measureSubtitle(const TablePreset& preset, cons
     const platform::RunResult write = run(args);
     if (!write.started || write.timedOut || write.exitCode != 0) {
         cell.outcome = CopyOutcome::Refused;
-        // Without the numbers of the measurement's own streams and output.
+        // A message that named the measurement's own stream says it of the
+        // subtitle.
         static const QRegularExpression streamNumber(QStringLiteral("( in)? stream #?\\d+(:\\d+)?"));
-        static const QRegularExpression outputNumber(QStringLiteral(" for output file #\\d+"));
         QString detail = write.timedOut ? QStringLiteral("the copy did not end") : firstConsoleError(write.output);
-        detail.replace(output, QFileInfo(output).fileName()).remove(outputNumber);
         const bool named = detail.contains(streamNumber);
-        detail = detail.remove(streamNumber).simplified();
-        if (detail.endsWith(QLatin1Char('.')))
-            detail.chop(1);
+        detail = tableDetail(detail, output);
         if (named && detail.endsWith(QLatin1String(" for")))
             detail += QStringLiteral(" the subtitle stream");
         cell.detail = detail;
@@ -321,7 +318,7 @@ SubtitleCell StreamTableMeasure::measureSubtitle(const TablePreset& preset, cons
     if (QFile file(frames); file.open(QIODevice::ReadOnly))
         frameText = QString::fromUtf8(file.readAll());
     cell = judgeSubtitleReadBack(cell, read.output, frameText);
-    cell.detail.replace(output, QFileInfo(output).fileName());
+    cell.detail = tableDetail(cell.detail, output);
     if (read.timedOut && cell.kept()) {
         cell.outcome = CopyOutcome::DecodeErrors;
         cell.detail = QStringLiteral("the decode did not end");

@@ -171,7 +171,8 @@ void MarkerPictureGrab::run(double back)
     // No picture of an attempt before may stand in for this one's.
     QFile::remove(m_target);
     m_run = std::make_unique<platform::AsyncRun>(
-        m_program, m_arguments(back), m_timeoutMs, [this, back](const platform::RunResult& result) {
+        m_program, m_arguments(back), platform::RunLimit::processorTime(m_timeoutMs),
+        [this, back](const platform::RunResult& result) {
             const bool wrote = QFileInfo(m_target).size() > 0;
             // A run that failed (a source that cannot be read) is not tried
             // again from further back.

@@ -75,9 +75,10 @@ std::optional<double> furtherBack(double marker, double back, const std::optiona
 // Grabs the picture at `marker` seconds as above, one ffmpeg run after the
 // other on the main thread's event loop (platform::AsyncRun), each built by
 // `arguments` for its `back`, the first `firstBack` before the marker (what
-// the source's last grab needed: its key frames lie as far apart again);
-// `done` gets whether the last run wrote its picture. Dropping the grab ends
-// it without `done`.
+// the source's last grab needed: its key frames lie as far apart again),
+// each bounded by `timeoutMs` of the processor time it spends (a run that
+// waits its turn on a busy machine is let end); `done` gets whether the last
+// run wrote its picture. Dropping the grab ends it without `done`.
 class MarkerPictureGrab : public QObject {
 public:
     using Arguments = std::function<QStringList(double back)>;

@@ -65,6 +65,9 @@ protected:
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QApplication::exec();
         freshProgramState();
+        // The measurements these tests wait on run beside the rest of the
+        // suite at the tests' own priority, not below everything else.
+        StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
         platform::setNetworkStatusForTesting(&network);
         setDialogsForTesting(&fakeDialogs);
         setProgramEndForTesting([] {});
@@ -165,7 +168,7 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     EXPECT_GT(*percent, 0);
     EXPECT_LT(*percent, 100);
     WindowFFmpegManager::instance().reloadRows();
-    EXPECT_EQ(managerRow(1), QStringLiteral("ffmpeg (Measuring what this ffmpeg writes.. %1 %)").arg(*percent));
+    EXPECT_EQ(managerRow(1), QStringLiteral("ffmpeg (Measuring.. %1 %)").arg(*percent));
     EXPECT_EQ(managerRow(0), QStringLiteral("ffmpeg"));
 
     // The window closed, the program's loop ends: the measurement stops,
@@ -210,4 +213,64 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     ASSERT_EQ(table->subtitleCells().size(), 2U);
     for (const SubtitleCell& cell : table->subtitleCells())
         EXPECT_TRUE(cell.kept()) << cell.container.toStdString() << " " << cell.reason().toStdString();
+}
+
+// The FFmpeg Manager opened from the window's header button while the
+// script's measurement runs (its button shows the first row, Debian's, as
+// the one in use): the measurement goes on under it to the whole table,
+// and the script's row shows how far it came in full, its name column wide
+// enough for the words.
+TEST_F(StreamTableStart, TheFFmpegManagerShowsAMeasurementWholeAndNeverPausesIt)
+{
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(debianFFmpeg);
+    start(fewCells(), 4);
+    ASSERT_TRUE(registerFFmpegExecutable(debianFFmpeg, QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().knownAsBuiltIn(debianFFmpeg); }, 60000));
+    const QString script = wrapper();
+    ASSERT_TRUE(registerFFmpegExecutable(script, QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().stepsMeasured() == 4; }, 120000));
+
+    MainWindow& window = MainWindow::instance();
+    WindowFFmpegManager& manager = WindowFFmpegManager::instance();
+    manager.hide();
+    bool debiansInUse = false;
+    const QMetaObject::Connection inUse =
+        QObject::connect(&measuredTables(), &MeasuredTables::tableInUseChanged,
+                         [&debiansInUse](const QString& ffmpeg) { debiansInUse |= ffmpeg == debianFFmpeg; });
+    test::clickWidgetAt(window.FFmpegInfoButton, QPointF(5, 5));
+    ASSERT_TRUE(manager.isVisible());
+    // Once Debian's table is in use (its facts read again).
+    ASSERT_TRUE(test::runEventsUntil([&debiansInUse] { return debiansInUse; }, 60000));
+    QObject::disconnect(inUse);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), debianFFmpeg);
+    test::runPendingEvents();
+    const std::optional<int> percent = measuredTables().percentDone(script);
+    ASSERT_TRUE(percent) << "the measurement stopped as the manager opened";
+    QTreeWidget* list = manager.FFmpegVersionList;
+    ASSERT_EQ(list->topLevelItem(0)->text(1), debianFFmpeg);
+    int row = 0;
+    while (row < list->topLevelItemCount() && list->topLevelItem(row)->text(1) != script)
+        ++row;
+    ASSERT_LT(row, list->topLevelItemCount());
+    const QString shown = QStringLiteral("ffmpeg (Measuring.. %1 %)").arg(*percent);
+    EXPECT_EQ(managerRow(row), shown);
+    // Drawn whole: the column is wide enough for the text and its margins.
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(shown) + 8, list->columnWidth(0));
+    EXPECT_TRUE(list->topLevelItem(row)->toolTip(0).contains(
+        QStringLiteral("Measuring what this ffmpeg writes.. %1 %").arg(*percent)));
+    // The path beside it is shown too, cut in its middle where it must be.
+    EXPECT_GE(list->columnWidth(1), 60);
+
+    // Let go: the rest is measured under the open manager.
+    measuredTables().setHoldAfterForTesting(0);
+    ASSERT_TRUE(test::runEventsUntil([&] { return kept(QStringLiteral(".table")).size() == 1; }, 120000));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !measuredTables().percentDone(script); }, 60000));
+    EXPECT_TRUE(manager.isVisible());
+    EXPECT_EQ(measuredTables().stepsMeasured(), kSteps);
+    EXPECT_TRUE(kept(QStringLiteral(".partial")).isEmpty());
+    // Its row is its name again, in the column's own width.
+    EXPECT_EQ(managerRow(row), QStringLiteral("ffmpeg"));
+    EXPECT_EQ(list->columnWidth(0), 100);
+    // Debian's stays the one in use, its own table with it.
+    EXPECT_EQ(&streamTableInUse(), &debianStreamTable());
 }

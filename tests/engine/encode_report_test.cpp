@@ -198,7 +198,7 @@ TEST(EncodeReport, AFilesStreamsMatchTheReportsOneForOne)
 // shows, what ffmpeg prints at its own level.
 TEST(EncodeReport, TheVerboseCloseCountsTheSoundEachOutputStreamWasGiven)
 {
-    const QStringList line{"-v",  "level+verbose", "-stats_period", "0.01",          "-i", "/in/noisy.flac", "-map",
+    const QStringList line{"-v",  "level+verbose", "-stats_period", "0.1",           "-i", "/in/noisy.flac", "-map",
                            "0:a", "-c:a",          "libvorbis",     "/out/noisy.mkv"};
     const QString closing = QStringLiteral(R"([info] Input #0, flac, from '/in/noisy.flac':
 [info]   Duration: 00:00:20.00, start: 0.000000, bitrate: 102 kb/s

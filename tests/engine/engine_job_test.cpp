@@ -108,7 +108,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     // ffmpeg reports its status often enough to place an error, and closes
     // with its counts of what it encoded.
     EXPECT_EQ(start.arguments,
-              (QStringList{"-v", "level+verbose", "-stats_period", "0.01", "-i", "/in/a b.mp4", "-c:v", "libx264", "-f",
+              (QStringList{"-v", "level+verbose", "-stats_period", "0.1", "-i", "/in/a b.mp4", "-c:v", "libx264", "-f",
                            "mp4", "-y", out}));
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_FILE")), engine::fontconfigFilePath());
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_PATH")), engine::fontconfigFolder());
@@ -490,7 +490,7 @@ TEST_F(EngineJob, TwoPassLabelsAndAFailedFirstPassStopsTheRest)
         EXPECT_EQ(item->StatusText, QStringLiteral("Encoding Pass two.."));
         EXPECT_EQ(item->Encoding_Progress, 0.0);
         EXPECT_EQ(factory.log(1)->starts.at(0).arguments.mid(0, 6),
-                  (QStringList{"-v", "level+verbose", "-stats_period", "0.01", "-i", "in.mp4"}));
+                  (QStringList{"-v", "level+verbose", "-stats_period", "0.1", "-i", "in.mp4"}));
         EXPECT_EQ(factory.log(1)->starts.at(0).arguments.at(7), QStringLiteral("2"));
         factory.runner(1)->finish();
         ASSERT_TRUE(runUntil([&] { return ended(item); }));
@@ -851,7 +851,7 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
         crop.value(crop.indexOf("-vf") + 1).startsWith("vidstabtransform=input=" + vidStabFile + ",cropdetect="))
         << crop.join(' ').toStdString();
     const QStringList encode = factory.log(7)->starts.at(0).arguments;
-    EXPECT_EQ(encode.mid(0, 8), (QStringList{"-v", "level+verbose", "-stats_period", "0.01", "-t", "4", "-ss", "2"}));
+    EXPECT_EQ(encode.mid(0, 8), (QStringList{"-v", "level+verbose", "-stats_period", "0.1", "-t", "4", "-ss", "2"}));
     EXPECT_TRUE(vidStabFile.startsWith(engine::privateWorkFolder() + "/vidstab-"));
     EXPECT_EQ(encode.at(11), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
     EXPECT_EQ(encode.at(12), QStringLiteral("-af"));

@@ -17,8 +17,13 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <tuple>
 
 namespace kestrova::test {
@@ -34,6 +39,38 @@ TableSelection fewCells()
 
 constexpr int kFewSteps = kFewTableSteps;
 
+// FLAC and AAC copied into MOV and Matroska: four cells, measured in a
+// moment.
+TableSelection fourCells()
+{
+    TableSelection selection;
+    selection.presets = [](const TablePreset& p) {
+        return (p.container == QLatin1String("MOV") && p.extension == QLatin1String(".mov"))
+            || (p.container == QLatin1String("MKV") && p.extension == QLatin1String(".mkv"));
+    };
+    selection.sources = [](const TableSource& s) {
+        return s.file == QLatin1String(".mkv") && s.channels == 2 && s.rate == 48000
+            && (s.codec == QLatin1String("flac") || s.codec == QLatin1String("aac"));
+    };
+    selection.encoders = [](const TableEncoder&) { return false; };
+    selection.subtitles = [](const TableSubtitleSource&) { return false; };
+    selection.sounds = [](const TableSound&) { return false; };
+    return selection;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether `path` itself (not what a link leads to) is a regular file.
+bool isOwnRegularFile(const QString& path)
+{
+    struct ::stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 class MeasuredTablesTest : public FFmpegTest {
 protected:
     void SetUp() override
@@ -46,6 +83,9 @@ protected:
         wrapper = wrapperAt(dir.filePath(QStringLiteral("ffmpeg")));
         measuredTables().setSelectionForTesting(fewCells());
         measuredTables().setMeasuring(true);
+        // The suite waits on these measurements beside its other tests;
+        // at the lowest priority they would wait on all of them.
+        StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
     }
 
     void TearDown() override
@@ -55,11 +95,12 @@ protected:
         FFmpegTest::TearDown();
     }
 
-    QString wrapperAt(const QString& path, const QByteArray& mark = {})
+    QString wrapperAt(const QString& path, const QByteArray& mark = {}, const QByteArray& firstLines = {})
     {
-        return writeFile(
-            path, "#!/bin/sh\n# " + dir.path().toUtf8() + mark + "\nexec " + systemFFmpeg().toUtf8() + " \"$@\"\n",
-            true);
+        return writeFile(path,
+                         "#!/bin/sh\n# " + dir.path().toUtf8() + mark + "\n" + firstLines + "exec "
+                             + systemFFmpeg().toUtf8() + " \"$@\"\n",
+                         true);
     }
 
     // Puts `path`'s table in use and waits for its measurement (or its
@@ -256,6 +297,265 @@ TEST_F(MeasuredTablesTest, AStoppedMeasurementGoesOnFromWhatItKept)
     }
     EXPECT_EQ(texts[0], texts[1]);
     EXPECT_TRUE(texts.contains(resumed));
+}
+
+// Every run of a measurement starts at the lowest priority, in the
+// processor and in the disks: the script in ffmpeg's place writes down its
+// own nice value and I/O class as its very first step, before anything
+// could lower it from outside. (The few runs that read the ffmpeg's facts
+// are not the measurement's: the program waits on them.)
+TEST_F(MeasuredTablesTest, EveryRunOfAMeasurementStartsAtTheLowestPriority)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ionice")).isEmpty())
+        GTEST_SKIP() << "ionice is not installed";
+    StreamTableMeasure::setRunPriority(platform::RunPriority::Lowest);
+    const QString log = dir.filePath(QStringLiteral("priorities.log"));
+    wrapperAt(wrapper, " logged",
+              "echo \"$2 $(cut -d' ' -f19 /proc/$$/stat) $(ionice -p $$)\" >> '" + log.toUtf8() + "'\n");
+    measuredTables().setSelectionForTesting(fourCells());
+    useAndWait(wrapper);
+    ASSERT_EQ(keptFiles(QStringLiteral(".table")).size(), 1);
+    int measuring = 0;
+    for (const QString& line : QString::fromUtf8(fileBytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString asked = line.section(QLatin1Char(' '), 0, 0);
+        if (QStringList{"-version", "-muxers", "-demuxers", "-encoders", "-decoders", "-bsfs"}.contains(asked))
+            continue;
+        ++measuring;
+        EXPECT_EQ(line.section(QLatin1Char(' '), 1), QStringLiteral("19 idle")) << line.toStdString();
+    }
+    // Two clips made, four copies written and read back (FLAC into MOV
+    // refused: only written).
+    EXPECT_GE(measuring, 2 + 4 * 2 - 1);
+}
+
+// A kept table is used only whole and as it was written: one cut short,
+// one with a cell changed, the cells without their seal, and one that is no
+// regular file of the program's (a named pipe, a folder, a link to a whole
+// table elsewhere), too large or unreadable, is measured again, and the
+// table measured takes its place; the user is told why. Nothing is read
+// through a link or waited on.
+TEST_F(MeasuredTablesTest, AKeptTableThatIsNotWholeAsWrittenIsMeasuredAgain)
+{
+    measuredTables().setSelectionForTesting(fourCells());
+    useAndWait(wrapper);
+    ASSERT_EQ(keptFiles(QStringLiteral(".table")).size(), 1);
+    const QString table = keptFiles(QStringLiteral(".table")).front();
+    const QByteArray whole = fileBytes(table);
+    ASSERT_TRUE(StreamTable::fromText(QString::fromUtf8(whole)));
+    ASSERT_EQ(whole.count('\n'), 5); // four cells and the seal
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.table"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    struct Damage {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* told;
+    };
+    const std::vector<Damage> damages{
+        {"cut at a line end", [&](const QString& p) { return write(p, whole.left(whole.indexOf('\n') + 1)); },
+         "cut short or changed"},
+        {"one cell flipped",
+         [&](const QString& p) {
+             QByteArray flipped = whole;
+             const qsizetype refused = flipped.indexOf("\tRefused\t");
+             return refused > 0 && write(p, flipped.replace(refused, 9, "\tKept\t"));
+         },
+         "cut short or changed"},
+        {"its seal taken off",
+         [&](const QString& p) { return write(p, whole.left(whole.lastIndexOf('\n', whole.size() - 2) + 1)); },
+         "cut short or changed"},
+        {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "named pipe"},
+        {"a folder", [](const QString& p) { return QDir().mkpath(p + QStringLiteral("/inside")); }, "folder"},
+        {"a link to a whole table",
+         [&](const QString& p) { return write(elsewhere, whole) && QFile::link(elsewhere, p); }, "link"},
+        {"too large",
+         [](const QString& p) {
+             QFile file(p);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(17) * 1024 * 1024);
+         },
+         "larger than"},
+        {"unreadable",
+         [&](const QString& p) { return write(p, whole) && ::chmod(QFile::encodeName(p).constData(), 0) == 0; },
+         "Permission denied"},
+    };
+    int measured = measuredTables().stepsMeasured();
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        useAndWait(QString());
+        ASSERT_TRUE(QFile::remove(table));
+        ASSERT_TRUE(damage.make(table));
+        if (QLatin1String(damage.name) == QLatin1String("unreadable")
+            && ::access(QFile::encodeName(table), R_OK) == 0) {
+            // The super-user reads every file.
+            ::chmod(QFile::encodeName(table).constData(), 0600);
+            continue;
+        }
+        useAndWait(wrapper);
+        measured += 4;
+        EXPECT_EQ(measuredTables().stepsMeasured(), measured);
+        EXPECT_TRUE(isOwnRegularFile(table));
+        EXPECT_EQ(fileBytes(table), whole);
+        const QString told = measuredTables().tableNotices(wrapper).join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QLatin1String(damage.told))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("measured again"))) << told.toStdString();
+        // The cells in use are the ones measured again.
+        ASSERT_TRUE(inUse("MOV", ".mov", TableStream::Audio, "flac"));
+        EXPECT_EQ(inUse("MOV", ".mov", TableStream::Audio, "flac")->outcome, CopyOutcome::Refused);
+    }
+    // What the link led to is left as it was.
+    EXPECT_EQ(fileBytes(elsewhere), whole);
+    // Kept whole, it is used as it is.
+    useAndWait(QString());
+    useAndWait(wrapper);
+    EXPECT_EQ(measuredTables().stepsMeasured(), measured);
+    EXPECT_TRUE(measuredTables().tableNotices(wrapper).isEmpty());
+}
+
+// The part a measurement keeps as it goes replaces whatever stands in its
+// place that the program could not write (a named pipe, a folder, a link,
+// a read-only file): the user is told, and what is measured is kept.
+TEST_F(MeasuredTablesTest, APartThatCannotBeWrittenIsReplacedAndTold)
+{
+    measuredTables().setSelectionForTesting(fourCells());
+    // One lane: a measurement held after a count of steps has measured
+    // that many.
+    measuredTables().setDemand([] { return MeasureDemand{1.0 - 1.0 / std::max(1, QThread::idealThreadCount()), {}}; });
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    struct Blocker {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* told; // nullptr: nothing to tell where the program may write it all the same
+    };
+    const std::vector<Blocker> blockers{
+        {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "named pipe"},
+        {"a folder", [](const QString& p) { return QDir().mkpath(p + QStringLiteral("/inside")); }, "folder"},
+        {"a link",
+         [&](const QString& p) {
+             return writeFile(elsewhere, "mine", false) == elsewhere && QFile::link(elsewhere, p);
+         },
+         "link"},
+        {"a read-only file",
+         [](const QString& p) {
+             return writeFile(p, "done\tcopy\n", false) == p && ::chmod(QFile::encodeName(p).constData(), 0400) == 0;
+         },
+         ::geteuid() == 0 ? nullptr : "read-only file"},
+    };
+    int made = 0;
+    for (const Blocker& blocker : blockers) {
+        SCOPED_TRACE(blocker.name);
+        // Another script each time, whose part is found by a first step
+        // kept.
+        const QString script =
+            wrapperAt(dir.filePath(QStringLiteral("ffmpeg-%1").arg(++made)), QByteArray(" ") + blocker.name);
+        const QStringList before = keptFiles(QStringLiteral(".partial"));
+        const int steps = measuredTables().stepsMeasured();
+        measuredTables().setHoldAfterForTesting(1);
+        measuredTables().useTableOf(script);
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                return measuredTables().stepsMeasured() == steps + 1
+                    && keptFiles(QStringLiteral(".partial")).size() > before.size();
+            },
+            120000));
+        measuredTables().stopAll();
+        QString part;
+        for (const QString& path : keptFiles(QStringLiteral(".partial")))
+            if (!before.contains(path))
+                part = path;
+        ASSERT_TRUE(QFile::remove(part));
+        ASSERT_TRUE(blocker.make(part));
+
+        // Measured from its start (what stands there is no part), two steps
+        // kept in its place.
+        measuredTables().setHoldAfterForTesting(2);
+        measuredTables().useTableOf(script);
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                return measuredTables().stepsMeasured() == steps + 3 && isOwnRegularFile(part)
+                    && fileBytes(part).count("done\t") == 2;
+            },
+            120000));
+        measuredTables().stopAll();
+        const QString notices = measuredTables().tableNotices(script).join(QLatin1Char('\n'));
+        if (blocker.told) {
+            EXPECT_TRUE(notices.contains(QLatin1String(blocker.told))) << notices.toStdString();
+        }
+        EXPECT_FALSE(notices.contains(QLatin1String("could not be kept"))) << notices.toStdString();
+        EXPECT_TRUE(measuredTables().lastSaveFailure().isEmpty());
+        // The next use goes on from it.
+        measuredTables().setHoldAfterForTesting(0);
+        useAndWait(script);
+        EXPECT_EQ(measuredTables().stepsMeasured(), steps + 5);
+    }
+    EXPECT_EQ(fileBytes(elsewhere), QByteArray("mine"));
+}
+
+// The program's children that are waiting in `sleep`, by process id.
+QStringList sleepingChildren()
+{
+    QStringList sleeping;
+    for (const QString& thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString children =
+            QString::fromLatin1(fileBytes(QStringLiteral("/proc/self/task/%1/children").arg(thread)));
+        for (const QString& child : children.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (fileBytes(QStringLiteral("/proc/%1/comm").arg(child)).trimmed() == "sleep")
+                sleeping << child;
+    }
+    return sleeping;
+}
+
+// A job's start takes its lanes back from the measurement at once: the
+// runs going on there are killed, not waited for, and their steps run
+// again later, so that what they would have measured is measured whole.
+// (The script in ffmpeg's place waits for ever while told to, as a long
+// run would.)
+TEST_F(MeasuredTablesTest, AJobsStartTakesItsLanesBackAtOnce)
+{
+    const QString slow = dir.filePath(QStringLiteral("slow"));
+    wrapperAt(wrapper, " slow",
+              "case \"$2\" in -version|-muxers|-demuxers|-encoders|-decoders|-bsfs) ;;\n"
+              "*) [ -e '"
+                  + slow.toUtf8() + "' ] && exec sleep 600 ;;\nesac\n");
+    measuredTables().setSelectionForTesting(fourCells());
+    double share = 0;
+    measuredTables().setDemand([&share] { return MeasureDemand{share, {}}; });
+    ASSERT_TRUE(writeFile(slow, "", false) == slow);
+    measuredTables().useTableOf(wrapper);
+    // Its two clips under way, one lane each.
+    ASSERT_TRUE(runEventsUntil([] { return sleepingChildren().size() == 2; }, 60000));
+    const QStringList first = sleepingChildren();
+
+    // The batch takes every lane.
+    share = 1;
+    measuredTables().demandChanged();
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const QStringList now = sleepingChildren();
+            return std::none_of(first.begin(), first.end(), [&now](const QString& c) { return now.contains(c); });
+        },
+        30000))
+        << "the runs on the lanes taken go on";
+    // One run at most beside the batch, on the lane kept for it.
+    EXPECT_LE(sleepingChildren().size(), 1);
+    EXPECT_EQ(measuredTables().stepsMeasured(), 0);
+    measuredTables().stopAll();
+
+    // Measured on from there, the runs as ever: the cells of the steps that
+    // were stopped are whole.
+    ASSERT_TRUE(QFile::remove(slow));
+    share = 0;
+    useAndWait(wrapper);
+    EXPECT_EQ(measuredTables().stepsMeasured(), 4);
+    ASSERT_TRUE(inUse("MOV", ".mov", TableStream::Audio, "flac"));
+    EXPECT_EQ(inUse("MOV", ".mov", TableStream::Audio, "flac")->outcome, CopyOutcome::Refused);
+    for (const char* codec : {"aac", "flac"}) {
+        ASSERT_TRUE(inUse("MKV", ".mkv", TableStream::Audio, codec));
+        EXPECT_TRUE(inUse("MKV", ".mkv", TableStream::Audio, codec)->kept()) << codec;
+    }
 }
 
 } // namespace

@@ -593,3 +593,84 @@ TEST(AsyncRun, DestroyedBeforeItsEndKillsItsProcess)
     handleEventsUntil([] { return false; }, 100);
     EXPECT_FALSE(delivered);
 }
+
+namespace {
+
+// The state letter of a process ("R", "S", "T" stopped...), empty when it
+// is gone.
+QByteArray stateOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 ? QByteArray() : text.mid(close + 2, 1);
+}
+
+} // namespace
+
+// A run bounded by its processor time: a child stopped past the bound's
+// time (as one that waits its turn on a busy machine spends none) goes on
+// to its end when let go on, where a bound of the time since the start
+// kills it; one that spends processor time without end is killed at its
+// bound, and one that stays stopped once it has spent none for its stall
+// time.
+TEST(AsyncRun, ABoundOfProcessorTimeLetsAChildWaitingItsTurnEnd)
+{
+    const QString sh = requireTool("sh");
+    if (sh.isEmpty()) {
+        GTEST_SKIP() << "sh not found";
+    }
+    const QString stopsItself = QStringLiteral("echo $$ > \"$0\"; kill -STOP $$; echo resumed");
+    const QString spins = QStringLiteral("echo $$ > \"$0\"; while :; do :; done");
+    struct Case {
+        const char* what;
+        QString script;
+        RunLimit limit;
+        bool letGoOn; // the stopped child is continued once the bound's time has passed
+        bool timedOut;
+    };
+    const Case cases[] = {
+        {"stopped, bounded by the clock", stopsItself, RunLimit(300), false, true},
+        {"stopped, bounded by processor time", stopsItself, RunLimit::processorTime(300), true, false},
+        {"spinning, bounded by processor time", spins, RunLimit::processorTime(300), false, true},
+        {"stopped for good, bounded by processor time", stopsItself, RunLimit::processorTime(300, 1500), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString pidFile = dir.path() + QStringLiteral("/pid");
+        std::optional<RunResult> result;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        AsyncRun run(sh, {QStringLiteral("-c"), c.script, pidFile}, c.limit, [&](const RunResult& r) { result = r; });
+        if (c.letGoOn) {
+            qint64 pid = 0;
+            ASSERT_TRUE(handleEventsUntil([&] {
+                QFile file(pidFile);
+                if (file.open(QIODevice::ReadOnly))
+                    pid = file.readAll().trimmed().toLongLong();
+                return pid > 0;
+            }));
+            ASSERT_TRUE(handleEventsUntil([&] { return stateOf(pid) == "T"; }));
+            // Three times the bound's time passes while it spends none.
+            QElapsedTimer stopped;
+            stopped.start();
+            while (stopped.elapsed() < 3 * c.limit.ms && !result)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_FALSE(result) << "ended while it waited";
+            ::kill(pid_t(pid), SIGCONT);
+        }
+        ASSERT_TRUE(handleEventsUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->timedOut, c.timedOut);
+        EXPECT_EQ(result->crashed, c.timedOut);
+        if (!c.timedOut) {
+            EXPECT_EQ(result->exitCode, 0);
+            EXPECT_EQ(result->output, QStringLiteral("resumed\n"));
+        }
+        if (c.limit.stalledMs < RunLimit::DefaultStalledMs) {
+            EXPECT_GE(sinceStart.elapsed(), c.limit.stalledMs) << "ended before it had stalled for its time";
+        }
+    }
+}

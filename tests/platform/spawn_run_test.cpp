@@ -2,8 +2,9 @@
 // and exit code, a program that cannot be started told as such, a run
 // killed at its bound or once its stop flag is raised, a bound of
 // processor time that a waiting child does not reach, the priority of the
-// starting thread taken by its child, and a running child lowered once its
-// flag rises, in every thread it runs.
+// starting thread taken by its child, a child started at the lowest
+// priority (nice and disks) from its first step in every thread it runs,
+// and a running child lowered once its flag rises, in every thread it runs.
 
 #include "platform/spawn_run.h"
 #include "support/test_support.h"
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <linux/ioprio.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -136,6 +138,83 @@ std::map<QString, int> childThreadsNice(pid_t starter)
             nice[thread] = fields[16].toInt();
     }
     return nice;
+}
+
+// The name of the program the first child of the thread `starter` runs
+// (its starter's until its exec); empty while it has none.
+QByteArray childProgram(pid_t starter)
+{
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(starter));
+    if (!children.open(QIODevice::ReadOnly))
+        return {};
+    const QString child = QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+    return !child.isEmpty() && comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+// The I/O class of each thread of the first child of the thread `starter`
+// (IOPRIO_CLASS_IDLE: 3), by thread.
+std::map<QString, int> childThreadsIoClass(pid_t starter)
+{
+    std::map<QString, int> classes;
+    for (const auto& [thread, nice] : childThreadsNice(starter)) {
+        const long priority = ::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, thread.toInt());
+        if (priority >= 0)
+            classes[thread] = int(IOPRIO_PRIO_CLASS(priority));
+    }
+    return classes;
+}
+
+TEST(SpawnRun, AChildStartedAtTheLowestPriorityIsThereFromItsFirstStepInEveryThread)
+{
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    // Its first step tells its nice value and I/O class: nothing could have
+    // lowered it from outside yet.
+    if (!QStandardPaths::findExecutable(QStringLiteral("ionice")).isEmpty()) {
+        const platform::RunResult run = platform::spawnToEnd(
+            shell, {QStringLiteral("-c"), QStringLiteral("echo $(cut -d' ' -f19 /proc/$$/stat) $(ionice -p $$)")},
+            patientMs(30000), nullptr, platform::RunBound::Wall, nullptr, platform::RunPriority::Lowest);
+        EXPECT_EQ(run.output, QStringLiteral("19 idle\n"));
+    }
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // An encode on threads of its own: every thread, each time it is looked
+    // at, at nice 19 in the idle class.
+    std::atomic<bool> stop{false};
+    std::atomic<pid_t> starter{0};
+    std::jthread run([&] {
+        starter = pid_t(::syscall(SYS_gettid));
+        platform::spawnToEnd(ffmpeg,
+                             {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-c:v"),
+                              QStringLiteral("libx264"), QStringLiteral("-threads"), QStringLiteral("4"),
+                              QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                             patientMs(60000), &stop, platform::RunBound::Wall, nullptr, platform::RunPriority::Lowest);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    std::size_t most = 0;
+    while (most < 3 && waited.elapsed() < patientMs(30000)) {
+        // Once ffmpeg runs in the child (the exec done).
+        if (starter == 0 || childProgram(starter) != "ffmpeg") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        const std::map<QString, int> nice = childThreadsNice(starter);
+        const std::map<QString, int> io = childThreadsIoClass(starter);
+        for (const auto& [thread, value] : nice)
+            EXPECT_EQ(value, 19) << "thread " << thread.toStdString();
+        for (const auto& [thread, value] : io)
+            EXPECT_EQ(value, IOPRIO_CLASS_IDLE) << "thread " << thread.toStdString();
+        most = std::max(most, std::min(nice.size(), io.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(most, 3U);
+    stop = true;
+    // The starting thread keeps its own priority.
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), own);
 }
 
 TEST(SpawnRun, EveryThreadOfALoweredChildIsLowered)

@@ -66,6 +66,9 @@ TEST(SoftSubtitles, EachContainerTakesTheWritingItsTableKeeps)
         {"OGG", ".ogg", "ass", "copy", "ass", "^OGG does not carry a copy"},
         {"MXF", ".mxf", "subrip", "copy", "subrip", "^MXF does not carry a copy"},
         {"3GP", ".3gp", "dvd_subtitle", "copy", "dvd_subtitle", "^3GP does not carry a copy"},
+        // Named as the file written: DV under MOV's container.
+        {"MOV", ".dv", "subrip", "mov_text", "mov_text",
+         "^DV does not carry the source's subrip subtitles written as mov_text: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + c.extension + " " + c.codec);

@@ -6,6 +6,8 @@
 #include "rules/stream_table.h"
 #include "rules/stream_table_measure.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace kestrova::test {
@@ -92,6 +94,114 @@ TEST(StreamTableLookup, BuiltInTableKeepsItsTextWhole)
     EXPECT_EQ(&streamTableInUse(), other.get());
     useStreamTable(nullptr);
     EXPECT_EQ(&streamTableInUse(), &table);
+}
+
+// A table's text is taken only whole and as it was written: its last line
+// seals the lines before it (their count and checksum), so that a text cut
+// at a line end, a cell changed, or well-formed cells without their seal
+// or with more after it read as no table.
+TEST(StreamTableLookup, AKeptTextIsTakenOnlyWholeAsItWasWritten)
+{
+    StreamTable table;
+    table.add(sound("flac", 2, 48000, ".mkv", CopyOutcome::Refused));
+    table.add(sound("aac", 2, 48000, ".mkv", CopyOutcome::Kept));
+    table.add(SubtitleCell{QStringLiteral("MP4"),
+                           QStringLiteral(".mp4"),
+                           QStringLiteral("subrip"),
+                           QStringLiteral("mov_text"),
+                           CopyOutcome::Kept,
+                           {}});
+    const QString text = table.text();
+    ASSERT_TRUE(StreamTable::fromText(text));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("end\t3\t")));
+    const auto joined = [](const QStringList& l) { return l.join(QLatin1Char('\n')) + QLatin1Char('\n'); };
+    QString flipped = text;
+    flipped.replace(QStringLiteral("\tRefused\t"), QStringLiteral("\tKept\t"));
+    const struct {
+        const char* name;
+        QString text;
+    } damaged[] = {
+        {"cut at a line end", joined(lines.mid(0, 1) + lines.mid(3))},
+        {"cut before its seal", joined(lines.mid(0, 3))},
+        {"one cell flipped", flipped},
+        {"a line after its seal", text + lines.first() + QLatin1Char('\n')},
+        {"a line end short", text.chopped(1)},
+        {"nothing", QString()},
+    };
+    for (const auto& d : damaged)
+        EXPECT_FALSE(StreamTable::fromText(d.text)) << d.name;
+    // A part of one, sealed, may hold no copy cell yet; a whole table must.
+    StreamTable subtitlesOnly;
+    subtitlesOnly.add(table.subtitleCells().front());
+    EXPECT_TRUE(StreamTable::fromText(subtitlesOnly.text(), false));
+    EXPECT_FALSE(StreamTable::fromText(subtitlesOnly.text()));
+    EXPECT_EQ(unsealedText(sealedText(QStringLiteral("done\tx\n"))), QStringLiteral("done\tx\n"));
+}
+
+// A reason names the container and the cause in words, never a file the
+// measurement wrote: ffmpeg's words about its own output are told without
+// the file, and an extension no muxer of ffmpeg's takes is told so; no cell
+// of the built-in table names such a file.
+TEST(StreamTableLookup, AReasonNamesTheCauseNeverAFileOfTheMeasurement)
+{
+    const QString output = QStringLiteral("/tmp/work-x/copy-AVI_mtv-v-h264-0-0_mkv.mtv");
+    const struct {
+        QString message;
+        const char* detail;
+    } cases[] = {
+        {QStringLiteral("Unable to find a suitable output format for '%1'").arg(output),
+         "ffmpeg has no writer for .mtv files"},
+        {output + QStringLiteral(": Invalid data found when processing input"),
+         "Invalid data found when processing input"},
+        {QStringLiteral("copy-AVI_mtv-v-h264-0-0_mkv.mtv: Invalid data found when processing input"),
+         "Invalid data found when processing input"},
+        {QStringLiteral("Could not open '%1'.").arg(output), "Could not open the file"},
+        {QStringLiteral("Could not find tag for codec pcm_s16le in stream #1, codec not currently supported in "
+                        "container"),
+         "Could not find tag for codec pcm_s16le, codec not currently supported in container"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tableDetail(c.message, output), QLatin1String(c.detail)) << c.message.toStdString();
+    const CopyCell noMuxer{QStringLiteral("AVI"),
+                           QStringLiteral(".mtv"),
+                           TableStream::Video,
+                           QStringLiteral("h264"),
+                           0,
+                           0,
+                           QStringLiteral(".mkv"),
+                           CopyOutcome::Refused,
+                           tableDetail(cases[0].message, output)};
+    EXPECT_EQ(noMuxer.reason(), QStringLiteral("ffmpeg has no writer for .mtv files"));
+
+    const QRegularExpression measurementFile(
+        QStringLiteral("(copy|subtitle|size|source|sound)-[A-Za-z0-9_]|/tmp/|\\.crc"));
+    const StreamTable& table = debianStreamTable();
+    for (const CopyCell& cell : table.copyCells())
+        EXPECT_FALSE(measurementFile.match(cell.reason()).hasMatch())
+            << cell.container.toStdString() << cell.extension.toStdString() << " " << cell.codec.toStdString() << ": "
+            << cell.reason().toStdString();
+    for (const SubtitleCell& cell : table.subtitleCells())
+        EXPECT_FALSE(measurementFile.match(cell.reason()).hasMatch())
+            << cell.container.toStdString() << cell.extension.toStdString() << " " << cell.codec.toStdString() << ": "
+            << cell.reason().toStdString();
+    for (const SoundCell& cell : table.soundCells())
+        EXPECT_FALSE(measurementFile.match(cell.reason()).hasMatch())
+            << cell.container.toStdString() << cell.extension.toStdString() << " " << cell.encoder.toStdString() << ": "
+            << cell.reason().toStdString();
+    for (const SizeCell& cell : table.sizeCells())
+        EXPECT_FALSE(measurementFile.match(cell.detail).hasMatch())
+            << cell.encoder.toStdString() << ": " << cell.detail.toStdString();
+    // An extension ffmpeg has no muxer for says so.
+    const CopyCell* mtv =
+        table.copyCell(QStringLiteral("AVI"), QStringLiteral(".mtv"), TableStream::Video, QStringLiteral("h264"));
+    ASSERT_TRUE(mtv);
+    EXPECT_EQ(mtv->reason(), QStringLiteral("ffmpeg has no writer for .mtv files"));
+    const SubtitleCell* mtvSubtitle = table.subtitleCell(QStringLiteral("AVI"), QStringLiteral(".mtv"),
+                                                         QStringLiteral("subrip"), QStringLiteral("copy"));
+    ASSERT_TRUE(mtvSubtitle);
+    EXPECT_EQ(mtvSubtitle->reason(), QStringLiteral("ffmpeg has no writer for .mtv files"));
 }
 
 TEST(StreamTableLookup, ReadBackIsJudgedByWhatFfmpegDecoded)

@@ -794,8 +794,15 @@ void checkTableSounds(const BatchItem& item, std::vector<ChoiceProblem>& problem
                                 "into it so. Choose another row.")
                      .arg(named, record->codec, as, cell.reason(), intText(qint64(i) + 1))});
         };
+        // An encoder the container refuses at every rate measured, where the
+        // line writes one of them (Speex in FLV is refused at 8 and 32 kHz,
+        // and written at the 16 kHz it takes).
+        const int rate = writtenAudioRate(*record, item, libopus);
         if (std::none_of(cells.begin(), cells.end(), [](const SoundCell* c) { return c->kept(); })) {
-            refuse("codec", QString(), *cells.front());
+            const auto atRate =
+                std::find_if(cells.begin(), cells.end(), [&](const SoundCell* c) { return c->rate == rate; });
+            if (atRate != cells.end())
+                refuse("codec", QString(), **atRate);
             continue;
         }
         // The layout by its cell at the rate the layouts were measured at,
@@ -824,7 +831,6 @@ void checkTableSounds(const BatchItem& item, std::vector<ChoiceProblem>& problem
         }
         if (layoutCell && !layoutCell->kept() && baseKept)
             refuse("channels", QStringLiteral(" in %1").arg(layout), *layoutCell);
-        const int rate = writtenAudioRate(*record, item, libopus);
         for (const SoundCell* c : cells)
             if (c->rate == rate && rate != baseRate && sameText(c->layout, pair) && !c->kept())
                 refuse("sampelrate", QStringLiteral(" at %1 Hz").arg(rate), *c);

@@ -60,8 +60,9 @@ void collectSubtitleChoiceProblems(const BatchItem& item, std::vector<ChoiceProb
                      QStringLiteral("The %1 container does not take the subtitle file %2: %3. Subtitle %4 cannot be "
                                     "written into it as a soft subtitle. Choose another file, burn the subtitles "
                                     "into the picture (Hard Subtitles) or choose another container.")
-                         .arg(item.EncodeContainer, record.ExternalSoftSubtitleFile->name(),
-                              reason.section(QStringLiteral(": "), 1, -1), cmdtext::intText(qint64(j) + 1))});
+                         .arg(writtenContainerName(item.EncodeContainer, item.EncodeFileExtension),
+                              record.ExternalSoftSubtitleFile->name(), reason.section(QStringLiteral(": "), 1, -1),
+                              cmdtext::intText(qint64(j) + 1))});
             continue;
         }
         const std::optional<SourceSoftSubtitle> stream = sourceSoftSubtitle(item, *records[j]);
@@ -73,7 +74,8 @@ void collectSubtitleChoiceProblems(const BatchItem& item, std::vector<ChoiceProb
                             "source): %4. Subtitle %5 cannot be written into it as a soft subtitle. Choose another "
                             "stream, burn the subtitles into the picture (Hard Subtitles) or choose another "
                             "container.")
-                 .arg(item.EncodeContainer, stream->sourceCodec, cmdtext::intText(stream->subtitleStream),
+                 .arg(writtenContainerName(item.EncodeContainer, item.EncodeFileExtension), stream->sourceCodec,
+                      cmdtext::intText(stream->subtitleStream),
                       stream->writing.refusal.section(QStringLiteral(": "), 1, -1), cmdtext::intText(qint64(j) + 1))});
     }
 }

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,13 @@ namespace kestrova {
 namespace {
 
 QPointer<WindowFFmpegManager> g_instance;
+
+// The name column's own width; wider while a row tells of a measurement.
+constexpr int kNameColumnWidth = 100;
+// What a cell takes beside its text (its margins and focus frame).
+constexpr int kCellMargins = 16;
+// What the name column leaves at least of the path column.
+constexpr int kPathColumnLeast = 60;
 
 // Even rows get the list's row colour; the selection highlight stays the list's.
 class RowColourDelegate : public QStyledItemDelegate {
@@ -89,7 +97,9 @@ WindowFFmpegManager::WindowFFmpegManager()
     FFmpegVersionList->setFrameShape(QFrame::NoFrame);
     FFmpegVersionList->setSelectionMode(QAbstractItemView::SingleSelection);
     FFmpegVersionList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FFmpegVersionList->setColumnWidth(0, 100);
+    FFmpegVersionList->setColumnWidth(0, kNameColumnWidth);
+    // A path too long for its column loses its middle, not its file name.
+    FFmpegVersionList->setTextElideMode(Qt::ElideMiddle);
     FFmpegVersionList->header()->setStretchLastSection(true);
     FFmpegVersionList->header()->setSectionResizeMode(QHeaderView::Interactive);
     FFmpegVersionList->setItemDelegate(new RowColourDelegate(FFmpegVersionList));
@@ -153,13 +163,13 @@ void WindowFFmpegManager::reloadRows()
     for (const FFmpegExecutableEntry& entry : ffmpegExecutableList()) {
         // A file that is gone stays listed, greyed and marked, until removed.
         auto* item = new QTreeWidgetItem({rowName(FFmpegVersionList->topLevelItemCount()), entry.path});
-        item->setToolTip(0, item->text(0));
         if (entry.missing) {
             item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
             item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
         }
         FFmpegVersionList->addTopLevelItem(item);
     }
+    showMeasuring();
     selectRowSilently(selectedExecutableRow());
 }
 
@@ -177,11 +187,34 @@ QString WindowFFmpegManager::rowName(qint64 row) const
 
 void WindowFFmpegManager::showMeasuring()
 {
+    const auto& list = ffmpegExecutableList();
+    int widest = 0;
     for (int row = 0; row < FFmpegVersionList->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = FFmpegVersionList->topLevelItem(row);
         item->setText(0, rowName(row));
-        // The whole text where the column cuts it short.
-        item->setToolTip(0, item->text(0));
+        // The whole name and path where a column cuts them short, what its
+        // measurement is, and what the user is told of the files kept for
+        // the executable's stream table.
+        QStringList tip;
+        if (row < qint64(list.size())) {
+            tip << measuredTables().measuringTip(list[size_t(row)].path);
+            tip << measuredTables().tableNotices(list[size_t(row)].path);
+            tip.removeAll(QString());
+        }
+        item->setToolTip(0, (QStringList{item->text(0)} + tip).join(QLatin1Char('\n')));
+        item->setToolTip(1, (QStringList{item->text(1)} + tip).join(QLatin1Char('\n')));
+        if (measuredTables().percentDone(item->text(1)))
+            widest = std::max(widest, FFmpegVersionList->fontMetrics().horizontalAdvance(item->text(0)));
+    }
+    // A measurement's progress is shown whole: the name column widens for
+    // it while it lasts (only as its text grows, so that a width the user
+    // gave it stays), the paths giving way (cut in their middle), and goes
+    // back to its own width after.
+    const int room = FFmpegVersionList->viewport()->width() - kPathColumnLeast;
+    const int wanted = widest > 0 ? std::min(widest + kCellMargins, room) : 0;
+    if (wanted > m_measuringWidth || (wanted == 0 && m_measuringWidth > 0)) {
+        m_measuringWidth = wanted;
+        FFmpegVersionList->setColumnWidth(0, std::max(kNameColumnWidth, wanted));
     }
 }
 

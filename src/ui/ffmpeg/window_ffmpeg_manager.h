@@ -66,9 +66,12 @@ private:
     // The name column of row `row`: the executable's name, and how far its
     // measurement has come while it is measured.
     QString rowName(qint64 row) const;
+    // The rows' names and tips as their measurements stand, the name column
+    // wide enough for them.
     void showMeasuring();
 
     bool m_diagnosisRunning = false;
+    int m_measuringWidth = 0;  // the name column's width for a measurement's progress, 0 for none
     quint64 m_infoRequest = 0; // the last row whose text was asked for
 };
 

@@ -42,7 +42,8 @@ QString endFrames(const BatchItem& item)
     return QStringLiteral("%1").arg(qint64(std::clamp(frames, 0.0, 999.0)), 2, 10, QLatin1Char('0'));
 }
 
-// A frame grab is a short seek and decode of one picture.
+// A frame grab is a short seek and decode of one picture: the bound of the
+// processor time each of its runs spends.
 constexpr int kFrameGrabTimeoutMs = 15000;
 
 ClockTime timeOfText(const QString& text)

@@ -35,6 +35,7 @@ namespace kestrova {
 
 namespace {
 
+// The processor time of the thumbnail's grab, a short seek and decode.
 constexpr int kThumbnailTimeoutMs = 15000;
 
 } // namespace
@@ -317,7 +318,7 @@ void WindowPreview::PreviewUpdate()
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
         ffmpegCapabilities().CurrentFFmpegExecutable->path(),
         previewThumbnailArguments(clockTimeText(PreviewTimeSlide->TextFieldStartTime->curDate()), source, file),
-        kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
+        platform::RunLimit::processorTime(kThumbnailTimeoutMs), [this, file](const platform::RunResult& result) {
             if (result.exitCode == 0) {
                 const QImage frame(file);
                 if (!frame.isNull()) {

@@ -62,6 +62,7 @@ public:
             const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
             if (ffmpeg.isEmpty() || !m_dir.isValid())
                 return {};
+            StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
             m_measure = std::make_unique<StreamTableMeasure>(ffmpeg, m_dir.path(), patientMs(60000));
         }
         const QString file = m_measure->sourceFile(source);

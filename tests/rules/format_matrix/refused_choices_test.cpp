@@ -1,10 +1,11 @@
 // Rows the lists offer that ffmpeg 5.1 refuses only in some company: an
 // extension, a codec, a rate or a layout the user picks after the rules'
-// defaults. They stay offered (presets store them); the job fails with
-// ffmpeg's own text, pinned here. A rate or layout that the audio codec
-// itself does not take, or a codec the container does not take, is no
-// longer offered for it: stored by a preset, it is written as the nearest
-// one taken, and the job runs.
+// defaults. Where the measured table knows the refusal, Start refuses the
+// item with ffmpeg's cause in words, before ffmpeg runs; where it does not,
+// the job fails with ffmpeg's own text, pinned here. A rate or layout that
+// the audio codec itself does not take, or a codec the container does not
+// take, is no longer offered for it: stored by a preset, it is written as
+// the nearest one taken, and the job runs.
 
 #include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
@@ -28,6 +29,8 @@ struct Choice {
     bool stored = false;
     // Written as the nearest row the codec takes: the job runs.
     bool mended = false;
+    // Refused at Start by the measured table: the cause its reason names.
+    const char* refusedFor = nullptr;
 };
 
 void PrintTo(const Choice& c, std::ostream* os)
@@ -37,13 +40,18 @@ void PrintTo(const Choice& c, std::ostream* os)
 
 const Choice choices[] = {
     // Raw stream extensions take one stream; the clip has audio.
-    {"Mp4RawH264", "MP4", "H264", ".h264", "", "", "", "", "h264 files have exactly one stream"},
-    {"Mp4RawHevc", "MP4", "H265", ".hevc", "", "", "", "", "hevc files have exactly one stream"},
-    {"MpegRawM2v", "MPEG", "MPEG2VIDEO", ".m2v", "", "", "", "", "mpeg2video files have exactly one stream"},
+    {"Mp4RawH264", "MP4", "H264", ".h264", "", "", "", "", "h264 files have exactly one stream", false, false,
+     "h264 files have exactly one stream"},
+    {"Mp4RawHevc", "MP4", "H265", ".hevc", "", "", "", "", "hevc files have exactly one stream", false, false,
+     "hevc files have exactly one stream"},
+    {"MpegRawM2v", "MPEG", "MPEG2VIDEO", ".m2v", "", "", "", "", "mpeg2video files have exactly one stream", false,
+     false, "mpeg2video files have exactly one stream"},
     // DV files take DV video with 2-channel PCM only.
-    {"MovDvWithoutDv", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!"},
+    {"MovDvWithoutDv", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!", false, false,
+     "Can't initialize DV format!"},
     // ffmpeg reads MTV files but writes none.
-    {"AviMtv", "AVI", "MPEG4", ".mtv", "", "", "", "", "Unable to find a suitable output format"},
+    {"AviMtv", "AVI", "MPEG4", ".mtv", "", "", "", "", "Unable to find a suitable output format", false, false,
+     "ffmpeg has no writer for .mtv files"},
     // Codecs the container's muxer does not take ("Could not find tag for
     // codec pcm_s16le", "flac only supported in MP4.", "Unsupported audio
     // codec"): greyed, and a stored one is written as the nearest codec
@@ -51,10 +59,12 @@ const Choice choices[] = {
     {"Mp4Pcm", "MP4", "MPEG2VIDEO", "", "PCM_S16LE", "", "", "", " -c:a alac", true, true},
     {"MovFlac", "MOV", "PRORES", "", "FLAC", "", "", "", " -c:a alac", true, true},
     {"ProgramStreamEac3", "MPEG PS", "H264", "", "EAC3", "", "", "", " -c:a ac3", true, true},
-    {"Mxf44k", "MXF", "MPEG2VIDEO", "", "PCM_S16LE", "44100Hz", "", "", "only 48khz is implemented"},
+    {"Mxf44k", "MXF", "MPEG2VIDEO", "", "PCM_S16LE", "44100Hz", "", "", "only 48khz is implemented", false, false,
+     "only 48khz is implemented"},
     {"Mxf12fps", "MXF", "JPEG2000", "", "", "", "", "12fps", "Unsupported frame rate 12/1"},
     // GXF lists no stereo row, but "Original" keeps a stereo source's two.
-    {"GxfStereo", "GXF", "MPEG2VIDEO", "", "", "", "Stereo", "", "only mono tracks are allowed", true},
+    {"GxfStereo", "GXF", "MPEG2VIDEO", "", "", "", "Stereo", "", "only mono tracks are allowed", true, false,
+     "only mono tracks are allowed"},
     {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "", " -ar 48000", true, true},
     // "Audio codec ac3 not compatible with flv", likewise E-AC-3 and DTS.
     {"FlvAc3", "FLV", "H264", "", "AC3", "", "", "", " -c:a aac", true, true},
@@ -103,7 +113,12 @@ TEST_P(RefusedChoices, FailWithFFmpegsText)
     }
     pick(ctl::VideoFPS, c.frameRate);
 
-    ASSERT_EQ(build(item), QString());
+    const QString refusal = build(item);
+    if (c.refusedFor) {
+        EXPECT_TRUE(refusal.contains(QLatin1String(c.refusedFor))) << refusal.toStdString();
+        return;
+    }
+    ASSERT_EQ(refusal, QString());
     const QString& line = item->plan.encodeLine;
     QString log;
     if (c.mended) {

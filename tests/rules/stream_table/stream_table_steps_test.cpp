@@ -82,6 +82,7 @@ TEST(StreamTableSteps, GiveTheCellsOfEachPresetAndGoOnFromWhatWasKept)
         GTEST_SKIP() << "ffmpeg is not installed";
     const QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
+    StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
     StreamTableMeasure measure(ffmpeg, work.path(), patientMs(60000));
 
     TableMeasurement steps(fewPresets());

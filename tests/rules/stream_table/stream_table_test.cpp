@@ -70,6 +70,8 @@ private:
         const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
         if (ffmpeg.isEmpty() || !m_dir.isValid())
             return;
+        // Measured at the tests' own priority: the suite waits on it.
+        StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
         m_measure = std::make_unique<StreamTableMeasure>(ffmpeg, m_dir.path(), patientMs(60000));
         if (m_measure->makeSources() == 0)
             m_measure.reset();
@@ -285,6 +287,7 @@ private:
     SizeMeasure()
     {
         const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+        StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
         if (!ffmpeg.isEmpty() && m_dir.isValid())
             m_measure = std::make_unique<StreamTableMeasure>(ffmpeg, m_dir.path(), patientMs(60000));
     }

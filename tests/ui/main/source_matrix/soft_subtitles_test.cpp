@@ -17,6 +17,7 @@
 #include "cmdline/codecs/choice_mends.h"
 #include "controls/control_layer.h"
 #include "records/subtitle_record.h"
+#include "rules/container_muxers.h"
 #include "support/subtitle_sources.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_loaders.h"
@@ -180,12 +181,14 @@ TEST_P(SoftSubtitles, AreInTheOutputOrGreyedWithTheContainersReason)
         if (excludedPreset)
             continue; // refused at Start for the encoder this ffmpeg lacks
         if (!offered[row]) {
-            // Greyed with the container's reason, refused at Start with it.
-            EXPECT_TRUE(greyedFor[row].startsWith(container + QStringLiteral(" does not carry ")));
+            // Greyed with the reason of the container the row writes (DV
+            // under MOV's), refused at Start with it.
+            const QString named = writtenContainerName(container, item.EncodeFileExtension);
+            EXPECT_TRUE(greyedFor[row].startsWith(named + QStringLiteral(" does not carry ")));
             EXPECT_TRUE(greyedFor[row].contains(QLatin1String(kind.codec)));
             EXPECT_FALSE(item.IsConverted || item.failure.isSet()) << "a refused row does not start";
             const QString said = QStringLiteral("The %1 container does not take the source's %2 subtitles")
-                                     .arg(container, QLatin1String(kind.codec));
+                                     .arg(named, QLatin1String(kind.codec));
             EXPECT_TRUE(std::any_of(fakeDialogs.explanations.begin(), fakeDialogs.explanations.end(),
                                     [&](const QString& e) { return e.contains(said); }))
                 << fakeDialogs.explanations.join(QLatin1Char('\n')).toStdString();
