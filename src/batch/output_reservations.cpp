@@ -126,10 +126,10 @@ Held& held()
     return state;
 }
 
-// What is held is the main thread's, save at the deadline of a quit: the
-// deadline's thread then takes it for good
-// (releaseAllOutputReservationsAtTheDeadline). Each
-// entry point holds this while it reads or changes what is held.
+// What is held is taken by the main thread and by the file work of jobs
+// beside it, and at the deadline of a quit by the deadline's thread for
+// good (releaseAllOutputReservationsAtTheDeadline). Each entry point holds
+// this while it reads or changes what is held.
 std::recursive_timed_mutex& heldMutex()
 {
     static std::recursive_timed_mutex mutex;
@@ -496,8 +496,11 @@ struct AtStake {
     std::optional<QString> refusal;
 };
 
-// What is held must be held by the caller.
-AtStake earlierFileAt(const EarlierFileFacts& facts, const LinePlan& plan, const QString& path)
+// What is held must be held by the caller. `*putRight` (when given) tells
+// that other programs' files were put right meanwhile: what the facts say
+// of the name may be theirs of before.
+AtStake earlierFileAt(const EarlierFileFacts& facts, const LinePlan& plan, const QString& path,
+                      bool* putRight = nullptr)
 {
     AtStake at;
     // A reservation is this program's own empty file.
@@ -525,6 +528,10 @@ AtStake earlierFileAt(const EarlierFileFacts& facts, const LinePlan& plan, const
     // are put right first (an earlier file of theirs may come back here).
     const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
     held().othersCleanedUp.add(others.cleanedUp);
+    if (putRight && others.cleanedUp.any()) {
+        *putRight = true;
+        return at;
+    }
     if (others.held.count(path) > 0 || others.held.count(written) > 0)
         return refuse(QStringLiteral("another Kestrova running on this computer is writing it"));
     at.state = facts.writtenState;
@@ -577,11 +584,24 @@ RunBeginning refusedBeginning(const QString& reason)
 // only this thread where it does not answer.
 RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const QString& path)
 {
-    const EarlierFileFacts facts = earlierFileFacts(source, path);
-    const QFileInfo info(facts.written);
-    const QString aside = facts.written.isEmpty() ? QString() : keptName(info.dir(), info.fileName());
-    std::unique_lock lock(heldMutex());
-    const AtStake at = earlierFileAt(facts, plan, path);
+    std::unique_lock lock(heldMutex(), std::defer_lock);
+    EarlierFileFacts facts;
+    QFileInfo info;
+    QString aside;
+    AtStake at;
+    for (bool first = true;; first = false) {
+        facts = earlierFileFacts(source, path);
+        info = QFileInfo(facts.written);
+        aside = facts.written.isEmpty() ? QString() : keptName(info.dir(), info.fileName());
+        lock.lock();
+        bool putRight = false;
+        at = earlierFileAt(facts, plan, path, first ? &putRight : nullptr);
+        if (!putRight)
+            break;
+        // A program that died writing this name has just had its earlier
+        // file put back: the name is looked at once more, as it stands now.
+        lock.unlock();
+    }
     if (at.refusal)
         return refusedBeginning(*at.refusal);
     if (at.written.isEmpty())
@@ -607,8 +627,8 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
         if (fault != 0)
             errno = fault;
         else
-            moved = ::rename(platform::nativeName(at.written).constData(), platform::nativeName(aside).constData())
-                 == 0;
+            moved =
+                ::rename(platform::nativeName(at.written).constData(), platform::nativeName(aside).constData()) == 0;
         const int error = errno;
         lock.lock();
         if (moved)

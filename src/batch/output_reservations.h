@@ -10,9 +10,13 @@
 // Only files this program created itself are ever removed, and only while
 // they are still empty.
 //
-// What is held is the main thread's; only at the deadline of a quit does
-// another thread take it (releaseAllOutputReservationsAtTheDeadline), and
-// then for good.
+// What is held is taken under one lock, by the main thread and by the file
+// work a job does beside it (platform/path_look.h): the reservations'
+// making and removal, a run's begin and its earlier file's move aside take
+// it for their journal lines and their own state only, never across a call
+// on an output's folder, which may not answer. At the deadline of a quit
+// the deadline's thread takes it (releaseAllOutputReservationsAtTheDeadline)
+// for good.
 //
 // A run that writes over an earlier file (the user lets outputs be
 // overwritten) never destroys it before its new file is whole, and never
@@ -28,7 +32,7 @@
 // program ends meanwhile. Where it cannot be kept, the run does not begin
 // and says why: a journal to record it in (journal below), a regular file
 // at the end of the links, no other job of this program or of another
-// writing it, and a place to keep it are all needed. Main thread only.
+// writing it, and a place to keep it are all needed.
 
 #include "batch/reservation_journal.h"
 #include "records/line_plan.h"

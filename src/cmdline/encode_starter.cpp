@@ -10,11 +10,11 @@
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
 #include "platform/path_look.h"
-#include "records/line_plan.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
+#include "records/line_plan.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -167,7 +167,7 @@ void moveSourceToTrash(BatchItem& item, const std::optional<platform::FileIdenti
     files.source = item.sourcePath->path();
     files.trash = true;
     files.encoded = encoded;
-    const SuccessFilesDone done = doSuccessFileWork(files);
+    const SuccessFilesDone done = trashSourceOf(files);
     if (done.trashed)
         item.sourceInTrash = true;
     else
@@ -230,11 +230,9 @@ SuccessFiles successFilesOf(const BatchItem& item, bool sourceConverted,
     return files;
 }
 
-SuccessFilesDone doSuccessFileWork(const SuccessFiles& files)
+SuccessFilesDone trashSourceOf(const SuccessFiles& files)
 {
     SuccessFilesDone done;
-    if (files.keepDate)
-        copySourceDateOf(files.source, files.output);
     if (!files.trash)
         return done;
     // What ffmpeg read must be what goes: a file put in its place, or the
@@ -250,11 +248,15 @@ SuccessFilesDone doSuccessFileWork(const SuccessFiles& files)
     return done;
 }
 
-void runSuccessActions(BatchItem& item, const SuccessFilesDone& done)
+void runSuccessActionsBeforeTrash(const BatchItem& item)
 {
     notifyFinished(item);
     logToWatchFolders(item,
                       QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
+}
+
+void runSuccessActionsAfterTrash(BatchItem& item, const SuccessFilesDone& done)
+{
     if (done.trashed)
         item.sourceInTrash = true;
     else if (!done.kept.isEmpty())
@@ -264,7 +266,11 @@ void runSuccessActions(BatchItem& item, const SuccessFilesDone& done)
 
 void runSuccessActions(BatchItem& item, bool sourceConverted, const std::optional<platform::FileIdentity>& encoded)
 {
-    runSuccessActions(item, doSuccessFileWork(successFilesOf(item, sourceConverted, encoded)));
+    const SuccessFiles files = successFilesOf(item, sourceConverted, encoded);
+    if (files.keepDate)
+        copySourceDateOf(files.source, files.output);
+    runSuccessActionsBeforeTrash(item);
+    runSuccessActionsAfterTrash(item, trashSourceOf(files));
 }
 
 } // namespace kestrova::engine

@@ -93,10 +93,12 @@ void runAfterFinishedAction(const BatchItem& item);
 void runSuccessActions(BatchItem& item, bool sourceConverted,
                        const std::optional<platform::FileIdentity>& encoded = std::nullopt);
 
-// The same in two halves: what the actions do on disk (the date copy, the
-// look at the source and its move to the trash), made of values on the
-// main thread and done beside it on any thread, then the rest of them on
-// the main thread with what that work found.
+// The same in steps, so that what the actions do on disk (the date copy;
+// the look at the source and its move to the trash) is done beside the
+// main thread on values made there, each in its place among the actions:
+// the date copy (copySourceDateOf), then runSuccessActionsBeforeTrash, the
+// trash's work (trashSourceOf), then runSuccessActionsAfterTrash with what
+// that found.
 struct SuccessFiles {
     QString source;
     QString output;
@@ -110,8 +112,11 @@ struct SuccessFilesDone {
 };
 SuccessFiles successFilesOf(const BatchItem& item, bool sourceConverted,
                             const std::optional<platform::FileIdentity>& encoded);
-SuccessFilesDone doSuccessFileWork(const SuccessFiles& files);
-void runSuccessActions(BatchItem& item, const SuccessFilesDone& done);
+SuccessFilesDone trashSourceOf(const SuccessFiles& files);
+// The notification and the watch-folder entry.
+void runSuccessActionsBeforeTrash(const BatchItem& item);
+// The row's word on the source, and the after-finish action.
+void runSuccessActionsAfterTrash(BatchItem& item, const SuccessFilesDone& done);
 
 } // namespace engine
 } // namespace kestrova

@@ -247,37 +247,36 @@ void FFmpegEngine::beginBody()
     files.preview = item.outputPreviewFile ? item.outputPreviewFile->path() : QString();
     files.source = item.sourcePath ? item.sourcePath->path() : QString();
     const LinePlan plan = plan_;
-    whenFoldersAnswer(
-        [this, begun] { beginWith(begun->refused, begun->source, begun->begins); },
-        [begun, sources, files, plan] {
-            // A merge or a disc names a source that went away before
-            // anything is made, rather than leaving it to ffmpeg's words; a
-            // source that is no regular file since it was added (a named
-            // pipe in its place) is never handed to ffmpeg: its open would
-            // wait for ever.
-            begun->refused = engine::sourcesRefusal(sources);
-            if (begun->refused)
-                return;
-            // The file ffmpeg is to read, as it stands before any run opens
-            // it.
-            if (!files.source.isEmpty())
-                begun->source = platform::identityOf(files.source);
-            // Nothing is written over that is not kept.
-            begun->begins = noteRunFilesBeingWritten(files, plan);
-        },
-        [begun, files] {
-            // The job ended meanwhile: what the begin kept goes back.
-            if (begun->begins.copy) {
-                ::close(begun->begins.copy->from);
-                ::close(begun->begins.copy->to);
-            }
-            if (!begun->refused)
-                releaseOutputReservationBeside(files.output);
-        });
+    whenFoldersAnswer([this, begun] { beginWith(begun->refused, begun->source, begun->begins); },
+                      [begun, sources, files, plan] {
+                          // A merge or a disc names a source that went away before
+                          // anything is made, rather than leaving it to ffmpeg's words; a
+                          // source that is no regular file since it was added (a named
+                          // pipe in its place) is never handed to ffmpeg: its open would
+                          // wait for ever.
+                          begun->refused = engine::sourcesRefusal(sources);
+                          if (begun->refused)
+                              return;
+                          // The file ffmpeg is to read, as it stands before any run opens
+                          // it.
+                          if (!files.source.isEmpty())
+                              begun->source = platform::identityOf(files.source);
+                          // Nothing is written over that is not kept.
+                          begun->begins = noteRunFilesBeingWritten(files, plan);
+                      },
+                      [begun, files] {
+                          // The job ended meanwhile: what the begin kept goes back.
+                          if (begun->begins.copy) {
+                              ::close(begun->begins.copy->from);
+                              ::close(begun->begins.copy->to);
+                          }
+                          if (!begun->refused)
+                              releaseOutputReservationBeside(files.output);
+                      });
 }
 
-void FFmpegEngine::beginWith(const std::optional<QString>& refused,
-                             const std::optional<platform::FileIdentity>& source, const RunBeginning& begins)
+void FFmpegEngine::beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
+                             const RunBeginning& begins)
 {
     if (refused) {
         refuseStart(*refused);
@@ -1403,7 +1402,7 @@ QStringList FFmpegEngine::jobPaths() const
 }
 
 void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work,
-                                     std::function<void()> abandoned)
+                                     const std::function<void()>& abandoned)
 {
     QString heldOn;
     const QString statusBefore = item_->StatusText;

@@ -318,7 +318,7 @@ private:
     // and leaves what it finds where it captured it); `abandoned` runs where
     // it is done once the job is over.
     void whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work = {},
-                           std::function<void()> abandoned = {});
+                           const std::function<void()>& abandoned = {});
     // The begin's work on disk done: the job refused, or begun.
     void beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
                    const RunBeginning& begins);

@@ -451,22 +451,21 @@ void MainEngine::successEndingWith(const IdentitiesNow& now, const QString& miss
         return;
     }
     // The outputs are the user's files now (an earlier file each wrote over
-    // goes), the source's date copied and the source sent to the trash,
-    // beside the window; the ending goes on with what that found.
+    // goes) and the source's date is copied, beside the window; the source
+    // goes to the trash later, in its place among the ending's actions.
     const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
-    const engine::SuccessFiles files =
-        engine::successFilesOf(item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
-    auto done = std::make_shared<engine::SuccessFilesDone>();
+    endFiles_ = engine::successFilesOf(item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
     whenEndingFilesDone(
-        [outputs, files, done] {
+        [outputs, files = endFiles_] {
             for (const QString& output : outputs)
                 keepOutputFile(output);
-            *done = engine::doSuccessFileWork(files);
+            if (files.keepDate)
+                engine::copySourceDateOf(files.source, files.output);
         },
-        [this, done] { succeeded(*done); });
+        [this] { succeeded(); });
 }
 
-void MainEngine::succeeded(const engine::SuccessFilesDone& done)
+void MainEngine::succeeded()
 {
     EngineHost& host = engineHost();
     BatchItem& item = *item_;
@@ -492,16 +491,32 @@ void MainEngine::succeeded(const engine::SuccessFilesDone& done)
     }
     const QString log = item.EncodeTerminalOutput;
     item.EncodeTerminalOutput.clear();
-    endFilesDone_ = done;
     runEndActions(item_);
-    // A source that stayed where it is (changed since its encode began,
-    // refused by the trash): the job's log says why, as its row does.
-    if (!item.sourceKept.isEmpty())
-        host.setTerminalText(item_, log + EOL() + sourceKeptText(item.sourceKept) + QLatin1Char('.') + EOL());
-    commonEnd(true);
+    if (!actionsAfterTrash_) {
+        commonEnd(true);
+        return;
+    }
+    // The source goes to the trash beside the window, then the actions after
+    // it run.
+    auto done = std::make_shared<engine::SuccessFilesDone>();
+    const auto finish = [this, done, log] {
+        BatchItem& ended = *item_;
+        engine::runSuccessActionsAfterTrash(ended, *done);
+        // A source that stayed where it is (changed since its encode began,
+        // refused by the trash): the job's log says why, as its row does.
+        if (!ended.sourceKept.isEmpty())
+            engineHost().setTerminalText(item_,
+                                         log + EOL() + sourceKeptText(ended.sourceKept) + QLatin1Char('.') + EOL());
+        commonEnd(true);
+    };
+    if (!endFiles_.trash) {
+        finish();
+        return;
+    }
+    whenEndingFilesDone([files = endFiles_, done] { *done = engine::trashSourceOf(files); }, finish);
 }
 
-void MainEngine::whenEndingFilesDone(std::function<void()> work, std::function<void()> then)
+void MainEngine::whenEndingFilesDone(std::function<void()> work, const std::function<void()>& then)
 {
     QStringList paths;
     if (item_->sourcePath)
@@ -547,7 +562,8 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     // A source goes only where what was made of it was decoded whole: an
     // output the check could not read to its end failed the job.
-    runSuccessActions(*item, endFilesDone_);
+    engine::runSuccessActionsBeforeTrash(*item);
+    actionsAfterTrash_ = true;
 }
 
 void MainEngine::mergeReset()

@@ -44,7 +44,7 @@ static ssize_t realReadlink(const char* path, char* buffer, size_t size)
 {
     static ssize_t (*next)(const char*, char*, size_t);
     if (!next)
-        next = (ssize_t (*)(const char*, char*, size_t))dlsym(RTLD_NEXT, "readlink");
+        next = (ssize_t(*)(const char*, char*, size_t))dlsym(RTLD_NEXT, "readlink");
     return next(path, buffer, size);
 }
 
@@ -90,14 +90,18 @@ static void lookingUp(const char* call, int dirfd, const char* path)
 {
     if (!atomic_load_explicit(&watching, memory_order_acquire) || !path)
         return;
+    // A child forked to start a program (ffmpeg) is not watched: it takes
+    // no lock, which a thread of its parent may have held as it forked.
+    if (getpid() != mainThread)
+        return;
     char absolute[PATH_MAX * 2];
     absoluteOf(dirfd, path, absolute, sizeof absolute);
     const int saved = errno;
     pthread_mutex_lock(&lock);
     const int under = watchedLength > 0 && strncmp(absolute, watched, watchedLength) == 0
-                      && (absolute[watchedLength] == '/' || absolute[watchedLength] == '\0');
+        && (absolute[watchedLength] == '/' || absolute[watchedLength] == '\0');
     if (under) {
-        if (getpid() == mainThread && (pid_t)syscall(SYS_gettid) == mainThread) {
+        if ((pid_t)syscall(SYS_gettid) == mainThread) {
             stallingFileSystemMainThreadCall(call, absolute);
         } else if (holding) {
             ++heldCount;
@@ -181,7 +185,7 @@ char* stallingFileSystemTakeMainThreadCalls(void)
 #define PATH_CALL(ret, name, params, type, path, args)                                                                 \
     ret name params                                                                                                    \
     {                                                                                                                  \
-        NEXT(name);                                                                                              \
+        NEXT(name);                                                                                                    \
         lookingUp(#name, AT_FDCWD, path);                                                                              \
         return next_##name args;                                                                                       \
     }
@@ -190,7 +194,7 @@ char* stallingFileSystemTakeMainThreadCalls(void)
 #define AT_CALL(ret, name, params, type, dirfd, path, args)                                                            \
     ret name params                                                                                                    \
     {                                                                                                                  \
-        NEXT(name);                                                                                              \
+        NEXT(name);                                                                                                    \
         lookingUp(#name, dirfd, path);                                                                                 \
         return next_##name args;                                                                                       \
     }
@@ -199,7 +203,7 @@ char* stallingFileSystemTakeMainThreadCalls(void)
 #define TWO_PATH_CALL(ret, name, type, args)                                                                           \
     ret name(const char* from, const char* to)                                                                         \
     {                                                                                                                  \
-        NEXT(name);                                                                                              \
+        NEXT(name);                                                                                                    \
         lookingUp(#name, AT_FDCWD, from);                                                                              \
         lookingUp(#name, AT_FDCWD, to);                                                                                \
         return next_##name args;                                                                                       \
@@ -218,8 +222,8 @@ AT_CALL(int, statx, (int dirfd, const char* path, int flags, unsigned int mask, 
 PATH_CALL(int, access, (const char* path, int mode), int (*)(const char*, int), path, (path, mode))
 PATH_CALL(int, euidaccess, (const char* path, int mode), int (*)(const char*, int), path, (path, mode))
 PATH_CALL(int, eaccess, (const char* path, int mode), int (*)(const char*, int), path, (path, mode))
-AT_CALL(int, faccessat, (int dirfd, const char* path, int mode, int flags), int (*)(int, const char*, int, int),
-        dirfd, path, (dirfd, path, mode, flags))
+AT_CALL(int, faccessat, (int dirfd, const char* path, int mode, int flags), int (*)(int, const char*, int, int), dirfd,
+        path, (dirfd, path, mode, flags))
 PATH_CALL(DIR*, opendir, (const char* path), DIR* (*)(const char*), path, (path))
 PATH_CALL(int, unlink, (const char* path), int (*)(const char*), path, (path))
 AT_CALL(int, unlinkat, (int dirfd, const char* path, int flags), int (*)(int, const char*, int), dirfd, path,
@@ -239,16 +243,14 @@ PATH_CALL(int, truncate64, (const char* path, off64_t size), int (*)(const char*
 PATH_CALL(int, chmod, (const char* path, mode_t mode), int (*)(const char*, mode_t), path, (path, mode))
 AT_CALL(int, utimensat, (int dirfd, const char* path, const struct timespec times[2], int flags),
         int (*)(int, const char*, const struct timespec*, int), dirfd, path, (dirfd, path, times, flags))
-PATH_CALL(int, statvfs, (const char* path, struct statvfs* st), int (*)(const char*, struct statvfs*), path,
-          (path, st))
+PATH_CALL(int, statvfs, (const char* path, struct statvfs* st), int (*)(const char*, struct statvfs*), path, (path, st))
 PATH_CALL(int, statvfs64, (const char* path, struct statvfs64* st), int (*)(const char*, struct statvfs64*), path,
           (path, st))
 PATH_CALL(int, statfs, (const char* path, struct statfs* st), int (*)(const char*, struct statfs*), path, (path, st))
 PATH_CALL(int, statfs64, (const char* path, struct statfs64* st), int (*)(const char*, struct statfs64*), path,
           (path, st))
 PATH_CALL(FILE*, fopen, (const char* path, const char* mode), FILE* (*)(const char*, const char*), path, (path, mode))
-PATH_CALL(FILE*, fopen64, (const char* path, const char* mode), FILE* (*)(const char*, const char*), path,
-          (path, mode))
+PATH_CALL(FILE*, fopen64, (const char* path, const char* mode), FILE* (*)(const char*, const char*), path, (path, mode))
 PATH_CALL(int, creat, (const char* path, mode_t mode), int (*)(const char*, mode_t), path, (path, mode))
 PATH_CALL(int, creat64, (const char* path, mode_t mode), int (*)(const char*, mode_t), path, (path, mode))
 TWO_PATH_CALL(int, rename, int (*)(const char*, const char*), (from, to))
@@ -291,7 +293,7 @@ static mode_t modeOf(int flags, va_list args)
 #define OPEN_CALL(name)                                                                                                \
     int name(const char* path, int flags, ...)                                                                         \
     {                                                                                                                  \
-        NEXT(name);                                                                    \
+        NEXT(name);                                                                                                    \
         va_list args;                                                                                                  \
         va_start(args, flags);                                                                                         \
         const mode_t mode = modeOf(flags, args);                                                                       \
@@ -302,7 +304,7 @@ static mode_t modeOf(int flags, va_list args)
 #define OPENAT_CALL(name)                                                                                              \
     int name(int dirfd, const char* path, int flags, ...)                                                              \
     {                                                                                                                  \
-        NEXT(name);                                                               \
+        NEXT(name);                                                                                                    \
         va_list args;                                                                                                  \
         va_start(args, flags);                                                                                         \
         const mode_t mode = modeOf(flags, args);                                                                       \

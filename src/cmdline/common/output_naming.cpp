@@ -8,11 +8,11 @@
 
 #include "batch/batch_list.h"
 #include "batch/file_helpers.h"
+#include "batch/state_reset.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "prefs/preferences.h"
-#include "batch/state_reset.h"
 
 #include <QDate>
 #include <QDir>
@@ -194,15 +194,14 @@ QString ownFailedOutput(const OutputNameRequest& request)
 // overwritten), else the first free numbered neighbour base-0 .. base-100.
 // `take` says whether a free name can be had (a reservation creates it).
 // Empty when none is free.
-QString pickFreeName(const OutputNameRequest& request, const std::function<bool(const QString&)>& take,
-                     bool* numbered)
+QString pickFreeName(const OutputNameRequest& request, const std::function<bool(const QString&)>& take, bool* numbered)
 {
     *numbered = false;
     // The output a failed run of the item left for the user to judge is the
     // item's own file: its next run takes its name again, never one beside
     // it, and keeps it aside as it keeps any earlier file it writes over,
     // so that only a new file that is whole takes its place.
-    if (const QString own = ownFailedOutput(request); !own.isEmpty()) {
+    if (QString own = ownFailedOutput(request); !own.isEmpty()) {
         *numbered = own != request.candidate;
         return own;
     }
@@ -212,7 +211,7 @@ QString pickFreeName(const OutputNameRequest& request, const std::function<bool(
         return request.candidate;
     const QString folder = QFileInfo(request.candidate).absolutePath();
     for (int n = 0; n <= 100; ++n) {
-        const QString next =
+        QString next =
             folder + QLatin1Char('/') + request.base + QLatin1Char('-') + QString::number(n) + request.extension;
         if (!existsOrIsLink(next) && take(next)) {
             *numbered = true;
@@ -354,7 +353,8 @@ OutputNamePick pickOutputName(const OutputNameRequest& request, bool reserve)
     if (reserve) {
         for (const QString& make : request.foldersToMake) {
             if (!QFileInfo(make).isDir() && !QDir(make).mkpath(QStringLiteral(".")) && !QFileInfo(make).isDir()) {
-                pick.error = QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(make));
+                pick.error =
+                    QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(make));
                 return pick;
             }
         }

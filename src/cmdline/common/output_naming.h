@@ -79,8 +79,7 @@ OutputNamePick pickOutputName(const OutputNameRequest& request, bool reserve);
 // A pick made beside the window for the item's next build: the build takes
 // it where it asks for the very same request, else picks anew (the held
 // pick's reservation then goes). dropHeldOutputPick lets it go unused.
-void holdOutputPickForNextBuild(const BatchItem& item, const OutputNameRequest& request,
-                                const OutputNamePick& pick);
+void holdOutputPickForNextBuild(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick);
 void dropHeldOutputPick(const BatchItem& item);
 // True while a pick for `request` is held for the item's next build.
 bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request);

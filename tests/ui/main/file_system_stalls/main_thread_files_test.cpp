@@ -5,7 +5,8 @@
 // earlier output written over, the source sent to the trash); and with the
 // folder held, the window's event loop keeps turning, the row says which
 // folder does not answer, and the job runs to its end once it answers, its
-// output holding every picture and the whole sound of its source.
+// output holding every picture and the whole sound of its source; the
+// row's button that shows the output in its folder does so once it answers.
 
 #include "ui/main/batch_list_fixture.h"
 
@@ -57,8 +58,8 @@ protected:
         // The journal the program keeps, outside the watched folder: an
         // earlier file is written over only where it is kept.
         ASSERT_TRUE(journalFolder.isValid());
-        ASSERT_TRUE(openReservationJournal(journalFolder.filePath(QStringLiteral("reservations.journal")))
-                        .noJournal.isEmpty());
+        ASSERT_TRUE(
+            openReservationJournal(journalFolder.filePath(QStringLiteral("reservations.journal"))).noJournal.isEmpty());
     }
     void TearDown() override
     {
@@ -103,6 +104,10 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     beat.start(20);
 
     stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+    // The watch stands in front of the program's calls: a look of the
+    // test's own on the main thread is seen.
+    EXPECT_TRUE(QFileInfo(source).isFile());
+    ASSERT_FALSE(takeMainThreadCalls().isEmpty()) << "the folder's path calls are not watched";
     if (c.held == Held::FromTheStart)
         stallingFileSystemHold(1, patientMs(300000));
     clickLeftPane(120); // Start All
@@ -113,8 +118,8 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     if (c.held != Held::Never) {
         const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
         const auto told = [&] { return item->failure.reason() == notice || item->StatusText == notice; };
-        ASSERT_TRUE(runUntil(told, 120000)) << item->failure.reason().toStdString() << " / "
-                                            << item->StatusText.toStdString();
+        ASSERT_TRUE(runUntil(told, 120000))
+            << item->failure.reason().toStdString() << " / " << item->StatusText.toStdString();
         const int beatsWhenTold = beats;
         ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
         EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
@@ -127,6 +132,21 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         << item->EncodeTerminalOutput.toStdString();
     // The row as it is drawn at the end looks at nothing either.
     rowTexts(0);
+    if (c.held != Held::Never) {
+        // Its "show the output in its folder" waits for the folder beside
+        // the window, and shows it once the folder answers.
+        stallingFileSystemHold(1, patientMs(300000));
+        const int heldBefore = stallingFileSystemHeldCount();
+        clickAt(list(), G() - 170, 150);
+        ASSERT_TRUE(runUntil([&] { return stallingFileSystemHeldCount() > heldBefore; }))
+            << "the click did not look at the output";
+        const int beatsWhenHeld = beats;
+        ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenHeld + 10; }, 60000)) << "the event loop stood still";
+        EXPECT_TRUE(fileManager.revealed.isEmpty());
+        stallingFileSystemHold(0, 0);
+        EXPECT_TRUE(runUntil([&] { return !fileManager.revealed.isEmpty(); }));
+        EXPECT_EQ(fileManager.revealed, QStringList{item->outputFile ? item->outputFile->path() : QString()});
+    }
     const QStringList calls = takeMainThreadCalls();
     stallingFileSystemWatch(nullptr);
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
