@@ -1861,7 +1861,7 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
         if (first.match(head).hasMatch())
             merged.file = reportedOutputFile(head);
     }
-    if (merged.file.isEmpty() || !QFileInfo(merged.file).isFile()) {
+    if (merged.file.isEmpty()) {
         then();
         return;
     }
@@ -1881,7 +1881,8 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
             if (state_ != State::Running)
                 return;
             Readings read = watcher->result();
-            if (stopRequested()) {
+            // No file for the check (the read found none under its name).
+            if (stopRequested() || read.second.file.isEmpty()) {
                 afterCheck();
                 return;
             }
@@ -1926,8 +1927,13 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                          });
         });
     });
-    merged.identity = platform::identityOf(merged.file);
+    // The files are looked at and read beside the window.
     watcher->setFuture(QtConcurrent::run([parts, merged]() mutable {
+        if (!QFileInfo(merged.file).isFile()) {
+            merged.file.clear();
+            return Readings{std::move(parts), std::move(merged)};
+        }
+        merged.identity = platform::identityOf(merged.file);
         for (MergePart& part : parts)
             part.streams = readFileForCheck(part.file, std::nullopt).streams;
         CheckedRead read = readFileForCheck(merged.file, merged.identity);
