@@ -228,6 +228,14 @@ protected:
     std::vector<File> VOBFiles;
     // Ends the body with an error shown in the item's log.
     void failJob(const QString& message);
+    // Goes on with `then` once the paths of the job answer: at once when
+    // they answer in a moment, else on the answer, the row saying meanwhile
+    // which folder does not answer (nothing goes on once the job is over).
+    // With `work`, that work is done beside the window first (it takes values
+    // and leaves what it finds where it captured it); `abandoned` runs where
+    // it is done once the job is over.
+    void whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work = {},
+                           const std::function<void()>& abandoned = {});
 
 private:
     enum class State { Idle, Running, Ended };
@@ -311,14 +319,6 @@ private:
     // The paths the job's work touches on disk: its sources, its outputs,
     // and their folders.
     QStringList jobPaths() const;
-    // Goes on with `then` once the paths of the job answer: at once when
-    // they answer in a moment, else on the answer, the row saying meanwhile
-    // which folder does not answer (nothing goes on once the job is over).
-    // With `work`, that work is done beside the window first (it takes values
-    // and leaves what it finds where it captured it); `abandoned` runs where
-    // it is done once the job is over.
-    void whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work = {},
-                           const std::function<void()>& abandoned = {});
     // The begin's work on disk done: the job refused, or begun.
     void beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
                    const RunBeginning& begins);

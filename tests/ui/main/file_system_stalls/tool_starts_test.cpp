@@ -67,9 +67,9 @@ TEST_P(ToolStartsTest, AToolStartedFromItsWindowTouchesNoneOfItsPathsOnTheMainTh
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->failure.reason().toStdString();
     if (c.disc) {
         QString listing;
-        ASSERT_EQ(runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-f"), QStringLiteral("-i"), made},
-                          &listing),
-                  0);
+        ASSERT_EQ(
+            runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-f"), QStringLiteral("-i"), made}, &listing),
+            0);
         EXPECT_TRUE(listing.contains(QLatin1String("/VIDEO_TS/VTS_01_1.VOB"))) << listing.toStdString();
         return;
     }
@@ -79,7 +79,7 @@ TEST_P(ToolStartsTest, AToolStartedFromItsWindowTouchesNoneOfItsPathsOnTheMainTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolStartsTest,
-                         ::testing::Values(ToolCase{"AMergeOfTwoClips", false}),
+                         ::testing::Values(ToolCase{"AMergeOfTwoClips", false}, ToolCase{"ADVDImageOfAClip", true}),
                          [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
 
 } // namespace
