@@ -400,32 +400,43 @@ private:
                 m_wake.wait(lock);
                 continue;
             }
-            m_steps.markRunning(*step);
+            // The cells measured together with it in a few runs of ffmpeg
+            // (no more than a hold lets be measured).
+            const std::vector<std::size_t> group =
+                m_steps.together(*step, m_holdAfter > 0 ? std::max(1, m_holdAfter - m_measured) : kTableCellsARun);
+            for (const std::size_t i : group)
+                m_steps.markRunning(i);
             ++m_running;
             const unsigned taken = m_laneTaken[std::size_t(lane)];
             laneStop = false;
             lock.unlock();
-            TableStepResult result = m_steps.run(*step, m_measure);
+            std::vector<TableStepResult> results = m_steps.run(group, m_measure);
             lock.lock();
             --m_running;
+            const auto putBack = [&] {
+                for (const std::size_t i : group)
+                    m_steps.putBack(i);
+            };
             if (m_stop) {
-                m_steps.putBack(*step);
+                putBack();
                 break;
             }
-            // Its lane was taken meanwhile: what the step gave is not
-            // whole, and it runs again.
+            // Its lane was taken meanwhile: what the steps gave is not
+            // whole, and they run again.
             if (m_laneTaken[std::size_t(lane)] != taken) {
-                m_steps.putBack(*step);
+                putBack();
                 m_wake.notify_all();
                 continue;
             }
-            const TableStep& ran = m_steps.steps()[*step];
-            const bool cellStep = !ran.clip();
-            const bool first = ran.ofPreset() && firstPreset(ran);
-            m_steps.finish(*step, std::move(result));
-            if (cellStep) {
-                ++m_measured;
-                m_dirty = true;
+            bool first = false;
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                const TableStep& ran = m_steps.steps()[group[k]];
+                first = first || (ran.ofPreset() && firstPreset(ran));
+                m_steps.finish(group[k], std::move(results[k]));
+                if (!ran.clip()) {
+                    ++m_measured;
+                    m_dirty = true;
+                }
             }
             m_wake.notify_all();
             m_percent = m_steps.percentDone();

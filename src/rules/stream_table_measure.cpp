@@ -561,7 +561,7 @@ bool StreamTableMeasure::stopped() const
     return (m_stop && m_stop->load()) || (t_stopRuns && t_stopRuns->load());
 }
 
-platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
+platform::RunResult StreamTableMeasure::run(const QStringList& arguments, int cells) const
 {
     if (stopped()) {
         platform::RunResult none;
@@ -572,7 +572,7 @@ platform::RunResult StreamTableMeasure::run(const QStringList& arguments) const
     // Every run is at the lowest priority from its start, beside whatever
     // the user runs; so it is bounded by its own processor time, and waits
     // long on a busy machine without being taken for one that is stuck.
-    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs, t_stopRuns ? t_stopRuns : m_stop,
+    return platform::spawnToEnd(m_ffmpeg, arguments, m_timeoutMs * std::max(1, cells), t_stopRuns ? t_stopRuns : m_stop,
                                 platform::RunBound::ProcessorTime, nullptr, s_runPriority.load());
 }
 
@@ -679,75 +679,284 @@ CopyCell judgeReadBack(CopyCell cell, const QString& console, const QString& fra
     return cell;
 }
 
+namespace {
+
+// The options every write of a cell starts with.
+QStringList writePrefix()
+{
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+            QStringLiteral("level+error"), QStringLiteral("-y")};
+}
+
+bool wroteWhole(const platform::RunResult& run)
+{
+    return run.started && !run.timedOut && run.exitCode == 0;
+}
+
+// The framecrc file a read back of `output` writes.
+QString framesFile(const QString& output)
+{
+    return QFileInfo(output).path() + QLatin1Char('/') + QFileInfo(output).completeBaseName() + QStringLiteral(".crc");
+}
+
+// The console of a read back of several files as the read back of input
+// `input` alone would give it: its own report, numbered as the first
+// input's, then the mapping and all that follows it.
+QString inputConsole(const QString& console, int input)
+{
+    static const QRegularExpression inputNumber(QStringLiteral("^Input #(\\d+)"));
+    const QString own = QStringLiteral("#%1:").arg(input);
+    QStringList lines;
+    bool mine = false;
+    bool mapped = false;
+    for (const QString& raw : console.split(QLatin1Char('\n'))) {
+        const QString line = bareConsoleLine(raw);
+        if (line.startsWith(QLatin1String("Stream mapping")))
+            mapped = true;
+        if (mapped) {
+            lines << raw;
+            continue;
+        }
+        if (const auto m = inputNumber.match(line); m.hasMatch())
+            mine = m.captured(1).toInt() == input;
+        if (!mine)
+            continue;
+        QString renumbered = raw;
+        renumbered.replace(QStringLiteral("Input #%1").arg(input), QStringLiteral("Input #0"));
+        renumbered.replace(QStringLiteral("Stream ") + own, QStringLiteral("Stream #0:"));
+        lines << renumbered;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void inTableRuns(const std::vector<CellExpected>& expected,
+                 const std::function<void(const std::vector<std::size_t>&, bool)>& measure)
+{
+    std::vector<std::size_t> together;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == CellExpected::Refused) {
+            measure({i}, false);
+            continue;
+        }
+        together.push_back(i);
+        if (together.size() == std::size_t(kTableCellsARun)) {
+            measure(together, true);
+            together.clear();
+        }
+    }
+    if (!together.empty())
+        measure(together, true);
+}
+
+CellExpected expectedCopy(const TablePreset& preset, const TableSource& source)
+{
+    const CopyCell* held =
+        debianStreamTable().copyCell(preset.container, preset.extension, source.stream, source.codec, source.channels,
+                                     source.stream == TableStream::Audio ? source.rate : 0, source.file);
+    if (!held || held->outcome == CopyOutcome::Refused)
+        return CellExpected::Refused;
+    return held->kept() ? CellExpected::Kept : CellExpected::Written;
+}
+
+StreamTableMeasure::CellWrite StreamTableMeasure::copyWrite(const TablePreset& preset, const TableSource& source,
+                                                            const TableSource* base, const QString& output) const
+{
+    CellWrite write;
+    if (base)
+        write.inputs << QStringLiteral("-i") << sourceFile(*base);
+    write.inputs << QStringLiteral("-i") << sourceFile(source);
+    write.inputCount = base ? 2 : 1;
+    if (base)
+        write.maps = {{0, QStringLiteral("v:0")}, {1, QStringLiteral("a:0")}};
+    else
+        write.maps = {{0, QLatin1String(source.stream == TableStream::Video ? "v:0" : "a:0")}};
+    write.options << QStringLiteral("-c") << QStringLiteral("copy");
+    // The copied streams as the builder writes them.
+    if (const TableSource* picture = source.stream == TableStream::Video ? &source : base)
+        write.options << copyOptions(preset.container, true, picture->codec);
+    if (source.stream == TableStream::Audio)
+        write.options << copyOptions(preset.container, false, source.codec);
+    if (const QString muxer = plainContainerMuxer(preset.container, preset.extension); !muxer.isEmpty())
+        write.options << QStringLiteral("-f") << muxer;
+    write.options << output;
+    return write;
+}
+
+std::vector<platform::RunResult> StreamTableMeasure::writeCells(const std::vector<CellWrite>& writes,
+                                                                const std::vector<std::size_t>& which,
+                                                                bool together) const
+{
+    const auto arguments = [](const std::vector<const CellWrite*>& some) {
+        QStringList args = writePrefix();
+        for (const CellWrite* write : some)
+            args << write->inputs;
+        int first = 0;
+        for (const CellWrite* write : some) {
+            for (const auto& [input, streams] : write->maps)
+                args << QStringLiteral("-map") << QStringLiteral("%1:%2").arg(first + input).arg(streams);
+            args << write->options;
+            first += write->inputCount;
+        }
+        return args;
+    };
+    if (together && which.size() > 1) {
+        std::vector<const CellWrite*> all;
+        all.reserve(which.size());
+        for (const std::size_t i : which)
+            all.push_back(&writes[i]);
+        // Each output is written as it would be alone; one that ffmpeg
+        // refuses ends the run for them all, and each is written again
+        // alone for its own reason.
+        if (const platform::RunResult run = this->run(arguments(all), int(which.size())); wroteWhole(run))
+            return std::vector<platform::RunResult>(which.size(), run);
+    }
+    std::vector<platform::RunResult> results;
+    results.reserve(which.size());
+    for (const std::size_t i : which)
+        results.push_back(run(arguments({&writes[i]})));
+    return results;
+}
+
+std::vector<CopyCell> StreamTableMeasure::measureCopies(const TablePreset& preset,
+                                                        const std::vector<const TableSource*>& sources,
+                                                        const TableSource* base) const
+{
+    std::vector<CopyCell> cells;
+    QStringList outputs;
+    std::vector<CellWrite> writes;
+    std::vector<CellExpected> expected;
+    for (const TableSource* source : sources) {
+        const int rate = source->stream == TableStream::Audio ? source->rate : 0;
+        cells.push_back({preset.container,
+                         preset.extension,
+                         source->stream,
+                         source->codec,
+                         source->channels,
+                         rate,
+                         source->file,
+                         CopyOutcome::Kept,
+                         {}});
+        const QString stem =
+            QDir(m_folder).filePath(QStringLiteral("copy-%1%2-%3-%4-%5-%6%7")
+                                        .arg(safeName(preset.container), safeName(preset.extension),
+                                             source->stream == TableStream::Video ? "v" : "a", safeName(source->codec))
+                                        .arg(source->channels)
+                                        .arg(rate)
+                                        .arg(safeName(source->file)));
+        outputs << stem + preset.extension;
+        writes.push_back(copyWrite(preset, *source, base, outputs.back()));
+        expected.push_back(expectedCopy(preset, *source));
+    }
+    // What a run of ffmpeg gave the cells of `which` (by their place).
+    const auto measured = [&](const std::vector<std::size_t>& which, bool together) {
+        const std::vector<platform::RunResult> written = writeCells(writes, which, together);
+        std::vector<std::size_t> read;
+        for (std::size_t k = 0; k < which.size(); ++k) {
+            const std::size_t i = which[k];
+            if (wroteWhole(written[k])) {
+                read.push_back(i);
+                continue;
+            }
+            cells[i].outcome = CopyOutcome::Refused;
+            cells[i].detail = written[k].timedOut
+                ? QStringLiteral("the copy did not end")
+                : refusalDetail(written[k].output, outputs[int(i)], preset.container, sources[i]->codec);
+            QFile::remove(outputs[int(i)]);
+        }
+        // The files read back together where each is expected to read back
+        // whole, else each alone.
+        for (const bool kept : {true, false}) {
+            std::vector<CopyCell> some;
+            QStringList files;
+            std::vector<double> seconds;
+            std::vector<std::size_t> places;
+            for (const std::size_t i : read)
+                if ((expected[i] == CellExpected::Kept) == kept) {
+                    some.push_back(cells[i]);
+                    files << outputs[int(i)];
+                    seconds.push_back(sources[i]->seconds);
+                    places.push_back(i);
+                }
+            some = readBacks(std::move(some), files, seconds, kept);
+            for (std::size_t k = 0; k < places.size(); ++k) {
+                cells[places[k]] = std::move(some[k]);
+                QFile::remove(files[int(k)]);
+            }
+        }
+    };
+    inTableRuns(expected, measured);
+    return cells;
+}
+
 CopyCell StreamTableMeasure::measureCopy(const TablePreset& preset, const TableSource& source,
                                          const TableSource* base) const
 {
-    const int rate = source.stream == TableStream::Audio ? source.rate : 0;
-    CopyCell cell{preset.container, preset.extension,  source.stream,
-                  source.codec,     source.channels,   rate,
-                  source.file,      CopyOutcome::Kept, {}};
-    const QString stem =
-        QDir(m_folder).filePath(QStringLiteral("copy-%1%2-%3-%4-%5-%6%7")
-                                    .arg(safeName(preset.container), safeName(preset.extension),
-                                         source.stream == TableStream::Video ? "v" : "a", safeName(source.codec))
-                                    .arg(source.channels)
-                                    .arg(rate)
-                                    .arg(safeName(source.file)));
-    const QString output = stem + preset.extension;
-    QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                        QStringLiteral("level+error"), QStringLiteral("-y")};
-    const TableSource* picture = source.stream == TableStream::Video ? &source : base;
-    if (base)
-        args << QStringLiteral("-i") << sourceFile(*base);
-    args << QStringLiteral("-i") << sourceFile(source);
-    if (base)
-        args << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map") << QStringLiteral("1:a:0");
-    else
-        args << QStringLiteral("-map") << QLatin1String(source.stream == TableStream::Video ? "0:v:0" : "0:a:0");
-    args << QStringLiteral("-c") << QStringLiteral("copy");
-    // The copied streams as the builder writes them.
-    if (picture)
-        args << copyOptions(preset.container, true, picture->codec);
-    if (source.stream == TableStream::Audio)
-        args << copyOptions(preset.container, false, source.codec);
-    if (const QString muxer = plainContainerMuxer(preset.container, preset.extension); !muxer.isEmpty())
-        args << QStringLiteral("-f") << muxer;
-    args << output;
-    const platform::RunResult write = run(args);
-    if (!write.started || write.timedOut || write.exitCode != 0) {
-        cell.outcome = CopyOutcome::Refused;
-        cell.detail = write.timedOut ? QStringLiteral("the copy did not end")
-                                     : refusalDetail(write.output, output, preset.container, source.codec);
-        QFile::remove(output);
-        return cell;
-    }
-    cell = readBack(cell, output, source.seconds);
-    QFile::remove(output);
-    return cell;
+    return measureCopies(preset, {&source}, base).front();
 }
 
 CopyCell StreamTableMeasure::readBack(CopyCell cell, const QString& output, double seconds) const
 {
-    const QString frames =
-        QFileInfo(output).path() + QLatin1Char('/') + QFileInfo(output).completeBaseName() + QStringLiteral(".crc");
-    const QStringList readArgs = {
-        QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-        QStringLiteral("level+info"), QStringLiteral("-y"), QStringLiteral("-i"), output, QStringLiteral("-map"),
-        QLatin1String(cell.stream == TableStream::Video ? "0:v:0?" : "0:a:0?"),
-        // Every picture decoded, none doubled or dropped for its stamp.
-        QStringLiteral("-vsync"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("framecrc"), frames};
-    const platform::RunResult read = run(readArgs);
-    QString frameText;
-    if (QFile file(frames); file.open(QIODevice::ReadOnly))
-        frameText = QString::fromUtf8(file.readAll());
-    cell = judgeReadBack(cell, read.output, frameText, seconds);
-    cell.detail = tableDetail(cell.detail, output);
-    if (read.timedOut && cell.kept()) {
-        cell.outcome = CopyOutcome::DecodeErrors;
-        cell.detail = QStringLiteral("the decode did not end");
+    return readBacks({std::move(cell)}, {output}, {seconds}, false).front();
+}
+
+std::vector<CopyCell> StreamTableMeasure::readBacks(std::vector<CopyCell> cells, const QStringList& outputs,
+                                                    const std::vector<double>& seconds, bool together) const
+{
+    const auto arguments = [&](const std::vector<std::size_t>& which) {
+        QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                            QStringLiteral("level+info"), QStringLiteral("-y")};
+        for (const std::size_t i : which)
+            args << QStringLiteral("-i") << outputs[int(i)];
+        for (std::size_t k = 0; k < which.size(); ++k)
+            args << QStringLiteral("-map")
+                 << QStringLiteral("%1:%2").arg(k).arg(
+                        QLatin1String(cells[which[k]].stream == TableStream::Video ? "v:0?" : "a:0?"))
+                 // Every picture decoded, none doubled or dropped for its
+                 // stamp.
+                 << QStringLiteral("-vsync") << QStringLiteral("0") << QStringLiteral("-f")
+                 << QStringLiteral("framecrc") << framesFile(outputs[int(which[k])]);
+        return args;
+    };
+    const auto judged = [&](std::size_t i, const QString& console, bool timedOut) {
+        QString frameText;
+        if (QFile file(framesFile(outputs[int(i)])); file.open(QIODevice::ReadOnly))
+            frameText = QString::fromUtf8(file.readAll());
+        CopyCell cell = judgeReadBack(cells[i], console, frameText, seconds[i]);
+        cell.detail = tableDetail(cell.detail, outputs[int(i)]);
+        if (timedOut && cell.kept()) {
+            cell.outcome = CopyOutcome::DecodeErrors;
+            cell.detail = QStringLiteral("the decode did not end");
+        }
+        QFile::remove(framesFile(outputs[int(i)]));
+        return cell;
+    };
+    std::vector<CopyCell> read(cells.size());
+    std::vector<std::size_t> alone;
+    for (std::size_t first = 0; first < cells.size(); first += std::size_t(kTableCellsARun)) {
+        std::vector<std::size_t> which;
+        for (std::size_t i = first; i < std::min(cells.size(), first + std::size_t(kTableCellsARun)); ++i)
+            which.push_back(i);
+        // A read back of several whose console names no error tells each
+        // file's streams by its own report and its length by its own
+        // frames; any error might be any file's, and each is read again
+        // alone.
+        if (together && which.size() > 1) {
+            const platform::RunResult run = this->run(arguments(which), int(which.size()));
+            if (wroteWhole(run) && firstConsoleError(run.output).isEmpty()) {
+                for (std::size_t k = 0; k < which.size(); ++k)
+                    read[which[k]] = judged(which[k], inputConsole(run.output, int(k)), false);
+                continue;
+            }
+        }
+        alone.insert(alone.end(), which.begin(), which.end());
     }
-    QFile::remove(frames);
-    return cell;
+    for (const std::size_t i : alone) {
+        const platform::RunResult run = this->run(arguments({i}));
+        read[i] = judged(i, run.output, run.timedOut);
+    }
+    return read;
 }
 
 QString StreamTableMeasure::writeRefusal(const platform::RunResult& write, const QString& output)
@@ -758,21 +967,28 @@ QString StreamTableMeasure::writeRefusal(const platform::RunResult& write, const
 
 std::vector<CopyCell> StreamTableMeasure::measurePreset(const TablePreset& preset) const
 {
-    std::vector<CopyCell> cells;
-    const TableSource* base = nullptr;
+    if (stopped())
+        return {};
+    std::vector<const TableSource*> pictures;
+    std::vector<const TableSource*> sounds;
     for (const TableSource& source : m_made) {
-        if (source.stream != TableStream::Video || source.pal != preset.standardPictures || stopped())
-            continue;
-        cells.push_back(measureCopy(preset, source, nullptr));
-        if (!base && cells.back().kept())
-            base = &source;
+        if (source.stream == TableStream::Audio)
+            sounds.push_back(&source);
+        else if (source.pal == preset.standardPictures)
+            pictures.push_back(&source);
     }
+    std::vector<CopyCell> cells = measureCopies(preset, pictures, nullptr);
+    const TableSource* base = nullptr;
+    for (std::size_t i = 0; i < cells.size() && !base; ++i)
+        if (cells[i].kept())
+            base = pictures[i];
     // The sound of a video container goes beside a picture it keeps; into
     // one that keeps none (a file of one bare stream, GIF) it is copied
     // alone, as from a song.
-    for (const TableSource& source : m_made)
-        if (source.stream == TableStream::Audio && !stopped())
-            cells.push_back(measureCopy(preset, source, preset.audioOnly ? nullptr : base));
+    if (stopped())
+        return cells;
+    for (CopyCell& cell : measureCopies(preset, sounds, preset.audioOnly ? nullptr : base))
+        cells.push_back(std::move(cell));
     return cells;
 }
 

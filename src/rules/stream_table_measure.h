@@ -16,7 +16,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -162,11 +164,23 @@ public:
     std::vector<SoundCell> measureSounds(const TablePreset& preset, const TableSource* base) const;
     SoundCell measureSound(const TablePreset& preset, const TableSound& sound, const TableSource* base) const;
 
+    // The sound cells of `sounds` in one preset, in their order, beside
+    // `base`'s picture (alone where it is null): those an ffmpeg like
+    // Debian's writes go into a few runs of ffmpeg together.
+    std::vector<SoundCell> measureSounds(const TablePreset& preset, const std::vector<TableSound>& sounds,
+                                         const TableSource* base) const;
+
     // The cells of one preset: a copy of each source made.
     std::vector<CopyCell> measurePreset(const TablePreset& preset) const;
     // One cell (a sound beside `base`, a picture source the preset keeps,
     // or alone when it is null).
     CopyCell measureCopy(const TablePreset& preset, const TableSource& source, const TableSource* base) const;
+    // The copy cells of `sources` in one preset, in their order, each as
+    // measureCopy measures it: those an ffmpeg like Debian's writes are
+    // written a few to a run of ffmpeg and read back so; a run that fails
+    // (one refusal fails them all) is made again one cell to a run.
+    std::vector<CopyCell> measureCopies(const TablePreset& preset, const std::vector<const TableSource*>& sources,
+                                        const TableSource* base) const;
 
     // The size cells of one encoder: one for each chroma subsampling of
     // the formats this ffmpeg says it takes, measured with the first of
@@ -202,13 +216,37 @@ public:
     QString sourceFile(const TableSource& source) const;
 
 private:
+    // One cell's file written by ffmpeg, alone or beside others in one run:
+    // its inputs, the streams it takes of them (by their place among its
+    // own inputs), and the rest of its output's options, its file last.
+    struct CellWrite {
+        QStringList inputs;
+        int inputCount = 0;
+        std::vector<std::pair<int, QString>> maps;
+        QStringList options;
+    };
+    CellWrite copyWrite(const TablePreset& preset, const TableSource& source, const TableSource* base,
+                        const QString& output) const;
+    CellWrite soundWrite(const TablePreset& preset, const TableSound& sound, const TableSource* base,
+                         const QString& output) const;
+    // How each write of `which` (by its place in `writes`) ended: all in
+    // one run where `together` and that run writes them all, else each in
+    // its own.
+    std::vector<platform::RunResult> writeCells(const std::vector<CellWrite>& writes,
+                                                const std::vector<std::size_t>& which, bool together) const;
+    // The cells as the read backs of `outputs` tell them (readBack): all
+    // in one run where `together` and that run reads them all without an
+    // error, else each in its own.
+    std::vector<CopyCell> readBacks(std::vector<CopyCell> cells, const QStringList& outputs,
+                                    const std::vector<double>& seconds, bool together) const;
     // Whether the encoder codes one picture of width x height in the
     // format and it reads back at that size; `message` gets ffmpeg's error.
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
     // Stops every run of the measurement still to come (from any thread).
     bool stopped() const;
-    // One bounded run of the ffmpeg (a raised stop flag ends it).
-    platform::RunResult run(const QStringList& arguments) const;
+    // One bounded run of the ffmpeg (a raised stop flag ends it), of
+    // `cells` cells' work.
+    platform::RunResult run(const QStringList& arguments, int cells = 1) const;
     // The cell as the read back of `output` tells it (judgeReadBack), for
     // a stream `seconds` long.
     CopyCell readBack(CopyCell cell, const QString& output, double seconds) const;
@@ -224,6 +262,23 @@ private:
     std::vector<TableSubtitleSource> m_subtitlesMade;
     QString subtitleSourceFile(const TableSubtitleSource& source) const;
 };
+
+// What the built-in table (Debian's ffmpeg) holds of a cell: whether it
+// was written, and kept. The cells it holds written are measured together
+// in a few runs of ffmpeg, as an ffmpeg like it writes them all; the rest
+// one to a run, as each is refused with its own reason.
+enum class CellExpected : std::uint8_t { Refused, Written, Kept };
+CellExpected expectedCopy(const TablePreset& preset, const TableSource& source);
+CellExpected expectedSound(const TablePreset& preset, const TableSound& sound);
+
+// The most cells written or read back in one run of ffmpeg.
+constexpr int kTableCellsARun = 16;
+
+// Hands `measure` the cells (by their place) in the runs of ffmpeg they
+// are measured in: those expected written up to kTableCellsARun to a run,
+// together, in their order; each of the rest alone.
+void inTableRuns(const std::vector<CellExpected>& expected,
+                 const std::function<void(const std::vector<std::size_t>& cells, bool together)>& measure);
 
 // What one read back of a copy tells: the outcome of the cell from ffmpeg's
 // console text (at "-loglevel level+info") and the frames of its framecrc

@@ -178,59 +178,111 @@ QString safeName(QString text)
 
 } // namespace
 
+CellExpected expectedSound(const TablePreset& preset, const TableSound& sound)
+{
+    const SoundCell* held =
+        debianStreamTable().soundCell(preset.container, preset.extension, sound.encoder, sound.layout, sound.rate);
+    if (!held || held->outcome == CopyOutcome::Refused)
+        return CellExpected::Refused;
+    return held->kept() ? CellExpected::Kept : CellExpected::Written;
+}
+
+StreamTableMeasure::CellWrite StreamTableMeasure::soundWrite(const TablePreset& preset, const TableSound& sound,
+                                                             const TableSource* base, const QString& output) const
+{
+    CellWrite write;
+    if (base)
+        write.inputs << QStringLiteral("-i") << sourceFile(*base);
+    write.inputs << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << soundOfLayout(sound.layout, sound.rate, kTableSoundSeconds);
+    write.inputCount = base ? 2 : 1;
+    if (base) {
+        write.maps = {{0, QStringLiteral("v:0")}, {1, QStringLiteral("a:0")}};
+        write.options << QStringLiteral("-c:v") << QStringLiteral("copy")
+                      << copyOptions(preset.container, true, base->codec);
+    }
+    // The encoder as the line writes it, in its strict mode.
+    write.options << QStringLiteral("-c:a") << sound.encoder << QStringLiteral("-strict") << QStringLiteral("-2");
+    if (const QString muxer = plainContainerMuxer(preset.container, preset.extension); !muxer.isEmpty())
+        write.options << QStringLiteral("-f") << muxer;
+    write.options << output;
+    return write;
+}
+
 SoundCell StreamTableMeasure::measureSound(const TablePreset& preset, const TableSound& sound,
                                            const TableSource* base) const
 {
-    SoundCell cell{preset.container, preset.extension, sound.encoder, sound.layout, sound.rate, CopyOutcome::Kept, {}};
-    const QString stem = QDir(m_folder).filePath(QStringLiteral("sound-%1%2-%3-%4-%5")
-                                                     .arg(safeName(preset.container), safeName(preset.extension),
-                                                          safeName(sound.encoder), safeName(sound.layout))
-                                                     .arg(sound.rate));
-    const QString output = stem + preset.extension;
-    QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                        QStringLiteral("level+error"), QStringLiteral("-y")};
-    if (base)
-        args << QStringLiteral("-i") << sourceFile(*base);
-    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-         << soundOfLayout(sound.layout, sound.rate, kTableSoundSeconds);
-    if (base)
-        args << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map") << QStringLiteral("1:a:0")
-             << QStringLiteral("-c:v") << QStringLiteral("copy") << copyOptions(preset.container, true, base->codec);
-    // The encoder as the line writes it, in its strict mode.
-    args << QStringLiteral("-c:a") << sound.encoder << QStringLiteral("-strict") << QStringLiteral("-2");
-    if (const QString muxer = plainContainerMuxer(preset.container, preset.extension); !muxer.isEmpty())
-        args << QStringLiteral("-f") << muxer;
-    args << output;
-    const platform::RunResult write = run(args);
-    CopyCell read{preset.container,
-                  preset.extension,
-                  TableStream::Audio,
-                  soundEncoderCodec(sound.encoder),
-                  audioLayoutChannels(sound.layout),
-                  sound.rate,
-                  {},
-                  CopyOutcome::Kept,
-                  {}};
-    if (!write.started || write.timedOut || write.exitCode != 0) {
-        cell.outcome = CopyOutcome::Refused;
-        cell.detail = writeRefusal(write, output);
-        QFile::remove(output);
-        return cell;
+    return measureSounds(preset, std::vector<TableSound>{sound}, base).front();
+}
+
+std::vector<SoundCell> StreamTableMeasure::measureSounds(const TablePreset& preset,
+                                                         const std::vector<TableSound>& sounds,
+                                                         const TableSource* base) const
+{
+    std::vector<SoundCell> cells;
+    QStringList outputs;
+    std::vector<CellWrite> writes;
+    std::vector<CellExpected> expected;
+    for (const TableSound& sound : sounds) {
+        cells.push_back(
+            {preset.container, preset.extension, sound.encoder, sound.layout, sound.rate, CopyOutcome::Kept, {}});
+        const QString stem = QDir(m_folder).filePath(QStringLiteral("sound-%1%2-%3-%4-%5")
+                                                         .arg(safeName(preset.container), safeName(preset.extension),
+                                                              safeName(sound.encoder), safeName(sound.layout))
+                                                         .arg(sound.rate));
+        outputs << stem + preset.extension;
+        writes.push_back(soundWrite(preset, sound, base, outputs.back()));
+        expected.push_back(expectedSound(preset, sound));
     }
-    read = readBack(read, output, kTableSoundSeconds);
-    cell.outcome = read.outcome;
-    cell.detail = read.detail;
-    QFile::remove(output);
-    return cell;
+    // What runs of ffmpeg gave the cells of `which` (by their place).
+    const auto measured = [&](const std::vector<std::size_t>& which, bool together) {
+        const std::vector<platform::RunResult> written = writeCells(writes, which, together);
+        for (const bool kept : {true, false}) {
+            std::vector<CopyCell> reads;
+            QStringList files;
+            std::vector<std::size_t> places;
+            for (std::size_t k = 0; k < which.size(); ++k) {
+                const std::size_t i = which[k];
+                if (!written[k].started || written[k].timedOut || written[k].exitCode != 0) {
+                    if (kept) {
+                        cells[i].outcome = CopyOutcome::Refused;
+                        cells[i].detail = writeRefusal(written[k], outputs[int(i)]);
+                        QFile::remove(outputs[int(i)]);
+                    }
+                    continue;
+                }
+                if ((expected[i] == CellExpected::Kept) != kept)
+                    continue;
+                const TableSound& sound = sounds[i];
+                reads.push_back({preset.container,
+                                 preset.extension,
+                                 TableStream::Audio,
+                                 soundEncoderCodec(sound.encoder),
+                                 audioLayoutChannels(sound.layout),
+                                 sound.rate,
+                                 {},
+                                 CopyOutcome::Kept,
+                                 {}});
+                files << outputs[int(i)];
+                places.push_back(i);
+            }
+            reads = readBacks(std::move(reads), files, std::vector<double>(places.size(), kTableSoundSeconds), kept);
+            for (std::size_t k = 0; k < places.size(); ++k) {
+                cells[places[k]].outcome = reads[k].outcome;
+                cells[places[k]].detail = reads[k].detail;
+                QFile::remove(files[int(k)]);
+            }
+        }
+    };
+    inTableRuns(expected, measured);
+    return cells;
 }
 
 std::vector<SoundCell> StreamTableMeasure::measureSounds(const TablePreset& preset, const TableSource* base) const
 {
-    std::vector<SoundCell> cells;
-    for (const TableSound& sound : tableSounds(preset))
-        if (!stopped())
-            cells.push_back(measureSound(preset, sound, base));
-    return cells;
+    if (stopped())
+        return {};
+    return measureSounds(preset, tableSounds(preset), base);
 }
 
 } // namespace kestrova

@@ -282,17 +282,79 @@ void TableMeasurement::markRunning(std::size_t step)
     m_state[step] = Readiness::Running;
 }
 
+const TableSource* TableMeasurement::madeBase(int preset) const
+{
+    // Read once the preset's pictures are all done: they stay so.
+    const int picture = pictureBase(preset);
+    return picture >= 0 && m_made[std::size_t(picture)] == 1 ? &m_sources[std::size_t(picture)] : nullptr;
+}
+
+bool TableMeasurement::expectedWritten(const TableStep& step) const
+{
+    const TablePreset& preset = m_presets[std::size_t(step.preset)];
+    if (step.kind == TableStep::Kind::Copy)
+        return m_made[std::size_t(step.source)] == 1
+            && expectedCopy(preset, m_sources[std::size_t(step.source)]) != CellExpected::Refused;
+    if (step.kind == TableStep::Kind::Sound)
+        return expectedSound(preset, m_sounds[std::size_t(step.preset)][std::size_t(step.sound)])
+            != CellExpected::Refused;
+    return false;
+}
+
+std::vector<std::size_t> TableMeasurement::together(std::size_t step, int most)
+{
+    std::vector<std::size_t> steps = {step};
+    const TableStep& s = m_steps[step];
+    if (!expectedWritten(s))
+        return steps;
+    const auto streamOf = [this](const TableStep& t) { return m_sources[std::size_t(t.source)].stream; };
+    for (std::size_t i = 0; i < m_steps.size() && int(steps.size()) < most; ++i) {
+        const TableStep& t = m_steps[i];
+        if (i == step || t.kind != s.kind || t.preset != s.preset
+            || (s.kind == TableStep::Kind::Copy && streamOf(t) != streamOf(s)) || !expectedWritten(t)
+            || readiness(i) != Readiness::Ready)
+            continue;
+        steps.push_back(i);
+    }
+    return steps;
+}
+
+std::vector<TableStepResult> TableMeasurement::run(const std::vector<std::size_t>& steps,
+                                                   const StreamTableMeasure& measure) const
+{
+    const TableStep& s = m_steps[steps.front()];
+    if (steps.size() == 1 || (s.kind != TableStep::Kind::Copy && s.kind != TableStep::Kind::Sound))
+        return {run(steps.front(), measure)};
+    const TablePreset& preset = m_presets[std::size_t(s.preset)];
+    const TableSource* base = besidePicture(s) ? madeBase(s.preset) : nullptr;
+    std::vector<TableStepResult> results(steps.size());
+    if (s.kind == TableStep::Kind::Copy) {
+        std::vector<const TableSource*> sources;
+        sources.reserve(steps.size());
+        for (const std::size_t step : steps)
+            sources.push_back(&m_sources[std::size_t(m_steps[step].source)]);
+        std::vector<CopyCell> cells = measure.measureCopies(preset, sources, base);
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            results[k].copies.push_back(std::move(cells[k]));
+    } else {
+        std::vector<TableSound> sounds;
+        sounds.reserve(steps.size());
+        for (const std::size_t step : steps)
+            sounds.push_back(m_sounds[std::size_t(s.preset)][std::size_t(m_steps[step].sound)]);
+        std::vector<SoundCell> cells = measure.measureSounds(preset, sounds, base);
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            results[k].sounds.push_back(std::move(cells[k]));
+    }
+    return results;
+}
+
 TableStepResult TableMeasurement::run(std::size_t step, const StreamTableMeasure& measure) const
 {
     const TableStep& s = m_steps[step];
     TableStepResult result;
     // The picture a sound or a subtitle goes beside: null where the preset
-    // keeps none (read once the preset's pictures are all done: they stay
-    // so).
-    const auto base = [&]() -> const TableSource* {
-        const int picture = pictureBase(s.preset);
-        return picture >= 0 && m_made[std::size_t(picture)] == 1 ? &m_sources[std::size_t(picture)] : nullptr;
-    };
+    // keeps none.
+    const auto base = [&] { return madeBase(s.preset); };
     switch (s.kind) {
     case TableStep::Kind::Source:
         result.made = measure.makeSource(m_sources[std::size_t(s.source)]);

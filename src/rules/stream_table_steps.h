@@ -99,6 +99,14 @@ public:
     // Runs the step on the calling thread (any thread, without the
     // driver's lock: it reads nothing that changes meanwhile).
     TableStepResult run(std::size_t step, const StreamTableMeasure& measure) const;
+    // The steps that run with `step` (itself first) in one call of run(),
+    // at most `most` of them: the other copies of its preset's kind of
+    // stream, or the other sounds of its preset, that can run now, where
+    // the built-in table has them all written (a few to a run of ffmpeg:
+    // StreamTableMeasure::measureCopies); the step alone else.
+    std::vector<std::size_t> together(std::size_t step, int most = kTableCellsARun);
+    // Runs steps together() gave, as run() runs each: what each gave.
+    std::vector<TableStepResult> run(const std::vector<std::size_t>& steps, const StreamTableMeasure& measure) const;
     // Takes what the step gave; false when it was not running.
     bool finish(std::size_t step, TableStepResult result);
     // A step that was running goes back to be run again (its run was
@@ -128,6 +136,11 @@ private:
     // Whether a step of a sound or a subtitle waits for the picture base
     // of its preset (the sound of a container of sound alone goes alone).
     bool besidePicture(const TableStep& step) const;
+    // Whether the built-in table has a copy's or a sound's cell written.
+    bool expectedWritten(const TableStep& step) const;
+    // The picture source made that a sound or a subtitle of the preset goes
+    // beside (null for none).
+    const TableSource* madeBase(int preset) const;
 
     std::vector<TablePreset> m_presets;
     std::vector<TableSource> m_sources;

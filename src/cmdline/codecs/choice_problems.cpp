@@ -1,6 +1,9 @@
 #include "cmdline/codecs/choice_problems.h"
 
+#include "cmdline/codecs/encoder_codecs.h"
+
 #include "batch/text_compare.h"
+#include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/text_rules.h"
@@ -18,6 +21,7 @@
 #include "rules/picture_size.h"
 #include "rules/rule_lists.h"
 #include "rules/stream_table.h"
+#include "rules/video_encoder.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -709,6 +713,34 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                                 "settings): %3. Choose a video codec to encode.")
                      .arg(named, codec, cell->reason())});
     }
+    // An extension that chooses a muxer of its own (a DV file under MOV, a
+    // bare HEVC stream under MP4) takes the codecs whose copies that muxer
+    // keeps, and no other: an encoded picture of another codec stops at the
+    // header (DV) or is written under a name that is not its codec's. (Under the
+    // container's own muxer a copy may be refused for what its source
+    // holds, as MXF refuses a copy of an odd rate it takes encoded: the
+    // rule is the extension's.)
+    // A song's cover is left to the cover rules.
+    if (const auto video = item.video(); video && !isPassThru(video->codec) && !item.VideoStreams.trimmed().isEmpty()
+        && !pictureIsOnlyACover(item) && !sameText(named, container)) {
+        const QString codec = codecOfEncoder(videoStreamCodec(item));
+        QStringList keptCodecs;
+        for (const CopyCell& cell : table.copyCells()) {
+            if (cell.stream != TableStream::Video || !sameText(cell.container, container)
+                || !sameText(cell.extension, extension))
+                continue;
+            if (cell.kept() && !keptCodecs.contains(cell.codec))
+                keptCodecs << cell.codec;
+        }
+        if (!codec.isEmpty() && !keptCodecs.isEmpty() && !keptCodecs.contains(codec, Qt::CaseInsensitive)) {
+            const QString takes = keptCodecs.join(QStringLiteral(", "));
+            problems.push_back(
+                {ChoiceField{ChoiceRecord::Video, "codec"}, QStringLiteral("%1 takes %2 video only").arg(named, takes),
+                 QStringLiteral("The %1 container (the file extension \"%2\") takes %3 video only, and this item "
+                                "encodes %4. Choose another video codec or file extension.")
+                     .arg(named, extension, takes, video->codec)});
+        }
+    }
     // A container of one picture stream has the sound left out of the line.
     const auto& records = item.EncodeAudioStreamsObjects;
     for (size_t i = 0; i < records.size() && !containerHoldsNoSound(item); ++i) {
@@ -910,6 +942,47 @@ void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& 
                                 message.arg(container, intText(qint64(i) + 1))});
 }
 
+// MXF's muxer writes the rates of its content packages only, from 24000/1001
+// to 120 pictures a second ("Unsupported frame rate 12/1"): an encoded
+// picture at another constant rate, chosen or the source's, stops at the
+// header. (MPEG-2 codes a few rates of its own, which ffmpeg gives the
+// nearest of: the rate is the one it codes.)
+void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!sameText(item.EncodeContainer, QStringLiteral("MXF")) || !video || !advanced || isPassThru(video->codec)
+        || item.VideoStreams.trimmed().isEmpty())
+        return;
+    const bool chosen = cmdtext::number(video->fps) > 0;
+    double rate =
+        chosen ? cmdtext::number(video->fps) : std::max(cmdtext::number(item.VideoFPS), item.sourceHighestFrameRate);
+    if (rate <= 0)
+        return;
+    const QString written = encoderFrameRate(videoEncoderName(*video, *advanced), frameRateText(rate));
+    const qsizetype slash = written.indexOf(QLatin1Char('/'));
+    rate = slash < 0 ? cmdtext::number(written)
+                     : cmdtext::number(written.left(slash)) / std::max(1.0, cmdtext::number(written.mid(slash + 1)));
+    static const std::pair<int, int> packages[] = {{24000, 1001}, {24, 1}, {25, 1},  {30000, 1001},  {30, 1},
+                                                   {48000, 1001}, {48, 1}, {50, 1},  {60000, 1001},  {60, 1},
+                                                   {72000, 1001}, {72, 1}, {75, 1},  {90000, 1001},  {90, 1},
+                                                   {96000, 1001}, {96, 1}, {100, 1}, {120000, 1001}, {120, 1}};
+    if (std::any_of(std::begin(packages), std::end(packages), [rate](const std::pair<int, int>& p) {
+            return std::abs(rate - double(p.first) / p.second) < 1e-6;
+        }))
+        return;
+    const QString named = cmdtext::numText(std::round(rate * 1000) / 1000);
+    const QString refused = QStringLiteral("MXF does not take %1 pictures a second: it writes the rates from 23.976 "
+                                           "to 120 of its content packages only")
+                                .arg(named);
+    problems.push_back({ChoiceField{ChoiceRecord::Video, "fps"}, refused,
+                        QStringLiteral("The MXF container does not take %1 pictures a second (%2): it writes the "
+                                       "standard rates from 23.976 to 120 only. Choose another frame rate.")
+                            .arg(named,
+                                 chosen ? QStringLiteral("the frame rate in the video settings")
+                                        : QStringLiteral("the source's rate"))});
+}
+
 // WEBM's muxer takes the sound its rules offer only (Vorbis and Opus): a
 // codec of another container stored under it (AAC, as pasted settings or
 // a change of container left it, or as a sound-only item keeps it, which
@@ -948,6 +1021,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkFlvPcmRates(item, problems);
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);
+    checkMxfFrameRate(item, problems);
     checkFiltersBesideCopy(item, problems);
     checkTableCopies(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,

@@ -1,6 +1,7 @@
 #include "cmdline/codecs/encoder_ranges.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/common/text_rules.h"
 #include "ffmpeg/encoder_facts.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
@@ -254,6 +255,17 @@ QuantiserLimits writtenQuantiserLimits(const AdvancedObject& a, const EncoderRan
     const qint64 maximum = ranges.quantiser.clamp(a.EncodeOption_Qmax);
     const qint64 minimum = std::min(ranges.quantiser.clamp(a.EncodeOption_Qmin), maximum);
     return {minimum, maximum};
+}
+
+QString frameRateText(double rate)
+{
+    if (rate > 23.95 && rate < 24)
+        return QStringLiteral("24000/1001");
+    if (rate > 29.95 && rate < 30)
+        return QStringLiteral("30000/1001");
+    if (rate > 59.9 && rate < 60)
+        return QStringLiteral("60000/1001");
+    return cmdtext::numText(rate);
 }
 
 QString encoderFrameRate(const QString& encoder, const QString& rate)

@@ -96,6 +96,11 @@ const EncoderRanges& rangesOfEncoder(const QString& encoder);
 // many bits above 8.
 qint64 writtenIntraDcPrecision(const QString& encoder, qint64 stored);
 
+// A rate of pictures a second as " -r" writes it: the NTSC rates (23.976,
+// 29.97, 59.94) as the ratios they are, which the muxers of a few standard
+// rates (MXF) and the encoders of their own (MPEG-2) take as those.
+QString frameRateText(double rate);
+
 // The frame rate the encoder codes for `rate` (a number, or a ratio such as
 // "30000/1001"): the MPEG-1 and MPEG-2 encoders code a few standard rates
 // only, and ffmpeg gives them the nearest; `rate` itself for the others.

@@ -45,6 +45,16 @@ bool isAuto(const QString& text)
     return text.isEmpty() || sameText(text, QStringLiteral("auto"));
 }
 
+// The encoders of ffmpeg's MPEG family, which refuse to open where their
+// rate buffer holds less than one picture's share of the bitrate ("VBV
+// buffer too small for bitrate").
+bool holdsAPictureInItsBuffer(const QString& encoder)
+{
+    return isOneOf(encoder,
+                   {"mpeg1video", "mpeg2video", "mpeg4", "h261", "h263", "h263p", "flv", "rv10", "rv20", "msmpeg4v2",
+                    "msmpeg4", "wmv1", "wmv2", "mjpeg", "amv", "speedhq"});
+}
+
 // The highest rate GIF times, in pictures a second: a delay of two
 // hundredths of a second.
 constexpr double kHighestGifRate = 50;
@@ -188,6 +198,7 @@ public:
             m_build.VideoQualityMode = false;
             rateControl();
             frameRate();
+            bufferOfOnePicture();
             outputSize();
         }
         aspect();
@@ -380,7 +391,7 @@ private:
             }
             m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
             m_piece += QLatin1String(" -maxrate ") + bitrate + QLatin1Char('k');
-            m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
+            autoBuffer(b, 0.25);
             return;
         }
         limit(" -maxrate ", m_video.Maxrate, bitrate, b);
@@ -392,13 +403,43 @@ private:
     void limit(const char* option, const QString& setting, const QString& bitrate, double b)
     {
         if (isAuto(setting)) {
-            if (!bitrate.isEmpty())
+            if (bitrate.isEmpty())
+                return;
+            if (QLatin1String(option) == QLatin1String(" -bufsize "))
+                autoBuffer(b, 2);
+            else
                 m_piece += QLatin1String(option) + numText(b * 2) + QLatin1Char('k');
             return;
         }
         const QString rate = rateToken(setting);
         if (!rate.isEmpty())
             m_piece += QLatin1String(option) + rate;
+    }
+
+    // The rate buffer the line chooses: `share` of the bitrate `b`; kept
+    // where it is, so that the rate written after it may widen it.
+    void autoBuffer(double b, double share)
+    {
+        m_piece += QLatin1String(" -bufsize ");
+        m_autoBufferAt = m_piece.size();
+        m_autoBufferBits = b;
+        m_piece += numText(b * share) + QLatin1Char('k');
+    }
+
+    // At a slow constant rate (a picture every ten seconds) one picture's
+    // share of the bitrate passes the buffer chosen: an encoder that holds a
+    // picture in its buffer then refuses to open, so the buffer chosen is
+    // one picture's. A buffer the user typed stays as typed.
+    void bufferOfOnePicture()
+    {
+        if (m_autoBufferAt < 0 || m_build.WrittenFrameRate <= 0
+            || !holdsAPictureInItsBuffer(videoEncoderName(m_video, advanced())))
+            return;
+        const double picture = std::ceil(m_autoBufferBits / m_build.WrittenFrameRate);
+        const qsizetype end = m_piece.indexOf(QLatin1Char('k'), m_autoBufferAt);
+        if (end < 0 || number(m_piece.mid(m_autoBufferAt, end - m_autoBufferAt)) >= picture)
+            return;
+        m_piece.replace(m_autoBufferAt, end - m_autoBufferAt, numText(picture));
     }
 
     void qualityBranch(bool constantQuality)
@@ -529,20 +570,10 @@ private:
         const double highest = m_item.sourceHighestFrameRate;
         if (!(highest > 0))
             return {};
-        const QString rate = rateText(highest);
+        const QString rate = frameRateText(highest);
         const qsizetype slash = rate.indexOf(QLatin1Char('/'));
         return QLatin1String(" -enc_time_base ")
             + (slash < 0 ? QLatin1String("1/") + rate : rate.mid(slash + 1) + QLatin1Char('/') + rate.left(slash));
-    }
-
-    // A rate as " -r" writes it: the NTSC rates as the ratios they are.
-    static QString rateText(double v)
-    {
-        if (v > 23.95 && v < 24)
-            return QStringLiteral("24000/1001");
-        if (v > 29.95 && v < 30)
-            return QStringLiteral("30000/1001");
-        return numText(v);
     }
 
     void frameRate()
@@ -597,7 +628,7 @@ private:
                 v = kHighestGifRate;
             }
             if (write && v > 0) {
-                QString rate = rateText(v);
+                QString rate = frameRateText(v);
                 // The encoder's own rate where it codes only some.
                 if (const QString taken = encoderFrameRate(videoEncoderName(m_video, advanced()), rate);
                     taken != rate) {
@@ -780,6 +811,10 @@ private:
     const VideoObject& m_video;
     const VideoObject& m_first;
     QString& m_piece;
+    // Where the value of the buffer the line chose begins in the piece
+    // (-1: none chosen), and the bitrate it was chosen for.
+    qsizetype m_autoBufferAt = -1;
+    double m_autoBufferBits = 0;
 };
 
 } // namespace

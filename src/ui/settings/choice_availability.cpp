@@ -106,6 +106,8 @@ std::vector<Binding> currentBindings()
         out.push_back({w->Convert_VideoCodec, nullptr, {ChoiceRecord::Video, "codec"}, Stores::RowText, true, item});
         // A disc target's standard takes its own sizes.
         out.push_back({w->VideoResolution, nullptr, {ChoiceRecord::Video, "resolution"}, Stores::RowText, true, item});
+        // The rates a muxer of a few standard rates writes (MXF).
+        out.push_back({w->VideoFPS, nullptr, {ChoiceRecord::Video, "fps"}, Stores::RowText, true, item});
     }
     if (WindowSettings* w = WindowSettings::existing(); w && w->targetItem()) {
         out.push_back({w->Convert_XPassEncodig,

@@ -10,6 +10,10 @@
 #include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
 
+#include "cmdline/common/text_rules.h"
+
+#include <QRegularExpression>
+
 namespace kestrova::test {
 namespace {
 
@@ -31,6 +35,8 @@ struct Choice {
     bool mended = false;
     // Refused at Start by the measured table: the cause its reason names.
     const char* refusedFor = nullptr;
+    // The item's sound left out (a source of picture alone).
+    bool silent = false;
 };
 
 void PrintTo(const Choice& c, std::ostream* os)
@@ -48,7 +54,13 @@ const Choice choices[] = {
      false, "mpeg2video files have exactly one stream"},
     // DV files take DV video with 2-channel PCM only.
     {"MovDvWithoutDv", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!", false, false,
-     "Can't initialize DV format!"},
+     "takes dvvideo video only"},
+    // The picture alone: the extension's muxer takes its own codec only.
+    {"MovDvOfH264Alone", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!", false, false,
+     "The DV container (the file extension \".dv\") takes dvvideo video only, and this item encodes H264", true},
+    // (ffmpeg writes that one, a file of H.264 under HEVC's name.)
+    {"Mp4RawHevcOfH264Alone", "MP4", "H264", ".hevc", "", "", "", "", "", false, false,
+     "The HEVC container (the file extension \".hevc\") takes hevc video only, and this item encodes H264", true},
     // ffmpeg reads MTV files but writes none.
     {"AviMtv", "AVI", "MPEG4", ".mtv", "", "", "", "", "Unable to find a suitable output format", false, false,
      "ffmpeg has no writer for .mtv files"},
@@ -61,7 +73,8 @@ const Choice choices[] = {
     {"ProgramStreamEac3", "MPEG PS", "H264", "", "EAC3", "", "", "", " -c:a ac3", true, true},
     {"Mxf44k", "MXF", "MPEG2VIDEO", "", "PCM_S16LE", "44100Hz", "", "", "only 48khz is implemented", false, false,
      "only 48khz is implemented"},
-    {"Mxf12fps", "MXF", "JPEG2000", "", "", "", "", "12fps", "Unsupported frame rate 12/1"},
+    {"Mxf12fps", "MXF", "JPEG2000", "", "", "", "", "12fps", "Unsupported frame rate 12/1", false, false,
+     "The MXF container does not take 12 pictures a second"},
     // GXF lists no stereo row, but "Original" keeps a stereo source's two.
     {"GxfStereo", "GXF", "MPEG2VIDEO", "", "", "", "Stereo", "", "only mono tracks are allowed", true, false,
      "only mono tracks are allowed"},
@@ -112,6 +125,10 @@ TEST_P(RefusedChoices, FailWithFFmpegsText)
         pick(ctl::Convert_AudioChannels, c.channels);
     }
     pick(ctl::VideoFPS, c.frameRate);
+    if (c.silent) {
+        item->EncodeAudioStreamsObjects.clear();
+        item->AudioStreams.clear();
+    }
 
     const QString refusal = build(item);
     if (c.refusedFor) {
@@ -132,6 +149,91 @@ TEST_P(RefusedChoices, FailWithFFmpegsText)
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusedChoices, ::testing::ValuesIn(choices),
                          [](const ::testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
+
+// Every rate the video window offers under MXF, with each of its encoders:
+// refused before Start exactly where ffmpeg's muxer refuses the rate the line
+// would write (MPEG-2 codes the nearest of its own), and written where it
+// is not refused.
+TEST_F(RefusedChoices, MxfTakesTheRatesItsMuxerWrites)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = prepareItem(QStringLiteral("MXF"));
+    ASSERT_TRUE(item);
+    applyContainer(QStringLiteral("MXF"));
+    const QStringList codecs = model.control(ctl::Convert_VideoCodec).rows;
+    int refused = 0;
+    int written = 0;
+    for (const QString& codec : codecs) {
+        if (codec == QLatin1String("PassThru"))
+            continue;
+        model.pickVideoCodec(codec);
+        const QStringList rates = model.control(ctl::VideoFPS).rows;
+        for (int row = 0; row < rates.size(); ++row) {
+            if (rates[row] == QLatin1String("Original"))
+                continue;
+            SCOPED_TRACE((codec + QLatin1Char(' ') + rates[row]).toStdString());
+            model.selectRow(ctl::VideoFPS, row);
+            const QString refusal = build(item);
+            if (!refusal.isEmpty()) {
+                ASSERT_TRUE(refusal.contains(QLatin1String("pictures a second"))) << refusal.toStdString();
+                // The same encoder at that rate, as ffmpeg's muxer takes it.
+                model.selectRow(ctl::VideoFPS, 0);
+                ASSERT_EQ(build(item), QString());
+                QString line = item->plan.encodeLine;
+                const QString rate = QStringLiteral(" -r ") + cmdtext::numText(cmdtext::number(rates[row])) + ' ';
+                static const QRegularExpression written(QStringLiteral(" -r \\S+ "));
+                if (line.contains(written))
+                    line.replace(written, rate);
+                else
+                    line.replace(QLatin1String(" -c:v "), rate + QLatin1String("-c:v "));
+                QString log;
+                EXPECT_NE(runLine(line, &log), 0) << line.toStdString();
+                EXPECT_TRUE(log.contains(QLatin1String("Unsupported frame rate"))) << log.right(600).toStdString();
+                ++refused;
+                continue;
+            }
+            QString log;
+            EXPECT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(800).toStdString() << "\n"
+                                                               << item->plan.encodeLine.toStdString();
+            ++written;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(written, 0);
+}
+
+// A rate typed far below the rows (a picture every ten seconds, as a slide
+// show or a podcast's chapter pictures): an encoder of the MPEG family holds
+// one picture's share of the bitrate in its buffer, which the line's own
+// buffer of twice the bitrate no longer is; the line widens it, and the job
+// runs in each container whose first codec is one of them.
+TEST_F(RefusedChoices, APictureEveryTenSecondsIsWritten)
+{
+    SKIP_WITHOUT_FFMPEG();
+    for (const char* container : {"FLV", "3GP", "ASF", "RealMedia", "AVI", "MPEG"}) {
+        SCOPED_TRACE(container);
+        BatchItemPtr item = prepareItem(QLatin1String(container));
+        ASSERT_TRUE(item);
+        applyContainer(QLatin1String(container));
+        // The container's first codec to encode, as its list offers it.
+        const QStringList codecs = model.control(ctl::Convert_VideoCodec).rows;
+        model.pickVideoCodec(codecs.value(codecs.value(0) == QLatin1String("PassThru") ? 1 : 0));
+        // At a bitrate the encoder keeps to on average.
+        VideoObject& video = *item->video();
+        video.fps = QStringLiteral("0.1");
+        video.QVideo = -1;
+        video.CRF = -1;
+        video.bitratePreset = 0;
+        video.bitrateManual = QStringLiteral("2048");
+        video.CBRMode = false;
+        ASSERT_EQ(build(item), QString());
+        const QString& line = item->plan.encodeLine;
+        QString log;
+        EXPECT_EQ(runLine(line, &log), 0) << log.right(800).toStdString() << "\n" << line.toStdString();
+        EXPECT_EQ(decodeErrors(item->outputFile->path()), QString()) << line.toStdString();
+        BatchItems.clear();
+    }
+}
 
 } // namespace
 } // namespace kestrova::test

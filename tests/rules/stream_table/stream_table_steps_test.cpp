@@ -11,10 +11,13 @@
 #include "rules/stream_table_steps.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kestrova::test {
 namespace {
@@ -56,8 +59,9 @@ TableSelection fewPresets()
     return selection;
 }
 
-// Runs every step, one after the other, and stops after `stopAfter` of the
-// copies and sizes when it is not 0.
+// Runs every step, each with those that run together with it, as the
+// program's driver runs them, and stops after `stopAfter` of the cells'
+// steps when it is not 0.
 void runSteps(TableMeasurement& steps, const StreamTableMeasure& measure, int stopAfter = 0)
 {
     int done = 0;
@@ -66,10 +70,18 @@ void runSteps(TableMeasurement& steps, const StreamTableMeasure& measure, int st
         for (std::size_t i = 0; i < steps.steps().size(); ++i) {
             if (steps.readiness(i) != TableMeasurement::Readiness::Ready)
                 continue;
-            steps.markRunning(i);
-            steps.finish(i, steps.run(i, measure));
+            const std::vector<std::size_t> group =
+                steps.together(i, stopAfter > 0 ? stopAfter - done : kTableCellsARun);
+            for (const std::size_t step : group)
+                steps.markRunning(step);
+            std::vector<TableStepResult> results = steps.run(group, measure);
+            ASSERT_EQ(results.size(), group.size());
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                steps.finish(group[k], std::move(results[k]));
+                done += steps.steps()[group[k]].clip() ? 0 : 1;
+            }
             ran = true;
-            if (!steps.steps()[i].clip() && ++done == stopAfter)
+            if (stopAfter > 0 && done == stopAfter)
                 return;
         }
     }
@@ -173,6 +185,98 @@ TEST(StreamTableSteps, GiveTheCellsOfEachPresetAndGoOnFromWhatWasKept)
     // subtitles left, each written and read back, and the sizes.
     const int left = steps.cellSteps() - 24;
     EXPECT_LE(measure.runs() - runsBefore, 5 + 2 + 2 * left + 8);
+}
+
+// Cells that an ffmpeg like Debian's writes are written and read back a few
+// to a run of ffmpeg; each comes out as it does measured alone, where one
+// source of the run is damaged too: gone (its write refused, which fails
+// the run for all), cut short (it copies, and decodes short) or with its
+// bytes overwritten in the middle (it copies, and decodes with errors,
+// which a read back of several cannot tell apart).
+TEST(StreamTableSteps, CellsMeasuredTogetherAreAsEachMeasuredAlone)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
+    StreamTableMeasure measure(ffmpeg, work.path(), patientMs(60000));
+    const QStringList codecs = {QStringLiteral("h264"), QStringLiteral("mpeg4"), QStringLiteral("vp9"),
+                                QStringLiteral("aac"),  QStringLiteral("flac"),  QStringLiteral("ac3")};
+    ASSERT_EQ(measure.makeSources([&codecs](const TableSource& s) {
+        return !s.pal && s.file == QLatin1String(".mkv") && (s.channels <= 2 && (s.channels == 0 || s.rate == 48000))
+            && codecs.contains(s.codec);
+    }),
+              codecs.size());
+    const std::vector<TableSource> made = measure.madeSources();
+    const TablePreset mkv{QStringLiteral("MKV"), QStringLiteral(".mkv")};
+    std::vector<const TableSource*> pictures;
+    std::vector<const TableSource*> sounds;
+    for (const TableSource& source : made) {
+        ASSERT_NE(expectedCopy(mkv, source), CellExpected::Refused) << source.codec.toStdString();
+        (source.stream == TableStream::Video ? pictures : sounds).push_back(&source);
+    }
+    const TableSource* base = pictures.front();
+    const auto text = [](const std::vector<CopyCell>& cells) {
+        StreamTable table;
+        for (const CopyCell& cell : cells)
+            table.add(cell);
+        return table.text().toStdString();
+    };
+    const auto alone = [&](const std::vector<const TableSource*>& sources, const TableSource* beside) {
+        std::vector<CopyCell> cells;
+        for (const TableSource* source : sources)
+            cells.push_back(measure.measureCopy(mkv, *source, beside));
+        return cells;
+    };
+
+    // Whole: each preset's cells in one run to write and one to read back.
+    int runs = measure.runs();
+    const std::vector<CopyCell> together = measure.measureCopies(mkv, pictures, nullptr);
+    EXPECT_EQ(measure.runs() - runs, 2);
+    EXPECT_EQ(text(together), text(alone(pictures, nullptr)));
+    runs = measure.runs();
+    const std::vector<CopyCell> soundsTogether = measure.measureCopies(mkv, sounds, base);
+    EXPECT_EQ(measure.runs() - runs, 2);
+    EXPECT_EQ(text(soundsTogether), text(alone(sounds, base)));
+    for (const CopyCell& cell : together)
+        EXPECT_TRUE(cell.kept()) << cell.reason().toStdString();
+
+    struct Damage {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Damage damages[] = {
+        {"gone", [](const QString& path) { return QFile::remove(path); }},
+        {"cut short",
+         [](const QString& path) {
+             QFile file(path);
+             return file.resize(file.size() / 3);
+         }},
+        {"overwritten in the middle",
+         [](const QString& path) {
+             QFile file(path);
+             if (!file.open(QIODevice::ReadWrite))
+                 return false;
+             const qint64 size = file.size();
+             return file.seek(size / 3) && file.write(QByteArray(int(size / 3), '\x5a')) == size / 3;
+         }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        // The second picture's clip damaged, the others whole.
+        measure.makeSources([&codecs](const TableSource& s) {
+            return !s.pal && s.file == QLatin1String(".mkv")
+                && (s.channels <= 2 && (s.channels == 0 || s.rate == 48000)) && codecs.contains(s.codec);
+        });
+        ASSERT_TRUE(damage.make(measure.sourceFile(*pictures[1])));
+        const std::vector<CopyCell> cells = measure.measureCopies(mkv, pictures, nullptr);
+        ASSERT_EQ(cells.size(), pictures.size());
+        EXPECT_FALSE(cells[1].kept());
+        EXPECT_TRUE(cells[0].kept() && cells[2].kept());
+        EXPECT_EQ(text(cells), text(alone(pictures, nullptr)));
+    }
 }
 
 } // namespace

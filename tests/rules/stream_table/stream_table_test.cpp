@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -54,18 +55,30 @@ std::vector<Case> allCases()
     return cases;
 }
 
-// The clips, made once for every preset a shard measures.
+// The clips, made once for every preset a shard measures: the small
+// pictures and the sounds, and the pictures at PAL's size beside the sounds
+// only in a shard that measures a preset of the television standards.
 class Clips {
 public:
-    static Clips& get()
+    static StreamTableMeasure* of(const TablePreset& preset)
     {
-        static Clips clips;
-        return clips;
+        if (preset.standardPictures) {
+            static Clips pal([](const TableSource& s) { return s.stream == TableStream::Audio || s.pal; });
+            return pal.measure();
+        }
+        static Clips small([](const TableSource& s) { return s.stream == TableStream::Audio || !s.pal; });
+        return small.measure();
+    }
+    // Every clip, for the whole table at once.
+    static StreamTableMeasure* whole()
+    {
+        static Clips all({});
+        return all.measure();
     }
     StreamTableMeasure* measure() { return m_measure.get(); }
 
 private:
-    Clips()
+    explicit Clips(const std::function<bool(const TableSource&)>& wanted)
     {
         const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
         if (ffmpeg.isEmpty() || !m_dir.isValid())
@@ -73,7 +86,7 @@ private:
         // Measured at the tests' own priority: the suite waits on it.
         StreamTableMeasure::setRunPriority(platform::RunPriority::Inherited);
         m_measure = std::make_unique<StreamTableMeasure>(ffmpeg, m_dir.path(), patientMs(60000));
-        if (m_measure->makeSources() == 0)
+        if (m_measure->makeSources(wanted) == 0)
             m_measure.reset();
     }
     QTemporaryDir m_dir;
@@ -98,10 +111,10 @@ class StreamTableCells : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StreamTableCells, ReadBackAsTheTableHolds)
 {
-    StreamTableMeasure* measure = Clips::get().measure();
+    const Case& c = GetParam();
+    StreamTableMeasure* measure = Clips::of(c.preset);
     if (!measure)
         GTEST_SKIP() << "ffmpeg is not installed";
-    const Case& c = GetParam();
     const std::vector<CopyCell> cells = measure->measurePreset(c.preset);
     ASSERT_FALSE(cells.empty());
     const StreamTable& table = debianStreamTable();
@@ -169,10 +182,10 @@ class StreamTableSubtitles : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StreamTableSubtitles, ReadBackAsTheTableHolds)
 {
-    StreamTableMeasure* measure = Clips::get().measure();
+    const Case& c = GetParam();
+    StreamTableMeasure* measure = Clips::of(c.preset);
     if (!measure)
         GTEST_SKIP() << "ffmpeg is not installed";
-    const Case& c = GetParam();
     const std::vector<SubtitleCell> cells = measuredSubtitles(*measure, c.preset);
     ASSERT_EQ(cells.size() > 0, true) << "no subtitle source was made";
     const StreamTable& table = debianStreamTable();
@@ -224,10 +237,10 @@ class StreamTableSounds : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StreamTableSounds, ReadBackAsTheTableHolds)
 {
-    StreamTableMeasure* measure = Clips::get().measure();
+    const Case& c = GetParam();
+    StreamTableMeasure* measure = Clips::of(c.preset);
     if (!measure)
         GTEST_SKIP() << "ffmpeg is not installed";
-    const Case& c = GetParam();
     const std::vector<SoundCell> cells = measuredSounds(*measure, c.preset);
     const StreamTable& table = debianStreamTable();
     for (const SoundCell& cell : cells) {
@@ -380,10 +393,10 @@ TEST(StreamTableWrite, WritesTheSubtitleCellsWhenAsked)
     const QString path = qEnvironmentVariable("KESTROVA_WRITE_SUBTITLE_TABLE");
     if (path.isEmpty())
         GTEST_SKIP() << "KESTROVA_WRITE_SUBTITLE_TABLE names no file to write";
-    StreamTableMeasure* measure = Clips::get().measure();
-    ASSERT_TRUE(measure) << "ffmpeg is not installed";
+    ASSERT_TRUE(Clips::of(TablePreset{})) << "ffmpeg is not installed";
     const std::vector<TablePreset> presets = tablePresets();
-    const auto measured = onSixThreads(presets, [&](const TablePreset& p) { return measuredSubtitles(*measure, p); });
+    const auto measured =
+        onSixThreads(presets, [&](const TablePreset& p) { return measuredSubtitles(*Clips::of(p), p); });
     StreamTable table;
     for (const auto& cells : measured)
         for (const SubtitleCell& cell : cells)
@@ -402,10 +415,9 @@ TEST(StreamTableWrite, WritesTheSoundCellsWhenAsked)
     const QString path = qEnvironmentVariable("KESTROVA_WRITE_SOUND_TABLE");
     if (path.isEmpty())
         GTEST_SKIP() << "KESTROVA_WRITE_SOUND_TABLE names no file to write";
-    StreamTableMeasure* measure = Clips::get().measure();
-    ASSERT_TRUE(measure) << "ffmpeg is not installed";
+    ASSERT_TRUE(Clips::of(TablePreset{})) << "ffmpeg is not installed";
     const std::vector<TablePreset> presets = tablePresets();
-    const auto measured = onSixThreads(presets, [&](const TablePreset& p) { return measuredSounds(*measure, p); });
+    const auto measured = onSixThreads(presets, [&](const TablePreset& p) { return measuredSounds(*Clips::of(p), p); });
     StreamTable table;
     for (const auto& cells : measured)
         for (const SoundCell& cell : cells)
@@ -423,7 +435,7 @@ TEST(StreamTableWrite, WritesTheTableMeasuredWhenAsked)
     const QString path = qEnvironmentVariable("KESTROVA_WRITE_STREAM_TABLE");
     if (path.isEmpty())
         GTEST_SKIP() << "KESTROVA_WRITE_STREAM_TABLE names no file to write";
-    StreamTableMeasure* measure = Clips::get().measure();
+    StreamTableMeasure* measure = Clips::whole();
     ASSERT_TRUE(measure) << "ffmpeg is not installed";
     const StreamTable table = measure->measureAll(6);
     QFile file(path);
