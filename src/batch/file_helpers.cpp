@@ -3,6 +3,9 @@
 #include "batch/batch_list.h"
 #include "platform/file_manager.h"
 #include "platform/native_names.h"
+#include "platform/path_look.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,9 +102,19 @@ qint64 DeleteFolderTree(const File& folder, bool continueAfterError)
 
 void showInFolder(const File& file)
 {
-    if (!file || !file->exists())
+    if (!file)
         return;
-    platform::fileManager().reveal(file->path());
+    // Whether it is there is asked beside the window: the file manager is
+    // shown once the folder answers.
+    const QString path = file->path();
+    const std::optional<bool> there = platform::valueBeside<bool>(
+        QCoreApplication::instance(), {path}, [file] { return file->exists(); },
+        [path](bool found) {
+            if (found)
+                platform::fileManager().reveal(path);
+        });
+    if (there.value_or(false))
+        platform::fileManager().reveal(path);
 }
 
 } // namespace kestrova

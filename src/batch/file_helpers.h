@@ -24,7 +24,8 @@ public:
 void setEntryRemoverForTesting(EntryRemover* remover); // nullptr restores the disk's
 
 // Shows a file selected in its folder in the desktop's file manager. Does
-// nothing for a null or missing file.
+// nothing for a null or missing file; where its folder does not answer in a
+// moment, the file manager is shown once it does.
 void showInFolder(const File& file);
 
 } // namespace kestrova

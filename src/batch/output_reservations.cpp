@@ -9,6 +9,7 @@
 #include "platform/command_text.h"
 #include "platform/file_copy.h"
 #include "platform/native_names.h"
+#include "platform/path_look.h"
 #include "records/batch_item.h"
 
 #include <QDir>
@@ -110,7 +111,14 @@ struct Held {
     std::map<QString, QString> finishedBeforeDeath;
     // How many files the program's end has removed.
     int removedAtEnd = 0;
+    // Reservations being made or removed beside the window, their lines
+    // in the journal: it keeps them until they are done.
+    int making = 0;
 };
+
+// Whether a journal is kept, read without what is held (by the naming of
+// a row's output, say, while a step beside the window holds it).
+std::atomic<bool> journalKept{false};
 
 Held& held()
 {
@@ -118,10 +126,10 @@ Held& held()
     return state;
 }
 
-// What is held is the main thread's, save at the deadline of a quit: the
-// deadline's thread then takes it for good
-// (releaseAllOutputReservationsAtTheDeadline). Each
-// entry point holds this while it reads or changes what is held.
+// What is held is taken by the main thread and by the file work of jobs
+// beside it, and at the deadline of a quit by the deadline's thread for
+// good (releaseAllOutputReservationsAtTheDeadline). Each entry point holds
+// this while it reads or changes what is held.
 std::recursive_timed_mutex& heldMutex()
 {
     static std::recursive_timed_mutex mutex;
@@ -159,7 +167,7 @@ const ModuleStateReset resetRemovedByUser([] { removedByUser().clear(); });
 bool nothingHeld()
 {
     const Held& h = held();
-    return h.reservations.empty() && h.kept.empty() && h.copying.empty() && h.leftInJournal.empty();
+    return h.reservations.empty() && h.kept.empty() && h.copying.empty() && h.leftInJournal.empty() && h.making == 0;
 }
 
 // ---- Journal ----
@@ -243,6 +251,9 @@ MadeFile makeJournaledFile(const QString& path, bool copy, const std::function<Q
         return made;
     }
     const auto write = [&](const QByteArray& text) {
+        // Only the lines take what is held: the file's own calls may wait on
+        // a folder that does not answer.
+        const HeldLock lock;
         if (appendToJournal(text, durable)) {
             made.journaled = true;
             return true;
@@ -338,6 +349,7 @@ void closeJournal(bool removeWhenDone)
     if (fd >= 0) {
         ::close(fd);
         held().journalFd = -1;
+        journalKept = false;
     }
 }
 
@@ -452,6 +464,31 @@ bool sameFileByName(const QString& a, const QString& b)
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
+// What stands at an output's name, looked at on disk with nothing held:
+// the folder may not answer.
+struct EarlierFileFacts {
+    bool there = false;
+    std::optional<QString> notRegular; // a folder, a pipe, a device, a link to one or to nothing
+    QString written;                   // the file at the end of its links
+    bool ownSource = false;
+    FileState writtenState;
+};
+
+EarlierFileFacts earlierFileFacts(const QString& source, const QString& path)
+{
+    EarlierFileFacts facts;
+    if (path.isEmpty() || !fileStateOf(path).ok)
+        return facts;
+    facts.there = true;
+    facts.notRegular = platform::notRegularFileReason(path);
+    if (facts.notRegular)
+        return facts;
+    facts.written = QFileInfo(platform::linkTargetOf(path)).absoluteFilePath();
+    facts.ownSource = !source.isEmpty() && sameFileByName(source, facts.written);
+    facts.writtenState = fileStateOf(facts.written);
+    return facts;
+}
+
 // What the run of `plan` would write over at `path`.
 struct AtStake {
     QString written; // empty: nothing of the user's stands there
@@ -459,21 +496,25 @@ struct AtStake {
     std::optional<QString> refusal;
 };
 
-AtStake earlierFileAt(const BatchItem& item, const LinePlan& plan, const QString& path)
+// What is held must be held by the caller. `*putRight` (when given) tells
+// that other programs' files were put right meanwhile: what the facts say
+// of the name may be theirs of before.
+AtStake earlierFileAt(const EarlierFileFacts& facts, const LinePlan& plan, const QString& path,
+                      bool* putRight = nullptr)
 {
     AtStake at;
     // A reservation is this program's own empty file.
-    if (path.isEmpty() || held().reservations.count(path) > 0 || !fileStateOf(path).ok || !linesWrite(plan, path))
+    if (path.isEmpty() || held().reservations.count(path) > 0 || !facts.there || !linesWrite(plan, path))
         return at;
     const auto refuse = [&at, &path](const QString& why) {
         at.refusal = writtenOverRefusal(path, why);
         return at;
     };
     // A folder, a pipe or a device, a link to one or to nothing.
-    if (const std::optional<QString> refused = platform::notRegularFileReason(path))
-        return refuse(*refused);
-    const QString written = QFileInfo(platform::linkTargetOf(path)).absoluteFilePath();
-    if (item.sourcePath && sameFileByName(item.sourcePath->path(), written))
+    if (facts.notRegular)
+        return refuse(*facts.notRegular);
+    const QString& written = facts.written;
+    if (facts.ownSource)
         return refuse(QStringLiteral("it is the job's own source"));
     for (const auto* files : {&held().kept, &held().copying}) {
         for (const auto& [output, kept] : *files) {
@@ -487,9 +528,13 @@ AtStake earlierFileAt(const BatchItem& item, const LinePlan& plan, const QString
     // are put right first (an earlier file of theirs may come back here).
     const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
     held().othersCleanedUp.add(others.cleanedUp);
+    if (putRight && others.cleanedUp.any()) {
+        *putRight = true;
+        return at;
+    }
     if (others.held.count(path) > 0 || others.held.count(written) > 0)
         return refuse(QStringLiteral("another Kestrova running on this computer is writing it"));
-    at.state = fileStateOf(written);
+    at.state = facts.writtenState;
     if (at.state.ok && at.state.regular)
         at.written = written;
     return at;
@@ -535,15 +580,32 @@ RunBeginning refusedBeginning(const QString& reason)
 // The run of `plan` is about to write over the earlier file at `path`: it
 // is moved aside (a rename in its own folder), so that it stays whole until
 // the run's new one is; where it cannot be moved, a copy is to be made.
-RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const QString& path)
+// Called with nothing held: the looks at the folder and the rename hold
+// only this thread where it does not answer.
+RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const QString& path)
 {
-    const AtStake at = earlierFileAt(item, plan, path);
+    std::unique_lock lock(heldMutex(), std::defer_lock);
+    EarlierFileFacts facts;
+    QFileInfo info;
+    QString aside;
+    AtStake at;
+    for (bool first = true;; first = false) {
+        facts = earlierFileFacts(source, path);
+        info = QFileInfo(facts.written);
+        aside = facts.written.isEmpty() ? QString() : keptName(info.dir(), info.fileName());
+        lock.lock();
+        bool putRight = false;
+        at = earlierFileAt(facts, plan, path, first ? &putRight : nullptr);
+        if (!putRight)
+            break;
+        // A program that died writing this name has just had its earlier
+        // file put back: the name is looked at once more, as it stands now.
+        lock.unlock();
+    }
     if (at.refusal)
         return refusedBeginning(*at.refusal);
     if (at.written.isEmpty())
         return {};
-    const QFileInfo info(at.written);
-    const QString aside = keptName(info.dir(), info.fileName());
     const QString journalFailure = QStringLiteral("the journal could not be written");
     QString moveFailure = QStringLiteral("no free name was found beside it");
     if (!aside.isEmpty()) {
@@ -553,17 +615,26 @@ RunBeginning keepEarlierFile(const BatchItem& item, const LinePlan& plan, const 
         // On the disk before the rename: a crash after it finds both names.
         if (!appendToJournal(journal::keptLine(at.written, entry), true))
             return refusedBeginning(writtenOverRefusal(path, journalFailure));
+        // Held as kept from now on, so that no other run takes the file
+        // while it is moved; the move itself holds nothing.
+        Kept kept;
+        kept.written = at.written;
+        kept.entry = entry;
+        held().kept[path] = withEndNames(kept);
+        lock.unlock();
         const int fault = faultOf(KeepStep::MoveAside, info.absolutePath());
+        bool moved = false;
         if (fault != 0)
             errno = fault;
-        else if (::rename(platform::nativeName(at.written).constData(), platform::nativeName(aside).constData()) == 0) {
-            Kept kept;
-            kept.written = at.written;
-            kept.entry = entry;
-            held().kept[path] = withEndNames(kept);
+        else
+            moved =
+                ::rename(platform::nativeName(at.written).constData(), platform::nativeName(aside).constData()) == 0;
+        const int error = errno;
+        lock.lock();
+        if (moved)
             return {};
-        }
-        moveFailure = qt_error_string(errno);
+        held().kept.erase(path);
+        moveFailure = qt_error_string(error);
         appendToJournal(journal::endedLine(at.written));
     }
 
@@ -812,20 +883,30 @@ int releaseAtTheDeadline(std::chrono::steady_clock::time_point until)
 
 bool createReservation(const QString& path)
 {
-    const HeldLock lock;
     if (path.isEmpty()) {
         errno = ENOENT;
         return false;
     }
+    // What is held is taken for each line and at the end only: the file is
+    // made in the output's folder, which may not answer (on a thread beside
+    // the window), while the main thread goes on with what is held.
+    {
+        const HeldLock lock;
+        ++held().making;
+    }
     const MadeFile made = makeJournaledFile(
         path, false, [&path](const Identity& id) { return journal::reservedLine(id, path); }, false, false);
+    const int error = made.error;
+    if (made.fd >= 0)
+        ::close(made.fd);
+    const HeldLock lock;
+    --held().making;
     if (made.fd < 0) {
         if (made.journaled)
             appendToJournal(journal::endedLine(path));
-        errno = made.error;
+        errno = error;
         return false;
     }
-    ::close(made.fd);
     held().reservations.try_emplace(path, endNamesOf(path));
     return true;
 }
@@ -850,43 +931,84 @@ void keepOutputFile(const QString& path)
 
 bool releaseOutputReservation(const QString& path)
 {
-    const HeldLock lock;
-    // As the program ends, every reservation goes at once at its very end
-    // (releaseAllOutputReservations), the journal written once for all.
-    if (programIsEnding())
-        return false;
-    putEarlierFileBack(path);
-    auto& paths = held().reservations;
-    const auto found = paths.find(path);
-    held().writing.erase(path);
-    if (found == paths.end())
-        return false;
-    paths.erase(found);
+    {
+        const HeldLock lock;
+        // As the program ends, every reservation goes at once at its very
+        // end (releaseAllOutputReservations), the journal written once for
+        // all.
+        if (programIsEnding())
+            return false;
+        putEarlierFileBack(path);
+        auto& paths = held().reservations;
+        const auto found = paths.find(path);
+        held().writing.erase(path);
+        if (found == paths.end())
+            return false;
+        paths.erase(found);
+        // Its line stays until the file is gone, which is looked at with
+        // nothing held.
+        ++held().making;
+    }
     const bool removed = isEmptyFile(path) && QFile::remove(path);
+    const HeldLock lock;
+    --held().making;
     journalEnded(path);
     return removed;
 }
 
+void releaseOutputReservationBeside(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    // Done in a moment where the folder answers; where it does not, it
+    // holds the look's thread only, and is done once the folder answers.
+    platform::workBeside(nullptr, {path}, [path] { releaseOutputReservation(path); }, {});
+}
+
 std::optional<QString> earlierFileRefusal(const BatchItem& item)
 {
-    const HeldLock lock;
     if (!item.outputFile)
         return std::nullopt;
-    return earlierFileAt(item, item.plan, item.outputFile->path()).refusal;
+    return earlierFileRefusalOf(item.sourcePath ? item.sourcePath->path() : QString(), item.plan,
+                                item.outputFile->path());
+}
+
+std::optional<QString> earlierFileRefusalOf(const QString& source, const LinePlan& plan, const QString& output)
+{
+    const EarlierFileFacts facts = earlierFileFacts(source, output);
+    const HeldLock lock;
+    return earlierFileAt(facts, plan, output).refusal;
 }
 
 RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan)
 {
-    const HeldLock lock;
-    for (const File& file : {item.outputFile, item.outputPreviewFile}) {
-        if (file && held().reservations.count(file->path()) > 0) {
-            held().writing[file->path()] = fileStateOf(file->path()).id;
-            appendToJournal(journal::writingLine(file->path()));
+    RunFiles files;
+    files.output = item.outputFile ? item.outputFile->path() : QString();
+    files.preview = item.outputPreviewFile ? item.outputPreviewFile->path() : QString();
+    files.source = item.sourcePath ? item.sourcePath->path() : QString();
+    return noteRunFilesBeingWritten(files, plan);
+}
+
+RunBeginning noteRunFilesBeingWritten(const RunFiles& files, const LinePlan& plan)
+{
+    // Each file as the run begins, looked at with nothing held.
+    std::vector<std::pair<QString, Identity>> states;
+    for (const QString& file : {files.output, files.preview}) {
+        if (!file.isEmpty())
+            states.emplace_back(file, fileStateOf(file).id);
+    }
+    {
+        const HeldLock lock;
+        for (const auto& [file, id] : states) {
+            if (held().reservations.count(file) > 0) {
+                held().writing[file] = id;
+                appendToJournal(journal::writingLine(file));
+            }
         }
     }
-    if (!item.outputFile)
+    if (files.output.isEmpty())
         return {};
-    return keepEarlierFile(item, plan, item.outputFile->path());
+    return keepEarlierFile(files.source, plan, files.output);
 }
 
 std::optional<QString> copyEarlierFile(EarlierFileCopy copy)
@@ -926,8 +1048,7 @@ std::optional<QString> earlierFileCopied(const BatchItem& item, const std::optio
 
 bool keepsJournal()
 {
-    const HeldLock lock;
-    return held().journalFd >= 0;
+    return journalKept.load();
 }
 
 bool keepsEarlierFileOf(const QString& path)
@@ -1013,6 +1134,7 @@ JournalOpening openReservationJournal(const QString& path)
         opening.add(journal::cleanUpAfter(journal::parse(journal::readJournal(locked.fd))));
         if (take) {
             held().journalFd = locked.fd;
+            journalKept = true;
             held().journalPath = file;
             seeking = false;
             writeJournal({}, true);
@@ -1134,7 +1256,7 @@ void releaseOutputReservations(const BatchItem& item)
 {
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
         if (file)
-            releaseOutputReservation(file->path());
+            releaseOutputReservationBeside(file->path());
     }
 }
 

@@ -10,9 +10,13 @@
 // Only files this program created itself are ever removed, and only while
 // they are still empty.
 //
-// What is held is the main thread's; only at the deadline of a quit does
-// another thread take it (releaseAllOutputReservationsAtTheDeadline), and
-// then for good.
+// What is held is taken under one lock, by the main thread and by the file
+// work a job does beside it (platform/path_look.h): the reservations'
+// making and removal, a run's begin and its earlier file's move aside take
+// it for their journal lines and their own state only, never across a call
+// on an output's folder, which may not answer. At the deadline of a quit
+// the deadline's thread takes it (releaseAllOutputReservationsAtTheDeadline)
+// for good.
 //
 // A run that writes over an earlier file (the user lets outputs be
 // overwritten) never destroys it before its new file is whole, and never
@@ -28,7 +32,7 @@
 // program ends meanwhile. Where it cannot be kept, the run does not begin
 // and says why: a journal to record it in (journal below), a regular file
 // at the end of the links, no other job of this program or of another
-// writing it, and a place to keep it are all needed. Main thread only.
+// writing it, and a place to keep it are all needed.
 
 #include "batch/reservation_journal.h"
 #include "records/line_plan.h"
@@ -59,6 +63,9 @@ void keepOutputFile(const QString& path);
 // way. True when the file was removed. The earlier file a run wrote over
 // takes its name back.
 bool releaseOutputReservation(const QString& path);
+// The same beside the calling thread, waited for a moment only (the
+// reservation's folder may not answer: platform/path_look.h).
+void releaseOutputReservationBeside(const QString& path);
 // The same for an item's output files.
 void releaseOutputReservations(const BatchItem& item);
 // Every reservation still empty, and the unfinished file of every run
@@ -174,10 +181,21 @@ struct RunBeginning {
 // there, or what stands there can be kept. Asked when the item is started;
 // the run's begin asks again.
 std::optional<QString> earlierFileRefusal(const BatchItem& item);
+// The same of the values, on any thread (the output's folder is looked at
+// with nothing held).
+std::optional<QString> earlierFileRefusalOf(const QString& source, const LinePlan& plan, const QString& output);
 // A run of `plan` begins writing the item's reserved output files: the
 // earlier file under the item's output name that its lines write over is
 // kept (moved aside, or a copy to be made first).
 RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan);
+// The same of the run's files as values, on any thread: the looks at the
+// output's folder and the move aside hold nothing of what is held.
+struct RunFiles {
+    QString output;
+    QString preview;
+    QString source;
+};
+RunBeginning noteRunFilesBeingWritten(const RunFiles& files, const LinePlan& plan);
 // Copies the earlier file into its copy, both closed at the end; on any
 // thread. nullopt when the copy is whole, else the reason.
 std::optional<QString> copyEarlierFile(EarlierFileCopy copy);

@@ -2,11 +2,14 @@
 
 #include "batch/state_reset.h"
 
+#include <atomic>
+
 namespace kestrova {
 
 namespace {
 
-bool g_ending = false;
+// Read by the file work beside the window as well.
+std::atomic<bool> g_ending{false};
 
 const ModuleStateReset resetProgramEnd([] { g_ending = false; });
 

@@ -14,6 +14,7 @@
 #include "presets/builtin_presets.h"
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
+#include "records/line_plan.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,7 +29,9 @@ void AskOutputFileName(BatchItemPtr item)
     try {
         if (!item)
             return;
-        const File proposal = item->outputFile ? item->outputFile : proposedOutputFile(*item);
+        // The name the start picked beside the window; the window's thread
+        // looks at no folder for it.
+        const File proposal = item->outputFile ? item->outputFile : heldOrPlannedOutputFile(*item);
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();
@@ -43,7 +46,7 @@ void AskOutputFileName(BatchItemPtr item)
     }
 }
 
-std::optional<Job> encodeJobFor(const StartRequest& request)
+std::optional<Job> encodeJobFor(const StartRequest& request, bool sourceThere)
 {
     CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
@@ -53,10 +56,13 @@ std::optional<Job> encodeJobFor(const StartRequest& request)
         return std::nullopt;
 
     // The trash took this item's source after it was converted: its row says
-    // so, and it is not started again until the file is back in its place.
+    // so, and it is not started again until the file is back in its place
+    // (as the start's look beside the window found it).
     if (item->sourceInTrash) {
-        if (!item->sourcePath || !QFileInfo::exists(item->sourcePath->path()))
+        if (!item->sourcePath || !sourceThere) {
+            dropHeldOutputPick(*item);
             return std::nullopt;
+        }
         item->sourceInTrash = false;
     }
     if (p.PrefSCloseSettingsWindowWhenConverting)
@@ -100,57 +106,86 @@ std::vector<WaitingStart>::iterator waitingStartOf(const BatchItemPtr& item)
 
 // What a start touches on disk before its job runs: the source, the file
 // the output is named after and the folder it goes to.
-QStringList startPaths(const BatchItem& item)
+QStringList startPaths(const BatchItem& item, const std::optional<OutputNameRequest>& request)
 {
     QStringList paths;
     if (item.sourcePath)
         paths.append(item.sourcePath->path());
     if (item.outputFile)
         paths.append(item.outputFile->path());
-    try {
-        if (const OutputFilePlan plan = outputFilePlanWithoutCreating(item); plan.candidate)
-            paths.append(plan.candidate->path());
-    } catch (const std::exception&) {
-        // No output to look at: the build tells why.
-    }
+    if (request && !request->candidate.isEmpty())
+        paths.append(request->candidate);
     return platform::withTheirFolders(paths);
 }
 
-bool startEncoding(const StartRequest& request, bool keyFrameLookedUp);
+// What the start finds on disk beside the window: whether the source is
+// there, and the output's name, picked and reserved for the build.
+struct StartFiles {
+    bool sourceThere = true;
+    std::optional<OutputNameRequest> request;
+    OutputNamePick pick;
+};
 
-// The start goes on only once the folders it touches answer: a folder on a
-// share whose server went away would hold the window in its first look at
-// the disk. Until they answer the row says which folder does not, and the
-// start goes on from the answer (where the item is still in the batch and
-// idle). True when the start waits so.
-bool startWaitsForFolders(const StartRequest& request, bool keyFrameLookedUp)
+StartFiles lookAtStartFiles(const QString& source, const std::optional<OutputNameRequest>& request)
+{
+    StartFiles files;
+    files.sourceThere = !source.isEmpty() && QFileInfo::exists(source);
+    files.request = request;
+    if (request)
+        files.pick = pickOutputName(*request, true);
+    return files;
+}
+
+bool startEncoding(const StartRequest& request, bool keyFrameLookedUp, const StartFiles* files);
+
+// The start picks its output's name and looks at its source beside the
+// window: a folder on a share whose server went away would hold the window
+// in its first look at the disk. What it finds is the start's at once where
+// the folders answer in a moment; otherwise the row says which folder does
+// not, and the start goes on from the answer (where the item is still in
+// the batch and idle). True when the start waits so.
+bool startWaitsForItsFiles(const StartRequest& request, bool keyFrameLookedUp)
 {
     const BatchItemPtr& item = request.item;
     if (waitingStartOf(item) != waitingStarts().end())
         return true;
+    std::optional<OutputNameRequest> nameRequest;
+    try {
+        nameRequest = outputNameRequest(*item);
+    } catch (const std::exception&) {
+        // No output to name: the build tells why.
+    }
+    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
     const std::weak_ptr<BatchItem> held = item;
     const bool altKey = request.altKey;
     QString heldOn;
-    const platform::PathAnswer answer = platform::lookAtPaths(
-        QCoreApplication::instance(), startPaths(*item),
-        [held, altKey, keyFrameLookedUp] {
+    const std::optional<StartFiles> found = platform::valueBeside<StartFiles>(
+        QCoreApplication::instance(), startPaths(*item, nameRequest),
+        [source, nameRequest] { return lookAtStartFiles(source, nameRequest); },
+        [held, altKey, keyFrameLookedUp](StartFiles files) {
             const BatchItemPtr waiting = held.lock();
             const auto found = waitingStartOf(waiting);
-            if (!waiting || found == waitingStarts().end())
+            const bool stillWaits = waiting && found != waitingStarts().end();
+            if (stillWaits) {
+                const QString notice = found->notice;
+                waitingStarts().erase(found);
+                if (waiting->failure.reason() == notice)
+                    waiting->failure.clear();
+                cmdlineHost().repaintRow(waiting);
+                cmdlineHost().updateFileCountLabel();
+            }
+            if (stillWaits && BatchItems.contains(waiting) && waiting->status == StatusIdle && !waiting->IsConverting
+                && !programIsEnding()) {
+                startEncoding(StartRequest(waiting, altKey), keyFrameLookedUp, &files);
                 return;
-            const QString notice = found->notice;
-            waitingStarts().erase(found);
-            if (waiting->failure.reason() == notice)
-                waiting->failure.clear();
-            cmdlineHost().repaintRow(waiting);
-            cmdlineHost().updateFileCountLabel();
-            if (BatchItems.contains(waiting) && waiting->status == StatusIdle && !waiting->IsConverting
-                && !programIsEnding())
-                startEncoding(StartRequest(waiting, altKey), keyFrameLookedUp);
+            }
+            // Nobody builds with the name now.
+            if (files.pick.reserved)
+                releaseOutputReservationBeside(files.pick.path);
         },
         &heldOn);
-    if (answer == platform::PathAnswer::Answered)
-        return false;
+    if (found)
+        return startEncoding(request, keyFrameLookedUp, &*found);
     const QString notice = platform::notAnsweringText(heldOn);
     waitingStarts().push_back(WaitingStart{item, notice});
     item->failure.set(notice);
@@ -159,24 +194,35 @@ bool startWaitsForFolders(const StartRequest& request, bool keyFrameLookedUp)
     return true;
 }
 
-bool startEncoding(const StartRequest& request, bool keyFrameLookedUp)
+bool startEncoding(const StartRequest& request, bool keyFrameLookedUp, const StartFiles* files)
 {
-    if (request.item && !programIsEnding() && startWaitsForFolders(request, keyFrameLookedUp))
-        return true;
+    if (!files) {
+        if (!request.item || programIsEnding())
+            return false;
+        return startWaitsForItsFiles(request, keyFrameLookedUp);
+    }
+    if (files->request)
+        holdOutputPickForNextBuild(*request.item, *files->request, files->pick);
     // A trim of a transport or program stream is decoded from the key frame
     // before its span: the start waits for the source's packets to be read
     // for it (once; a file that changes meanwhile takes the lead on a guess).
-    if (!keyFrameLookedUp && request.item && !programIsEnding() && keyFrameLookupWanted(*request.item)) {
+    if (!keyFrameLookedUp && !programIsEnding() && keyFrameLookupWanted(*request.item)) {
         const std::weak_ptr<BatchItem> held = request.item;
         const bool altKey = request.altKey;
-        return lookUpKeyFrame(request.item, [held, altKey] {
+        const bool sourceThere = files->sourceThere;
+        return lookUpKeyFrame(request.item, [held, altKey, sourceThere] {
             const BatchItemPtr item = held.lock();
             // Left the batch, started or stopped meanwhile: nothing starts.
-            if (item && BatchItems.contains(item) && item->status == StatusIdle && !item->IsConverting)
-                startEncoding(StartRequest(item, altKey), true);
+            if (item && BatchItems.contains(item) && item->status == StatusIdle && !item->IsConverting) {
+                StartFiles looked;
+                looked.sourceThere = sourceThere;
+                startEncoding(StartRequest(item, altKey), true, &looked);
+            } else if (item) {
+                dropHeldOutputPick(*item);
+            }
         });
     }
-    std::optional<Job> job = encodeJobFor(request);
+    std::optional<Job> job = encodeJobFor(request, files->sourceThere);
     if (!job)
         return false;
     queueJob(std::move(*job));
@@ -187,7 +233,7 @@ bool startEncoding(const StartRequest& request, bool keyFrameLookedUp)
 
 bool StartItemEncoding(const StartRequest& request)
 {
-    return startEncoding(request, false);
+    return startEncoding(request, false, nullptr);
 }
 
 StartOutcome startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
@@ -197,6 +243,37 @@ StartOutcome startItemInMode(const StartRequest& request, const BuildRequest& bu
         cmdlineHost().closeSettingsWindows();
     return queueItemInMode(request, build, std::move(kind), prepare);
 }
+
+namespace {
+
+// The item's output name for its build, picked and reserved beside the
+// window unless a pick is held for it already; why not where the folder
+// does not answer in a moment (a late pick's reservation then goes).
+std::optional<QString> pickOutputBeside(const BatchItem& item)
+{
+    std::optional<OutputNameRequest> request;
+    try {
+        request = outputNameRequest(item);
+    } catch (const std::exception&) {
+        return std::nullopt; // the build tells why
+    }
+    if (!request || holdsOutputPickFor(item, *request))
+        return std::nullopt;
+    QString heldOn;
+    const std::optional<OutputNamePick> pick = platform::valueBeside<OutputNamePick>(
+        QCoreApplication::instance(), startPaths(item, request), [request] { return pickOutputName(*request, true); },
+        [](const OutputNamePick& late) {
+            if (late.reserved)
+                releaseOutputReservationBeside(late.path);
+        },
+        &heldOn);
+    if (!pick)
+        return platform::notAnsweringText(heldOn);
+    holdOutputPickForNextBuild(item, *request, *pick);
+    return std::nullopt;
+}
+
+} // namespace
 
 StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& build,
                               const std::function<bool(QString* error)>& prepare)
@@ -220,8 +297,15 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
         return StartOutcome::Refused;
     };
     // Not sent to ffmpeg: the encoder is not there.
-    if (const std::optional<QString> missing = missingEncoderRefusal(*item))
+    if (const std::optional<QString> missing = missingEncoderRefusal(*item)) {
+        dropHeldOutputPick(*item);
         return refuse(*missing);
+    }
+    // The output's name is picked beside the window (a tool's start picks it
+    // here; a batch start has picked it as it began): a folder that does not
+    // answer in a moment refuses the start, saying so.
+    if (const std::optional<QString> unanswered = pickOutputBeside(*item))
+        return refuse(*unanswered);
     try {
         BuildFFmpegCommandLine(item, build);
     } catch (const CommandLineBuildError& error) {
@@ -243,7 +327,22 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
     // begins).
     // A source that is no longer a file is told on its row: the batch goes
     // on with its next item, nobody has to answer for it.
-    if (const std::optional<QString> refused = engine::sourceRefusal(*item)) {
+    // Both are looked at beside the window; where the folders do not answer
+    // in a moment the start goes on, and the job's begin, which waits for
+    // them, asks again.
+    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
+    const QString output = item->outputFile ? item->outputFile->path() : QString();
+    const LinePlan plan = item->plan;
+    using Refusals = std::pair<std::optional<QString>, std::optional<QString>>;
+    const Refusals refusals =
+        platform::valueBeside<Refusals>(
+            QCoreApplication::instance(), platform::withTheirFolders({source, output}),
+            [source, output, plan] {
+                return Refusals{engine::sourceRefusalOf(source), earlierFileRefusalOf(source, plan, output)};
+            },
+            {})
+            .value_or(Refusals{});
+    if (const std::optional<QString>& refused = refusals.first) {
         releaseOutputReservations(*item);
         item->failure.set(*refused);
         item->EncodeTerminalOutput =
@@ -254,7 +353,7 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
         host.updateFileCountLabel();
         return StartOutcome::Refused;
     }
-    const std::optional<QString> earlier = earlierFileRefusal(*item);
+    const std::optional<QString>& earlier = refusals.second;
     if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
         host.showMessage(otherProgramsCleanUpMessage(others), QString());
     if (earlier)

@@ -35,7 +35,9 @@ struct StartRequest {
 // (CmdlineHost::refuseWatchedStart). The DASH list is the one the host
 // shows (cmdlineHost().dashRepresentations()) at this moment. No job (and
 // nothing queued) when the start was refused or cancelled.
-std::optional<Job> encodeJobFor(const StartRequest& request);
+// `sourceThere`: the source is where its row says, as the start's look
+// beside the window found it (a source the trash took is not started).
+std::optional<Job> encodeJobFor(const StartRequest& request, bool sourceThere);
 // encodeJobFor, its job queued with the batch scheduler (queueJob). True
 // when the item was queued, or when its start waits for the key frame its
 // trim is decoded from (cmdline/common/key_frame_lookup.h): the start goes

@@ -84,12 +84,17 @@ void copySourceDate(const BatchItem& item)
 {
     if (!prefs().PrefKeepDate || !item.sourcePath || !item.outputFile)
         return;
+    copySourceDateOf(item.sourcePath->path(), item.outputFile->path());
+}
+
+void copySourceDateOf(const QString& sourcePath, const QString& outputPath)
+{
     ignoringFailures([&] {
-        const QFileInfo source(item.sourcePath->path());
+        const QFileInfo source(sourcePath);
         if (!source.exists())
             return;
         const QDateTime modified = source.lastModified();
-        QFile output(item.outputFile->path());
+        QFile output(outputPath);
         if (!output.open(QIODevice::ReadWrite))
             return;
         output.setFileTime(modified, QFileDevice::FileModificationTime);
@@ -158,17 +163,15 @@ void moveSourceToTrash(BatchItem& item, const std::optional<platform::FileIdenti
 {
     if (!prefs().PrefSendtoTrash || !item.sourcePath)
         return;
-    // What ffmpeg read must be what goes: a file put in its place, or the
-    // file written to since, is not what the output holds.
-    if (const std::optional<QString> changed = sourceChangedSinceEncode(item.sourcePath->path(), encoded)) {
-        keepSourceInPlace(item, *changed);
-        return;
-    }
-    const platform::TrashMove move = engineHost().moveToTrash(item.sourcePath->path());
-    if (move.moved)
+    SuccessFiles files;
+    files.source = item.sourcePath->path();
+    files.trash = true;
+    files.encoded = encoded;
+    const SuccessFilesDone done = trashSourceOf(files);
+    if (done.trashed)
         item.sourceInTrash = true;
     else
-        keepSourceInPlace(item, move.refusal.isEmpty() ? QStringLiteral("the trash refused it") : move.refusal);
+        keepSourceInPlace(item, done.kept);
 }
 
 void keepSourceInPlace(BatchItem& item, const QString& why)
@@ -215,15 +218,59 @@ void runAfterFinishedAction(const BatchItem& item)
     }
 }
 
-void runSuccessActions(BatchItem& item, bool sourceConverted, const std::optional<platform::FileIdentity>& encoded)
+SuccessFiles successFilesOf(const BatchItem& item, bool sourceConverted,
+                            const std::optional<platform::FileIdentity>& encoded)
 {
-    copySourceDate(item);
+    SuccessFiles files;
+    files.source = item.sourcePath ? item.sourcePath->path() : QString();
+    files.output = item.outputFile ? item.outputFile->path() : QString();
+    files.keepDate = prefs().PrefKeepDate && !files.source.isEmpty() && !files.output.isEmpty();
+    files.trash = sourceConverted && prefs().PrefSendtoTrash && !files.source.isEmpty();
+    files.encoded = encoded;
+    return files;
+}
+
+SuccessFilesDone trashSourceOf(const SuccessFiles& files)
+{
+    SuccessFilesDone done;
+    if (!files.trash)
+        return done;
+    // What ffmpeg read must be what goes: a file put in its place, or the
+    // file written to since, is not what the output holds.
+    if (const std::optional<QString> changed = sourceChangedSinceEncode(files.source, files.encoded)) {
+        done.kept = *changed;
+        return done;
+    }
+    const platform::TrashMove move = engineHost().moveToTrash(files.source);
+    done.trashed = move.moved;
+    if (!move.moved)
+        done.kept = move.refusal.isEmpty() ? QStringLiteral("the trash refused it") : move.refusal;
+    return done;
+}
+
+void runSuccessActionsBeforeTrash(const BatchItem& item)
+{
     notifyFinished(item);
     logToWatchFolders(item,
                       QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
-    if (sourceConverted)
-        moveSourceToTrash(item, encoded);
+}
+
+void runSuccessActionsAfterTrash(BatchItem& item, const SuccessFilesDone& done)
+{
+    if (done.trashed)
+        item.sourceInTrash = true;
+    else if (!done.kept.isEmpty())
+        keepSourceInPlace(item, done.kept);
     runAfterFinishedAction(item);
+}
+
+void runSuccessActions(BatchItem& item, bool sourceConverted, const std::optional<platform::FileIdentity>& encoded)
+{
+    const SuccessFiles files = successFilesOf(item, sourceConverted, encoded);
+    if (files.keepDate)
+        copySourceDateOf(files.source, files.output);
+    runSuccessActionsBeforeTrash(item);
+    runSuccessActionsAfterTrash(item, trashSourceOf(files));
 }
 
 } // namespace kestrova::engine

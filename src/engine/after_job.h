@@ -34,6 +34,8 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
 // PrefKeepDate: gives the output the source's modification time (a
 // creation time cannot be set here). Failures are ignored.
 void copySourceDate(const BatchItem& item);
+// The same of the two files, on any thread.
+void copySourceDateOf(const QString& source, const QString& output);
 
 // PrefShowNotification: the "Finished Processing" notification.
 void notifyFinished(const BatchItem& item);
@@ -90,6 +92,31 @@ void runAfterFinishedAction(const BatchItem& item);
 // one of them where it is.
 void runSuccessActions(BatchItem& item, bool sourceConverted,
                        const std::optional<platform::FileIdentity>& encoded = std::nullopt);
+
+// The same in steps, so that what the actions do on disk (the date copy;
+// the look at the source and its move to the trash) is done beside the
+// main thread on values made there, each in its place among the actions:
+// the date copy (copySourceDateOf), then runSuccessActionsBeforeTrash, the
+// trash's work (trashSourceOf), then runSuccessActionsAfterTrash with what
+// that found.
+struct SuccessFiles {
+    QString source;
+    QString output;
+    bool keepDate = false;
+    bool trash = false; // the source is to go to the trash
+    std::optional<platform::FileIdentity> encoded;
+};
+struct SuccessFilesDone {
+    bool trashed = false;
+    QString kept; // why the source stays, where it was to go
+};
+SuccessFiles successFilesOf(const BatchItem& item, bool sourceConverted,
+                            const std::optional<platform::FileIdentity>& encoded);
+SuccessFilesDone trashSourceOf(const SuccessFiles& files);
+// The notification and the watch-folder entry.
+void runSuccessActionsBeforeTrash(const BatchItem& item);
+// The row's word on the source, and the after-finish action.
+void runSuccessActionsAfterTrash(BatchItem& item, const SuccessFilesDone& done);
 
 } // namespace engine
 } // namespace kestrova

@@ -64,7 +64,20 @@ QString sourceOf(const BatchItem& item)
     return requireObject(item.sourcePath, "item without a source file").path();
 }
 
+bool isRegularFile(const std::optional<platform::FileIdentity>& identity)
+{
+    return identity && identity->regular;
+}
+
 } // namespace
+
+IdentitiesNow identitiesOf(const QStringList& files)
+{
+    IdentitiesNow now;
+    for (const QString& file : files)
+        now.insert(file, platform::identityOf(file));
+    return now;
+}
 
 struct FFmpegEngine::ActiveRun {
     ActiveRun() = default;
@@ -165,7 +178,7 @@ void FFmpegEngine::runStep(Step step)
         }
         switch (step) {
         case Step::Begin:
-            whenFoldersAnswer([this] { beginBody(); });
+            beginBody();
             break;
         case Step::Pass:
             runPass();
@@ -220,23 +233,56 @@ void FFmpegEngine::beginBody()
     blackSS_.clear();
     blackT_.clear();
     blackStart_ = 0;
-    // A merge or a disc names a source that went away before anything is
-    // made, rather than leaving it to ffmpeg's words.
-    if (const std::optional<QString> gone = engine::goneSourceRefusal(job_)) {
-        refuseStart(*gone);
-        return;
-    }
-    // A source that is no regular file since it was added (a named pipe in
-    // its place) is never handed to ffmpeg: its open would wait for ever.
-    if (const std::optional<QString> refused = engine::jobSourceRefusal(job_)) {
+    // What the begin looks at and changes on disk is done beside the window,
+    // on values: the job goes on with what it found.
+    struct Begun {
+        std::optional<QString> refused;
+        std::optional<platform::FileIdentity> source;
+        RunBeginning begins;
+    };
+    auto begun = std::make_shared<Begun>();
+    const engine::JobSources sources = engine::jobSourcesOf(job_);
+    RunFiles files;
+    files.output = item.outputFile ? item.outputFile->path() : QString();
+    files.preview = item.outputPreviewFile ? item.outputPreviewFile->path() : QString();
+    files.source = item.sourcePath ? item.sourcePath->path() : QString();
+    const LinePlan plan = plan_;
+    whenFoldersAnswer([this, begun] { beginWith(begun->refused, begun->source, begun->begins); },
+                      [begun, sources, files, plan] {
+                          // A merge or a disc names a source that went away before
+                          // anything is made, rather than leaving it to ffmpeg's words; a
+                          // source that is no regular file since it was added (a named
+                          // pipe in its place) is never handed to ffmpeg: its open would
+                          // wait for ever.
+                          begun->refused = engine::sourcesRefusal(sources);
+                          if (begun->refused)
+                              return;
+                          // The file ffmpeg is to read, as it stands before any run opens
+                          // it.
+                          if (!files.source.isEmpty())
+                              begun->source = platform::identityOf(files.source);
+                          // Nothing is written over that is not kept.
+                          begun->begins = noteRunFilesBeingWritten(files, plan);
+                      },
+                      [begun, files] {
+                          // The job ended meanwhile: what the begin kept goes back.
+                          if (begun->begins.copy) {
+                              ::close(begun->begins.copy->from);
+                              ::close(begun->begins.copy->to);
+                          }
+                          if (!begun->refused)
+                              releaseOutputReservationBeside(files.output);
+                      });
+}
+
+void FFmpegEngine::beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
+                             const RunBeginning& begins)
+{
+    if (refused) {
         refuseStart(*refused);
         return;
     }
-    // The file ffmpeg is to read, as it stands before any run opens it.
-    if (item.sourcePath)
-        sourceAtBegin_ = platform::identityOf(item.sourcePath->path());
-    // Nothing is written over that is not kept.
-    const RunBeginning begins = noteOutputsBeingWritten(item, plan_);
+    sourceAtBegin_ = source;
     if (const ReservationCleanUp others = takeCleanUpOfOtherPrograms(); others.any())
         engineHost().showMessage(otherProgramsCleanUpMessage(others));
     if (begins.refusal) {
@@ -1355,15 +1401,19 @@ QStringList FFmpegEngine::jobPaths() const
     return platform::withTheirFolders(paths);
 }
 
-void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then)
+void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work,
+                                     const std::function<void()>& abandoned)
 {
     QString heldOn;
     const QString statusBefore = item_->StatusText;
-    const platform::PathAnswer answer = platform::lookAtPaths(
-        this, jobPaths(),
-        [this, then, statusBefore] {
-            if (state_ != State::Running)
+    const platform::PathAnswer answer = platform::workBeside(
+        this, jobPaths(), std::move(work),
+        [this, then, statusBefore, abandoned] {
+            if (state_ != State::Running) {
+                if (abandoned)
+                    abandoned();
                 return;
+            }
             if (item_->StatusText == waitingNotice_)
                 item_->StatusText = statusBefore;
             waitingNotice_.clear();
@@ -1386,10 +1436,19 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
     const bool preview = job_.is<jobs::Preview>();
     if (!preview && !dashStepRuns())
         emit lastRunEnded();
-    whenFoldersAnswer([this, then = std::move(then)]() mutable { checkAnsweredOutput(std::move(then)); });
+    // The files as ffmpeg left them, looked at beside the window: the check
+    // reads those files only.
+    QStringList files;
+    for (const QString& head : outputHeads_) {
+        if (const QString file = reportedOutputFile(head); !file.isEmpty())
+            files << file;
+    }
+    auto left = std::make_shared<IdentitiesNow>();
+    whenFoldersAnswer([this, then = std::move(then), left]() mutable { checkAnsweredOutput(std::move(then), *left); },
+                      [left, files] { *left = identitiesOf(files); });
 }
 
-void FFmpegEngine::checkAnsweredOutput(std::function<void()> then)
+void FFmpegEngine::checkAnsweredOutput(std::function<void()> then, const IdentitiesNow& left)
 {
     const bool preview = job_.is<jobs::Preview>();
     BatchItem& item = *item_;
@@ -1419,7 +1478,7 @@ void FFmpegEngine::checkAnsweredOutput(std::function<void()> then)
             output.number = number.match(head).captured(1).toInt();
             output.file = file;
             // The file as ffmpeg left it: the check reads that file only.
-            output.identity = platform::identityOf(file);
+            output.identity = left.value(file);
             readings.outputs.push_back(output);
         }
     }
@@ -1427,15 +1486,19 @@ void FFmpegEngine::checkAnsweredOutput(std::function<void()> then)
     afterCheck_ = std::move(then);
     // The files are read beside the main thread; what they say comes back
     // to it.
-    using Readings = std::pair<OutputReadings, QStringList>;
+    struct Readings {
+        OutputReadings read;
+        QStringList refusals;
+        IdentitiesNow now; // the outputs once read
+    };
     auto* watcher = new QFutureWatcher<Readings>(this);
     connect(watcher, &QFutureWatcher<Readings>::finished, this, [this, watcher] {
         watcher->deleteLater();
         guarded([&] {
             Readings result = watcher->result();
-            OutputReadings read = std::move(result.first);
-            if (!result.second.isEmpty()) {
-                failUnreadOutput(result.second);
+            OutputReadings read = std::move(result.read);
+            if (!result.refusals.isEmpty()) {
+                failUnreadOutput(result.refusals);
                 afterCheck();
                 return;
             }
@@ -1450,8 +1513,8 @@ void FFmpegEngine::checkAnsweredOutput(std::function<void()> then)
             // ffmpeg's own read of the output opens it by its name: only
             // while it is still the file the run wrote.
             if (expectation_.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
-                && QFileInfo(read.outputs.front().file).isFile()) {
-                if (failOnOutputsReplaced(read)) {
+                && isRegularFile(result.now.value(read.outputs.front().file))) {
+                if (failOnOutputsReplaced(read, result.now)) {
                     afterCheck();
                     return;
                 }
@@ -1484,7 +1547,11 @@ void FFmpegEngine::checkAnsweredOutput(std::function<void()> then)
                     refusals << read.refusal;
                 output.streams = std::move(read.streams);
             }
-            return Readings{std::move(readings), refusals};
+            QStringList files;
+            for (const OutputReadings::Output& output : readings.outputs)
+                files << output.file;
+            IdentitiesNow now = identitiesOf(files);
+            return Readings{std::move(readings), refusals, std::move(now)};
         }));
 }
 
@@ -1496,9 +1563,25 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
         afterCheck();
         return;
     }
+    // The outputs as they stand now, looked at beside the window.
+    QStringList files;
+    for (const OutputReadings::Output& output : read.outputs)
+        files << output.file;
+    auto now = std::make_shared<IdentitiesNow>();
+    auto held = std::make_shared<OutputReadings>(std::move(read));
+    whenFoldersAnswer([this, held, next, now] { decodeOutputsNow(std::move(*held), next, *now); },
+                      [now, files] { *now = identitiesOf(files); });
+}
+
+void FFmpegEngine::decodeOutputsNow(OutputReadings read, size_t next, const IdentitiesNow& now)
+{
+    if (stopRequested()) {
+        afterCheck();
+        return;
+    }
     // A file in an output's place since its run ended (a named pipe put
     // there, another file) is neither decoded nor judged.
-    if (failOnOutputsReplaced(read)) {
+    if (failOnOutputsReplaced(read, now)) {
         afterCheck();
         return;
     }
@@ -1506,7 +1589,7 @@ void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
     // them, which a picture format writes as its one frame.
     const auto decodable = [&](const OutputReadings::Output& output) {
         const std::vector<EncodeReport::Stream> streams = read.report.outputStreams(output.number);
-        return QFileInfo(output.file).isFile()
+        return isRegularFile(now.value(output.file))
             && std::any_of(streams.begin(), streams.end(),
                            [](const EncodeReport::Stream& s) { return s.kind != StreamKind::Other; });
     };
@@ -1694,13 +1777,12 @@ void FFmpegEngine::judgeOutput(const OutputReadings& readings)
     afterCheck();
 }
 
-bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read, const QString& heading)
+bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read, const IdentitiesNow& now, const QString& heading)
 {
     for (const OutputReadings::Output& output : read.outputs) {
         if (!output.identity)
             continue;
-        if (const std::optional<QString> change =
-                platform::identityChange(*output.identity, platform::identityOf(output.file))) {
+        if (const std::optional<QString> change = platform::identityChange(*output.identity, now.value(output.file))) {
             failUnreadOutput({QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2")
                                   .arg(QFileInfo(output.file).fileName(), *change)},
                              heading);
@@ -1710,11 +1792,21 @@ bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read, const QStri
     return false;
 }
 
-bool FFmpegEngine::failOnOutputsChangedSinceCheck()
+QStringList FFmpegEngine::checkedOutputFiles() const
+{
+    QStringList files;
+    for (const auto& [file, identity] : checkedOutputs_) {
+        // The DASH packaging took the files it packed.
+        if (!dashRemoved_.contains(file))
+            files << file;
+    }
+    return files;
+}
+
+bool FFmpegEngine::failOnOutputsChangedSinceCheck(const IdentitiesNow& now)
 {
     OutputReadings checked;
     for (const auto& [file, identity] : checkedOutputs_) {
-        // The DASH packaging took the files it packed.
         if (dashRemoved_.contains(file))
             continue;
         OutputReadings::Output output;
@@ -1722,7 +1814,7 @@ bool FFmpegEngine::failOnOutputsChangedSinceCheck()
         output.identity = identity;
         checked.outputs.push_back(output);
     }
-    return failOnOutputsReplaced(checked, QStringLiteral("The output changed after its check: "));
+    return failOnOutputsReplaced(checked, now, QStringLiteral("The output changed after its check: "));
 }
 
 void FFmpegEngine::failUnreadOutput(const QStringList& refusals, const QString& heading)
@@ -1769,7 +1861,7 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
         if (first.match(head).hasMatch())
             merged.file = reportedOutputFile(head);
     }
-    if (merged.file.isEmpty() || !QFileInfo(merged.file).isFile()) {
+    if (merged.file.isEmpty()) {
         then();
         return;
     }
@@ -1789,7 +1881,8 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
             if (state_ != State::Running)
                 return;
             Readings read = watcher->result();
-            if (stopRequested()) {
+            // No file for the check (the read found none under its name).
+            if (stopRequested() || read.second.file.isEmpty()) {
                 afterCheck();
                 return;
             }
@@ -1834,8 +1927,13 @@ void FFmpegEngine::checkMergeOutput(std::function<void()> then)
                          });
         });
     });
-    merged.identity = platform::identityOf(merged.file);
+    // The files are looked at and read beside the window.
     watcher->setFuture(QtConcurrent::run([parts, merged]() mutable {
+        if (!QFileInfo(merged.file).isFile()) {
+            merged.file.clear();
+            return Readings{std::move(parts), std::move(merged)};
+        }
+        merged.identity = platform::identityOf(merged.file);
         for (MergePart& part : parts)
             part.streams = readFileForCheck(part.file, std::nullopt).streams;
         CheckedRead read = readFileForCheck(merged.file, merged.identity);

@@ -31,6 +31,7 @@
 #include "records/records_fwd.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
@@ -43,6 +44,12 @@
 #include <vector>
 
 namespace kestrova {
+
+// What stands under each of some files' names now, as the check and the
+// ending look at them beside the window (nullopt: nothing there).
+using IdentitiesNow = QHash<QString, std::optional<platform::FileIdentity>>;
+// Looks at each file, on any thread.
+IdentitiesNow identitiesOf(const QStringList& files);
 
 namespace platform {
 class ProcessRunner;
@@ -135,7 +142,10 @@ public:
     // the check decoded (grown, written to, another file in its place), so
     // that no source goes to the trash for a file that is not what was
     // checked. True then.
-    bool failOnOutputsChangedSinceCheck();
+    bool failOnOutputsChangedSinceCheck(const IdentitiesNow& now);
+    // The files the check read (those the DASH packaging took aside), whose
+    // identities now failOnOutputsChangedSinceCheck is given.
+    QStringList checkedOutputFiles() const;
     // True when the job was refused as it began, before any ffmpeg ran: a
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
@@ -218,6 +228,14 @@ protected:
     std::vector<File> VOBFiles;
     // Ends the body with an error shown in the item's log.
     void failJob(const QString& message);
+    // Goes on with `then` once the paths of the job answer: at once when
+    // they answer in a moment, else on the answer, the row saying meanwhile
+    // which folder does not answer (nothing goes on once the job is over).
+    // With `work`, that work is done beside the window first (it takes values
+    // and leaves what it finds where it captured it); `abandoned` runs where
+    // it is done once the job is over.
+    void whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work = {},
+                           const std::function<void()>& abandoned = {});
 
 private:
     enum class State { Idle, Running, Ended };
@@ -297,17 +315,17 @@ private:
     // the check, nor of the ending after it, waits on the main thread for
     // a folder that does not.
     void checkOutput(std::function<void()> then);
-    void checkAnsweredOutput(std::function<void()> then);
+    void checkAnsweredOutput(std::function<void()> then, const IdentitiesNow& left);
     // The paths the job's work touches on disk: its sources, its outputs,
     // and their folders.
     QStringList jobPaths() const;
-    // Goes on with `then` once the paths of the job answer: at once when
-    // they answer in a moment, else on the answer, the row saying meanwhile
-    // which folder does not answer (nothing goes on once the job is over).
-    void whenFoldersAnswer(const std::function<void()>& then);
+    // The begin's work on disk done: the job refused, or begun.
+    void beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
+                   const RunBeginning& begins);
     // Decodes each output from `next` on (check/output_decode.h), one
     // after the other, then judges them.
     void decodeOutputs(engine::OutputReadings read, size_t next);
+    void decodeOutputsNow(engine::OutputReadings read, size_t next, const IdentitiesNow& now);
     // One decode of `file` (its picture decoded, or its packets counted) by
     // the check's decoders (engine/output_decoders.h), bounded in time;
     // `done` gets what the file decoded to (Ran), or the reason why the
@@ -347,7 +365,8 @@ private:
     // Fails the job (failUnreadOutput) where something else stands in the
     // place of one of the outputs `read` holds since its run ended; true
     // then.
-    bool failOnOutputsReplaced(const engine::OutputReadings& read, const QString& heading = {});
+    bool failOnOutputsReplaced(const engine::OutputReadings& read, const IdentitiesNow& now,
+                               const QString& heading = {});
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);

@@ -19,14 +19,14 @@ std::vector<BatchItemPtr> Job::inputItems() const
 
 namespace engine {
 
-std::optional<QString> sourceRefusal(const BatchItem& item)
+std::optional<QString> sourceRefusalOf(const QString& path)
 {
-    if (!item.sourcePath)
+    if (path.isEmpty())
         return std::nullopt;
-    const QString name = QFileInfo(item.sourcePath->path()).fileName();
-    if (const std::optional<QString> broken = platform::brokenLinkReason(item.sourcePath->path()))
+    const QString name = QFileInfo(path).fileName();
+    if (const std::optional<QString> broken = platform::brokenLinkReason(path))
         return QStringLiteral("The source \"%1\" %2: the job was not started.").arg(name, *broken);
-    const std::optional<QString> kind = platform::notARegularFileKind(item.sourcePath->path());
+    const std::optional<QString> kind = platform::notARegularFileKind(path);
     if (!kind)
         return std::nullopt;
     return QStringLiteral("The source \"%1\" is %2, not a file: the job was not started. Kestrova reads regular "
@@ -34,37 +34,67 @@ std::optional<QString> sourceRefusal(const BatchItem& item)
         .arg(name, *kind);
 }
 
-std::optional<QString> goneSourceRefusal(const Job& job)
+std::optional<QString> sourceRefusal(const BatchItem& item)
 {
-    const bool disc = job.is<jobs::Disc>();
-    if (!disc && !job.is<jobs::Merge>())
+    return item.sourcePath ? sourceRefusalOf(item.sourcePath->path()) : std::nullopt;
+}
+
+JobSources jobSourcesOf(const Job& job)
+{
+    JobSources sources;
+    sources.disc = job.is<jobs::Disc>();
+    sources.merge = job.is<jobs::Merge>();
+    for (const BatchItemPtr& input : job.inputItems())
+        sources.paths.push_back(input && input->sourcePath ? input->sourcePath->path() : QString());
+    return sources;
+}
+
+namespace {
+
+std::optional<QString> goneSourceOf(const JobSources& sources)
+{
+    if (!sources.disc && !sources.merge)
         return std::nullopt;
-    const std::vector<BatchItemPtr> inputs = job.inputItems();
-    for (size_t i = 0; i < inputs.size(); ++i) {
+    for (size_t i = 0; i < sources.paths.size(); ++i) {
         // An item with no source file names none.
-        if (!inputs[i] || !inputs[i]->sourcePath)
-            continue;
-        const QString path = inputs[i]->sourcePath->path();
-        if (QFileInfo::exists(path))
+        const QString& path = sources.paths[i];
+        if (path.isEmpty() || QFileInfo::exists(path))
             continue;
         return QStringLiteral("The source of batch item %1, %2, is not there: it was moved, renamed, deleted or sent "
                               "to the Trash. Remove its row or put the file back, then %3 again.")
             .arg(i + 1)
             .arg(QDir::toNativeSeparators(path),
-                 disc ? QStringLiteral("make the DVD") : QStringLiteral("merge the files"));
+                 sources.disc ? QStringLiteral("make the DVD") : QStringLiteral("merge the files"));
     }
     return std::nullopt;
 }
 
-std::optional<QString> jobSourceRefusal(const Job& job)
+std::optional<QString> refusalOfEach(const JobSources& sources)
 {
-    for (const BatchItemPtr& input : job.inputItems()) {
-        if (input) {
-            if (std::optional<QString> refused = sourceRefusal(*input))
-                return refused;
-        }
+    for (const QString& path : sources.paths) {
+        if (std::optional<QString> refused = sourceRefusalOf(path))
+            return refused;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> goneSourceRefusal(const Job& job)
+{
+    return goneSourceOf(jobSourcesOf(job));
+}
+
+std::optional<QString> jobSourceRefusal(const Job& job)
+{
+    return refusalOfEach(jobSourcesOf(job));
+}
+
+std::optional<QString> sourcesRefusal(const JobSources& sources)
+{
+    if (std::optional<QString> gone = goneSourceOf(sources))
+        return gone;
+    return refusalOfEach(sources);
 }
 
 } // namespace engine

@@ -142,6 +142,19 @@ std::optional<QString> jobSourceRefusal(const Job& job);
 // missing source itself).
 std::optional<QString> goneSourceRefusal(const Job& job);
 
+// The same questions as values, to be answered beside the window (each
+// looks at the files on any thread): the source at `path`, and the sources
+// of a job as it is set up.
+std::optional<QString> sourceRefusalOf(const QString& path);
+struct JobSources {
+    std::vector<QString> paths; // empty for an item without a source
+    bool disc = false;
+    bool merge = false;
+};
+JobSources jobSourcesOf(const Job& job);
+// goneSourceRefusal, then jobSourceRefusal, of the sources.
+std::optional<QString> sourcesRefusal(const JobSources& sources);
+
 } // namespace engine
 
 } // namespace kestrova

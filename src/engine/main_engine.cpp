@@ -11,6 +11,7 @@
 #include "engine/running_job_state.h"
 #include "engine/second_beat.h"
 #include "engine/work_files.h"
+#include "platform/path_look.h"
 #include "records/batch_item.h"
 
 #include <QCoreApplication>
@@ -249,7 +250,7 @@ void MainEngine::TimerActionPreview()
 
 void MainEngine::TimerAction()
 {
-    if (ended_ || !ffmpeg)
+    if (ended_ || !ffmpeg || endingWaits_)
         return;
     EngineHost& host = engineHost();
     BatchItem& item = *item_;
@@ -412,27 +413,62 @@ QString MainEngine::failedOutputBefore() const
 
 void MainEngine::successEnding()
 {
-    EngineHost& host = engineHost();
-    BatchItem& item = *item_;
+    if (endingWaits_)
+        return;
     // ffmpeg's clean exit is not enough: an output that is gone or empty
     // (its folder removed during the run) makes this the error ending, and
-    // the source stays where it is.
+    // the source stays where it is. An output changed since its check
+    // (written to, replaced) is not what was judged whole: its source
+    // stays. Both are looked at beside the window.
     const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
-    // An output changed since its check (written to, replaced) is not what
-    // was judged whole: its source stays.
-    if (ffmpeg && ffmpeg->failOnOutputsChangedSinceCheck()) {
+    const QStringList checked = ffmpeg ? ffmpeg->checkedOutputFiles() : QStringList();
+    const bool preview = job_.is<jobs::Preview>();
+    struct Found {
+        IdentitiesNow now;
+        QString missing;
+    };
+    auto found = std::make_shared<Found>();
+    whenEndingFilesDone(
+        [found, outputs, checked, preview] {
+            found->now = identitiesOf(checked);
+            if (!preview)
+                found->missing = missingOutputReason(outputs);
+        },
+        [this, found] { successEndingWith(found->now, found->missing); });
+}
+
+void MainEngine::successEndingWith(const IdentitiesNow& now, const QString& missing)
+{
+    BatchItem& item = *item_;
+    if (ffmpeg && ffmpeg->failOnOutputsChangedSinceCheck(now)) {
         errorEnding();
         return;
     }
-    if (!job_.is<jobs::Preview>()) {
-        const QString missing = missingOutputReason(outputs);
-        if (!missing.isEmpty()) {
-            item.EncodeTerminalOutput += EOL() + missing + EOL();
-            failureReason_ = missing;
-            errorEnding();
-            return;
-        }
+    if (!missing.isEmpty()) {
+        item.EncodeTerminalOutput += EOL() + missing + EOL();
+        failureReason_ = missing;
+        errorEnding();
+        return;
     }
+    // The outputs are the user's files now (an earlier file each wrote over
+    // goes) and the source's date is copied, beside the window; the source
+    // goes to the trash later, in its place among the ending's actions.
+    const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
+    endFiles_ = engine::successFilesOf(item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
+    whenEndingFilesDone(
+        [outputs, files = endFiles_] {
+            for (const QString& output : outputs)
+                keepOutputFile(output);
+            if (files.keepDate)
+                engine::copySourceDateOf(files.source, files.output);
+        },
+        [this] { succeeded(); });
+}
+
+void MainEngine::succeeded()
+{
+    EngineHost& host = engineHost();
+    BatchItem& item = *item_;
     item.Encoding_Progress = 100;
     // What the output leaves out of its source, as the row told before the
     // start.
@@ -440,8 +476,6 @@ void MainEngine::successEnding()
         job_.is<jobs::Encode>() && !notKept.isEmpty())
         item.EncodeTerminalOutput += EOL() + notKept + EOL();
     host.setTerminalText(item_, item.EncodeTerminalOutput);
-    for (const QString& output : outputs)
-        keepOutputFile(output);
     // A reservation the run did not write (an edited line that wrote
     // another name) goes now.
     releaseOutputReservations(item);
@@ -458,11 +492,63 @@ void MainEngine::successEnding()
     const QString log = item.EncodeTerminalOutput;
     item.EncodeTerminalOutput.clear();
     runEndActions(item_);
-    // A source that stayed where it is (changed since its encode began,
-    // refused by the trash): the job's log says why, as its row does.
-    if (!item.sourceKept.isEmpty())
-        host.setTerminalText(item_, log + EOL() + sourceKeptText(item.sourceKept) + QLatin1Char('.') + EOL());
-    commonEnd(true);
+    if (!actionsAfterTrash_) {
+        commonEnd(true);
+        return;
+    }
+    // The source goes to the trash beside the window, then the actions after
+    // it run.
+    auto done = std::make_shared<engine::SuccessFilesDone>();
+    const auto finish = [this, done, log] {
+        BatchItem& ended = *item_;
+        engine::runSuccessActionsAfterTrash(ended, *done);
+        // A source that stayed where it is (changed since its encode began,
+        // refused by the trash): the job's log says why, as its row does.
+        if (!ended.sourceKept.isEmpty())
+            engineHost().setTerminalText(item_,
+                                         log + EOL() + sourceKeptText(ended.sourceKept) + QLatin1Char('.') + EOL());
+        commonEnd(true);
+    };
+    if (!endFiles_.trash) {
+        finish();
+        return;
+    }
+    whenEndingFilesDone([files = endFiles_, done] { *done = engine::trashSourceOf(files); }, finish);
+}
+
+void MainEngine::whenEndingFilesDone(std::function<void()> work, const std::function<void()>& then)
+{
+    QStringList paths;
+    if (item_->sourcePath)
+        paths << item_->sourcePath->path();
+    if (ffmpeg)
+        paths += ffmpeg->expectedOutputs();
+    endingWaits_ = true;
+    QString heldOn;
+    const QString statusBefore = item_->StatusText;
+    const platform::PathAnswer answer = platform::workBeside(
+        this, platform::withTheirFolders(paths), std::move(work),
+        [this, then, statusBefore] {
+            const std::shared_ptr<MainEngine> self = weak_from_this().lock();
+            endingWaits_ = false;
+            if (ended_)
+                return;
+            if (item_->StatusText == waitingNotice_)
+                item_->StatusText = statusBefore;
+            waitingNotice_.clear();
+            engineHost().repaintItemRow(item_);
+            then();
+        },
+        &heldOn);
+    if (answer == platform::PathAnswer::Answered) {
+        endingWaits_ = false;
+        then();
+        return;
+    }
+    waitingNotice_ = platform::notAnsweringText(heldOn);
+    item_->StatusText = waitingNotice_;
+    item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
+    engineHost().repaintItemRow(item_);
 }
 
 void MainEngine::runEndActions(const BatchItemPtr& item)
@@ -476,7 +562,8 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     // A source goes only where what was made of it was decoded whole: an
     // output the check could not read to its end failed the job.
-    runSuccessActions(*item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
+    engine::runSuccessActionsBeforeTrash(*item);
+    actionsAfterTrash_ = true;
 }
 
 void MainEngine::mergeReset()

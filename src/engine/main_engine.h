@@ -21,12 +21,14 @@
 // The controller keeps the item's handle, never its row: removing or moving
 // rows while the job runs never sends progress or an ending to another item.
 
+#include "engine/after_job.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/job_controller.h"
 #include "records/records_fwd.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -83,6 +85,15 @@ protected:
     void errorEnding();
     void stopEnding();
     void successEnding();
+    // The success ending goes on once what it looks at on disk, and then
+    // what it does there, is done beside the window.
+    void successEndingWith(const IdentitiesNow& now, const QString& missing);
+    void succeeded();
+    // `work` beside the window, then `then` on this thread: at once where
+    // the job's folders answer in a moment, else once they do, the row
+    // saying meanwhile which folder does not answer. The job's ticks leave
+    // the ending alone while it waits.
+    void whenEndingFilesDone(std::function<void()> work, const std::function<void()>& then);
     // The rows a start or an end of this job changes.
     void repaintOwnRows();
     // Merge window hidden, runningJobState().LeftPaneBusy cleared.
@@ -96,7 +107,8 @@ protected:
     // detached, Engine cleared.
     void commonEnd(bool withMergeReset);
     // The actions after a successful job (notification, the after-finish
-    // action); a tool job may put its own steps before them.
+    // action); a tool job may put its own steps before them. The plain ones
+    // leave the trash and the after-finish action to the ending.
     virtual void runEndActions(const BatchItemPtr& item);
     // Deletes this job's stabilisation data file and the work files kept
     // for its item (an extracted subtitle stream).
@@ -132,6 +144,14 @@ private:
     bool stoppedByProgramEnd_ = false;
     qint64 counter_ = 0;
     bool ended_ = false;
+    // The success ending waits for its files' work beside the window.
+    bool endingWaits_ = false;
+    QString waitingNotice_;
+    // What the success ending does on disk; the plain end actions leave the
+    // trash and the after-finish action for after the notification and the
+    // watch-folder entry (a tool's own end actions run them all at once).
+    engine::SuccessFiles endFiles_;
+    bool actionsAfterTrash_ = false;
     // The clock's place on the beat (0: no clock).
     int clock_ = 0;
 };

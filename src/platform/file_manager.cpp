@@ -42,7 +42,8 @@ QString DesktopFileManager::containingFolder(const QString& path)
 
 void DesktopFileManager::reveal(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    // The caller has looked at the path beside the window (showInFolder).
+    if (path.isEmpty())
         return;
 
     QDBusConnection bus = QDBusConnection::sessionBus();

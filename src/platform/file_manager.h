@@ -11,7 +11,7 @@ class FileManagerService {
 public:
     virtual ~FileManagerService() = default;
     // Opens the folder holding `path` with `path` selected. Does nothing for
-    // an empty path or one that does not exist. Reports nothing.
+    // an empty path; the caller has seen that it exists. Reports nothing.
     virtual void reveal(const QString& path) = 0;
 };
 

@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -35,9 +37,27 @@ struct Look {
     bool callerLeft = false;
     qsizetype at = 0;
     QStringList paths;
+    std::function<void()> work;
     QPointer<QObject> context;
     std::function<void()> later;
+    QString heldFolder; // registered as held once the caller left
 };
+
+// The folders an unanswered look is held in, by how many looks: a caller
+// whose paths lie there does not wait for its own look.
+std::mutex heldFoldersMutex;
+QHash<QString, int>& heldFolders()
+{
+    static QHash<QString, int> folders;
+    return folders;
+}
+
+QString folderOf(const QString& path)
+{
+    if (path.endsWith(QLatin1Char('/')))
+        return path.size() > 1 ? path.chopped(1) : path;
+    return QFileInfo(path).absolutePath();
+}
 
 void lookAtEach(const std::shared_ptr<Look>& look)
 {
@@ -58,12 +78,25 @@ void lookAtEach(const std::shared_ptr<Look>& look)
         // Whatever it finds: the file system has answered.
         (void)::lstat(nativeName(path).constData(), &st);
     }
+    if (look->work) {
+        try {
+            look->work();
+        } catch (...) {
+            // The work tells its failures in its result.
+        }
+    }
     std::unique_lock lock(look->mutex);
     look->done = true;
     look->ended.notify_all();
     if (!look->callerLeft)
         return;
+    const QString heldFolder = look->heldFolder;
     lock.unlock();
+    {
+        const std::lock_guard heldLock(heldFoldersMutex);
+        if (auto found = heldFolders().find(heldFolder); found != heldFolders().end() && --found.value() <= 0)
+            heldFolders().erase(found);
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
@@ -76,20 +109,33 @@ void lookAtEach(const std::shared_ptr<Look>& look)
         Qt::QueuedConnection);
 }
 
+bool anyFolderHeld(const QStringList& paths)
+{
+    const std::lock_guard lock(heldFoldersMutex);
+    if (heldFolders().isEmpty())
+        return false;
+    return std::any_of(paths.begin(), paths.end(),
+                       [](const QString& path) { return heldFolders().contains(folderOf(path)); });
+}
+
 } // namespace
 
-PathAnswer lookAtPaths(QObject* context, const QStringList& paths, std::function<void()> later, QString* heldOn,
-                       std::chrono::milliseconds wait)
+PathAnswer workBeside(QObject* context, const QStringList& paths, std::function<void()> work,
+                      std::function<void()> later, QString* heldOn, std::chrono::milliseconds wait)
 {
     auto look = std::make_shared<Look>();
     for (const QString& path : paths) {
         if (!path.isEmpty())
             look->paths.append(path);
     }
-    if (look->paths.isEmpty())
+    if (look->paths.isEmpty() && !work)
         return PathAnswer::Answered;
+    look->work = std::move(work);
     look->context = context;
     look->later = std::move(later);
+    // A folder an earlier look is held in answers no sooner for this one.
+    if (anyFolderHeld(look->paths))
+        wait = std::chrono::milliseconds(0);
     // A thread of its own, never waited for: one that a dead mount holds
     // keeps no pool's place and no quit waiting.
     std::thread([look] { lookAtEach(look); }).detach();
@@ -97,9 +143,27 @@ PathAnswer lookAtPaths(QObject* context, const QStringList& paths, std::function
     if (look->ended.wait_for(lock, wait, [&look] { return look->done; }))
         return PathAnswer::Answered;
     look->callerLeft = true;
+    const QString held = look->paths.isEmpty() ? QString() : look->paths.at(look->at);
+    look->heldFolder = folderOf(held);
+    {
+        const std::lock_guard heldLock(heldFoldersMutex);
+        ++heldFolders()[look->heldFolder];
+    }
     if (heldOn)
-        *heldOn = look->paths.at(look->at);
+        *heldOn = held;
     return PathAnswer::Waiting;
+}
+
+PathAnswer lookAtPaths(QObject* context, const QStringList& paths, std::function<void()> later, QString* heldOn,
+                       std::chrono::milliseconds wait)
+{
+    return workBeside(context, paths, {}, std::move(later), heldOn, wait);
+}
+
+bool folderIsHeld(const QString& folder)
+{
+    const std::lock_guard lock(heldFoldersMutex);
+    return heldFolders().contains(folder);
 }
 
 QStringList withTheirFolders(const QStringList& paths)

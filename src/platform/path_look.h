@@ -20,6 +20,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace kestrova::platform {
 
@@ -30,6 +32,44 @@ constexpr std::chrono::milliseconds kPathLookWait{1000};
 
 // What a look found when it came back within its wait.
 enum class PathAnswer { Answered, Waiting };
+
+// Work on files beside the calling thread: `paths` are looked at first, as
+// lookAtPaths does, then `work` runs, on a thread of its own that nothing
+// waits for; the calling thread waits for it at most `wait` (not at all
+// while a folder of `paths` is held by an earlier look). Answered: the work
+// is done (its result is the caller's at once) and `later` is never called.
+// Waiting: `*heldOn` (when given) is the path the look or the work is held
+// on, and `later` runs on `context`'s thread once the work is done (never
+// once `context` is gone). The work touches no state of the caller's: it
+// takes values and leaves its result in what it captured.
+PathAnswer workBeside(QObject* context, const QStringList& paths, std::function<void()> work,
+                      std::function<void()> later, QString* heldOn = nullptr,
+                      std::chrono::milliseconds wait = kPathLookWait);
+
+// The same for work that makes a value: the value when it came within the
+// wait (`then` is never called), else nullopt, and `then` gets the value
+// on `context`'s thread once it is made.
+template <class T>
+std::optional<T> valueBeside(QObject* context, const QStringList& paths, std::function<T()> work,
+                             std::function<void(T)> then, QString* heldOn = nullptr,
+                             std::chrono::milliseconds wait = kPathLookWait)
+{
+    auto made = std::make_shared<std::optional<T>>();
+    const PathAnswer answer = workBeside(
+        context, paths, [made, work = std::move(work)] { *made = work(); },
+        [made, then = std::move(then)] {
+            if (then && made->has_value())
+                then(std::move(**made));
+        },
+        heldOn, wait);
+    if (answer == PathAnswer::Answered)
+        return std::move(*made);
+    return std::nullopt;
+}
+
+// True while an earlier look or work is held on a path of `folder`'s (a
+// folder's path, without a closing "/").
+bool folderIsHeld(const QString& folder);
 
 // Looks at each of `paths` (an empty one is left out) on a thread of its
 // own and waits for it at most `wait` on the calling thread. Answered: every

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <memory>
 
 namespace kestrova {
 
@@ -203,25 +204,45 @@ void DVDFFmpegEngine::MakeISOCode()
     // goes), never beside the sources: the VOB files and the DVD folder of
     // two jobs never meet, and the clean-up removes nothing the job did not
     // make.
+    // It is made beside the window.
     const QString outputFolder = requireObject(image, "no output folder").path();
-    QTemporaryDir job(outputFolder + QStringLiteral("/kestrova-dvd-XXXXXX"));
-    if (!job.isValid()) {
-        failJob(QStringLiteral("The DVD work folder could not be made in ") + QDir::toNativeSeparators(outputFolder)
-                + QStringLiteral(": ") + job.errorString());
-        return;
-    }
-    job.setAutoRemove(false);
-    jobFolder_ = job.path();
-    VOBFiles.clear();
-    baseline_ = 0;
-    encodeVOB(0);
+    struct Made {
+        QString folder;
+        QString error;
+    };
+    auto made = std::make_shared<Made>();
+    whenFoldersAnswer(
+        [this, made, outputFolder] {
+            if (made->folder.isEmpty()) {
+                failJob(QStringLiteral("The DVD work folder could not be made in ")
+                        + QDir::toNativeSeparators(outputFolder) + QStringLiteral(": ") + made->error);
+                return;
+            }
+            jobFolder_ = made->folder;
+            VOBFiles.clear();
+            baseline_ = 0;
+            encodeVOB(0);
+        },
+        [made, outputFolder] {
+            QTemporaryDir job(outputFolder + QStringLiteral("/kestrova-dvd-XXXXXX"));
+            if (!job.isValid()) {
+                made->error = job.errorString();
+                return;
+            }
+            job.setAutoRemove(false);
+            made->folder = job.path();
+        },
+        [made] {
+            // The job ended meanwhile: its folder goes, empty as it is.
+            if (!made->folder.isEmpty())
+                QDir(made->folder).removeRecursively();
+        });
 }
 
 void DVDFFmpegEngine::encodeVOB(qint64 index)
 {
     if (stopRequested()) {
-        removeJobFolder();
-        kindWorkFinished();
+        removeThen({jobFolder_}, [this] { kindWorkFinished(); });
         return;
     }
     // The sources the job was set up with: rows removed or added since
@@ -266,8 +287,8 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
                 // The VOB files made before stay for the user; with none
                 // made, nothing of the job is left.
                 if (index == 0) {
-                    removeJobFolder();
-                    failWork(QStringLiteral("The VOB file of batch item 1 could not be made."));
+                    removeThen({jobFolder_},
+                               [this] { failWork(QStringLiteral("The VOB file of batch item 1 could not be made.")); });
                     return;
                 }
                 failWork(QStringLiteral("The VOB file of batch item %1 could not be made; the VOB files are kept in ")
@@ -305,8 +326,7 @@ void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments,
         if (tool_)
             tool_.release()->deleteLater();
         if (stopRequested()) {
-            removeJobFolder();
-            kindWorkFinished();
+            removeThen({jobFolder_}, [this] { kindWorkFinished(); });
             return;
         }
         if (!ok) {
@@ -331,14 +351,16 @@ void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments,
 
 void DVDFFmpegEngine::authorTitles()
 {
-    QDir(dvdFolder()).removeRecursively();
-    QStringList vobs;
-    for (const File& vob : VOBFiles)
-        vobs << vob->path();
-    const QStringList args = dvd::titleStepArguments(vobs, disc_.chapters, dvdFolder(), disc_.standard, disc_.aspect);
-    item()->StatusText = QStringLiteral("Authoring the DVD..");
-    runTool(QStringLiteral("dvdauthor"), args, QProcessEnvironment::systemEnvironment(),
-            [this](bool) { authorTableOfContents(); });
+    removeThen({dvdFolder()}, [this] {
+        QStringList vobs;
+        for (const File& vob : VOBFiles)
+            vobs << vob->path();
+        const QStringList args =
+            dvd::titleStepArguments(vobs, disc_.chapters, dvdFolder(), disc_.standard, disc_.aspect);
+        item()->StatusText = QStringLiteral("Authoring the DVD..");
+        runTool(QStringLiteral("dvdauthor"), args, QProcessEnvironment::systemEnvironment(),
+                [this](bool) { authorTableOfContents(); });
+    });
 }
 
 void DVDFFmpegEngine::authorTableOfContents()
@@ -357,34 +379,44 @@ void DVDFFmpegEngine::makeImage()
             {QStringLiteral("-dvd-video"), QStringLiteral("-o"), iso, QStringLiteral("-V"), QStringLiteral("video"),
              dvdFolder()},
             QProcessEnvironment::systemEnvironment(), [this, iso](bool) {
-                if (QFileInfo(iso).size() <= 0) {
-                    failWork(QStringLiteral("genisoimage wrote no image; the VOB files are kept in ")
-                             + QDir::toNativeSeparators(jobFolder_));
-                    return;
-                }
-                if (disc_.removeVOBs) {
-                    removeJobFolder();
-                } else {
-                    QDir(dvdFolder()).removeRecursively();
-                }
-                kindWorkFinished();
+                // The image is looked at and the work folder cleared
+                // beside the window.
+                auto written = std::make_shared<bool>(false);
+                whenFoldersAnswer(
+                    [this, written] {
+                        if (!*written) {
+                            failWork(QStringLiteral("genisoimage wrote no image; the VOB files are kept in ")
+                                     + QDir::toNativeSeparators(jobFolder_));
+                            return;
+                        }
+                        kindWorkFinished();
+                    },
+                    [written, iso, folder = disc_.removeVOBs ? jobFolder_ : dvdFolder()] {
+                        *written = QFileInfo(iso).size() > 0;
+                        if (*written)
+                            QDir(folder).removeRecursively();
+                    });
             });
 }
 
 void DVDFFmpegEngine::failWork(const QString& message)
 {
     // The VOB files stay for the user; the half-made DVD folder goes.
-    if (!jobFolder_.isEmpty())
-        QDir(dvdFolder()).removeRecursively();
-    item()->EncodeTerminalOutput += EOL() + message + EOL();
-    hasError = true;
-    kindWorkFinished();
+    removeThen({jobFolder_.isEmpty() ? QString() : dvdFolder()}, [this, message] {
+        item()->EncodeTerminalOutput += EOL() + message + EOL();
+        hasError = true;
+        kindWorkFinished();
+    });
 }
 
-void DVDFFmpegEngine::removeJobFolder()
+void DVDFFmpegEngine::removeThen(const QStringList& folders, const std::function<void()>& then)
 {
-    if (!jobFolder_.isEmpty())
-        QDir(jobFolder_).removeRecursively();
+    whenFoldersAnswer(then, [folders] {
+        for (const QString& folder : folders) {
+            if (!folder.isEmpty())
+                QDir(folder).removeRecursively();
+        }
+    });
 }
 
 // ---- The controller -----------------------------------------------------------------

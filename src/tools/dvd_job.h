@@ -98,7 +98,9 @@ private:
     void runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
                  const std::function<void(bool ok)>& next);
     void failWork(const QString& message);
-    void removeJobFolder();
+    // Removes `folders` (each with all it holds) beside the window, then
+    // goes on with `then`.
+    void removeThen(const QStringList& folders, const std::function<void()>& then);
     QString dvdFolder() const;
 
     const jobs::Disc& disc_;

@@ -7,6 +7,7 @@
 #include "cmdline/command_line_builder.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"
+#include "platform/path_look.h"
 #include "prefs/preferences.h"
 
 #include <QDir>
@@ -207,18 +208,38 @@ StartOutcome startImagesToMovie(const StartRequest& request, const ImagesToMovie
         cmdlineHost().closeSettingsWindows();
     // A gap in the numbers is told before the start: the movie would end
     // at it.
+    // The images are looked for beside the window; where their folder
+    // does not answer in a moment, nothing starts, and the row says so.
     const auto noGap = [&settings](QString* error) {
         if (settings.loop)
             return true;
         const qint64 start = qint64(std::trunc(settings.startText.toDouble()));
         const qint64 end = qint64(std::trunc(settings.endText.toDouble()));
-        const QList<qint64> missing = itm::missingImages(settings.inputPattern, start, end);
-        if (missing.isEmpty())
+        struct Gap {
+            QList<qint64> missing;
+            qint64 first = 0; // the first image there
+        };
+        const QString pattern = settings.inputPattern;
+        QString heldOn;
+        const std::optional<Gap> gap = platform::valueBeside<Gap>(
+            nullptr, {itm::imageFileFor(pattern, start)},
+            [pattern, start, end] {
+                Gap found;
+                found.missing = itm::missingImages(pattern, start, end);
+                found.first = start;
+                while (!found.missing.isEmpty() && found.first < found.missing.front()
+                       && !QFileInfo::exists(itm::imageFileFor(pattern, found.first)))
+                    ++found.first;
+                return found;
+            },
+            {}, &heldOn);
+        if (!gap) {
+            *error = platform::notAnsweringText(heldOn.isEmpty() ? pattern : heldOn);
+            return false;
+        }
+        if (gap->missing.isEmpty())
             return true;
-        qint64 first = start;
-        while (first < missing.front() && !QFileInfo::exists(itm::imageFileFor(settings.inputPattern, first)))
-            ++first;
-        *error = itm::missingImagesText(missing, first, end);
+        *error = itm::missingImagesText(gap->missing, gap->first, end);
         return false;
     };
     const StartOutcome prepared = prepareItemLines(request, BuildRequest(settings), noGap);

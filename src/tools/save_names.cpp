@@ -1,5 +1,6 @@
 #include "tools/save_names.h"
 
+#include "platform/path_look.h"
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
 #include "records/batch_item.h"
@@ -13,8 +14,15 @@ QString saveDialogFolder(const BatchItem& first)
 {
     if (prefs().PrefOutputFolderSameAsSource && first.sourcePath && first.sourcePath->parent())
         return first.sourcePath->parent()->path();
-    if (workingFolders().OutputPath && QFileInfo(workingFolders().OutputPath->path()).isDir())
-        return workingFolders().OutputPath->path();
+    // The output folder is looked at beside the window: one that does not
+    // answer in a moment is passed over, as one that is gone.
+    if (workingFolders().OutputPath) {
+        QString folder = workingFolders().OutputPath->path();
+        const std::optional<bool> isFolder =
+            platform::valueBeside<bool>(nullptr, {folder}, [folder] { return QFileInfo(folder).isDir(); }, {});
+        if (isFolder.value_or(false))
+            return folder;
+    }
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 

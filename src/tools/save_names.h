@@ -11,7 +11,7 @@ namespace kestrova::toolfiles {
 
 // Where a tool's save dialog opens: the first item's source folder when
 // outputs go beside their sources, else the output folder; the desktop when
-// neither is known.
+// neither is known (or the output folder does not answer in a moment).
 QString saveDialogFolder(const BatchItem& first);
 
 // A suggested name the file dialog keeps whole: it cuts a typed name at a

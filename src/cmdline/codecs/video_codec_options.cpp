@@ -426,16 +426,17 @@ private:
         m_piece += numText(b * share) + QLatin1Char('k');
     }
 
-    // At a slow constant rate (a picture every ten seconds) one picture's
-    // share of the bitrate passes the buffer chosen: an encoder that holds a
-    // picture in its buffer then refuses to open, so the buffer chosen is
-    // one picture's. A buffer the user typed stays as typed.
+    // At a slow rate (a picture every ten seconds, written or the source's,
+    // which the encoder is opened at where the frames keep their times) one
+    // picture's share of the bitrate passes the buffer chosen: an encoder
+    // that holds a picture in its buffer then refuses to open, so the buffer
+    // chosen is one picture's. A buffer the user typed stays as typed.
     void bufferOfOnePicture()
     {
-        if (m_autoBufferAt < 0 || m_build.WrittenFrameRate <= 0
-            || !holdsAPictureInItsBuffer(videoEncoderName(m_video, advanced())))
+        const double rate = m_build.WrittenFrameRate > 0 ? m_build.WrittenFrameRate : number(m_item.VideoFPS);
+        if (m_autoBufferAt < 0 || rate <= 0 || !holdsAPictureInItsBuffer(videoEncoderName(m_video, advanced())))
             return;
-        const double picture = std::ceil(m_autoBufferBits / m_build.WrittenFrameRate);
+        const double picture = std::ceil(m_autoBufferBits / rate);
         const qsizetype end = m_piece.indexOf(QLatin1Char('k'), m_autoBufferAt);
         if (end < 0 || number(m_piece.mid(m_autoBufferAt, end - m_autoBufferAt)) >= picture)
             return;

@@ -8,6 +8,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/file_helpers.h"
+#include "batch/state_reset.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
 #include "ffmpeg/ffmpeg_args.h"
@@ -20,7 +21,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace kestrova {
 
@@ -87,41 +90,34 @@ QString fieldValue(const BatchItem& item, const QString& choice, bool* known)
     return nameField(choice);
 }
 
-// The sub folder S of a folder; created when missing. No level for an empty
-// name.
-File subFolder(const File& folder, const QString& name, bool create)
+// The sub folder S of a folder. No level for an empty name.
+File subFolder(const File& folder, const QString& name)
 {
     const FileItem& parent = requireObject(folder, "no folder for the output");
     if (name.isEmpty())
         return folder;
-    File child = parent.child(nameField(name));
-    if (create && !child->isFolder()) {
-        if (!QDir(child->path()).mkpath(QStringLiteral(".")) && !child->isFolder())
-            throw CommandLineBuildError(
-                QStringLiteral("The folder \"%1\" could not be created.").arg(child->nativePath()));
-    }
-    return child;
+    return parent.child(nameField(name));
+}
+
+bool existsOrIsLink(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 // "Always overwrite files" takes an existing file of the name, but never
 // the item's own source, a folder, or a file another item of the batch is
 // to write.
-bool mayOverwrite(const BatchItem& item, const FileItem& existing)
+bool mayOverwrite(const OutputNameRequest& request, const QString& existing)
 {
-    const QFileInfo info(existing.path());
+    const QFileInfo info(existing);
     if (!info.isFile())
         return false;
     const QString path = info.canonicalFilePath();
-    if (item.sourcePath && QFileInfo(item.sourcePath->path()).canonicalFilePath() == path)
+    if (!request.source.isEmpty() && QFileInfo(request.source).canonicalFilePath() == path)
         return false;
-    for (const BatchItemPtr& other : BatchItems) {
-        if (!other || other->serial.value() == item.serial.value() || !other->outputFile)
-            continue;
-        const bool busy = other->status != StatusIdle || other->IsConverting;
-        if (busy && QFileInfo(other->outputFile->path()).canonicalFilePath() == path)
-            return false;
-    }
-    return true;
+    return std::none_of(request.busyOutputs.begin(), request.busyOutputs.end(),
+                        [&path](const QString& busy) { return QFileInfo(busy).canonicalFilePath() == path; });
 }
 
 // The item's last output name without the number its build added.
@@ -166,84 +162,81 @@ QString templatedName(const QString& name, const BatchItem& item)
 // The output the item's last run failed with and left in place (a damaged
 // source's, named on its row), when it still stands under the candidate's
 // name or one of its numbered neighbours as a regular file and can be kept
-// aside while the next run writes; null otherwise.
-File ownFailedOutput(const BatchItem& item, const FileItem& candidate, const QString& baseName, const QString& ext)
+// aside while the next run writes; empty otherwise.
+QString ownFailedOutput(const OutputNameRequest& request)
 {
-    const QString kept = item.failure.keptOutput();
-    // Without a journal nothing is written over: the next run writes
-    // beside it.
-    if (kept.isEmpty() || !keepsJournal())
-        return nullptr;
+    const QString& kept = request.keptOutput;
+    if (kept.isEmpty())
+        return {};
     const QFileInfo info(kept);
-    if (!info.isFile() || info.isSymLink() || info.absolutePath() != QFileInfo(candidate.path()).absolutePath())
-        return nullptr;
+    const QFileInfo candidate(request.candidate);
+    if (!info.isFile() || info.isSymLink() || info.absolutePath() != candidate.absolutePath())
+        return {};
     const QString name = info.fileName();
-    if (name != candidate.name()) {
-        if (!name.startsWith(baseName + QLatin1Char('-')) || !name.endsWith(ext))
-            return nullptr;
-        const QString number = name.mid(baseName.size() + 1, name.size() - baseName.size() - 1 - ext.size());
+    const QString& base = request.base;
+    const QString& ext = request.extension;
+    if (name != candidate.fileName()) {
+        if (!name.startsWith(base + QLatin1Char('-')) || !name.endsWith(ext))
+            return {};
+        const QString number = name.mid(base.size() + 1, name.size() - base.size() - 1 - ext.size());
         bool digits = !number.isEmpty() && number.size() <= 3;
         for (const QChar c : number)
             digits = digits && c.isDigit() && c.unicode() < 128;
         if (!digits || number.toInt() > 100)
-            return nullptr;
+            return {};
     }
     // Never the item's source, nor a file another job of the batch writes.
-    File own = makeFile(info.absoluteFilePath());
-    if (!mayOverwrite(item, *own))
-        return nullptr;
-    return own;
+    const QString own = info.absoluteFilePath();
+    return mayOverwrite(request, own) ? own : QString();
 }
 
 // The name a build takes: the candidate itself when it is free (or may be
 // overwritten), else the first free numbered neighbour base-0 .. base-100.
 // `take` says whether a free name can be had (a reservation creates it).
-// Null when none is free.
-File pickOutputName(const File& candidate, const BatchItem& item, const QString& baseName,
-                    const std::function<bool(const File&)>& take, bool* numbered)
+// Empty when none is free.
+QString pickFreeName(const OutputNameRequest& request, const std::function<bool(const QString&)>& take, bool* numbered)
 {
-    const FileItem& first = requireObject(candidate, "no output file");
     *numbered = false;
-    const File folder = first.parent();
-    const QString ext = dottedExtension(item.EncodeFileExtension);
     // The output a failed run of the item left for the user to judge is the
     // item's own file: its next run takes its name again, never one beside
     // it, and keeps it aside as it keeps any earlier file it writes over,
     // so that only a new file that is whole takes its place.
-    if (File own = ownFailedOutput(item, first, baseName, ext)) {
-        *numbered = own->path() != candidate->path();
+    if (QString own = ownFailedOutput(request); !own.isEmpty()) {
+        *numbered = own != request.candidate;
         return own;
     }
-    if (!first.exists() && take(candidate))
-        return makeFile(candidate->path());
-    if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
-        return makeFile(candidate->path());
+    if (!existsOrIsLink(request.candidate) && take(request.candidate))
+        return request.candidate;
+    if (request.overwrite && mayOverwrite(request, request.candidate))
+        return request.candidate;
+    const QString folder = QFileInfo(request.candidate).absolutePath();
     for (int n = 0; n <= 100; ++n) {
-        const File next = folder->child(baseName + QLatin1Char('-') + QString::number(n) + ext);
-        if (!next->exists() && take(next)) {
+        QString next =
+            folder + QLatin1Char('/') + request.base + QLatin1Char('-') + QString::number(n) + request.extension;
+        if (!existsOrIsLink(next) && take(next)) {
             *numbered = true;
-            return makeFile(next->path());
+            return next;
         }
     }
-    return nullptr;
+    return {};
 }
 
 // Where the item's next output goes and the base name it is numbered from,
-// as a build works it out; with `create`, the sub folder is made.
-OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, bool create)
+// as a build works it out, with the sub folders the build makes.
+OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, QStringList* foldersToMake = nullptr)
 {
     const Preferences& p = prefs();
     const QString subName = p.PrefSubFolderName;
     QString pattern = counterPattern(item);
     const QString ext = dottedExtension(item.EncodeFileExtension);
 
-    if (p.PrefUseSubFolder && create)
-        subFolder(item.destinationPath, subName, true);
+    if (p.PrefUseSubFolder && foldersToMake && !subName.isEmpty())
+        foldersToMake->append(subFolder(item.destinationPath, subName)->path());
 
     OutputFilePlan plan;
     if (!item.outputFile) {
         plan.base = templatedName(stripSourceExtension(source.name(), source) + pattern, item);
-        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
+        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName) : item.destinationPath;
         plan.candidate = requireObject(folder, "no destination folder").child(plan.base + ext);
     } else {
         // A name that holds a counter already keeps it as its only one.
@@ -257,11 +250,49 @@ OutputFilePlan planOutputFile(const FileItem& source, const BatchItem& item, boo
 
     if (outputFolderSameAsSource(item)) {
         const File sourceFolder = requireObject(item.sourcePath, "no source file").parent();
-        const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, create) : sourceFolder;
+        const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName) : sourceFolder;
+        if (p.PrefUseSubFolder && foldersToMake && !subName.isEmpty())
+            foldersToMake->append(requireObject(folder, "no source folder").path());
         plan.candidate = requireObject(folder, "no source folder").child(plan.base + ext);
     }
     return plan;
 }
+
+// What a pick of the plan's name needs of the item and the preferences.
+OutputNameRequest nameRequestOf(const OutputFilePlan& plan, const BatchItem& item, QStringList foldersToMake)
+{
+    OutputNameRequest request;
+    request.candidate = plan.candidate ? plan.candidate->path() : QString();
+    request.base = plan.base;
+    request.extension = dottedExtension(item.EncodeFileExtension);
+    request.foldersToMake = std::move(foldersToMake);
+    request.segments = segmentsUsed(item);
+    request.overwrite = prefs().PrefOverwriteFiles;
+    // Without a journal nothing is written over: the next run writes
+    // beside the output its last run left.
+    if (keepsJournal())
+        request.keptOutput = item.failure.keptOutput();
+    if (item.sourcePath)
+        request.source = item.sourcePath->path();
+    // Only a name written over asks which files the batch is writing.
+    if (!request.overwrite && request.keptOutput.isEmpty())
+        return request;
+    for (const BatchItemPtr& other : BatchItems) {
+        if (!other || other->serial.value() == item.serial.value() || !other->outputFile)
+            continue;
+        if (other->status != StatusIdle || other->IsConverting)
+            request.busyOutputs.append(other->outputFile->path());
+    }
+    return request;
+}
+
+// The picks made beside the window for an item's next build, by its serial.
+std::map<quint64, std::pair<OutputNameRequest, OutputNamePick>>& heldPicks()
+{
+    static std::map<quint64, std::pair<OutputNameRequest, OutputNamePick>> picks;
+    return picks;
+}
+const ModuleStateReset resetHeldPicks([] { heldPicks().clear(); });
 
 // The memo of the template fields a build has put into the item's name.
 void noteTemplateUsed(BatchItem& item)
@@ -282,62 +313,157 @@ QString ApplyOutputNameTemplate(const QString& name, BatchItem& item)
     return result;
 }
 
-File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& baseName)
+namespace {
+
+// The name a build takes for the plan: the one picked beside the window for
+// this very request, else one picked and reserved now.
+File takeOutputName(const OutputFilePlan& plan, BatchItem& item, QStringList foldersToMake)
 {
-    const FileItem& first = requireObject(candidate, "no output file");
-    if (segmentsUsed(item))
-        return candidate;
+    const OutputNameRequest request = nameRequestOf(plan, item, std::move(foldersToMake));
+    OutputNamePick pick;
+    const auto held = heldPicks().find(item.serial.value());
+    if (held != heldPicks().end() && held->second.first == request) {
+        pick = held->second.second;
+        heldPicks().erase(held);
+    } else {
+        dropHeldOutputPick(item);
+        pick = pickOutputName(request, true);
+    }
+    if (!pick.error.isEmpty())
+        throw CommandLineBuildError(pick.error);
+    item.numberedFrom.name = pick.numbered ? plan.base : QString();
+    return makeFile(pick.path);
+}
 
-    const File folder = first.parent();
-    if (!folder || !folder->isFolder())
-        throw CommandLineBuildError(QStringLiteral("The destination folder \"%1\" does not exist.")
-                                        .arg(folder ? folder->nativePath() : first.nativePath()));
+} // namespace
 
+OutputNamePick pickOutputName(const OutputNameRequest& request, bool reserve)
+{
+    OutputNamePick pick;
+    if (request.candidate.isEmpty()) {
+        pick.error = QStringLiteral("The item has no output file.");
+        return pick;
+    }
+    if (request.segments) {
+        pick.path = request.candidate;
+        return pick;
+    }
+    const QString folder = QFileInfo(request.candidate).absolutePath();
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    if (reserve) {
+        for (const QString& make : request.foldersToMake) {
+            if (!QFileInfo(make).isDir() && !QDir(make).mkpath(QStringLiteral(".")) && !QFileInfo(make).isDir()) {
+                pick.error =
+                    QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(make));
+                return pick;
+            }
+        }
+    }
+    if (!QFileInfo(folder).isDir()) {
+        // A folder the build makes (the sub folder) holds no file yet.
+        if (reserve)
+            pick.error = QStringLiteral("The destination folder \"%1\" does not exist.").arg(shownFolder);
+        else
+            pick.path = request.candidate;
+        return pick;
+    }
     // Each name is created exclusively, so a name that appears meanwhile is
     // never truncated: the next number is tried instead. The journal names
     // it before it is made.
-    auto tryCreate = [](const File& file) { return createReservation(file->path()); };
-    item.numberedFrom.name.clear();
-    bool numbered = false;
-    if (File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
-        if (numbered)
-            item.numberedFrom.name = baseName;
-        return picked;
+    QString reserved;
+    const auto take = [reserve, &reserved](const QString& path) {
+        if (!reserve)
+            return true;
+        if (!createReservation(path))
+            return false;
+        reserved = path;
+        return true;
+    };
+    pick.path = pickFreeName(request, take, &pick.numbered);
+    pick.reserved = !reserved.isEmpty() && reserved == pick.path;
+    if (!pick.path.isEmpty())
+        return pick;
+    if (!reserve) {
+        pick.path = request.candidate;
+        return pick;
     }
-    if (!QFileInfo(folder->path()).isWritable())
-        throw CommandLineBuildError(
-            QStringLiteral("The destination folder \"%1\" is not writable.").arg(folder->nativePath()));
-    throw CommandLineBuildError(
-        QStringLiteral("No free output file name was found for \"%1\".").arg(first.nativePath()));
+    if (!QFileInfo(folder).isWritable())
+        pick.error = QStringLiteral("The destination folder \"%1\" is not writable.").arg(shownFolder);
+    else
+        pick.error = QStringLiteral("No free output file name was found for \"%1\".")
+                         .arg(QDir::toNativeSeparators(request.candidate));
+    return pick;
+}
+
+OutputNameRequest outputNameRequest(const BatchItem& item)
+{
+    if (!item.sourcePath)
+        return {};
+    QStringList folders;
+    const OutputFilePlan plan = planOutputFile(*item.sourcePath, item, &folders);
+    return nameRequestOf(plan, item, std::move(folders));
+}
+
+void holdOutputPickForNextBuild(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick)
+{
+    dropHeldOutputPick(item);
+    heldPicks()[item.serial.value()] = {request, pick};
+}
+
+bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request)
+{
+    const auto found = heldPicks().find(item.serial.value());
+    return found != heldPicks().end() && found->second.first == request;
+}
+
+File heldOrPlannedOutputFile(const BatchItem& item)
+{
+    if (const auto found = heldPicks().find(item.serial.value()); found != heldPicks().end())
+        return makeFile(found->second.second.path);
+    const OutputFilePlan plan = outputFilePlanWithoutCreating(item);
+    return plan.candidate;
+}
+
+void dropHeldOutputPick(const BatchItem& item)
+{
+    const auto found = heldPicks().find(item.serial.value());
+    if (found == heldPicks().end())
+        return;
+    const OutputNamePick pick = found->second.second;
+    heldPicks().erase(found);
+    if (pick.reserved)
+        releaseOutputReservationBeside(pick.path);
+}
+
+File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& baseName)
+{
+    OutputFilePlan plan;
+    plan.candidate = candidate;
+    plan.base = baseName;
+    return takeOutputName(plan, item, {});
 }
 
 File MakeOutputFile(const File& nameSource, BatchItem& item)
 {
     const FileItem& source = requireObject(nameSource, "no name source");
-    const OutputFilePlan plan = planOutputFile(source, item, true);
+    QStringList folders;
+    const OutputFilePlan plan = planOutputFile(source, item, &folders);
     noteTemplateUsed(item);
-    return ReserveOutputFile(plan.candidate, item, plan.base);
+    return takeOutputName(plan, item, std::move(folders));
 }
 
 OutputFilePlan outputFilePlanWithoutCreating(const BatchItem& item)
 {
     if (!item.sourcePath || (!item.outputFile && !item.destinationPath && !outputFolderSameAsSource(item)))
         return {};
-    return planOutputFile(*item.sourcePath, item, false);
+    return planOutputFile(*item.sourcePath, item);
 }
 
 File freeOutputFile(const OutputFilePlan& plan, const BatchItem& item)
 {
     if (!plan.candidate)
         return nullptr;
-    const File folder = plan.candidate->parent();
-    // A folder the build makes (the sub folder) holds no file yet.
-    if (segmentsUsed(item) || !folder || !folder->isFolder())
-        return plan.candidate;
-    bool numbered = false;
-    const File picked = pickOutputName(
-        plan.candidate, item, plan.base, [](const File&) { return true; }, &numbered);
-    return picked ? picked : plan.candidate;
+    return makeFile(pickOutputName(nameRequestOf(plan, item, {}), false).path);
 }
 
 File proposedOutputFile(const BatchItem& item)

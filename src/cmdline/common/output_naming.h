@@ -5,6 +5,9 @@
 
 #include "records/records_fwd.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <stdexcept>
 
 namespace kestrova {
@@ -39,6 +42,50 @@ struct OutputFilePlan {
     QString base;
 };
 OutputFilePlan outputFilePlanWithoutCreating(const BatchItem& item);
+// What a pick of an item's next output name needs, as values made on the
+// main thread: the plan's candidate and the base a numbered neighbour is
+// counted from, the sub folders the build makes, and what may not be
+// written over (the source, the outputs of the batch's busy items) or is
+// the item's own (the output its last failed run left, where a journal
+// keeps earlier files).
+struct OutputNameRequest {
+    QString candidate;
+    QString base;
+    QString extension; // with its dot
+    QStringList foldersToMake;
+    bool segments = false;  // segment outputs: the candidate as it stands
+    bool overwrite = false; // "Always overwrite files"
+    QString keptOutput;
+    QString source;
+    QStringList busyOutputs;
+    bool operator==(const OutputNameRequest&) const = default;
+};
+// What a pick found: the name (empty with `error`, a build's message),
+// whether it is a numbered neighbour, and whether the pick reserved it.
+struct OutputNamePick {
+    QString path;
+    bool numbered = false;
+    bool reserved = false;
+    QString error;
+};
+// The request of the item's next build (main thread; nothing is looked up
+// on disk). Throws as the plan does for an item without folders.
+OutputNameRequest outputNameRequest(const BatchItem& item);
+// Picks the name on disk, on any thread: with `reserve` the sub folders are
+// made and the name is reserved (createReservation), else the free name is
+// only looked up (the candidate itself where none is free or its folder is
+// still to be made).
+OutputNamePick pickOutputName(const OutputNameRequest& request, bool reserve);
+// A pick made beside the window for the item's next build: the build takes
+// it where it asks for the very same request, else picks anew (the held
+// pick's reservation then goes). dropHeldOutputPick lets it go unused.
+void holdOutputPickForNextBuild(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick);
+void dropHeldOutputPick(const BatchItem& item);
+// True while a pick for `request` is held for the item's next build.
+bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request);
+// The held pick's file, else the plan's candidate (nothing is looked up).
+File heldOrPlannedOutputFile(const BatchItem& item);
+
 // The file a build of the plan would take ("Always overwrite files", the
 // numbered neighbours), looked up on disk without creating or reserving
 // anything; the candidate itself when no name is free.

@@ -1440,8 +1440,10 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
 namespace {
 
 // What the name look-up knows of an output folder: whether it is there,
-// and when its content last changed (its last-write time in nanoseconds).
+// and when its content last changed (its last-write time in nanoseconds);
+// nothing while it does not answer.
 struct FolderLook {
+    bool answered = true;
     bool exists = false;
     qint64 stamp = 0;
 };
@@ -1455,44 +1457,50 @@ QSet<QString>& heldPaths()
     return held;
 }
 
-// True when `path` answers its look in a moment; a path held is not looked
-// at again until its look is over.
-bool pathAnswers(const QString& path)
+// A paint waits a little less than a job's step: the name is drawn again
+// when a late answer comes.
+constexpr std::chrono::milliseconds paintWait{250};
+
+// What `look` finds of `path` beside the window, where it answers in a
+// moment; a path held is not looked at again until its look is over.
+template <class T>
+std::optional<T> lookedAtBeside(const QString& path, std::function<T()> look)
 {
     QSet<QString>& held = heldPaths();
     if (held.contains(path))
-        return false;
-    // A paint waits a little less than a job's step: the name is drawn again
-    // when a late answer comes.
-    constexpr std::chrono::milliseconds paintWait{250};
-    const platform::PathAnswer answer = platform::lookAtPaths(
-        QCoreApplication::instance(), {path},
-        [path] {
+        return std::nullopt;
+    std::optional<T> found = platform::valueBeside<T>(
+        QCoreApplication::instance(), {path}, std::move(look),
+        [path](const T&) {
             heldPaths().remove(path);
             forgetRowOutputNames();
             if (MainWindow* window = MainWindow::existing())
                 window->BatchListBox->invalidateAll();
         },
         nullptr, paintWait);
-    if (answer == platform::PathAnswer::Answered)
-        return true;
-    held.insert(path);
-    return false;
+    if (!found)
+        held.insert(path);
+    return found;
 }
 
-// One call to the system: each look at the disk costs as much as the rest
-// of a row's record. A folder that does not answer is looked at beside the
-// window, never from the paint.
+// One call to the system beside the window: each look at the disk costs as
+// much as the rest of a row's record.
 FolderLook readFolder(const QString& folder)
 {
-    FolderLook look;
-    struct ::stat st {};
-    if (folder.isEmpty() || !pathAnswers(folder + QLatin1Char('/'))
-        || ::stat(platform::nativeName(folder).constData(), &st) != 0)
-        return look;
-    look.exists = true;
-    look.stamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-    return look;
+    if (folder.isEmpty())
+        return {};
+    const std::optional<FolderLook> look = lookedAtBeside<FolderLook>(folder + QLatin1Char('/'), [folder] {
+        FolderLook found;
+        struct ::stat st {};
+        if (::stat(platform::nativeName(folder).constData(), &st) != 0)
+            return found;
+        found.exists = true;
+        found.stamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+        return found;
+    });
+    if (!look)
+        return FolderLook{false, false, 0};
+    return *look;
 }
 
 // The output folders as one paint of the batch list finds them: the paint
@@ -1528,20 +1536,23 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
     if (showsFailure(*item) && !item->failure.keptOutput().isEmpty())
         return QFileInfo(item->failure.keptOutput()).fileName();
 
-    OutputFilePlan plan;
+    OutputNameRequest request;
     try {
-        plan = outputFilePlanWithoutCreating(*item);
+        request = outputNameRequest(*item);
     } catch (const std::exception&) {
         // An item without source or destination has no name to show.
     }
-    if (!plan.candidate)
+    if (request.candidate.isEmpty())
         return {};
-    const QString candidate = plan.candidate->path();
-    const QString folder = plan.candidate->parent() ? plan.candidate->parent()->path() : QString();
+    const QString& candidate = request.candidate;
+    const QString unnumbered = QFileInfo(candidate).completeBaseName() + item->EncodeFileExtension;
+    const QString folder = QFileInfo(candidate).absolutePath();
     const FolderLook look = folderLook(folder, paint);
+    if (!look.answered)
+        return unnumbered;
     const bool folderExists = look.exists;
     const qint64 stamp = look.stamp;
-    const bool overwrite = prefs().PrefOverwriteFiles;
+    const bool overwrite = request.overwrite;
 
     auto& cache = nameCache();
     auto found = cache.find(item.get());
@@ -1552,16 +1563,15 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
             return e.name;
     }
 
-    // The names a numbered neighbour is picked from are looked up only
-    // where the candidate's entry answers.
-    if (!pathAnswers(candidate))
-        return plan.candidate->nameWithoutExtension() + item->EncodeFileExtension;
+    // The name a build would take, looked up beside the window where the
+    // candidate's entry answers.
+    const std::optional<QString> picked =
+        lookedAtBeside<QString>(candidate, [request] { return pickOutputName(request, false).path; });
+    if (!picked)
+        return unnumbered;
     QString name;
-    try {
-        if (const File proposal = freeOutputFile(plan, *item))
-            name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
-    } catch (const std::exception&) {
-    }
+    if (!picked->isEmpty())
+        name = QFileInfo(*picked).completeBaseName() + item->EncodeFileExtension;
     if (cache.size() > 64 && cache.size() > 2 * BatchItems.count()) {
         for (auto it = cache.begin(); it != cache.end();) {
             if (it.value().item.expired())

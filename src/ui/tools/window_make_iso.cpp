@@ -19,6 +19,7 @@
 #include "engine/disc_burner.h"
 #include "engine/main_engine.h"
 #include "engine/running_job_state.h"
+#include "platform/path_look.h"
 #include "tools/dvd_job.h"
 #include "tools/dvd_setup.h"
 #include "tools/merge_job.h"
@@ -208,7 +209,17 @@ void WindowMakeISO::StartButton_Action()
     const QString iso = toolfiles::withExtension(*chosen, QStringLiteral(".iso"));
     // The image replaces no file unasked.
     const QString replace = QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(iso));
-    if (QFileInfo::exists(iso)
+    // Whether a file stands there is asked beside the window: where its
+    // folder does not answer in a moment, nothing starts, and the user is
+    // told so.
+    QString heldOn;
+    const std::optional<bool> there = platform::valueBeside<bool>(
+        nullptr, {iso}, [iso] { return QFileInfo::exists(iso); }, {}, &heldOn);
+    if (!there) {
+        dialogs().warning(this, platform::notAnsweringText(heldOn));
+        return;
+    }
+    if (*there
         && dialogs().question(this, replace, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 0, 1) != 0)
         return;
     dvd::Choices choices;

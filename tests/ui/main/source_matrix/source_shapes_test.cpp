@@ -436,12 +436,10 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
             EXPECT_FALSE(item.IsConverted || item.failure.isSet()) << "refused at Start: " << excluded->reason;
             continue;
         }
-        // The encoders of FLV, ASF and RealMedia refuse a picture of one
-        // picture in 10 s as ffmpeg opens them: red, the source kept.
-        if (shape.rate < 1
-            && (preset.entry == std::string("FLV Container [.flv]")
-                || preset.entry == std::string("ASF Container [.asf]")
-                || preset.entry == std::string("RealMedia Container [.rm]"))) {
+        // FLV's muxer refuses the negative time a reordered picture gets
+        // ten seconds before the first ("failed to avoid negative
+        // timestamp"): red, the source kept.
+        if (shape.rate < 1 && preset.entry == std::string("FLV Container [.flv]")) {
             EXPECT_TRUE(item.failure.isSet() && !trash.moved.contains(files[int(row)]));
             continue;
         }

@@ -1,0 +1,190 @@
+// The window's thread never waits on a file system: a clip added through
+// Add Files and started with Start All, its source and output in a folder
+// whose every path call is watched (support/stalling_file_system.h). The
+// main thread makes none of them, however the job ends its work there (an
+// earlier output written over, the source sent to the trash); and with the
+// folder held, the window's event loop keeps turning, the row says which
+// folder does not answer, and the job runs to its end once it answers, its
+// output holding every picture and the whole sound of its source; the
+// row's button that shows the output in its folder does so once it answers.
+
+#include "ui/main/batch_list_fixture.h"
+
+#include "batch/output_reservations.h"
+#include "media/import_driver.h"
+#include "records/general_record.h"
+#include "support/stalling_file_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace kestrova::test {
+namespace {
+
+// The main thread's calls on the watched folder since the last take.
+QStringList takeMainThreadCalls()
+{
+    char* text = stallingFileSystemTakeMainThreadCalls();
+    if (!text)
+        return {};
+    const QString calls = QString::fromUtf8(text);
+    std::free(text);
+    return calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// When the folder holds every call until it is released: not at all, from
+// the start on, or from the encode on (the source read at its own pace), so
+// that its check and its ending wait.
+enum class Held { Never, FromTheStart, FromTheEncode };
+
+struct FilesCase {
+    const char* name;
+    bool earlierOutput; // "Always overwrite files" over an output already there
+    bool trash;         // "Send Source File to the Trash"
+    Held held;
+};
+
+class MainThreadFilesTest : public TrashOnFixture, public ::testing::WithParamInterface<FilesCase> {
+protected:
+    void SetUp() override
+    {
+        TrashOnFixture::SetUp();
+        // The journal the program keeps, outside the watched folder: an
+        // earlier file is written over only where it is kept.
+        ASSERT_TRUE(journalFolder.isValid());
+        ASSERT_TRUE(
+            openReservationJournal(journalFolder.filePath(QStringLiteral("reservations.journal"))).noJournal.isEmpty());
+    }
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        closeReservationJournal();
+        TrashOnFixture::TearDown();
+    }
+
+    QTemporaryDir journalFolder;
+};
+
+TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainThread)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const FilesCase& c = GetParam();
+    prefs().PrefSendtoTrash = c.trash;
+    prefs().PrefOverwriteFiles = c.earlierOutput;
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 2.0));
+    const QString earlier = folder.filePath(QStringLiteral("source.mov"));
+    if (c.earlierOutput) {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's earlier file");
+    }
+    showList();
+    fakeDialogs.chosenFiles = {source};
+    clickLeftPane(20); // Add Files
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    if (c.held == Held::FromTheEncode)
+        item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+    QCoreApplication::processEvents();
+
+    // The main thread's own beat: it keeps coming while the folder holds.
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+    beat.start(20);
+
+    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+    // The watch stands in front of the program's calls: a look of the
+    // test's own on the main thread is seen.
+    EXPECT_TRUE(QFileInfo(source).isFile());
+    ASSERT_FALSE(takeMainThreadCalls().isEmpty()) << "the folder's path calls are not watched";
+    if (c.held == Held::FromTheStart)
+        stallingFileSystemHold(1, patientMs(300000));
+    clickLeftPane(120); // Start All
+    if (c.held == Held::FromTheEncode) {
+        ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));
+        stallingFileSystemHold(1, patientMs(300000));
+    }
+    if (c.held != Held::Never) {
+        const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
+        const auto told = [&] { return item->failure.reason() == notice || item->StatusText == notice; };
+        ASSERT_TRUE(runUntil(told, 120000))
+            << item->failure.reason().toStdString() << " / " << item->StatusText.toStdString();
+        const int beatsWhenTold = beats;
+        ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+        EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
+        EXPECT_GT(stallingFileSystemHeldCount(), 0);
+        EXPECT_FALSE(item->IsConverted);
+        stallingFileSystemHold(0, 0);
+    }
+    ASSERT_TRUE(runUntil([&] { return item->IsConverted && jobsEnded(BatchItems); }, 300000))
+        << item->failure.reason().toStdString() << "\n"
+        << item->EncodeTerminalOutput.toStdString();
+    // The row as it is drawn at the end looks at nothing either.
+    rowTexts(0);
+    if (c.held != Held::Never) {
+        // Its "show the output in its folder" waits for the folder beside
+        // the window, and shows it once the folder answers.
+        stallingFileSystemHold(1, patientMs(300000));
+        const int heldBefore = stallingFileSystemHeldCount();
+        clickAt(list(), G() - 170, 150);
+        ASSERT_TRUE(runUntil([&] { return stallingFileSystemHeldCount() > heldBefore; }))
+            << "the click did not look at the output";
+        const int beatsWhenHeld = beats;
+        ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenHeld + 10; }, 60000)) << "the event loop stood still";
+        EXPECT_TRUE(fileManager.revealed.isEmpty());
+        stallingFileSystemHold(0, 0);
+        EXPECT_TRUE(runUntil([&] { return !fileManager.revealed.isEmpty(); }));
+        EXPECT_EQ(fileManager.revealed, QStringList{item->outputFile ? item->outputFile->path() : QString()});
+    }
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    EXPECT_EQ(trash.moved, c.trash ? QStringList{source} : QStringList());
+    ASSERT_TRUE(item->outputFile);
+    EXPECT_EQ(item->outputFile->path(), earlier);
+    // The output holds what the source gives, stream by stream.
+    const QJsonArray written = probe(item->outputFile->path()).value(QStringLiteral("streams")).toArray();
+    const QJsonArray given = probe(source).value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(written.size(), given.size());
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QJsonObject out = written.at(i).toObject();
+        const QJsonObject in = given.at(i).toObject();
+        EXPECT_EQ(out.value(QStringLiteral("codec_type")), in.value(QStringLiteral("codec_type")));
+        EXPECT_NEAR(out.value(QStringLiteral("duration")).toString().toDouble(),
+                    in.value(QStringLiteral("duration")).toString().toDouble(), 0.1)
+            << "stream " << i;
+        if (in.value(QStringLiteral("codec_type")).toString() == QStringLiteral("video")) {
+            EXPECT_EQ(out.value(QStringLiteral("nb_frames")), in.value(QStringLiteral("nb_frames")));
+        }
+    }
+    // Nothing is left beside it: the earlier file kept aside went once the
+    // new one was whole.
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("source.mov"), QStringLiteral("source.mp4")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JobFiles, MainThreadFilesTest,
+    ::testing::Values(FilesCase{"APlainEncode", false, false, Held::Never},
+                      FilesCase{"OverAnEarlierOutputWithTheSourceToTheTrash", true, true, Held::Never},
+                      FilesCase{"APlainEncodeWhileTheFolderHoldsItsStart", false, false, Held::FromTheStart},
+                      FilesCase{"OverAnEarlierOutputWhileTheFolderHoldsItsStart", true, true, Held::FromTheStart},
+                      FilesCase{"APlainEncodeWhileTheFolderHoldsItsEnd", false, false, Held::FromTheEncode},
+                      FilesCase{"OverAnEarlierOutputWhileTheFolderHoldsItsEnd", true, true, Held::FromTheEncode}),
+    [](const ::testing::TestParamInfo<FilesCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrova::test
