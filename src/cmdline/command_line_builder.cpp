@@ -18,6 +18,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/sound_offset.h"
 #include "cmdline/common/source_time.h"
 #include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
@@ -279,15 +280,56 @@ QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
     return build.FilteredPicture->text();
 }
 
-// The pictures' size of the written streams, and the size in the video
-// status text, as the filters leave them.
-void takeFilteredSize(const CommandLineBuild& build, WrittenStreams& written, QString& statusText)
+// A rate as the line writes it ("25", "30000/1001"), in pictures a second.
+double rateValue(const QString& rate)
+{
+    const double over = number(rate.section(QLatin1Char('/'), 1, 1));
+    return number(rate.section(QLatin1Char('/'), 0, 0)) / (over > 0 ? over : 1.0);
+}
+
+// The rate the pictures come at where a filter took the source's rate out
+// of the line: the source's, times what the graph makes of each picture (a
+// picture for each field, one kept in every N) and of their times; empty
+// where it does not tell.
+QString filteredPictureRate(const CommandLineBuild& build, double sourceRate)
+{
+    const std::optional<FilterGraph::PictureCount> count = build.VideoGraph.pictureCount();
+    const std::optional<double> scale = build.VideoGraph.timeScale();
+    if (!count || !scale || !(*scale > 0) || !(sourceRate > 0))
+        return {};
+    return numText(RoundToDecimals(sourceRate * count->each / count->oneIn / *scale, 1000));
+}
+
+// The pictures' size and rate of the written streams, and the size and
+// rate in the video status text, as the filters leave them.
+void takeFilteredPicture(const CommandLineBuild& build, WrittenStreams& written, QString& statusText)
 {
     const QString before = written.videoSize;
     written.videoSize = writtenVideoSize(build, &written.videoSizeUntold);
     if (!before.isEmpty() && before != written.videoSize)
         statusText.replace(QLatin1String("  ") + before,
                            written.videoSize.isEmpty() ? QString() : QLatin1String("  ") + written.videoSize);
+    // A filter that makes pictures of its own took the source's rate out.
+    if (!build.VideoSourceRatePart.isEmpty() && !build.VideoCodecPiece.contains(build.VideoSourceRatePart)
+        && !written.videoRate.isEmpty()) {
+        const double source = rateValue(written.videoRate);
+        const QString rate = filteredPictureRate(build, source);
+        if (rate.isEmpty())
+            return;
+        statusText.replace(QLatin1String("  ") + numText(RoundToDecimals(source, 1000)) + QLatin1String("fps"),
+                           QLatin1String("  ") + rate + QLatin1String("fps"));
+        written.videoRate = rate;
+        return;
+    }
+    // The frames keep their times: at the source's rate, unless the
+    // filters make more or fewer of them or change their times.
+    const auto video = build.item.video();
+    if (!written.videoRate.isEmpty() || !video || !sameText(video->fps, QStringLiteral("Original")))
+        return;
+    const double source = number(build.item.VideoFPS);
+    const QString rate = filteredPictureRate(build, source);
+    if (!rate.isEmpty() && std::abs(number(rate) - source) >= 0.001)
+        written.madeRate = rate;
 }
 
 // A DASH job's renditions as the row shows them: "1280x720 1500", the
@@ -355,7 +397,7 @@ public:
             m_mapping.clear();
         if (m_build.ImageSubtitleBurnPiece.isEmpty())
             m_videoFilter = BuildVideoFilterChain(m_build);
-        takeFilteredSize(m_build, m_plan.written, m_item.StatusVideoText);
+        takeFilteredPicture(m_build, m_plan.written, m_item.StatusVideoText);
         m_customDecode = general.EncodeOption_Customdecodeoptions;
         // A reader the user names in the decode options reads the source
         // as they say.
@@ -367,6 +409,7 @@ public:
         BuildTrimmingOptions(m_build);
         takeTrimmedSpanFromTheSource();
         seekAheadOfTheSpan();
+        startTheCopyAtItsKeyFrame();
 
         if (isMode(ModePreview))
             previewSetUp();
@@ -453,6 +496,34 @@ public:
             m_build.SeekPiece +=
                 QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
         m_build.DurationPiece = QLatin1String(" -ss ") + numText(m_lead->lead) + m_build.DurationPiece;
+    }
+
+    // A copy of the picture starts at the key frame before the span, and a
+    // file that keeps no start of a sound's own plays its sound from the
+    // picture's start: a sound cut at the span's start would be heard that
+    // far early. Where the key frame is known, every stream starts there:
+    // the input is seeked to the time it is shown, landing on any packet
+    // ahead of it (ffmpeg moves a seek a little back where pictures are
+    // reordered, onto the key frame before this one else), so that the
+    // copy's first key frame is this one and the sound is cut from its
+    // time; the span runs from there to its end.
+    void startTheCopyAtItsKeyFrame()
+    {
+        if (!m_build.request.mode.isEmpty() || m_lead || m_lengthBeforeInput || !m_build.SpanStart
+            || !keepsNoSoundStart(m_item))
+            return;
+        const std::optional<double> key = copiedKeyFrameAt(m_item);
+        if (!key)
+            return;
+        const double start = RoundToDecimals(*key, 1000000);
+        m_build.SeekPiece = QLatin1String(" -seek2any 1 -ss ") + numText(start);
+        if (m_build.SpanLength) {
+            const double length = RoundToDecimals(*m_build.SpanStart + *m_build.SpanLength - start, 1000000);
+            m_build.SpanLength = length;
+            m_build.DurationPiece = QLatin1String(" -t ") + numText(length);
+        }
+        m_build.SpanStart = start;
+        m_build.CopyCutAtKeyFrame = true;
     }
 
     // The extra outputs (a file of each channel, the sound saved apart)
@@ -1193,7 +1264,7 @@ LinePlan codecLinePlan(const BatchItem& item)
     // The filters that set the pictures' size take it from the size row.
     work.checkCropDetectSize = false;
     BuildVideoFilterChain(build);
-    takeFilteredSize(build, plan.written, work.StatusVideoText);
+    takeFilteredPicture(build, plan.written, work.StatusVideoText);
     plan.crop.detect = work.checkCropDetectSize;
     if (dash)
         plan.written.dashRenditions = dashRenditions(build.request.DashRepresentations);

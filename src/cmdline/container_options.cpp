@@ -27,28 +27,39 @@ QString BuildContainerOptions(CommandLineBuild& build)
     const QString& ext = item.EncodeFileExtension;
     QString piece;
 
+    const auto advanced = item.advanced();
     QString muxer = plainContainerMuxer(container, ext);
     // A transport stream's muxer is named by its own options, beside its
     // flags, or the segment muxer writes the parts.
     if (sameText(container, QStringLiteral("AVCHD")) || sameText(container, QStringLiteral("MPEG TS")))
         muxer.clear();
     if (sameText(container, QStringLiteral("MXF"))) {
-        const AdvancedObject& advanced = requireObject(item.advanced(), "no advanced record");
-        if (advanced.EncodeOption_DNXHDOPAtom && item.EncodeAudioStreamsObjects.empty())
+        const AdvancedObject& mxf = requireObject(advanced, "no advanced record");
+        if (mxf.EncodeOption_DNXHDOPAtom && item.EncodeAudioStreamsObjects.empty())
             muxer = QStringLiteral("mxf_opatom");
-        else if (advanced.EncodeOption_DNXHDNitrisCompatibility)
+        else if (mxf.EncodeOption_DNXHDNitrisCompatibility)
             muxer = QStringLiteral("mxf");
     }
     // An animated WEBP under a name with a number placeholder would go to
     // the image muxer, one numbered picture file per frame: the WEBP muxer
     // writes it under its name.
-    const auto advanced = item.advanced();
     const bool segments = advanced && advanced->EncodeOption_SegmentsUse;
     if (muxer.isEmpty() && !segments && sameText(ext, QStringLiteral(".webp")) && item.outputFile
         && ffmpeg::imageWriterTakesName(item.outputFile->path()))
         muxer = QStringLiteral("webp");
     if (!muxer.isEmpty())
         piece += QLatin1String(" -f ") + muxer;
+
+    // AVI holds each picture in the slot of its time. Where negative times
+    // are avoided, the sound encoder's priming (an MP3's or AAC's first
+    // packet stamped before 0) moves every stream later by it, and the
+    // first encoded picture into the slot after its own: a picture's length
+    // later, 10 s at 0.1 fps. The pictures made here start at 0; the sound's
+    // stamps are not what AVI plays it by.
+    if (sameText(container, QStringLiteral("AVI")) && !build.VideoPassthru && item.video()
+        && !item.EncodeVideoStreamsObjects.empty() && advanced && !advanced->EncodeOption_Avoidnegativetimestamps
+        && !advanced->EncodeOption_CopyTimestamp)
+        piece += QLatin1String(" -avoid_negative_ts disabled");
 
     const QString& fourcc = general.EncodeOption_FOURCC;
     if (!fourcc.isEmpty() && !(build.VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))

@@ -95,21 +95,26 @@ bool picturesRecognisable(const PlannedStream& picture, const CommandLineBuild& 
 
 QString copiedTrimNote(const BatchItem& item)
 {
-    const auto video = item.video();
-    if (!video || !isPassThru(video->codec) || item.EncodeVideoStreamsObjects.empty())
+    const std::optional<double> start = copiedTrimStart(item);
+    if (!start)
         return {};
-    const TrimmingTexts trim = trimmingTexts(item);
-    if (!trim.trims || !trim.start || *trim.start <= 0)
-        return {};
-    static const char* const editLists[] = {"MP4", "MOV", "3GP", "M4V"};
-    if (std::any_of(std::begin(editLists), std::end(editLists),
-                    [&](const char* name) { return sameText(item.EncodeContainer, QLatin1String(name)); }))
-        return {};
-    const auto whole = qint64(*trim.start);
-    return QStringLiteral("The copied picture starts at the key frame before the trim's start at %1:%2, ahead of "
-                          "its sound")
-        .arg(whole / 60)
-        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+    const auto clock = [](double seconds) {
+        const auto whole = qint64(seconds);
+        return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    };
+    const std::optional<double> key = copiedKeyFrameAt(item);
+    if (!key)
+        return QStringLiteral("The copied picture starts at the key frame before the trim's start at %1, ahead of "
+                              "its sound")
+            .arg(clock(*start));
+    // A file that keeps no start of a sound's own has its sound cut from
+    // the key frame as well.
+    if (keepsNoSoundStart(item))
+        return QStringLiteral("The copy starts at the key frame at %1, before the trim's start at %2")
+            .arg(clock(*key), clock(*start));
+    return QStringLiteral("The copied picture starts at the key frame at %1, ahead of its sound at the trim's start "
+                          "at %2")
+        .arg(clock(*key), clock(*start));
 }
 
 SourcePictureEnds sourcePictureEnds(std::optional<double> spanStart, std::optional<double> spanLength, bool reversed,
@@ -203,7 +208,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     }
     planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);
-    planned.copyFromKeyFrame = !copiedTrimNote(item).isEmpty();
+    planned.copyFromKeyFrame = !build.CopyCutAtKeyFrame && copiedTrimStart(item).has_value();
     return planned;
 }
 

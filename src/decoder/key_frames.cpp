@@ -34,7 +34,12 @@ Stretch readStretch(AVFormatContext* format, int index, int64_t start, int64_t f
     Stretch stretch;
     if (fromMicroseconds <= 0) {
         stretch.reachedStart = true;
-        if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        // A stream whose times may jump is read from its first byte; an
+        // indexed container (Matroska, MP4, AVI) from its start time, which
+        // its index knows.
+        const bool jumps = (format->iformat->flags & AVFMT_TS_DISCONT) != 0;
+        if (jumps ? av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0
+                  : av_seek_frame(format, -1, start, AVSEEK_FLAG_BACKWARD) < 0)
             return stretch;
     } else if (avformat_seek_file(format, -1, INT64_MIN, start + fromMicroseconds, start + fromMicroseconds, 0) < 0) {
         return stretch;
@@ -45,12 +50,16 @@ Stretch readStretch(AVFormatContext* format, int index, int64_t start, int64_t f
         return stretch;
     while (av_read_frame(format, packet.get()) >= 0) {
         const bool picture = packet->stream_index == index;
-        const int64_t dts = packet->dts;
+        int64_t dts = packet->dts;
         const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : dts;
         const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
         av_packet_unref(packet.get());
-        if (!picture || dts == AV_NOPTS_VALUE)
+        if (!picture || pts == AV_NOPTS_VALUE)
             continue;
+        // Matroska stamps when a picture is shown only: the first ones read
+        // after a seek have no decoding time, which is then taken as that.
+        if (dts == AV_NOPTS_VALUE)
+            dts = pts;
         const int64_t decoded = av_rescale_q_rnd(dts, base, AV_TIME_BASE_Q, AV_ROUND_UP) - start;
         const int64_t shown = av_rescale_q_rnd(pts, base, AV_TIME_BASE_Q, AV_ROUND_DOWN) - start;
         if (decoded > atMicroseconds + kReadPastMicroseconds)

@@ -38,7 +38,10 @@ struct WrittenStreams {
     bool video = false;         // a video stream is written (a source without one writes none)
     QString videoCodec;         // the video record's codec as written ("H264"; a stored one mended)
     QString videoSize;          // "-s" ("1280x720"), else a disc target's size, else the filters'; empty: none set
-    QString videoRate;          // "-r": "25", "30000/1001"; empty: the frames keep their times
+    QString videoRate;          // "-r": "25", "30000/1001", or the filters' where they take it over ("50" for a
+                                // picture of each field); empty: the frames keep their times
+    QString madeRate;           // where no rate is written, the one the filters make of the source's where it
+                                // is not the source's ("50" for a picture of each field at 25); else empty
     qint64 quality = -1;        // the constant quality written (-crf, -qp, -q:v, ...); -1 for none
     QString qualityOption;      // the option that writes it: "-crf", "-q:v", "-qp", ...
     QString videoBitrate;       // "-b:v" in kbit/s: "300"; empty when none is written or the encoder codes

@@ -603,9 +603,14 @@ TEST_F(FilterText, AudioKindTexts)
               })},
          " -af adelay=|300|20ms:all=1"},
         {"timestamps without the description",
+         {rec("Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("0.25*PTS  [Time Lapse x4]"); })},
+         " -af asetpts=0.25*PTS"},
+        // N counts a sound's samples: the fixed rate of a sound is its
+        // sample rate, after what the expression stamps.
+        {"a sound stamped by its count",
          {rec("Set Audio PTS",
               [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("N/(25*TB)  [Fixed rate of 25 FPS]"); })},
-         " -af asetpts=N/(25*TB)"},
+         " -af asetpts=N/(25*TB),asetpts=N/SR/TB"},
         {"dual-pass loudness",
          {rec("Loudness Normalization",
               [](FilterObject& f) {

@@ -106,6 +106,14 @@ TEST_F(PlannedSpanTest, ThePlanHoldsTheSpanTheLineCutsAtTheSpeedItsFiltersGive)
              withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 200; });
          },
          0, std::nullopt, 1.0, 0.25, 0.25},
+        // A count of samples stamped at the sound's own rate keeps its
+        // length.
+        {"the sound stamped by its count",
+         [](BatchItem& i) {
+             withFilter(i, "Set Audio PTS",
+                        [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("N/(25*TB)  [Fixed rate of 25 FPS]"); });
+         },
+         0, std::nullopt},
         {"pictures stamped by their count",
          [](BatchItem& i) {
              withFilter(i, "Set PTS", [](FilterObject& f) { f.SetPTSValue = QStringLiteral("N/FRAME_RATE/TB"); });

@@ -245,6 +245,48 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
     }
 }
 
+// A copy of the picture trimmed from between two key frames starts at the
+// key frame before the span. AVI plays its sound from the picture's start,
+// so the sound is cut from that key frame too: the file holds the source's
+// pictures from the key frame at 10 s to the span's end at 14 s, each once,
+// beside as much sound, and the plan and the row's note say so.
+TEST_F(TrimSources, ACopyIntoAviStartsItsSoundAtTheKeyFrameItsPictureStartsAt)
+{
+    SKIP_WITHOUT_FFMPEG();
+    for (const SourceKind& kind : kKinds) {
+        const QString extension = QLatin1String(kind.extension);
+        // A transport or program stream's span is decoded from its lead.
+        if (extension == QLatin1String("ts") || extension == QLatin1String("mpg"))
+            continue;
+        SCOPED_TRACE(kind.name);
+        const QString source = m_dir.filePath(QStringLiteral("copied.") + extension);
+        ASSERT_TRUE(makeSource(source, kind));
+        const QStringList sourceFrames = frameHashes(source).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(sourceFrames.size(), 600);
+        const BatchItemPtr item = itemFor(source, QStringLiteral("copied ") + extension);
+        item->EncodeContainer = QStringLiteral("AVI");
+        item->EncodeFileExtension = QStringLiteral(".avi");
+        item->video()->codec = QStringLiteral("PassThru");
+        trim(*item, {"BetweenKeyFrames", 12.0, 2.0});
+
+        ASSERT_TRUE(keyFrameLookupWanted(*item));
+        bool found = false;
+        ASSERT_TRUE(lookUpKeyFrame(item, [&found] { found = true; }));
+        ASSERT_TRUE(runEventsUntil([&found] { return found; }, 60000));
+        const std::optional<std::optional<KeyFrameSeek>> key = knownKeyFrameBefore(*item, 12.0);
+        ASSERT_TRUE(key && *key);
+        EXPECT_NEAR((*key)->shownAt, 10.0, 0.1);
+
+        const QString output = encodeItem(item, 240000);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_FALSE(item->plan.planned.copyFromKeyFrame) << item->plan.encodeLine.toStdString();
+        EXPECT_TRUE(item->plan.mendNotes.contains(
+            QStringLiteral("The copy starts at the key frame at 0:10, before the trim's start at 0:12")))
+            << item->plan.mendNotes.join(QLatin1Char('\n')).toStdString();
+        expectSpan(output, sourceFrames, 250, 100, 4.0, item->plan.encodeLine);
+    }
+}
+
 // A lookup that reads no key frame (a file that is no media) is kept as
 // found wanting: the line then takes its lead on a guess.
 TEST_F(TrimSources, AFileWithoutKeyFramesTakesItsLeadOnAGuess)

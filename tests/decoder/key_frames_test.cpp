@@ -1,8 +1,9 @@
-// The key frame a trim of a transport or program stream is decoded from:
-// the finder reads the source's packets back from the span's start to the
-// last key frame shown at or before it, however far back it lies, and
-// ffmpeg's seek before the input to where that key frame is decoded lands
-// on it (the first packet it reads is that key frame).
+// The key frame a trim of a transport or program stream is decoded from,
+// and the one a copy of a trimmed picture starts at: the finder reads the
+// source's packets back from the span's start to the last key frame shown
+// at or before it, however far back it lies, and ffmpeg's seek before the
+// input to where that key frame is decoded lands on it (the first packet
+// it reads is that key frame).
 
 #include "support/test_support.h"
 
@@ -88,6 +89,11 @@ TEST(KeyFrames, TheKeyFrameBeforeASpanIsFoundHoweverFarBackAndTheSeekLandsOnIt)
         // MPEG-2 in a program stream, its I pictures 10 s apart.
         {"camcorder.mpg", listOf({"-c:v", "mpeg2video", "-g", "250", "-q:v", "4", "-c:a", "mp2", "-f", "vob"}), 65.0,
          60.0},
+        // An indexed container, read from its index: Matroska stamps only
+        // when a picture is shown, AVI only when it is decoded.
+        {"ten seconds apart.mkv", h264 + listOf({"-g", "250", "-keyint_min", "250"}), 65.0, 60.0},
+        {"one key frame.mkv", h264 + listOf({"-g", "100000", "-keyint_min", "100000"}), 65.0, 0.0},
+        {"ten seconds apart.avi", h264 + listOf({"-g", "250", "-keyint_min", "250"}), 65.0, 60.0},
     };
     for (const Source& s : sources) {
         SCOPED_TRACE(s.file);

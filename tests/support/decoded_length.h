@@ -21,6 +21,9 @@ struct DecodedStream {
     double seconds = 0;
     qint64 frames = 0;  // decoded frames (of sound: its packets' frames)
     qint64 samples = 0; // decoded samples of sound
+    // From the first frame's time to the last one's end, as the file stamps
+    // them (of sound too, whose `seconds` its samples give).
+    double stamped = 0;
 };
 
 // The stream `selector` ("a:0", "v:0") of `path` decoded by ffprobe to its
@@ -67,14 +70,13 @@ inline std::optional<DecodedStream> decodedStream(const QString& path, const QSt
             lastLength = known ? std::optional<double>(seconds) : std::nullopt;
         }
     }
-    if (rate > 0) {
-        decoded.seconds = double(decoded.samples) / rate;
-    } else if (first) {
+    if (first) {
         // The last frame lasts what the file says, else the frames' mean step.
         const double span = last - *first;
         const double step = decoded.frames > 1 ? span / double(decoded.frames - 1) : 0.0;
-        decoded.seconds = span + lastLength.value_or(step);
+        decoded.stamped = span + lastLength.value_or(step);
     }
+    decoded.seconds = rate > 0 ? double(decoded.samples) / rate : decoded.stamped;
     return decoded;
 }
 

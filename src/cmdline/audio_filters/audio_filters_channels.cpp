@@ -7,6 +7,8 @@
 #include "records/filter_record.h"
 #include "rules/audio_channels.h"
 
+#include <QRegularExpression>
+
 namespace kestrova::audiokinds {
 
 using namespace cmdtext;
@@ -34,13 +36,36 @@ void delay(AudioFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("adelay=") + list);
 }
 
+namespace {
+
+// The expression reads N, which for a sound is the count of the samples
+// before each frame, not of the frames.
+bool stampsByCount(const QString& expression)
+{
+    static const QRegularExpression count(QStringLiteral("(^|[^A-Za-z0-9_])N($|[^A-Za-z0-9_])"));
+    return count.match(expression).hasMatch();
+}
+
+} // namespace
+
 void setPts(AudioFilterContext& c, const FilterObject& f)
 {
     const QString expression = filtertext::expressionValue(f.aSetPTSValue);
     // The samples' times move; every sample is kept.
     NodeEffect effect;
     effect.timeScale = engine::ptsExpressionScale(expression, engine::StreamKind::Audio);
-    c.append(QLatin1String("asetpts=") + expression, effect);
+    QString text = QLatin1String("asetpts=") + expression;
+    // A count of samples read as a count of pictures ("N/(25*TB)", a fixed
+    // rate of 25 a second) gives a sound of 6 s the times of hours, its
+    // frames seconds apart, and the file states them. A fixed rate of a
+    // sound is its own: its samples are stamped by their count at the
+    // sample rate after the expression, one after the other from 0, and the
+    // sound lasts what its samples do.
+    if (!effect.timeScale && stampsByCount(expression)) {
+        text += QLatin1String(",asetpts=N/SR/TB");
+        effect.timeScale = 1.0;
+    }
+    c.append(text, effect);
 }
 
 void resample(AudioFilterContext& c, const FilterObject& f)

@@ -71,6 +71,9 @@ struct CommandLineBuild {
     // filters take the span from these, never from the pieces' text.
     std::optional<double> SpanStart;
     std::optional<double> SpanLength;
+    // Every stream of a copied picture's trim is cut from the key frame the
+    // copy starts at (SpanStart), not from the trim's start.
+    bool CopyCutAtKeyFrame = false;
     // What the audio piece writes of each audio record, in the records'
     // order: its encoder ("aac"; "copy" for a stream copy) and the codec
     // that encoder writes, by ffmpeg's name ("aac"; empty for a copy and

@@ -255,6 +255,20 @@ int FilterGraph::channels() const
     return channels;
 }
 
+std::optional<double> FilterGraph::cutLength() const
+{
+    std::optional<double> length;
+    for (const GraphNode& node : nodes) {
+        if (length && node.effect.timeScale)
+            *length *= *node.effect.timeScale;
+        else if (!node.effect.timeScale)
+            length = std::nullopt;
+        if (node.effect.cutsTo)
+            length = node.effect.cutsTo;
+    }
+    return length;
+}
+
 std::optional<SourceTimeMap> FilterGraph::sourceTimeAt(size_t node, const SourceClock& clock) const
 {
     SourceTimeMap map{1, clock.seek};

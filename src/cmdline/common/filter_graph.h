@@ -168,6 +168,10 @@ public:
     bool takesWholeStream() const;
     // The sound's channels the graph leaves (0: the source's).
     int channels() const;
+    // The seconds of what the graph's end gets, where a node cuts the
+    // stream to a length (the trim of a span) and every node after it
+    // tells its time; nullopt otherwise.
+    std::optional<double> cutLength() const;
 
     // The source time of a time at the input of node `node` (nodes.size():
     // at the graph's end) under `clock`; nullopt where a node before it

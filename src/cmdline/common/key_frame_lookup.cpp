@@ -1,19 +1,24 @@
 #include "cmdline/common/key_frame_lookup.h"
 
+#include "batch/program_end.h"
 #include "batch/state_reset.h"
+#include "cmdline/common/cmdline_host.h"
 #include "cmdline/common/trimmed_span.h"
 #include "engine/output_decoders.h"
 #include "platform/process_runner.h"
 #include "records/batch_item.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -60,10 +65,18 @@ std::vector<std::unique_ptr<Lookup>>& running()
     return lookups;
 }
 
+// The rows whose lookup starts on the next turn of the event loop.
+std::set<const BatchItem*>& askedSoon()
+{
+    static std::set<const BatchItem*> asked;
+    return asked;
+}
+
 // What was found goes, and every lookup ends unanswered.
 const ModuleStateReset resetKeyFrames([] {
     kept().clear();
     running().clear();
+    askedSoon().clear();
 });
 
 } // namespace
@@ -140,6 +153,29 @@ bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done)
                 done();
         });
     return true;
+}
+
+void lookUpCopyStartSoon(const BatchItemPtr& item)
+{
+    std::set<const BatchItem*>& asked = askedSoon();
+    if (!item || asked.count(item.get()) != 0 || keyFrameLookupRunning(item))
+        return;
+    const std::optional<double> start = copiedTrimStart(*item);
+    if (!start || knownKeyFrameBefore(*item, *start))
+        return;
+    asked.insert(item.get());
+    const std::weak_ptr<BatchItem> held = item;
+    const BatchItem* const key = item.get();
+    QTimer::singleShot(0, QCoreApplication::instance(), [held, key] {
+        askedSoon().erase(key);
+        const BatchItemPtr item = held.lock();
+        if (!item || programIsEnding())
+            return;
+        lookUpKeyFrame(item, [held] {
+            if (const BatchItemPtr answered = held.lock())
+                cmdlineHost().repaintRow(answered);
+        });
+    });
 }
 
 void keepKeyFrameBefore(const QString& path, double spanStart, const std::optional<KeyFrameSeek>& found)

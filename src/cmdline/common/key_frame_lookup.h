@@ -1,12 +1,13 @@
 #pragma once
 
-// Where a trim of a transport or program stream is decoded from: the key
-// frame before its span, found by the check's decoder reading the
-// source's packets (kestrova-decode --key-frame-before, decoder/key_frames.h)
-// as the item starts, on a process of its own, never on the main thread,
-// bounded in time. What it found is kept for the source's file as it was
-// then (its size and its time of change) and the span's start, so that
-// each line built afterwards seeks to that key frame (cmdline/common/trimmed_span.h).
+// Where a trim of a transport or program stream is decoded from, and where
+// a copy of a trimmed picture starts: the key frame before its span, found
+// by the check's decoder reading the source's packets (kestrova-decode
+// --key-frame-before, decoder/key_frames.h) as the item starts or its row
+// is painted, on a process of its own, never on the main thread, bounded
+// in time. What it found is kept for the source's file as it was then (its
+// size and its time of change) and the span's start, so that each line
+// built afterwards seeks to that key frame (cmdline/common/trimmed_span.h).
 
 #include "records/records_fwd.h"
 
@@ -43,6 +44,11 @@ bool keyFrameLookupWanted(const BatchItem& item);
 // kept as well), unless the item's lookup is already running (false, and
 // `done` is dropped).
 bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done);
+// Starts the lookup the row of a copy of a trimmed picture wants for its
+// note of where the copy starts (copiedTrimStart in trimmed_span.h), on a
+// later turn of the event loop, where nothing is known for its span and
+// none runs; the row is repainted once it is answered. A paint asks for it.
+void lookUpCopyStartSoon(const BatchItemPtr& item);
 // A lookup runs for the item; any runs.
 bool keyFrameLookupRunning(const BatchItemPtr& item);
 bool anyKeyFrameLookupRunning();

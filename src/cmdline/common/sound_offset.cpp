@@ -13,6 +13,11 @@ bool padsSoundLeadIn(const BatchItem& item)
     const auto& first = item.EncodeAudioStreamsObjects.front();
     if (!first || isPassThru(first->codec))
         return false;
+    return keepsNoSoundStart(item);
+}
+
+bool keepsNoSoundStart(const BatchItem& item)
+{
     // The dv muxer is chosen by the extension.
     return sameText(item.EncodeFileExtension, QStringLiteral(".dv"))
         || sameText(item.EncodeContainer, QStringLiteral("AVI"))

@@ -16,6 +16,11 @@ namespace kestrova {
 // (MXF then ends the picture with the sound).
 bool padsSoundLeadIn(const BatchItem& item);
 
+// Whether the item's container keeps no start of its own for a sound
+// stream (DV, AVI, RealMedia, MXF, GXF): its sound is played from the
+// picture's start, whatever its stamps say.
+bool keepsNoSoundStart(const BatchItem& item);
+
 // Whether the source's sound is stamped by blocks rather than by packets:
 // a RealMedia file interleaves the frames of its RealAudio codecs (14.4,
 // Cook, ATRAC3, Sipro) in blocks whose every packet carries the block's

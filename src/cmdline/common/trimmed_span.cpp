@@ -8,6 +8,7 @@
 #include "records/batch_item.h"
 #include "records/chapters_record.h"
 #include "records/filter_record.h"
+#include "records/video_record.h"
 
 #include <QRegularExpression>
 
@@ -179,11 +180,38 @@ WrittenSpan writtenSpan(const BatchItem& item)
 std::optional<double> keyFrameSeekStart(const BatchItem& item)
 {
     if (!seeksOnlyToPackets(item))
-        return std::nullopt;
+        return copiedTrimStart(item);
     const std::optional<double> start = writtenSpan(item).start;
     if (!start || !(*start > 0))
         return std::nullopt;
     return start;
+}
+
+std::optional<double> copiedTrimStart(const BatchItem& item)
+{
+    const auto video = item.video();
+    if (!item.sourcePath || !video || !isPassThru(video->codec) || item.EncodeVideoStreamsObjects.empty()
+        || seeksOnlyToPackets(item))
+        return std::nullopt;
+    const TrimmingTexts trim = trimmingTexts(item);
+    if (!trim.trims || !trim.start || !(*trim.start > 0))
+        return std::nullopt;
+    static const char* const editLists[] = {"MP4", "MOV", "3GP", "M4V"};
+    if (std::any_of(std::begin(editLists), std::end(editLists),
+                    [&](const char* name) { return sameText(item.EncodeContainer, QLatin1String(name)); }))
+        return std::nullopt;
+    return trim.start;
+}
+
+std::optional<double> copiedKeyFrameAt(const BatchItem& item)
+{
+    const std::optional<double> start = copiedTrimStart(item);
+    if (!start)
+        return std::nullopt;
+    const std::optional<KeyFrameSeek> key = knownKeyFrameBefore(item, *start).value_or(std::nullopt);
+    if (!key || !(key->shownAt < *start))
+        return std::nullopt;
+    return std::max(0.0, key->shownAt);
 }
 
 std::optional<SpanLead> spanLead(const CommandLineBuild& build)

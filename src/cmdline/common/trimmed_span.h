@@ -50,11 +50,24 @@ TrimmingTexts trimmingTexts(const BatchItem& item);
 // source's extension.
 bool seeksOnlyToPackets(const BatchItem& item);
 
-// The span's start in the source where the line decodes it from a key
-// frame before it (the source seeksOnlyToPackets and the span starts after
-// the source's start); nullopt otherwise. CommandLineBuildError for a Time
-// Cutter that leaves nothing.
+// The span's start in the source where the line starts at a key frame
+// before it: where it decodes the span from one (the source
+// seeksOnlyToPackets and the span starts after the source's start), or
+// where a copy of the picture starts at one (copiedTrimStart); nullopt
+// otherwise. CommandLineBuildError for a Time Cutter that leaves nothing.
 std::optional<double> keyFrameSeekStart(const BatchItem& item);
+
+// A copy of the picture cut by a trim starts at the key frame before the
+// span, unless its container cuts it by an edit list (MP4, MOV, 3GP, M4V):
+// the span's start where the item copies a picture so (a trim that starts
+// after the source's start, of a source whose seek lands on its key
+// frames); nullopt otherwise.
+std::optional<double> copiedTrimStart(const BatchItem& item);
+
+// Where such a copy starts: the time the key frame before the span is
+// shown at, where the source's packets were read for it (key_frame_lookup.h)
+// and it lies before the span; nullopt otherwise.
+std::optional<double> copiedKeyFrameAt(const BatchItem& item);
 
 struct SpanLead {
     double inputSeek = 0;                        // where the input is seeked to (0: it is not)

@@ -2,6 +2,7 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
 #include "check/output_length.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_kinds.h"
@@ -697,12 +698,19 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         context.setPicture(sizeOfPart(build.VideoSizePart));
     // Frames made at the rate written, where the sync does not make them;
     // and where the filters changed the pictures' speed, whose lengths the
-    // sync would take as they were before.
+    // sync would take as they were before. The rate filter repeats the last
+    // picture up to the time its stream ends at, which a trim in the graph
+    // leaves where the decoder stopped, not where the span does: a span cut
+    // in the graph ends the repeats at its length.
     context.append(build.FrameRateFilter);
     if (const QString rate = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-r"));
         build.FrameRateFilter.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty()
-        && context.graph.timeScale() != 1.0)
-        context.append(QLatin1String("fps=") + rate);
+        && context.graph.timeScale() != 1.0) {
+        QString text = QLatin1String("fps=") + rate;
+        if (const std::optional<double> length = context.graph.cutLength())
+            text += QLatin1String(",trim=end=") + numText(RoundToDecimals(*length, 1000000));
+        context.append(text);
+    }
     if (!textBurnPlaced)
         placeTextBurn(context);
     if (lead)

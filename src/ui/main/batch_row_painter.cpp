@@ -14,7 +14,10 @@
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/trimmed_span.h"
+#include "cmdline/planned_output.h"
 #include "controls/owner_draw_list.h"
 #include "engine/after_job.h"
 #include "platform/native_names.h"
@@ -891,9 +894,17 @@ QString rowSourceNotice(const BatchItem& item, quint64 paint)
     // does not keep.
     if (!notKept.isEmpty() && !item.sourceInTrash && prefs().PrefSendtoTrash)
         notKept += QStringLiteral("; the source goes to the Trash after the encode");
-    for (const QString& notice : {notKept, interlacedSourceText(item)}) {
+    for (const QString& notice : {notKept, interlacedSourceText(item), copiedTrimNote(item)}) {
         if (!notice.isEmpty())
             notices << notice;
+    }
+    // A copy's note names the key frame it starts at once the source's
+    // packets were read for it, beside the window.
+    if (copiedTrimStart(item) && !copiedKeyFrameAt(item)) {
+        const auto held = std::find_if(BatchItems.begin(), BatchItems.end(),
+                                       [&](const BatchItemPtr& row) { return row.get() == &item; });
+        if (held != BatchItems.end())
+            lookUpCopyStartSoon(*held);
     }
     return notices.join(QStringLiteral("; "));
 }
@@ -1391,8 +1402,10 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         return text + QStringLiteral(" cover");
     text += QStringLiteral(" ");
     QString fps = withoutFirstBlank(isOriginal(v.fps) ? item.VideoFPS : v.fps);
-    if (writtenOtherwise(fps, written.videoRate))
-        fps = withWrittenNumber(fps, written.videoRate, QStringLiteral("fps"));
+    // Where no rate is written, the frames come at the one the filters make.
+    const QString& rate = written.videoRate.isEmpty() ? written.madeRate : written.videoRate;
+    if (writtenOtherwise(fps, rate))
+        fps = withWrittenNumber(fps, rate, QStringLiteral("fps"));
     text += fps;
     // "Original" keeps every frame's time, except in an output of one
     // constant rate: the row says so.

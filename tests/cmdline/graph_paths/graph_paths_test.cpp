@@ -245,6 +245,13 @@ const GraphPath kPaths[] = {
          })};
      },
      SourceKind::Matroska, false, true, 100, 4.0, -1, -1},
+    // A fixed rate of the sound: its samples stamped by their count.
+    {"SoundStampedByCount",
+     [] {
+         return RecordArray<FilterObject>{filterRecord(QStringLiteral("Set Audio PTS"), [](FilterObject& f) {
+             f.aSetPTSValue = QStringLiteral("N/(25*TB)  [Fixed rate of 25 FPS]");
+         })};
+     }},
     {"TransportStreamSpeedTrim", twice, SourceKind::TransportStream, true, false, 50, 1.0, 25, 74},
     {"TransportStreamTimeCutter", one(timeCutter), SourceKind::TransportStream, false, false, 50, 2.0, 25, 74},
     // A time lapse of four times the speed from a source whose ticks are
@@ -351,6 +358,8 @@ TEST_P(GraphPaths, TheFileHoldsWhatTheItemAsks)
     if (const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"))) {
         EXPECT_GE(sound->seconds, c.path.seconds - 0.1) << line.toStdString();
         EXPECT_LE(sound->seconds, c.path.seconds + 0.15) << line.toStdString();
+        // The file states the length its samples play.
+        EXPECT_LE(sound->stamped, c.path.seconds + 0.15) << line.toStdString();
     } else {
         ADD_FAILURE() << "no sound in " << output.toStdString() << "\n" << line.toStdString();
     }

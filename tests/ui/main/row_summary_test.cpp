@@ -178,7 +178,20 @@ struct SummaryCase {
     // The sound's rate on the row is the file's within 10 %.
     bool soundRateOfTheFile = false;
     int sampleRate = 0; // of the output's sound as it decodes; 0: not looked at
+    // The pictures a second the output holds, as the video line says them;
+    // 0: not looked at.
+    double pictureRate = 0;
 };
+
+// A video filter of `type` set up by `set`.
+void addVideoFilter(BatchItem& i, const char* type, const std::function<void(FilterObject&)>& set)
+{
+    auto filter = std::make_shared<FilterObject>();
+    filter->filterType = QLatin1String(type);
+    filter->filterKind = QStringLiteral("Video");
+    set(*filter);
+    i.EncodeFilterObjects.push_back(filter);
+}
 
 // A Channel Mapping filter of the audio filters to the layout row, each
 // position taking one of the first two source channels.
@@ -429,6 +442,16 @@ const SummaryCase kSummaryCases[] = {
          i.EncodeAudioStreamsObjects.front()->bitrate = QStringLiteral("32kbit/s");
      },
      "THEORA", "SPEEX Stereo 16000Hz 27.8 kb/s", " 32 kb/s", nullptr, "theora", "speex", 2, " -ab 32k", true},
+    // A deinterlacer that makes a picture of each field, or a filter that
+    // keeps one picture in two, takes the source's rate out of the line:
+    // the row says the rate the file holds.
+    {"YadifSendFieldAtTheFieldRate", Source::Movie, "Matroska Container [.mkv]",
+     [](BatchItem& i) { addVideoFilter(i, "Yadif", [](FilterObject& f) { f.YadifMode = 1; }); }, " 50FPS", "", " 25FPS",
+     nullptr, "h264", nullptr, 0, "yadif=mode=1", false, 0, 50.0},
+    {"FramestepAtHalfTheRate", Source::Movie, "Matroska Container [.mkv]",
+     [](BatchItem&
+            i) { addVideoFilter(i, "Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("2"); }); },
+     " 12.5FPS", "", " 25FPS", nullptr, "h264", nullptr, 0, "framestep=2", false, 0, 12.5},
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* os)
@@ -496,6 +519,13 @@ TEST_P(RowSummaryCases, EveryFigureOnTheRowIsOneTheFileHas)
     }
     if (c.sampleRate > 0) {
         EXPECT_EQ(sound.value(QStringLiteral("sample_rate")).toString().toInt(), c.sampleRate);
+    }
+    if (c.pictureRate > 0) {
+        const QStringList rate =
+            streamOf(output, "video").value(QStringLiteral("avg_frame_rate")).toString().split(QLatin1Char('/'));
+        ASSERT_EQ(rate.size(), 2);
+        EXPECT_NEAR(rate[0].toDouble() / std::max(1.0, rate[1].toDouble()), c.pictureRate, c.pictureRate * 0.02)
+            << video.toStdString();
     }
     if (c.soundRateOfTheFile) {
         static const QRegularExpression kbps(QStringLiteral("(\\d+(?:\\.\\d+)?) kb/s"));

@@ -194,6 +194,14 @@ public:
         selectRow(row);
         chooseRow(WindowVideoSettings::instance().Convert_VideoCodec, QLatin1String(codec));
     }
+
+    // Waits, the window answering, for the row to show `text` (what it
+    // finds beside the window first).
+    void waitForTheRowToTell(int row, const QString& text)
+    {
+        EXPECT_TRUE(runEventsUntil([&] { return rowText(rowTexts(row)).contains(text); }, 60000))
+            << "the row never tells \"" << text.toStdString() << "\": " << rowText(rowTexts(row)).toStdString();
+    }
 };
 
 // The trim from 6 to 8 s, as the trim window stores it.
@@ -218,21 +226,40 @@ SourceKindCase soundInAvi(const char* name, const char* file, const char* codec)
 }
 
 // The copy of the HEVC's picture trimmed 6-8 s starts at the key frame at
-// 0:00, as the row notes, and its sound is the span's, at its place beside
-// the copied picture.
+// 0:00, as the row says before Start once the source's packets were read
+// for it, and its sound is the span's, at its place beside the copied
+// picture.
 KindRow copiedTrim(const char* preset)
 {
     return {preset,
             [](SourceKinds& t, int row, BatchItem& item) {
                 t.passThru(row, true);
                 trimSixToEight(item);
+                t.waitForTheRowToTell(row, QStringLiteral("The copied picture starts at the key frame at 0:00"));
             },
             8.0,
             201,
             2,
-            {QStringLiteral("The copied picture starts at the key frame before the trim's start at 0:06, ahead of "
-                            "its sound")},
+            {QStringLiteral("The copied picture starts at the key frame at 0:00, ahead of its sound at the trim's "
+                            "start at 0:06")},
             6.0};
+}
+
+// AVI plays its sound from the picture's start: the copy and its sound both
+// start at the key frame at 0:00, as the row says, and run to the span's end
+// side by side.
+KindRow copiedTrimWithItsSound(const char* preset)
+{
+    return {preset,
+            [](SourceKinds& t, int row, BatchItem& item) {
+                t.passThru(row, true);
+                trimSixToEight(item);
+                t.waitForTheRowToTell(row, QStringLiteral("The copy starts at the key frame at 0:00"));
+            },
+            8.0,
+            201,
+            2,
+            {QStringLiteral("The copy starts at the key frame at 0:00, before the trim's start at 0:06")}};
 }
 
 // In MP4 and MOV an edit list cuts the copy to the span (ffmpeg's decode
@@ -261,7 +288,8 @@ const std::vector<SourceKindCase>& sourceKinds()
          "screen.mkv",
          makeOneKeyHevc,
          {copiedTrimCutByItsEditList("MP4 Container [.mp4]"), copiedTrimCutByItsEditList("MOV Container [.mov]"),
-          copiedTrim("MATROSKA Container [.mkv]"), copiedTrim("MPEG TS Container [.ts]")}},
+          copiedTrim("MATROSKA Container [.mkv]"), copiedTrim("MPEG TS Container [.ts]"),
+          copiedTrimWithItsSound("AVI Container [.avi]")}},
         soundInAvi("AdpcmImaInAvi", "adpcm ima.avi", "adpcm_ima_wav"),
         soundInAvi("AdpcmMsInAvi", "adpcm ms.avi", "adpcm_ms"),
         soundInAvi("Pcm16InAvi", "pcm16.avi", "pcm_s16le"),
@@ -343,17 +371,10 @@ const std::vector<SourceKindCase>& sourceKinds()
         {"PodcastChapterPicturesThroughAvi",
          "podcast.m4a",
          makeChapterPicturesM4a,
-         // AVI holds the pictures at 0.1 fps, their slots moved a picture
-         // on by the sound encoder's priming: 40 s beside 30 s of sound.
-         {{"AVI Container [.avi]",
-           {},
-           30.0,
-           3,
-           2,
-           {},
-           0,
-           std::nullopt,
-           QStringLiteral("The picture written as MPEG4 runs 40.0 s of the 30.0 s asked for")}}},
+         // AVI holds the pictures at 0.1 fps, each in the slot of its
+         // time: the sound encoder's priming moves none of them a picture
+         // (10 s) on.
+         {{"AVI Container [.avi]", {}, 30.0, 3, 2}}},
     };
     return kinds;
 }
@@ -441,12 +462,12 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
 
 // A 16x16 grid of the luma of the picture of `path` shown at `seconds`
 // (its last one where negative), as ffmpeg scales it: the test's own
-// fingerprint, apart from the check's decoder.
+// fingerprint, apart from the check's decoder. The last picture is found by
+// decoding the whole file: a seek from the end of an MPEG transport stream
+// lands after its last key frame and decodes nothing.
 QByteArray lumaGridAt(const QString& path, double seconds)
 {
     QStringList a{QStringLiteral("-v"), QStringLiteral("error")};
-    if (seconds < 0)
-        a << QStringLiteral("-sseof") << QStringLiteral("-0.5");
     a << QStringLiteral("-i") << path;
     if (seconds >= 0)
         a << QStringLiteral("-vf")
