@@ -538,6 +538,13 @@ std::optional<double> EncodeReport::ErrorPlace::seconds() const
     return *after;
 }
 
+std::optional<std::pair<double, double>> EncodeReport::ErrorPlace::span() const
+{
+    if (!seen || atOpening || !after)
+        return std::nullopt;
+    return std::pair{before.value_or(0.0), *after};
+}
+
 int channelsOfLayout(QStringView layout)
 {
     return namedLayoutChannels(layout);

@@ -155,6 +155,14 @@ public:
     // The same for the first error that is no seek's landing.
     std::optional<double> firstErrorPastSeekSeconds() const { return m_firstPastSeek.seconds(); }
     static constexpr double kKnownErrorSpan = 1.0;
+    // Where the time of the first error is not known that well (a fast
+    // encode runs seconds of the output between two status lines): the
+    // times of the status lines before and after it, the span it came in;
+    // nullopt for an error while the file is opened, one with no status
+    // line after it, and when there is none.
+    using ErrorSpan = std::pair<double, double>;
+    std::optional<ErrorSpan> firstErrorSpan() const { return m_firstError.span(); }
+    std::optional<ErrorSpan> firstErrorPastSeekSpan() const { return m_firstPastSeek.span(); }
 
 private:
     enum class Counted { None, Read, Decode };
@@ -167,6 +175,7 @@ private:
         void note(bool encoding, std::optional<double> lastStatus);
         void noteStatus(double seconds);
         std::optional<double> seconds() const;
+        std::optional<std::pair<double, double>> span() const;
     };
     void noteMessage(const QString& message);
     Counted classify(const QString& line);

@@ -432,7 +432,10 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                     at = stream.brokenAt;
             }
         }
-        verdict.facts << sourceErrorsFact(readErrors, decodeErrors, at);
+        // Else the span between the status lines around it, where they tell one.
+        const std::optional<EncodeReport::ErrorSpan> between =
+            at ? std::nullopt : (landingForgiven ? report.firstErrorPastSeekSpan() : report.firstErrorSpan());
+        verdict.facts << sourceErrorsFact(readErrors, decodeErrors, at, between);
     }
     verdict.facts << decodeFacts;
     if (read.sourceEndsPartWay) {

@@ -441,7 +441,8 @@ QStringList shortStreamFacts(const std::vector<JudgedStream>& streams, std::opti
     return facts;
 }
 
-QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double> atSeconds)
+QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double> atSeconds,
+                         std::optional<std::pair<double, double>> betweenSeconds)
 {
     QStringList counts;
     if (readErrors > 0)
@@ -453,6 +454,9 @@ QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double>
     QString fact = counts.join(QStringLiteral(" and "));
     if (atSeconds)
         fact += QStringLiteral(" at ") + SecondsToHMS(*atSeconds);
+    else if (betweenSeconds)
+        fact += QStringLiteral(" between %1 and %2")
+                    .arg(SecondsToHMS(betweenSeconds->first), SecondsToHMS(betweenSeconds->second));
     return fact;
 }
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kestrova::engine {
@@ -124,8 +125,10 @@ struct JudgedStream {
 QStringList shortStreamFacts(const std::vector<JudgedStream>& streams, std::optional<double> outputSeconds);
 
 // "24 decode errors at 00:00:05", "1 read error and 3 decode errors at
-// 00:01:10" (no place when `atSeconds` is unknown).
-QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double> atSeconds);
+// 00:01:10"; "… between 00:00:01 and 00:00:04" where only the span the first
+// error came in is known; no place when neither is.
+QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double> atSeconds,
+                         std::optional<std::pair<double, double>> betweenSeconds = std::nullopt);
 // The reason a damaged source's job gives: the facts, then "the source
 // seems damaged or cut" when a length fell short, else "the source seems
 // damaged" ("24 decode errors at 00:00:05; the source seems damaged").

@@ -176,6 +176,9 @@ TEST(OutputLength, TheSourcesErrorsAreNamedWithTheirPlace)
     EXPECT_EQ(sourceErrorsFact(0, 24, 5.7), QStringLiteral("24 decode errors at 00:00:05"));
     EXPECT_EQ(sourceErrorsFact(1, 1, 3725.0), QStringLiteral("1 read error and 1 decode error at 01:02:05"));
     EXPECT_EQ(sourceErrorsFact(2, 0, std::nullopt), QStringLiteral("2 read errors"));
+    // Where only the span between two status lines is known.
+    EXPECT_EQ(sourceErrorsFact(0, 8, std::nullopt, std::pair{1.2, 4.8}),
+              QStringLiteral("8 decode errors between 00:00:01 and 00:00:04"));
     EXPECT_EQ(sourceErrorsFact(0, 0, 1.0), QString());
 
     EXPECT_EQ(damagedSourceReason({"24 decode errors at 00:00:05"}, false),

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace kestrova;
 using namespace kestrova::engine;
 
@@ -80,11 +82,17 @@ TEST(EncodeReport, TheSourcesReadAndDecodeErrorsAndWhereTheFirstCame)
     ASSERT_TRUE(report.firstErrorSeconds());
     EXPECT_DOUBLE_EQ(*report.firstErrorSeconds(), 5.44);
     // Without the status lines close around it (ffmpeg reporting twice a
-    // second of a fast encode) the place is not known: none is given.
-    for (const char* around : {"time=00:00:05.36", "time=00:00:05.44"}) {
+    // second of a fast encode) the place is not known: the span between the
+    // status lines around it is.
+    for (const auto& [around, from, to] :
+         {std::tuple{"time=00:00:05.36", 3.0, 5.44}, std::tuple{"time=00:00:05.44", 5.36, 8.0}}) {
         QStringList lines = QString::fromLatin1(kDamagedMkv).split(QLatin1Char('\n'));
         lines.removeIf([&](const QString& line) { return line.contains(QLatin1String(around)); });
-        EXPECT_FALSE(readTranscript(kLine, lines.join(QLatin1Char('\n'))).firstErrorSeconds()) << around;
+        const EncodeReport wide = readTranscript(kLine, lines.join(QLatin1Char('\n')));
+        EXPECT_FALSE(wide.firstErrorSeconds()) << around;
+        ASSERT_TRUE(wide.firstErrorSpan()) << around;
+        EXPECT_DOUBLE_EQ(wide.firstErrorSpan()->first, from) << around;
+        EXPECT_DOUBLE_EQ(wide.firstErrorSpan()->second, to) << around;
     }
     // An error while the file is opened may be of any part of it.
     const EncodeReport opening = readTranscript(
@@ -93,6 +101,7 @@ TEST(EncodeReport, TheSourcesReadAndDecodeErrorsAndWhereTheFirstCame)
             + QString::fromLatin1(kDamagedMkv));
     EXPECT_EQ(opening.readErrors(), 2);
     EXPECT_FALSE(opening.firstErrorSeconds());
+    EXPECT_FALSE(opening.firstErrorSpan());
 
     // The streams, covers and attachments marked, and where the output's
     // come from.

@@ -204,25 +204,35 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
     // what ffmpeg met there say so.
     static const QRegularExpression errors(
         QStringLiteral("^Video \\d+\\.\\d s of 10\\.0 s, audio \\d+\\.\\d s of 10\\.0 s, (\\d+ read errors?)?( and )?"
-                       "(\\d+ decode errors?)?( at 00:00:(\\d\\d))?; the source seems damaged$"));
+                       "(\\d+ decode errors?)?( at 00:00:(\\d\\d)| between 00:00:(\\d\\d) and 00:00:(\\d\\d))?; the "
+                       "source seems damaged$"));
     const QRegularExpressionMatch noise = errors.match(items[0]->failure.reason());
     EXPECT_TRUE(noise.hasMatch()) << items[0]->failure.reason().toStdString();
     // The first error ffmpeg met is placed within a second of the noise
     // (the time is given in whole seconds), where ffmpeg's reports place
-    // it at all: none is given where they come too seldom (a fast encode).
+    // it at all: where they come too seldom (a fast encode) the span
+    // between them is given.
     if (noise.hasCaptured(5)) {
         EXPECT_LE(std::abs(noise.captured(5).toInt() - *noiseAt), 1.0) << "the noise lies at " << *noiseAt;
+    }
+    if (noise.hasCaptured(6)) {
+        EXPECT_GE(*noiseAt, noise.captured(6).toInt() - 1.0) << "the noise lies at " << *noiseAt;
+        EXPECT_LE(*noiseAt, noise.captured(7).toInt() + 1.0) << "the noise lies at " << *noiseAt;
     }
     EXPECT_GT(durationOf(items[0]->outputFile->path(), QStringLiteral("video")), 9.5);
 
     // The zeros: the picture and the sound stop at 6 s.
     static const QRegularExpression shortStreams(
         QStringLiteral("^Video (\\d+\\.\\d) s of 10\\.0 s, audio \\d+\\.\\d s of 10\\.0 s, \\d+ decode errors( at "
-                       "00:00:0(\\d))?; the source seems damaged or cut$"));
+                       "00:00:0(\\d)| between 00:00:0(\\d) and 00:00:(\\d\\d))?; the source seems damaged or cut$"));
     const QRegularExpressionMatch zeros = shortStreams.match(items[1]->failure.reason());
     ASSERT_TRUE(zeros.hasMatch()) << items[1]->failure.reason().toStdString();
     if (zeros.hasCaptured(3)) {
         EXPECT_LE(std::abs(zeros.captured(3).toInt() - *zerosAt), 1.0) << "the zeros begin at " << *zerosAt;
+    }
+    if (zeros.hasCaptured(4)) {
+        EXPECT_GE(*zerosAt, zeros.captured(4).toInt() - 1.0) << "the zeros begin at " << *zerosAt;
+        EXPECT_LE(*zerosAt, zeros.captured(5).toInt() + 1.0) << "the zeros begin at " << *zerosAt;
     }
     EXPECT_NEAR(zeros.captured(1).toDouble(), durationOf(items[1]->outputFile->path(), QStringLiteral("video")), 0.1);
     EXPECT_LT(zeros.captured(1).toDouble(), 8.0);

@@ -150,13 +150,21 @@ protected:
                     EXPECT_GT(QFileInfo(item->failure.keptOutput()).size(), 0) << "the output stays";
                 }
                 if (c.damagedAt) {
-                    static const QRegularExpression at(QStringLiteral(" at (\\d\\d):(\\d\\d):(\\d\\d)[;,]"));
+                    // A time, or the span between the status lines around
+                    // the first error where a fast encode tells no nearer.
+                    static const QRegularExpression at(QStringLiteral(
+                        " (at|between) (\\d\\d):(\\d\\d):(\\d\\d)( and (\\d\\d):(\\d\\d):(\\d\\d))?[;,]"));
                     const QRegularExpressionMatch m = at.match(item->failure.reason());
                     EXPECT_TRUE(m.hasMatch()) << "no time for the first error";
                     if (m.hasMatch()) {
-                        const int seconds =
-                            m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
-                        EXPECT_LE(std::abs(seconds - *c.damagedAt), 1.0) << "the damage lies at " << *c.damagedAt;
+                        const auto secondsAt = [&m](int first) {
+                            return m.captured(first).toInt() * 3600 + m.captured(first + 1).toInt() * 60
+                                + m.captured(first + 2).toInt();
+                        };
+                        const int from = secondsAt(2);
+                        const int to = m.captured(5).isEmpty() ? from : secondsAt(6);
+                        EXPECT_GE(*c.damagedAt, from - 1.0) << "the damage lies at " << *c.damagedAt;
+                        EXPECT_LE(*c.damagedAt, to + 1.0) << "the damage lies at " << *c.damagedAt;
                     }
                 }
             }
@@ -331,9 +339,9 @@ TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOu
 {
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
-    const QString lossOfEach =
-        QStringLiteral("^Video \\d+\\.\\d s of 6\\.0 s, audio \\d+\\.\\d s of 6\\.0 s, .*errors?( at 00:00:0\\d)?; the "
-                       "source seems damaged");
+    const QString lossOfEach = QStringLiteral("^Video \\d+\\.\\d s of 6\\.0 s, audio \\d+\\.\\d s of 6\\.0 s, "
+                                              ".*errors?( at 00:00:0\\d| between 00:00:0\\d and 00:00:\\d\\d)?; "
+                                              "the source seems damaged");
     const std::vector<SourceCase> cases{
         {QStringLiteral("noise at the start.mkv"), [](const QString& p) { return noisyMkvAt(p, 0.05); },
          "MATROSKA Container [.mkv]", false, QStringLiteral(".")},
@@ -377,11 +385,11 @@ TEST_F(VerdictTableTest, ATransportStreamCutPartWayThroughAPacketIsRedInEveryRun
     std::vector<SourceCase> cases;
     for (const double share : {0.3, 0.45, 0.6, 0.72, 0.85}) {
         for (int copy = 0; copy < 3; ++copy) {
-            cases.push_back(
-                {QStringLiteral("recording cut at %1 (%2).ts").arg(int(share * 100)).arg(copy + 1),
-                 [share](const QString& p) { return transportStreamCutAt(p, share); },
-                 copy == 1 ? "MATROSKA Container [.mkv]" : "MP4 Container [.mp4]", false,
-                 QStringLiteral("(part way through a packet|errors?( at 00:00:0\\d)?).*; the source seems damaged")});
+            cases.push_back({QStringLiteral("recording cut at %1 (%2).ts").arg(int(share * 100)).arg(copy + 1),
+                             [share](const QString& p) { return transportStreamCutAt(p, share); },
+                             copy == 1 ? "MATROSKA Container [.mkv]" : "MP4 Container [.mp4]", false,
+                             QStringLiteral("(part way through a packet|errors?( at 00:00:0\\d| between 00:00:0\\d and "
+                                            "00:00:\\d\\d)?).*; the source seems damaged")});
         }
     }
     expectVerdicts(cases, run(cases));
@@ -481,10 +489,16 @@ TEST_F(VerdictTableTest, AClockJumpIsWholeAndDamagedSoundIsRedWithOrWithoutAPict
          shortSound + QStringLiteral(".*; the source seems damaged or cut$"),
          {}},
         {"noise in the middle.mp3", [](const QString& p) { return soundFileWith(p, "noise"); }, false,
-         shortSound + QStringLiteral(", \\d+ decode errors? at 00:00:\\d\\d; the source seems damaged"), 10.0},
+         shortSound
+             + QStringLiteral(
+                 ", \\d+ decode errors? (at 00:00:\\d\\d|between 00:00:\\d\\d and 00:00:\\d\\d); the source "
+                 "seems damaged"),
+         10.0},
         {"cut at 70 %.wav", [](const QString& p) { return soundFileWith(p, "cut"); }, false,
-         shortSound + QStringLiteral(", 1 read error at 00:00:1\\d; the source seems damaged or cut$"), 14.0,
-         "WAV [.wav]"},
+         shortSound
+             + QStringLiteral(", 1 read error (at 00:00:1\\d|between 00:00:\\d\\d and 00:00:[12]\\d); the source seems "
+                              "damaged or cut$"),
+         14.0, "WAV [.wav]"},
         {"noise over the start.mkv",
          mkvWithNoisyStart,
          false,
@@ -725,9 +739,11 @@ TEST_F(VerdictTableTest, ASeekIntoAProgramStreamIsWholeAndDamageBeyondItRed)
          },
          "MP4 Container [.mp4]", 1, 8, 3, 17},
         {"noise in the middle.mpg", [noisyDisc](const QString& p) { return noisyDisc(p, 0.5); }, "MP4 Container [.mp4]",
-         1, 0, 4, 0, "decode errors? at 00:00:0[1-3]; the source seems damaged"},
+         1, 0, 4, 0,
+         "decode errors? (at 00:00:0[1-3]|between 00:00:0[0-3] and 00:00:0[1-5]); the source seems damaged"},
         {"noise just past the start.mpg", [noisyDisc](const QString& p) { return noisyDisc(p, 0.3); },
-         "MP4 Container [.mp4]", 1, 0, 4, 0, "decode errors? at 00:00:0[0-2]; the source seems damaged"},
+         "MP4 Container [.mp4]", 1, 0, 4, 0,
+         "decode errors? (at 00:00:0[0-2]|between 00:00:0[0-2] and 00:00:0[0-4]); the source seems damaged"},
     };
     std::vector<SourceCase> cases;
     for (const Seek& seek : seeks)
