@@ -36,4 +36,25 @@ void stallingFileSystemMainThreadCall(const char* call, const char* path);
 
 #ifdef __cplusplus
 }
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace kestrova::test {
+
+// The main thread's calls on the watched folder since the last take, one a
+// row ("stat /the/path").
+inline QStringList takeMainThreadCalls()
+{
+    char* text = stallingFileSystemTakeMainThreadCalls();
+    if (!text)
+        return {};
+    const QString calls = QString::fromUtf8(text);
+    std::free(text);
+    return calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace kestrova::test
 #endif

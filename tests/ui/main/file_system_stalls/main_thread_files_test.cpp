@@ -22,21 +22,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
-#include <cstdlib>
-
 namespace kestrova::test {
 namespace {
-
-// The main thread's calls on the watched folder since the last take.
-QStringList takeMainThreadCalls()
-{
-    char* text = stallingFileSystemTakeMainThreadCalls();
-    if (!text)
-        return {};
-    const QString calls = QString::fromUtf8(text);
-    std::free(text);
-    return calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // When the folder holds every call until it is released: not at all, from
 // the start on, or from the encode on (the source read at its own pace), so

@@ -10,20 +10,8 @@
 #include "support/stalling_file_system.h"
 #include "ui/tools/window_image_sequences.h"
 
-#include <cstdlib>
-
 namespace kestrova::test {
 namespace {
-
-QStringList takeMainThreadCalls()
-{
-    char* text = stallingFileSystemTakeMainThreadCalls();
-    if (!text)
-        return {};
-    const QString calls = QString::fromUtf8(text);
-    std::free(text);
-    return calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 enum class Tool { Merge, Disc, Movie };
 
