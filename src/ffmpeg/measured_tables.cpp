@@ -385,7 +385,8 @@ private:
                 break;
             // A lane the batch holds, or a measurement held (the tests').
             const bool laneFree = low ? m_lanes == 0 : lane < m_lanes;
-            if (!laneFree || (m_holdAfter > 0 && m_measured >= m_holdAfter)) {
+            // A hold counts the steps the other lanes are measuring too.
+            if (!laneFree || (m_holdAfter > 0 && m_measured + m_claimed >= m_holdAfter)) {
                 m_wake.wait(lock);
                 continue;
             }
@@ -402,10 +403,14 @@ private:
             }
             // The cells measured together with it in a few runs of ffmpeg
             // (no more than a hold lets be measured).
-            const std::vector<std::size_t> group =
-                m_steps.together(*step, m_holdAfter > 0 ? std::max(1, m_holdAfter - m_measured) : kTableCellsARun);
-            for (const std::size_t i : group)
+            const std::vector<std::size_t> group = m_steps.together(
+                *step, m_holdAfter > 0 ? std::max(1, m_holdAfter - m_measured - m_claimed) : kTableCellsARun);
+            int claimed = 0;
+            for (const std::size_t i : group) {
                 m_steps.markRunning(i);
+                claimed += m_steps.steps()[i].clip() ? 0 : 1;
+            }
+            m_claimed += claimed;
             ++m_running;
             const unsigned taken = m_laneTaken[std::size_t(lane)];
             laneStop = false;
@@ -413,6 +418,7 @@ private:
             std::vector<TableStepResult> results = m_steps.run(group, m_measure);
             lock.lock();
             --m_running;
+            m_claimed -= claimed;
             const auto putBack = [&] {
                 for (const std::size_t i : group)
                     m_steps.putBack(i);
@@ -551,6 +557,7 @@ private:
     int m_lanes = 1;
     std::vector<unsigned> m_laneTaken = std::vector<unsigned>(std::size_t(m_threadCount), 0U); // times taken
     int m_running = 0;
+    int m_claimed = 0; // the steps of the groups running that count as measured
     int m_alive = 0;
     int m_shown = 0;
     bool m_saving = false;
