@@ -124,9 +124,12 @@ TEST_F(FFmpegWindows, TheHeaderButtonShowsTheWindowBeforeTheCodecListIsRead)
 {
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
     const QString gate = path(QStringLiteral("gate"));
-    const QString slow =
-        script(path(QStringLiteral("slow")),
-               "while [ ! -e '" + gate.toUtf8() + "' ]; do sleep 0.05; done\necho 'ffmpeg version S'\n");
+    // It gives up once the test's folder is gone, so that a read the window
+    // started (the stream table's facts) does not wait for ever past the test.
+    const QString folder = QFileInfo(gate).absolutePath();
+    const QString slow = script(path(QStringLiteral("slow")),
+                                "while [ ! -e '" + gate.toUtf8() + "' ]; do [ -d '" + folder.toUtf8()
+                                    + "' ] || exit 1; sleep 0.05; done\necho 'ffmpeg version S'\n");
     ffmpegExecutableList().push_back({QStringLiteral("slow"), slow, true});
     m.reloadRows();
     bool shown = false;
