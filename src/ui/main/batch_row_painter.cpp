@@ -1545,7 +1545,7 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
     if (request.candidate.isEmpty())
         return {};
     const QString& candidate = request.candidate;
-    const QString unnumbered = QFileInfo(candidate).completeBaseName() + item->EncodeFileExtension;
+    QString unnumbered = QFileInfo(candidate).completeBaseName() + item->EncodeFileExtension;
     const QString folder = QFileInfo(candidate).absolutePath();
     const FolderLook look = folderLook(folder, paint);
     if (!look.answered)
