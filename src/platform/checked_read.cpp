@@ -180,6 +180,28 @@ std::optional<QString> openRegularFileForReading(QFile& file, const QString& pat
     return std::nullopt;
 }
 
+namespace {
+
+// The rest of an opened file's read, at most `limit` bytes: its bytes, or
+// why not.
+RegularFileRead readOpened(QFile& file, qint64 limit, RegularFileRead read)
+{
+    QByteArray bytes = readAtMost(file, limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        read.error = file.errorString();
+        return read;
+    }
+    if (bytes.size() > limit) {
+        read.tooLarge = true;
+        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        return read;
+    }
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+} // namespace
+
 RegularFileRead readRegularFile(const QString& path, qint64 limit)
 {
     RegularFileRead read;
@@ -198,18 +220,7 @@ RegularFileRead readRegularFile(const QString& path, qint64 limit)
         read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
         return read;
     }
-    QByteArray bytes = readAtMost(file, limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        read.error = file.errorString();
-        return read;
-    }
-    if (bytes.size() > limit) {
-        read.tooLarge = true;
-        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
-        return read;
-    }
-    read.bytes = std::move(bytes);
-    return read;
+    return readOpened(file, limit, std::move(read));
 }
 
 RegularFileRead readOwnRegularFile(const QString& path, qint64 limit)
@@ -242,18 +253,7 @@ RegularFileRead readOwnRegularFile(const QString& path, qint64 limit)
         read.error = file.errorString();
         return read;
     }
-    QByteArray bytes = readAtMost(file, limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        read.error = file.errorString();
-        return read;
-    }
-    if (bytes.size() > limit) {
-        read.tooLarge = true;
-        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
-        return read;
-    }
-    read.bytes = std::move(bytes);
-    return read;
+    return readOpened(file, limit, std::move(read));
 }
 
 std::optional<QString> notOwnRegularFileKind(const QString& path)
