@@ -80,13 +80,6 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
     }
 }
 
-void copySourceDate(const BatchItem& item)
-{
-    if (!prefs().PrefKeepDate || !item.sourcePath || !item.outputFile)
-        return;
-    copySourceDateOf(item.sourcePath->path(), item.outputFile->path());
-}
-
 void copySourceDateOf(const QString& sourcePath, const QString& outputPath)
 {
     ignoringFailures([&] {

@@ -32,9 +32,7 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
                              const QStringList& reportedOutputs);
 
 // PrefKeepDate: gives the output the source's modification time (a
-// creation time cannot be set here). Failures are ignored.
-void copySourceDate(const BatchItem& item);
-// The same of the two files, on any thread.
+// creation time cannot be set here), on any thread. Failures are ignored.
 void copySourceDateOf(const QString& source, const QString& output);
 
 // PrefShowNotification: the "Finished Processing" notification.
