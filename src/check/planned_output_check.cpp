@@ -316,14 +316,23 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
     }
     if (planned.pictures == PlannedStream::Pictures::FromSource)
         return source;
-    // A fixed rate: as many as the length holds at it, each of the
-    // source's at least where the rate is above the source's (an encoder
-    // may code a picture repeated to the rate as no picture of its own).
     const std::optional<double> seconds = expectedSeconds(planned, plan, span);
     if (!seconds || !(planned.pictureRate > 0))
-        return source;
+        return planned.pictures == PlannedStream::Pictures::AtRate ? source : std::nullopt;
     const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));
     const PictureCount atRate{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+    // Pictures the filters make at their rate are each one of their own;
+    // an interpolation may stop at the source's last picture, short of
+    // those that would fall within its frame.
+    if (planned.pictures == PlannedStream::Pictures::MadeAtRate) {
+        const double perSourceFrame =
+            planned.sourceRate > 0 ? planned.pictureRate * plan.pictureTimeScale.value_or(1.0) / planned.sourceRate : 0;
+        return PictureCount{expected, std::max(atRate.allowed, qint64(std::ceil(perSourceFrame)) + 1)};
+    }
+    // A fixed rate the line writes: as many as the length holds at it,
+    // each of the source's at least where the rate is above the source's
+    // (an encoder may code a picture repeated to the rate as no picture of
+    // its own).
     return source && source->expected < atRate.expected ? source : std::optional<PictureCount>(atRate);
 }
 

@@ -53,6 +53,11 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
     const std::optional<FilterGraph::PictureCount> count = build.VideoGraph.pictureCount();
     if (!build.TargetPiece.isEmpty() || !count)
         return;
+    if (count->rate) {
+        picture.pictures = PlannedStream::Pictures::MadeAtRate;
+        picture.pictureRate = *count->rate;
+        return;
+    }
     picture.pictures = PlannedStream::Pictures::FromSource;
     picture.pictureStep = count->oneIn;
     picture.picturesEach = count->each;
