@@ -213,6 +213,14 @@ std::shared_ptr<FilterObject> decimated()
     });
 }
 
+std::shared_ptr<FilterObject> backgroundBlur()
+{
+    return filterRecord(QStringLiteral("Background Blur"), [](FilterObject& f) {
+        f.BlurBackgroundBlurStrength = 20;
+        f.BlurBackgroundOrientation = 1; // a 16:9 frame about the picture
+    });
+}
+
 RecordArray<FilterObject> none()
 {
     return {};
@@ -280,6 +288,28 @@ const GraphPath kPaths[] = {
          })};
      },
      SourceKind::Matroska, false, true, 100, 4.0, -1, -1},
+    {"FramePackTrim",
+     [] {
+         return RecordArray<FilterObject>{filterRecord(QStringLiteral("FramePack (3D)"), [](FilterObject& f) {
+             f.FramePackExternalFile = Sources::get().file(SourceKind::Matroska);
+             f.FramePackFormat = 1; // top and bottom
+         })};
+     },
+     SourceKind::Matroska, true, false, 50, 2.0, -1, -1},
+    // The views shown one after the other: two pictures of each.
+    {"BurnFramePackSequence",
+     [] {
+         return RecordArray<FilterObject>{filterRecord(QStringLiteral("FramePack (3D)"), [](FilterObject& f) {
+             f.FramePackExternalFile = Sources::get().file(SourceKind::Matroska);
+             f.FramePackFormat = 4; // frame sequence
+         })};
+     },
+     SourceKind::Matroska, false, true, 200, 4.0, -1, -1},
+    // The picture laid over a blurred copy of itself.
+    {"BurnBackgroundBlurTrim", [] { return RecordArray<FilterObject>{backgroundBlur()}; }, SourceKind::Matroska, true,
+     true, 50, 2.0, -1, -1},
+    {"BackgroundBlurSpeed", chain([] { return RecordArray<FilterObject>{backgroundBlur()}; }, twice),
+     SourceKind::Matroska, false, false, 100, 2.0, -1, -1},
     // A fixed rate of the sound: its samples stamped by their count.
     {"SoundStampedByCount",
      [] {
