@@ -185,10 +185,12 @@ std::optional<double> decodedSeconds(const DecodedStream& got, const PlannedOutp
 // frame's time at the rate it is written at. A picture of a few pictures
 // far apart (a podcast's chapter pictures, a slide show) is shown to the
 // file's end by its last one, whose own time the encoder gives as a
-// frame's at the time base, not as the time to the end.
+// frame's at the time base, not as the time to the end. Its packets count
+// where its frames were not decoded.
 double lastPictureShown(const DecodedStream& got, const PlannedReadings& read)
 {
-    if (got.kind != StreamKind::Video || !read.pictureRate || !(*read.pictureRate > 0) || got.frames.value_or(0) < 2)
+    if (got.kind != StreamKind::Video || !read.pictureRate || !(*read.pictureRate > 0)
+        || got.frames.value_or(got.packets) < 2)
         return 0.0;
     return 1.0 / *read.pictureRate;
 }
