@@ -185,10 +185,12 @@ std::optional<double> decodedSeconds(const DecodedStream& got, const PlannedOutp
 // frame's time at the rate it is written at. A picture of a few pictures
 // far apart (a podcast's chapter pictures, a slide show) is shown to the
 // file's end by its last one, whose own time the encoder gives as a
-// frame's at the time base, not as the time to the end.
+// frame's at the time base, not as the time to the end. Its packets count
+// where its frames were not decoded.
 double lastPictureShown(const DecodedStream& got, const PlannedReadings& read)
 {
-    if (got.kind != StreamKind::Video || !read.pictureRate || !(*read.pictureRate > 0) || got.frames.value_or(0) < 2)
+    if (got.kind != StreamKind::Video || !read.pictureRate || !(*read.pictureRate > 0)
+        || got.frames.value_or(got.packets) < 2)
         return 0.0;
     return 1.0 / *read.pictureRate;
 }
@@ -316,14 +318,23 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
     }
     if (planned.pictures == PlannedStream::Pictures::FromSource)
         return source;
-    // A fixed rate: as many as the length holds at it, each of the
-    // source's at least where the rate is above the source's (an encoder
-    // may code a picture repeated to the rate as no picture of its own).
     const std::optional<double> seconds = expectedSeconds(planned, plan, span);
     if (!seconds || !(planned.pictureRate > 0))
-        return source;
+        return planned.pictures == PlannedStream::Pictures::AtRate ? source : std::nullopt;
     const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));
     const PictureCount atRate{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
+    // Pictures the filters make at their rate are each one of their own;
+    // an interpolation may stop at the source's last picture, short of
+    // those that would fall within its frame.
+    if (planned.pictures == PlannedStream::Pictures::MadeAtRate) {
+        const double perSourceFrame =
+            planned.sourceRate > 0 ? planned.pictureRate * plan.pictureTimeScale.value_or(1.0) / planned.sourceRate : 0;
+        return PictureCount{expected, std::max(atRate.allowed, qint64(std::ceil(perSourceFrame)) + 1)};
+    }
+    // A fixed rate the line writes: as many as the length holds at it,
+    // each of the source's at least where the rate is above the source's
+    // (an encoder may code a picture repeated to the rate as no picture of
+    // its own).
     return source && source->expected < atRate.expected ? source : std::optional<PictureCount>(atRate);
 }
 

@@ -288,16 +288,16 @@ double rateValue(const QString& rate)
 }
 
 // The rate the pictures come at where a filter took the source's rate out
-// of the line: the source's, times what the graph makes of each picture (a
-// picture for each field, one kept in every N) and of their times; empty
-// where it does not tell.
+// of the line: the one a filter makes (an interpolation to a new rate), or
+// the source's, times what the graph makes of each picture (a picture for
+// each field, one kept in every N) and of their times; empty where it does
+// not tell.
 QString filteredPictureRate(const CommandLineBuild& build, double sourceRate)
 {
-    const std::optional<FilterGraph::PictureCount> count = build.VideoGraph.pictureCount();
-    const std::optional<double> scale = build.VideoGraph.timeScale();
-    if (!count || !scale || !(*scale > 0) || !(sourceRate > 0))
+    const std::optional<double> rate = build.VideoGraph.pictureRate(sourceRate);
+    if (!rate || !(*rate > 0))
         return {};
-    return numText(RoundToDecimals(sourceRate * count->each / count->oneIn / *scale, 1000));
+    return numText(RoundToDecimals(*rate, 1000));
 }
 
 // The pictures' size and rate of the written streams, and the size and
@@ -948,9 +948,7 @@ private:
         const double rate = number(m_item.VideoFPS);
         if (!(rate > 0) || (scale && *scale >= 1))
             return;
-        const std::optional<FilterGraph::PictureCount> count = m_build.VideoGraph.pictureCount();
-        const double each = count ? double(count->each) / double(count->oneIn) : 1.0;
-        const double perSecond = scale ? rate * each / *scale : 1000.0;
+        const double perSecond = m_build.VideoGraph.pictureRate(rate).value_or(scale ? rate / *scale : 1000.0);
         piece += QLatin1String(" -enc_time_base:v 1/") + numText(std::min(65535.0, std::ceil(perSecond - 1e-6)));
     }
 

@@ -6,6 +6,7 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/metadata_options.h"
 #include "ffmpeg/ffmpeg_args.h"
+#include "platform/command_text.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -18,6 +19,36 @@
 namespace kestrova {
 
 using namespace cmdtext;
+
+namespace {
+
+// Whether the line encodes H.264 pictures with the encoder's own B-frames
+// at a rate so slow that its look-ahead (40 pictures) holds its first
+// packet back past the 10 s a muxer waits for a stream: the sound's packets
+// go first, and FLV, which stamps every packet from the first it writes,
+// cannot take a picture reordered to before them ("failed to avoid negative
+// timestamp"; a podcast's chapter pictures at 0.1 fps). Without B-frames no
+// picture is stamped before its own time.
+bool reordersSlowPictures(const CommandLineBuild& build)
+{
+    const BatchItem& item = build.item;
+    const auto advanced = item.advanced();
+    if (build.VideoPassthru || !item.video() || !advanced || advanced->EncodeOption_BFrames >= 2)
+        return false;
+    const QStringList args = platform::splitCommandLine(build.VideoCodecPiece);
+    QString encoder;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("-c:v") || args[i] == QLatin1String("-vcodec"))
+            encoder = args[i + 1];
+    if (encoder != QLatin1String("libx264") && !encoder.startsWith(QLatin1String("h264_")))
+        return false;
+    constexpr double kLookAheadPictures = 40;
+    constexpr double kMuxerWaitSeconds = 10;
+    const double rate = build.WrittenFrameRate > 0 ? build.WrittenFrameRate : number(item.VideoFPS);
+    return rate > 0 && kLookAheadPictures / rate > kMuxerWaitSeconds;
+}
+
+} // namespace
 
 QString BuildContainerOptions(CommandLineBuild& build)
 {
@@ -60,6 +91,9 @@ QString BuildContainerOptions(CommandLineBuild& build)
         && !item.EncodeVideoStreamsObjects.empty() && advanced && !advanced->EncodeOption_Avoidnegativetimestamps
         && !advanced->EncodeOption_CopyTimestamp)
         piece += QLatin1String(" -avoid_negative_ts disabled");
+
+    if (sameText(container, QStringLiteral("FLV")) && reordersSlowPictures(build))
+        piece += QLatin1String(" -bf:v 0");
 
     const QString& fourcc = general.EncodeOption_FOURCC;
     if (!fourcc.isEmpty() && !(build.VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))

@@ -53,6 +53,11 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
     const std::optional<FilterGraph::PictureCount> count = build.VideoGraph.pictureCount();
     if (!build.TargetPiece.isEmpty() || !count)
         return;
+    if (count->rate) {
+        picture.pictures = PlannedStream::Pictures::MadeAtRate;
+        picture.pictureRate = *count->rate;
+        return;
+    }
     picture.pictures = PlannedStream::Pictures::FromSource;
     picture.pictureStep = count->oneIn;
     picture.picturesEach = count->each;
@@ -201,7 +206,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             sound.codec = storedCodec(planned.container, sound.copied ? source.codec : encoded);
             sound.writtenAs = sound.copied ? QStringLiteral("PassThru of ") + source.codec.toUpper() : record->codec;
             sound.sourceStream = record->ExternalFile ? -1 : source.index;
-            const int channels = sound.copied ? source.channels : writtenAudioChannels(*record, item, libopus);
+            // The channels the sound's graph leaves, as the codec codes them.
+            const int channels = sound.copied
+                ? source.channels
+                : writtenAudioChannels(*record, item, libopus, record->ExternalFile ? 0 : build.SoundGraph.channels());
             sound.channels = std::max(0, channels);
             planned.streams.push_back(sound);
         }

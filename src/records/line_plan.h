@@ -101,13 +101,14 @@ struct PlannedStream {
 
     // How many pictures a picture stream holds, as the line makes them:
     // each of its source's pictures in the span (one in every `pictureStep`
-    // where the filters keep one of every few), or as many as its length
-    // holds at the fixed rate the line writes (`pictureRate`); untold where
-    // the filters make pictures of their own (a new rate, fields made
-    // frames, pictures put in).
-    enum class Pictures { Untold, FromSource, AtRate };
+    // where the filters keep one of every few), as many as its length
+    // holds at the fixed rate the line writes (`pictureRate`), or at the
+    // rate the filters make pictures of their own at (an interpolation to a
+    // new rate: each a picture of its own); untold where the filters make a
+    // count they do not tell (frames dropped as alike, pictures put in).
+    enum class Pictures { Untold, FromSource, AtRate, MadeAtRate };
     Pictures pictures = Pictures::Untold;
-    double pictureRate = 0; // Pictures::AtRate: pictures a second
+    double pictureRate = 0; // Pictures::AtRate, MadeAtRate: pictures a second
     int pictureStep = 1;    // Pictures::FromSource: one of every `pictureStep` kept
     int picturesEach = 1;   // Pictures::FromSource: pictures made of each of the source's (a frame for each field)
     // The source picture's rate as its probe states it (pictures a second;

@@ -113,6 +113,13 @@ FilteredChannels filteredChannels(const BatchItem& item)
                 result.count = int(kLayouts[row].positions.size());
                 result.layout = QLatin1String(kLayouts[row].name);
             }
+        } else if ((sameText(filter->filterType, QStringLiteral("Earwax")) && filter->Earwax)
+                   || (sameText(filter->filterType, QStringLiteral("Bauer stereo to binaural"))
+                       && filter->bs2bProfile >= 0 && filter->bs2bProfile <= 3)) {
+            // A filter of stereo sound only: what it is given is mixed down
+            // to it.
+            result.count = 2;
+            result.layout = QStringLiteral("stereo");
         } else if (sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode == 0) {
             // Each stream merged is taken as one channel.
             int merged = 0;
@@ -159,9 +166,14 @@ QString writtenAudioCodec(const AudioObject& record, const BatchItem& item)
 
 int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus)
 {
+    return writtenAudioChannels(record, item, libopus, 0);
+}
+
+int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus, int filtered)
+{
     if (!isOriginal(record.channels))
         return audioLayoutChannels(record.channels);
-    const int count = audioLayoutChannels(channelsBeforeTheRow(item));
+    const int count = filtered > 0 ? filtered : audioLayoutChannels(channelsBeforeTheRow(item));
     const int coded = audioCodecNearestChannels(writtenAudioCodec(record, item), count, libopus);
     // FLV marks its sound mono or stereo: only AAC carries more channels in it.
     if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && !sameText(record.codec, QStringLiteral("AAC"))

@@ -612,6 +612,30 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          read({from(decodedPicture("h264", 40), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
          {"^the picture written as H264 holds 40 of 50 pictures in out\\.avi, its source whole$"},
          false},
+        // Pictures the filters make at 50 a second of the 25: each one of
+        // their own, those within the source's last frame left out at most.
+        {"a rate the filters make",
+         plan("out.mkv", "MKV", {counted(picture("h264", "H264"), P::MadeAtRate, 50), sound("aac", "AAC", 2)}),
+         read({from(decodedPicture("h264", 97), 0.0, 1.94), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
+        {"a rate the filters make, pictures lost",
+         plan("out.mkv", "MKV", {counted(picture("h264", "H264"), P::MadeAtRate, 50), sound("aac", "AAC", 2)}),
+         read({from(decodedPicture("h264", 60), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
+         {"^the picture written as H264 holds 60 of 100 pictures in out\\.mkv, its source whole$"},
+         false},
+        // A podcast's three chapter pictures, 10 s apart, beside 30 s of
+        // sound: their packets counted, not decoded, the last shown to the
+        // end.
+        {"pictures far apart counted by their packets",
+         plan("out.flv", "FLV", {counted(picture("h264", "H264"), P::FromSource), sound("aac", "AAC", 2)}),
+         with(read({from(decodedPicture("h264", 3), 0.0, 20.0), decodedSound("aac", 30.0, 2)}, 30.0, 30.0),
+              [](PlannedReadings& r) {
+                  r.decoded->streams[0].frames.reset();
+                  r.pictureRate = 0.1;
+              }),
+         {},
+         true},
         // A trim's pictures at the source's rate: the second second.
         {"a trim's pictures at the source's rate",
          with(eachPicture("out.mkv", "MKV"),

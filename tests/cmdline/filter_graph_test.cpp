@@ -22,6 +22,10 @@ struct EndsCase {
     // 1 s for 2 s at 25 a second (pictures 25 to 74); first < 0: untold.
     double first;
     double last;
+    // The pictures a second at the graph's end, where a filter makes a rate
+    // of its own (the count is then 1 of 1, and no picture is the source's);
+    // 0: none.
+    double rate = 0;
 };
 
 void PrintTo(const EndsCase& c, std::ostream* os)
@@ -73,11 +77,57 @@ const EndsCase kEndsCases[] = {
      },
      0, 0, -1, -1},
     {"PicturesDroppedAsAlike", [] { return one("MPDecimate"); }, 0, 0, -1, -1},
+    // Pictures made at a rate of their own.
     {"NewRate",
      [] {
          return one("Frame Rate (by Interpolating)", [](FilterObject& f) { f.FramerateFPS = QStringLiteral("50"); });
      },
-     0, 0, -1, -1},
+     1, 1, -1, -1, 50},
+    {"MotionInterpolated",
+     [] {
+         return one("Frame Rate Motion Interpolation",
+                    [](FilterObject& f) { f.minterpolateFPS = QStringLiteral("60"); });
+     },
+     1, 1, -1, -1, 60},
+    // A rate made, then sped up and one of every two kept.
+    {"NewRateSpedUpStepped",
+     [] {
+         RecordArray<FilterObject> filters =
+             one("Frame Rate (by Interpolating)", [](FilterObject& f) { f.FramerateFPS = QStringLiteral("30"); });
+         filters.push_back(filterRecord(QStringLiteral("Set PTS"),
+                                        [](FilterObject& f) { f.SetPTSValue = QStringLiteral("0.5*PTS"); }));
+         filters.push_back(
+             filterRecord(QStringLiteral("Framestep"), [](FilterObject& f) { f.FramestepStep = QStringLiteral("2"); }));
+         return filters;
+     },
+     1, 1, -1, -1, 30},
+    // A rate made after the fields are made frames: the doubling counts
+    // nothing of it.
+    {"FieldsMadeFramesThenNewRate",
+     [] {
+         RecordArray<FilterObject> filters = one("Yadif", [](FilterObject& f) { f.YadifMode = 1; });
+         filters.push_back(filterRecord(QStringLiteral("Frame Rate (by Interpolating)"),
+                                        [](FilterObject& f) { f.FramerateFPS = QStringLiteral("24"); }));
+         return filters;
+     },
+     1, 1, -1, -1, 24},
+    // Four of every five kept, the one alike dropped: which one is the
+    // filter's.
+    {"Decimated", [] { return one("Decimate", [](FilterObject& f) { f.decimatecycle = 5; }); }, 4, 5, -1, -1},
+    {"DecimatedOfThree", [] { return one("Decimate", [](FilterObject& f) { f.decimatecycle = 3; }); }, 2, 3, -1, -1},
+    {"TelecineDecimated", [] { return one("Telecine", [](FilterObject& f) { f.TelecineDecimate = true; }); }, 4, 5, -1,
+     -1},
+    // Two pictures of the five fields of "23".
+    {"Detelecined",
+     [] { return one("Detelecine", [](FilterObject& f) { f.DeTelecinePatern = QStringLiteral("23"); }); }, 4, 5, -1,
+     -1},
+    // The fields of each pair merged into one picture; of two frames
+    // interlaced, two a frame.
+    {"FieldsMerged", [] { return one("Temporal Field Interlacing"); }, 1, 2, -1, -1},
+    {"FieldsInterlacedTwice",
+     [] { return one("Temporal Field Interlacing", [](FilterObject& f) { f.TInterlacedMode = 6; }); }, 2, 1, -1, -1},
+    {"FieldsPadded", [] { return one("Temporal Field Interlacing", [](FilterObject& f) { f.TInterlacedMode = 3; }); },
+     1, 1, -1, -1},
     // Pictures put in ahead: the count is the filter's own.
     {"PicturesPutIn", [] { return one("Pad Frames", [](FilterObject& f) { f.tPadStartFrames = 5; }); }, 0, 0, -1, -1},
 };
@@ -109,6 +159,13 @@ TEST_P(FilterGraphEnds, TellTheSourcesPicturesTheOutputStartsAndEndsWith)
     ASSERT_TRUE(count);
     EXPECT_EQ(count->each, c.each);
     EXPECT_EQ(count->oneIn, c.oneIn);
+    EXPECT_EQ(count->rate.value_or(0.0), c.rate);
+    if (c.rate > 0) {
+        EXPECT_EQ(build.VideoGraph.pictureRate(25).value_or(0.0), c.rate);
+        EXPECT_FALSE(ends);
+    }
+    if (c.first < 0)
+        return;
     ASSERT_TRUE(ends);
     EXPECT_NEAR(ends->first, c.first, 1e-9);
     EXPECT_NEAR(ends->last, c.last, 1e-9);

@@ -562,10 +562,11 @@ TEST_F(FilterText, FadesReckonFromTheTrimmedLength)
 TEST_F(FilterText, AudioKindTexts)
 {
     const std::vector<TextCase> cases = {
+        // Earwax works at 44100 Hz: the source's 48000 are given back after it.
         {"tempo, earwax, marker",
          {rec("Audio Tempo", [](FilterObject& f) { f.Atempo = 33; }),
           rec("Earwax", [](FilterObject& f) { f.Earwax = true; }), rec("EBU R128")},
-         " -af atempo=0.33,earwax,***LUFS***,asetpts=PTS-STARTPTS+STARTPTS*3.0303"},
+         " -af atempo=0.33,earwax,aresample=48000,***LUFS***,asetpts=PTS-STARTPTS+STARTPTS*3.0303"},
         {"volume without the clipping guard",
          {rec("Adjust Volume", [](FilterObject& f) { f.Volume = -100; })},
          " -af volume=-100dB:replaygain_noclip=0"},

@@ -123,7 +123,10 @@ void channelMap(AudioFilterContext& c, const FilterObject& f)
     QStringList map;
     for (const int position : layout.positions)
         map << intText(sources[position]);
-    c.append(QLatin1String("channelmap=") + map.join(QLatin1Char('|')) + QLatin1Char(':') + QLatin1String(layout.name));
+    NodeEffect effect;
+    effect.channels = int(layout.positions.size());
+    c.append(QLatin1String("channelmap=") + map.join(QLatin1Char('|')) + QLatin1Char(':') + QLatin1String(layout.name),
+             effect);
 }
 
 } // namespace kestrova::audiokinds

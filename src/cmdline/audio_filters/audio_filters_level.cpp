@@ -1,6 +1,7 @@
 // Tempo, earwax, loudness, fades, volume, crossfeed, dynamic normalizer,
 // reverse, declick and exciter.
 
+#include "batch/time_helpers.h"
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
@@ -29,10 +30,28 @@ void tempo(AudioFilterContext& c, const FilterObject& f)
         c.tempo *= double(f.Atempo) / 100;
 }
 
+namespace {
+
+// A filter of stereo sound only: ffmpeg mixes what it is given down to two
+// channels ahead of it, and two leave it.
+NodeEffect stereoOnly()
+{
+    NodeEffect effect;
+    effect.channels = 2;
+    return effect;
+}
+
+} // namespace
+
 void earwax(AudioFilterContext& c, const FilterObject& f)
 {
-    if (f.Earwax)
-        c.append(QStringLiteral("earwax"));
+    if (!f.Earwax)
+        return;
+    c.append(QStringLiteral("earwax"), stereoOnly());
+    // It works at 44100 Hz only, to which ffmpeg resamples what it is
+    // given: the sound goes on at the source's rate, which the row names.
+    if (const auto rate = qint64(leadingNumber(c.item.AudioSampleRate)); rate > 0 && rate != 44100)
+        c.append(QLatin1String("aresample=") + intText(rate));
 }
 
 void ebuR128(AudioFilterContext& c, const FilterObject&)
@@ -62,17 +81,18 @@ void bs2b(AudioFilterContext& c, const FilterObject& f)
 {
     switch (f.bs2bProfile) {
     case 0:
-        c.append(QStringLiteral("bs2b=profile=default"));
+        c.append(QStringLiteral("bs2b=profile=default"), stereoOnly());
         break;
     case 1:
-        c.append(QStringLiteral("bs2b=profile=cmoy"));
+        c.append(QStringLiteral("bs2b=profile=cmoy"), stereoOnly());
         break;
     case 2:
-        c.append(QStringLiteral("bs2b=profile=jmeier"));
+        c.append(QStringLiteral("bs2b=profile=jmeier"), stereoOnly());
         break;
     case 3:
         c.append(QLatin1String("bs2b=profile=default:fcut=") + intText(f.bs2bFcut) + QLatin1String(":feed=")
-                 + intText(f.bs2bFeed));
+                     + intText(f.bs2bFeed),
+                 stereoOnly());
         break;
     default:
         break;

@@ -224,10 +224,38 @@ std::optional<FilterGraph::PictureCount> FilterGraph::pictureCount() const
     for (const GraphNode& node : nodes) {
         if (node.effect.countUntold)
             return std::nullopt;
-        count.each = int(std::min<qint64>(qint64(count.each) * std::max(1, node.effect.picturesEach), 1000000));
-        count.oneIn = int(std::min<qint64>(qint64(count.oneIn) * std::max(1, node.effect.keptOneIn), 1000000));
+        if (node.effect.makesRate) {
+            if (!(*node.effect.makesRate > 0))
+                return std::nullopt;
+            count = PictureCount{1, 1, node.effect.makesRate};
+            continue;
+        }
+        const int each = std::max(1, node.effect.picturesEach);
+        const int oneIn = std::max(1, node.effect.keptOneIn);
+        if (count.rate) {
+            // A rate made before: the node's speed and count change it.
+            if (!node.effect.timeScale || !(*node.effect.timeScale > 0))
+                return std::nullopt;
+            *count.rate = *count.rate * each / oneIn / *node.effect.timeScale;
+            continue;
+        }
+        count.each = int(std::min<qint64>(qint64(count.each) * each, 1000000));
+        count.oneIn = int(std::min<qint64>(qint64(count.oneIn) * oneIn, 1000000));
     }
     return count;
+}
+
+std::optional<double> FilterGraph::pictureRate(double sourceRate) const
+{
+    const std::optional<PictureCount> count = pictureCount();
+    if (!count)
+        return std::nullopt;
+    if (count->rate)
+        return count->rate;
+    const std::optional<double> scale = timeScale();
+    if (!scale || !(*scale > 0) || !(sourceRate > 0))
+        return std::nullopt;
+    return sourceRate * count->each / count->oneIn / *scale;
 }
 
 bool FilterGraph::reverses() const
@@ -303,7 +331,7 @@ std::optional<SourceTimeMap> FilterGraph::sourceTimeAt(size_t node, const Source
 std::optional<EndPictureTimes> FilterGraph::endPictureTimes(const SourceClock& clock) const
 {
     const std::optional<PictureCount> count = pictureCount();
-    if (!count || !timeScale() || lengthUntold() || !clock.seconds || !(clock.pictureSeconds > 0))
+    if (!count || count->rate || !timeScale() || lengthUntold() || !clock.seconds || !(clock.pictureSeconds > 0))
         return std::nullopt;
     // The span's pictures, of which one in every few is kept from the first.
     const auto pictures = qint64(std::llround(*clock.seconds / clock.pictureSeconds));

@@ -42,11 +42,15 @@ struct NodeEffect {
     // them all); nullopt where it does not tell.
     std::optional<double> sampleScale = 1.0;
     // The pictures: each it gets makes `picturesEach` (a frame for each
-    // field: 2), of which one in every `keptOneIn` is kept (Framestep);
+    // field: 2), of which one in every `keptOneIn` is kept (Framestep; 4
+    // of 5 where one of every five is dropped: each 4, one in 5 kept);
     // `countUntold` where it makes a count of its own (a new rate, frames
     // dropped as alike), `lengthUntold` where it puts time in (Pad Frames).
     int picturesEach = 1;
     int keptOneIn = 1;
+    // It makes pictures of its own at this rate a second (an interpolation
+    // to a new rate): what came before counts none of them.
+    std::optional<double> makesRate = std::nullopt;
     bool countUntold = false;
     bool lengthUntold = false;
     // It turns the order round: the last it gets leaves first.
@@ -156,12 +160,20 @@ public:
     // A node puts time in of its own (pictures added).
     bool lengthUntold() const;
     // The pictures the graph makes of each of the source's, as a fraction
-    // `each` / `oneIn`; nullopt where a node makes a count of its own.
+    // `each` / `oneIn`, or, where a node makes pictures at a rate of its
+    // own, that rate at the graph's end (`rate`, pictures a second of its
+    // time: each of the count is then 1); nullopt where a node makes a
+    // count it does not tell.
     struct PictureCount {
         int each = 1;
         int oneIn = 1;
+        std::optional<double> rate = std::nullopt;
     };
     std::optional<PictureCount> pictureCount() const;
+    // The pictures a second at the graph's end of a source of `sourceRate`:
+    // the rate a node makes, or the source's by the count and the speed;
+    // nullopt where a node does not tell them.
+    std::optional<double> pictureRate(double sourceRate) const;
     // The graph turns the order round (an odd number of reversals).
     bool reverses() const;
     // A node takes its whole stream before it gives anything (a reversal).

@@ -189,6 +189,20 @@ void VideoFilterContext::aspectTakeOver()
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoAspectPart);
 }
 
+namespace {
+
+// The source's rate, written as the output's where the rate choice is
+// "Original", leaves the line: a filter makes the pictures' rate.
+void sourceRateOut(CommandLineBuild& build)
+{
+    if (build.VideoSourceRatePart.isEmpty())
+        return;
+    build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSourceRatePart);
+    build.WrittenFrameRate = 0;
+}
+
+} // namespace
+
 void VideoFilterContext::rateTakeOver(int keptOneIn, int each)
 {
     NodeEffect& effect = recordEffect();
@@ -198,10 +212,13 @@ void VideoFilterContext::rateTakeOver(int keptOneIn, int each)
     } else {
         effect.countUntold = true;
     }
-    if (!build.VideoSourceRatePart.isEmpty()) {
-        build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSourceRatePart);
-        build.WrittenFrameRate = 0;
-    }
+    sourceRateOut(build);
+}
+
+void VideoFilterContext::rateMadeAt(double rate)
+{
+    recordEffect().makesRate = rate;
+    sourceRateOut(build);
 }
 
 bool VideoFilterContext::graphHead(const QString& label)

@@ -96,9 +96,14 @@ struct VideoFilterContext {
     // The filter sets the frame rate: the source's rate, written as the
     // output's when the rate choice is "Original", leaves the piece. A
     // filter that keeps one of every `keptOneIn` of the pictures it gets,
-    // or makes `each` of each one (a frame for each field), says so; any
-    // other makes a count of pictures the build cannot tell.
+    // or makes `each` of each one (a frame for each field; both for a
+    // share: 4 of every 5), says so; any other makes a count of pictures
+    // the build cannot tell.
     void rateTakeOver(int keptOneIn = 0, int each = 1);
+    // The filter makes pictures of its own at `rate` a second (an
+    // interpolation to a new rate): the source's rate leaves the piece as
+    // above.
+    void rateMadeAt(double rate);
     // The chain so far as a graph that reads the source's picture as [0:v]
     // and ends in `label` (nothing when the chain is empty). The chain
     // becomes a graph; the caller appends its own part, which reads `label`

@@ -94,8 +94,9 @@ void telecine(VideoFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("fieldmatch=") + row(orders, f.TelecineOrder) + row(modes, f.TelecineMode)
              + row(fields, f.TelecineField) + row(combMatch, f.TelecineCombMatch) + row(combDebug, f.TelecineCombdbg)
              + (f.TelecineDecimate ? QStringLiteral(",decimate") : QString()));
+    // decimate drops one picture of every five.
     if (f.TelecineDecimate)
-        c.rateTakeOver();
+        c.rateTakeOver(5, 4);
 }
 
 void detelecine(VideoFilterContext& c, const FilterObject& f)
@@ -116,16 +117,28 @@ void detelecine(VideoFilterContext& c, const FilterObject& f)
     c.append(row(firstField, f.DeTelecineFirstField) + QLatin1String(":pattern=") + pattern
              + QLatin1String(":start_frame=")
              + filtertext::checkedRange(f.DeTelecineStartFrame, 0, 13, "Detelecine", "DeTelecineStartFrame"));
-    c.rateTakeOver();
+    // A picture for each digit of the pattern, of the fields it names: of
+    // the pattern's fields, two a picture came in.
+    if (fields > 0 && !pattern.isEmpty())
+        c.rateTakeOver(int(fields), int(2 * pattern.size()));
+    else
+        c.rateTakeOver();
 }
 
 void tinterlace(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("tinterlace=") + intText(f.TInterlacedMode)
              + (f.TInterlacedLowPass ? QStringLiteral(":low_pass_filter") : QString()));
-    // Its modes double the height or the rate, or halve the rate.
+    // Its modes double the height or the rate, or halve the rate: merge,
+    // drop_even, drop_odd and the two interleaves make one picture of each
+    // pair, pad and mergex2 one of each, interlacex2 two of each.
     c.geometryTakeOver();
-    c.rateTakeOver();
+    static const int keptOneIn[] = {2, 2, 2, 1, 2, 2, 1, 1};
+    static const int each[] = {1, 1, 1, 1, 1, 1, 2, 1};
+    if (f.TInterlacedMode >= 0 && f.TInterlacedMode < qint64(std::size(keptOneIn)))
+        c.rateTakeOver(keptOneIn[f.TInterlacedMode], each[f.TInterlacedMode]);
+    else
+        c.rateTakeOver();
 }
 
 void interleaveFields(VideoFilterContext& c, const FilterObject& f)

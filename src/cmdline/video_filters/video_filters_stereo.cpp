@@ -132,8 +132,9 @@ void framePack(VideoFilterContext& c, const FilterObject& f)
     c.graph.add(std::move(node));
     c.graphKind = c.kind;
     c.geometryTakeOver();
+    // A sequence of frames shows each view's picture in turn.
     if (f.FramePackFormat == 4)
-        c.rateTakeOver();
+        c.rateTakeOver(1, 2);
 }
 
 } // namespace kestrova::videokinds

@@ -52,7 +52,7 @@ void framerate(VideoFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("framerate=fps=") + numText(number(f.FramerateFPS)) + QLatin1String(":interp_start=")
              + intText(f.FramerateInterpStart) + QLatin1String(":interp_end=") + intText(f.FramerateInterpEnd)
              + QLatin1String(":scene=") + intText(f.FramerateScene));
-    c.rateTakeOver();
+    c.rateMadeAt(number(f.FramerateFPS));
 }
 
 void minterpolate(VideoFilterContext& c, const FilterObject& f)
@@ -80,7 +80,7 @@ void minterpolate(VideoFilterContext& c, const FilterObject& f)
     text +=
         row(sceneDetection, f.minterpolatescd) + QLatin1String(":scd_threshold=") + intText(f.minterpolatescdthreshold);
     c.append(text);
-    c.rateTakeOver();
+    c.rateMadeAt(number(f.minterpolateFPS));
 }
 
 void framestep(VideoFilterContext& c, const FilterObject& f)
@@ -128,7 +128,12 @@ void decimate(VideoFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("decimate=cycle=") + intText(f.decimatecycle) + QLatin1String(":dupthresh=")
              + filtertext::hundredths(f.decimatedupthresh) + QLatin1String(":scthresh=") + intText(f.decimatescthresh)
              + (f.decimatechroma ? QStringLiteral(":chroma=1") : QString()));
-    c.rateTakeOver();
+    // One picture of every cycle is dropped, the others keep their place
+    // in its time.
+    if (f.decimatecycle >= 2 && f.decimatecycle <= 25)
+        c.rateTakeOver(int(f.decimatecycle), int(f.decimatecycle - 1));
+    else
+        c.rateTakeOver();
 }
 
 } // namespace kestrova::videokinds

@@ -41,6 +41,9 @@ struct Layout {
     const char* name;   // for the case's name
     const char* source; // the source's layout ("12 channels": tracks without one)
     const char* mapped; // the Channel Mapping's layout over the source; null for none
+    // A filter of stereo sound only over the source (ffmpeg mixes it down
+    // ahead of it); null for none.
+    const char* stereoFilter = nullptr;
 };
 
 const Layout layouts[] = {
@@ -49,7 +52,7 @@ const Layout layouts[] = {
     {"Surround71", "7.1", nullptr}, {"TwelveTracks", "12 channels", nullptr},
     {"MappedMono", "7.1", "mono"},  {"MappedStereo", "7.1", "stereo"},
     {"Mapped51", "7.1", "5.1"},     {"Mapped51Side", "7.1", "5.1(side)"},
-    {"Mapped71", "7.1", "7.1"},
+    {"Mapped71", "7.1", "7.1"},     {"Earwax51", "5.1", nullptr, "Earwax"},
 };
 
 struct Combination {
@@ -254,6 +257,12 @@ TEST_P(ChannelMatrix, RunsAsTheRowSaysOrIsGreyedOrRefused)
     ASSERT_FALSE(item->EncodeAudioStreamsObjects.empty());
     if (c.layout->mapped)
         item->EncodeFilterObjects.push_back(channelMapping(QLatin1String(c.layout->mapped)));
+    if (c.layout->stereoFilter) {
+        auto filter = std::make_shared<FilterObject>();
+        filter->filterType = QLatin1String(c.layout->stereoFilter);
+        filter->Earwax = true;
+        item->EncodeFilterObjects.push_back(filter);
+    }
 
     // The codec row, as the audio window offers it.
     const QStringList rows = model.control(ctl::Convert_AudioCodec).rows;
@@ -308,6 +317,12 @@ TEST_P(ChannelMatrix, RunsAsTheRowSaysOrIsGreyedOrRefused)
     const int channels = !written.audioChannels.isEmpty() ? written.audioChannels.toInt()
                                                           : audioLayoutChannels(layoutBeforeTheRow(*item));
     EXPECT_EQ(stream.value(QStringLiteral("channels")).toInt(), channels) << line.toStdString();
+    // The check holds the file to the channels it holds.
+    for (const PlannedStream& planned : item->plan.planned.streams)
+        if (planned.kind == PlannedStream::Kind::Sound && planned.channels > 0) {
+            EXPECT_EQ(planned.channels, stream.value(QStringLiteral("channels")).toInt()) << line.toStdString();
+            break;
+        }
     const QString layout = stream.value(QStringLiteral("channel_layout")).toString();
     if (namedLayout(layout)) {
         EXPECT_EQ(layout, written.audioLayout) << line.toStdString();

@@ -411,7 +411,8 @@ const MatrixCase cases[] = {
 
     // Audio.
     {"AudioTempo", "Audio Tempo", [](FilterObject& f) { f.Atempo = 100; }, "-af", "atempo=1"},
-    {"Earwax", "Earwax", [](FilterObject& f) { f.Earwax = true; }, "-af", "earwax"},
+    // It works at 44100 Hz; the clip's rate is given back after it.
+    {"Earwax", "Earwax", [](FilterObject& f) { f.Earwax = true; }, "-af", "earwax,aresample=48000"},
     {"EBUR128", "EBU R128", {}, "-af", "***LUFS***"},
     {"AudioFade_NothingSet", "Audio Fade-In Fade-Out", {}, "-af", nullptr},
     {"AudioFade", "Audio Fade-In Fade-Out",

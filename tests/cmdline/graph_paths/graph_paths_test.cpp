@@ -118,12 +118,18 @@ private:
 
 struct Container {
     const char* name;
-    const char* preset; // the built-in preset users pick for it
+    const char* preset;        // the built-in preset users pick for it
+    bool constantRate = false; // it holds pictures at one constant rate
 };
 
 const Container kContainers[] = {{"MKV", "MATROSKA Container [.mkv]"}, {"MP4", "MP4 Container [.mp4]"},
-                                 {"WEBM", "WEBM Container [.webm]"},   {"AVI", "AVI Container [.avi]"},
+                                 {"WEBM", "WEBM Container [.webm]"},   {"AVI", "AVI Container [.avi]", true},
                                  {"MOV", "MOV Container [.mov]"},      {"TS", "MPEG TS Container [.ts]"}};
+// The containers of one constant rate beside them, for the paths that make
+// a rate of their own.
+const Container kConstantRateContainers[] = {{"PS", "MPEG PS Container [.ps]", true},
+                                             {"MXF", "MXF Container [.mxf]", true},
+                                             {"GXF", "GXF Container [.gxf]", true}};
 
 using Filters = std::function<RecordArray<FilterObject>()>;
 
@@ -140,6 +146,13 @@ struct GraphPath {
     double seconds = kSourceSeconds;
     int first = 0;
     int last = kSourcePictures - 1;
+    // The filters make pictures at a rate of their own: run in the
+    // containers of one constant rate as well.
+    bool makesRate = false;
+    // The pictures the filters may leave out at the end: those made
+    // between the source's within its last frame, the last of a cycle a
+    // picture is dropped of.
+    int shortBy = 0;
 };
 
 std::shared_ptr<FilterObject> speed(const char* setPts)
@@ -175,6 +188,36 @@ std::shared_ptr<FilterObject> timeCutter()
     return filterRecord(QStringLiteral("Time Cutter"), [](FilterObject& f) {
         f.CutTimerStart = QStringLiteral("1");
         f.CutTimerEnd = QStringLiteral("1");
+    });
+}
+
+std::shared_ptr<FilterObject> newRate()
+{
+    return filterRecord(QStringLiteral("Frame Rate (by Interpolating)"),
+                        [](FilterObject& f) { f.FramerateFPS = QStringLiteral("50"); });
+}
+
+std::shared_ptr<FilterObject> motionInterpolated()
+{
+    return filterRecord(QStringLiteral("Frame Rate Motion Interpolation"),
+                        [](FilterObject& f) { f.minterpolateFPS = QStringLiteral("50"); });
+}
+
+// One picture of every five dropped: 20 a second.
+std::shared_ptr<FilterObject> decimated()
+{
+    return filterRecord(QStringLiteral("Decimate"), [](FilterObject& f) {
+        f.decimatecycle = 5;
+        f.decimatedupthresh = 11;
+        f.decimatescthresh = 15;
+    });
+}
+
+std::shared_ptr<FilterObject> backgroundBlur()
+{
+    return filterRecord(QStringLiteral("Background Blur"), [](FilterObject& f) {
+        f.BlurBackgroundBlurStrength = 20;
+        f.BlurBackgroundOrientation = 1; // a 16:9 frame about the picture
     });
 }
 
@@ -245,6 +288,28 @@ const GraphPath kPaths[] = {
          })};
      },
      SourceKind::Matroska, false, true, 100, 4.0, -1, -1},
+    {"FramePackTrim",
+     [] {
+         return RecordArray<FilterObject>{filterRecord(QStringLiteral("FramePack (3D)"), [](FilterObject& f) {
+             f.FramePackExternalFile = Sources::get().file(SourceKind::Matroska);
+             f.FramePackFormat = 1; // top and bottom
+         })};
+     },
+     SourceKind::Matroska, true, false, 50, 2.0, -1, -1},
+    // The views shown one after the other: two pictures of each.
+    {"BurnFramePackSequence",
+     [] {
+         return RecordArray<FilterObject>{filterRecord(QStringLiteral("FramePack (3D)"), [](FilterObject& f) {
+             f.FramePackExternalFile = Sources::get().file(SourceKind::Matroska);
+             f.FramePackFormat = 4; // frame sequence
+         })};
+     },
+     SourceKind::Matroska, false, true, 200, 4.0, -1, -1},
+    // The picture laid over a blurred copy of itself.
+    {"BurnBackgroundBlurTrim", [] { return RecordArray<FilterObject>{backgroundBlur()}; }, SourceKind::Matroska, true,
+     true, 50, 2.0, -1, -1},
+    {"BackgroundBlurSpeed", chain([] { return RecordArray<FilterObject>{backgroundBlur()}; }, twice),
+     SourceKind::Matroska, false, false, 100, 2.0, -1, -1},
     // A fixed rate of the sound: its samples stamped by their count.
     {"SoundStampedByCount",
      [] {
@@ -254,6 +319,18 @@ const GraphPath kPaths[] = {
      }},
     {"TransportStreamSpeedTrim", twice, SourceKind::TransportStream, true, false, 50, 1.0, 25, 74},
     {"TransportStreamTimeCutter", one(timeCutter), SourceKind::TransportStream, false, false, 50, 2.0, 25, 74},
+    // Pictures made at a new rate, numbered past reading where they are
+    // made between two of the source's.
+    {"NewRate", one(newRate), SourceKind::Matroska, false, false, 200, 4.0, -1, -1, true, 2},
+    {"NewRateTrim", one(newRate), SourceKind::Matroska, true, false, 100, 2.0, -1, -1, true, 2},
+    {"BurnNewRateSpeed", chain(one(newRate), twice), SourceKind::Matroska, false, true, 200, 2.0, -1, -1, true, 2},
+    {"MotionInterpolatedTrim", one(motionInterpolated), SourceKind::Matroska, true, false, 100, 2.0, -1, -1, true, 2},
+    // The AVI holds its 100 pictures in 102 slots, the first a slot late
+    // (as ffmpeg writes AVI from Matroska): a picture of 4.08 s.
+    {"AviNewRate", one(newRate), SourceKind::Avi, false, false, 204, 4.08, -1, -1, true, 2},
+    {"TransportStreamNewRateTrim", one(newRate), SourceKind::TransportStream, true, false, 100, 2.0, -1, -1, true, 2},
+    {"Decimated", one(decimated), SourceKind::Matroska, false, false, 80, 4.0, -1, -1, false, 1},
+    {"DecimatedTrim", one(decimated), SourceKind::Matroska, true, false, 40, 2.0, -1, -1, false, 1},
     // A time lapse of four times the speed from a source whose ticks are
     // its frames.
     {"AviTimeLapse",
@@ -276,9 +353,13 @@ void PrintTo(const Case& c, std::ostream* os)
 std::vector<Case> cases()
 {
     std::vector<Case> all;
-    for (const GraphPath& path : kPaths)
+    for (const GraphPath& path : kPaths) {
         for (const Container& container : kContainers)
             all.push_back({path, container});
+        if (path.makesRate)
+            for (const Container& container : kConstantRateContainers)
+                all.push_back({path, container});
+    }
     return all;
 }
 
@@ -347,13 +428,28 @@ TEST_P(GraphPaths, TheFileHoldsWhatTheItemAsks)
     ASSERT_NE(planned, item->plan.planned.streams.end()) << line.toStdString();
     const double rate = planned->pictures == PlannedStream::Pictures::AtRate ? planned->pictureRate : 0.0;
     const qint64 pictures = rate > 0 ? std::llround(c.path.seconds * rate) : c.path.pictures;
-    const qint64 slack = rate > 0 ? 3 : 0;
-    EXPECT_GE(picture->frames, pictures - slack) << line.toStdString();
+    const qint64 slack = rate > 0 || (c.path.makesRate && c.container.constantRate) ? 3 : 0;
+    const qint64 shortBy = c.path.shortBy;
+    EXPECT_GE(picture->frames, pictures - std::max(slack, qint64(shortBy))) << line.toStdString();
     EXPECT_LE(picture->frames, pictures + slack) << line.toStdString();
+    // The plan counts the pictures the filters make at their rate.
+    if (c.path.makesRate && rate == 0) {
+        EXPECT_EQ(planned->pictures, PlannedStream::Pictures::MadeAtRate) << line.toStdString();
+        EXPECT_DOUBLE_EQ(planned->pictureRate, double(c.path.pictures) / c.path.seconds) << line.toStdString();
+    }
+    // The row's rate is the file's: what the line writes, else what the
+    // filters make of the source's 25.
+    if (rate == 0) {
+        const QString row =
+            item->plan.written.videoRate.isEmpty() ? item->plan.written.madeRate : item->plan.written.videoRate;
+        EXPECT_DOUBLE_EQ(row.isEmpty() ? 25.0 : row.toDouble(), double(c.path.pictures) / c.path.seconds)
+            << row.toStdString() << "\n"
+            << line.toStdString();
+    }
     // Both ways: up to a picture's rounding short, a tenth of a second over
     // (and the pictures held on at a constant rate).
-    const double frame = c.path.seconds / double(c.path.pictures);
-    EXPECT_GE(picture->seconds, c.path.seconds - frame - 0.02) << line.toStdString();
+    const double frame = rate > 0 ? 1.0 / rate : c.path.seconds / double(c.path.pictures);
+    EXPECT_GE(picture->seconds, c.path.seconds - double(1 + shortBy) * frame - 0.02) << line.toStdString();
     EXPECT_LE(picture->seconds, c.path.seconds + 0.1 + (rate > 0 ? double(slack) / rate : 0.0)) << line.toStdString();
     if (const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"))) {
         EXPECT_GE(sound->seconds, c.path.seconds - 0.1) << line.toStdString();

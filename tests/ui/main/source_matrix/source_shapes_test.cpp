@@ -436,13 +436,6 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
             EXPECT_FALSE(item.IsConverted || item.failure.isSet()) << "refused at Start: " << excluded->reason;
             continue;
         }
-        // FLV's muxer refuses the negative time a reordered picture gets
-        // ten seconds before the first ("failed to avoid negative
-        // timestamp"): red, the source kept.
-        if (shape.rate < 1 && preset.entry == std::string("FLV Container [.flv]")) {
-            EXPECT_TRUE(item.failure.isSet() && !trash.moved.contains(files[int(row)]));
-            continue;
-        }
         ASSERT_TRUE(item.IsConverted || item.failure.isSet())
             << "not started; Start said: " << fakeDialogs.explanations.join(QLatin1Char('\n')).toStdString();
         const bool green = item.IsConverted && !item.failure.isSet();
