@@ -285,6 +285,9 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
     if (programIsEnding())
         return StartOutcome::Cancelled;
     const auto refuse = [&](const QString& detail) {
+        // A name picked for this start and not yet taken by its build (one
+        // refused before it names the output) is given back with the rest.
+        dropHeldOutputPick(*item);
         releaseOutputReservations(*item);
         const QString message = QStringLiteral("The encoding could not be started.");
         if (item->fromWatchFolder) {
@@ -297,10 +300,8 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
         return StartOutcome::Refused;
     };
     // Not sent to ffmpeg: the encoder is not there.
-    if (const std::optional<QString> missing = missingEncoderRefusal(*item)) {
-        dropHeldOutputPick(*item);
+    if (const std::optional<QString> missing = missingEncoderRefusal(*item))
         return refuse(*missing);
-    }
     // The output's name is picked beside the window (a tool's start picks it
     // here; a batch start has picked it as it began): a folder that does not
     // answer in a moment refuses the start, saying so.
