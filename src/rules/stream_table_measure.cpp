@@ -1009,7 +1009,7 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
                         QStringLiteral("-f"),
                         QStringLiteral("lavfi"),
                         QStringLiteral("-i"),
-                        QStringLiteral("testsrc2=s=256x256:r=25:d=0.2,scale=%1:%2").arg(width).arg(height),
+                        QStringLiteral("testsrc2=s=256x256:r=25:d=0.2,scale=%1:%2,setsar=1").arg(width).arg(height),
                         QStringLiteral("-frames:v"),
                         QStringLiteral("1"),
                         QStringLiteral("-c:v"),
@@ -1042,6 +1042,86 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
     return taken;
 }
 
+void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cell, int base) const
+{
+    constexpr int kOtherSide = 64;
+    // The edge between a side refused (`refused`) and one taken (`taken`),
+    // both multiples of `step`, narrowed by halves to the step; `why` gets
+    // ffmpeg's message for the refused side nearest the edge.
+    const auto edge = [&](bool width, int other, int refused, int taken, int step, QString& why) {
+        while (std::abs(taken - refused) > step && !stopped()) {
+            const int middle = (refused + taken) / 2 / step * step;
+            if (middle == refused || middle == taken)
+                break;
+            QString message;
+            if (takesSize(encoder, cell.pixelFormat, width ? middle : other, width ? other : middle, &message)) {
+                taken = middle;
+            } else {
+                refused = middle;
+                why = message;
+            }
+        }
+        return taken;
+    };
+    for (const bool width : {true, false}) {
+        const int step = width ? cell.widthStep : cell.heightStep;
+        int& least = width ? cell.leastWidth : cell.leastHeight;
+        // The smallest: the step itself, else the first of its doublings
+        // up to the base that is taken.
+        QString message;
+        const auto takes = [&](int side, int other) {
+            return takesSize(encoder, cell.pixelFormat, width ? side : other, width ? other : side, &message);
+        };
+        if (takes(step, base)) {
+            least = step;
+        } else {
+            cell.leastDetail = message;
+            int refused = step;
+            int taken = base;
+            for (int side = step * 2; side < base; side *= 2) {
+                if (takes(side, base)) {
+                    taken = side;
+                    break;
+                }
+                refused = side;
+                cell.leastDetail = message;
+            }
+            least = edge(width, base, refused, taken, step, cell.leastDetail);
+        }
+    }
+    for (const bool width : {true, false}) {
+        const int step = width ? cell.widthStep : cell.heightStep;
+        const int otherStep = width ? cell.heightStep : cell.widthStep;
+        int& most = width ? cell.mostWidth : cell.mostHeight;
+        // The other side small, as a picture of two large sides is bound
+        // by its area rather than its side, but not at its smallest, where
+        // x265 takes no wide picture (16384x16).
+        const int leastOther = width ? cell.leastHeight : cell.leastWidth;
+        const int other = std::max(leastOther, (kOtherSide + otherStep - 1) / otherStep * otherStep);
+        QString message;
+        const auto takes = [&](int side) {
+            return takesSize(encoder, cell.pixelFormat, width ? side : other, width ? other : side, &message);
+        };
+        const int top = kTableLargestSide / step * step;
+        if (takes(top)) {
+            most = top;
+            continue;
+        }
+        cell.mostDetail = message;
+        int refused = top;
+        int taken = base;
+        for (int side = top / 2 / step * step; side > base; side = side / 2 / step * step) {
+            if (takes(side)) {
+                taken = side;
+                break;
+            }
+            refused = side;
+            cell.mostDetail = message;
+        }
+        most = edge(width, other, refused, taken, step, cell.mostDetail);
+    }
+}
+
 std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encoder) const
 {
     // The formats the encoder takes, in its own order.
@@ -1066,7 +1146,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
                 baseRefusal = message;
             continue;
         }
-        SizeCell cell{encoder.name, chroma, format, 16, 16, {}};
+        SizeCell cell{encoder.name, chroma, format, 16, 16, {}, 0, 0, 0, 0, {}, {}};
         for (const bool width : {true, false}) {
             int& step = width ? cell.widthStep : cell.heightStep;
             QString refusal;
@@ -1097,6 +1177,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
                 QStringLiteral("heights of multiples of %1 beside such widths (%2)").arg(cell.heightStep).arg(together);
             cell.detail = cell.detail.isEmpty() ? heights : cell.detail + QStringLiteral("; ") + heights;
         }
+        measureSides(encoder, cell, kBase);
         cells.push_back(cell);
     }
     // The refusal without the list of sizes ffmpeg goes on to give ("Found
@@ -1104,7 +1185,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
     if (const qsizetype list = baseRefusal.lastIndexOf(QLatin1String(". ")); list > 0 && baseRefusal.endsWith(u':'))
         baseRefusal.truncate(list);
     if (cells.empty() && !formats.isEmpty() && !stopped())
-        cells.push_back(SizeCell{encoder.name, QString(), formats.first(), 0, 0, baseRefusal});
+        cells.push_back(SizeCell{encoder.name, QString(), formats.first(), 0, 0, baseRefusal, 0, 0, 0, 0, {}, {}});
     return cells;
 }
 
