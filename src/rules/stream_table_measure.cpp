@@ -1089,6 +1089,38 @@ void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cel
             least = edge(width, base, refused, taken, step, cell.leastDetail);
         }
     }
+    // Both sides at their smallest may still be refused where each alone
+    // is taken (FFV1's Flash Screen Video stops at 1x1, taking 1x256 and
+    // 256x1): both are raised to the smallest square side taken.
+    if (QString message;
+        !stopped() && !takesSize(encoder, cell.pixelFormat, cell.leastWidth, cell.leastHeight, &message)) {
+        const int step = std::max(cell.widthStep, cell.heightStep);
+        cell.leastDetail = message;
+        const int start = (std::max(cell.leastWidth, cell.leastHeight) + step - 1) / step * step;
+        int refused = start - step;
+        int taken = base;
+        for (int side = start; side < base; side *= 2) {
+            if (takesSize(encoder, cell.pixelFormat, side, side, &message)) {
+                taken = side;
+                break;
+            }
+            refused = side;
+            cell.leastDetail = message;
+        }
+        while (taken - refused > step && !stopped()) {
+            const int middle = (refused + taken) / 2 / step * step;
+            if (middle == refused)
+                break;
+            if (takesSize(encoder, cell.pixelFormat, middle, middle, &message)) {
+                taken = middle;
+            } else {
+                refused = middle;
+                cell.leastDetail = message;
+            }
+        }
+        cell.leastWidth = std::max(cell.leastWidth, taken);
+        cell.leastHeight = std::max(cell.leastHeight, taken);
+    }
     for (const bool width : {true, false}) {
         const int step = width ? cell.widthStep : cell.heightStep;
         const int otherStep = width ? cell.heightStep : cell.widthStep;

@@ -315,6 +315,16 @@ private:
         }
     }
 
+    // The estimate for a picture of a few pixels comes to less than a
+    // kbit/s, which x264 reads as no bitrate at all ("bitrate not
+    // specified") and libvpx codes into a Matroska file that reads back
+    // damaged: the line writes one.
+    static QString atLeastOneKbit(const QString& bitrate)
+    {
+        const double asked = number(bitrate);
+        return asked > 0 && asked < 1 ? QStringLiteral("1") : bitrate;
+    }
+
     void rateControl()
     {
         if (videoCodesAtQuality(m_video, videoEncoderName(m_video, advanced())))
@@ -338,6 +348,7 @@ private:
             const double source = number(m_item.VideoBitrate);
             bitrate = source > 0 ? numText(source) : numText(number(m_item.TotalBitRate) - number(m_item.AudioBitrate));
         }
+        bitrate = atLeastOneKbit(bitrate);
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
         if (!general.EncodeOption_TargetFileSize.isEmpty()) {
             qint64 audio = 0;
@@ -519,6 +530,7 @@ private:
         if (m_video.bitratePreset >= 2)
             bitrate = numText(EstimateVideoBitrate(estimatedPictureText(m_video, m_item),
                                                    fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
+        bitrate = atLeastOneKbit(bitrate);
         if (bitrate.isEmpty() || !(number(bitrate) > 0))
             return false;
         m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
