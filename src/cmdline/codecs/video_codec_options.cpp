@@ -55,6 +55,15 @@ bool holdsAPictureInItsBuffer(const QString& encoder)
                     "msmpeg4", "wmv1", "wmv2", "mjpeg", "amv", "speedhq"});
 }
 
+// Of that family, the encoders that pad a picture smaller than the least
+// rate with stuffing: MPEG-1, MPEG-2 and MPEG-4. The others pad none, and
+// stop where the least rate asks more of a picture than their packet holds
+// ("stuffing too large": 2048 kbit/s at 10 pictures a second on 176x144).
+bool padsToTheLeastRate(const QString& encoder)
+{
+    return !holdsAPictureInItsBuffer(encoder) || isOneOf(encoder, {"mpeg1video", "mpeg2video", "mpeg4"});
+}
+
 // The highest rate GIF times, in pictures a second: a delay of two
 // hundredths of a second.
 constexpr double kHighestGifRate = 50;
@@ -400,7 +409,13 @@ private:
                 m_piece += QLatin1String(" -svtav1-params rc=2:pred-struct=1");
                 return;
             }
-            m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
+            if (const QString encoder = videoEncoderName(m_video, advanced()); padsToTheLeastRate(encoder))
+                m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
+            else
+                m_build.WrittenOtherwiseNotes
+                    << QStringLiteral("Force Constant Bitrate: %1 pads no picture up to the bitrate, so %2 kb/s is "
+                                      "written as the most it codes")
+                           .arg(encoder, bitrate);
             m_piece += QLatin1String(" -maxrate ") + bitrate + QLatin1Char('k');
             autoBuffer(b, 0.25);
             return;

@@ -41,13 +41,13 @@ protected:
     {
         const QString text = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         return clipMadeOnce(QStringLiteral("sides/%1.mkv").arg(text), [&](const QString& file) {
-            return runTool(ffmpegPath(), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                          QStringLiteral("testsrc2=s=256x256:r=25,scale=%1:%2,setsar=1,"
-                                                         "geq=lum='mod(lum(X,Y)+N*80,256)':cb=128:cr=128")
-                                              .arg(size.width())
-                                              .arg(size.height()), "-frames:v",
-                                          QString::number(kSourcePictures), "-c:v", "ffv1", "-pix_fmt", "yuv420p",
-                                          file})
+            return runTool(ffmpegPath(),
+                           {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            QStringLiteral("testsrc2=s=256x256:r=25,scale=%1:%2,setsar=1,"
+                                           "geq=lum='mod(lum(X,Y)+N*80,256)':cb=128:cr=128")
+                                .arg(size.width())
+                                .arg(size.height()),
+                            "-frames:v", QString::number(kSourcePictures), "-c:v", "ffv1", "-pix_fmt", "yuv420p", file})
                 == 0;
         });
     }
@@ -151,8 +151,8 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
     int refused = 0;
     int written = 0;
     for (const Offered& offered : encoders) {
-        SCOPED_TRACE((offered.container + QLatin1Char(' ') + offered.codec + QLatin1Char(' ') + offered.encoder)
-                         .toStdString());
+        SCOPED_TRACE(
+            (offered.container + QLatin1Char(' ') + offered.codec + QLatin1Char(' ') + offered.encoder).toStdString());
         // The rule of the format the encoder is given from these clips.
         BatchItemPtr probe = sideItem(offered, QSize(64, 64));
         ASSERT_TRUE(probe);
@@ -187,8 +187,8 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
             BatchItemPtr item = sideItem(offered, edge.size);
             ASSERT_TRUE(item) << "no clip of that size";
             // The size row greyed for the same reason Start gives.
-            const std::vector<RowVerdict> verdicts = choiceRowVerdicts(
-                *item, {ChoiceRecord::Video, "resolution"}, {QVariant(QStringLiteral("Original"))}, true);
+            const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*item, {ChoiceRecord::Video, "resolution"},
+                                                                       {QVariant(QStringLiteral("Original"))}, true);
             ASSERT_EQ(verdicts.size(), 1U);
             const QString refusal = build(item);
             if (!edge.taken) {
@@ -201,10 +201,10 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
                 EXPECT_TRUE(verdicts.front().taken) << verdicts.front().reason.toStdString();
                 ASSERT_EQ(refusal, QString());
                 QString log;
-                ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0)
-                    << log.right(800).toStdString() << "\n"
-                    << item->plan.encodeLine.toStdString();
-                EXPECT_EQ(decoded(item->outputFile->path()), sizeText + QLatin1Char(' ') + QString::number(kSourcePictures))
+                ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(800).toStdString() << "\n"
+                                                                   << item->plan.encodeLine.toStdString();
+                EXPECT_EQ(decoded(item->outputFile->path()),
+                          sizeText + QLatin1Char(' ') + QString::number(kSourcePictures))
                     << item->plan.encodeLine.toStdString();
                 QFile::remove(item->outputFile->path());
                 ++written;
