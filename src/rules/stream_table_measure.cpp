@@ -426,7 +426,7 @@ std::vector<TableEncoder> tableEncoders()
 {
     const auto strict = [](const char* name) {
         return TableEncoder{
-            QLatin1String(name), {QStringLiteral("-strict"), QStringLiteral("-2")}, QStringLiteral(".nut"), {}};
+            QLatin1String(name), {QStringLiteral("-strict"), QStringLiteral("-2")}, QStringLiteral(".nut"), {}, {}};
     };
     std::vector<TableEncoder> encoders;
     for (const char* name :
@@ -458,6 +458,13 @@ std::vector<TableEncoder> tableEncoders()
             if (e.name == QLatin1String(name))
                 e.file = QLatin1String(file);
     }
+    // DNxHR's profiles code any size from 256x120 up, where DNxHD's own
+    // code a few: the HQ profile stands for them.
+    TableEncoder dnxhr = strict("dnxhr");
+    dnxhr.ffmpegEncoder = QStringLiteral("dnxhd");
+    dnxhr.arguments << QStringLiteral("-profile:v") << QStringLiteral("dnxhr_hq");
+    dnxhr.file = QStringLiteral(".mov");
+    encoders.push_back(dnxhr);
     // Raw pictures, in QuickTime's 4:2:2 (the file the windows write them
     // into that asks most of their format).
     TableEncoder raw = strict("rawvideo");
@@ -1013,7 +1020,7 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
                         QStringLiteral("-frames:v"),
                         QStringLiteral("1"),
                         QStringLiteral("-c:v"),
-                        encoder.name,
+                        encoder.coder(),
                         QStringLiteral("-pix_fmt"),
                         format};
     args << encoder.arguments << output;
@@ -1158,10 +1165,10 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
 {
     // The formats the encoder takes, in its own order.
     const platform::RunResult help =
-        run({QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("encoder=") + encoder.name});
+        run({QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("encoder=") + encoder.coder()});
     static const QRegularExpression formatsLine(QStringLiteral("Supported pixel formats:([^\n]*)"));
     const auto match = formatsLine.match(help.output);
-    if (!help.output.contains(QStringLiteral("Encoder %1 ").arg(encoder.name)))
+    if (!help.output.contains(QStringLiteral("Encoder %1 ").arg(encoder.coder())))
         return {};
     const QStringList formats =
         match.hasMatch() ? match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts) : encoder.formats;

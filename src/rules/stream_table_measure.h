@@ -89,6 +89,10 @@ struct TableEncoder {
     // The formats measured where ffmpeg lists none for the encoder (raw
     // video takes every format; the container decides which it keeps).
     QStringList formats;
+    // ffmpeg's encoder, where the cells' name stands for one of its
+    // profiles ("dnxhd" for "dnxhr"); empty: the name.
+    QString ffmpegEncoder;
+    QString coder() const { return ffmpegEncoder.isEmpty() ? name : ffmpegEncoder; }
 };
 
 std::vector<TableEncoder> tableEncoders();

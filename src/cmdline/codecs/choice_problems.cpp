@@ -998,7 +998,7 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     const auto general = item.general();
     if (general && targetPictureSize(general->EncodeOption_TargetType))
         return;
-    const QString encoder = videoEncoderName(*video, *advanced);
+    const QString encoder = sizeTableEncoder(*video, *advanced);
     if (encoder.isEmpty())
         return;
     const std::optional<PictureSize> written = writtenPictureSize(*video, item);

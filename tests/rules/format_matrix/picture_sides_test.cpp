@@ -104,7 +104,7 @@ protected:
                 BatchItemPtr item = sideItem({container, codec, QStringLiteral("probe")}, QSize(64, 64));
                 if (!item)
                     continue;
-                const QString encoder = videoEncoderName(*item->video(), *item->advanced());
+                const QString encoder = sizeTableEncoder(*item->video(), *item->advanced());
                 BatchItems.clear();
                 if (!encoder.isEmpty() && seen.insert(encoder).second)
                     offered.push_back({container, codec, encoder});
@@ -148,6 +148,11 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
     SKIP_WITHOUT_FFMPEG();
     const std::vector<Offered> encoders = offeredEncoders();
     ASSERT_GT(encoders.size(), 20U);
+    // Among them those of a least or largest size of their own.
+    for (const char* bound : {"libx265", "mpeg1video", "dnxhr", "libsvtav1", "flashsv"})
+        EXPECT_TRUE(std::any_of(encoders.begin(), encoders.end(), [&](const Offered& o) {
+            return o.encoder == QLatin1String(bound);
+        })) << bound;
     int refused = 0;
     int written = 0;
     for (const Offered& offered : encoders) {
