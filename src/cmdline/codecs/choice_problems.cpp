@@ -995,8 +995,11 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     const auto advanced = item.advanced();
     if (!video || !advanced || isPassThru(video->codec) || item.VideoStreams.trimmed().isEmpty())
         return;
+    // A disc target, and a container of a few sizes of its own (GXF), write
+    // their own sizes.
     const auto general = item.general();
-    if (general && targetPictureSize(general->EncodeOption_TargetType))
+    if ((general && targetPictureSize(general->EncodeOption_TargetType))
+        || takesStandardSizesOnly(item.EncodeContainer))
         return;
     const QString encoder = sizeTableEncoder(*video, *advanced);
     if (encoder.isEmpty())
