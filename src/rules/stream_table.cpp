@@ -125,11 +125,19 @@ struct SizeRow {
     int widthStep;
     int heightStep;
     const char* detail;
+    int leastWidth;
+    int leastHeight;
+    int mostWidth;
+    int mostHeight;
+    const char* leastDetail;
+    const char* mostDetail;
 };
 
 constexpr SizeRow kDebianSizes[] = {
-#define KESTROVA_SIZE_CELL(encoder, chroma, pixelFormat, widthStep, heightStep, detail)                                \
-    {encoder, chroma, pixelFormat, widthStep, heightStep, detail},
+#define KESTROVA_SIZE_CELL(encoder, chroma, pixelFormat, widthStep, heightStep, detail, leastWidth, leastHeight,       \
+                           mostWidth, mostHeight, leastDetail, mostDetail)                                             \
+    {encoder,    chroma,      pixelFormat, widthStep,  heightStep,  detail,                                            \
+     leastWidth, leastHeight, mostWidth,   mostHeight, leastDetail, mostDetail},
 #include "rules/stream_table_sizes_debian.inc"
 #undef KESTROVA_SIZE_CELL
 };
@@ -406,10 +414,19 @@ QString StreamTable::text() const
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     for (const SizeCell& cell : m_sizes) {
-        const QStringList fields = {
-            QStringLiteral("size"),    oneLine(cell.encoder),           oneLine(cell.chroma),
-            oneLine(cell.pixelFormat), QString::number(cell.widthStep), QString::number(cell.heightStep),
-            oneLine(cell.detail)};
+        const QStringList fields = {QStringLiteral("size"),
+                                    oneLine(cell.encoder),
+                                    oneLine(cell.chroma),
+                                    oneLine(cell.pixelFormat),
+                                    QString::number(cell.widthStep),
+                                    QString::number(cell.heightStep),
+                                    oneLine(cell.detail),
+                                    QString::number(cell.leastWidth),
+                                    QString::number(cell.leastHeight),
+                                    QString::number(cell.mostWidth),
+                                    QString::number(cell.mostHeight),
+                                    oneLine(cell.leastDetail),
+                                    oneLine(cell.mostDetail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     return sealedText(text);
@@ -423,14 +440,21 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole
     StreamTable table;
     for (const QString& line : lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() == 7 && f[0] == QLatin1String("size")) {
-            bool widthRead = false;
-            bool heightRead = false;
-            const int width = f[4].toInt(&widthRead);
-            const int height = f[5].toInt(&heightRead);
-            if (!widthRead || !heightRead || width < 0 || height < 0 || (width == 0) != (height == 0))
+        if (f.size() == 13 && f[0] == QLatin1String("size")) {
+            int sides[6] = {};
+            const int columns[6] = {4, 5, 7, 8, 9, 10};
+            for (int k = 0; k < 6; ++k) {
+                bool read = false;
+                sides[k] = f[columns[k]].toInt(&read);
+                if (!read || sides[k] < 0)
+                    return std::nullopt;
+            }
+            const auto [width, height, leastWidth, leastHeight, mostWidth, mostHeight] = sides;
+            if ((width == 0) != (height == 0) || (mostWidth > 0 && mostWidth < leastWidth)
+                || (mostHeight > 0 && mostHeight < leastHeight))
                 return std::nullopt;
-            table.add(SizeCell{f[1], f[2], f[3], width, height, f[6]});
+            table.add(SizeCell{f[1], f[2], f[3], width, height, f[6], leastWidth, leastHeight, mostWidth, mostHeight,
+                               f[11], f[12]});
             continue;
         }
         if (f.size() == 7 && f[0] == QLatin1String("subtitle")) {
@@ -483,9 +507,12 @@ QString StreamTable::sizeIncludeText() const
 {
     QString text;
     for (const SizeCell& cell : m_sizes)
-        text += QStringLiteral("KESTROVA_SIZE_CELL(%1, %2, %3, %4, %5, %6)\n")
+        text += QStringLiteral("KESTROVA_SIZE_CELL(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12)\n")
                     .arg(literal(cell.encoder), literal(cell.chroma), literal(cell.pixelFormat),
-                         QString::number(cell.widthStep), QString::number(cell.heightStep), literal(cell.detail));
+                         QString::number(cell.widthStep), QString::number(cell.heightStep), literal(cell.detail),
+                         QString::number(cell.leastWidth), QString::number(cell.leastHeight),
+                         QString::number(cell.mostWidth), QString::number(cell.mostHeight), literal(cell.leastDetail),
+                         literal(cell.mostDetail));
     return text;
 }
 
@@ -518,7 +545,9 @@ const StreamTable& debianStreamTable()
                    row.channels, row.rate, QLatin1String(row.source), row.outcome, QLatin1String(row.detail)});
         for (const SizeRow& row : kDebianSizes)
             t.add(SizeCell{QLatin1String(row.encoder), QLatin1String(row.chroma), QLatin1String(row.pixelFormat),
-                           row.widthStep, row.heightStep, QLatin1String(row.detail)});
+                           row.widthStep, row.heightStep, QLatin1String(row.detail), row.leastWidth, row.leastHeight,
+                           row.mostWidth, row.mostHeight, QLatin1String(row.leastDetail),
+                           QLatin1String(row.mostDetail)});
         for (const SubtitleRow& row : kDebianSubtitles)
             t.add(SubtitleCell{QLatin1String(row.container), QLatin1String(row.extension), QLatin1String(row.codec),
                                QLatin1String(row.written), row.outcome, QLatin1String(row.detail)});
@@ -546,7 +575,17 @@ SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat)
     const StreamTable& table = streamTableInUse();
     const QString chroma = chromaOfPixelFormat(pixelFormat);
     SizeRule rule;
-    const auto take = [&rule](const SizeCell& cell) {
+    const auto narrowest = [](int& held, QString& reason, int side, const QString& detail, bool least) {
+        if (side <= 0 || (held > 0 && (least ? side <= held : side >= held)))
+            return;
+        held = side;
+        reason = detail;
+    };
+    const auto take = [&rule, &narrowest](const SizeCell& cell) {
+        narrowest(rule.leastWidth, rule.leastReason, cell.leastWidth, cell.leastDetail, true);
+        narrowest(rule.leastHeight, rule.leastReason, cell.leastHeight, cell.leastDetail, true);
+        narrowest(rule.mostWidth, rule.mostReason, cell.mostWidth, cell.mostDetail, false);
+        narrowest(rule.mostHeight, rule.mostReason, cell.mostHeight, cell.mostDetail, false);
         if (cell.widthStep == 0) {
             rule.ownSizes = true;
             rule.reason = cell.detail;

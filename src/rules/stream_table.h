@@ -115,6 +115,12 @@ struct SoundCell {
 // size every encoder takes, and reading it back: the first that reads back
 // at its own size gives the step; the message ffmpeg gave for the one
 // before is kept ("frame width needs to be multiple of 2").
+// The smallest and largest sides are measured beside the steps, each side
+// with the other at a size the encoder takes: the smallest from the step
+// up, the largest from kTableLargestSide down, each narrowed to the step
+// between the last side refused and the first taken; the message ffmpeg
+// gave for the side nearest past the edge is kept ("Image size is too
+// small (6x256)"). 0 where they were not measured (a cell of steps of 0).
 struct SizeCell {
     QString encoder;     // ffmpeg's name: "prores", "libx264"
     QString chroma;      // the subsampling of the formats it stands for: "420", "422", "444"
@@ -122,8 +128,18 @@ struct SizeCell {
     int widthStep = 1;
     int heightStep = 1;
     QString detail;
+    int leastWidth = 0;
+    int leastHeight = 0;
+    int mostWidth = 0;
+    int mostHeight = 0;
+    QString leastDetail; // why a side below the smallest is refused
+    QString mostDetail;  // why a side above the largest is refused
     friend bool operator==(const SizeCell&, const SizeCell&) = default;
 };
+
+// The largest side the size cells are measured up to: an encoder that
+// takes it is held to it too, as nothing larger was tried.
+constexpr int kTableLargestSide = 16384;
 
 // The subsampling a pixel format's chroma is sampled by, as the size cells
 // name it: "420" (yuv420p, nv12, p010le), "422", "444" (and every format
@@ -239,11 +255,19 @@ void useStreamTable(std::shared_ptr<const StreamTable> table);
 // An encoder of a few sizes of its own (DNxHD, DV: a cell of steps of 0)
 // has `ownSizes`, its reason ffmpeg's refusal of another size, and steps of
 // 1: the size it is given must be one of its own.
+// The smallest and largest sides (0: not measured) are the narrowest of
+// the cells it is made of, each with ffmpeg's refusal past it.
 struct SizeRule {
     int widthStep = 1;
     int heightStep = 1;
     bool ownSizes = false;
     QString reason;
+    int leastWidth = 0;
+    int leastHeight = 0;
+    int mostWidth = 0;
+    int mostHeight = 0;
+    QString leastReason;
+    QString mostReason;
     bool any() const { return widthStep <= 1 && heightStep <= 1 && !ownSizes; }
 };
 SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat);

@@ -426,7 +426,7 @@ std::vector<TableEncoder> tableEncoders()
 {
     const auto strict = [](const char* name) {
         return TableEncoder{
-            QLatin1String(name), {QStringLiteral("-strict"), QStringLiteral("-2")}, QStringLiteral(".nut"), {}};
+            QLatin1String(name), {QStringLiteral("-strict"), QStringLiteral("-2")}, QStringLiteral(".nut"), {}, {}};
     };
     std::vector<TableEncoder> encoders;
     for (const char* name :
@@ -458,6 +458,13 @@ std::vector<TableEncoder> tableEncoders()
             if (e.name == QLatin1String(name))
                 e.file = QLatin1String(file);
     }
+    // DNxHR's profiles code any size from 256x120 up, where DNxHD's own
+    // code a few: the HQ profile stands for them.
+    TableEncoder dnxhr = strict("dnxhr");
+    dnxhr.ffmpegEncoder = QStringLiteral("dnxhd");
+    dnxhr.arguments << QStringLiteral("-profile:v") << QStringLiteral("dnxhr_hq");
+    dnxhr.file = QStringLiteral(".mov");
+    encoders.push_back(dnxhr);
     // Raw pictures, in QuickTime's 4:2:2 (the file the windows write them
     // into that asks most of their format).
     TableEncoder raw = strict("rawvideo");
@@ -1009,11 +1016,11 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
                         QStringLiteral("-f"),
                         QStringLiteral("lavfi"),
                         QStringLiteral("-i"),
-                        QStringLiteral("testsrc2=s=256x256:r=25:d=0.2,scale=%1:%2").arg(width).arg(height),
+                        QStringLiteral("testsrc2=s=256x256:r=25:d=0.2,scale=%1:%2,setsar=1").arg(width).arg(height),
                         QStringLiteral("-frames:v"),
                         QStringLiteral("1"),
                         QStringLiteral("-c:v"),
-                        encoder.name,
+                        encoder.coder(),
                         QStringLiteral("-pix_fmt"),
                         format};
     args << encoder.arguments << output;
@@ -1042,14 +1049,126 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
     return taken;
 }
 
+void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cell, int base) const
+{
+    constexpr int kOtherSide = 64;
+    // The edge between a side refused (`refused`) and one taken (`taken`),
+    // both multiples of `step`, narrowed by halves to the step; `why` gets
+    // ffmpeg's message for the refused side nearest the edge.
+    const auto edge = [&](bool width, int other, int refused, int taken, int step, QString& why) {
+        while (std::abs(taken - refused) > step && !stopped()) {
+            const int middle = (refused + taken) / 2 / step * step;
+            if (middle == refused || middle == taken)
+                break;
+            QString message;
+            if (takesSize(encoder, cell.pixelFormat, width ? middle : other, width ? other : middle, &message)) {
+                taken = middle;
+            } else {
+                refused = middle;
+                why = message;
+            }
+        }
+        return taken;
+    };
+    for (const bool width : {true, false}) {
+        const int step = width ? cell.widthStep : cell.heightStep;
+        int& least = width ? cell.leastWidth : cell.leastHeight;
+        // The smallest: the step itself, else the first of its doublings
+        // up to the base that is taken.
+        QString message;
+        const auto takes = [&](int side, int other) {
+            return takesSize(encoder, cell.pixelFormat, width ? side : other, width ? other : side, &message);
+        };
+        if (takes(step, base)) {
+            least = step;
+        } else {
+            cell.leastDetail = message;
+            int refused = step;
+            int taken = base;
+            for (int side = step * 2; side < base; side *= 2) {
+                if (takes(side, base)) {
+                    taken = side;
+                    break;
+                }
+                refused = side;
+                cell.leastDetail = message;
+            }
+            least = edge(width, base, refused, taken, step, cell.leastDetail);
+        }
+    }
+    // Both sides at their smallest may still be refused where each alone
+    // is taken (FFV1's Flash Screen Video stops at 1x1, taking 1x256 and
+    // 256x1): both are raised to the smallest square side taken.
+    if (QString message;
+        !stopped() && !takesSize(encoder, cell.pixelFormat, cell.leastWidth, cell.leastHeight, &message)) {
+        const int step = std::max(cell.widthStep, cell.heightStep);
+        cell.leastDetail = message;
+        const int start = (std::max(cell.leastWidth, cell.leastHeight) + step - 1) / step * step;
+        int refused = start - step;
+        int taken = base;
+        for (int side = start; side < base; side *= 2) {
+            if (takesSize(encoder, cell.pixelFormat, side, side, &message)) {
+                taken = side;
+                break;
+            }
+            refused = side;
+            cell.leastDetail = message;
+        }
+        while (taken - refused > step && !stopped()) {
+            const int middle = (refused + taken) / 2 / step * step;
+            if (middle == refused)
+                break;
+            if (takesSize(encoder, cell.pixelFormat, middle, middle, &message)) {
+                taken = middle;
+            } else {
+                refused = middle;
+                cell.leastDetail = message;
+            }
+        }
+        cell.leastWidth = std::max(cell.leastWidth, taken);
+        cell.leastHeight = std::max(cell.leastHeight, taken);
+    }
+    for (const bool width : {true, false}) {
+        const int step = width ? cell.widthStep : cell.heightStep;
+        const int otherStep = width ? cell.heightStep : cell.widthStep;
+        int& most = width ? cell.mostWidth : cell.mostHeight;
+        // The other side small, as a picture of two large sides is bound
+        // by its area rather than its side, but not at its smallest, where
+        // x265 takes no wide picture (16384x16).
+        const int leastOther = width ? cell.leastHeight : cell.leastWidth;
+        const int other = std::max(leastOther, (kOtherSide + otherStep - 1) / otherStep * otherStep);
+        QString message;
+        const auto takes = [&](int side) {
+            return takesSize(encoder, cell.pixelFormat, width ? side : other, width ? other : side, &message);
+        };
+        const int top = kTableLargestSide / step * step;
+        if (takes(top)) {
+            most = top;
+            continue;
+        }
+        cell.mostDetail = message;
+        int refused = top;
+        int taken = base;
+        for (int side = top / 2 / step * step; side > base; side = side / 2 / step * step) {
+            if (takes(side)) {
+                taken = side;
+                break;
+            }
+            refused = side;
+            cell.mostDetail = message;
+        }
+        most = edge(width, other, refused, taken, step, cell.mostDetail);
+    }
+}
+
 std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encoder) const
 {
     // The formats the encoder takes, in its own order.
     const platform::RunResult help =
-        run({QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("encoder=") + encoder.name});
+        run({QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("encoder=") + encoder.coder()});
     static const QRegularExpression formatsLine(QStringLiteral("Supported pixel formats:([^\n]*)"));
     const auto match = formatsLine.match(help.output);
-    if (!help.output.contains(QStringLiteral("Encoder %1 ").arg(encoder.name)))
+    if (!help.output.contains(QStringLiteral("Encoder %1 ").arg(encoder.coder())))
         return {};
     const QStringList formats =
         match.hasMatch() ? match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts) : encoder.formats;
@@ -1066,7 +1185,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
                 baseRefusal = message;
             continue;
         }
-        SizeCell cell{encoder.name, chroma, format, 16, 16, {}};
+        SizeCell cell{encoder.name, chroma, format, 16, 16, {}, 0, 0, 0, 0, {}, {}};
         for (const bool width : {true, false}) {
             int& step = width ? cell.widthStep : cell.heightStep;
             QString refusal;
@@ -1097,6 +1216,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
                 QStringLiteral("heights of multiples of %1 beside such widths (%2)").arg(cell.heightStep).arg(together);
             cell.detail = cell.detail.isEmpty() ? heights : cell.detail + QStringLiteral("; ") + heights;
         }
+        measureSides(encoder, cell, kBase);
         cells.push_back(cell);
     }
     // The refusal without the list of sizes ffmpeg goes on to give ("Found
@@ -1104,7 +1224,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
     if (const qsizetype list = baseRefusal.lastIndexOf(QLatin1String(". ")); list > 0 && baseRefusal.endsWith(u':'))
         baseRefusal.truncate(list);
     if (cells.empty() && !formats.isEmpty() && !stopped())
-        cells.push_back(SizeCell{encoder.name, QString(), formats.first(), 0, 0, baseRefusal});
+        cells.push_back(SizeCell{encoder.name, QString(), formats.first(), 0, 0, baseRefusal, 0, 0, 0, 0, {}, {}});
     return cells;
 }
 

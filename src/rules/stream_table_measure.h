@@ -89,6 +89,10 @@ struct TableEncoder {
     // The formats measured where ffmpeg lists none for the encoder (raw
     // video takes every format; the container decides which it keeps).
     QStringList formats;
+    // ffmpeg's encoder, where the cells' name stands for one of its
+    // profiles ("dnxhd" for "dnxhr"); empty: the name.
+    QString ffmpegEncoder;
+    QString coder() const { return ffmpegEncoder.isEmpty() ? name : ffmpegEncoder; }
 };
 
 std::vector<TableEncoder> tableEncoders();
@@ -242,6 +246,9 @@ private:
     // Whether the encoder codes one picture of width x height in the
     // format and it reads back at that size; `message` gets ffmpeg's error.
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
+    // The smallest and largest sides of a cell of measured steps, each with
+    // the other side at `other` (see SizeCell).
+    void measureSides(const TableEncoder& encoder, SizeCell& cell, int base) const;
     // Stops every run of the measurement still to come (from any thread).
     bool stopped() const;
     // One bounded run of the ffmpeg (a raised stop flag ends it), of

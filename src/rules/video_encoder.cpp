@@ -17,6 +17,11 @@ bool is(const QString& codec, const char* name)
 
 } // namespace
 
+QString sizeTableEncoder(const VideoObject& video, const AdvancedObject& advanced)
+{
+    return is(video.codec, "DNxHR") ? QStringLiteral("dnxhr") : videoEncoderName(video, advanced);
+}
+
 QString videoEncoderName(const VideoObject& video, const AdvancedObject& a)
 {
     const QString& codec = video.codec;

@@ -326,8 +326,18 @@ TEST(StreamTableLookup, EncoderSizesFollowTheFormatsChroma)
     }
     // A measured table of its own takes the place of Debian's.
     auto measured = std::make_shared<StreamTable>();
-    measured->add(SizeCell{QStringLiteral("prores"), QStringLiteral("444"), QStringLiteral("yuv444p10le"), 4, 4,
-                           QStringLiteral("multiples of 4")});
+    measured->add(SizeCell{QStringLiteral("prores"),
+                           QStringLiteral("444"),
+                           QStringLiteral("yuv444p10le"),
+                           4,
+                           4,
+                           QStringLiteral("multiples of 4"),
+                           0,
+                           0,
+                           0,
+                           0,
+                           {},
+                           {}});
     useStreamTable(measured);
     EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p12le")).widthStep, 4);
     EXPECT_EQ(encoderSizeRule(QStringLiteral("libx264"), QStringLiteral("yuv420p")).widthStep, 1);

@@ -13,6 +13,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
+#include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
@@ -983,6 +984,54 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
                                         : QStringLiteral("the source's rate"))});
 }
 
+// The smallest and largest sides the encoder codes (the stream table's
+// size cells): a picture past them, of the size chosen or the source's,
+// stops the encoder at its start ("Image size is too small", "MPEG-1 video
+// does not support resolutions above 4095x4095") or reads back as no
+// picture. An encoder of a few sizes of its own is given one of them.
+void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!video || !advanced || isPassThru(video->codec) || item.VideoStreams.trimmed().isEmpty())
+        return;
+    // A disc target, and a container of a few sizes of its own (GXF), write
+    // their own sizes.
+    const auto general = item.general();
+    if ((general && targetPictureSize(general->EncodeOption_TargetType))
+        || takesStandardSizesOnly(item.EncodeContainer))
+        return;
+    const QString encoder = sizeTableEncoder(*video, *advanced);
+    if (encoder.isEmpty())
+        return;
+    const std::optional<PictureSize> written = writtenPictureSize(*video, item);
+    const PictureSize size = written.value_or(sourcePictureSize(item));
+    if (!size.whole())
+        return;
+    const SizeRule rule = encoderSizeRule(encoder, writtenPixelFormat(*video, item));
+    if (rule.ownSizes)
+        return;
+    const bool small = (rule.leastWidth > 0 && size.width < rule.leastWidth)
+        || (rule.leastHeight > 0 && size.height < rule.leastHeight);
+    const bool large =
+        (rule.mostWidth > 0 && size.width > rule.mostWidth) || (rule.mostHeight > 0 && size.height > rule.mostHeight);
+    if (!small && !large)
+        return;
+    const QString name = encoderDisplayName(video->codec, encoder);
+    const QString reason = small ? rule.leastReason : rule.mostReason;
+    const QString edge = small ? QStringLiteral("no smaller than %1x%2").arg(rule.leastWidth).arg(rule.leastHeight)
+                               : QStringLiteral("no larger than %1x%2").arg(rule.mostWidth).arg(rule.mostHeight);
+    // An encoder that took the largest side tried has no message past it.
+    const QString why = reason.isEmpty() && large ? QStringLiteral("no larger side was tried") : reason;
+    const QString refused = QStringLiteral("%1 codes pictures %2%3")
+                                .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+    problems.push_back(
+        {ChoiceField{ChoiceRecord::Video, "resolution"}, refused,
+         QStringLiteral("Video Size %1 (%2): %3. Choose another size.")
+             .arg(size.text(), written ? QStringLiteral("video settings") : QStringLiteral("the source's size"),
+                  refused)});
+}
+
 // WEBM's muxer takes the sound its rules offer only (Vorbis and Opus): a
 // codec of another container stored under it (AAC, as pasted settings or
 // a change of container left it, or as a sound-only item keeps it, which
@@ -1022,6 +1071,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);
     checkMxfFrameRate(item, problems);
+    checkEncoderSides(item, problems);
     checkFiltersBesideCopy(item, problems);
     checkTableCopies(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,

@@ -55,6 +55,15 @@ bool holdsAPictureInItsBuffer(const QString& encoder)
                     "msmpeg4", "wmv1", "wmv2", "mjpeg", "amv", "speedhq"});
 }
 
+// Of that family, the encoders that pad a picture smaller than the least
+// rate with stuffing: MPEG-1, MPEG-2 and MPEG-4. The others pad none, and
+// stop where the least rate asks more of a picture than their packet holds
+// ("stuffing too large": 2048 kbit/s at 10 pictures a second on 176x144).
+bool padsToTheLeastRate(const QString& encoder)
+{
+    return !holdsAPictureInItsBuffer(encoder) || isOneOf(encoder, {"mpeg1video", "mpeg2video", "mpeg4"});
+}
+
 // The highest rate GIF times, in pictures a second: a delay of two
 // hundredths of a second.
 constexpr double kHighestGifRate = 50;
@@ -315,6 +324,16 @@ private:
         }
     }
 
+    // The estimate for a picture of a few pixels comes to less than a
+    // kbit/s, which x264 reads as no bitrate at all ("bitrate not
+    // specified") and libvpx codes into a Matroska file that reads back
+    // damaged: the line writes one.
+    static QString atLeastOneKbit(const QString& bitrate)
+    {
+        const double asked = number(bitrate);
+        return asked > 0 && asked < 1 ? QStringLiteral("1") : bitrate;
+    }
+
     void rateControl()
     {
         if (videoCodesAtQuality(m_video, videoEncoderName(m_video, advanced())))
@@ -338,6 +357,7 @@ private:
             const double source = number(m_item.VideoBitrate);
             bitrate = source > 0 ? numText(source) : numText(number(m_item.TotalBitRate) - number(m_item.AudioBitrate));
         }
+        bitrate = atLeastOneKbit(bitrate);
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
         if (!general.EncodeOption_TargetFileSize.isEmpty()) {
             qint64 audio = 0;
@@ -389,7 +409,13 @@ private:
                 m_piece += QLatin1String(" -svtav1-params rc=2:pred-struct=1");
                 return;
             }
-            m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
+            if (const QString encoder = videoEncoderName(m_video, advanced()); padsToTheLeastRate(encoder))
+                m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
+            else
+                m_build.WrittenOtherwiseNotes
+                    << QStringLiteral("Force Constant Bitrate: %1 pads no picture up to the bitrate, so %2 kb/s is "
+                                      "written as the most it codes")
+                           .arg(encoder, bitrate);
             m_piece += QLatin1String(" -maxrate ") + bitrate + QLatin1Char('k');
             autoBuffer(b, 0.25);
             return;
@@ -519,6 +545,7 @@ private:
         if (m_video.bitratePreset >= 2)
             bitrate = numText(EstimateVideoBitrate(estimatedPictureText(m_video, m_item),
                                                    fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
+        bitrate = atLeastOneKbit(bitrate);
         if (bitrate.isEmpty() || !(number(bitrate) > 0))
             return false;
         m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');

@@ -11,6 +11,7 @@
 #include "rules/format_matrix/matrix_fixture.h"
 
 #include "cmdline/common/text_rules.h"
+#include "rules/video_encoder.h"
 
 #include <QRegularExpression>
 
@@ -233,6 +234,65 @@ TEST_F(RefusedChoices, APictureEveryTenSecondsIsWritten)
         EXPECT_EQ(decodeErrors(item->outputFile->path()), QString()) << line.toStdString();
         BatchItems.clear();
     }
+}
+
+// "Force Constant Bitrate" at a rate a small picture needs no part of
+// (2048 kbit/s at 10 pictures a second on 160x120), with every encoder of
+// ffmpeg's MPEG family the lists offer, each in the first container that
+// offers it: MPEG-1, MPEG-2 and MPEG-4 pad each picture up to the least
+// rate; the others pad none and stopped at their first picture ("stuffing
+// too large"), so the line holds them to the rate as their most, and the
+// row says so. Every picture decodes, the whole second.
+TEST_F(RefusedChoices, AConstantBitrateOfASmallPictureIsWritten)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QStringList family = {"mpeg1video", "mpeg2video", "mpeg4", "msmpeg4", "msmpeg4v2", "wmv1",  "wmv2",
+                                "flv",        "h263",       "h263p", "rv10",    "rv20",      "mjpeg", "amv"};
+    QStringList seen;
+    for (const ContainerRules& rules : videoContainers()) {
+        const QString container = ruleText(rules.name);
+        if (!rules.audio)
+            continue;
+        for (const QString& codec : rules.video->codecs.toStringList()) {
+            if (codec == QLatin1String("PassThru"))
+                continue;
+            BatchItemPtr item = prepareItem(container);
+            ASSERT_TRUE(item);
+            applyContainer(container);
+            model.pickVideoCodec(codec);
+            const QString encoder = videoEncoderName(*item->video(), *item->advanced());
+            if (!family.contains(encoder) || seen.contains(encoder)) {
+                BatchItems.clear();
+                continue;
+            }
+            seen << encoder;
+            SCOPED_TRACE((container + QLatin1Char(' ') + codec + QLatin1Char(' ') + encoder).toStdString());
+            VideoObject& video = *item->video();
+            video.fps = QStringLiteral("10");
+            video.QVideo = -1;
+            video.CRF = -1;
+            video.bitratePreset = 0;
+            video.bitrateManual = QStringLiteral("2048");
+            video.CBRMode = true;
+            ASSERT_EQ(build(item), QString());
+            const QString& line = item->plan.encodeLine;
+            const bool pads = QStringList{"mpeg1video", "mpeg2video", "mpeg4"}.contains(encoder);
+            EXPECT_EQ(line.contains(QLatin1String(" -minrate")), pads) << line.toStdString();
+            EXPECT_TRUE(line.contains(QLatin1String(" -maxrate:v 2048k"))) << line.toStdString();
+            QString log;
+            ASSERT_EQ(runLine(line, &log), 0) << log.right(800).toStdString() << "\n" << line.toStdString();
+            const QString path = item->outputFile->path();
+            EXPECT_EQ(decodeErrors(path), QString()) << line.toStdString();
+            const double seconds = durationOf(probe(path));
+            EXPECT_GT(seconds, 0.8) << line.toStdString();
+            EXPECT_LT(seconds, 1.3) << line.toStdString();
+            BatchItems.clear();
+        }
+    }
+    // The family as the window offers it: the padding encoders and the
+    // others alike.
+    EXPECT_GE(seen.size(), 8) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(seen.contains(QLatin1String("mpeg2video")) && seen.contains(QLatin1String("flv")));
 }
 
 } // namespace

@@ -267,8 +267,9 @@ INSTANTIATE_TEST_SUITE_P(Presets, StreamTableSounds, ::testing::ValuesIn(allCase
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // The sizes each video encoder takes, measured again: one picture of each
-// side past a size every encoder takes, coded and read back, for each
-// chroma subsampling the encoder takes.
+// side past a size every encoder takes, and of its smallest and largest
+// sides, coded and read back, for each chroma subsampling the encoder
+// takes.
 struct EncoderCase {
     std::string name;
     TableEncoder encoder;
@@ -310,11 +311,17 @@ private:
 
 std::string sizeText(const SizeCell& cell)
 {
-    return QStringLiteral("%1 %2 (%3): widths of %4, heights of %5 (%6)")
+    return QStringLiteral("%1 %2 (%3): widths of %4, heights of %5 (%6); from %7x%8 (%9) to %10x%11 (%12)")
         .arg(cell.encoder, cell.chroma, cell.pixelFormat)
         .arg(cell.widthStep)
         .arg(cell.heightStep)
         .arg(cell.detail)
+        .arg(cell.leastWidth)
+        .arg(cell.leastHeight)
+        .arg(cell.leastDetail)
+        .arg(cell.mostWidth)
+        .arg(cell.mostHeight)
+        .arg(cell.mostDetail)
         .toStdString();
 }
 

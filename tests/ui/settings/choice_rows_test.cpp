@@ -309,3 +309,36 @@ TEST_F(ChoiceRowsTest, TheVideoWindowShowsTheRateControlTheLineWrites)
         EXPECT_EQ(i->video()->CRF, 20);
     }
 }
+
+// The size rows past the sides the encoder codes are greyed with ffmpeg's
+// cause, the others open; a source of a few pixels kept at its own size
+// ("Original") is greyed for an encoder of a larger least size, and the
+// stored row says Start refuses it.
+TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersSidesAreGreyedWithTheCause)
+{
+    const BatchItemPtr i = addItem();
+    const QStringList rows = {"Original", "1920x1080 (HD1080)", "4096x2160 (4K DCI)", "8192x4320 (True 8K)"};
+    video().VideoResolution->deleteAllRows();
+    video().VideoResolution->addRows(rows);
+    video().Convert_VideoCodec->addRow(QStringLiteral("MPEG1VIDEO"));
+    i->video()->codec = QStringLiteral("MPEG1VIDEO");
+    i->video()->resolution = QStringLiteral("Original");
+    load();
+    const QString mpeg1 = QStringLiteral(
+        " | mpeg1video codes pictures no larger than 4095x4095 (MPEG-1 video does not support resolutions above "
+        "4095x4095)");
+    EXPECT_EQ(unavailable(video().VideoResolution),
+              (QStringList{"4096x2160 (4K DCI)" + mpeg1, "8192x4320 (True 8K)" + mpeg1}));
+
+    // H.265 of a 6x4 source: its own size is below x265's least.
+    i->video()->codec = QStringLiteral("H265");
+    i->VideoResolution = QStringLiteral("6X4");
+    video().Convert_VideoCodec->addRow(QStringLiteral("H265"));
+    load();
+    const QStringList greyed = unavailable(video().VideoResolution);
+    ASSERT_EQ(greyed.size(), 1) << greyed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(greyed.front().startsWith(QStringLiteral("Original | libx265 codes pictures no smaller than 16x16")))
+        << greyed.front().toStdString();
+    EXPECT_TRUE(video().VideoResolution->note().endsWith(QStringLiteral("(Start refuses it)")))
+        << video().VideoResolution->note().toStdString();
+}

@@ -1,0 +1,225 @@
+// The smallest and largest pictures each video encoder codes, as the
+// stream table holds them, against ffmpeg through the real builder's line:
+// for every encoder the video lists offer (in the first container that
+// offers it), a source at each edge of its sides and one step past it. A
+// picture at the edge is written and decodes at its size, every picture of
+// it; one past the edge is refused at Start with the reason, and its row is
+// the one the video window greys.
+
+#include "records/records.h"
+#include "rules/format_matrix/matrix_fixture.h"
+
+#include "cmdline/codecs/choice_mends.h"
+#include "cmdline/codecs/encoder_checks.h"
+#include "rules/container_muxers.h"
+#include "rules/picture_size.h"
+#include "rules/stream_table.h"
+#include "rules/video_encoder.h"
+
+#include <QFile>
+
+#include <set>
+
+namespace kestrova::test {
+namespace {
+
+constexpr int kSourcePictures = 3;
+
+struct Offered {
+    QString container;
+    QString codec;
+    QString encoder;
+};
+
+class PictureSides : public MatrixTest {
+protected:
+    // A clip of `size` in 4:2:0, as most sources come, of a few pictures
+    // and no sound, each unlike the one before however small (an encoder
+    // codes a picture like the last as none: Theora); FFV1 codes every size
+    // asked of it.
+    static QString sideClip(QSize size)
+    {
+        const QString text = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        return clipMadeOnce(QStringLiteral("sides/%1.mkv").arg(text), [&](const QString& file) {
+            return runTool(ffmpegPath(),
+                           {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            QStringLiteral("testsrc2=s=256x256:r=25,scale=%1:%2,setsar=1,"
+                                           "geq=lum='mod(lum(X,Y)+N*80,256)':cb=128:cr=128")
+                                .arg(size.width())
+                                .arg(size.height()),
+                            "-frames:v", QString::number(kSourcePictures), "-c:v", "ffv1", "-pix_fmt", "yuv420p", file})
+                == 0;
+        });
+    }
+
+    // The item of a clip of `size`, given to the rules under `container`
+    // with `codec` picked, its size left at the source's.
+    BatchItemPtr sideItem(const Offered& offered, QSize size)
+    {
+        const QString source = sideClip(size);
+        if (source.isEmpty())
+            return nullptr;
+        const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        m_folder = m_dir.filePath(QStringLiteral("out-") + offered.encoder + QLatin1Char('-') + sizeText);
+        QDir().mkpath(m_folder);
+        BatchItemPtr item = makeItem(source, m_folder, sizeText);
+        item->VideoStreams = QStringLiteral("Stream #0:0: Video: ffv1 (FFV1 / 0x31564646), yuv420p(progressive), %1, "
+                                            "25 fps")
+                                 .arg(sizeText);
+        item->VideoCodec = QStringLiteral("FFV1 (FFV1 / 0X31564646)");
+        item->AudioStreams.clear();
+        item->AudioCodec.clear();
+        item->PlayTime = QStringLiteral("00:00:00.12");
+        const ContainerRules* rules = findVideoContainer(offered.container);
+        if (!rules)
+            return nullptr;
+        item->EncodeFileExtension = rules->video->extensions.toStringList().first();
+        item->EncodeContainer = offered.container;
+        BatchItems.append(item);
+        giveToRules(item);
+        setRulesHost(&model);
+        applyContainer(offered.container);
+        model.pickVideoCodec(offered.codec);
+        item->EncodeAudioStreamsObjects.clear();
+        VideoObject& video = *item->video();
+        video.resolution = QStringLiteral("Original");
+        video.resolutionX = 0;
+        video.resolutionY = 0;
+        return item;
+    }
+
+    // Every encoder the video lists offer, in the first container that
+    // offers it.
+    std::vector<Offered> offeredEncoders()
+    {
+        std::vector<Offered> offered;
+        std::set<QString> seen;
+        for (const ContainerRules& c : videoContainers()) {
+            const QString container = ruleText(c.name);
+            if (takesStandardSizesOnly(container) || !c.audio)
+                continue;
+            for (const QString& codec : c.video->codecs.toStringList()) {
+                if (codec == QLatin1String("PassThru"))
+                    continue;
+                BatchItemPtr item = sideItem({container, codec, QStringLiteral("probe")}, QSize(64, 64));
+                if (!item)
+                    continue;
+                const QString encoder = sizeTableEncoder(*item->video(), *item->advanced());
+                BatchItems.clear();
+                if (!encoder.isEmpty() && seen.insert(encoder).second)
+                    offered.push_back({container, codec, encoder});
+            }
+        }
+        return offered;
+    }
+
+    // The size and count of the pictures of the file's first video stream,
+    // decoded, as "64x64 3"; ffmpeg's first error where it fails.
+    QString decoded(const QString& path)
+    {
+        const QString frames = m_dir.filePath(QStringLiteral("frames.crc"));
+        QString log;
+        if (runTool(ffmpegPath(), {"-v", "error", "-y", "-i", path, "-map", "0:v:0", "-f", "framecrc", frames}, &log)
+            != 0)
+            return log.left(300);
+        QFile file(frames);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("no frames");
+        QString size;
+        int pictures = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("#dimensions 0: "))
+                size = QString::fromLatin1(line.mid(15)).trimmed();
+            else if (line.startsWith("0,"))
+                ++pictures;
+        }
+        return QStringLiteral("%1 %2").arg(size).arg(pictures) + (log.isEmpty() ? QString() : QLatin1Char(' ') + log);
+    }
+};
+
+struct Edge {
+    const char* name;
+    QSize size;
+    bool taken;
+};
+
+TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const std::vector<Offered> encoders = offeredEncoders();
+    ASSERT_GT(encoders.size(), 20U);
+    // Among them those of a least or largest size of their own.
+    for (const char* bound : {"libx265", "mpeg1video", "dnxhr", "libsvtav1", "flashsv"})
+        EXPECT_TRUE(std::any_of(encoders.begin(), encoders.end(), [&](const Offered& o) {
+            return o.encoder == QLatin1String(bound);
+        })) << bound;
+    int refused = 0;
+    int written = 0;
+    for (const Offered& offered : encoders) {
+        SCOPED_TRACE(
+            (offered.container + QLatin1Char(' ') + offered.codec + QLatin1Char(' ') + offered.encoder).toStdString());
+        // The rule of the format the encoder is given from these clips.
+        BatchItemPtr probe = sideItem(offered, QSize(64, 64));
+        ASSERT_TRUE(probe);
+        const SizeRule rule = encoderSizeRule(offered.encoder, writtenPixelFormat(*probe->video(), *probe));
+        BatchItems.clear();
+        if (rule.ownSizes || rule.leastWidth <= 0)
+            continue;
+        // The other side where one is at its edge: one the encoder takes.
+        const auto middle = [](int least, int step) { return std::max(least, (64 + step - 1) / step * step); };
+        const int width = middle(rule.leastWidth, rule.widthStep);
+        const int height = middle(rule.leastHeight, rule.heightStep);
+        const std::vector<Edge> edges = {
+            {"one below the smallest width", {rule.leastWidth - rule.widthStep, height}, false},
+            {"one below the smallest height", {width, rule.leastHeight - rule.heightStep}, false},
+            {"the smallest", {rule.leastWidth, rule.leastHeight}, true},
+            {"the largest width", {rule.mostWidth, height}, true},
+            {"the largest height", {width, rule.mostHeight}, true},
+            {"one above the largest width", {rule.mostWidth + rule.widthStep, height}, false},
+            {"one above the largest height", {width, rule.mostHeight + rule.heightStep}, false},
+        };
+        // RealMedia's muxer keeps a picture in a packet of at most 64 kB:
+        // how large a picture goes in follows the bitrate and the picture,
+        // which the side measured at one bitrate does not hold.
+        const bool packetBound = offered.container == QLatin1String("RealMedia");
+        for (const Edge& edge : edges) {
+            if (edge.size.width() < 1 || edge.size.height() < 1)
+                continue;
+            if (packetBound && std::string_view(edge.name).find("largest") != std::string_view::npos)
+                continue;
+            const QString sizeText = QStringLiteral("%1x%2").arg(edge.size.width()).arg(edge.size.height());
+            SCOPED_TRACE(std::string(edge.name) + " " + sizeText.toStdString());
+            BatchItemPtr item = sideItem(offered, edge.size);
+            ASSERT_TRUE(item) << "no clip of that size";
+            // The size row greyed for the same reason Start gives.
+            const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*item, {ChoiceRecord::Video, "resolution"},
+                                                                       {QVariant(QStringLiteral("Original"))}, true);
+            ASSERT_EQ(verdicts.size(), 1U);
+            const QString refusal = build(item);
+            if (!edge.taken) {
+                EXPECT_TRUE(refusal.contains(QLatin1String("codes pictures no ")) && refusal.contains(sizeText))
+                    << refusal.toStdString();
+                EXPECT_FALSE(verdicts.front().taken);
+                EXPECT_TRUE(refusal.contains(verdicts.front().reason)) << verdicts.front().reason.toStdString();
+                ++refused;
+            } else {
+                EXPECT_TRUE(verdicts.front().taken) << verdicts.front().reason.toStdString();
+                ASSERT_EQ(refusal, QString());
+                QString log;
+                ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(800).toStdString() << "\n"
+                                                                   << item->plan.encodeLine.toStdString();
+                EXPECT_EQ(decoded(item->outputFile->path()),
+                          sizeText + QLatin1Char(' ') + QString::number(kSourcePictures))
+                    << item->plan.encodeLine.toStdString();
+                QFile::remove(item->outputFile->path());
+                ++written;
+            }
+            BatchItems.clear();
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(written, 0);
+}
+
+} // namespace
+} // namespace kestrova::test
