@@ -74,6 +74,11 @@ function(kestrova_test name)
     target_link_libraries(${name} PRIVATE kestrova_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  if(ARG_GUI)
+    kestrova_reuse_pch(${name} kestrova_pch_test_gui)
+  else()
+    kestrova_reuse_pch(${name} kestrova_pch_test_core)
+  endif()
   # Every wait inside a test has a bound of its own, stretched on a busy
   # machine; CTest's time-out only ends a test that hangs past them all, so
   # it leaves room for the slowest test on a loaded machine.
@@ -105,4 +110,95 @@ function(kestrova_test name)
     DISCOVERY_TIMEOUT 300
     NO_PRETTY_VALUES
     PROPERTIES ${_properties})
+endfunction()
+
+# Precompiled headers: the outside headers most of the tree includes (the
+# standard library's, Qt's, GoogleTest's) are parsed once into a header of
+# a small host library, which every library, test program and benchmark of
+# one kind then reads instead of parsing them again for each file. A
+# compiler cache already keeps what the parse would give, and it takes no
+# file that reads a precompiled header unless told to, so a build with a
+# compiler launcher leaves them off by default. scripts/check_tidy reads a
+# copy of compile_commands.json without them: clang-tidy cannot read GCC's.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_pch_default OFF)
+else()
+  set(_pch_default ON)
+endif()
+option(KESTROVA_PCH "Precompile the outside headers the tree includes most" ${_pch_default})
+
+set(KESTROVA_PCH_CORE_HEADERS
+  <algorithm> <array> <cmath> <functional> <map> <memory> <optional> <set> <string> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
+  <QJsonObject> <QList> <QObject> <QPointer> <QProcess> <QRegularExpression> <QSet> <QStandardPaths> <QString>
+  <QStringList> <QTimer> <QUrl> <QVariant>)
+set(KESTROVA_PCH_WIDGETS_HEADERS ${KESTROVA_PCH_CORE_HEADERS}
+  <QApplication> <QDialog> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMouseEvent> <QPainter>
+  <QPushButton> <QWidget>)
+set(KESTROVA_PCH_TEST_HEADERS <gtest/gtest.h> <QElapsedTimer> <QTemporaryDir>)
+
+# kestrova_pch_host(<name> HEADERS <headers...> DEPS <targets...>)
+# A library of no code of its own whose precompiled header others reuse
+# (kestrova_reuse_pch). It links the least of what its users link, so that
+# every macro its header was made with is defined alike where it is read.
+function(kestrova_pch_host name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  set(_source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  file(WRITE ${_source} "// the host of a precompiled header\n")
+  add_library(${name} STATIC ${_source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+if(KESTROVA_PCH)
+  kestrova_pch_host(kestrova_pch_core HEADERS ${KESTROVA_PCH_CORE_HEADERS} DEPS Qt6::Core Qt6::Gui)
+  kestrova_pch_host(kestrova_pch_widgets HEADERS ${KESTROVA_PCH_WIDGETS_HEADERS}
+                    DEPS Qt6::Core Qt6::Gui Qt6::Widgets)
+endif()
+
+# kestrova_reuse_pch(<target> <host>)
+# The target's C++ files read the host's precompiled header (nothing without
+# KESTROVA_PCH).
+function(kestrova_reuse_pch target host)
+  if(KESTROVA_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  endif()
+endfunction()
+
+# Whether <lib>, one of kestrova_library's, links Qt's widgets, itself or
+# through a library of ours (all of them must have been made).
+function(kestrova_links_widgets lib out)
+  get_target_property(_links ${lib} LINK_LIBRARIES)
+  if(Qt6::Widgets IN_LIST _links)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  get_property(_deps GLOBAL PROPERTY KESTROVA_DEPS_${lib})
+  foreach(_dep ${_deps})
+    kestrova_links_widgets(${_dep} _widgets)
+    if(_widgets)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# kestrova_libraries_reuse_pch()
+# Every library made by kestrova_library reads the precompiled header of
+# its kind: the widgets' one if it links them, else the core one.
+function(kestrova_libraries_reuse_pch)
+  if(NOT KESTROVA_PCH)
+    return()
+  endif()
+  get_property(_libs GLOBAL PROPERTY KESTROVA_LIBRARIES)
+  foreach(_lib ${_libs})
+    kestrova_links_widgets(${_lib} _widgets)
+    if(_widgets)
+      kestrova_reuse_pch(${_lib} kestrova_pch_widgets)
+    else()
+      kestrova_reuse_pch(${_lib} kestrova_pch_core)
+    endif()
+  endforeach()
 endfunction()
