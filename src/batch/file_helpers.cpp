@@ -107,14 +107,12 @@ void showInFolder(const File& file)
     // Whether it is there is asked beside the window: the file manager is
     // shown once the folder answers.
     const QString path = file->path();
-    const std::optional<bool> there = platform::valueBeside<bool>(
+    platform::valueBeside<bool>(
         QCoreApplication::instance(), {path}, [file] { return file->exists(); },
         [path](bool found) {
             if (found)
                 platform::fileManager().reveal(path);
         });
-    if (there.value_or(false))
-        platform::fileManager().reveal(path);
 }
 
 } // namespace kestrova

@@ -494,13 +494,46 @@ struct AtStake {
     QString written; // empty: nothing of the user's stands there
     FileState state;
     std::optional<QString> refusal;
+    bool needsOthers = false; // asked without the other programs' journals, which decide
 };
 
-// What is held must be held by the caller. `*putRight` (when given) tells
-// that other programs' files were put right meanwhile: what the facts say
-// of the name may be theirs of before.
+// One put-right after the programs that died at a time: what one thread
+// renames back in their output folders is done before another reads their
+// journals. Taken before what is held, never while it is held, so that a
+// folder that does not answer holds no step on the reservations.
+std::mutex& puttingRightMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// What the other programs on this per-user folder hold now; those that
+// died are put right first (their earlier files renamed back, their
+// unfinished outputs removed), with nothing held, and the clean-up is kept
+// for the user's word. Nothing where this program keeps no journal.
+journal::OtherJournals otherJournalsNow()
+{
+    const std::lock_guard puttingRight(puttingRightMutex());
+    QString first;
+    QString own;
+    {
+        const HeldLock lock;
+        if (held().journalFd < 0 || held().firstJournalPath.isEmpty())
+            return {};
+        first = held().firstJournalPath;
+        own = held().journalPath;
+    }
+    journal::OtherJournals others = journal::readOtherJournals(first, own);
+    const HeldLock lock;
+    held().othersCleanedUp.add(others.cleanedUp);
+    return others;
+}
+
+// What is held must be held by the caller. Without `others` (the other
+// programs' journals as otherJournalsNow read them), a name that they may
+// hold is only marked as needing them.
 AtStake earlierFileAt(const EarlierFileFacts& facts, const LinePlan& plan, const QString& path,
-                      bool* putRight = nullptr)
+                      const journal::OtherJournals* others = nullptr)
 {
     AtStake at;
     // A reservation is this program's own empty file.
@@ -524,15 +557,13 @@ AtStake earlierFileAt(const EarlierFileFacts& facts, const LinePlan& plan, const
     }
     if (held().journalFd < 0)
         return refuse(noJournalClause());
-    // What other programs on this folder hold; those that died meanwhile
-    // are put right first (an earlier file of theirs may come back here).
-    const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
-    held().othersCleanedUp.add(others.cleanedUp);
-    if (putRight && others.cleanedUp.any()) {
-        *putRight = true;
+    // What other programs on this folder hold, read by the caller with
+    // nothing held.
+    if (!others) {
+        at.needsOthers = true;
         return at;
     }
-    if (others.held.count(path) > 0 || others.held.count(written) > 0)
+    if (others->held.count(path) > 0 || others->held.count(written) > 0)
         return refuse(QStringLiteral("another Kestrova running on this computer is writing it"));
     at.state = facts.writtenState;
     if (at.state.ok && at.state.regular)
@@ -589,18 +620,24 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
     QFileInfo info;
     QString aside;
     AtStake at;
-    for (bool first = true;; first = false) {
+    std::optional<journal::OtherJournals> others;
+    for (int look = 0;; ++look) {
         facts = earlierFileFacts(source, path);
         info = QFileInfo(facts.written);
         aside = facts.written.isEmpty() ? QString() : keptName(info.dir(), info.fileName());
         lock.lock();
-        bool putRight = false;
-        at = earlierFileAt(facts, plan, path, first ? &putRight : nullptr);
-        if (!putRight)
+        at = earlierFileAt(facts, plan, path, others ? &*others : nullptr);
+        if (!at.needsOthers)
             break;
-        // A program that died writing this name has just had its earlier
-        // file put back: the name is looked at once more, as it stands now.
         lock.unlock();
+        // The other programs' journals decide. Those that died are put
+        // right first, with nothing held; where one had written this name,
+        // its earlier file may be back: the name is looked at once more, as
+        // it stands now (once: a program dying just then is put right at
+        // the next look, and its name was held by its journal till now).
+        others = otherJournalsNow();
+        if (look == 0 && others->cleanedUp.any())
+            others.reset();
     }
     if (at.refusal)
         return refusedBeginning(*at.refusal);
@@ -962,7 +999,7 @@ void releaseOutputReservationBeside(const QString& path)
         return;
     // Done in a moment where the folder answers; where it does not, it
     // holds the look's thread only, and is done once the folder answers.
-    platform::workBeside(nullptr, {path}, [path] { releaseOutputReservation(path); }, {});
+    platform::workWithin({path}, [path] { releaseOutputReservation(path); });
 }
 
 std::optional<QString> earlierFileRefusal(const BatchItem& item)
@@ -976,8 +1013,15 @@ std::optional<QString> earlierFileRefusal(const BatchItem& item)
 std::optional<QString> earlierFileRefusalOf(const QString& source, const LinePlan& plan, const QString& output)
 {
     const EarlierFileFacts facts = earlierFileFacts(source, output);
+    {
+        const HeldLock lock;
+        const AtStake at = earlierFileAt(facts, plan, output);
+        if (!at.needsOthers)
+            return at.refusal;
+    }
+    const journal::OtherJournals others = otherJournalsNow();
     const HeldLock lock;
-    return earlierFileAt(facts, plan, output).refusal;
+    return earlierFileAt(facts, plan, output, &others).refusal;
 }
 
 RunBeginning noteOutputsBeingWritten(const BatchItem& item, const LinePlan& plan)
@@ -1071,12 +1115,10 @@ ReservationCleanUp takeCleanUpOfOtherPrograms()
 
 ReservationCleanUp cleanUpAfterProgramsThatDied()
 {
+    // The clean-up that otherJournalsNow keeps is taken here with the rest.
+    otherJournalsNow();
     const HeldLock lock;
-    if (held().journalFd < 0 || held().firstJournalPath.isEmpty())
-        return {};
-    const journal::OtherJournals others = journal::readOtherJournals(held().firstJournalPath, held().journalPath);
     ReservationCleanUp cleanedUp = takeCleanUpOfOtherPrograms();
-    cleanedUp.add(others.cleanedUp);
     // The watched files whose runs it finished are done for this program's
     // watch list too.
     for (const auto& [source, output] : cleanedUp.finishedRuns)

@@ -159,9 +159,9 @@ bool startWaitsForItsFiles(const StartRequest& request, bool keyFrameLookedUp)
     const std::weak_ptr<BatchItem> held = item;
     const bool altKey = request.altKey;
     QString heldOn;
-    const std::optional<StartFiles> found = platform::valueBeside<StartFiles>(
-        QCoreApplication::instance(), startPaths(*item, nameRequest),
-        [source, nameRequest] { return lookAtStartFiles(source, nameRequest); },
+    const std::optional<StartFiles> found = platform::valueWithin<StartFiles>(
+        startPaths(*item, nameRequest), [source, nameRequest] { return lookAtStartFiles(source, nameRequest); },
+        &heldOn, platform::kPathLookBound, QCoreApplication::instance(),
         [held, altKey, keyFrameLookedUp](StartFiles files) {
             const BatchItemPtr waiting = held.lock();
             const auto found = waitingStartOf(waiting);
@@ -182,8 +182,7 @@ bool startWaitsForItsFiles(const StartRequest& request, bool keyFrameLookedUp)
             // Nobody builds with the name now.
             if (files.pick.reserved)
                 releaseOutputReservationBeside(files.pick.path);
-        },
-        &heldOn);
+        });
     if (found)
         return startEncoding(request, keyFrameLookedUp, &*found);
     const QString notice = platform::notAnsweringText(heldOn);
@@ -260,13 +259,13 @@ std::optional<QString> pickOutputBeside(const BatchItem& item)
     if (!request || holdsOutputPickFor(item, *request))
         return std::nullopt;
     QString heldOn;
-    const std::optional<OutputNamePick> pick = platform::valueBeside<OutputNamePick>(
-        QCoreApplication::instance(), startPaths(item, request), [request] { return pickOutputName(*request, true); },
+    const std::optional<OutputNamePick> pick = platform::valueWithin<OutputNamePick>(
+        startPaths(item, request), [request] { return pickOutputName(*request, true); }, &heldOn,
+        platform::kPathLookBound, QCoreApplication::instance(),
         [](const OutputNamePick& late) {
             if (late.reserved)
                 releaseOutputReservationBeside(late.path);
-        },
-        &heldOn);
+        });
     if (!pick)
         return platform::notAnsweringText(heldOn);
     holdOutputPickForNextBuild(item, *request, *pick);
@@ -336,13 +335,9 @@ StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& b
     const LinePlan plan = item->plan;
     using Refusals = std::pair<std::optional<QString>, std::optional<QString>>;
     const Refusals refusals =
-        platform::valueBeside<Refusals>(
-            QCoreApplication::instance(), platform::withTheirFolders({source, output}),
-            [source, output, plan] {
-                return Refusals{engine::sourceRefusalOf(source), earlierFileRefusalOf(source, plan, output)};
-            },
-            {})
-            .value_or(Refusals{});
+        platform::valueWithin<Refusals>(platform::withTheirFolders({source, output}), [source, output, plan] {
+            return Refusals{engine::sourceRefusalOf(source), earlierFileRefusalOf(source, plan, output)};
+        }).value_or(Refusals{});
     if (const std::optional<QString>& refused = refusals.first) {
         releaseOutputReservations(*item);
         item->failure.set(*refused);

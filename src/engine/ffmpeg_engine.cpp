@@ -1406,22 +1406,20 @@ void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then, std::fun
 {
     QString heldOn;
     const QString statusBefore = item_->StatusText;
-    const platform::PathAnswer answer = platform::workBeside(
-        this, jobPaths(), std::move(work),
-        [this, then, statusBefore, abandoned] {
-            if (state_ != State::Running) {
-                if (abandoned)
-                    abandoned();
-                return;
-            }
-            if (item_->StatusText == waitingNotice_)
-                item_->StatusText = statusBefore;
-            waitingNotice_.clear();
-            engineHost().repaintItemRow(item_);
-            guarded(then);
-        },
-        &heldOn);
-    if (answer == platform::PathAnswer::Answered) {
+    const bool answered = platform::workWithin(jobPaths(), std::move(work), &heldOn, platform::kPathLookBound, this,
+                                               [this, then, statusBefore, abandoned] {
+                                                   if (state_ != State::Running) {
+                                                       if (abandoned)
+                                                           abandoned();
+                                                       return;
+                                                   }
+                                                   if (item_->StatusText == waitingNotice_)
+                                                       item_->StatusText = statusBefore;
+                                                   waitingNotice_.clear();
+                                                   engineHost().repaintItemRow(item_);
+                                                   guarded(then);
+                                               });
+    if (answered) {
         then();
         return;
     }

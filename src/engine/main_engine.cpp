@@ -364,15 +364,19 @@ void MainEngine::errorEnding()
     if (!keepOutput && !refused && !notItsOwn)
         deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, true,
                                 ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
-    releaseOutputReservations(item);
-    tellEarlierFilesNotPutBack();
-    // The watch log names what the row says.
-    const QString told = item.failure.reason();
-    logToWatchFolders(item,
-                      !outside.isEmpty()   ? outside + QStringLiteral(": error encoding.")
-                          : told.isEmpty() ? QStringLiteral("Error encoding.")
-                                           : QStringLiteral("Error encoding: ") + told);
-    commonEnd(true);
+    releaseReservationsThen(
+        [this, outside](bool) {
+            tellEarlierFilesNotPutBack();
+            // The watch log names what the row says.
+            BatchItem& ended = *item_;
+            const QString told = ended.failure.reason();
+            logToWatchFolders(ended,
+                              !outside.isEmpty()   ? outside + QStringLiteral(": error encoding.")
+                                  : told.isEmpty() ? QStringLiteral("Error encoding.")
+                                                   : QStringLiteral("Error encoding: ") + told);
+            commonEnd(true);
+        },
+        QString());
 }
 
 void MainEngine::stopEnding()
@@ -395,15 +399,37 @@ void MainEngine::stopEnding()
     deleteOutputAfterEnding(item, ffmpeg ? ffmpeg->plan() : job_.plan, false,
                             ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     const bool givesFailedOutputBack = !failedOutputBefore().isEmpty() && keepsEarlierFileOf(failedOutputBefore());
-    releaseOutputReservations(item);
-    tellEarlierFilesNotPutBack();
-    // A red row's run stopped by the user: the output its last run left is
-    // back in its place, and the row is as it was.
-    if (givesFailedOutputBack && !stoppedByProgramEnd_ && QFileInfo(failedOutputBefore()).isFile()) {
-        giveBackRowRunState(item, *job_.failedRunBefore);
-        repaintOwnRows();
+    releaseReservationsThen(
+        [this, givesFailedOutputBack](bool failedOutputThere) {
+            tellEarlierFilesNotPutBack();
+            // A red row's run stopped by the user: the output its last run
+            // left is back in its place, and the row is as it was.
+            if (givesFailedOutputBack && !stoppedByProgramEnd_ && failedOutputThere) {
+                giveBackRowRunState(*item_, *job_.failedRunBefore);
+                repaintOwnRows();
+            }
+            commonEnd(false);
+        },
+        givesFailedOutputBack ? failedOutputBefore() : QString());
+}
+
+void MainEngine::releaseReservationsThen(const std::function<void(bool)>& then, const QString& lookAt)
+{
+    // The reservations go (an earlier file kept aside comes back) beside
+    // the window; what could not be put back is told once they are gone.
+    QStringList paths;
+    for (const File& file : {item_->outputFile, item_->outputPreviewFile}) {
+        if (file)
+            paths << file->path();
     }
-    commonEnd(false);
+    auto there = std::make_shared<bool>(false);
+    whenEndingFilesDone(
+        [paths, lookAt, there] {
+            for (const QString& path : paths)
+                releaseOutputReservation(path);
+            *there = !lookAt.isEmpty() && QFileInfo(lookAt).isFile();
+        },
+        [then, there] { then(*there); });
 }
 
 QString MainEngine::failedOutputBefore() const
@@ -455,10 +481,19 @@ void MainEngine::successEndingWith(const IdentitiesNow& now, const QString& miss
     // goes to the trash later, in its place among the ending's actions.
     const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
     endFiles_ = engine::successFilesOf(item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
+    // A reservation the run did not write (an edited line that wrote
+    // another name, the channels of a split) goes with them.
+    QStringList reserved;
+    for (const File& file : {item.outputFile, item.outputPreviewFile}) {
+        if (file)
+            reserved << file->path();
+    }
     whenEndingFilesDone(
-        [outputs, files = endFiles_] {
+        [outputs, reserved, files = endFiles_] {
             for (const QString& output : outputs)
                 keepOutputFile(output);
+            for (const QString& path : reserved)
+                releaseOutputReservation(path);
             if (files.keepDate)
                 engine::copySourceDateOf(files.source, files.output);
         },
@@ -476,9 +511,6 @@ void MainEngine::succeeded()
         job_.is<jobs::Encode>() && !notKept.isEmpty())
         item.EncodeTerminalOutput += EOL() + notKept + EOL();
     host.setTerminalText(item_, item.EncodeTerminalOutput);
-    // A reservation the run did not write (an edited line that wrote
-    // another name) goes now.
-    releaseOutputReservations(item);
     // The watch list saves this end below; until then the journal holds it.
     if (item.fromWatchFolder && item.sourcePath && item.outputFile)
         noteRunFinished(QFileInfo(item.outputFile->path()).absoluteFilePath(), item.sourcePath->path());
@@ -526,21 +558,19 @@ void MainEngine::whenEndingFilesDone(std::function<void()> work, const std::func
     endingWaits_ = true;
     QString heldOn;
     const QString statusBefore = item_->StatusText;
-    const platform::PathAnswer answer = platform::workBeside(
-        this, platform::withTheirFolders(paths), std::move(work),
-        [this, then, statusBefore] {
-            const std::shared_ptr<MainEngine> self = weak_from_this().lock();
-            endingWaits_ = false;
-            if (ended_)
-                return;
-            if (item_->StatusText == waitingNotice_)
-                item_->StatusText = statusBefore;
-            waitingNotice_.clear();
-            engineHost().repaintItemRow(item_);
-            then();
-        },
-        &heldOn);
-    if (answer == platform::PathAnswer::Answered) {
+    const bool answered = platform::workWithin(platform::withTheirFolders(paths), std::move(work), &heldOn,
+                                               platform::kPathLookBound, this, [this, then, statusBefore] {
+                                                   const std::shared_ptr<MainEngine> self = weak_from_this().lock();
+                                                   endingWaits_ = false;
+                                                   if (ended_)
+                                                       return;
+                                                   if (item_->StatusText == waitingNotice_)
+                                                       item_->StatusText = statusBefore;
+                                                   waitingNotice_.clear();
+                                                   engineHost().repaintItemRow(item_);
+                                                   then();
+                                               });
+    if (answered) {
         endingWaits_ = false;
         then();
         return;

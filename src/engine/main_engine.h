@@ -94,6 +94,9 @@ protected:
     // saying meanwhile which folder does not answer. The job's ticks leave
     // the ending alone while it waits.
     void whenEndingFilesDone(std::function<void()> work, const std::function<void()>& then);
+    // The item's reservations released beside the window, then `then`,
+    // told whether `lookAt` (when given) is a file once they are gone.
+    void releaseReservationsThen(const std::function<void(bool)>& then, const QString& lookAt);
     // The rows a start or an end of this job changes.
     void repaintOwnRows();
     // Merge window hidden, runningJobState().LeftPaneBusy cleared.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -27,20 +28,21 @@ std::function<void(const QString&)>& lookHook()
     return hook;
 }
 
-// What the caller and the look's thread share: the caller waits on it for
-// a moment; the thread tells its end, and posts the caller's `later` when
-// the caller went on without the answer.
+// What the caller's thread and the look's thread share: the look tells its
+// end and posts the caller's `then`; the caller's timer, at the bound,
+// tells the caller where the look is held when it has not ended.
 struct Look {
     std::mutex mutex;
-    std::condition_variable ended;
+    std::condition_variable ended; // for a caller that waits (workWithin)
     bool done = false;
-    bool callerLeft = false;
+    bool held = false; // the bound passed first: its folder is counted held
     qsizetype at = 0;
     QStringList paths;
     std::function<void()> work;
     QPointer<QObject> context;
-    std::function<void()> later;
-    QString heldFolder; // registered as held once the caller left
+    std::function<void()> then;
+    std::function<void(const QString&)> toldHeld;
+    QString heldFolder;
 };
 
 // The folders an unanswered look is held in, by how many looks: a caller
@@ -88,25 +90,53 @@ void lookAtEach(const std::shared_ptr<Look>& look)
     std::unique_lock lock(look->mutex);
     look->done = true;
     look->ended.notify_all();
-    if (!look->callerLeft)
-        return;
+    const bool wasHeld = look->held;
     const QString heldFolder = look->heldFolder;
     lock.unlock();
-    {
+    if (wasHeld) {
         const std::lock_guard heldLock(heldFoldersMutex);
         if (auto found = heldFolders().find(heldFolder); found != heldFolders().end() && --found.value() <= 0)
             heldFolders().erase(found);
     }
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    if (!app || !look->then)
         return;
     QMetaObject::invokeMethod(
         app,
         [look] {
-            if (look->context && look->later)
-                look->later();
+            if (look->context)
+                look->then();
         },
         Qt::QueuedConnection);
+}
+
+// Counts a look not ended by its bound as held, where it is held; false
+// when it has ended. The look's mutex is held by `lock`, and let go.
+bool markHeld(const std::shared_ptr<Look>& look, std::unique_lock<std::mutex>& lock, QString* heldOnOut)
+{
+    if (look->done)
+        return false;
+    look->held = true;
+    const QString heldOn = look->paths.isEmpty() ? QString() : look->paths.at(look->at);
+    look->heldFolder = folderOf(heldOn);
+    {
+        // Counted before the look may end and take its count back.
+        const std::lock_guard heldLock(heldFoldersMutex);
+        ++heldFolders()[look->heldFolder];
+    }
+    lock.unlock();
+    if (heldOnOut)
+        *heldOnOut = heldOn;
+    return true;
+}
+
+// At the bound, on the caller's thread: a look not ended by then is held.
+void tellWhereHeld(const std::shared_ptr<Look>& look)
+{
+    std::unique_lock lock(look->mutex);
+    QString heldOn;
+    if (markHeld(look, lock, &heldOn) && look->toldHeld)
+        look->toldHeld(heldOn);
 }
 
 bool anyFolderHeld(const QStringList& paths)
@@ -120,44 +150,52 @@ bool anyFolderHeld(const QStringList& paths)
 
 } // namespace
 
-PathAnswer workBeside(QObject* context, const QStringList& paths, std::function<void()> work,
-                      std::function<void()> later, QString* heldOn, std::chrono::milliseconds wait)
+void workBeside(QObject* context, const QStringList& paths, std::function<void()> work, std::function<void()> then,
+                std::function<void(const QString& heldOn)> held, std::chrono::milliseconds bound)
 {
     auto look = std::make_shared<Look>();
     for (const QString& path : paths) {
         if (!path.isEmpty())
             look->paths.append(path);
     }
-    if (look->paths.isEmpty() && !work)
-        return PathAnswer::Answered;
     look->work = std::move(work);
     look->context = context;
-    look->later = std::move(later);
+    if (context) {
+        look->then = std::move(then);
+        look->toldHeld = std::move(held);
+    }
     // A folder an earlier look is held in answers no sooner for this one.
     if (anyFolderHeld(look->paths))
-        wait = std::chrono::milliseconds(0);
+        bound = std::chrono::milliseconds(0);
+    if (context) {
+        QTimer::singleShot(bound, context, [look] { tellWhereHeld(look); });
+    }
     // A thread of its own, never waited for: one that a dead mount holds
     // keeps no pool's place and no quit waiting.
     std::thread([look] { lookAtEach(look); }).detach();
-    std::unique_lock lock(look->mutex);
-    if (look->ended.wait_for(lock, wait, [&look] { return look->done; }))
-        return PathAnswer::Answered;
-    look->callerLeft = true;
-    const QString held = look->paths.isEmpty() ? QString() : look->paths.at(look->at);
-    look->heldFolder = folderOf(held);
-    {
-        const std::lock_guard heldLock(heldFoldersMutex);
-        ++heldFolders()[look->heldFolder];
-    }
-    if (heldOn)
-        *heldOn = held;
-    return PathAnswer::Waiting;
 }
 
-PathAnswer lookAtPaths(QObject* context, const QStringList& paths, std::function<void()> later, QString* heldOn,
-                       std::chrono::milliseconds wait)
+bool workWithin(const QStringList& paths, std::function<void()> work, QString* heldOn, std::chrono::milliseconds wait,
+                QObject* context, std::function<void()> later)
 {
-    return workBeside(context, paths, {}, std::move(later), heldOn, wait);
+    auto look = std::make_shared<Look>();
+    for (const QString& path : paths) {
+        if (!path.isEmpty())
+            look->paths.append(path);
+    }
+    look->work = std::move(work);
+    look->context = context;
+    if (anyFolderHeld(look->paths))
+        wait = std::chrono::milliseconds(0);
+    std::thread([look] { lookAtEach(look); }).detach();
+    std::unique_lock lock(look->mutex);
+    if (look->ended.wait_for(lock, wait, [&look] { return look->done; }))
+        return true;
+    // Still under way: the late answer goes to the caller's context (set
+    // while the look cannot end, so that its end sees it).
+    if (context)
+        look->then = std::move(later);
+    return !markHeld(look, lock, heldOn);
 }
 
 bool folderIsHeld(const QString& folder)

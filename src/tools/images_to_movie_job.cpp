@@ -221,8 +221,8 @@ StartOutcome startImagesToMovie(const StartRequest& request, const ImagesToMovie
         };
         const QString pattern = settings.inputPattern;
         QString heldOn;
-        const std::optional<Gap> gap = platform::valueBeside<Gap>(
-            nullptr, {itm::imageFileFor(pattern, start)},
+        const std::optional<Gap> gap = platform::valueWithin<Gap>(
+            {itm::imageFileFor(pattern, start)},
             [pattern, start, end] {
                 Gap found;
                 found.missing = itm::missingImages(pattern, start, end);
@@ -232,7 +232,7 @@ StartOutcome startImagesToMovie(const StartRequest& request, const ImagesToMovie
                     ++found.first;
                 return found;
             },
-            {}, &heldOn);
+            &heldOn);
         if (!gap) {
             *error = platform::notAnsweringText(heldOn.isEmpty() ? pattern : heldOn);
             return false;

@@ -19,7 +19,7 @@ QString saveDialogFolder(const BatchItem& first)
     if (workingFolders().OutputPath) {
         QString folder = workingFolders().OutputPath->path();
         const std::optional<bool> isFolder =
-            platform::valueBeside<bool>(nullptr, {folder}, [folder] { return QFileInfo(folder).isDir(); }, {});
+            platform::valueWithin<bool>({folder}, [folder] { return QFileInfo(folder).isDir(); });
         if (isFolder.value_or(false))
             return folder;
     }

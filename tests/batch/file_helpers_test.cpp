@@ -3,6 +3,7 @@
 #include "platform/file_manager.h"
 
 #include "batch_fixture.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,9 @@ TEST_F(FileHelpers, RevealGoesToTheFileManagerWhole)
     showInFolder(nullptr);
     showInFolder(makeFile(path(QStringLiteral("missing.mkv"))));
     showInFolder(makeFile(path(QStringLiteral("a & b; $(x) `y`.mkv"))));
+    // Each file is looked for beside the window, the file manager shown
+    // once it is found.
+    EXPECT_TRUE(runEventsUntil([&fake] { return !fake.revealed.isEmpty(); }));
     platform::setFileManagerForTesting(nullptr);
     ASSERT_EQ(fake.revealed.size(), 1);
     EXPECT_EQ(fake.revealed[0], path(QStringLiteral("a & b; $(x) `y`.mkv")));

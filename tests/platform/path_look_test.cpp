@@ -1,7 +1,7 @@
-// The look at paths beside the calling thread: a look that answers lets the
-// caller go on at once; one a file system holds says where it is held and
-// hands its answer to the caller's context later, never to a context that
-// is gone by then.
+// The look at paths beside the calling thread: the caller never waits for
+// it; its answer comes to the caller's context on a later turn, and one a
+// file system holds says where it is held once its bound has passed, never
+// to a context that is gone by then.
 
 #include "platform/path_look.h"
 
@@ -68,30 +68,77 @@ protected:
     std::shared_ptr<HeldPath> stall;
 };
 
-TEST_F(PathLookTest, AnsweringPathsGoOnAtOnceAndAHeldOneAnswersLaterWhereItsCallerStillIs)
+TEST_F(PathLookTest, TheCallerNeverWaitsAndIsToldOfAHeldLookAfterItsBound)
 {
     QObject context;
-    int later = 0;
-    // A missing file answers as well as a file that is there.
+    int answered = 0;
+    QStringList toldHeld;
+    const auto look = [&](const QStringList& paths, std::chrono::milliseconds bound) {
+        platform::workBeside(
+            &context, paths, {}, [&answered] { ++answered; },
+            [&toldHeld](const QString& heldOn) { toldHeld << heldOn; }, bound);
+    };
+    // A missing file answers as well as a file that is there; the answer
+    // comes on a later turn, never within the call.
     const QStringList answering =
         platform::withTheirFolders({folder.filePath(QStringLiteral("missing.mkv")), folder.path()});
-    EXPECT_EQ(platform::lookAtPaths(&context, answering, [&later] { ++later; }), platform::PathAnswer::Answered);
+    look(answering, std::chrono::milliseconds(patientMs(60000)));
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(runEventsUntil([&answered] { return answered == 1; }, 60000));
+    EXPECT_TRUE(toldHeld.isEmpty());
 
-    QString heldOn;
+    // Held: the call returns while the file system holds the look, the
+    // caller is told where only once the bound has passed, and the answer
+    // comes once the path answers.
     const QStringList paths = platform::withTheirFolders({stall->heldPath});
     EXPECT_EQ(paths, (QStringList{folder.path() + QLatin1Char('/'), stall->heldPath}));
-    EXPECT_EQ(platform::lookAtPaths(
-                  &context, paths, [&later] { ++later; }, &heldOn, std::chrono::milliseconds(50)),
-              platform::PathAnswer::Waiting);
-    EXPECT_EQ(heldOn, stall->heldPath);
-    EXPECT_EQ(platform::notAnsweringText(heldOn),
+    look(paths, std::chrono::milliseconds(50));
+    EXPECT_TRUE(toldHeld.isEmpty()) << "told before its bound";
+    ASSERT_TRUE(runEventsUntil([&toldHeld] { return !toldHeld.isEmpty(); }, 60000));
+    EXPECT_EQ(toldHeld, QStringList{stall->heldPath});
+    EXPECT_EQ(platform::notAnsweringText(stall->heldPath),
               QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path()));
-    EXPECT_EQ(platform::notAnsweringText(paths.front()), platform::notAnsweringText(heldOn));
+    EXPECT_EQ(platform::notAnsweringText(paths.front()), platform::notAnsweringText(stall->heldPath));
+    EXPECT_TRUE(platform::folderIsHeld(folder.path()));
 
-    // Held: the caller's thread turns, and no answer comes.
-    EXPECT_FALSE(runEventsUntil([&later] { return later > 0; }, 200));
+    // A look in the held folder is told so on the next turn, its bound
+    // however long.
+    look({folder.filePath(QStringLiteral("beside.mkv"))}, std::chrono::milliseconds(patientMs(600000)));
+    ASSERT_TRUE(runEventsUntil([&toldHeld] { return toldHeld.size() == 2; }, 60000));
+    EXPECT_EQ(toldHeld.back(), folder.filePath(QStringLiteral("beside.mkv")));
+
+    // Held: the caller's thread turns, and no answer of the held look comes.
+    EXPECT_FALSE(runEventsUntil([&answered] { return answered > 2; }, 200));
     stall->release();
-    EXPECT_TRUE(runEventsUntil([&later] { return later == 1; }, 60000));
+    EXPECT_TRUE(runEventsUntil([&answered] { return answered == 3; }, 60000));
+    EXPECT_TRUE(runEventsUntil([this] { return !platform::folderIsHeld(folder.path()); }, 60000));
+    EXPECT_EQ(toldHeld.size(), 2);
+}
+
+TEST_F(PathLookTest, AToolsWaitEndsAtItsBoundWithWhereTheWorkIsHeld)
+{
+    struct WithinCase {
+        const char* name;
+        QString path;
+        bool done;
+    };
+    const WithinCase cases[] = {
+        {"answering", folder.filePath(QStringLiteral("there.mkv")), true},
+        {"held", stall->heldPath, false},
+    };
+    for (const WithinCase& c : cases) {
+        QString heldOn;
+        // The held work runs once the path answers, after the wait.
+        auto worked = std::make_shared<std::atomic<int>>(0);
+        const std::chrono::milliseconds wait(c.done ? patientMs(60000) : 50);
+        EXPECT_EQ(platform::workWithin(
+                      {c.path}, [worked] { ++*worked; }, &heldOn, wait),
+                  c.done)
+            << c.name;
+        EXPECT_EQ(heldOn, c.done ? QString() : c.path) << c.name;
+        EXPECT_EQ(*worked, c.done ? 1 : 0) << c.name;
+    }
+    stall->release();
 }
 
 TEST_F(PathLookTest, AnAnswerThatComesAfterItsCallerIsGoneIsDropped)
@@ -113,10 +160,9 @@ TEST_F(PathLookTest, AnAnswerThatComesAfterItsCallerIsGoneIsDropped)
     });
     auto context = std::make_unique<QObject>();
     bool called = false;
-    EXPECT_EQ(platform::lookAtPaths(
-                  context.get(), {stall->heldPath, last}, [&called] { called = true; }, nullptr,
-                  std::chrono::milliseconds(50)),
-              platform::PathAnswer::Waiting);
+    platform::workBeside(
+        context.get(), {stall->heldPath, last}, {}, [&called] { called = true; },
+        [&called](const QString&) { called = true; }, std::chrono::milliseconds(50));
     context.reset();
     stall->release();
     ASSERT_TRUE(runEventsUntil([&lastSeen] { return lastSeen == 1; }, 60000));

@@ -86,10 +86,17 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
 // item's next encode takes (ProposedOutputFile, the build's own rules). The
 // look-up on disk (up to 101 names) is kept for the item until the place
 // the name is looked for, "Always overwrite files", or that folder's content
-// change.
+// change. The look-up runs beside the window, which never waits for it:
+// the name is the last one the disk gave (the plain candidate before its
+// first answer, or while its folder does not answer), and the list is drawn
+// again when a look brings a new one.
 QString rowOutputName(const BatchItemPtr& item, qint64 row);
 // Forgets every kept name.
 void forgetRowOutputNames();
+// How many answers of those look-ups brought something new so far, and
+// whether one is under way: what a test waits on for the names to settle.
+quint64 rowOutputNewAnswers();
+bool rowOutputLooksUnderWay();
 
 // What an idle row tells of its source beyond the output's settings: that
 // the trash took it after its job (or that it stayed, and why), what the

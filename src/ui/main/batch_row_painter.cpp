@@ -1441,46 +1441,63 @@ namespace {
 
 // What the name look-up knows of an output folder: whether it is there,
 // and when its content last changed (its last-write time in nanoseconds);
-// nothing while it does not answer.
+// nothing before its first look has answered.
 struct FolderLook {
     bool answered = true;
     bool exists = false;
     qint64 stamp = 0;
+    bool operator==(const FolderLook&) const = default;
 };
 
-// The paths whose look the paint left waiting: their folder does not
-// answer. The row names its output as the plain candidate meanwhile, and
-// the list is drawn again once the look has its answer.
-QSet<QString>& heldPaths()
+// The paths whose look beside the window is under way: a path is asked
+// again only once its look has answered, so a folder that does not answer
+// holds one look's thread, however often its rows are drawn.
+QSet<QString>& askedPaths()
 {
-    static QSet<QString> held;
-    return held;
+    static QSet<QString> asked;
+    return asked;
 }
 
-// A paint waits a little less than a job's step: the name is drawn again
-// when a late answer comes.
-constexpr std::chrono::milliseconds paintWait{250};
+quint64& newAnswers()
+{
+    static quint64 count = 0;
+    return count;
+}
 
-// What `look` finds of `path` beside the window, where it answers in a
-// moment; a path held is not looked at again until its look is over.
+// What the looks last found, by path.
+template <class T>
+QHash<QString, T>& lastAnswers()
+{
+    static QHash<QString, T> answers;
+    return answers;
+}
+
+// What `look` last found of `path`, or nothing before its first answer.
+// The paint never waits for the disk: it asks beside the window and draws
+// what is known now, and the list is drawn again when an answer brings
+// something new (the row names its output as the plain candidate
+// meanwhile).
 template <class T>
 std::optional<T> lookedAtBeside(const QString& path, std::function<T()> look)
 {
-    QSet<QString>& held = heldPaths();
-    if (held.contains(path))
-        return std::nullopt;
-    std::optional<T> found = platform::valueBeside<T>(
-        QCoreApplication::instance(), {path}, std::move(look),
-        [path](const T&) {
-            heldPaths().remove(path);
+    if (!askedPaths().contains(path)) {
+        askedPaths().insert(path);
+        platform::valueBeside<T>(QCoreApplication::instance(), {path}, std::move(look), [path](T found) {
+            askedPaths().remove(path);
+            QHash<QString, T>& last = lastAnswers<T>();
+            if (const auto known = last.constFind(path); known != last.constEnd() && *known == found)
+                return;
+            last.insert(path, std::move(found));
+            ++newAnswers();
             forgetRowOutputNames();
             if (MainWindow* window = MainWindow::existing())
                 window->BatchListBox->invalidateAll();
-        },
-        nullptr, paintWait);
-    if (!found)
-        held.insert(path);
-    return found;
+        });
+    }
+    const QHash<QString, T>& last = lastAnswers<T>();
+    if (const auto known = last.constFind(path); known != last.constEnd())
+        return *known;
+    return std::nullopt;
 }
 
 // One call to the system beside the window: each look at the disk costs as
@@ -1595,6 +1612,16 @@ QString rowOutputName(const BatchItemPtr& item, qint64 row)
 void forgetRowOutputNames()
 {
     nameCache().clear();
+}
+
+quint64 rowOutputNewAnswers()
+{
+    return newAnswers();
+}
+
+bool rowOutputLooksUnderWay()
+{
+    return !askedPaths().isEmpty();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/batch_scheduler.h"
 #include "ffmpeg/measured_tables.h"
 #include "media/import_driver.h"
+#include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <memory>
 
 namespace kestrova {
 
@@ -96,11 +99,21 @@ void MainWindowStartup::show()
     // told without waiting, within a few seconds rather than at a next start.
     auto* deaths = new QTimer(&window);
     deaths->setInterval(kLookForDeathsMs);
-    QObject::connect(deaths, &QTimer::timeout, &window, [&window] {
-        const ReservationCleanUp cleanedUp = cleanUpAfterProgramsThatDied();
-        if (cleanedUp.any())
-            dialogs().passingMessage(&window, QApplication::applicationDisplayName(),
-                                     otherProgramsCleanUpMessage(cleanedUp), QString());
+    // The put-right renames in their output folders, which may not answer:
+    // beside the window, one look at a time.
+    auto looking = std::make_shared<bool>(false);
+    QObject::connect(deaths, &QTimer::timeout, &window, [&window, looking] {
+        if (*looking)
+            return;
+        *looking = true;
+        platform::valueBeside<ReservationCleanUp>(
+            &window, {}, [] { return cleanUpAfterProgramsThatDied(); },
+            [&window, looking](const ReservationCleanUp& cleanedUp) {
+                *looking = false;
+                if (cleanedUp.any())
+                    dialogs().passingMessage(&window, QApplication::applicationDisplayName(),
+                                             otherProgramsCleanUpMessage(cleanedUp), QString());
+            });
     });
     deaths->start();
 }

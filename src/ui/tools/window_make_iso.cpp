@@ -213,8 +213,8 @@ void WindowMakeISO::StartButton_Action()
     // folder does not answer in a moment, nothing starts, and the user is
     // told so.
     QString heldOn;
-    const std::optional<bool> there = platform::valueBeside<bool>(
-        nullptr, {iso}, [iso] { return QFileInfo::exists(iso); }, {}, &heldOn);
+    const std::optional<bool> there = platform::valueWithin<bool>(
+        {iso}, [iso] { return QFileInfo::exists(iso); }, &heldOn);
     if (!there) {
         dialogs().warning(this, platform::notAnsweringText(heldOn));
         return;

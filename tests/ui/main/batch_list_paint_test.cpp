@@ -43,6 +43,24 @@ using namespace kestrova::test;
 
 namespace {
 
+// The name a row shows once the look-ups beside the window have answered:
+// read again until a round of answers brings nothing new. A look under way
+// (a paint's) may have looked before the latest change: each round asks
+// anew.
+QString settledOutputName(const BatchItemPtr& item, qint64 row)
+{
+    for (int round = 0; round < 10; ++round) {
+        EXPECT_TRUE(runEventsUntil([] { return !rowOutputLooksUnderWay(); }, 60000));
+        const quint64 before = rowOutputNewAnswers();
+        const QString name = rowOutputName(item, row);
+        EXPECT_TRUE(runEventsUntil([] { return !rowOutputLooksUnderWay(); }, 60000));
+        if (rowOutputNewAnswers() == before)
+            return name;
+    }
+    ADD_FAILURE() << "the row's name never settles";
+    return {};
+}
+
 class BatchListPaintTest : public BatchListFixture {
 protected:
     // What the window shows of a part of the list (in the list's
@@ -437,25 +455,28 @@ TEST_F(BatchListPaintTest, TheOutputNameIsKeptUntilTheFolderChanges)
 {
     addItems(1);
     const BatchItemPtr item = BatchItems.at(0);
-    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("item0.mov"));
+    EXPECT_EQ(settledOutputName(item, 0), QStringLiteral("item0.mov"));
     rowTexts(0);
     EXPECT_EQ(window->destinationText, QStringLiteral("item0.mov"));
 
-    // A file of that name appears: the folder changed, the name moves on.
+    // A file of that name appears: the folder changed, the name moves on
+    // (the folder's time moves on by the system clock's ticks: a pause
+    // first).
+    QThread::msleep(20);
     QFile taken(folder.filePath(QStringLiteral("item0.mov")));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("item0-0.mov")) << "numbered as the job numbers it";
+    EXPECT_EQ(settledOutputName(item, 0), QStringLiteral("item0-0.mov")) << "numbered as the job numbers it";
     // The item's extension changes.
     item->EncodeFileExtension = QStringLiteral(".mkv");
-    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("item0.mkv"));
+    EXPECT_EQ(settledOutputName(item, 0), QStringLiteral("item0.mkv"));
     // A chosen output file is shown by its name.
     item->outputFile = makeFile(folder.filePath(QStringLiteral("chosen.name.mp4")));
-    EXPECT_EQ(rowOutputName(item, 0), QStringLiteral("chosen.name.mkv"));
+    EXPECT_EQ(settledOutputName(item, 0), QStringLiteral("chosen.name.mkv"));
     // An item without a destination shows no name and paints all the same.
     item->outputFile.reset();
     item->destinationPath.reset();
-    EXPECT_EQ(rowOutputName(item, 0), QString());
+    EXPECT_EQ(settledOutputName(item, 0), QString());
     paintRow(0);
 }
 
@@ -599,6 +620,9 @@ public:
 
 void letPaintsHappen()
 {
+    // The rows' names as the disk gives them first: a late answer draws
+    // the list again.
+    EXPECT_TRUE(runEventsUntil([] { return !rowOutputLooksUnderWay(); }, 60000));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
@@ -631,6 +655,10 @@ TEST_F(BatchListPaintTest, EveryRepaintNamesTheOutputsAsTheFolderHoldsThemThen)
         QThread::msleep(20);
         for (const QString& name : names)
             take(name);
+        // The names come from the disk beside the window: drawn once
+        // they are known.
+        for (int row = 0; row < 2; ++row)
+            settledOutputName(BatchItems.at(row), row);
         list().viewport()->repaint();
         for (int row = 0; row < 2; ++row) {
             SCOPED_TRACE(row);
@@ -638,8 +666,8 @@ TEST_F(BatchListPaintTest, EveryRepaintNamesTheOutputsAsTheFolderHoldsThemThen)
             EXPECT_EQ(shownRow(row), paintRow(row).convertToFormat(QImage::Format_RGB32));
         }
     }
-    EXPECT_EQ(rowOutputName(BatchItems.at(0), 0), QStringLiteral("item0-1.mov"));
-    EXPECT_EQ(rowOutputName(BatchItems.at(1), 1), QStringLiteral("item1-0.mov"));
+    EXPECT_EQ(settledOutputName(BatchItems.at(0), 0), QStringLiteral("item0-1.mov"));
+    EXPECT_EQ(settledOutputName(BatchItems.at(1), 1), QStringLiteral("item1-0.mov"));
 }
 
 // While jobs run, the progress repaint asks only for the parts of the

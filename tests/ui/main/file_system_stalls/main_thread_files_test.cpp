@@ -3,7 +3,9 @@
 // whose every path call is watched (support/stalling_file_system.h). The
 // main thread makes none of them, however the job ends its work there (an
 // earlier output written over, the source sent to the trash); and with the
-// folder held, the window's event loop keeps turning, the row says which
+// folder held, the window's event loop keeps turning (while the row's
+// button waits on it, never standing still for longer than a turn takes),
+// the row says which
 // folder does not answer, and the job runs to its end once it answers, its
 // output holding every picture and the whole sound of its source; the
 // row's button that shows the output in its folder does so once it answers.
@@ -16,11 +18,14 @@
 #include "support/stalling_file_system.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace kestrova::test {
 namespace {
@@ -84,17 +89,42 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
     QCoreApplication::processEvents();
 
-    // The main thread's own beat: it keeps coming while the folder holds.
+    // The main thread's own beat: it keeps coming while the folder holds,
+    // and the longest it stays away while it holds is measured (the window
+    // waits for no look, not even for a while).
     int beats = 0;
+    bool measuring = false;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
     QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++beats;
+        const qint64 gap = sinceBeat.restart();
+        if (measuring)
+            longestGap = std::max(longestGap, gap);
+    });
     beat.start(20);
+    const auto startMeasuring = [&] {
+        QCoreApplication::processEvents();
+        sinceBeat.restart();
+        measuring = true;
+    };
+    // Longer than any turn of a window that waits on nothing, on this
+    // machine now; shorter than a wait for a look's bound.
+    const auto expectNoWait = [&] {
+        measuring = false;
+        EXPECT_LT(longestGap, qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+        longestGap = 0;
+    };
 
     stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
     // The watch stands in front of the program's calls: a look of the
     // test's own on the main thread is seen.
     EXPECT_TRUE(QFileInfo(source).isFile());
     ASSERT_FALSE(takeMainThreadCalls().isEmpty()) << "the folder's path calls are not watched";
+    // (A start and a job's step wait for their look at most its bound:
+    // not measured.)
     if (c.held == Held::FromTheStart)
         stallingFileSystemHold(1, patientMs(300000));
     clickLeftPane(120); // Start All
@@ -112,6 +142,7 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
         EXPECT_GT(stallingFileSystemHeldCount(), 0);
         EXPECT_FALSE(item->IsConverted);
+        expectNoWait();
         stallingFileSystemHold(0, 0);
     }
     ASSERT_TRUE(runUntil([&] { return item->IsConverted && jobsEnded(BatchItems); }, 300000))
@@ -123,6 +154,7 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         // Its "show the output in its folder" waits for the folder beside
         // the window, and shows it once the folder answers.
         stallingFileSystemHold(1, patientMs(300000));
+        startMeasuring();
         const int heldBefore = stallingFileSystemHeldCount();
         clickAt(list(), G() - 170, 150);
         ASSERT_TRUE(runUntil([&] { return stallingFileSystemHeldCount() > heldBefore; }))
@@ -130,6 +162,7 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         const int beatsWhenHeld = beats;
         ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenHeld + 10; }, 60000)) << "the event loop stood still";
         EXPECT_TRUE(fileManager.revealed.isEmpty());
+        expectNoWait();
         stallingFileSystemHold(0, 0);
         EXPECT_TRUE(runUntil([&] { return !fileManager.revealed.isEmpty(); }));
         EXPECT_EQ(fileManager.revealed, QStringList{item->outputFile ? item->outputFile->path() : QString()});
