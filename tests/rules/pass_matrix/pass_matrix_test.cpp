@@ -123,13 +123,18 @@ protected:
     }
 
     // A stream of a source, decoded once for the process.
-    static const DecodedStream& sourceStream(const Source& source, const char* selector)
+    // The source's stream decoded once per program; a read that failed is
+    // tried again by the next row rather than kept as a stream of nothing.
+    static std::optional<DecodedStream> sourceStream(const Source& source, const char* selector)
     {
         static std::map<std::string, DecodedStream> decoded;
         const std::string key = std::string(source.name) + selector;
-        if (!decoded.contains(key))
-            decoded[key] = decodedStream(sourceFile(source), QLatin1String(selector)).value_or(DecodedStream{});
-        return decoded[key];
+        if (const auto found = decoded.find(key); found != decoded.end())
+            return found->second;
+        const std::optional<DecodedStream> read = decodedStream(sourceFile(source), QLatin1String(selector));
+        if (read)
+            decoded[key] = *read;
+        return read;
     }
 };
 
@@ -231,7 +236,9 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
     if (!item->EncodeAudioStreamsObjects.empty() && c.container != QLatin1String("GXF")) {
         const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
         ASSERT_TRUE(sound) << "the sound is missing\n" << line.toStdString();
-        EXPECT_NEAR(sound->seconds, sourceStream(*c.source, "a:0").seconds, 0.1) << line.toStdString();
+        const std::optional<DecodedStream> asked = sourceStream(*c.source, "a:0");
+        ASSERT_TRUE(asked) << "the source's sound did not decode";
+        EXPECT_NEAR(sound->seconds, asked->seconds, 0.1) << line.toStdString();
     }
 }
 
