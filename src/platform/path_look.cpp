@@ -148,10 +148,8 @@ bool anyFolderHeld(const QStringList& paths)
                        [](const QString& path) { return heldFolders().contains(folderOf(path)); });
 }
 
-} // namespace
-
-void workBeside(QObject* context, const QStringList& paths, std::function<void()> work, std::function<void()> then,
-                std::function<void(const QString& heldOn)> held, std::chrono::milliseconds bound)
+// A look at the paths given (the empty ones left out) that does `work`.
+std::shared_ptr<Look> newLook(const QStringList& paths, std::function<void()> work, QObject* context)
 {
     auto look = std::make_shared<Look>();
     for (const QString& path : paths) {
@@ -160,6 +158,15 @@ void workBeside(QObject* context, const QStringList& paths, std::function<void()
     }
     look->work = std::move(work);
     look->context = context;
+    return look;
+}
+
+} // namespace
+
+void workBeside(QObject* context, const QStringList& paths, std::function<void()> work, std::function<void()> then,
+                std::function<void(const QString& heldOn)> held, std::chrono::milliseconds bound)
+{
+    const std::shared_ptr<Look> look = newLook(paths, std::move(work), context);
     if (context) {
         look->then = std::move(then);
         look->toldHeld = std::move(held);
@@ -178,13 +185,7 @@ void workBeside(QObject* context, const QStringList& paths, std::function<void()
 bool workWithin(const QStringList& paths, std::function<void()> work, QString* heldOn, std::chrono::milliseconds wait,
                 QObject* context, std::function<void()> later)
 {
-    auto look = std::make_shared<Look>();
-    for (const QString& path : paths) {
-        if (!path.isEmpty())
-            look->paths.append(path);
-    }
-    look->work = std::move(work);
-    look->context = context;
+    const std::shared_ptr<Look> look = newLook(paths, std::move(work), context);
     if (anyFolderHeld(look->paths))
         wait = std::chrono::milliseconds(0);
     std::thread([look] { lookAtEach(look); }).detach();
