@@ -208,6 +208,18 @@ TEST_F(RefusedChoices, MxfTakesTheRatesItsMuxerWrites)
 // one picture's share of the bitrate in its buffer, which the line's own
 // buffer of twice the bitrate no longer is; the line widens it, and the job
 // runs in each container whose first codec is one of them.
+// The video at `fps` and a typed 2048 kbit/s, with no quality set; held to
+// it as a constant bitrate where `constant`.
+void atBitrate(VideoObject& video, const QString& fps, bool constant)
+{
+    video.fps = fps;
+    video.QVideo = -1;
+    video.CRF = -1;
+    video.bitratePreset = 0;
+    video.bitrateManual = QStringLiteral("2048");
+    video.CBRMode = constant;
+}
+
 TEST_F(RefusedChoices, APictureEveryTenSecondsIsWritten)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -220,13 +232,7 @@ TEST_F(RefusedChoices, APictureEveryTenSecondsIsWritten)
         const QStringList codecs = model.control(ctl::Convert_VideoCodec).rows;
         model.pickVideoCodec(codecs.value(codecs.value(0) == QLatin1String("PassThru") ? 1 : 0));
         // At a bitrate the encoder keeps to on average.
-        VideoObject& video = *item->video();
-        video.fps = QStringLiteral("0.1");
-        video.QVideo = -1;
-        video.CRF = -1;
-        video.bitratePreset = 0;
-        video.bitrateManual = QStringLiteral("2048");
-        video.CBRMode = false;
+        atBitrate(*item->video(), QStringLiteral("0.1"), false);
         ASSERT_EQ(build(item), QString());
         const QString& line = item->plan.encodeLine;
         QString log;
@@ -267,13 +273,7 @@ TEST_F(RefusedChoices, AConstantBitrateOfASmallPictureIsWritten)
             }
             seen << encoder;
             SCOPED_TRACE((container + QLatin1Char(' ') + codec + QLatin1Char(' ') + encoder).toStdString());
-            VideoObject& video = *item->video();
-            video.fps = QStringLiteral("10");
-            video.QVideo = -1;
-            video.CRF = -1;
-            video.bitratePreset = 0;
-            video.bitrateManual = QStringLiteral("2048");
-            video.CBRMode = true;
+            atBitrate(*item->video(), QStringLiteral("10"), true);
             ASSERT_EQ(build(item), QString());
             const QString& line = item->plan.encodeLine;
             const bool pads = QStringList{"mpeg1video", "mpeg2video", "mpeg4"}.contains(encoder);
