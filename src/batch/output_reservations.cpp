@@ -1294,12 +1294,20 @@ QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp)
     return lines.join(QLatin1Char('\n'));
 }
 
-void releaseOutputReservations(const BatchItem& item)
+QStringList reservedOutputPaths(const BatchItem& item)
 {
+    QStringList paths;
     for (const File& file : {item.outputFile, item.outputPreviewFile}) {
         if (file)
-            releaseOutputReservationBeside(file->path());
+            paths << file->path();
     }
+    return paths;
+}
+
+void releaseOutputReservations(const BatchItem& item)
+{
+    for (const QString& path : reservedOutputPaths(item))
+        releaseOutputReservationBeside(path);
 }
 
 int releaseAllOutputReservations()

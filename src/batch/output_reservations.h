@@ -68,6 +68,9 @@ bool releaseOutputReservation(const QString& path);
 void releaseOutputReservationBeside(const QString& path);
 // The same for an item's output files.
 void releaseOutputReservations(const BatchItem& item);
+// The names the item's reservations are held under: its output's and its
+// preview's.
+QStringList reservedOutputPaths(const BatchItem& item);
 // Every reservation still empty, and the unfinished file of every run
 // still writing one (the program ends: nobody finishes it). Once the
 // program is ending, the reservations wait for this: releaseOutputReservation

@@ -6,13 +6,13 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/metadata_options.h"
 #include "ffmpeg/ffmpeg_args.h"
-#include "platform/command_text.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "records/metadata_record.h"
 #include "rules/container_muxers.h"
+#include "rules/video_encoder.h"
 
 #include <cmath>
 
@@ -33,13 +33,10 @@ bool reordersSlowPictures(const CommandLineBuild& build)
 {
     const BatchItem& item = build.item;
     const auto advanced = item.advanced();
-    if (build.VideoPassthru || !item.video() || !advanced || advanced->EncodeOption_BFrames >= 2)
+    const auto video = item.video();
+    if (build.VideoPassthru || !video || !advanced || advanced->EncodeOption_BFrames >= 2)
         return false;
-    const QStringList args = platform::splitCommandLine(build.VideoCodecPiece);
-    QString encoder;
-    for (qsizetype i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("-c:v") || args[i] == QLatin1String("-vcodec"))
-            encoder = args[i + 1];
+    const QString encoder = videoEncoderName(*video, *advanced);
     if (encoder != QLatin1String("libx264") && !encoder.startsWith(QLatin1String("h264_")))
         return false;
     constexpr double kLookAheadPictures = 40;

@@ -417,11 +417,7 @@ void MainEngine::releaseReservationsThen(const std::function<void(bool)>& then, 
 {
     // The reservations go (an earlier file kept aside comes back) beside
     // the window; what could not be put back is told once they are gone.
-    QStringList paths;
-    for (const File& file : {item_->outputFile, item_->outputPreviewFile}) {
-        if (file)
-            paths << file->path();
-    }
+    const QStringList paths = reservedOutputPaths(*item_);
     auto there = std::make_shared<bool>(false);
     whenEndingFilesDone(
         [paths, lookAt, there] {
@@ -483,11 +479,7 @@ void MainEngine::successEndingWith(const IdentitiesNow& now, const QString& miss
     endFiles_ = engine::successFilesOf(item, job_.convertsItsSource(), ffmpeg ? ffmpeg->sourceAtBegin() : std::nullopt);
     // A reservation the run did not write (an edited line that wrote
     // another name, the channels of a split) goes with them.
-    QStringList reserved;
-    for (const File& file : {item.outputFile, item.outputPreviewFile}) {
-        if (file)
-            reserved << file->path();
-    }
+    const QStringList reserved = reservedOutputPaths(item);
     whenEndingFilesDone(
         [outputs, reserved, files = endFiles_] {
             for (const QString& output : outputs)

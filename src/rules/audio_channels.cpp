@@ -164,11 +164,6 @@ QString writtenAudioCodec(const AudioObject& record, const BatchItem& item)
     return record.codec;
 }
 
-int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus)
-{
-    return writtenAudioChannels(record, item, libopus, 0);
-}
-
 int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus, int filtered)
 {
     if (!isOriginal(record.channels))

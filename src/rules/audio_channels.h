@@ -48,11 +48,9 @@ QString writtenAudioCodec(const AudioObject& record, const BatchItem& item);
 // The channel count the line writes for the audio record: its channel
 // row's, else the channels before the row as the codec codes them (a
 // codec of a few counts at the most it takes below); -1 when they are not
-// known.
-int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus);
-// The same of the `filtered` channels the sound's filters leave, as the
-// line's graph tells them (0: as the item's records tell them).
-int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus, int filtered);
+// known. `filtered`: the channels the sound's filters leave, as the line's
+// graph tells them (0: as the item's records tell them).
+int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus, int filtered = 0);
 
 // The layout the record's stream holds, as ffmpeg reads it back ("5.1",
 // "5.1(side)", "7.1(wide)"): the layout that reaches the encoder (the one
