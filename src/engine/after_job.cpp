@@ -11,10 +11,12 @@
 #include "records/line_plan.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <exception>
 
 namespace kestrova::engine {
@@ -69,7 +71,14 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
     if (!wanted)
         return;
     const QString source = item.sourcePath ? item.sourcePath->path() : QString();
-    const QString output = item.outputFile ? item.outputFile->path() : QString();
+    const QString own = item.outputFile ? item.outputFile->path() : QString();
+    // The item's output goes only where the run writes it: a disc or a
+    // movie of images writes a file of its own, and the item's output of an
+    // earlier encode stays.
+    const bool ownWritten = std::any_of(reportedOutputs.begin(), reportedOutputs.end(), [&own](const QString& path) {
+        return !own.isEmpty() && QDir::cleanPath(path) == QDir::cleanPath(own);
+    });
+    const QString output = ownWritten ? own : QString();
     // The other files of the run (the files of a channel split, the
     // separate audio files) that it left empty go with it, those ffmpeg
     // reported and those it made before it gave up without a word on them;
@@ -91,8 +100,8 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
     // The files are touched beside the window, by the release of the
     // output's reservation that ends the job: before it, an earlier file
     // the run wrote over is still known as kept, and stays.
-    if (!output.isEmpty()) {
-        beforeReleaseOf(output, work);
+    if (!own.isEmpty()) {
+        beforeReleaseOf(own, work);
         return;
     }
     platform::workBeside(nullptr, platform::withTheirFolders(others), work, {});
