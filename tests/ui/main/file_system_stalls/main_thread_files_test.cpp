@@ -13,19 +13,17 @@
 #include "ui/main/batch_list_fixture.h"
 
 #include "batch/output_reservations.h"
+#include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "records/general_record.h"
+#include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace kestrova::test {
 namespace {
@@ -90,32 +88,14 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     QCoreApplication::processEvents();
 
     // The main thread's own beat: it keeps coming while the folder holds,
-    // and the longest it stays away while it holds is measured (the window
-    // waits for no look, not even for a while).
-    int beats = 0;
-    bool measuring = false;
-    qint64 longestGap = 0;
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        ++beats;
-        const qint64 gap = sinceBeat.restart();
-        if (measuring)
-            longestGap = std::max(longestGap, gap);
-    });
-    beat.start(20);
-    const auto startMeasuring = [&] {
-        QCoreApplication::processEvents();
-        sinceBeat.restart();
-        measuring = true;
-    };
+    // and the longest it stays away while it holds is measured.
+    MainThreadBeat beat;
+    const auto startMeasuring = [&] { beat.startMeasuring(); };
     // Longer than any turn of a window that waits on nothing, on this
     // machine now; shorter than a wait for a look's bound.
     const auto expectNoWait = [&] {
-        measuring = false;
-        EXPECT_LT(longestGap, qint64(patientMs(300))) << "the window's thread stood still while the folder held";
-        longestGap = 0;
+        EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300)))
+            << "the window's thread stood still while the folder held";
     };
 
     stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
@@ -137,8 +117,9 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         const auto told = [&] { return item->failure.reason() == notice || item->StatusText == notice; };
         ASSERT_TRUE(runUntil(told, 120000))
             << item->failure.reason().toStdString() << " / " << item->StatusText.toStdString();
-        const int beatsWhenTold = beats;
-        ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+        const int beatsWhenTold = beat.beats();
+        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
+            << "the event loop stood still";
         EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
         EXPECT_GT(stallingFileSystemHeldCount(), 0);
         EXPECT_FALSE(item->IsConverted);
@@ -159,8 +140,9 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         clickAt(list(), G() - 170, 150);
         ASSERT_TRUE(runUntil([&] { return stallingFileSystemHeldCount() > heldBefore; }))
             << "the click did not look at the output";
-        const int beatsWhenHeld = beats;
-        ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenHeld + 10; }, 60000)) << "the event loop stood still";
+        const int beatsWhenHeld = beat.beats();
+        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenHeld + 10; }, 60000))
+            << "the event loop stood still";
         EXPECT_TRUE(fileManager.revealed.isEmpty());
         expectNoWait();
         stallingFileSystemHold(0, 0);
@@ -192,6 +174,53 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     }
     // Nothing is left beside it: the earlier file kept aside went once the
     // new one was whole.
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("source.mov"), QStringLiteral("source.mp4")}));
+}
+
+using StoppedJobFilesTest = MainThreadFilesTest;
+
+// A job stopped over an earlier output, with "Delete the output file after
+// a stop" on: what it wrote is deleted and the earlier file put back in its
+// place, as it was, all beside the window.
+TEST_F(StoppedJobFilesTest, AStoppedJobsOutputGoesAndTheEarlierFileComesBackBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefOverwriteFiles = true;
+    prefs().PrefDeleteTargetFile = true;
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 4.0));
+    const QString earlier = folder.filePath(QStringLiteral("source.mov"));
+    const QByteArray earlierBytes = "the user's earlier file";
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlierBytes);
+    }
+    showList();
+    fakeDialogs.chosenFiles = {source};
+    clickLeftPane(20); // Add Files
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));
+    ASSERT_TRUE(runUntil([&] { return item->EncodeTerminalOutput.contains(QLatin1String("frame=")); }, 60000));
+    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+    item->Engine->requestStop();
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(BatchItems); }, 120000));
+    // The ending's files are done once its reservations are released.
+    ASSERT_TRUE(runUntil(nothingLeftForTheNextStart, 60000));
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(item->IsConverted);
+    QFile back(earlier);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly)) << "the earlier file is gone";
+    EXPECT_EQ(back.readAll(), earlierBytes);
     const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, (QStringList{QStringLiteral("source.mov"), QStringLiteral("source.mp4")}));
 }
