@@ -27,7 +27,7 @@ std::optional<PictureFingerprint> fingerprintOf(const QJsonValue& value)
 
 } // namespace
 
-QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask)
+QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads)
 {
     // The decoder opens the file by these bytes.
     const QByteArray name = platform::nativeName(file);
@@ -39,6 +39,8 @@ QByteArray fingerprintRequest(quint64 serial, const QString& file, const Fingerp
             mode += ',';
         mode += QByteArray::number(qint64(std::llround(std::max(0.0, ask.seconds[i]) * 1e6)));
     }
+    if (threads > 1)
+        mode += '/' + QByteArray::number(std::min(threads, 64));
     return QByteArray::number(serial) + ' ' + mode + ' ' + name + '\0';
 }
 

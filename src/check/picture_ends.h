@@ -43,7 +43,7 @@ struct FingerprintAsk {
     double windowSeconds = 0;
 };
 
-QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask);
+QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads = 1);
 std::optional<PictureFingerprints> readFingerprintAnswer(QByteArrayView line, quint64 serial);
 
 // How far apart two fingerprints are: their mean difference of luma (0

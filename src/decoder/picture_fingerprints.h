@@ -38,8 +38,9 @@ struct FingerprintFindings {
     std::vector<std::vector<PictureFingerprint>> near;
 };
 
+// `threads`: how many threads the picture's decoder may use.
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
-                                    int64_t windowMicroseconds);
+                                    int64_t windowMicroseconds, int threads = 1);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end: {"serial":N,"fingerprints":true,"opened":true,"identity":"...",

@@ -68,6 +68,10 @@ TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
         ASSERT_EQ(runTool(ffmpeg, make, nullptr, 120000), 0);
         found.push_back(decoder::fingerprintFile(path.toStdString(), {1000000, 2500000}, 100000));
         const decoder::FingerprintFindings& f = found.back();
+        // On several threads, the very same pictures.
+        EXPECT_EQ(decoder::fingerprintAnswerLine(
+                      1, decoder::fingerprintFile(path.toStdString(), {1000000, 2500000}, 100000, 4)),
+                  decoder::fingerprintAnswerLine(1, f));
         ASSERT_TRUE(f.opened && f.picture) << f.error;
         ASSERT_TRUE(f.first && f.last);
         EXPECT_NEAR(f.first->seconds, 0.0, 0.1);
