@@ -383,7 +383,7 @@ void FFmpegEngine::latchStop()
     if (isProcessRunning())
         active_->runner->requestQuit();
     // A decode of the check ends with the job.
-    if (decodeRequest_ != 0)
+    if (decodeRequest_ != 0 || sourceRequest_ != 0)
         leaveDecode(true);
 }
 
@@ -1671,64 +1671,71 @@ void FFmpegEngine::readPictureEnds(OutputReadings read)
     }
     const QString source = item_->sourcePath->path();
     const QString outputIdentity = output->identity->text();
-    readFingerprints(plan_.planned.file, engine::FingerprintAsk{},
-                     [this, read = std::move(read), ask = *ask, source,
-                      outputIdentity](DecodeEnd end, std::optional<engine::PictureFingerprints> ends) mutable {
+    readFingerprints(plan_.planned.file, source, *ask,
+                     [this, read = std::move(read),
+                      outputIdentity](DecodeEnd end, const std::optional<engine::PictureFingerprints>& ends,
+                                      const std::optional<engine::PictureFingerprints>& near) mutable {
                          if (end == DecodeEnd::Stopped) {
                              afterCheck();
                              return;
                          }
-                         if (!ends || ends->identity != outputIdentity) {
-                             judgeOutput(read);
-                             return;
+                         // Each of the very files the job read, or none.
+                         if (ends && ends->identity == outputIdentity) {
+                             read.outputEnds = ends;
+                             if (near && sourceAtBegin_ && near->identity == sourceAtBegin_->text())
+                                 read.sourceNear = near;
                          }
-                         read.outputEnds = ends;
-                         readFingerprints(
-                             source, ask,
-                             [this, read = std::move(read)](
-                                 DecodeEnd sourceEnd, const std::optional<engine::PictureFingerprints>& near) mutable {
-                                 if (sourceEnd == DecodeEnd::Stopped) {
-                                     afterCheck();
-                                     return;
-                                 }
-                                 if (near && sourceAtBegin_ && near->identity == sourceAtBegin_->text())
-                                     read.sourceNear = near;
-                                 judgeOutput(read);
-                             });
+                         judgeOutput(read);
                      });
 }
 
-void FFmpegEngine::readFingerprints(const QString& file, const engine::FingerprintAsk& ask, FingerprintHandler done)
+void FFmpegEngine::readFingerprints(const QString& output, const QString& source, const engine::FingerprintAsk& ask,
+                                    FingerprintHandler done)
 {
     leaveDecode(false);
     const double media = std::max(0.0, double(progressmax));
     const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
     auto handler = std::make_shared<FingerprintHandler>(std::move(done));
-    // A stop while it waits hands the stop on.
+    // A stop while they are read hands the stop on.
     decodeDone_ = [handler](DecodeEnd end, const std::optional<engine::DecodedFile>&, const QString&) {
-        (*handler)(end, std::nullopt);
+        (*handler)(end, std::nullopt, std::nullopt);
     };
-    decodeRequest_ = outputDecoders().fingerprint(file, ask, bound, [this, handler](const DecodeOutcome& outcome) {
-        decodeRequest_ = 0;
+    struct Answers {
+        std::optional<DecodeOutcome> output;
+        std::optional<DecodeOutcome> source;
+    };
+    auto answers = std::make_shared<Answers>();
+    const auto take = [this, handler, answers](bool ofSource, const DecodeOutcome& outcome) {
+        (ofSource ? answers->source : answers->output) = outcome;
+        (ofSource ? sourceRequest_ : decodeRequest_) = 0;
+        if (!answers->output || !answers->source)
+            return;
         const DecodeHandler waiting = std::move(decodeDone_);
         decodeDone_ = nullptr;
         if (state_ != State::Running || !waiting)
             return;
         guarded([&] {
             if (stopRequested())
-                (*handler)(DecodeEnd::Stopped, std::nullopt);
+                (*handler)(DecodeEnd::Stopped, std::nullopt, std::nullopt);
             else
-                (*handler)(outcome.fingerprints ? DecodeEnd::Ran : DecodeEnd::DecoderStopped, outcome.fingerprints);
+                (*handler)(DecodeEnd::Ran, answers->output->fingerprints, answers->source->fingerprints);
         });
-    });
+    };
+    decodeRequest_ = outputDecoders().fingerprint(output, engine::FingerprintAsk{}, bound,
+                                                  [take](const DecodeOutcome& outcome) { take(false, outcome); });
+    sourceRequest_ =
+        outputDecoders().fingerprint(source, ask, bound, [take](const DecodeOutcome& outcome) { take(true, outcome); });
 }
 
 void FFmpegEngine::leaveDecode(bool stopped)
 {
-    if (decodeRequest_ == 0)
+    if (decodeRequest_ == 0 && sourceRequest_ == 0)
         return;
-    outputDecoders().cancel(decodeRequest_);
-    decodeRequest_ = 0;
+    for (quint64* request : {&decodeRequest_, &sourceRequest_}) {
+        if (*request != 0)
+            outputDecoders().cancel(*request);
+        *request = 0;
+    }
     DecodeHandler handler = std::move(decodeDone_);
     decodeDone_ = nullptr;
     if (!stopped || !handler)

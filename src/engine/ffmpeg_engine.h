@@ -339,9 +339,14 @@ private:
     // where the picture was decoded, then the judgement; without them where
     // the decoder gives none.
     void readPictureEnds(engine::OutputReadings read);
+    // The output's ends and the source's pictures near the times of `ask`,
+    // read at once by two decoders; `done` gets both (none of a file whose
+    // decoder gave none) once both have answered, or the job's stop.
     using FingerprintHandler =
-        std::function<void(DecodeEnd end, const std::optional<engine::PictureFingerprints>& fingerprints)>;
-    void readFingerprints(const QString& file, const engine::FingerprintAsk& ask, FingerprintHandler done);
+        std::function<void(DecodeEnd end, const std::optional<engine::PictureFingerprints>& outputEnds,
+                           const std::optional<engine::PictureFingerprints>& sourceNear)>;
+    void readFingerprints(const QString& output, const QString& source, const engine::FingerprintAsk& ask,
+                          FingerprintHandler done);
     // The decode asked for is not waited for any more (a stop, the job's
     // end); with `stopped`, its handler gets the stop on a later turn.
     void leaveDecode(bool stopped);
@@ -425,6 +430,8 @@ private:
     QElapsedTimer encodeClock_;
     // The decode asked of the check's decoders (0: none) and its handler.
     quint64 decodeRequest_ = 0;
+    // The source's read beside the output's, while the fingerprints are read.
+    quint64 sourceRequest_ = 0;
     DecodeHandler decodeDone_;
     bool damagedSource_ = false;
     std::optional<platform::FileIdentity> sourceAtBegin_;
