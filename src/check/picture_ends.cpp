@@ -33,7 +33,8 @@ QByteArray fingerprintRequest(quint64 serial, const QString& file, const Fingerp
     const QByteArray name = platform::nativeName(file);
     if (name.isEmpty() || name.contains('\0') || ask.seconds.size() > 16)
         return {};
-    QByteArray mode = "f" + QByteArray::number(qint64(std::llround(std::max(0.0, ask.windowSeconds) * 1e6))) + ':';
+    QByteArray mode = (ask.lastPicture ? "f" : "n")
+        + QByteArray::number(qint64(std::llround(std::max(0.0, ask.windowSeconds) * 1e6))) + ':';
     for (size_t i = 0; i < ask.seconds.size(); ++i) {
         if (i > 0)
             mode += ',';

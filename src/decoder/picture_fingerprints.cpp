@@ -98,6 +98,8 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
     return grid;
 }
 
+constexpr int64_t kLeastThreadedArea = int64_t(1280) * 720;
+
 struct PictureRead {
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
@@ -204,6 +206,26 @@ std::optional<int64_t> lastKeyFrame(PictureRead& read)
     return key;
 }
 
+// The fingerprint of the last picture shown, read from the last key frame
+// on (the file's first picture's where no other follows).
+std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
+{
+    HeldPicture last;
+    const auto takeLast = [&](double seconds, const AVFrame& frame) {
+        if (!last.held || seconds >= last.seconds)
+            last.hold(seconds, frame);
+        return true;
+    };
+    const int64_t key = lastKeyFrame(read).value_or(read.start);
+    if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
+        decodeOn(read, takeLast);
+    // A file whose seek by time lands past its last key frame (a
+    // transport stream's), read again from its first byte.
+    if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        decodeOn(read, takeLast);
+    return last.fingerprint();
+}
+
 void appendFingerprint(std::string& out, const PictureFingerprint& f)
 {
     char head[64];
@@ -220,7 +242,7 @@ void appendFingerprint(std::string& out, const PictureFingerprint& f)
 } // namespace
 
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
-                                    int64_t windowMicroseconds, int threads)
+                                    int64_t windowMicroseconds, int threads, bool lastPicture)
 {
     FingerprintFindings findings;
     struct ::stat st {};
@@ -251,8 +273,12 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     if (!read.decoder || avcodec_parameters_to_context(read.decoder.get(), read.stream->codecpar) < 0)
         return findings;
     read.decoder->pkt_timebase = read.stream->time_base;
-    // Frame and slice threads decode the very pictures one thread does.
-    read.decoder->thread_count = std::max(1, threads);
+    // Frame and slice threads decode the very pictures one thread does. A
+    // picture smaller than 1280x720 decodes sooner on one: the threads'
+    // start and their filling again after each seek weigh more than they
+    // share.
+    const int64_t area = int64_t(read.stream->codecpar->width) * read.stream->codecpar->height;
+    read.decoder->thread_count = area >= kLeastThreadedArea ? std::max(1, threads) : 1;
     if (avcodec_open2(read.decoder.get(), codec, nullptr) < 0)
         return findings;
 
@@ -270,22 +296,9 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     findings.picture = findings.first.has_value();
     if (!findings.picture)
         return findings;
-    // The last one shown, from the last key frame on (the file's first
-    // picture's where no other follows).
-    HeldPicture last;
-    const auto takeLast = [&](double seconds, const AVFrame& frame) {
-        if (!last.held || seconds >= last.seconds)
-            last.hold(seconds, frame);
-        return true;
-    };
-    const int64_t key = lastKeyFrame(read).value_or(read.start);
-    if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
-        decodeOn(read, takeLast);
-    // A file whose seek by time lands past its last key frame (a
-    // transport stream's), read again from its first byte.
-    if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
-        decodeOn(read, takeLast);
-    findings.last = last.fingerprint();
+    // The last one shown, where it is asked for.
+    if (lastPicture)
+        findings.last = lastFingerprint(read);
     // The pictures shown near each time asked, from the key frame before
     // it.
     const double window = double(windowMicroseconds) / AV_TIME_BASE;

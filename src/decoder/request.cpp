@@ -38,10 +38,11 @@ std::optional<Request> parseRequest(const std::string& text)
     if (modeEnd == std::string::npos || modeEnd + 1 >= text.size() || modeEnd == space + 1)
         return std::nullopt;
     const char mode = text[space + 1];
-    if (mode != 'p' && mode != 'c' && mode != 'f')
+    if (mode != 'p' && mode != 'c' && mode != 'f' && mode != 'n')
         return std::nullopt;
     Request request;
-    if (mode == 'f') {
+    if (mode == 'f' || mode == 'n') {
+        request.lastPicture = mode == 'f';
         // f<window>:<time>,<time>/<threads>: numbers of up to 15 digits, at
         // most 16 times.
         std::string ask = text.substr(space + 2, modeEnd - space - 2);

@@ -20,24 +20,27 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         bool picture = false;
         bool fingerprints = false;
         int threads = 1;
+        bool lastPicture = true;
         std::vector<int64_t> times = {};
         int64_t window = 0;
         std::string file = {};
     };
     const Case cases[] = {
-        {"7 c /out/a b.mp4", true, false, false, 1, {}, 0, "/out/a b.mp4"},
-        {"8 p /out/x.mkv", true, true, false, 1, {}, 0, "/out/x.mkv"},
-        {"8 p12 /out/x.mkv", true, true, false, 12, {}, 0, "/out/x.mkv"},
-        {"9 f100000:0,29960000 /in/s.mp4", true, false, true, 1, {0, 29960000}, 100000, "/in/s.mp4"},
-        {"9 f100000:0,29960000/4 /in/s.mp4", true, false, true, 4, {0, 29960000}, 100000, "/in/s.mp4"},
-        {"9 f0: /out/o.mov", true, false, true, 1, {}, 0, "/out/o.mov"},
-        {"9 f0:/64 /out/o/1.mov", true, false, true, 64, {}, 0, "/out/o/1.mov"},
+        {"7 c /out/a b.mp4", true, false, false, 1, true, {}, 0, "/out/a b.mp4"},
+        {"8 p /out/x.mkv", true, true, false, 1, true, {}, 0, "/out/x.mkv"},
+        {"8 p12 /out/x.mkv", true, true, false, 12, true, {}, 0, "/out/x.mkv"},
+        {"9 f100000:0,29960000 /in/s.mp4", true, false, true, 1, true, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 f100000:0,29960000/4 /in/s.mp4", true, false, true, 4, true, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 n100000:0,29960000/4 /in/s.mp4", true, false, true, 4, false, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 f0: /out/o.mov", true, false, true, 1, true, {}, 0, "/out/o.mov"},
+        {"9 f0:/64 /out/o/1.mov", true, false, true, 64, true, {}, 0, "/out/o/1.mov"},
         // Threads out of range, or where they are not taken.
         {"8 p0 /out/x.mkv", false},
         {"8 p65 /out/x.mkv", false},
         {"8 c4 /out/x.mkv", false},
         {"9 f0:/0 /out/o.mov", false},
         {"9 f0:/65 /out/o.mov", false},
+        {"9 n0:/0 /out/o.mov", false},
         {"9 f0:/ /out/o.mov", false},
         {"9 f0:1,/4 /out/o.mov", false},
         {"9 f0:1/4/4 /out/o.mov", false},
@@ -56,6 +59,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         EXPECT_EQ(request->picture, c.picture);
         EXPECT_EQ(request->fingerprints, c.fingerprints);
         EXPECT_EQ(request->threads, c.threads);
+        EXPECT_EQ(request->lastPicture, c.lastPicture);
         EXPECT_EQ(request->times, c.times);
         EXPECT_EQ(request->window, c.window);
         EXPECT_EQ(request->file, c.file);

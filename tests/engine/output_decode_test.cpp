@@ -497,6 +497,8 @@ TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
               QByteArray("10 f100000:0,29960000 /in/s.mp4") + '\0');
     EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), ask, 4),
               QByteArray("10 f100000:0,29960000/4 /in/s.mp4") + '\0');
+    EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), {{0.0, 29.96}, 0.1, false}, 2),
+              QByteArray("10 n100000:0,29960000/2 /in/s.mp4") + '\0');
 
     const QByteArray answer =
         R"j({"serial":12,"opened":true,"error":"","readErrors":1,"reachedEnd":false,"streams":[)j"
