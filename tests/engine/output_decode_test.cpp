@@ -474,6 +474,56 @@ TEST_F(OutputDecode, ADecoderThatStopsOnAFileFailsThatJobAndTheNextIsJudgedAsBef
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
+// The output's decode and the fingerprints of its ends and of its source's
+// pictures are read at once; a stop while all three are read (their
+// decoders frozen) ends the job at once, unjudged, its source in place and
+// the decoders ended.
+TEST_F(OutputDecode, AStopWhileTheCheckReadsTheOutputAndItsEndsEndsTheJob)
+{
+    const QString source = makeRecording(QStringLiteral("ends.mkv"), 20, {QStringLiteral("-g"), QStringLiteral("50")});
+    prefs().PrefSendtoTrash = true;
+    prefs().PrefMaxBatchThreads = 3; // four lanes
+    const QString out = dir.filePath(QStringLiteral("ends out.mkv"));
+    const BatchItemPtr item =
+        encodeItem(QStringLiteral(" -i ") + quoteArg(source) + QStringLiteral(" -c copy -y ") + quoteArg(out), source,
+                   out, QStringLiteral("00:00:20.00"));
+    // A picture whose ends the plan names: the source's first and last.
+    PlannedStream picture;
+    picture.codec = QStringLiteral("h264");
+    picture.writtenAs = QStringLiteral("PassThru of H264");
+    picture.copied = true;
+    picture.sourceStream = 0;
+    picture.pictures = PlannedStream::Pictures::FromSource;
+    picture.sourceRate = 25;
+    picture.endsNamed = true;
+    picture.firstFromSource = 0.0;
+    item->plan.planned.file = out;
+    item->plan.planned.container = QStringLiteral("MATROSKA");
+    item->plan.planned.streams = {picture};
+    BatchItems.append(item);
+    engine::OutputDecoders& decoders = engine::outputDecoders();
+    const auto decoderProcesses = [] {
+        std::vector<qint64> found;
+        for (const ProcessInfo& p : runningProcesses()) {
+            if (p.parent == qint64(::getpid()) && p.name == QLatin1String("kestrova-decode"))
+                found.push_back(p.pid);
+        }
+        return found;
+    };
+    const std::shared_ptr<MainEngine> engine = schedule(item);
+    ASSERT_TRUE(runUntil([&] { return decoders.busy() == 3 || ended(item); }, 120000));
+    ASSERT_EQ(decoders.busy(), 3) << "the decode and both fingerprints at once";
+    for (const qint64 pid : decoderProcesses())
+        ::kill(pid_t(pid), SIGSTOP);
+    engine->requestStop();
+    EXPECT_TRUE(runUntil([&] { return ended(item); }, 60000));
+    EXPECT_FALSE(item->IsConverted);
+    EXPECT_TRUE(host.trashed.empty()) << "the source stays";
+    EXPECT_TRUE(QFileInfo::exists(source));
+    EXPECT_EQ(decoders.busy(), 0);
+    EXPECT_TRUE(runUntil([&] { return decoderProcesses().empty(); }, 10000));
+}
+
 // What the decoder's answer says of each stream: a cover picture marked, a
 // copied picture counted by its packets, the sound by its samples; a line
 // that is no answer to the request asked is none.
