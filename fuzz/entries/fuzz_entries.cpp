@@ -649,8 +649,9 @@ void decoderRequests(const QByteArray& input)
         for (const int64_t at : read->times)
             ask.seconds.push_back(double(at) / 1e6);
         ask.windowSeconds = double(read->window) / 1e6;
+        ask.lastPicture = read->lastPicture;
         const QByteArray written = read->fingerprints
-            ? engine::fingerprintRequest(read->serial, file, ask)
+            ? engine::fingerprintRequest(read->serial, file, ask, read->threads)
             : engine::decodeRequest(read->serial, file, read->picture, read->threads);
         if (written.isEmpty() || !written.endsWith('\0'))
             broken("a request read gives no request to write", QString::fromUtf8(piece));
@@ -658,7 +659,7 @@ void decoderRequests(const QByteArray& input)
             decoder::parseRequest(written.left(written.size() - 1).toStdString());
         if (!again || again->serial != read->serial || again->picture != read->picture
             || again->threads != read->threads || again->file != read->file || again->fingerprints != read->fingerprints
-            || again->times != read->times || again->window != read->window)
+            || again->times != read->times || again->window != read->window || again->lastPicture != read->lastPicture)
             broken("a written request reads back as another", QString::fromUtf8(written));
     }
 }

@@ -27,18 +27,21 @@ std::optional<PictureFingerprint> fingerprintOf(const QJsonValue& value)
 
 } // namespace
 
-QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask)
+QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads)
 {
     // The decoder opens the file by these bytes.
     const QByteArray name = platform::nativeName(file);
     if (name.isEmpty() || name.contains('\0') || ask.seconds.size() > 16)
         return {};
-    QByteArray mode = "f" + QByteArray::number(qint64(std::llround(std::max(0.0, ask.windowSeconds) * 1e6))) + ':';
+    QByteArray mode = (ask.lastPicture ? "f" : "n")
+        + QByteArray::number(qint64(std::llround(std::max(0.0, ask.windowSeconds) * 1e6))) + ':';
     for (size_t i = 0; i < ask.seconds.size(); ++i) {
         if (i > 0)
             mode += ',';
         mode += QByteArray::number(qint64(std::llround(std::max(0.0, ask.seconds[i]) * 1e6)));
     }
+    if (threads > 1)
+        mode += '/' + QByteArray::number(std::min(threads, 64));
     return QByteArray::number(serial) + ' ' + mode + ' ' + name + '\0';
 }
 

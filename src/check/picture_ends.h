@@ -11,7 +11,8 @@
 //
 // What passes between the program and its decoder: a request
 // "<serial> f<window>:<time>,<time> <file>" ended by a NUL byte (times
-// and window in microseconds), and one line of JSON as its answer.
+// and window in microseconds; "n" in place of "f" leaves out the file's
+// last picture), and one line of JSON as its answer.
 
 #include <QByteArray>
 #include <QString>
@@ -41,9 +42,12 @@ struct PictureFingerprints {
 struct FingerprintAsk {
     std::vector<double> seconds;
     double windowSeconds = 0;
+    // The file's own last picture too; without it the read ends with the
+    // pictures near the last time.
+    bool lastPicture = true;
 };
 
-QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask);
+QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads = 1);
 std::optional<PictureFingerprints> readFingerprintAnswer(QByteArrayView line, quint64 serial);
 
 // How far apart two fingerprints are: their mean difference of luma (0

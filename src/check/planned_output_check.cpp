@@ -493,6 +493,9 @@ std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan)
         if (at && (ask.seconds.empty() || ask.seconds.front() != *at))
             ask.seconds.push_back(*at);
     }
+    // The source's own last picture stands for an end the plan names by no
+    // time.
+    ask.lastPicture = !picture->firstFromSource || !picture->lastFromSource;
     const double frame = picture->sourceRate > 0 ? 1.0 / picture->sourceRate : 0.04;
     ask.windowSeconds = std::max(0.1, double(std::max(1, picture->pictureStep) + 1) * frame);
     return ask;

@@ -80,7 +80,9 @@ int main(int argc, char** argv)
             answer = R"({"serial":0,"badRequest":true})";
         else if (request->fingerprints)
             answer = kestrova::decoder::fingerprintAnswerLine(
-                request->serial, kestrova::decoder::fingerprintFile(request->file, request->times, request->window));
+                request->serial,
+                kestrova::decoder::fingerprintFile(request->file, request->times, request->window, request->threads,
+                                                   request->lastPicture));
         else
             answer = kestrova::decoder::answerLine(
                 request->serial, kestrova::decoder::decodeFile(request->file, request->picture, request->threads));

@@ -41,36 +41,64 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
     const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG
         && !(AVPixelFormat(frame.format) >= AV_PIX_FMT_YUVJ420P && AVPixelFormat(frame.format) <= AV_PIX_FMT_YUVJ440P)
         && desc->nb_components >= 3;
+    // The grid's column of each of the picture's columns.
+    std::vector<uint16_t> column(size_t(frame.width));
+    for (int x = 0; x < frame.width; ++x)
+        column[size_t(x)] = uint16_t(x * kFingerprintSide / frame.width);
+    // A luma of whole numbers is summed as such (exact as the sums of
+    // doubles are, well below their 53 bits); a colour picture's luma is
+    // weighed from its three components.
     std::vector<double> sums(kFingerprintCells, 0.0);
+    std::vector<uint64_t> wholeSums(kFingerprintCells, 0);
     std::vector<int> counts(sums.size(), 0);
+    // Eight bits a sample, one byte each in the first plane: read as it lies.
+    const AVComponentDescriptor& luma = desc->comp[0];
+    const bool bytes = !rgb && depth == 8 && luma.plane == 0 && luma.step == 1 && luma.shift == 0 && luma.offset == 0;
     std::vector<uint16_t> line(size_t(frame.width));
     std::vector<uint16_t> green(size_t(frame.width));
     std::vector<uint16_t> blue(size_t(frame.width));
     const uint8_t* data[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
     for (int y = 0; y < frame.height; ++y) {
-        av_read_image_line2(line.data(), data, frame.linesize, desc, 0, y, 0, frame.width, palette, 2);
-        if (rgb) {
-            av_read_image_line2(green.data(), data, frame.linesize, desc, 0, y, 1, frame.width, palette, 2);
-            av_read_image_line2(blue.data(), data, frame.linesize, desc, 0, y, 2, frame.width, palette, 2);
-        }
         const size_t row = size_t(y * kFingerprintSide / frame.height) * size_t(kFingerprintSide);
-        for (int x = 0; x < frame.width; ++x) {
-            const size_t x0 = size_t(x);
-            const double value = rgb ? 0.299 * line[x0] + 0.587 * green[x0] + 0.114 * blue[x0] : double(line[x0]);
-            const size_t cell = row + size_t(x * kFingerprintSide / frame.width);
-            sums[cell] += value;
-            ++counts[cell];
+        uint64_t* const rowSums = wholeSums.data() + row;
+        if (bytes) {
+            const uint8_t* samples = frame.data[0] + ptrdiff_t(y) * frame.linesize[0];
+            for (size_t x = 0; x < column.size(); ++x)
+                rowSums[column[x]] += samples[x];
+        } else {
+            av_read_image_line2(line.data(), data, frame.linesize, desc, 0, y, 0, frame.width, palette, 2);
+            if (rgb) {
+                av_read_image_line2(green.data(), data, frame.linesize, desc, 0, y, 1, frame.width, palette, 2);
+                av_read_image_line2(blue.data(), data, frame.linesize, desc, 0, y, 2, frame.width, palette, 2);
+                for (size_t x = 0; x < column.size(); ++x)
+                    sums[row + column[x]] += 0.299 * line[x] + 0.587 * green[x] + 0.114 * blue[x];
+            } else {
+                for (size_t x = 0; x < column.size(); ++x)
+                    rowSums[column[x]] += line[x];
+            }
         }
     }
+    // Each cell's count: its rows times its columns.
+    std::array<int, kFingerprintSide> rows{};
+    std::array<int, kFingerprintSide> columns{};
+    for (int y = 0; y < frame.height; ++y)
+        ++rows[size_t(y * kFingerprintSide / frame.height)];
+    for (const uint16_t c : column)
+        ++columns[c];
+    for (size_t i = 0; i < counts.size(); ++i)
+        counts[i] = rows[i / kFingerprintSide] * columns[i % kFingerprintSide];
     std::array<uint8_t, kFingerprintCells> grid{};
     for (size_t i = 0; i < grid.size(); ++i) {
-        double v = counts[i] > 0 ? sums[i] / counts[i] / top : 0.0;
+        const double sum = rgb ? sums[i] : double(wholeSums[i]);
+        double v = counts[i] > 0 ? sum / counts[i] / top : 0.0;
         if (limited)
             v = (v * 255.0 - 16.0) / 219.0;
         grid[i] = uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L));
     }
     return grid;
 }
+
+constexpr int64_t kLeastThreadedArea = int64_t(1280) * 720;
 
 struct PictureRead {
     AVFormatContext* format = nullptr;
@@ -108,8 +136,13 @@ void decodeOn(PictureRead& read, const Take& take)
         }
     };
     while (more && av_read_frame(read.format, packet.get()) >= 0) {
-        if (packet->stream_index == read.stream->index)
+        // A decoder on several threads may take the packet only once its
+        // ready pictures are taken.
+        if (packet->stream_index == read.stream->index
+            && avcodec_send_packet(read.decoder.get(), packet.get()) == AVERROR(EAGAIN)) {
+            drain();
             avcodec_send_packet(read.decoder.get(), packet.get());
+        }
         av_packet_unref(packet.get());
         drain();
     }
@@ -126,6 +159,27 @@ std::optional<PictureFingerprint> fingerprintOf(double seconds, const AVFrame& f
         return std::nullopt;
     return PictureFingerprint{seconds, *grid};
 }
+
+// The picture a read keeps so far (the earliest shown, or the latest): its
+// fingerprint is taken once the read has decided.
+struct HeldPicture {
+    FrameHandle frame{av_frame_alloc()};
+    double seconds = 0;
+    bool held = false;
+
+    void hold(double at, const AVFrame& picture)
+    {
+        if (!frame)
+            return;
+        av_frame_unref(frame.get());
+        held = av_frame_ref(frame.get(), &picture) == 0;
+        seconds = at;
+    }
+    std::optional<PictureFingerprint> fingerprint() const
+    {
+        return held ? fingerprintOf(seconds, *frame) : std::nullopt;
+    }
+};
 
 bool seekTo(PictureRead& read, int64_t microseconds)
 {
@@ -152,6 +206,26 @@ std::optional<int64_t> lastKeyFrame(PictureRead& read)
     return key;
 }
 
+// The fingerprint of the last picture shown, read from the last key frame
+// on (the file's first picture's where no other follows).
+std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
+{
+    HeldPicture last;
+    const auto takeLast = [&](double seconds, const AVFrame& frame) {
+        if (!last.held || seconds >= last.seconds)
+            last.hold(seconds, frame);
+        return true;
+    };
+    const int64_t key = lastKeyFrame(read).value_or(read.start);
+    if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
+        decodeOn(read, takeLast);
+    // A file whose seek by time lands past its last key frame (a
+    // transport stream's), read again from its first byte.
+    if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        decodeOn(read, takeLast);
+    return last.fingerprint();
+}
+
 void appendFingerprint(std::string& out, const PictureFingerprint& f)
 {
     char head[64];
@@ -168,7 +242,7 @@ void appendFingerprint(std::string& out, const PictureFingerprint& f)
 } // namespace
 
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
-                                    int64_t windowMicroseconds)
+                                    int64_t windowMicroseconds, int threads, bool lastPicture)
 {
     FingerprintFindings findings;
     struct ::stat st {};
@@ -199,7 +273,12 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     if (!read.decoder || avcodec_parameters_to_context(read.decoder.get(), read.stream->codecpar) < 0)
         return findings;
     read.decoder->pkt_timebase = read.stream->time_base;
-    read.decoder->thread_count = 1;
+    // Frame and slice threads decode the very pictures one thread does. A
+    // picture smaller than 1280x720 decodes sooner on one: the threads'
+    // start and their filling again after each seek weigh more than they
+    // share.
+    const int64_t area = int64_t(read.stream->codecpar->width) * read.stream->codecpar->height;
+    read.decoder->thread_count = area >= kLeastThreadedArea ? std::max(1, threads) : 1;
     if (avcodec_open2(read.decoder.get(), codec, nullptr) < 0)
         return findings;
 
@@ -207,28 +286,19 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     // picture decoded later may be shown earlier), read on from the file's
     // opening, where its reading starts.
     int decoded = 0;
+    HeldPicture first;
     decodeOn(read, [&](double seconds, const AVFrame& frame) {
-        if (!findings.first || seconds < findings.first->seconds)
-            findings.first = fingerprintOf(seconds, frame);
+        if (!first.held || seconds < first.seconds)
+            first.hold(seconds, frame);
         return ++decoded < 8;
     });
+    findings.first = first.fingerprint();
     findings.picture = findings.first.has_value();
     if (!findings.picture)
         return findings;
-    // The last one shown, from the last key frame on (the file's first
-    // picture's where no other follows).
-    const auto takeLast = [&](double seconds, const AVFrame& frame) {
-        if (!findings.last || seconds >= findings.last->seconds)
-            findings.last = fingerprintOf(seconds, frame);
-        return true;
-    };
-    const int64_t key = lastKeyFrame(read).value_or(read.start);
-    if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
-        decodeOn(read, takeLast);
-    // A file whose seek by time lands past its last key frame (a
-    // transport stream's), read again from its first byte.
-    if (!findings.last && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
-        decodeOn(read, takeLast);
+    // The last one shown, where it is asked for.
+    if (lastPicture)
+        findings.last = lastFingerprint(read);
     // The pictures shown near each time asked, from the key frame before
     // it.
     const double window = double(windowMicroseconds) / AV_TIME_BASE;

@@ -38,8 +38,11 @@ struct FingerprintFindings {
     std::vector<std::vector<PictureFingerprint>> near;
 };
 
+// `threads`: how many threads the picture's decoder may use (a picture of
+// at least 1280x720); without
+// `lastPicture` the file's last picture is not looked for (none is given).
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
-                                    int64_t windowMicroseconds);
+                                    int64_t windowMicroseconds, int threads = 1, bool lastPicture = true);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end: {"serial":N,"fingerprints":true,"opened":true,"identity":"...",

@@ -17,6 +17,15 @@ bool allDigits(const std::string& text, size_t from, size_t to)
     return from < to;
 }
 
+// A count of threads: up to two digits, 1 to 64.
+bool readThreads(const std::string& text, size_t from, size_t to, int* threads)
+{
+    if (to - from > 2 || !allDigits(text, from, to))
+        return false;
+    *threads = std::atoi(text.substr(from, to - from).c_str());
+    return *threads >= 1 && *threads <= 64;
+}
+
 } // namespace
 
 std::optional<Request> parseRequest(const std::string& text)
@@ -29,12 +38,19 @@ std::optional<Request> parseRequest(const std::string& text)
     if (modeEnd == std::string::npos || modeEnd + 1 >= text.size() || modeEnd == space + 1)
         return std::nullopt;
     const char mode = text[space + 1];
-    if (mode != 'p' && mode != 'c' && mode != 'f')
+    if (mode != 'p' && mode != 'c' && mode != 'f' && mode != 'n')
         return std::nullopt;
     Request request;
-    if (mode == 'f') {
-        // f<window>:<time>,<time>: numbers of up to 15 digits, at most 16 times.
-        const std::string ask = text.substr(space + 2, modeEnd - space - 2);
+    if (mode == 'f' || mode == 'n') {
+        request.lastPicture = mode == 'f';
+        // f<window>:<time>,<time>/<threads>: numbers of up to 15 digits, at
+        // most 16 times.
+        std::string ask = text.substr(space + 2, modeEnd - space - 2);
+        if (const size_t slash = ask.find('/'); slash != std::string::npos) {
+            if (!readThreads(ask, slash + 1, ask.size(), &request.threads))
+                return std::nullopt;
+            ask.resize(slash);
+        }
         const size_t colon = ask.find(':');
         if (colon == std::string::npos || colon > 15 || !allDigits(ask, 0, colon))
             return std::nullopt;
@@ -57,11 +73,7 @@ std::optional<Request> parseRequest(const std::string& text)
         return request;
     }
     if (modeEnd > space + 2) {
-        // Up to two digits, 1 to 64.
-        if (mode != 'p' || modeEnd - space - 2 > 2 || !allDigits(text, space + 2, modeEnd))
-            return std::nullopt;
-        request.threads = std::atoi(text.substr(space + 2, modeEnd - space - 2).c_str());
-        if (request.threads < 1 || request.threads > 64)
+        if (mode != 'p' || !readThreads(text, space + 2, modeEnd, &request.threads))
             return std::nullopt;
     }
     errno = 0;

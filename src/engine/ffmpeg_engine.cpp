@@ -131,6 +131,7 @@ FFmpegEngine::~FFmpegEngine()
 {
     abandonActiveRun();
     leaveDecode(false);
+    leavePictureEnds(false);
 }
 
 // ---- Steps -------------------------------------------------------------------
@@ -363,6 +364,7 @@ void FFmpegEngine::failJob(const QString& message)
 {
     abandonActiveRun();
     leaveDecode(false);
+    leavePictureEnds(false);
     if (state_ != State::Running)
         return;
     item_->EncodeTerminalOutput += EOL() + message + EOL();
@@ -385,6 +387,7 @@ void FFmpegEngine::latchStop()
     // A decode of the check ends with the job.
     if (decodeRequest_ != 0)
         leaveDecode(true);
+    leavePictureEnds(true);
 }
 
 void FFmpegEngine::requestStop()
@@ -1598,8 +1601,10 @@ void FFmpegEngine::decodeOutputsNow(OutputReadings read, size_t next, const Iden
         return;
     }
     // The picture is decoded where the source then goes: elsewhere its
-    // packets are counted.
+    // packets are counted. Its ends are read beside it where they will be
+    // wanted.
     const QString file = read.outputs[next].file;
+    const bool endsWanted = !ends_ && picturesEndsWanted(read.outputs[next]);
     decodeOutput(file, prefs().PrefSendtoTrash,
                  [this, read = std::move(read), next, file](DecodeEnd end, std::optional<DecodedFile> decoded,
                                                             const QString& failure) mutable {
@@ -1628,6 +1633,8 @@ void FFmpegEngine::decodeOutputsNow(OutputReadings read, size_t next, const Iden
                      output.decoded = std::move(decoded);
                      decodeOutputs(std::move(read), next + 1);
                  });
+    if (endsWanted)
+        askPictureEnds();
 }
 
 void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler done)
@@ -1657,70 +1664,118 @@ void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler
     engineHost().repaintItemRow(item_);
 }
 
+struct FFmpegEngine::PictureEndsRead {
+    quint64 outputRequest = 0;
+    quint64 sourceRequest = 0;
+    std::optional<DecodeOutcome> output;
+    std::optional<DecodeOutcome> source;
+    FingerprintHandler waiting;
+};
+
+bool FFmpegEngine::picturesEndsWanted(const OutputReadings::Output& output) const
+{
+    return engine::sourceFingerprintAsk(plan_.planned) && prefs().PrefSendtoTrash && sourceAtBegin_ && item_->sourcePath
+        && output.file == plan_.planned.file && output.identity;
+}
+
 void FFmpegEngine::readPictureEnds(OutputReadings read)
 {
-    const std::optional<engine::FingerprintAsk> ask = engine::sourceFingerprintAsk(plan_.planned);
     const auto output = std::find_if(read.outputs.begin(), read.outputs.end(),
                                      [&](const OutputReadings::Output& o) { return o.file == plan_.planned.file; });
     // Where the picture was decoded whole (the source then goes to the
     // Trash), of the very files the job read.
-    if (!ask || !prefs().PrefSendtoTrash || !sourceAtBegin_ || !item_->sourcePath || output == read.outputs.end()
-        || !output->identity || !output->decoded || output->undecodable) {
+    if (output == read.outputs.end() || !picturesEndsWanted(*output) || !output->decoded || output->undecodable) {
+        leavePictureEnds(false);
         judgeOutput(read);
         return;
     }
-    const QString source = item_->sourcePath->path();
+    if (!ends_)
+        askPictureEnds();
     const QString outputIdentity = output->identity->text();
-    readFingerprints(plan_.planned.file, engine::FingerprintAsk{},
-                     [this, read = std::move(read), ask = *ask, source,
-                      outputIdentity](DecodeEnd end, std::optional<engine::PictureFingerprints> ends) mutable {
-                         if (end == DecodeEnd::Stopped) {
-                             afterCheck();
-                             return;
-                         }
-                         if (!ends || ends->identity != outputIdentity) {
-                             judgeOutput(read);
-                             return;
-                         }
-                         read.outputEnds = ends;
-                         readFingerprints(
-                             source, ask,
-                             [this, read = std::move(read)](
-                                 DecodeEnd sourceEnd, const std::optional<engine::PictureFingerprints>& near) mutable {
-                                 if (sourceEnd == DecodeEnd::Stopped) {
-                                     afterCheck();
-                                     return;
-                                 }
-                                 if (near && sourceAtBegin_ && near->identity == sourceAtBegin_->text())
-                                     read.sourceNear = near;
-                                 judgeOutput(read);
-                             });
-                     });
+    whenPictureEnds([this, read = std::move(read),
+                     outputIdentity](DecodeEnd end, const std::optional<engine::PictureFingerprints>& ends,
+                                     const std::optional<engine::PictureFingerprints>& near) mutable {
+        if (end == DecodeEnd::Stopped) {
+            afterCheck();
+            return;
+        }
+        // Each of the very files the job read, or none.
+        if (ends && ends->identity == outputIdentity) {
+            read.outputEnds = ends;
+            if (near && sourceAtBegin_ && near->identity == sourceAtBegin_->text())
+                read.sourceNear = near;
+        }
+        judgeOutput(read);
+    });
 }
 
-void FFmpegEngine::readFingerprints(const QString& file, const engine::FingerprintAsk& ask, FingerprintHandler done)
+void FFmpegEngine::askPictureEnds()
 {
-    leaveDecode(false);
+    leavePictureEnds(false);
+    const std::optional<engine::FingerprintAsk> ask = engine::sourceFingerprintAsk(plan_.planned);
+    if (!ask || !item_->sourcePath)
+        return;
     const double media = std::max(0.0, double(progressmax));
     const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
-    auto handler = std::make_shared<FingerprintHandler>(std::move(done));
-    // A stop while it waits hands the stop on.
-    decodeDone_ = [handler](DecodeEnd end, const std::optional<engine::DecodedFile>&, const QString&) {
-        (*handler)(end, std::nullopt);
-    };
-    decodeRequest_ = outputDecoders().fingerprint(file, ask, bound, [this, handler](const DecodeOutcome& outcome) {
-        decodeRequest_ = 0;
-        const DecodeHandler waiting = std::move(decodeDone_);
-        decodeDone_ = nullptr;
-        if (state_ != State::Running || !waiting)
+    auto ends = std::make_shared<PictureEndsRead>();
+    ends_ = ends;
+    const auto take = [this, ends](bool ofSource, const DecodeOutcome& outcome) {
+        (ofSource ? ends->source : ends->output) = outcome;
+        (ofSource ? ends->sourceRequest : ends->outputRequest) = 0;
+        if (!ends->output || !ends->source || !ends->waiting)
+            return;
+        const FingerprintHandler waiting = std::move(ends->waiting);
+        if (ends_ == ends)
+            ends_.reset();
+        if (state_ != State::Running)
             return;
         guarded([&] {
             if (stopRequested())
-                (*handler)(DecodeEnd::Stopped, std::nullopt);
+                waiting(DecodeEnd::Stopped, std::nullopt, std::nullopt);
             else
-                (*handler)(outcome.fingerprints ? DecodeEnd::Ran : DecodeEnd::DecoderStopped, outcome.fingerprints);
+                waiting(DecodeEnd::Ran, ends->output->fingerprints, ends->source->fingerprints);
         });
-    });
+    };
+    ends->outputRequest = outputDecoders().fingerprint(plan_.planned.file, engine::FingerprintAsk{}, bound,
+                                                       [take](const DecodeOutcome& outcome) { take(false, outcome); });
+    ends->sourceRequest = outputDecoders().fingerprint(item_->sourcePath->path(), *ask, bound,
+                                                       [take](const DecodeOutcome& outcome) { take(true, outcome); });
+}
+
+void FFmpegEngine::whenPictureEnds(FingerprintHandler done)
+{
+    const std::shared_ptr<PictureEndsRead> ends = ends_;
+    if (!ends) {
+        done(DecodeEnd::Ran, std::nullopt, std::nullopt);
+        return;
+    }
+    if (!ends->output || !ends->source) {
+        ends->waiting = std::move(done);
+        return;
+    }
+    ends_.reset();
+    done(DecodeEnd::Ran, ends->output->fingerprints, ends->source->fingerprints);
+}
+
+void FFmpegEngine::leavePictureEnds(bool stopped)
+{
+    const std::shared_ptr<PictureEndsRead> ends = std::move(ends_);
+    ends_.reset();
+    if (!ends)
+        return;
+    for (const quint64 request : {ends->outputRequest, ends->sourceRequest}) {
+        if (request != 0)
+            outputDecoders().cancel(request);
+    }
+    if (!stopped || !ends->waiting)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, waiting = std::move(ends->waiting)] {
+            if (state_ == State::Running)
+                guarded([&] { waiting(DecodeEnd::Stopped, std::nullopt, std::nullopt); });
+        },
+        Qt::QueuedConnection);
 }
 
 void FFmpegEngine::leaveDecode(bool stopped)
@@ -1952,6 +2007,7 @@ void FFmpegEngine::judgeMergeOutput(const std::vector<MergePart>& parts, const M
 
 void FFmpegEngine::afterCheck()
 {
+    leavePictureEnds(false);
     std::function<void()> then = std::move(afterCheck_);
     afterCheck_ = nullptr;
     if (then)

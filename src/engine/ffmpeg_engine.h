@@ -339,9 +339,20 @@ private:
     // where the picture was decoded, then the judgement; without them where
     // the decoder gives none.
     void readPictureEnds(engine::OutputReadings read);
+    // The output's ends and the source's pictures near the times the plan
+    // names, read at once by two decoders beside the output's own decode,
+    // where they will be wanted (the source then goes to the Trash);
+    // `done` gets both (none of a file whose decoder gave none) once both
+    // have answered, or the job's stop.
     using FingerprintHandler =
-        std::function<void(DecodeEnd end, const std::optional<engine::PictureFingerprints>& fingerprints)>;
-    void readFingerprints(const QString& file, const engine::FingerprintAsk& ask, FingerprintHandler done);
+        std::function<void(DecodeEnd end, const std::optional<engine::PictureFingerprints>& outputEnds,
+                           const std::optional<engine::PictureFingerprints>& sourceNear)>;
+    bool picturesEndsWanted(const engine::OutputReadings::Output& output) const;
+    void askPictureEnds();
+    void whenPictureEnds(FingerprintHandler done);
+    // The fingerprints asked for are not waited for any more; with
+    // `stopped`, a handler waiting for them gets the stop on a later turn.
+    void leavePictureEnds(bool stopped);
     // The decode asked for is not waited for any more (a stop, the job's
     // end); with `stopped`, its handler gets the stop on a later turn.
     void leaveDecode(bool stopped);
@@ -426,6 +437,9 @@ private:
     // The decode asked of the check's decoders (0: none) and its handler.
     quint64 decodeRequest_ = 0;
     DecodeHandler decodeDone_;
+    // The fingerprints asked for (none: not asked).
+    struct PictureEndsRead;
+    std::shared_ptr<PictureEndsRead> ends_;
     bool damagedSource_ = false;
     std::optional<platform::FileIdentity> sourceAtBegin_;
     bool outputsNotItsOwn_ = false;

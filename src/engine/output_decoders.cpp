@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -205,23 +206,34 @@ void OutputDecoders::startDecoder(Decoder& decoder)
     send(*started, std::move(request));
 }
 
-int OutputDecoders::pictureThreads() const
+int OutputDecoders::threadsFor(const Load& load)
 {
     // A picture's decode takes the lanes nothing else wants: those no job
-    // holds or waits for and no other decode uses. Beside the batch's
-    // encodes it takes one, so that it never slows them; the last outputs
-    // of a batch, and a lone long one, are judged on every free lane.
+    // holds or waits for and no other decode uses. Beside encodes still to
+    // start it takes one, so that it never slows them. Once none waits, the
+    // batch ends with its last encodes and checks: a check then takes its
+    // share of the processors beside those, so that the last verdicts
+    // follow the last encodes closely.
+    const qint64 lanes = std::max<qint64>(1, load.lanes);
+    const qint64 freeLanes = lanes - std::min(lanes, load.running + load.waiting) - load.busy;
+    if (load.waiting > 0)
+        return int(std::max<qint64>(1, freeLanes));
+    const qint64 share = std::max(1, load.processors) / (load.running + load.busy + 1);
+    return int(std::clamp<qint64>(std::max(freeLanes, share), 1, 64));
+}
+
+int OutputDecoders::pictureThreads() const
+{
     const BatchScheduler& scheduler = batchScheduler();
-    const qint64 lanes = std::max<qint64>(1, BatchScheduler::jobLimit());
-    const qint64 wanted = std::min(lanes, scheduler.runningJobs() + qint64(scheduler.queuedJobs().size()));
-    return int(std::max<qint64>(1, lanes - wanted - busy()));
+    return threadsFor({BatchScheduler::jobLimit(), scheduler.runningJobs(), qint64(scheduler.queuedJobs().size()),
+                       busy(), QThread::idealThreadCount()});
 }
 
 void OutputDecoders::send(Decoder& decoder, Request request)
 {
-    const int threads = request.picture ? pictureThreads() : 1;
+    const int threads = request.picture || request.fingerprints ? pictureThreads() : 1;
     const QByteArray text = request.fingerprints
-        ? fingerprintRequest(request.number, request.file, *request.fingerprints)
+        ? fingerprintRequest(request.number, request.file, *request.fingerprints, threads)
         : decodeRequest(request.number, request.file, request.picture, threads);
     if (text.isEmpty()) {
         answer(std::move(request), {std::nullopt, QStringLiteral("its name cannot be handed to the decoder")});

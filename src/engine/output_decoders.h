@@ -6,8 +6,9 @@
 // runs, so that no output costs a program's start. At most as many decode
 // at once as the batch runs jobs at once (BatchScheduler::jobLimit), one
 // decoder each; a request waits for a free one, in the order asked. A
-// picture is decoded on one thread beside the batch's encodes, and on the
-// lanes left free once nothing waits (the batch's last outputs).
+// picture is decoded (and fingerprinted) on one thread beside encodes still
+// to start, on the lanes left free, and once no job waits, on its share of
+// the processors beside the last encodes and checks.
 //
 // It lives on the main thread and goes on from its processes' signals. The
 // window never waits for a decoder: a decoder that crashes, gives no
@@ -82,8 +83,18 @@ public:
     int running() const;
     int busy() const;
     int mostAtOnce() const { return m_mostAtOnce; }
-    // The threads a picture's decode sent now is given.
+    // The threads a picture's decode or fingerprints sent now are given.
     int pictureThreads() const;
+    // What those threads follow from: the batch's lanes, its jobs running
+    // and waiting, the decoders busy, the machine's processors.
+    struct Load {
+        qint64 lanes = 1;
+        qint64 running = 0;
+        qint64 waiting = 0;
+        qint64 busy = 0;
+        int processors = 1;
+    };
+    static int threadsFor(const Load& load);
 
 private:
     struct Request {

@@ -820,6 +820,9 @@ TEST(PlannedOutputCheck, TheSourcesPicturesAreAskedForAtTheTimesThePlanNames)
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->seconds, (std::vector<double>{1.0, 2.96}));
     EXPECT_DOUBLE_EQ(ask->windowSeconds, 0.1);
+    // Both ends named by their times: the source's own last picture is
+    // not read.
+    EXPECT_FALSE(ask->lastPicture);
     // One of every ten kept: the last may lie ten pictures before the end.
     o.streams[0].pictureStep = 10;
     o.streams[0].lastFromSource.reset();
@@ -827,6 +830,7 @@ TEST(PlannedOutputCheck, TheSourcesPicturesAreAskedForAtTheTimesThePlanNames)
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->seconds, (std::vector<double>{1.0}));
     EXPECT_DOUBLE_EQ(ask->windowSeconds, 11 * 0.04);
+    EXPECT_TRUE(ask->lastPicture);
     o.streams[0].endsNamed = false;
     EXPECT_FALSE(sourceFingerprintAsk(o));
 }

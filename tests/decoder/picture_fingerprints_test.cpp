@@ -50,6 +50,11 @@ TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
           QStringLiteral("-s"), QStringLiteral("320x240")}},
         {"clock.webm",
          {QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-b:v"), QStringLiteral("1M")}},
+        // Large enough for the decoder's threads.
+        {"clock720.mp4",
+         {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+          QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-bf"), QStringLiteral("3"), QStringLiteral("-s"),
+          QStringLiteral("1280x720")}},
     };
     std::vector<decoder::FingerprintFindings> found;
     for (const Clip& clip : clips) {
@@ -68,6 +73,16 @@ TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
         ASSERT_EQ(runTool(ffmpeg, make, nullptr, 120000), 0);
         found.push_back(decoder::fingerprintFile(path.toStdString(), {1000000, 2500000}, 100000));
         const decoder::FingerprintFindings& f = found.back();
+        // On several threads, the very same pictures.
+        EXPECT_EQ(decoder::fingerprintAnswerLine(
+                      1, decoder::fingerprintFile(path.toStdString(), {1000000, 2500000}, 100000, 4)),
+                  decoder::fingerprintAnswerLine(1, f));
+        // Without the last picture: the same pictures near the times.
+        decoder::FingerprintFindings nearOnly =
+            decoder::fingerprintFile(path.toStdString(), {1000000, 2500000}, 100000, 2, false);
+        EXPECT_FALSE(nearOnly.last);
+        nearOnly.last = f.last;
+        EXPECT_EQ(decoder::fingerprintAnswerLine(1, nearOnly), decoder::fingerprintAnswerLine(1, f));
         ASSERT_TRUE(f.opened && f.picture) << f.error;
         ASSERT_TRUE(f.first && f.last);
         EXPECT_NEAR(f.first->seconds, 0.0, 0.1);

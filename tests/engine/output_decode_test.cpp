@@ -8,6 +8,7 @@
 
 #include "batch/batch_list.h"
 #include "check/output_decode.h"
+#include "check/picture_ends.h"
 #include "engine/output_decoders.h"
 #include "platform/command_text.h"
 #include "platform/native_names.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -266,22 +268,42 @@ TEST_F(OutputDecode, AMovingWebPIsDecodedFrameByFrameToWhereItsFileBreaksOff)
 }
 
 // A picture's decode takes the lanes no job holds or waits for and no other
-// decode uses, one at least; on one thread or on four, each kind of file
-// decodes to the same frames, span and errors (pictures reordered, a
-// program stream's unstamped packets, a cut transport stream).
+// decode uses, one at least, while jobs wait; once none waits, its share of
+// the processors beside the jobs still running and the other decodes. On
+// one thread or on all of them, each kind of file decodes to the same frames, span
+// and errors (pictures reordered, a program stream's unstamped packets, a
+// cut transport stream).
 TEST_F(OutputDecode, APictureDecodesOnTheLanesLeftFreeToWhatItDecodesToOnOne)
 {
     prefs().PrefMaxBatchThreads = 3; // four lanes
     engine::OutputDecoders& decoders = engine::outputDecoders();
     BatchScheduler& scheduler = batchScheduler();
     struct Lanes {
-        qint64 running;
+        engine::OutputDecoders::Load load;
         int threads;
     };
-    for (const Lanes& l : {Lanes{0, 4}, Lanes{1, 3}, Lanes{3, 1}, Lanes{4, 1}, Lanes{6, 1}}) {
-        scheduler.setRunningJobsForTesting(l.running);
-        EXPECT_EQ(decoders.pictureThreads(), l.threads) << l.running << " running";
+    const Lanes lanes[] = {
+        // Jobs waiting: the free lanes only.
+        {{4, 0, 4, 0, 16}, 1},
+        {{4, 1, 1, 0, 16}, 2},
+        {{4, 0, 2, 1, 16}, 1},
+        {{4, 3, 1, 0, 16}, 1},
+        // None waiting: the free lanes, or the share of the processors.
+        {{4, 0, 0, 0, 16}, 16},
+        {{4, 3, 0, 0, 16}, 4},
+        {{4, 2, 0, 1, 16}, 4},
+        {{4, 0, 0, 3, 16}, 4},
+        {{4, 3, 0, 0, 2}, 1},
+        {{4, 1, 0, 0, 2}, 3},
+        {{4, 0, 0, 0, 200}, 64},
+    };
+    for (const Lanes& l : lanes) {
+        EXPECT_EQ(engine::OutputDecoders::threadsFor(l.load), l.threads)
+            << l.load.running << " running, " << l.load.waiting << " waiting, " << l.load.busy << " decoding, "
+            << l.load.processors << " processors";
     }
+    scheduler.setRunningJobsForTesting(3);
+    EXPECT_EQ(decoders.pictureThreads(), std::max(1, QThread::idealThreadCount() / 4));
 
     const QString x264 = QStringLiteral("libx264");
     struct Kind {
@@ -321,7 +343,8 @@ TEST_F(OutputDecode, APictureDecodesOnTheLanesLeftFreeToWhatItDecodesToOnOne)
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
             ASSERT_TRUE(file.resize(file.size() * k.cutTo / 100));
         }
-        const engine::DecodeOutcome one = decode(path, 4);
+        // As many jobs running as there are processors: one thread.
+        const engine::DecodeOutcome one = decode(path, QThread::idealThreadCount());
         const engine::DecodeOutcome four = decode(path, 0);
         ASSERT_TRUE(one.decoded && four.decoded) << one.failure.toStdString() << four.failure.toStdString();
         ASSERT_EQ(one.decoded->streams.size(), 2u);
@@ -451,6 +474,56 @@ TEST_F(OutputDecode, ADecoderThatStopsOnAFileFailsThatJobAndTheNextIsJudgedAsBef
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
+// The output's decode and the fingerprints of its ends and of its source's
+// pictures are read at once; a stop while all three are read (their
+// decoders frozen) ends the job at once, unjudged, its source in place and
+// the decoders ended.
+TEST_F(OutputDecode, AStopWhileTheCheckReadsTheOutputAndItsEndsEndsTheJob)
+{
+    const QString source = makeRecording(QStringLiteral("ends.mkv"), 20, {QStringLiteral("-g"), QStringLiteral("50")});
+    prefs().PrefSendtoTrash = true;
+    prefs().PrefMaxBatchThreads = 3; // four lanes
+    const QString out = dir.filePath(QStringLiteral("ends out.mkv"));
+    const BatchItemPtr item =
+        encodeItem(QStringLiteral(" -i ") + quoteArg(source) + QStringLiteral(" -c copy -y ") + quoteArg(out), source,
+                   out, QStringLiteral("00:00:20.00"));
+    // A picture whose ends the plan names: the source's first and last.
+    PlannedStream picture;
+    picture.codec = QStringLiteral("h264");
+    picture.writtenAs = QStringLiteral("PassThru of H264");
+    picture.copied = true;
+    picture.sourceStream = 0;
+    picture.pictures = PlannedStream::Pictures::FromSource;
+    picture.sourceRate = 25;
+    picture.endsNamed = true;
+    picture.firstFromSource = 0.0;
+    item->plan.planned.file = out;
+    item->plan.planned.container = QStringLiteral("MATROSKA");
+    item->plan.planned.streams = {picture};
+    BatchItems.append(item);
+    engine::OutputDecoders& decoders = engine::outputDecoders();
+    const auto decoderProcesses = [] {
+        std::vector<qint64> found;
+        for (const ProcessInfo& p : runningProcesses()) {
+            if (p.parent == qint64(::getpid()) && p.name == QLatin1String("kestrova-decode"))
+                found.push_back(p.pid);
+        }
+        return found;
+    };
+    const std::shared_ptr<MainEngine> engine = schedule(item);
+    ASSERT_TRUE(runUntil([&] { return decoders.busy() == 3 || ended(item); }, 120000));
+    ASSERT_EQ(decoders.busy(), 3) << "the decode and both fingerprints at once";
+    for (const qint64 pid : decoderProcesses())
+        ::kill(pid_t(pid), SIGSTOP);
+    engine->requestStop();
+    EXPECT_TRUE(runUntil([&] { return ended(item); }, 60000));
+    EXPECT_FALSE(item->IsConverted);
+    EXPECT_TRUE(host.trashed.empty()) << "the source stays";
+    EXPECT_TRUE(QFileInfo::exists(source));
+    EXPECT_EQ(decoders.busy(), 0);
+    EXPECT_TRUE(runUntil([&] { return decoderProcesses().empty(); }, 10000));
+}
+
 // What the decoder's answer says of each stream: a cover picture marked, a
 // copied picture counted by its packets, the sound by its samples; a line
 // that is no answer to the request asked is none.
@@ -468,6 +541,14 @@ TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
               QByteArray("8 p /out/caf\xe9.mkv") + '\0');
     // A name that would end the request early is never sent.
     EXPECT_TRUE(engine::decodeRequest(9, QStringLiteral("/out/a") + QChar(0) + QStringLiteral("b"), true).isEmpty());
+    // Fingerprints near the times asked, on the threads given.
+    const engine::FingerprintAsk ask{{0.0, 29.96}, 0.1};
+    EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), ask),
+              QByteArray("10 f100000:0,29960000 /in/s.mp4") + '\0');
+    EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), ask, 4),
+              QByteArray("10 f100000:0,29960000/4 /in/s.mp4") + '\0');
+    EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), {{0.0, 29.96}, 0.1, false}, 2),
+              QByteArray("10 n100000:0,29960000/2 /in/s.mp4") + '\0');
 
     const QByteArray answer =
         R"j({"serial":12,"opened":true,"error":"","readErrors":1,"reachedEnd":false,"streams":[)j"

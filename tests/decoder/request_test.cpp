@@ -1,0 +1,69 @@
+// The requests the check's decoder takes on its standard input: each form
+// read into what it asks, and any other text refused rather than guessed.
+
+#include "decoder/request.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace kestrova;
+
+namespace {
+
+TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
+{
+    struct Case {
+        std::string text;
+        bool read;
+        bool picture = false;
+        bool fingerprints = false;
+        int threads = 1;
+        bool lastPicture = true;
+        std::vector<int64_t> times = {};
+        int64_t window = 0;
+        std::string file = {};
+    };
+    const Case cases[] = {
+        {"7 c /out/a b.mp4", true, false, false, 1, true, {}, 0, "/out/a b.mp4"},
+        {"8 p /out/x.mkv", true, true, false, 1, true, {}, 0, "/out/x.mkv"},
+        {"8 p12 /out/x.mkv", true, true, false, 12, true, {}, 0, "/out/x.mkv"},
+        {"9 f100000:0,29960000 /in/s.mp4", true, false, true, 1, true, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 f100000:0,29960000/4 /in/s.mp4", true, false, true, 4, true, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 n100000:0,29960000/4 /in/s.mp4", true, false, true, 4, false, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 f0: /out/o.mov", true, false, true, 1, true, {}, 0, "/out/o.mov"},
+        {"9 f0:/64 /out/o/1.mov", true, false, true, 64, true, {}, 0, "/out/o/1.mov"},
+        // Threads out of range, or where they are not taken.
+        {"8 p0 /out/x.mkv", false},
+        {"8 p65 /out/x.mkv", false},
+        {"8 c4 /out/x.mkv", false},
+        {"9 f0:/0 /out/o.mov", false},
+        {"9 f0:/65 /out/o.mov", false},
+        {"9 n0:/0 /out/o.mov", false},
+        {"9 f0:/ /out/o.mov", false},
+        {"9 f0:1,/4 /out/o.mov", false},
+        {"9 f0:1/4/4 /out/o.mov", false},
+        // No file, no mode, no serial.
+        {"9 p", false},
+        {"9 p ", false},
+        {"p /out/x.mkv", false},
+        {"x p /out/x.mkv", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<decoder::Request> request = decoder::parseRequest(c.text);
+        ASSERT_EQ(request.has_value(), c.read);
+        if (!request)
+            continue;
+        EXPECT_EQ(request->picture, c.picture);
+        EXPECT_EQ(request->fingerprints, c.fingerprints);
+        EXPECT_EQ(request->threads, c.threads);
+        EXPECT_EQ(request->lastPicture, c.lastPicture);
+        EXPECT_EQ(request->times, c.times);
+        EXPECT_EQ(request->window, c.window);
+        EXPECT_EQ(request->file, c.file);
+    }
+}
+
+} // namespace
