@@ -3,6 +3,7 @@
 #include "cmdline/codecs/encoder_codecs.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/codecs/encoded_picture.h"
 #include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/kept_streams.h"
@@ -985,10 +986,12 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
 }
 
 // The smallest and largest sides the encoder codes (the stream table's
-// size cells): a picture past them, of the size chosen or the source's,
-// stops the encoder at its start ("Image size is too small", "MPEG-1 video
-// does not support resolutions above 4095x4095") or reads back as no
-// picture. An encoder of a few sizes of its own is given one of them.
+// size cells): a picture past them, of the size chosen, the source's or
+// the one the video filters leave (a crop, a pad, a quarter turn), stops
+// the encoder at its start ("Image size is too small", "MPEG-1 video does
+// not support resolutions above 4095x4095") or reads back as no picture.
+// The size judged is the one the line gives the encoder (encoded_picture.h).
+// An encoder of a few sizes of its own is given one of them.
 void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto video = item.video();
@@ -1004,10 +1007,10 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     const QString encoder = sizeTableEncoder(*video, *advanced);
     if (encoder.isEmpty())
         return;
-    const std::optional<PictureSize> written = writtenPictureSize(*video, item);
-    const PictureSize size = written.value_or(sourcePictureSize(item));
-    if (!size.whole())
+    const std::optional<EncodedPicture> encoded = encodedPicture(item);
+    if (!encoded)
         return;
+    const PictureSize& size = encoded->size;
     const SizeRule rule = encoderSizeRule(encoder, writtenPixelFormat(*video, item));
     if (rule.ownSizes)
         return;
@@ -1023,13 +1026,28 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
                                : QStringLiteral("no larger than %1x%2").arg(rule.mostWidth).arg(rule.mostHeight);
     // An encoder that took the largest side tried has no message past it.
     const QString why = reason.isEmpty() && large ? QStringLiteral("no larger side was tried") : reason;
-    const QString refused = QStringLiteral("%1 codes pictures %2%3")
-                                .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+    // A size the filters make is one the user never typed: the row names it.
+    const QString refused = QStringLiteral("%1 codes pictures %2%3%4")
+                                .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why),
+                                     encoded->from == PictureSizeFrom::Filters
+                                         ? QStringLiteral(", and the video filters leave %1 pictures").arg(size.text())
+                                         : QString());
+    const auto from = [&] {
+        switch (encoded->from) {
+        case PictureSizeFrom::SizeRow:
+            return QStringLiteral("video settings");
+        case PictureSizeFrom::Filters:
+            return QStringLiteral("as the video filters leave the pictures");
+        case PictureSizeFrom::Source:
+            break;
+        }
+        return QStringLiteral("the source's size");
+    };
     problems.push_back(
         {ChoiceField{ChoiceRecord::Video, "resolution"}, refused,
-         QStringLiteral("Video Size %1 (%2): %3. Choose another size.")
-             .arg(size.text(), written ? QStringLiteral("video settings") : QStringLiteral("the source's size"),
-                  refused)});
+         QStringLiteral("Video Size %1 (%2): %3. Choose another size%4.")
+             .arg(size.text(), from(), refused,
+                  encoded->from == PictureSizeFrom::Filters ? QStringLiteral(" or other filters") : QString())});
 }
 
 // WEBM's muxer takes the sound its rules offer only (Vorbis and Opus): a

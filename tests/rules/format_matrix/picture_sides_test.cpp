@@ -6,6 +6,7 @@
 // it; one past the edge is refused at Start with the reason, and its row is
 // the one the video window greys.
 
+#include "records/filter_record.h"
 #include "records/records.h"
 #include "rules/format_matrix/matrix_fixture.h"
 
@@ -18,6 +19,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <set>
 
 namespace kestrova::test {
@@ -219,6 +221,108 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(written, 0);
+}
+
+// A size the video filters make (a crop, a pad, a quarter turn, a scale,
+// two views packed into one) is judged as the encoder gets it: at the edge
+// the file decodes at that size with every picture, past it Start refuses
+// with the reason the size row greys with.
+struct GraphSize {
+    const char* name;
+    const char* encoder;
+    QSize source;
+    const char* filter;
+    std::function<void(FilterObject&, const QString& source)> setUp;
+    QSize made; // the size the encoder gets
+    bool taken;
+};
+
+TEST_F(PictureSides, SizesTheFiltersMakeAreHeldToTheEncodersSides)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const auto crop = [](int left, int right, int top, int bottom) {
+        return [=](FilterObject& f, const QString&) {
+            f.CropMode = 4;
+            f.CropLeft = left;
+            f.CropRight = right;
+            f.CropTop = top;
+            f.CropBottom = bottom;
+        };
+    };
+    const auto pad = [](int left, int right) {
+        return [=](FilterObject& f, const QString&) {
+            f.PadCustom = true;
+            f.PadLeft = left;
+            f.PadRight = right;
+        };
+    };
+    const auto turn = [](FilterObject& f, const QString&) { f.RotateTurn = 1; };
+    const auto scaled = [](int width, int height) {
+        return [=](FilterObject& f, const QString&) {
+            f.ScaleWidth = width;
+            f.ScaleHeight = height;
+        };
+    };
+    const auto packed = [](int format) {
+        return [=](FilterObject& f, const QString& source) {
+            f.FramePackFormat = format;
+            f.FramePackExternalFile = source;
+        };
+    };
+    const GraphSize cases[] = {
+        {"a crop to x265's smallest", "libx265", {64, 64}, "Cropping", crop(24, 24, 20, 28), {16, 16}, true},
+        {"a crop to 8x8 for x265", "libx265", {64, 64}, "Cropping", crop(28, 28, 28, 28), {8, 8}, false},
+        {"a pad to MPEG-1's widest", "mpeg1video", {4000, 64}, "Padding", pad(46, 48), {4094, 64}, true},
+        {"a pad past MPEG-1's widest", "mpeg1video", {4000, 64}, "Padding", pad(48, 48), {4096, 64}, false},
+        {"a quarter turn of a picture too high for SVT-AV1", "libsvtav1", {64, 9000}, "Rotate", turn, {9000, 64}, true},
+        {"a quarter turn past MPEG-4's highest", "mpeg4", {8192, 64}, "Rotate", turn, {64, 8192}, false},
+        {"a scale past MPEG-4's largest", "mpeg4", {64, 64}, "Scale", scaled(8192, 64), {8192, 64}, false},
+        {"two views side by side", "mpeg1video", {4094, 64}, "FramePack (3D)", packed(0), {4094, 64}, true},
+        {"two views by columns past MPEG-1's widest",
+         "mpeg1video",
+         {2050, 64},
+         "FramePack (3D)",
+         packed(3),
+         {4100, 64},
+         false},
+    };
+    const std::vector<Offered> encoders = offeredEncoders();
+    for (const GraphSize& c : cases) {
+        const QString madeText = QStringLiteral("%1x%2").arg(c.made.width()).arg(c.made.height());
+        SCOPED_TRACE(std::string(c.name) + " " + madeText.toStdString());
+        const auto offered = std::find_if(encoders.begin(), encoders.end(),
+                                          [&](const Offered& o) { return o.encoder == QLatin1String(c.encoder); });
+        ASSERT_NE(offered, encoders.end()) << "no video list offers " << c.encoder;
+        BatchItemPtr item = sideItem(*offered, c.source);
+        ASSERT_TRUE(item) << "no clip of that size";
+        auto filter = std::make_shared<FilterObject>();
+        filter->filterType = QLatin1String(c.filter);
+        filter->filterKind = QStringLiteral("Video");
+        c.setUp(*filter, item->sourcePath->path());
+        item->EncodeFilterObjects.push_back(filter);
+        const std::vector<RowVerdict> verdicts =
+            choiceRowVerdicts(*item, {ChoiceRecord::Video, "resolution"}, {QVariant(QStringLiteral("Original"))}, true);
+        ASSERT_EQ(verdicts.size(), 1U);
+        const QString refusal = build(item);
+        if (!c.taken) {
+            EXPECT_TRUE(refusal.contains(QLatin1String("codes pictures no ")) && refusal.contains(madeText)
+                        && refusal.contains(QLatin1String("as the video filters leave the pictures")))
+                << refusal.toStdString();
+            EXPECT_FALSE(verdicts.front().taken);
+            EXPECT_TRUE(refusal.contains(verdicts.front().reason)) << verdicts.front().reason.toStdString();
+        } else {
+            EXPECT_TRUE(verdicts.front().taken) << verdicts.front().reason.toStdString();
+            ASSERT_EQ(refusal, QString());
+            QString log;
+            ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(800).toStdString() << "\n"
+                                                               << item->plan.encodeLine.toStdString();
+            EXPECT_EQ(item->plan.written.videoSize, madeText);
+            EXPECT_EQ(decoded(item->outputFile->path()), madeText + QLatin1Char(' ') + QString::number(kSourcePictures))
+                << item->plan.encodeLine.toStdString();
+            QFile::remove(item->outputFile->path());
+        }
+        BatchItems.clear();
+    }
 }
 
 } // namespace
