@@ -1018,20 +1018,30 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
         || (rule.leastHeight > 0 && size.height < rule.leastHeight);
     const bool large =
         (rule.mostWidth > 0 && size.width > rule.mostWidth) || (rule.mostHeight > 0 && size.height > rule.mostHeight);
-    if (!small && !large)
+    // Both sides large: each side alone is within the encoder's, but ffmpeg
+    // makes no frame of them together.
+    const bool unframed = !small && !large && !ffmpegMakesFrameOf(size);
+    if (!small && !large && !unframed)
         return;
-    const QString name = encoderDisplayName(video->codec, encoder);
-    const QString reason = small ? rule.leastReason : rule.mostReason;
-    const QString edge = small ? QStringLiteral("no smaller than %1x%2").arg(rule.leastWidth).arg(rule.leastHeight)
-                               : QStringLiteral("no larger than %1x%2").arg(rule.mostWidth).arg(rule.mostHeight);
-    // An encoder that took the largest side tried has no message past it.
-    const QString why = reason.isEmpty() && large ? QStringLiteral("no larger side was tried") : reason;
     // A size the filters make is one the user never typed: the row names it.
-    const QString refused = QStringLiteral("%1 codes pictures %2%3%4")
-                                .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why),
-                                     encoded->from == PictureSizeFrom::Filters
-                                         ? QStringLiteral(", and the video filters leave %1 pictures").arg(size.text())
-                                         : QString());
+    const QString filtered = encoded->from == PictureSizeFrom::Filters
+        ? QStringLiteral(", and the video filters leave %1 pictures").arg(size.text())
+        : QString();
+    QString refused;
+    if (unframed) {
+        refused = QStringLiteral("ffmpeg makes no picture of %1: its width and height, each with 128 more, must "
+                                 "multiply to less than 268435455 (Picture size %1 is invalid)%2")
+                      .arg(size.text(), filtered);
+    } else {
+        const QString name = encoderDisplayName(video->codec, encoder);
+        const QString reason = small ? rule.leastReason : rule.mostReason;
+        const QString edge = small ? QStringLiteral("no smaller than %1x%2").arg(rule.leastWidth).arg(rule.leastHeight)
+                                   : QStringLiteral("no larger than %1x%2").arg(rule.mostWidth).arg(rule.mostHeight);
+        // An encoder that took the largest side tried has no message past it.
+        const QString why = reason.isEmpty() && large ? QStringLiteral("no larger side was tried") : reason;
+        refused = QStringLiteral("%1 codes pictures %2%3%4")
+                      .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why), filtered);
+    }
     const auto from = [&] {
         switch (encoded->from) {
         case PictureSizeFrom::SizeRow:

@@ -27,9 +27,9 @@ QString writtenVideoSize(const CommandLineBuild& build, bool* untold);
 
 // What gives the encoder its pictures' size.
 enum class PictureSizeFrom {
-    Source,   // the source's own, nothing setting another
-    SizeRow,  // the video settings' size (or a disc target's frame)
-    Filters,  // the video filters
+    Source,  // the source's own, nothing setting another
+    SizeRow, // the video settings' size (or a disc target's frame)
+    Filters, // the video filters
 };
 
 struct EncodedPicture {

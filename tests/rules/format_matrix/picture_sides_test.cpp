@@ -224,7 +224,8 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
 }
 
 // A size the video filters make (a crop, a pad, a quarter turn, a scale,
-// two views packed into one) is judged as the encoder gets it: at the edge
+// two views packed into one; both sides large) is judged as the encoder
+// gets it: at the edge
 // the file decodes at that size with every picture, past it Start refuses
 // with the reason the size row greys with.
 struct GraphSize {
@@ -278,13 +279,11 @@ TEST_F(PictureSides, SizesTheFiltersMakeAreHeldToTheEncodersSides)
         {"a quarter turn past MPEG-4's highest", "mpeg4", {8192, 64}, "Rotate", turn, {64, 8192}, false},
         {"a scale past MPEG-4's largest", "mpeg4", {64, 64}, "Scale", scaled(8192, 64), {8192, 64}, false},
         {"two views side by side", "mpeg1video", {4094, 64}, "FramePack (3D)", packed(0), {4094, 64}, true},
-        {"two views by columns past MPEG-1's widest",
-         "mpeg1video",
-         {2050, 64},
-         "FramePack (3D)",
-         packed(3),
-         {4100, 64},
-         false},
+        {"two views by columns past MPEG-1", "mpeg1video", {2050, 64}, "FramePack (3D)", packed(3), {4100, 64}, false},
+        // Both sides large: each within the encoder's largest, the two
+        // together at and past the largest frame ffmpeg makes.
+        {"both sides at the largest frame", "mjpeg", {64, 64}, "Scale", scaled(16384, 16128), {16384, 16128}, true},
+        {"both sides past the largest frame", "mjpeg", {64, 64}, "Scale", scaled(16384, 16384), {16384, 16384}, false},
     };
     const std::vector<Offered> encoders = offeredEncoders();
     for (const GraphSize& c : cases) {
@@ -305,7 +304,7 @@ TEST_F(PictureSides, SizesTheFiltersMakeAreHeldToTheEncodersSides)
         ASSERT_EQ(verdicts.size(), 1U);
         const QString refusal = build(item);
         if (!c.taken) {
-            EXPECT_TRUE(refusal.contains(QLatin1String("codes pictures no ")) && refusal.contains(madeText)
+            EXPECT_TRUE(refusal.contains(QLatin1String(" pictures")) && refusal.contains(madeText)
                         && refusal.contains(QLatin1String("as the video filters leave the pictures")))
                 << refusal.toStdString();
             EXPECT_FALSE(verdicts.front().taken);
