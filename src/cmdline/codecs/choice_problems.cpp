@@ -1021,14 +1021,27 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     // Both sides large: each side alone is within the encoder's, but ffmpeg
     // makes no frame of them together.
     const bool unframed = !small && !large && !ffmpegMakesFrameOf(size);
-    if (!small && !large && !unframed)
+    // A thin picture: the largest side beside the other's smallest.
+    const auto thin = std::find_if(rule.thin.begin(), rule.thin.end(),
+                                   [&](const SizeCell& cell) { return cell.tooThin(size.width, size.height); });
+    const bool tooThin = !small && !large && !unframed && thin != rule.thin.end();
+    if (!small && !large && !unframed && !tooThin)
         return;
     // A size the filters make is one the user never typed: the row names it.
     const QString filtered = encoded->from == PictureSizeFrom::Filters
         ? QStringLiteral(", and the video filters leave %1 pictures").arg(size.text())
         : QString();
     QString refused;
-    if (unframed) {
+    if (tooThin) {
+        const bool wide = thin->thinWidest > 0 && size.width > thin->thinWidest && size.height < thin->thinWideHeight;
+        const QString edge = wide
+            ? QStringLiteral("wider than %1 no lower than %2").arg(thin->thinWidest).arg(thin->thinWideHeight)
+            : QStringLiteral("higher than %1 no narrower than %2").arg(thin->thinTallest).arg(thin->thinTallWidth);
+        refused =
+            QStringLiteral("%1 codes pictures %2%3%4")
+                .arg(encoderDisplayName(video->codec, encoder), edge,
+                     thin->thinDetail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(thin->thinDetail), filtered);
+    } else if (unframed) {
         refused = QStringLiteral("ffmpeg makes no picture of %1: its width and height, each with 128 more, must "
                                  "multiply to less than 268435455 (Picture size %1 is invalid)%2")
                       .arg(size.text(), filtered);

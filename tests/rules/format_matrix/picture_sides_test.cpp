@@ -1,10 +1,11 @@
 // The smallest and largest pictures each video encoder codes, as the
 // stream table holds them, against ffmpeg through the real builder's line:
 // for every encoder the video lists offer (in the first container that
-// offers it), a source at each edge of its sides and one step past it. A
-// picture at the edge is written and decodes at its size, every picture of
-// it; one past the edge is refused at Start with the reason, and its row is
-// the one the video window greys.
+// offers it), a source at each edge of its sides and one step past it, and
+// where a thin picture is refused, at the largest side beside the other's
+// smallest. A picture at the edge is written and decodes at its size, every
+// picture of it; one past the edge is refused at Start with the reason, and
+// its row is the one the video window greys.
 
 #include "records/filter_record.h"
 #include "records/records.h"
@@ -171,7 +172,7 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
         const auto middle = [](int least, int step) { return std::max(least, (64 + step - 1) / step * step); };
         const int width = middle(rule.leastWidth, rule.widthStep);
         const int height = middle(rule.leastHeight, rule.heightStep);
-        const std::vector<Edge> edges = {
+        std::vector<Edge> edges = {
             {"one below the smallest width", {rule.leastWidth - rule.widthStep, height}, false},
             {"one below the smallest height", {width, rule.leastHeight - rule.heightStep}, false},
             {"the smallest", {rule.leastWidth, rule.leastHeight}, true},
@@ -180,6 +181,26 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
             {"one above the largest width", {rule.mostWidth + rule.widthStep, height}, false},
             {"one above the largest height", {width, rule.mostHeight + rule.heightStep}, false},
         };
+        // A thin picture: the largest side beside the other's smallest.
+        for (const SizeCell& cell : rule.thin) {
+            if (cell.thinWidest > 0)
+                edges.insert(
+                    edges.end(),
+                    {{"the widest beside the smallest height", {cell.thinWidest, rule.leastHeight}, true},
+                     {"one wider beside the smallest height",
+                      {cell.thinWidest + rule.widthStep, rule.leastHeight},
+                      false},
+                     {"the largest width beside the lowest it takes", {rule.mostWidth, cell.thinWideHeight}, true}});
+            if (cell.thinTallest > 0)
+                edges.insert(edges.end(),
+                             {{"the tallest beside the smallest width", {rule.leastWidth, cell.thinTallest}, true},
+                              {"one higher beside the smallest width",
+                               {rule.leastWidth, cell.thinTallest + rule.heightStep},
+                               false},
+                              {"the largest height beside the narrowest it takes",
+                               {cell.thinTallWidth, rule.mostHeight},
+                               true}});
+        }
         // RealMedia's muxer keeps a picture in a packet of at most 64 kB:
         // how large a picture goes in follows the bitrate and the picture,
         // which the side measured at one bitrate does not hold.
@@ -199,7 +220,7 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
             ASSERT_EQ(verdicts.size(), 1U);
             const QString refusal = build(item);
             if (!edge.taken) {
-                EXPECT_TRUE(refusal.contains(QLatin1String("codes pictures no ")) && refusal.contains(sizeText))
+                EXPECT_TRUE(refusal.contains(QLatin1String("codes pictures ")) && refusal.contains(sizeText))
                     << refusal.toStdString();
                 EXPECT_FALSE(verdicts.front().taken);
                 EXPECT_TRUE(refusal.contains(verdicts.front().reason)) << verdicts.front().reason.toStdString();
