@@ -1055,20 +1055,21 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
         refused = QStringLiteral("%1 codes pictures %2%3%4")
                       .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why), filtered);
     }
+    // Where the size comes from; the filters' is named in the reason.
     const auto from = [&] {
         switch (encoded->from) {
         case PictureSizeFrom::SizeRow:
-            return QStringLiteral("video settings");
+            return QStringLiteral(" (video settings)");
         case PictureSizeFrom::Filters:
-            return QStringLiteral("as the video filters leave the pictures");
+            return QString();
         case PictureSizeFrom::Source:
             break;
         }
-        return QStringLiteral("the source's size");
+        return QStringLiteral(" (the source's size)");
     };
     problems.push_back(
         {ChoiceField{ChoiceRecord::Video, "resolution"}, refused,
-         QStringLiteral("Video Size %1 (%2): %3. Choose another size%4.")
+         QStringLiteral("Video Size %1%2: %3. Choose another size%4.")
              .arg(size.text(), from(), refused,
                   encoded->from == PictureSizeFrom::Filters ? QStringLiteral(" or other filters") : QString())});
 }

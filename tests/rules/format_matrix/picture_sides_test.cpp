@@ -325,8 +325,9 @@ TEST_F(PictureSides, SizesTheFiltersMakeAreHeldToTheEncodersSides)
         ASSERT_EQ(verdicts.size(), 1U);
         const QString refusal = build(item);
         if (!c.taken) {
-            EXPECT_TRUE(refusal.contains(QLatin1String(" pictures")) && refusal.contains(madeText)
-                        && refusal.contains(QLatin1String("as the video filters leave the pictures")))
+            EXPECT_TRUE(
+                refusal.contains(QLatin1String(" pictures")) && refusal.contains(madeText)
+                && refusal.contains(QLatin1String("the video filters leave ") + madeText + QLatin1String(" pictures")))
                 << refusal.toStdString();
             EXPECT_FALSE(verdicts.front().taken);
             EXPECT_TRUE(refusal.contains(verdicts.front().reason)) << verdicts.front().reason.toStdString();
