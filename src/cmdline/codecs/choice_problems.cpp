@@ -1034,9 +1034,12 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     QString refused;
     if (tooThin) {
         const bool wide = thin->thinWidest > 0 && size.width > thin->thinWidest && size.height < thin->thinWideHeight;
-        const QString edge = wide
-            ? QStringLiteral("wider than %1 no lower than %2").arg(thin->thinWidest).arg(thin->thinWideHeight)
-            : QStringLiteral("higher than %1 no narrower than %2").arg(thin->thinTallest).arg(thin->thinTallWidth);
+        const QString edge = wide ? QStringLiteral("wider than %1 only at heights of at least %2")
+                                        .arg(thin->thinWidest)
+                                        .arg(thin->thinWideHeight)
+                                  : QStringLiteral("higher than %1 only at widths of at least %2")
+                                        .arg(thin->thinTallest)
+                                        .arg(thin->thinTallWidth);
         refused =
             QStringLiteral("%1 codes pictures %2%3%4")
                 .arg(encoderDisplayName(video->codec, encoder), edge,
