@@ -10,6 +10,7 @@
 #include "cmdline/codecs/advanced_options.h"
 #include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/codecs/choice_mends.h"
+#include "cmdline/codecs/encoded_picture.h"
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/codecs/video_codec_options.h"
@@ -251,33 +252,6 @@ QString droppedAlphaTag(const BatchItem& item, const WrittenStreams& written)
     if (const auto advanced = item.advanced(); advanced && advanced->EncodeOption_VP8AlphaMode)
         return {};
     return QStringLiteral(" -metadata:s:v:0 alpha_mode=");
-}
-
-// The size of the pictures a build's line writes, once its video filter
-// chain is built: ffmpeg scales the filters' pictures to the " -s" the
-// video piece still holds, else to a disc target's own size (a copy keeps
-// its own); else they keep the size the filters leave. Empty, with *untold set, where the
-// filters make one the build cannot tell; empty where nothing sets one.
-QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
-{
-    *untold = false;
-    QString written = lastValue(platform::splitCommandLine(build.VideoCodecPiece), {"-s"});
-    if (!written.isEmpty())
-        return written;
-    const auto general = build.item.general();
-    const auto video = build.item.video();
-    // A copied picture keeps its own size under a disc target.
-    const bool copied = video && isPassThru(video->codec);
-    if (!build.TargetPiece.isEmpty() && general && !copied)
-        if (const std::optional<PictureSize> own = targetPictureSize(general->EncodeOption_TargetType))
-            return own->text();
-    if (!build.FiltersChangePictureSize)
-        return QString();
-    if (!build.FilteredPicture) {
-        *untold = true;
-        return QString();
-    }
-    return build.FilteredPicture->text();
 }
 
 // A rate as the line writes it ("25", "30000/1001"), in pictures a second.

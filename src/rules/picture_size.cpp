@@ -111,6 +111,13 @@ std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const Ba
     return size;
 }
 
+bool ffmpegMakesFrameOf(const PictureSize& size)
+{
+    // av_image_check_size(): (w + 128) * (h + 128) < INT_MAX / 8.
+    constexpr double kFrameLimit = 268435455.0;
+    return (size.width + 128) * (size.height + 128) < kFrameLimit;
+}
+
 QString estimatedPictureText(const VideoObject& video, const BatchItem& item)
 {
     if (const std::optional<PictureSize> size = writtenPictureSize(video, item))

@@ -38,6 +38,12 @@ PictureSize sourcePictureSize(const BatchItem& item);
 // is written: "Ignore", or a side that comes to 0.
 std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item, QString* mend = nullptr);
 
+// Whether ffmpeg makes a frame of `size` at all: it refuses a picture
+// whose width and height, each with 128 more, multiply to 2^31 / 8 or more
+// ("Picture size 16384x16384 is invalid"), whatever the encoder. Two sides
+// of 16,384 are past it; 16,384 beside 16,128 is not.
+bool ffmpegMakesFrameOf(const PictureSize& size);
+
 // The size the bitrate estimate reads ("1280x720"): the written one, else
 // the source's.
 QString estimatedPictureText(const VideoObject& video, const BatchItem& item);

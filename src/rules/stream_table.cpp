@@ -131,13 +131,20 @@ struct SizeRow {
     int mostHeight;
     const char* leastDetail;
     const char* mostDetail;
+    int thinWidest;
+    int thinWideHeight;
+    int thinTallest;
+    int thinTallWidth;
+    const char* thinDetail;
 };
 
 constexpr SizeRow kDebianSizes[] = {
 #define KESTROVA_SIZE_CELL(encoder, chroma, pixelFormat, widthStep, heightStep, detail, leastWidth, leastHeight,       \
-                           mostWidth, mostHeight, leastDetail, mostDetail)                                             \
-    {encoder,    chroma,      pixelFormat, widthStep,  heightStep,  detail,                                            \
-     leastWidth, leastHeight, mostWidth,   mostHeight, leastDetail, mostDetail},
+                           mostWidth, mostHeight, leastDetail, mostDetail, thinWidest, thinWideHeight, thinTallest,    \
+                           thinTallWidth, thinDetail)                                                                  \
+    {encoder,    chroma,         pixelFormat, widthStep,     heightStep,  detail,                                      \
+     leastWidth, leastHeight,    mostWidth,   mostHeight,    leastDetail, mostDetail,                                  \
+     thinWidest, thinWideHeight, thinTallest, thinTallWidth, thinDetail},
 #include "rules/stream_table_sizes_debian.inc"
 #undef KESTROVA_SIZE_CELL
 };
@@ -426,7 +433,12 @@ QString StreamTable::text() const
                                     QString::number(cell.mostWidth),
                                     QString::number(cell.mostHeight),
                                     oneLine(cell.leastDetail),
-                                    oneLine(cell.mostDetail)};
+                                    oneLine(cell.mostDetail),
+                                    QString::number(cell.thinWidest),
+                                    QString::number(cell.thinWideHeight),
+                                    QString::number(cell.thinTallest),
+                                    QString::number(cell.thinTallWidth),
+                                    oneLine(cell.thinDetail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     return sealedText(text);
@@ -440,21 +452,22 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole
     StreamTable table;
     for (const QString& line : lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() == 13 && f[0] == QLatin1String("size")) {
-            int sides[6] = {};
-            const int columns[6] = {4, 5, 7, 8, 9, 10};
-            for (int k = 0; k < 6; ++k) {
+        if (f.size() == 18 && f[0] == QLatin1String("size")) {
+            int sides[10] = {};
+            const int columns[10] = {4, 5, 7, 8, 9, 10, 13, 14, 15, 16};
+            for (int k = 0; k < 10; ++k) {
                 bool read = false;
                 sides[k] = f[columns[k]].toInt(&read);
                 if (!read || sides[k] < 0)
                     return std::nullopt;
             }
-            const auto [width, height, leastWidth, leastHeight, mostWidth, mostHeight] = sides;
+            const auto [width, height, leastWidth, leastHeight, mostWidth, mostHeight, thinWidest, thinWideHeight,
+                        thinTallest, thinTallWidth] = sides;
             if ((width == 0) != (height == 0) || (mostWidth > 0 && mostWidth < leastWidth)
                 || (mostHeight > 0 && mostHeight < leastHeight))
                 return std::nullopt;
             table.add(SizeCell{f[1], f[2], f[3], width, height, f[6], leastWidth, leastHeight, mostWidth, mostHeight,
-                               f[11], f[12]});
+                               f[11], f[12], thinWidest, thinWideHeight, thinTallest, thinTallWidth, f[17]});
             continue;
         }
         if (f.size() == 7 && f[0] == QLatin1String("subtitle")) {
@@ -507,12 +520,16 @@ QString StreamTable::sizeIncludeText() const
 {
     QString text;
     for (const SizeCell& cell : m_sizes)
-        text += QStringLiteral("KESTROVA_SIZE_CELL(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12)\n")
-                    .arg(literal(cell.encoder), literal(cell.chroma), literal(cell.pixelFormat),
-                         QString::number(cell.widthStep), QString::number(cell.heightStep), literal(cell.detail),
-                         QString::number(cell.leastWidth), QString::number(cell.leastHeight),
-                         QString::number(cell.mostWidth), QString::number(cell.mostHeight), literal(cell.leastDetail),
-                         literal(cell.mostDetail));
+        text +=
+            QStringLiteral("KESTROVA_SIZE_CELL(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, "
+                           "%16, %17)\n")
+                .arg(literal(cell.encoder), literal(cell.chroma), literal(cell.pixelFormat),
+                     QString::number(cell.widthStep), QString::number(cell.heightStep), literal(cell.detail),
+                     QString::number(cell.leastWidth), QString::number(cell.leastHeight),
+                     QString::number(cell.mostWidth))
+                .arg(QString::number(cell.mostHeight), literal(cell.leastDetail), literal(cell.mostDetail),
+                     QString::number(cell.thinWidest), QString::number(cell.thinWideHeight),
+                     QString::number(cell.thinTallest), QString::number(cell.thinTallWidth), literal(cell.thinDetail));
     return text;
 }
 
@@ -546,8 +563,9 @@ const StreamTable& debianStreamTable()
         for (const SizeRow& row : kDebianSizes)
             t.add(SizeCell{QLatin1String(row.encoder), QLatin1String(row.chroma), QLatin1String(row.pixelFormat),
                            row.widthStep, row.heightStep, QLatin1String(row.detail), row.leastWidth, row.leastHeight,
-                           row.mostWidth, row.mostHeight, QLatin1String(row.leastDetail),
-                           QLatin1String(row.mostDetail)});
+                           row.mostWidth, row.mostHeight, QLatin1String(row.leastDetail), QLatin1String(row.mostDetail),
+                           row.thinWidest, row.thinWideHeight, row.thinTallest, row.thinTallWidth,
+                           QLatin1String(row.thinDetail)});
         for (const SubtitleRow& row : kDebianSubtitles)
             t.add(SubtitleCell{QLatin1String(row.container), QLatin1String(row.extension), QLatin1String(row.codec),
                                QLatin1String(row.written), row.outcome, QLatin1String(row.detail)});
@@ -586,6 +604,8 @@ SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat)
         narrowest(rule.leastHeight, rule.leastReason, cell.leastHeight, cell.leastDetail, true);
         narrowest(rule.mostWidth, rule.mostReason, cell.mostWidth, cell.mostDetail, false);
         narrowest(rule.mostHeight, rule.mostReason, cell.mostHeight, cell.mostDetail, false);
+        if (cell.thinWidest > 0 || cell.thinTallest > 0)
+            rule.thin.push_back(cell);
         if (cell.widthStep == 0) {
             rule.ownSizes = true;
             rule.reason = cell.detail;

@@ -121,6 +121,17 @@ struct SoundCell {
 // between the last side refused and the first taken; the message ffmpeg
 // gave for the side nearest past the edge is kept ("Image size is too
 // small (6x256)"). 0 where they were not measured (a cell of steps of 0).
+// A thin picture may be refused though both its sides are within them
+// (x265 takes 16384x64 and 256x16, not 16384x16): the largest side is
+// tried beside the other's smallest, and where it is refused, the widest
+// (tallest) side taken beside the smallest other and the smallest other
+// side taken beside the widest (tallest) are measured. A picture wider
+// than the first and lower than the second is refused (each edge is
+// monotone: an encoder that takes a thin picture takes a less thin one).
+// 0 where the largest side is taken beside the smallest other.
+// Two large sides together are not encoded here: one picture of SVT-AV1
+// at 16384x8704 takes some 20 GB. ffmpeg's own bound on a frame holds for
+// every encoder (ffmpegMakesFrameOf, picture_size.h).
 struct SizeCell {
     QString encoder;     // ffmpeg's name: "prores", "libx264"
     QString chroma;      // the subsampling of the formats it stands for: "420", "422", "444"
@@ -132,8 +143,20 @@ struct SizeCell {
     int leastHeight = 0;
     int mostWidth = 0;
     int mostHeight = 0;
-    QString leastDetail; // why a side below the smallest is refused
-    QString mostDetail;  // why a side above the largest is refused
+    QString leastDetail;    // why a side below the smallest is refused
+    QString mostDetail;     // why a side above the largest is refused
+    int thinWidest = 0;     // the widest side taken beside the smallest height
+    int thinWideHeight = 0; // the smallest height taken beside the largest width
+    int thinTallest = 0;    // the tallest side taken beside the smallest width
+    int thinTallWidth = 0;  // the smallest width taken beside the largest height
+    QString thinDetail;     // why a thin picture past them is refused
+    // Whether a picture of these sides, each within the smallest and
+    // largest, is refused as too thin.
+    bool tooThin(double width, double height) const
+    {
+        return (thinWidest > 0 && width > thinWidest && height < thinWideHeight)
+            || (thinTallest > 0 && height > thinTallest && width < thinTallWidth);
+    }
     friend bool operator==(const SizeCell&, const SizeCell&) = default;
 };
 
@@ -268,6 +291,9 @@ struct SizeRule {
     int mostHeight = 0;
     QString leastReason;
     QString mostReason;
+    // The cells whose thin pictures are refused (SizeCell::tooThin): a
+    // picture any of them refuses so is refused.
+    std::vector<SizeCell> thin;
     bool any() const { return widthStep <= 1 && heightStep <= 1 && !ownSizes; }
 };
 SizeRule encoderSizeRule(const QString& encoder, const QString& pixelFormat);

@@ -1000,7 +1000,7 @@ std::vector<CopyCell> StreamTableMeasure::measurePreset(const TablePreset& prese
 }
 
 bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& format, int width, int height,
-                                   QString* message) const
+                                   QString* message, int sourceWidth, int sourceHeight) const
 {
     const QString stem = QDir(m_folder).filePath(
         QStringLiteral("size-%1-%2-%3x%4").arg(safeName(encoder.name), format).arg(width).arg(height));
@@ -1016,7 +1016,11 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
                         QStringLiteral("-f"),
                         QStringLiteral("lavfi"),
                         QStringLiteral("-i"),
-                        QStringLiteral("testsrc2=s=256x256:r=25:d=0.2,scale=%1:%2,setsar=1").arg(width).arg(height),
+                        QStringLiteral("testsrc2=s=%1x%2:r=25:d=0.2,scale=%3:%4,setsar=1")
+                            .arg(sourceWidth)
+                            .arg(sourceHeight)
+                            .arg(width)
+                            .arg(height),
                         QStringLiteral("-frames:v"),
                         QStringLiteral("1"),
                         QStringLiteral("-c:v"),
@@ -1161,6 +1165,62 @@ void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cel
     }
 }
 
+void StreamTableMeasure::measureThinSides(const TableEncoder& encoder, SizeCell& cell, int base) const
+{
+    for (const bool wide : {true, false}) {
+        const int most = wide ? cell.mostWidth : cell.mostHeight;
+        const int least = wide ? cell.leastHeight : cell.leastWidth;
+        const int step = wide ? cell.widthStep : cell.heightStep;
+        const int otherStep = wide ? cell.heightStep : cell.widthStep;
+        if (most <= 0 || least <= 0 || stopped())
+            continue;
+        QString message;
+        const auto takes = [&](int side, int other) {
+            return takesSize(encoder, cell.pixelFormat, wide ? side : other, wide ? other : side, &message,
+                             wide ? kTableLargestSide : 64, wide ? 64 : kTableLargestSide);
+        };
+        if (takes(most, least))
+            continue;
+        QString why = message;
+        // The smallest other side beside the largest, up to the one the
+        // largest was measured beside (a multiple of its step of 64 or
+        // more), by halves.
+        int refused = least;
+        int taken = std::max(least, (64 + otherStep - 1) / otherStep * otherStep);
+        while (taken - refused > otherStep && !stopped()) {
+            const int middle = (refused + taken) / 2 / otherStep * otherStep;
+            if (middle <= refused || middle >= taken)
+                break;
+            if (takes(most, middle)) {
+                taken = middle;
+            } else {
+                refused = middle;
+                why = message;
+            }
+        }
+        const int otherLeast = taken;
+        // The largest side beside the smallest other, from the base the
+        // smallest was measured beside.
+        int sideTaken = base;
+        int sideRefused = most;
+        while (sideRefused - sideTaken > step && !stopped()) {
+            const int middle = (sideTaken + sideRefused) / 2 / step * step;
+            if (middle <= sideTaken || middle >= sideRefused)
+                break;
+            if (takes(middle, least)) {
+                sideTaken = middle;
+            } else {
+                sideRefused = middle;
+                why = message;
+            }
+        }
+        (wide ? cell.thinWidest : cell.thinTallest) = sideTaken;
+        (wide ? cell.thinWideHeight : cell.thinTallWidth) = otherLeast;
+        if (cell.thinDetail.isEmpty())
+            cell.thinDetail = why;
+    }
+}
+
 std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encoder) const
 {
     // The formats the encoder takes, in its own order.
@@ -1185,7 +1245,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
                 baseRefusal = message;
             continue;
         }
-        SizeCell cell{encoder.name, chroma, format, 16, 16, {}, 0, 0, 0, 0, {}, {}};
+        SizeCell cell{encoder.name, chroma, format, 16, 16, {}, 0, 0, 0, 0, {}, {}, 0, 0, 0, 0, {}};
         for (const bool width : {true, false}) {
             int& step = width ? cell.widthStep : cell.heightStep;
             QString refusal;
@@ -1217,6 +1277,7 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
             cell.detail = cell.detail.isEmpty() ? heights : cell.detail + QStringLiteral("; ") + heights;
         }
         measureSides(encoder, cell, kBase);
+        measureThinSides(encoder, cell, kBase);
         cells.push_back(cell);
     }
     // The refusal without the list of sizes ffmpeg goes on to give ("Found
@@ -1224,7 +1285,8 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
     if (const qsizetype list = baseRefusal.lastIndexOf(QLatin1String(". ")); list > 0 && baseRefusal.endsWith(u':'))
         baseRefusal.truncate(list);
     if (cells.empty() && !formats.isEmpty() && !stopped())
-        cells.push_back(SizeCell{encoder.name, QString(), formats.first(), 0, 0, baseRefusal, 0, 0, 0, 0, {}, {}});
+        cells.push_back(
+            SizeCell{encoder.name, QString(), formats.first(), 0, 0, baseRefusal, 0, 0, 0, 0, {}, {}, 0, 0, 0, 0, {}});
     return cells;
 }
 

@@ -245,10 +245,17 @@ private:
                                     const std::vector<double>& seconds, bool together) const;
     // Whether the encoder codes one picture of width x height in the
     // format and it reads back at that size; `message` gets ffmpeg's error.
-    bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message) const;
+    // The picture is scaled from one of `sourceWidth` x `sourceHeight`
+    // (ffmpeg's scale makes no picture of 4x16383 of a 256x256 one: a thin
+    // picture is scaled from a thin one).
+    bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message,
+                   int sourceWidth = 256, int sourceHeight = 256) const;
     // The smallest and largest sides of a cell of measured steps, each with
     // the other side at `other` (see SizeCell).
     void measureSides(const TableEncoder& encoder, SizeCell& cell, int base) const;
+    // The thin pictures refused though both sides are within them (see
+    // SizeCell), measured from the base the smallest sides were beside.
+    void measureThinSides(const TableEncoder& encoder, SizeCell& cell, int base) const;
     // Stops every run of the measurement still to come (from any thread).
     bool stopped() const;
     // One bounded run of the ffmpeg (a raised stop flag ends it), of

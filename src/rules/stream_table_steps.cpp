@@ -10,9 +10,9 @@ namespace {
 
 // About the runs an encoder's sizes take: its help, and for each chroma
 // subsampling a picture of the base size and up to five of each side, and
-// one of its smallest and largest sides (more where they are bound), each
-// coded and read back.
-constexpr int kSizesWeight = 34;
+// one of its smallest and largest sides (more where they are bound) and of
+// the largest beside the other's smallest, each coded and read back.
+constexpr int kSizesWeight = 38;
 // A copy's or a subtitle's: written, and read back.
 constexpr int kCellWeight = 2;
 

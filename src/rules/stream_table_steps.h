@@ -69,7 +69,7 @@ struct TableSelection {
 // stand for: raised whenever a step comes to measure its cell otherwise
 // (another clip, another line, another judgement), so that a table kept
 // from a measurement of the old kind is not taken for one of the new.
-constexpr int kTableMeasureRevision = 5;
+constexpr int kTableMeasureRevision = 6;
 
 class TableMeasurement {
 public:

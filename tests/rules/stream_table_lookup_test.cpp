@@ -337,6 +337,11 @@ TEST(StreamTableLookup, EncoderSizesFollowTheFormatsChroma)
                            0,
                            0,
                            {},
+                           {},
+                           0,
+                           0,
+                           0,
+                           0,
                            {}});
     useStreamTable(measured);
     EXPECT_EQ(encoderSizeRule(QStringLiteral("prores"), QStringLiteral("yuv444p12le")).widthStep, 4);

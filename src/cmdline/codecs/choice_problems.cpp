@@ -3,6 +3,7 @@
 #include "cmdline/codecs/encoder_codecs.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/codecs/encoded_picture.h"
 #include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/kept_streams.h"
@@ -985,10 +986,12 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
 }
 
 // The smallest and largest sides the encoder codes (the stream table's
-// size cells): a picture past them, of the size chosen or the source's,
-// stops the encoder at its start ("Image size is too small", "MPEG-1 video
-// does not support resolutions above 4095x4095") or reads back as no
-// picture. An encoder of a few sizes of its own is given one of them.
+// size cells): a picture past them, of the size chosen, the source's or
+// the one the video filters leave (a crop, a pad, a quarter turn), stops
+// the encoder at its start ("Image size is too small", "MPEG-1 video does
+// not support resolutions above 4095x4095") or reads back as no picture.
+// The size judged is the one the line gives the encoder (encoded_picture.h).
+// An encoder of a few sizes of its own is given one of them.
 void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto video = item.video();
@@ -1004,10 +1007,10 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     const QString encoder = sizeTableEncoder(*video, *advanced);
     if (encoder.isEmpty())
         return;
-    const std::optional<PictureSize> written = writtenPictureSize(*video, item);
-    const PictureSize size = written.value_or(sourcePictureSize(item));
-    if (!size.whole())
+    const std::optional<EncodedPicture> encoded = encodedPicture(item);
+    if (!encoded)
         return;
+    const PictureSize& size = encoded->size;
     const SizeRule rule = encoderSizeRule(encoder, writtenPixelFormat(*video, item));
     if (rule.ownSizes)
         return;
@@ -1015,21 +1018,63 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
         || (rule.leastHeight > 0 && size.height < rule.leastHeight);
     const bool large =
         (rule.mostWidth > 0 && size.width > rule.mostWidth) || (rule.mostHeight > 0 && size.height > rule.mostHeight);
-    if (!small && !large)
+    // Both sides large: each side alone is within the encoder's, but ffmpeg
+    // makes no frame of them together.
+    const bool unframed = !small && !large && !ffmpegMakesFrameOf(size);
+    // A thin picture: the largest side beside the other's smallest.
+    const auto thin = std::find_if(rule.thin.begin(), rule.thin.end(),
+                                   [&](const SizeCell& cell) { return cell.tooThin(size.width, size.height); });
+    const bool tooThin = !small && !large && !unframed && thin != rule.thin.end();
+    if (!small && !large && !unframed && !tooThin)
         return;
-    const QString name = encoderDisplayName(video->codec, encoder);
-    const QString reason = small ? rule.leastReason : rule.mostReason;
-    const QString edge = small ? QStringLiteral("no smaller than %1x%2").arg(rule.leastWidth).arg(rule.leastHeight)
-                               : QStringLiteral("no larger than %1x%2").arg(rule.mostWidth).arg(rule.mostHeight);
-    // An encoder that took the largest side tried has no message past it.
-    const QString why = reason.isEmpty() && large ? QStringLiteral("no larger side was tried") : reason;
-    const QString refused = QStringLiteral("%1 codes pictures %2%3")
-                                .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+    // A size the filters make is one the user never typed: the row names it.
+    const QString filtered = encoded->from == PictureSizeFrom::Filters
+        ? QStringLiteral(", and the video filters leave %1 pictures").arg(size.text())
+        : QString();
+    QString refused;
+    if (tooThin) {
+        const bool wide = thin->thinWidest > 0 && size.width > thin->thinWidest && size.height < thin->thinWideHeight;
+        const QString edge = wide ? QStringLiteral("wider than %1 only at heights of at least %2")
+                                        .arg(thin->thinWidest)
+                                        .arg(thin->thinWideHeight)
+                                  : QStringLiteral("higher than %1 only at widths of at least %2")
+                                        .arg(thin->thinTallest)
+                                        .arg(thin->thinTallWidth);
+        refused =
+            QStringLiteral("%1 codes pictures %2%3%4")
+                .arg(encoderDisplayName(video->codec, encoder), edge,
+                     thin->thinDetail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(thin->thinDetail), filtered);
+    } else if (unframed) {
+        refused = QStringLiteral("ffmpeg makes no picture of %1: its width and height, each with 128 more, must "
+                                 "multiply to less than 268435455 (Picture size %1 is invalid)%2")
+                      .arg(size.text(), filtered);
+    } else {
+        const QString name = encoderDisplayName(video->codec, encoder);
+        const QString reason = small ? rule.leastReason : rule.mostReason;
+        const QString edge = small ? QStringLiteral("no smaller than %1x%2").arg(rule.leastWidth).arg(rule.leastHeight)
+                                   : QStringLiteral("no larger than %1x%2").arg(rule.mostWidth).arg(rule.mostHeight);
+        // An encoder that took the largest side tried has no message past it.
+        const QString why = reason.isEmpty() && large ? QStringLiteral("no larger side was tried") : reason;
+        refused = QStringLiteral("%1 codes pictures %2%3%4")
+                      .arg(name, edge, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why), filtered);
+    }
+    // Where the size comes from; the filters' is named in the reason.
+    const auto from = [&] {
+        switch (encoded->from) {
+        case PictureSizeFrom::SizeRow:
+            return QStringLiteral(" (video settings)");
+        case PictureSizeFrom::Filters:
+            return QString();
+        case PictureSizeFrom::Source:
+            break;
+        }
+        return QStringLiteral(" (the source's size)");
+    };
     problems.push_back(
         {ChoiceField{ChoiceRecord::Video, "resolution"}, refused,
-         QStringLiteral("Video Size %1 (%2): %3. Choose another size.")
-             .arg(size.text(), written ? QStringLiteral("video settings") : QStringLiteral("the source's size"),
-                  refused)});
+         QStringLiteral("Video Size %1%2: %3. Choose another size%4.")
+             .arg(size.text(), from(), refused,
+                  encoded->from == PictureSizeFrom::Filters ? QStringLiteral(" or other filters") : QString())});
 }
 
 // WEBM's muxer takes the sound its rules offer only (Vorbis and Opus): a

@@ -8,6 +8,8 @@
 #include "engine/markers.h"
 #include "records/filter_record.h"
 
+#include <cmath>
+
 namespace kestrova::videokinds {
 
 using namespace cmdtext;
@@ -131,6 +133,23 @@ void framePack(VideoFilterContext& c, const FilterObject& f)
     node.packing = packing;
     c.graph.add(std::move(node));
     c.graphKind = c.kind;
+    // Each view halved where two of them share the frame's side (ffmpeg's
+    // scale truncates the half), then packed: side by side and by columns
+    // twice as wide, top and bottom and by lines twice as high, a sequence
+    // of frames as they are. The second file's views must be of the size.
+    if (c.picture) {
+        PictureSize view = *c.picture;
+        if (f.FramePackFormat == 0)
+            view.width = std::trunc(view.width / 2);
+        else if (f.FramePackFormat == 1)
+            view.height = std::trunc(view.height / 2);
+        c.scaleTo(view);
+        if (f.FramePackFormat == 0 || f.FramePackFormat == 3)
+            view.width *= 2;
+        else if (f.FramePackFormat == 1 || f.FramePackFormat == 2)
+            view.height *= 2;
+        c.setPicture(view);
+    }
     c.geometryTakeOver();
     // A sequence of frames shows each view's picture in turn.
     if (f.FramePackFormat == 4)

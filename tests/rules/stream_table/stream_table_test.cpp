@@ -312,17 +312,25 @@ private:
 std::string sizeText(const SizeCell& cell)
 {
     return QStringLiteral("%1 %2 (%3): widths of %4, heights of %5 (%6); from %7x%8 (%9) to %10x%11 (%12)")
-        .arg(cell.encoder, cell.chroma, cell.pixelFormat)
-        .arg(cell.widthStep)
-        .arg(cell.heightStep)
-        .arg(cell.detail)
-        .arg(cell.leastWidth)
-        .arg(cell.leastHeight)
-        .arg(cell.leastDetail)
-        .arg(cell.mostWidth)
-        .arg(cell.mostHeight)
-        .arg(cell.mostDetail)
-        .toStdString();
+               .arg(cell.encoder, cell.chroma, cell.pixelFormat)
+               .arg(cell.widthStep)
+               .arg(cell.heightStep)
+               .arg(cell.detail)
+               .arg(cell.leastWidth)
+               .arg(cell.leastHeight)
+               .arg(cell.leastDetail)
+               .arg(cell.mostWidth)
+               .arg(cell.mostHeight)
+               .arg(cell.mostDetail)
+               .toStdString()
+        + QStringLiteral("; thin: widths to %1 at the least height, heights from %2 at the largest width, heights "
+                         "to %3 at the least width, widths from %4 at the largest height (%5)")
+              .arg(cell.thinWidest)
+              .arg(cell.thinWideHeight)
+              .arg(cell.thinTallest)
+              .arg(cell.thinTallWidth)
+              .arg(cell.thinDetail)
+              .toStdString();
 }
 
 class StreamTableSizes : public ::testing::TestWithParam<EncoderCase> {};

@@ -8,6 +8,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "cmdline/command_line_builder.h"
+#include "records/filter_record.h"
 #include "rules/container_rules.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/panels/containerx264.h"
@@ -341,4 +342,50 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersSidesAreGreyedWithTheCause)
         << greyed.front().toStdString();
     EXPECT_TRUE(video().VideoResolution->note().endsWith(QStringLiteral("(Start refuses it)")))
         << video().VideoResolution->note().toStdString();
+}
+
+// A size the video filters make is judged as the encoder gets it: a crop
+// to 8x8 for x265 greys every size row (the crop sets the size), and a
+// quarter turn of a 2000x4096 picture into MPEG-1 greys the rows the turn
+// puts past 4095, while the source's own height is no longer in the way.
+TEST_F(ChoiceRowsTest, SizeRowsAreGreyedForTheSizeTheFiltersLeave)
+{
+    const BatchItemPtr i = addItem();
+    const QStringList rows = {"Original", "1920x1080 (HD1080)"};
+    video().VideoResolution->deleteAllRows();
+    video().VideoResolution->addRows(rows);
+    video().Convert_VideoCodec->addRow(QStringLiteral("H265"));
+    i->video()->codec = QStringLiteral("H265");
+    i->video()->resolution = QStringLiteral("Original");
+    i->VideoResolution = QStringLiteral("64X64");
+    auto crop = std::make_shared<FilterObject>();
+    crop->filterType = QStringLiteral("Cropping");
+    crop->filterKind = QStringLiteral("Video");
+    crop->CropMode = 4;
+    crop->CropLeft = crop->CropRight = crop->CropTop = crop->CropBottom = 28;
+    i->EncodeFilterObjects.push_back(crop);
+    load();
+    const QString x265 = QStringLiteral(" | libx265 codes pictures no smaller than 16x16 (Image size is too small "
+                                        "(256x14)), and the video filters leave 8x8 pictures");
+    EXPECT_EQ(unavailable(video().VideoResolution), (QStringList{"Original" + x265, "1920x1080 (HD1080)" + x265}));
+    EXPECT_TRUE(video().VideoResolution->note().endsWith(QStringLiteral("(Start refuses it)")))
+        << video().VideoResolution->note().toStdString();
+
+    // The crop taken out, a quarter turn put in, into MPEG-1.
+    i->EncodeFilterObjects.clear();
+    auto turn = std::make_shared<FilterObject>();
+    turn->filterType = QStringLiteral("Rotate");
+    turn->filterKind = QStringLiteral("Video");
+    turn->RotateTurn = 1;
+    video().Convert_VideoCodec->addRow(QStringLiteral("MPEG1VIDEO"));
+    i->video()->codec = QStringLiteral("MPEG1VIDEO");
+    i->VideoResolution = QStringLiteral("2000X4096");
+    load();
+    EXPECT_EQ(unavailable(video().VideoResolution).size(), 1) << "the source alone is past MPEG-1's height";
+    i->EncodeFilterObjects.push_back(turn);
+    load();
+    const QString mpeg1 = QStringLiteral(
+        " | mpeg1video codes pictures no larger than 4095x4095 (MPEG-1 video does not support resolutions above "
+        "4095x4095), and the video filters leave 4096x2000 pictures");
+    EXPECT_EQ(unavailable(video().VideoResolution), (QStringList{"Original" + mpeg1, "1920x1080 (HD1080)" + mpeg1}));
 }
