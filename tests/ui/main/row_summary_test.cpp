@@ -84,7 +84,7 @@ protected:
         case Source::PhoneCall:
             path = sources.filePath(QStringLiteral("call.mp4"));
             args << testPictureInput(QStringLiteral("160x120"), 25, 2);
-            lavfi(QStringLiteral("anoisesrc=color=pink:sample_rate=8000:amplitude=0.3:duration=2"));
+            lavfi(QStringLiteral("anoisesrc=color=pink:sample_rate=8000:amplitude=0.3:duration=2:seed=1"));
             args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-c:a")
                  << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("24k");
             break;
