@@ -65,6 +65,16 @@ public:
             if (importIsRunning() || BatchItems.isEmpty())
                 return;
             const BatchItemPtr item = BatchItems.at(0);
+            // The output is named once the start's looks have answered.
+            if (encodeStarted) {
+                if (item->status != StatusEncoding)
+                    return;
+                poll->stop();
+                if (const File& output = item->outputFile)
+                    std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
+                std::fflush(stdout);
+                return;
+            }
             if (rerun) {
                 if (item->IsConverting || item->status != StatusIdle)
                     return;
@@ -76,14 +86,11 @@ public:
                 }
                 std::printf("kept: %s\n", QFile::encodeName(item->failure.keptOutput()).constData());
             }
-            poll->stop();
             // At the clip's own pace, and silent: an ffmpeg that writes
             // nothing is not ended by a broken pipe when the program goes.
             item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re -nostats -loglevel quiet");
             StartItemEncoding(item);
-            if (const File& output = item->outputFile)
-                std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
-            std::fflush(stdout);
+            encodeStarted = true;
         });
         poll->start(20);
     }
@@ -94,6 +101,7 @@ private:
     bool overwrite;
     bool rerun;
     bool failedRunStarted = false;
+    bool encodeStarted = false;
 };
 
 // The child: the whole program, which imports the clip and encodes it at

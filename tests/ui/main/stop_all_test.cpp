@@ -8,6 +8,7 @@
 #include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
+#include "support/start_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
 
     // Two items converted once already: their rows offer "Restart".
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(StartItemEncoding(BatchItems.at(i)));
+        ASSERT_TRUE(startAndWait(BatchItems.at(i)));
     ASSERT_TRUE(runUntil([] { return BatchItems.at(0)->IsConverted && BatchItems.at(1)->IsConverted; }))
         << BatchItems.at(0)->failure.reason().toStdString()
         << BatchItems.at(0)->EncodeTerminalOutput.right(1500).toStdString();

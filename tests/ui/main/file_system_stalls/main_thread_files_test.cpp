@@ -6,7 +6,8 @@
 // folder held, the window's event loop keeps turning (while the row's
 // button waits on it, never standing still for longer than a turn takes),
 // the row says which
-// folder does not answer, and the job runs to its end once it answers, its
+// folder does not answer (from the click on Start on, the start holding
+// its place meanwhile), and the job runs to its end once it answers, its
 // output holding every picture and the whole sound of its source; the
 // row's button that shows the output in its folder does so once it answers.
 
@@ -123,14 +124,22 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     // test's own on the main thread is seen.
     EXPECT_TRUE(QFileInfo(source).isFile());
     ASSERT_FALSE(takeMainThreadCalls().isEmpty()) << "the folder's path calls are not watched";
-    // (A start and a job's step wait for their look at most its bound:
-    // not measured.)
-    if (c.held == Held::FromTheStart)
+    // Measured from the click: neither the start nor a job's step waits for
+    // its look, not even for the look's bound.
+    if (c.held == Held::FromTheStart) {
         stallingFileSystemHold(1, patientMs(300000));
+        startMeasuring();
+    }
     clickLeftPane(120); // Start All
+    if (c.held == Held::FromTheStart) {
+        // Its place is held while its folder does not answer.
+        EXPECT_EQ(item->status, StatusQueued);
+        EXPECT_FALSE(item->Engine);
+    }
     if (c.held == Held::FromTheEncode) {
         ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));
         stallingFileSystemHold(1, patientMs(300000));
+        startMeasuring();
     }
     if (c.held != Held::Never) {
         const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
