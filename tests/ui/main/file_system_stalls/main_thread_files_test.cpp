@@ -14,6 +14,8 @@
 #include "ui/main/batch_list_fixture.h"
 
 #include "batch/output_reservations.h"
+#include "engine/batch_scheduler.h"
+#include "engine/job_controller.h"
 #include "media/import_driver.h"
 #include "records/general_record.h"
 #include "support/stalling_file_system.h"
@@ -43,6 +45,60 @@ struct FilesCase {
     Held held;
 };
 
+// The output holds what the source gives, stream by stream.
+void expectWholeOutput(const QString& source, const QString& output)
+{
+    const QJsonArray written = probe(output).value(QStringLiteral("streams")).toArray();
+    const QJsonArray given = probe(source).value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(written.size(), given.size()) << output.toStdString();
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QJsonObject out = written.at(i).toObject();
+        const QJsonObject in = given.at(i).toObject();
+        EXPECT_EQ(out.value(QStringLiteral("codec_type")), in.value(QStringLiteral("codec_type")));
+        EXPECT_NEAR(out.value(QStringLiteral("duration")).toString().toDouble(),
+                    in.value(QStringLiteral("duration")).toString().toDouble(), 0.1)
+            << output.toStdString() << " stream " << i;
+        if (in.value(QStringLiteral("codec_type")).toString() == QStringLiteral("video")) {
+            EXPECT_EQ(out.value(QStringLiteral("nb_frames")), in.value(QStringLiteral("nb_frames")));
+        }
+    }
+}
+
+// The main thread's beat: how long it stays away at most while measured.
+struct MainThreadBeat {
+    MainThreadBeat()
+    {
+        sinceBeat.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            ++beats;
+            const qint64 gap = sinceBeat.restart();
+            if (measuring)
+                longestGap = std::max(longestGap, gap);
+        });
+        timer.start(20);
+    }
+    void startMeasuring()
+    {
+        QCoreApplication::processEvents();
+        sinceBeat.restart();
+        measuring = true;
+    }
+    // Longer than any turn of a window that waits on nothing, on this
+    // machine now; shorter than a wait for a look's bound.
+    void expectNoWait()
+    {
+        measuring = false;
+        EXPECT_LT(longestGap, qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+        longestGap = 0;
+    }
+
+    int beats = 0;
+    bool measuring = false;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceBeat;
+    QTimer timer;
+};
+
 class MainThreadFilesTest : public TrashOnFixture, public ::testing::WithParamInterface<FilesCase> {
 protected:
     void SetUp() override
@@ -62,6 +118,18 @@ protected:
     }
 
     QTemporaryDir journalFolder;
+};
+
+class HeldStartTest : public TrashOnFixture {
+protected:
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        TrashOnFixture::TearDown();
+    }
+
+    // What the test's own connections live on.
+    QObject connections;
 };
 
 TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainThread)
@@ -93,31 +161,10 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     // The main thread's own beat: it keeps coming while the folder holds,
     // and the longest it stays away while it holds is measured (the window
     // waits for no look, not even for a while).
-    int beats = 0;
-    bool measuring = false;
-    qint64 longestGap = 0;
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        ++beats;
-        const qint64 gap = sinceBeat.restart();
-        if (measuring)
-            longestGap = std::max(longestGap, gap);
-    });
-    beat.start(20);
-    const auto startMeasuring = [&] {
-        QCoreApplication::processEvents();
-        sinceBeat.restart();
-        measuring = true;
-    };
-    // Longer than any turn of a window that waits on nothing, on this
-    // machine now; shorter than a wait for a look's bound.
-    const auto expectNoWait = [&] {
-        measuring = false;
-        EXPECT_LT(longestGap, qint64(patientMs(300))) << "the window's thread stood still while the folder held";
-        longestGap = 0;
-    };
+    MainThreadBeat beat;
+    int& beats = beat.beats;
+    const auto startMeasuring = [&beat] { beat.startMeasuring(); };
+    const auto expectNoWait = [&beat] { beat.expectNoWait(); };
 
     stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
     // The watch stands in front of the program's calls: a look of the
@@ -184,25 +231,71 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     EXPECT_EQ(trash.moved, c.trash ? QStringList{source} : QStringList());
     ASSERT_TRUE(item->outputFile);
     EXPECT_EQ(item->outputFile->path(), earlier);
-    // The output holds what the source gives, stream by stream.
-    const QJsonArray written = probe(item->outputFile->path()).value(QStringLiteral("streams")).toArray();
-    const QJsonArray given = probe(source).value(QStringLiteral("streams")).toArray();
-    ASSERT_EQ(written.size(), given.size());
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        const QJsonObject out = written.at(i).toObject();
-        const QJsonObject in = given.at(i).toObject();
-        EXPECT_EQ(out.value(QStringLiteral("codec_type")), in.value(QStringLiteral("codec_type")));
-        EXPECT_NEAR(out.value(QStringLiteral("duration")).toString().toDouble(),
-                    in.value(QStringLiteral("duration")).toString().toDouble(), 0.1)
-            << "stream " << i;
-        if (in.value(QStringLiteral("codec_type")).toString() == QStringLiteral("video")) {
-            EXPECT_EQ(out.value(QStringLiteral("nb_frames")), in.value(QStringLiteral("nb_frames")));
-        }
-    }
+    expectWholeOutput(source, item->outputFile->path());
     // Nothing is left beside it: the earlier file kept aside went once the
     // new one was whole.
     const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, (QStringList{QStringLiteral("source.mov"), QStringLiteral("source.mp4")}));
+}
+
+// Two clips started together with one job at a time, the first's folder
+// held: its start holds the batch's one place while the window stays
+// live, and the second, whose folder answers, is queued behind it and does
+// not start. Once the folder answers, the first runs, then the second,
+// each output whole.
+TEST_F(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    prefs().PrefMaxBatchThreads = 0; // row "1": one job at a time
+    QTemporaryDir answering;
+    ASSERT_TRUE(answering.isValid());
+    const QString held = folder.filePath(QStringLiteral("held.mp4"));
+    const QString free = answering.filePath(QStringLiteral("free.mp4"));
+    ASSERT_TRUE(makeTestClip(held, 1.0));
+    ASSERT_TRUE(makeTestClip(free, 1.0));
+    showList();
+    fakeDialogs.chosenFiles = {held, free};
+    clickLeftPane(20); // Add Files
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    ASSERT_EQ(BatchItems.count(), 2);
+    const BatchItemPtr first = BatchItems.at(0);
+    const BatchItemPtr second = BatchItems.at(1);
+    // The second's output goes beside its source, where the folder answers.
+    second->destinationPath = makeFile(answering.path());
+    std::vector<BatchItemPtr> started;
+    QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
+                     [&started](JobController* controller) { started.push_back(controller->item()); });
+    MainThreadBeat beat;
+
+    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+    stallingFileSystemHold(1, patientMs(300000));
+    beat.startMeasuring();
+    clickLeftPane(120); // Start All
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
+    ASSERT_TRUE(runUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
+    ASSERT_TRUE(runUntil([&] { return batchScheduler().isQueued(second); }, 60000));
+    const int beatsWhenTold = beat.beats;
+    ASSERT_TRUE(runUntil([&] { return beat.beats >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+    EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
+    EXPECT_EQ(first->status, StatusQueued);
+    EXPECT_EQ(second->status, StatusQueued);
+    EXPECT_TRUE(started.empty()) << "a job took the place the held start keeps";
+    beat.expectNoWait();
+    stallingFileSystemHold(0, 0);
+
+    ASSERT_TRUE(runUntil([&] { return first->IsConverted && second->IsConverted && jobsEnded(BatchItems); }, 300000))
+        << first->EncodeTerminalOutput.toStdString() << "\n"
+        << second->EncodeTerminalOutput.toStdString();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_EQ(started, (std::vector<BatchItemPtr>{first, second}));
+    for (const BatchItemPtr& item : {first, second}) {
+        EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+        ASSERT_TRUE(item->outputFile);
+        expectWholeOutput(item->sourcePath->path(), item->outputFile->path());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
