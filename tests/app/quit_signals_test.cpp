@@ -65,16 +65,6 @@ public:
             if (importIsRunning() || BatchItems.isEmpty())
                 return;
             const BatchItemPtr item = BatchItems.at(0);
-            // The output is named once the start's looks have answered.
-            if (encodeStarted) {
-                if (item->status != StatusEncoding)
-                    return;
-                poll->stop();
-                if (const File& output = item->outputFile)
-                    std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
-                std::fflush(stdout);
-                return;
-            }
             if (rerun) {
                 if (item->IsConverting || item->status != StatusIdle)
                     return;
@@ -86,11 +76,17 @@ public:
                 }
                 std::printf("kept: %s\n", QFile::encodeName(item->failure.keptOutput()).constData());
             }
+            poll->stop();
             // At the clip's own pace, and silent: an ffmpeg that writes
             // nothing is not ended by a broken pipe when the program goes.
             item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re -nostats -loglevel quiet");
-            StartItemEncoding(item);
-            encodeStarted = true;
+            // The output is named once the start's looks have answered, as
+            // its job is queued.
+            StartItemEncoding(item, [item](bool) {
+                if (const File& output = item->outputFile)
+                    std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
+                std::fflush(stdout);
+            });
         });
         poll->start(20);
     }
@@ -101,7 +97,6 @@ private:
     bool overwrite;
     bool rerun;
     bool failedRunStarted = false;
-    bool encodeStarted = false;
 };
 
 // The child: the whole program, which imports the clip and encodes it at
