@@ -17,6 +17,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/job_controller.h"
 #include "media/import_driver.h"
+#include "platform/path_look.h"
 #include "records/general_record.h"
 #include "support/stalling_file_system.h"
 
@@ -120,7 +121,14 @@ protected:
     QTemporaryDir journalFolder;
 };
 
-class HeldStartTest : public TrashOnFixture {
+// A batch started while the first clip's folder holds: its start waits,
+// or is stopped while it waits.
+struct HeldStartCase {
+    const char* name;
+    bool stoppedWhileHeld;
+};
+
+class HeldStartTest : public TrashOnFixture, public ::testing::WithParamInterface<HeldStartCase> {
 protected:
     void TearDown() override
     {
@@ -242,8 +250,9 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
 // held: its start holds the batch's one place while the window stays
 // live, and the second, whose folder answers, is queued behind it and does
 // not start. Once the folder answers, the first runs, then the second,
-// each output whole.
-TEST_F(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
+// each output whole. Stopped while the folder holds, both are idle again,
+// and once it answers nothing starts and no name is left reserved there.
+TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
 {
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg and ffprobe are needed";
@@ -283,6 +292,30 @@ TEST_F(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
     EXPECT_EQ(first->status, StatusQueued);
     EXPECT_EQ(second->status, StatusQueued);
     EXPECT_TRUE(started.empty()) << "a job took the place the held start keeps";
+    if (GetParam().stoppedWhileHeld) {
+        clickLeftPane(120); // Start All, now Stop
+        EXPECT_EQ(first->status, StatusIdle);
+        EXPECT_EQ(second->status, StatusIdle);
+        beat.expectNoWait();
+        stallingFileSystemHold(0, 0);
+        // The held look answers, and the name it reserved goes.
+        const QString folderPath = QDir(folder.path()).absolutePath();
+        ASSERT_TRUE(runUntil([&] {
+            return !platform::folderIsHeld(folderPath)
+                && QDir(folder.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("held.mp4")};
+        })) << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        // A pass or two more: nothing starts.
+        const int beatsWhenAnswered = beat.beats;
+        ASSERT_TRUE(runUntil([&] { return beat.beats >= beatsWhenAnswered + 10; }, 60000));
+        stallingFileSystemWatch(nullptr);
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(first->status, StatusIdle);
+        EXPECT_EQ(second->status, StatusIdle);
+        EXPECT_FALSE(first->IsConverted || second->IsConverted);
+        EXPECT_FALSE(batchScheduler().isStarting(first));
+        EXPECT_NE(first->StatusText, notice);
+        return;
+    }
     beat.expectNoWait();
     stallingFileSystemHold(0, 0);
 
@@ -297,6 +330,12 @@ TEST_F(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
         expectWholeOutput(item->sourcePath->path(), item->outputFile->path());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchOrder, HeldStartTest,
+                         ::testing::Values(HeldStartCase{"Waited", false}, HeldStartCase{"StoppedWhileHeld", true}),
+                         [](const ::testing::TestParamInfo<HeldStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     JobFiles, MainThreadFilesTest,
