@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,6 +86,10 @@ Kept withEndNames(Kept kept)
 // What this program holds while it runs.
 struct Held {
     std::map<QString, EndNames> reservations;
+    // Each reservation's place in the order they were noted
+    // (reservationsNoted): a release asked for before it was noted is not
+    // its own.
+    std::map<QString, quint64> notedAt;
     // The reservations a run has begun writing, and each one's file as it
     // was created: at the program's end, what such a run left unfinished
     // goes while it is still that file.
@@ -586,13 +592,14 @@ void removeKept(const Kept& kept)
 }
 
 // The places a copy of the earlier file at `written` may be made: beside
-// it under `aside`, else in the per-user folder.
-QStringList copyPlaces(const QString& written, const QString& aside)
+// it under `aside`, else in the per-user folder beside the journal at
+// `journalPath`.
+QStringList copyPlaces(const QString& written, const QString& aside, const QString& journalPath)
 {
     QStringList places;
     if (!aside.isEmpty())
         places << aside;
-    const QDir folder(QFileInfo(held().journalPath).dir().filePath(QStringLiteral("kept")));
+    const QDir folder(QFileInfo(journalPath).dir().filePath(QStringLiteral("kept")));
     if (folder.mkpath(QStringLiteral("."))) {
         const QString inFolder = keptName(folder, QFileInfo(written).fileName());
         if (!inFolder.isEmpty())
@@ -677,7 +684,17 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
 
     // A file that cannot be moved (mounted in its place, in a folder that
     // may not be changed) is copied; the run then writes into it, and the
-    // copy gives it its bytes back.
+    // copy gives it its bytes back. The copy is made with nothing held (its
+    // folder may not answer; the journal's lines take what is held), counted
+    // as a file being made so that the journal is kept meanwhile; what it
+    // keeps is held once it stands.
+    ++held().making;
+    const QString journalPath = held().journalPath;
+    lock.unlock();
+    const auto relock = [&lock] {
+        lock.lock();
+        --held().making;
+    };
     const auto refuseCopy = [&](const QString& copyFailure) {
         return refusedBeginning(
             writtenOverRefusal(path,
@@ -692,11 +709,12 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
         const QString why = from < 0 ? qt_error_string(errno) : QStringLiteral("it was replaced meanwhile");
         if (from >= 0)
             ::close(from);
+        relock();
         return refuseCopy(why);
     }
     ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) & ~O_NONBLOCK);
     QString copyFailure = QStringLiteral("no place was found for a copy");
-    for (const QString& place : copyPlaces(at.written, aside)) {
+    for (const QString& place : copyPlaces(at.written, aside, journalPath)) {
         KeptEntry entry;
         entry.kept = place;
         entry.earlier = at.state.id;
@@ -715,16 +733,20 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
                 true, true);
         if (made.fd < 0) {
             // Nothing was made: the line of the copy (or of its name) ends.
-            if (made.journaled)
+            if (made.journaled) {
+                const HeldLock linesLock;
                 appendToJournal(journal::endedLine(place) + '\n' + journal::endedLine(at.written));
+            }
             if (made.journalFailed) {
                 ::close(from);
+                relock();
                 return refusedBeginning(writtenOverRefusal(path, journalFailure));
             }
             if (copyFailure.startsWith(QLatin1String("no place")))
                 copyFailure = qt_error_string(made.error);
             continue;
         }
+        relock();
         held().copying[path] = withEndNames(Kept{at.written,
                                                  entry,
                                                  qint64(earlier.st_size),
@@ -738,6 +760,7 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
         return begins;
     }
     ::close(from);
+    relock();
     return refuseCopy(copyFailure);
 }
 
@@ -829,6 +852,7 @@ int releaseAll()
     const int removed = removeSideBySide(removals);
     h.removedAtEnd += removed;
     const std::map<QString, EndNames> released = std::exchange(h.reservations, {});
+    h.notedAt.clear();
     for (const auto* files : {&h.kept, &h.copying}) {
         const std::map<QString, Kept> kept = *files;
         for (const auto& entry : kept)
@@ -916,6 +940,17 @@ int releaseAtTheDeadline(std::chrono::steady_clock::time_point until)
     return removed;
 }
 
+// How many reservations have been noted: read with nothing held by a
+// release asked for on one thread and done on another.
+std::atomic<quint64> reservationsNoted{0};
+
+// `path` is reserved from now on (what is held is held).
+void noteReserved(const QString& path)
+{
+    if (held().reservations.try_emplace(path, endNamesOf(path)).second)
+        held().notedAt[path] = ++reservationsNoted;
+}
+
 } // namespace
 
 bool createReservation(const QString& path)
@@ -944,7 +979,7 @@ bool createReservation(const QString& path)
         errno = error;
         return false;
     }
-    held().reservations.try_emplace(path, endNamesOf(path));
+    noteReserved(path);
     return true;
 }
 
@@ -953,7 +988,7 @@ void noteOutputReservation(const QString& path)
     const HeldLock lock;
     if (path.isEmpty())
         return;
-    held().reservations.try_emplace(path, endNamesOf(path));
+    noteReserved(path);
     appendToJournal(journal::reservedLine(fileStateOf(path).id, path));
 }
 
@@ -962,12 +997,55 @@ void keepOutputFile(const QString& path)
     const HeldLock lock;
     held().writing.erase(path);
     dropEarlierFile(path);
+    held().notedAt.erase(path);
     if (held().reservations.erase(path) > 0)
         journalEnded(path);
 }
 
-bool releaseOutputReservation(const QString& path)
+namespace {
+
+std::mutex beforeReleaseMutex;
+QHash<QString, std::vector<std::function<void()>>>& workBeforeRelease()
 {
+    static QHash<QString, std::vector<std::function<void()>>> work;
+    return work;
+}
+
+// The work noted for `path`'s release, done with nothing held.
+void doWorkBeforeRelease(const QString& path)
+{
+    std::vector<std::function<void()>> work;
+    {
+        const std::lock_guard lock(beforeReleaseMutex);
+        work = workBeforeRelease().take(path);
+    }
+    for (const std::function<void()>& step : work) {
+        try {
+            step();
+        } catch (...) {
+            // The release goes on whatever the work met.
+        }
+    }
+}
+
+} // namespace
+
+void beforeReleaseOf(const QString& path, std::function<void()> work)
+{
+    if (path.isEmpty() || !work)
+        return;
+    const std::lock_guard lock(beforeReleaseMutex);
+    workBeforeRelease()[path].push_back(std::move(work));
+}
+
+namespace {
+
+// Releases `path`'s reservation (releaseOutputReservation); with `asOf`,
+// only one noted by then: a release asked for before a new reservation of
+// the name leaves that one alone.
+bool releaseReservationAsOf(const QString& path, std::optional<quint64> asOf)
+{
+    doWorkBeforeRelease(path);
     {
         const HeldLock lock;
         // As the program ends, every reservation goes at once at its very
@@ -975,10 +1053,14 @@ bool releaseOutputReservation(const QString& path)
         // all.
         if (programIsEnding())
             return false;
+        if (const auto noted = held().notedAt.find(path);
+            asOf && noted != held().notedAt.end() && noted->second > *asOf)
+            return false;
         putEarlierFileBack(path);
         auto& paths = held().reservations;
         const auto found = paths.find(path);
         held().writing.erase(path);
+        held().notedAt.erase(path);
         if (found == paths.end())
             return false;
         paths.erase(found);
@@ -993,13 +1075,22 @@ bool releaseOutputReservation(const QString& path)
     return removed;
 }
 
+} // namespace
+
+bool releaseOutputReservation(const QString& path)
+{
+    return releaseReservationAsOf(path, std::nullopt);
+}
+
 void releaseOutputReservationBeside(const QString& path)
 {
     if (path.isEmpty())
         return;
-    // Done in a moment where the folder answers; where it does not, it
-    // holds the look's thread only, and is done once the folder answers.
-    platform::workWithin({path}, [path] { releaseOutputReservation(path); });
+    // Nothing waits for it: where the folder does not answer, it holds the
+    // look's thread only, and is done once the folder answers; a
+    // reservation of the same name made meanwhile stays.
+    const quint64 asOf = reservationsNoted.load();
+    platform::workBeside(nullptr, {path}, [path, asOf] { releaseReservationAsOf(path, asOf); }, {});
 }
 
 std::optional<QString> earlierFileRefusal(const BatchItem& item)
@@ -1341,6 +1432,10 @@ bool removedAtProgramEnd(const QString& path)
 
 void forgetOutputReservations()
 {
+    {
+        const std::lock_guard beforeLock(beforeReleaseMutex);
+        workBeforeRelease().clear();
+    }
     const HeldLock lock;
     // A fresh module state has no journal open either (what the journal
     // holds stays for the next start that opens it).

@@ -63,6 +63,11 @@ void keepOutputFile(const QString& path);
 // way. True when the file was removed. The earlier file a run wrote over
 // takes its name back.
 bool releaseOutputReservation(const QString& path);
+// Work on a job's files that must be done before the reservation of `path`
+// goes, while an earlier file the run wrote over is still known as kept
+// (what a stopped or failed job deletes of what it wrote): done first by
+// the next release of `path`, on the thread that releases it.
+void beforeReleaseOf(const QString& path, std::function<void()> work);
 // The same beside the calling thread, waited for a moment only (the
 // reservation's folder may not answer: platform/path_look.h).
 void releaseOutputReservationBeside(const QString& path);

@@ -5,15 +5,18 @@
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "platform/command_text.h"
+#include "platform/path_look.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
 #include "records/line_plan.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <exception>
 
 namespace kestrova::engine {
@@ -34,25 +37,31 @@ bool nothingLeftToDo()
     return !AnyItemConverting() && !AnyItemQueued();
 }
 
+// Deletes the job's output `path` (a file or a link; never its source), on
+// any thread.
+void deleteJobOutputAt(const QString& source, const QString& path)
+{
+    // A failed run must never cost the user the source.
+    if (path.isEmpty() || source == path)
+        return;
+    // What the run wrote over a kept earlier file gives way to it as the
+    // job's output is released (a link in its place stays a link).
+    if (keepsEarlierFileOf(path))
+        return;
+    // The program's end removes it with the others.
+    if (removedAtProgramEnd(path))
+        return;
+    const QFileInfo info(path);
+    if (info.isFile() || info.isSymLink())
+        QFile::remove(path);
+}
+
 } // namespace
 
 void deleteJobOutput(const BatchItem& item, const File& file)
 {
-    if (!file)
-        return;
-    // A failed run must never cost the user the source.
-    if (item.sourcePath && item.sourcePath->path() == file->path())
-        return;
-    // What the run wrote over a kept earlier file gives way to it as the
-    // job's output is released (a link in its place stays a link).
-    if (keepsEarlierFileOf(file->path()))
-        return;
-    // The program's end removes it with the others.
-    if (removedAtProgramEnd(file->path()))
-        return;
-    const QFileInfo info(file->path());
-    if (info.isFile() || info.isSymLink())
-        QFile::remove(file->path());
+    if (file)
+        deleteJobOutputAt(item.sourcePath ? item.sourcePath->path() : QString(), file->path());
 }
 
 void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool afterError,
@@ -61,8 +70,15 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
     const bool wanted = afterError ? prefs().PrefDeleteTargetFileafterError : prefs().PrefDeleteTargetFile;
     if (!wanted)
         return;
-    if (item.outputFile)
-        deleteJobOutput(item, item.outputFile);
+    const QString source = item.sourcePath ? item.sourcePath->path() : QString();
+    const QString own = item.outputFile ? item.outputFile->path() : QString();
+    // The item's output goes only where the run writes it: a disc or a
+    // movie of images writes a file of its own, and the item's output of an
+    // earlier encode stays.
+    const bool ownWritten = std::any_of(reportedOutputs.begin(), reportedOutputs.end(), [&own](const QString& path) {
+        return !own.isEmpty() && QDir::cleanPath(path) == QDir::cleanPath(own);
+    });
+    const QString output = ownWritten ? own : QString();
     // The other files of the run (the files of a channel split, the
     // separate audio files) that it left empty go with it, those ffmpeg
     // reported and those it made before it gave up without a word on them;
@@ -73,11 +89,22 @@ void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool a
         if (args[i] == QLatin1String("-y"))
             others << args[i + 1];
     }
-    for (const QString& path : others) {
-        const QFileInfo output(path);
-        if (output.isFile() && output.size() == 0)
-            deleteJobOutput(item, makeFile(output.absoluteFilePath()));
+    const auto work = [source, output, others] {
+        deleteJobOutputAt(source, output);
+        for (const QString& path : others) {
+            const QFileInfo made(path);
+            if (made.isFile() && made.size() == 0)
+                deleteJobOutputAt(source, made.absoluteFilePath());
+        }
+    };
+    // The files are touched beside the window, by the release of the
+    // output's reservation that ends the job: before it, an earlier file
+    // the run wrote over is still known as kept, and stays.
+    if (!own.isEmpty()) {
+        beforeReleaseOf(own, work);
+        return;
     }
+    platform::workBeside(nullptr, platform::withTheirFolders(others), work, {});
 }
 
 void copySourceDateOf(const QString& sourcePath, const QString& outputPath)

@@ -25,9 +25,13 @@ namespace engine {
 void deleteJobOutput(const BatchItem& item, const File& file);
 
 // After an error (PrefDeleteTargetFileafterError) or a stop
-// (PrefDeleteTargetFile): deletes the item's output file, and the other
+// (PrefDeleteTargetFile): deletes the item's output file where the run
+// writes it (among `reportedOutputs`, the job's outputs), and the other
 // files the run reported writing or the job's line (`plan`) names as
-// outputs when they were left empty. The source is never deleted.
+// outputs when they were left empty. The source is never deleted. The
+// files are touched beside the window, nothing waiting for them: by the
+// release of the item's output reservation (releaseOutputReservation), which
+// the ending makes next.
 void deleteOutputAfterEnding(const BatchItem& item, const LinePlan& plan, bool afterError,
                              const QStringList& reportedOutputs);
 

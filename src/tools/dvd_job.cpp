@@ -15,6 +15,7 @@
 #include "engine/markers.h"
 #include "engine/running_job_state.h"
 #include "platform/command_text.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "records/audio_record.h"
@@ -211,7 +212,7 @@ void DVDFFmpegEngine::MakeISOCode()
         QString error;
     };
     auto made = std::make_shared<Made>();
-    whenFoldersAnswer(
+    besideThen(
         [this, made, outputFolder] {
             if (made->folder.isEmpty()) {
                 failJob(QStringLiteral("The DVD work folder could not be made in ")
@@ -382,7 +383,7 @@ void DVDFFmpegEngine::makeImage()
                 // The image is looked at and the work folder cleared
                 // beside the window.
                 auto written = std::make_shared<bool>(false);
-                whenFoldersAnswer(
+                besideThen(
                     [this, written] {
                         if (!*written) {
                             failWork(QStringLiteral("genisoimage wrote no image; the VOB files are kept in ")
@@ -411,12 +412,55 @@ void DVDFFmpegEngine::failWork(const QString& message)
 
 void DVDFFmpegEngine::removeThen(const QStringList& folders, const std::function<void()>& then)
 {
-    whenFoldersAnswer(then, [folders] {
+    besideThen(then, [folders] {
         for (const QString& folder : folders) {
             if (!folder.isEmpty())
                 QDir(folder).removeRecursively();
         }
     });
+}
+
+void DVDFFmpegEngine::besideThen(const std::function<void()>& then, std::function<void()> work,
+                                 const std::function<void()>& abandoned)
+{
+    QStringList paths;
+    for (const BatchItemPtr& source : disc_.sources) {
+        if (source && source->sourcePath)
+            paths << source->sourcePath->path();
+    }
+    paths += expectedOutputs();
+    if (!jobFolder_.isEmpty())
+        paths << jobFolder_;
+    const QString statusBefore = item()->StatusText;
+    auto notice = std::make_shared<QString>();
+    platform::workBeside(
+        this, platform::withTheirFolders(paths), std::move(work),
+        [this, then, abandoned, statusBefore, notice] {
+            if (!isBusy()) {
+                if (abandoned)
+                    abandoned();
+                return;
+            }
+            BatchItem& first = *item();
+            if (!notice->isEmpty() && first.StatusText == *notice) {
+                first.StatusText = statusBefore;
+                engineHost().repaintItemRow(item());
+            }
+            try {
+                then();
+            } catch (const std::exception& e) {
+                failJob(QString::fromUtf8(e.what()));
+            }
+        },
+        [this, notice](const QString& heldOn) {
+            if (!isBusy())
+                return;
+            *notice = platform::notAnsweringText(heldOn);
+            BatchItem& first = *item();
+            first.StatusText = *notice;
+            first.EncodeTerminalOutput += EOL() + *notice + EOL();
+            engineHost().repaintItemRow(item());
+        });
 }
 
 // ---- The controller -----------------------------------------------------------------

@@ -98,6 +98,12 @@ private:
     void runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
                  const std::function<void(bool ok)>& next);
     void failWork(const QString& message);
+    // Does `work` on the disc's files beside the window, then goes on with
+    // `then` on the window's thread; nothing waits meanwhile. While the
+    // files do not answer, the row says which folder holds them; once the
+    // job is over, `abandoned` runs in place of `then`.
+    void besideThen(const std::function<void()>& then, std::function<void()> work,
+                    const std::function<void()>& abandoned = {});
     // Removes `folders` (each with all it holds) beside the window, then
     // goes on with `then`.
     void removeThen(const QStringList& folders, const std::function<void()>& then);

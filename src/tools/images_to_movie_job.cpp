@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -199,47 +201,52 @@ void ImagesToMovieMainEngine::timerActionImagesToMovie()
         emit jobEnded(failed);
 }
 
-StartOutcome startImagesToMovie(const StartRequest& request, const ImagesToMovieSettings& settings)
+void lookAtMovieImages(QObject* context, const ImagesToMovieSettings& settings,
+                       const std::function<void(const QString& imagesRefusal)>& then)
+{
+    if (settings.loop) {
+        then(QString());
+        return;
+    }
+    const qint64 start = qint64(std::trunc(settings.startText.toDouble()));
+    const qint64 end = qint64(std::trunc(settings.endText.toDouble()));
+    const QString pattern = settings.inputPattern;
+    auto told = std::make_shared<bool>(false);
+    platform::valueBeside<QString>(
+        context, {itm::imageFileFor(pattern, start)},
+        [pattern, start, end] {
+            const QList<qint64> missing = itm::missingImages(pattern, start, end);
+            if (missing.isEmpty())
+                return QString();
+            qint64 first = start; // the first image there
+            while (first < missing.front() && !QFileInfo::exists(itm::imageFileFor(pattern, first)))
+                ++first;
+            return itm::missingImagesText(missing, first, end);
+        },
+        [then, told](const QString& refusal) {
+            if (!std::exchange(*told, true))
+                then(refusal);
+        },
+        [then, told, pattern](const QString& heldOn) {
+            if (!std::exchange(*told, true))
+                then(platform::notAnsweringText(heldOn.isEmpty() ? pattern : heldOn));
+        });
+}
+
+StartOutcome startImagesToMovie(const StartRequest& request, const ImagesToMovieSettings& settings,
+                                const QString& imagesRefusal)
 {
     const BatchItemPtr& first = request.item;
     if (!BatchItems.contains(first))
         return StartOutcome::Refused;
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    // A gap in the numbers is told before the start: the movie would end
-    // at it.
-    // The images are looked for beside the window; where their folder
-    // does not answer in a moment, nothing starts, and the row says so.
-    const auto noGap = [&settings](QString* error) {
-        if (settings.loop)
+    // The images were looked for beside the window; a gap, or a folder
+    // that did not answer, is the row's word, and nothing starts.
+    const auto noGap = [&imagesRefusal](QString* error) {
+        if (imagesRefusal.isEmpty())
             return true;
-        const qint64 start = qint64(std::trunc(settings.startText.toDouble()));
-        const qint64 end = qint64(std::trunc(settings.endText.toDouble()));
-        struct Gap {
-            QList<qint64> missing;
-            qint64 first = 0; // the first image there
-        };
-        const QString pattern = settings.inputPattern;
-        QString heldOn;
-        const std::optional<Gap> gap = platform::valueWithin<Gap>(
-            {itm::imageFileFor(pattern, start)},
-            [pattern, start, end] {
-                Gap found;
-                found.missing = itm::missingImages(pattern, start, end);
-                found.first = start;
-                while (!found.missing.isEmpty() && found.first < found.missing.front()
-                       && !QFileInfo::exists(itm::imageFileFor(pattern, found.first)))
-                    ++found.first;
-                return found;
-            },
-            &heldOn);
-        if (!gap) {
-            *error = platform::notAnsweringText(heldOn.isEmpty() ? pattern : heldOn);
-            return false;
-        }
-        if (gap->missing.isEmpty())
-            return true;
-        *error = itm::missingImagesText(gap->missing, gap->first, end);
+        *error = imagesRefusal;
         return false;
     };
     const StartOutcome prepared = prepareItemLines(request, BuildRequest(settings), noGap);

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kestrova {
 
 namespace itm {
@@ -80,6 +82,17 @@ protected:
 // sequence window's settings: its line (the editor shown when the preferences ask), then
 // the job. Cancelled when the user quit the editor; Refused (told) when
 // the line cannot be made.
-StartOutcome startImagesToMovie(const StartRequest& first, const ImagesToMovieSettings& settings);
+// A gap in the numbers is told before the start (the movie would end at
+// it): what a look at the images found, "" where none is missing (or the
+// movie loops one image), else what the start is refused with.
+StartOutcome startImagesToMovie(const StartRequest& first, const ImagesToMovieSettings& settings,
+                                const QString& imagesRefusal);
+
+// Looks for a gap in the images the movie reads, beside the window, which
+// never waits for it: `then` gets the start's refusal ("" for none) on
+// `context`'s thread, a word that their folder does not answer where the
+// look has not answered within its bound (a later answer is dropped).
+void lookAtMovieImages(QObject* context, const ImagesToMovieSettings& settings,
+                       const std::function<void(const QString& imagesRefusal)>& then);
 
 } // namespace kestrova

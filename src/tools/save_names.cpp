@@ -5,24 +5,63 @@
 #include "prefs/working_folders.h"
 #include "records/batch_item.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace kestrova::toolfiles {
+
+namespace {
+
+// What the last look at each output folder found: a folder, or not. Read
+// and written on the window's thread only.
+QHash<QString, bool>& foldersFound()
+{
+    static QHash<QString, bool> found;
+    return found;
+}
+
+int looksUnderWay = 0;
+
+QString outputFolder()
+{
+    return workingFolders().OutputPath ? workingFolders().OutputPath->path() : QString();
+}
+
+} // namespace
+
+void lookAtSaveDialogFolder()
+{
+    const QString folder = outputFolder();
+    if (folder.isEmpty() || platform::folderIsHeld(folder))
+        return;
+    ++looksUnderWay;
+    platform::valueBeside<bool>(
+        QCoreApplication::instance(), {folder}, [folder] { return QFileInfo(folder).isDir(); },
+        [folder](bool isFolder) {
+            --looksUnderWay;
+            foldersFound().insert(folder, isFolder);
+        });
+}
+
+bool saveDialogFolderLookedAt()
+{
+    return looksUnderWay == 0;
+}
 
 QString saveDialogFolder(const BatchItem& first)
 {
     if (prefs().PrefOutputFolderSameAsSource && first.sourcePath && first.sourcePath->parent())
         return first.sourcePath->parent()->path();
-    // The output folder is looked at beside the window: one that does not
-    // answer in a moment is passed over, as one that is gone.
-    if (workingFolders().OutputPath) {
-        QString folder = workingFolders().OutputPath->path();
-        const std::optional<bool> isFolder =
-            platform::valueWithin<bool>({folder}, [folder] { return QFileInfo(folder).isDir(); });
-        if (isFolder.value_or(false))
-            return folder;
-    }
+    // The output folder as the last look beside the window found it; one
+    // not looked at yet, gone, or held now is passed over, and looked at
+    // again for the next time.
+    QString folder = outputFolder();
+    const bool known = foldersFound().value(folder, false) && !platform::folderIsHeld(folder);
+    lookAtSaveDialogFolder();
+    if (known)
+        return folder;
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 

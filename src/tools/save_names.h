@@ -9,10 +9,16 @@
 
 namespace kestrova::toolfiles {
 
-// Where a tool's save dialog opens: the first item's source folder when
-// outputs go beside their sources, else the output folder; the desktop when
-// neither is known (or the output folder does not answer in a moment).
+// Where a tool's save dialog opens, at once: the first item's source folder
+// when outputs go beside their sources, else the output folder where the
+// last look beside the window found it; the desktop when neither is known
+// (the output folder not looked at yet, gone, or not answering).
 QString saveDialogFolder(const BatchItem& first);
+// Looks at the output folder beside the window, for the next save dialog:
+// a tool's window does so as it opens.
+void lookAtSaveDialogFolder();
+// True while no look at the output folder is under way.
+bool saveDialogFolderLookedAt();
 
 // A suggested name the file dialog keeps whole: it cuts a typed name at a
 // double quote, so none is left in.

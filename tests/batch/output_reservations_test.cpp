@@ -172,12 +172,16 @@ TEST_F(OutputReservations, LeavingTheQueueRemovalAndTheProgramsEnd)
         BatchItems.append(item);
     }
 
-    // Its job leaves the queue unstarted (the scheduler sets it idle).
+    // Its job leaves the queue unstarted (the scheduler sets it idle). The
+    // reservation goes beside the calling thread, which does not wait.
+    const auto gone = [](const BatchItemPtr& item) {
+        return runEventsUntil([&item] { return !QFile::exists(item->outputFile->path()); });
+    };
     releaseUnstartedJob(*queued);
-    EXPECT_FALSE(QFile::exists(queued->outputFile->path()));
+    EXPECT_TRUE(gone(queued));
     removeBatchItem(1, RemovedBy::User);
     EXPECT_EQ(BatchItems.count(), 2);
-    EXPECT_FALSE(QFile::exists(removed->outputFile->path()));
+    EXPECT_TRUE(gone(removed));
     EXPECT_TRUE(QFile::exists(other->outputFile->path()));
     releaseAllOutputReservations();
     EXPECT_FALSE(QFile::exists(other->outputFile->path()));

@@ -556,7 +556,8 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
                              "named pipe (FIFO), not a file: the job was not started. "
                              "Kestrova reads regular files only."));
     EXPECT_TRUE(piped->EncodeTerminalOutput.contains(piped->failure.reason()));
-    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("clipC.mov"))));
+    // Its reservation goes beside the calling thread.
+    EXPECT_TRUE(runEventsUntil([&] { return !QFileInfo::exists(out(QStringLiteral("clipC.mov"))); }));
     closeReservationJournal();
 }
 

@@ -76,7 +76,10 @@ protected:
         c.setUp(*item);
         addItem(item);
         EXPECT_TRUE(BuildFFmpegCommandLine(item, QString())) << c.name;
-        releaseOutputReservations(*item); // the next build may take the same name
+        // The next build may take the same name: its reservation is given
+        // back beside the calling thread first.
+        releaseOutputReservations(*item);
+        EXPECT_TRUE(runEventsUntil(nothingLeftForTheNextStart));
         return {item->plan.encodeLine, item->plan.passLines.value(0), item->plan.passLines.value(1)};
     }
 

@@ -380,6 +380,16 @@ TEST_F(DVDJobTest, AStopDuringTheSecondOfThreeLeavesNothing)
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
         ASSERT_TRUE(importClip(QLatin1String(name), 3));
     prepareFirstItem();
+    // The first item's own output of an earlier encode, with "Always
+    // overwrite" on: the DVD never writes it, and its stop leaves it.
+    prefs().PrefOverwriteFiles = true;
+    prefs().PrefDeleteTargetFile = true;
+    const QString ownOutput = QFileInfo(BatchItems.at(0)->sourcePath->path()).absolutePath() + QStringLiteral("/a.vob");
+    {
+        QFile own(ownOutput);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("the first item's earlier encode");
+    }
     onStart = [](const QStringList& run) {
         if (run.join(QLatin1Char(' ')).contains(QLatin1String("makeisotemp1.vob")))
             QTimer::singleShot(0, [] { BatchItems.at(0)->Engine->requestStop(); });
@@ -391,6 +401,7 @@ TEST_F(DVDJobTest, AStopDuringTheSecondOfThreeLeavesNothing)
     EXPECT_EQ(toolRuns("ffmpeg").filter(QStringLiteral("/makeisotemp")).size(), 2) << "no third encode after the stop";
     EXPECT_TRUE(jobFolders().isEmpty()) << "the VOB files went with their folder";
     EXPECT_FALSE(QFileInfo::exists(choices.isoFile->path()));
+    EXPECT_EQ(fileBytes(ownOutput), QByteArray("the first item's earlier encode"));
     EXPECT_TRUE(host.errorLogs.isEmpty());
     EXPECT_EQ(host.isoResets, 1);
 }

@@ -4,6 +4,7 @@
 #include "controls/anchors.h"
 #include "media/mediainfo.h"
 #include "media/probe_run.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/media_info_report.h"
@@ -139,7 +140,8 @@ void ShowMediaInfo(const QString& path, bool full, const QString& whyGone)
     const std::optional<QStringList> lines = tool.isEmpty() || gone ? std::nullopt : runMediaInfo(tool, path, full);
 
     WindowMediaInfo* window = WindowMediaInfo::create();
-    window->setWindowTitle(path.isEmpty() ? QString() : QDir::toNativeSeparators(file.absoluteFilePath()));
+    window->setWindowTitle(path.isEmpty() ? QString()
+                                          : platform::shownName(QDir::toNativeSeparators(file.absoluteFilePath())));
     window->MediaInfoTable->setRowCount(0);
     if (gone) {
         // One line across the window, wrapped where the path is long.

@@ -6,6 +6,7 @@
 
 #include "app/ui_services.h"
 #include "controls/anchors.h"
+#include "platform/native_names.h"
 #include "ui/aux/aux_window.h"
 
 #include <QPlainTextEdit>
@@ -160,7 +161,7 @@ WindowFFmpegLog* WindowFFmpegLog::showFailure(const Failure& failure)
         s_open = new WindowFFmpegLog(aux::ownerWindow());
     WindowFFmpegLog& window = *s_open;
     window.add(failure);
-    window.ffmpegErrorTxt->setPlainText(window.composedText());
+    window.ffmpegErrorTxt->setPlainText(platform::shownName(window.composedText()));
     if (fresh) {
         aux::centreOnScreen(&window);
         window.setAttribute(Qt::WA_ShowWithoutActivating);

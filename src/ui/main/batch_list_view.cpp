@@ -21,6 +21,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "engine/running_job_state.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
@@ -495,7 +496,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (TerminalButtonHighlighted) {
         if (ClickedRow != -1) {
             TerminalWindow& terminal = TerminalWindow::of(item);
-            terminal.setWindowTitle(it.sourcePath ? it.sourcePath->name() : QString());
+            terminal.setWindowTitle(it.sourcePath ? platform::shownName(it.sourcePath->name()) : QString());
             terminal.show();
             terminal.raise();
             if (it.Engine && !it.Engine->hasEnded())

@@ -21,6 +21,7 @@
 #include "ffmpeg/executables.h"
 #include "ffmpeg/registration_notice.h"
 #include "media/import_host.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/prefs_host.h"
 #include "presets/preset_messages.h"
@@ -113,7 +114,7 @@ public:
         // it then shows the text kept for the item.
         if (item && item->newTerminalWindows) {
             TerminalWindow& terminal = *item->newTerminalWindows;
-            terminal.setWindowTitle(title);
+            terminal.setWindowTitle(platform::shownName(title));
             terminal.TerminalBatchNumber = batchNumber;
         }
     }

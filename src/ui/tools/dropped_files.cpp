@@ -218,7 +218,7 @@ void offerDroppedSubtitle(const File& subtitle, qint64 row)
     wizardAnswers().WizardSubtitlesSoft = false;
     WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
     wizard.LabelDescription->setText(
-        droppedSubtitleQuestion(item->sourcePath ? item->sourcePath->name() : QString(), kind));
+        droppedSubtitleQuestion(item->sourcePath ? platform::shownName(item->sourcePath->name()) : QString(), kind));
     wizard.PushButtonAudioPassthru->setEnabled(kind == DroppedSubtitleKind::Burnable);
     wizard.placeOverMainWindow();
     wizard.ask([item, subtitle] { attachAnswer(item, subtitle); });

@@ -4,6 +4,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/anchors.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
 #include "tools/integrity_check.h"
@@ -56,7 +57,8 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     m_check = new IntegrityCheck(this);
     // ffmpeg's output is added as it comes; the log is never rewritten
     // whole (a debug log grows large).
-    connect(m_check, &IntegrityCheck::output, this, [this](const QString& chunk) { TextAreaLog->appendText(chunk); });
+    connect(m_check, &IntegrityCheck::output, this,
+            [this](const QString& chunk) { TextAreaLog->appendText(platform::shownName(chunk)); });
     connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
     connect(CheckButton, &PushButton::clicked, this, &WindowCheckIntegrity::CheckButton_Action);
     applySecondaryWindowBackground(this);
@@ -74,9 +76,11 @@ void WindowCheckIntegrity::setItem(const BatchItemPtr& item)
 
 void WindowCheckIntegrity::showItem()
 {
-    const QString name = m_item && m_item->sourcePath ? m_item->sourcePath->nativePath() : QString();
-    setWindowTitle(name.isEmpty() ? QStringLiteral("Check Integrity")
-                                  : QStringLiteral("Check Integrity - ") + m_item->sourcePath->name());
+    const QString name =
+        m_item && m_item->sourcePath ? platform::shownName(m_item->sourcePath->nativePath()) : QString();
+    setWindowTitle(name.isEmpty()
+                       ? QStringLiteral("Check Integrity")
+                       : QStringLiteral("Check Integrity - ") + platform::shownName(m_item->sourcePath->name()));
     TextAreaLog->setText(name.isEmpty() ? QString() : QStringLiteral("File: ") + name + QLatin1Char('\n'));
 }
 
@@ -101,7 +105,7 @@ void WindowCheckIntegrity::CheckButton_Action()
     if (!source)
         return;
     m_checkedFile = source->nativePath();
-    TextAreaLog->setText(QStringLiteral("File: ") + m_checkedFile + QLatin1Char('\n'));
+    TextAreaLog->setText(QStringLiteral("File: ") + platform::shownName(m_checkedFile) + QLatin1Char('\n'));
     CheckProgressBar->show();
     CheckProgressBar->setEnabled(true);
     PopupMenuLogType->setEnabled(false);
@@ -112,7 +116,8 @@ void WindowCheckIntegrity::CheckButton_Action()
 
 void WindowCheckIntegrity::checkEnded(bool stopped)
 {
-    TextAreaLog->appendText(QStringLiteral("\n\n\n") + integrity::summary(m_checkedFile, m_check->errors(), stopped));
+    TextAreaLog->appendText(QStringLiteral("\n\n\n")
+                            + platform::shownName(integrity::summary(m_checkedFile, m_check->errors(), stopped)));
     CheckProgressBar->hide();
     CheckProgressBar->setEnabled(false);
     PopupMenuLogType->setEnabled(true);

@@ -272,6 +272,7 @@ WindowImagesToMovie::WindowImagesToMovie() : SingleWindow(Qt::Dialog | Qt::Custo
 
 void WindowImagesToMovie::initialise()
 {
+    toolfiles::lookAtSaveDialogFolder();
     mainWindowHost().selectBatchRow(0);
     m_settings.drop();
     if (BatchItems.count() < 2)
@@ -294,7 +295,7 @@ void WindowImagesToMovie::initialise()
 
 void WindowImagesToMovie::imageStartButton_Action()
 {
-    if (BatchItems.count() < 2)
+    if (BatchItems.count() < 2 || m_lookingAtImages)
         return;
     const BatchItemPtr first = BatchItems.at(0);
     if (!first->sourcePath)
@@ -335,9 +336,25 @@ void WindowImagesToMovie::imageStartButton_Action()
     s.lengthText = ImageSourceLength->text();
     s.transparency = ImageSourceTransparancy->value();
     s.inputPattern = InputFileForImagesToMovie;
+    // The images are looked for beside the window, which stays live
+    // meanwhile; the start goes on once they answer.
+    m_lookingAtImages = true;
+    lookAtMovieImages(this, s, [this, request = startRequestAtClick(first), s](const QString& imagesRefusal) {
+        m_lookingAtImages = false;
+        startMovie(request, s, imagesRefusal);
+    });
+}
+
+void WindowImagesToMovie::startMovie(const StartRequest& request, const ImagesToMovieSettings& s,
+                                     const QString& imagesRefusal)
+{
+    const BatchItemPtr& first = request.item;
+    // The batch or the window changed while the images were looked at.
+    if (BatchItems.count() < 2 || BatchItems.at(0) != first || m_settings.item() != first)
+        return;
     StartOutcome outcome = StartOutcome::Refused;
     m_settings.lendForJob([&](BatchItem&) {
-        outcome = startImagesToMovie(startRequestAtClick(first), s);
+        outcome = startImagesToMovie(request, s, imagesRefusal);
         return outcome == StartOutcome::Queued;
     });
     if (outcome == StartOutcome::Cancelled) {

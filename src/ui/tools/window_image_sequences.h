@@ -105,6 +105,7 @@ public:
     qint64 EndNumber = 0;
 
     void imageStartButton_Action(); // Create
+    bool lookingAtImages() const { return m_lookingAtImages; }
     void imageCloseButton_Action(); // Close
 
 protected:
@@ -113,12 +114,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The movie started once its images were looked at (a gap, or a
+    // folder that did not answer, refuses it).
+    void startMovie(const StartRequest& request, const ImagesToMovieSettings& settings, const QString& imagesRefusal);
     WindowImagesToMovie();
     // The progress bar and the end follow the job the scheduler started.
     void followJob(ImagesToMovieMainEngine* job);
 
     itm::Sequence m_sequence;
     // The item whose job waits for the scheduler's start.
+    bool m_lookingAtImages = false; // a start waits for its look at the images
     std::weak_ptr<BatchItem> m_waiting;
     ToolSettings m_settings;
 };

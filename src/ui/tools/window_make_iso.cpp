@@ -30,6 +30,9 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 
+#include <memory>
+#include <utility>
+
 namespace kestrova {
 
 namespace {
@@ -156,6 +159,7 @@ void WindowMakeISO::NextButton_Action()
 
 void WindowMakeISO::setUpFor(const BatchItemPtr& first)
 {
+    toolfiles::lookAtSaveDialogFolder();
     m_settings.take(first);
     m_pages.panel->setSelectedPanelIndex(0);
     // The scan first: the sound a silent first file takes from the batch
@@ -195,7 +199,7 @@ void WindowMakeISO::OptionsCancelButton_Action()
 
 void WindowMakeISO::StartButton_Action()
 {
-    if (BatchItems.isEmpty())
+    if (BatchItems.isEmpty() || m_lookingAtImage)
         return;
     const BatchItemPtr first = BatchItems.at(0);
     if (!first->sourcePath)
@@ -207,19 +211,37 @@ void WindowMakeISO::StartButton_Action()
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;
     const QString iso = toolfiles::withExtension(*chosen, QStringLiteral(".iso"));
+    // Whether a file stands there is asked beside the window, which stays
+    // live meanwhile: where its folder does not answer in a moment, nothing
+    // starts, and the user is told so.
+    const StartRequest request = startRequestAtClick(first);
+    auto decided = std::make_shared<bool>(false);
+    m_lookingAtImage = true;
+    platform::valueBeside<bool>(
+        this, {iso}, [iso] { return QFileInfo::exists(iso); },
+        [this, decided, request, iso](bool there) {
+            if (std::exchange(*decided, true))
+                return;
+            m_lookingAtImage = false;
+            startImage(request, iso, there);
+        },
+        [this, decided](const QString& heldOn) {
+            if (std::exchange(*decided, true))
+                return;
+            m_lookingAtImage = false;
+            dialogs().warning(this, platform::notAnsweringText(heldOn));
+        });
+}
+
+void WindowMakeISO::startImage(const StartRequest& request, const QString& iso, bool imageThere)
+{
+    const BatchItemPtr& first = request.item;
+    // The batch or the window changed while the name was looked at.
+    if (BatchItems.isEmpty() || BatchItems.at(0) != first || m_pages.panel->selectedPanelIndex() != 1)
+        return;
     // The image replaces no file unasked.
     const QString replace = QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(iso));
-    // Whether a file stands there is asked beside the window: where its
-    // folder does not answer in a moment, nothing starts, and the user is
-    // told so.
-    QString heldOn;
-    const std::optional<bool> there = platform::valueWithin<bool>(
-        {iso}, [iso] { return QFileInfo::exists(iso); }, &heldOn);
-    if (!there) {
-        dialogs().warning(this, platform::notAnsweringText(heldOn));
-        return;
-    }
-    if (*there
+    if (imageThere
         && dialogs().question(this, replace, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 0, 1) != 0)
         return;
     dvd::Choices choices;
@@ -239,7 +261,7 @@ void WindowMakeISO::StartButton_Action()
     if (m_settings.item() != first)
         m_settings.take(first);
     StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lend([&](BatchItem&) { outcome = StartMakeISO(startRequestAtClick(first), choices); });
+    m_settings.lend([&](BatchItem&) { outcome = StartMakeISO(request, choices); });
     showSelectedItemSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();

@@ -20,6 +20,7 @@ class QProgressBar;
 namespace kestrova {
 
 class PagePanel;
+struct StartRequest;
 
 class WindowMakeISO : public SingleWindow<WindowMakeISO> {
     Q_OBJECT
@@ -58,8 +59,11 @@ public:
     void NextButton_Action();          // Next
     void ScanCancelButton_Action();    // Cancel, page 0
     void OptionsCancelButton_Action(); // Cancel, page 1
-    void StartButton_Action();         // Start
-    void StopButton_Action();          // Stop
+    // Start: the image's name chosen, then looked at beside the window
+    // (startImage goes on once it answers).
+    void StartButton_Action();
+    bool lookingAtImage() const { return m_lookingAtImage; }
+    void StopButton_Action(); // Stop
     void VideoDVDPALNTSC_Change();
 
     // The end of the job: hidden on page 0, the progress bar at 0, the
@@ -88,11 +92,15 @@ private:
     void dropSettings();
 
     void drivesFound(const QStringList& drives);
+    // The DVD job started into `iso` (a file standing there replaced only
+    // when the user says so).
+    void startImage(const StartRequest& request, const QString& iso, bool imageThere);
 
     toolwindow::BatchJobPages m_pages;
     std::weak_ptr<BatchItem> m_jobItem;
     ToolSettings m_settings;
     std::unique_ptr<QObject> m_driveListing;
+    bool m_lookingAtImage = false; // a start waits for its look at the image's name
 };
 
 } // namespace kestrova

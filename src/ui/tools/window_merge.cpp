@@ -108,6 +108,7 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
 
 void WindowMerge::takeSettingsOf(const BatchItemPtr& first)
 {
+    toolfiles::lookAtSaveDialogFolder();
     m_settings.take(first);
 }
 

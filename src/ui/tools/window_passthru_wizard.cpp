@@ -8,6 +8,7 @@
 #include "batch/item_target.h"
 #include "controls/window_wait.h"
 #include "media/wizard_answers.h"
+#include "platform/native_names.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
@@ -203,7 +204,8 @@ void WindowWizard::showModally(const BatchItemPtr& item)
         move(wizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(),
                              height()));
     }
-    setWindowTitle(QStringLiteral("Wizard for ") + (item->sourcePath ? item->sourcePath->name() : QString()));
+    setWindowTitle(QStringLiteral("Wizard for ")
+                   + (item->sourcePath ? platform::shownName(item->sourcePath->name()) : QString()));
     skipped = false;
     // The subtitle answer follows the button shown selected, whatever an
     // earlier wizard left in the flags.

@@ -6,10 +6,12 @@
 
 #include "aux_fixture.h"
 
+#include "platform/native_names.h"
 #include "support/test_support.h"
 #include "ui/aux/window_ffmpeg_log.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -97,6 +99,28 @@ TEST_F(ErrorLogTest, ItOpensAtTheEndOfARealFailureNamedInItsFirstLine)
     press(text, Qt::Key_End, Qt::ControlModifier);
     EXPECT_TRUE(text->textCursor().atEnd());
     EXPECT_GE(bar->value(), bar->maximum() - 1) << "the last line in view";
+    window->close();
+}
+
+// Two failed jobs of a source named in Latin-1 bytes (kept as private use
+// characters, as a name of the file system is): the window names it
+// "café" in its list, its headings and ffmpeg's own output, as the row does.
+TEST_F(ErrorLogTest, ASourceOfLatin1BytesIsNamedAsTheRowNamesIt)
+{
+    const QString source = platform::nameOfNative("/media/card/caf\xe9.mp4");
+    ASSERT_NE(source, QStringLiteral("/media/card/café.mp4"));
+    const QString log = QStringLiteral("[in#0 @ 0x1] Error opening input: ") + source
+        + QStringLiteral("\nError opening input file ") + source + QStringLiteral(".\n");
+    WindowFFmpegLog::showFailure({log, QFileInfo(source).fileName(), QString()});
+    WindowFFmpegLog* window = WindowFFmpegLog::showFailure({log, QFileInfo(source).fileName(), QString()});
+    runPendingEvents();
+    const QString text = window->ffmpegErrorTxt->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("café.mp4: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("--- café.mp4 ---"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Error opening input file /media/card/café.mp4."))) << text.toStdString();
+    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
+    })) << "a private use character is shown";
     window->close();
 }
 

@@ -17,6 +17,7 @@
 #include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/container_rules.h"
+#include "support/movie_images.h"
 #include "support/start_support.h"
 #include "tools/images_to_movie_job.h"
 #include "tools/movie_to_images_job.h"
@@ -263,7 +264,8 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     ASSERT_TRUE(startAndWait(StartRequest(twiceItem)));
     QString error;
     ASSERT_TRUE(startMovieToImages(framesItem, mti::Choices(), &error)) << error.toStdString();
-    ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence), StartOutcome::Queued);
+    ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence, lookedAtMovieImages(sequence)),
+              StartOutcome::Queued);
     ASSERT_TRUE(startPreviewJob(shownItem, PreviewModeSettings(), &error)) << error.toStdString();
     EXPECT_GT(qint64(batchScheduler().queuedJobs().size()) + batchScheduler().runningJobs(),
               BatchScheduler::jobLimit() + 1);

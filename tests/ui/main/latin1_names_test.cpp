@@ -17,6 +17,7 @@
 #include "support/decoded_length.h"
 #include "support/modal_answers.h"
 #include "support/test_clip.h"
+#include "tools/save_names.h"
 #include "tools/watch_folders.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
@@ -282,7 +283,11 @@ TEST_F(Latin1NamesTest, EveryToolShowsSuchANameAsTheRowDoes)
     WindowMakeISO* iso = WindowMakeISO::existing();
     ASSERT_TRUE(iso && iso->isVisible());
     iso->pages().next->click();
+    // The window's look at the output folder has answered, as it has by
+    // the time a user clicks.
+    ASSERT_TRUE(runEventsUntil(toolfiles::saveDialogFolderLookedAt));
     iso->pages().start->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !iso->lookingAtImage(); }));
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
     EXPECT_EQ(shown.nameFields, QStringList{QStringLiteral("café-DVD")});
     EXPECT_TRUE(existsAsBytes(out + "/caf\xe9-DVD.iso"));

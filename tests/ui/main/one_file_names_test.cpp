@@ -14,6 +14,7 @@
 
 #include "records/advanced_record.h"
 #include "rules/container_rules.h"
+#include "support/movie_images.h"
 #include "tools/images_to_movie_job.h"
 #include "tools/movie_to_images_job.h"
 #include "tools/watch_folders.h"
@@ -313,7 +314,8 @@ TEST_F(OneFileNamesTest, TheToolsReadTheFilesTheUserChose)
     sequence.startText = read.start;
     sequence.endText = read.end;
     sequence.inputPattern = read.pattern;
-    ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence), StartOutcome::Queued);
+    ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence, lookedAtMovieImages(sequence)),
+              StartOutcome::Queued);
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
 
     const QStringList images =

@@ -271,6 +271,7 @@ TEST_F(ToolsLeaveItemsTest, MergeAndMakeDVDLeaveEveryRowAndTheKeysAsTheyWere)
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
     fakeDialogs.savedFile = image;
     iso->pages().start->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !iso->lookingAtImage(); }));
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
     EXPECT_GT(QFileInfo(image).size(), 0);
     EXPECT_EQ(rowStates(), before) << "the DVD was no row's encode";
@@ -324,6 +325,7 @@ TEST_F(ToolsLeaveItemsTest, MakeDVDTakesTheNTSCFormatOfA2997FpsBatch)
     const QString image = dir.filePath(QStringLiteral("out/ntsc.iso"));
     fakeDialogs.savedFile = image;
     iso->pages().start->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !iso->lookingAtImage(); }));
     const QString line = BatchItems.at(0)->plan.encodeLine;
     EXPECT_TRUE(line.contains(QLatin1String("-target ntsc-dvd"))
                 && line.contains(QLatin1String("-r 30000/1001 -vsync cfr -s 720x480")))
@@ -410,6 +412,7 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     const QString padded = dir.filePath(QStringLiteral("out/padded"));
     fakeDialogs.savedFile = padded;
     itm->imageStartButton->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !itm->lookingAtImages(); }));
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
     EXPECT_TRUE(BatchItems.at(0)->plan.encodeLine.contains(QStringLiteral("img%02d.png")))
         << BatchItems.at(0)->plan.encodeLine.toStdString();
@@ -430,6 +433,7 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     const QString movie = dir.filePath(QStringLiteral("out/movie"));
     fakeDialogs.savedFile = movie;
     itm->imageStartButton->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !itm->lookingAtImages(); }));
     // The job's row shows the movie's rate once the scheduler has started it.
     ASSERT_TRUE(runEventsUntil([] { return bool(BatchItems.at(0)->Engine); }, 10000));
     EXPECT_TRUE(VideoSummaryText(*BatchItems.at(0)).contains(QStringLiteral(" 12"))

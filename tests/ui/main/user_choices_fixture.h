@@ -24,6 +24,7 @@
 #include "support/item_records_text.h"
 #include "support/menu_helpers.h"
 #include "support/test_support.h"
+#include "tools/save_names.h"
 #include "tools/watch_folders.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/window_audio_filters.h"
@@ -140,6 +141,10 @@ protected:
         if (!merge || !merge->isVisible())
             return false;
         merge->nextClicked();
+        // The window's look at the output folder answers first, as it does
+        // before a user clicks.
+        if (!runEventsUntil(toolfiles::saveDialogFolderLookedAt))
+            return false;
         fakeDialogs.savedFile = file;
         merge->pages().start->click();
         return true;
@@ -153,9 +158,12 @@ protected:
         iso->pages().next->click();
         if (onOptions)
             onOptions(*iso);
+        if (!runEventsUntil(toolfiles::saveDialogFolderLookedAt))
+            return false;
         fakeDialogs.savedFile = image;
         iso->pages().start->click();
-        return true;
+        // The image's name is looked at beside the window first.
+        return runEventsUntil([iso] { return !iso->lookingAtImage(); });
     }
 
     // The choice for new items: preset name, container and source.

@@ -91,6 +91,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     iso->pages().next->click(); // Next
     fakeDialogs.savedFile = dir.filePath(QStringLiteral("disc.iso"));
     iso->pages().start->click(); // Start
+    ASSERT_TRUE(runEventsUntil([&] { return !iso->lookingAtImage(); }));
     qputenv("PATH", path);
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("dvdauthor"))) << messages[0].toStdString();

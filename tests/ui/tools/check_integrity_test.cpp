@@ -5,11 +5,15 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "platform/native_names.h"
 #include "tools/integrity_check.h"
 #include "ui/tools/window_check_integrity.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QProgressBar>
+
+#include <cstdio>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -115,6 +119,36 @@ TEST_F(CheckIntegrityTest, TheWindowChecksTheItemItWasOpenedFor)
     EXPECT_FALSE(window.isChecking());
     EXPECT_EQ(runs.size(), before);
     EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("The file is no longer in the batch list."));
+}
+
+// A source named in Latin-1 bytes (an old camera card's "caf\xe9.mp4"):
+// ffmpeg checks that file, and the title, the log's heading, ffmpeg's own
+// lines and the summary name it "café", as the row does.
+TEST_F(CheckIntegrityTest, ASourceOfLatin1BytesIsNamedAsTheRowNamesIt)
+{
+    const QString plain = dir.filePath(QStringLiteral("plain.mp4"));
+    ASSERT_TRUE(makeTestClip(plain, 1));
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9.mp4";
+    ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), bytes.constData()), 0);
+    const QString source = platform::nameOfNative(bytes);
+    const QString shown = dir.filePath(QStringLiteral("café.mp4"));
+
+    const BatchItemPtr item = addItem(source);
+    WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+    window.setItem(item);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Check Integrity - café.mp4"));
+    EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("File: ") + shown + QLatin1Char('\n'));
+    window.PopupMenuLogType->setSelectedRowIndex(1);
+    window.CheckButton->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 60000));
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last().value(3), source) << "ffmpeg is given the file by its bytes";
+    const QString log = window.TextAreaLog->text();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Finished checking ") + shown + QStringLiteral(". No errors found.")))
+        << log.toStdString();
+    EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](QChar c) {
+        return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
+    })) << log.toStdString();
 }
 
 TEST_F(CheckIntegrityTest, AStopEndsTheCheckAndNoCloseWhileItRuns)

@@ -13,6 +13,7 @@
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
 #include "tools/preview_job.h"
+#include "tools/save_names.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
@@ -95,6 +96,9 @@ TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheO
     WindowMerge& merge = WindowMerge::instance();
     savePath.clear(); // the dialog is cancelled
     workingFolders().OutputPath = makeFile(dir.path());
+    // The window's look at the output folder, beside it, has answered.
+    toolfiles::lookAtSaveDialogFolder();
+    ASSERT_TRUE(runEventsUntil(toolfiles::saveDialogFolderLookedAt));
     merge.pages().panel->setSelectedPanelIndex(1);
     merge.pages().start->click();
     EXPECT_EQ(fakeDialogs.saveFolders, QStringList{dir.path()});
@@ -129,6 +133,7 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     fakeDialogs.answers = {1};                                  // "No": keep the image
     iso.pages().panel->setSelectedPanelIndex(1);
     iso.pages().start->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !iso.lookingAtImage(); }));
     EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("movie.final-DVD")});
     EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Create DVD ISO File")});
     EXPECT_EQ(questions, QStringList{existing + QStringLiteral(" already exists. Replace it?")});
@@ -230,6 +235,7 @@ TEST_F(MergeWindowTest, ADVDOfSilentAndSoundingClipsHasSoundInEveryTitle)
         const QStringList before = QDir(dir.path()).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs);
         const BatchItemPtr first = BatchItems.at(0);
         iso.pages().start->click();
+        ASSERT_TRUE(runEventsUntil([&] { return !iso.lookingAtImage(); }));
         ASSERT_TRUE(runEventsUntil(
             [&] {
                 return !batchScheduler().isQueued(first) && !first->Engine && !first->IsConverting
@@ -329,6 +335,7 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     savePath = dir.filePath(QStringLiteral("movie"));
     itm.ImageSourceLoop->setValue(true);
     itm.imageStartButton->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !itm.lookingAtImages(); }));
     EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("frame-00001-movie")});
     EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Images to Movie")});
     ASSERT_EQ(messages.size(), 1);
@@ -348,6 +355,8 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     const QString output = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(output));
     workingFolders().OutputPath = makeFile(output);
+    toolfiles::lookAtSaveDialogFolder();
+    ASSERT_TRUE(runEventsUntil(toolfiles::saveDialogFolderLookedAt));
     WindowMerge& merge = WindowMerge::instance();
     savePath.clear(); // cancelled
     merge.pages().panel->setSelectedPanelIndex(1);
@@ -359,6 +368,7 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     fakeDialogs.answers = {1}; // keep it
     iso.pages().panel->setSelectedPanelIndex(1);
     iso.pages().start->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !iso.lookingAtImage(); }));
     EXPECT_EQ(questions, QStringList{output + QStringLiteral("/mydvd.iso already exists. Replace it?")});
 
     WindowImagesToMovie& itm = WindowImagesToMovie::instance();
@@ -367,6 +377,7 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     itm.ImageSourceLoop->setValue(true); // refused at its start: nothing runs
     const File ownOutput = BatchItems.at(0)->outputFile;
     itm.imageStartButton->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !itm.lookingAtImages(); }));
     EXPECT_EQ(BatchItems.at(0)->outputFile, ownOutput) << "the movie's name is never the item's";
     EXPECT_FALSE(BatchItems.at(0)->Engine);
 

@@ -16,20 +16,18 @@
 #include "batch/output_reservations.h"
 #include "engine/batch_scheduler.h"
 #include "engine/job_controller.h"
+#include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/path_look.h"
 #include "records/general_record.h"
+#include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace kestrova::test {
 namespace {
@@ -45,6 +43,14 @@ struct FilesCase {
     bool trash;         // "Send Source File to the Trash"
     Held held;
 };
+
+// The longest gap between the main thread's beats since its measure
+// began: longer than any turn of a window that waits on nothing, on this
+// machine now; shorter than a wait for a look's bound.
+void expectTheWindowNeverWaited(MainThreadBeat& beat)
+{
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+}
 
 // The output holds what the source gives, stream by stream.
 void expectWholeOutput(const QString& source, const QString& output)
@@ -64,41 +70,6 @@ void expectWholeOutput(const QString& source, const QString& output)
         }
     }
 }
-
-// The main thread's beat: how long it stays away at most while measured.
-struct MainThreadBeat {
-    MainThreadBeat()
-    {
-        sinceBeat.start();
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            ++beats;
-            const qint64 gap = sinceBeat.restart();
-            if (measuring)
-                longestGap = std::max(longestGap, gap);
-        });
-        timer.start(20);
-    }
-    void startMeasuring()
-    {
-        QCoreApplication::processEvents();
-        sinceBeat.restart();
-        measuring = true;
-    }
-    // Longer than any turn of a window that waits on nothing, on this
-    // machine now; shorter than a wait for a look's bound.
-    void expectNoWait()
-    {
-        measuring = false;
-        EXPECT_LT(longestGap, qint64(patientMs(300))) << "the window's thread stood still while the folder held";
-        longestGap = 0;
-    }
-
-    int beats = 0;
-    bool measuring = false;
-    qint64 longestGap = 0;
-    QElapsedTimer sinceBeat;
-    QTimer timer;
-};
 
 class MainThreadFilesTest : public TrashOnFixture, public ::testing::WithParamInterface<FilesCase> {
 protected:
@@ -167,12 +138,10 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     QCoreApplication::processEvents();
 
     // The main thread's own beat: it keeps coming while the folder holds,
-    // and the longest it stays away while it holds is measured (the window
-    // waits for no look, not even for a while).
+    // and the longest it stays away while it holds is measured.
     MainThreadBeat beat;
-    int& beats = beat.beats;
-    const auto startMeasuring = [&beat] { beat.startMeasuring(); };
-    const auto expectNoWait = [&beat] { beat.expectNoWait(); };
+    const auto startMeasuring = [&] { beat.startMeasuring(); };
+    const auto expectNoWait = [&] { expectTheWindowNeverWaited(beat); };
 
     stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
     // The watch stands in front of the program's calls: a look of the
@@ -201,8 +170,9 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         const auto told = [&] { return item->failure.reason() == notice || item->StatusText == notice; };
         ASSERT_TRUE(runUntil(told, 120000))
             << item->failure.reason().toStdString() << " / " << item->StatusText.toStdString();
-        const int beatsWhenTold = beats;
-        ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+        const int beatsWhenTold = beat.beats();
+        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
+            << "the event loop stood still";
         EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
         EXPECT_GT(stallingFileSystemHeldCount(), 0);
         EXPECT_FALSE(item->IsConverted);
@@ -223,8 +193,9 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         clickAt(list(), G() - 170, 150);
         ASSERT_TRUE(runUntil([&] { return stallingFileSystemHeldCount() > heldBefore; }))
             << "the click did not look at the output";
-        const int beatsWhenHeld = beats;
-        ASSERT_TRUE(runUntil([&] { return beats >= beatsWhenHeld + 10; }, 60000)) << "the event loop stood still";
+        const int beatsWhenHeld = beat.beats();
+        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenHeld + 10; }, 60000))
+            << "the event loop stood still";
         EXPECT_TRUE(fileManager.revealed.isEmpty());
         expectNoWait();
         stallingFileSystemHold(0, 0);
@@ -286,8 +257,8 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
     ASSERT_TRUE(runUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
     ASSERT_TRUE(runUntil([&] { return batchScheduler().isQueued(second); }, 60000));
-    const int beatsWhenTold = beat.beats;
-    ASSERT_TRUE(runUntil([&] { return beat.beats >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+    const int beatsWhenTold = beat.beats();
+    ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
     EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
     EXPECT_EQ(first->status, StatusQueued);
     EXPECT_EQ(second->status, StatusQueued);
@@ -296,7 +267,7 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
         clickLeftPane(120); // Start All, now Stop
         EXPECT_EQ(first->status, StatusIdle);
         EXPECT_EQ(second->status, StatusIdle);
-        beat.expectNoWait();
+        expectTheWindowNeverWaited(beat);
         stallingFileSystemHold(0, 0);
         // The held look answers, and the name it reserved goes.
         const QString folderPath = QDir(folder.path()).absolutePath();
@@ -305,8 +276,8 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
                 && QDir(folder.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("held.mp4")};
         })) << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
         // A pass or two more: nothing starts.
-        const int beatsWhenAnswered = beat.beats;
-        ASSERT_TRUE(runUntil([&] { return beat.beats >= beatsWhenAnswered + 10; }, 60000));
+        const int beatsWhenAnswered = beat.beats();
+        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenAnswered + 10; }, 60000));
         stallingFileSystemWatch(nullptr);
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(first->status, StatusIdle);
@@ -316,7 +287,7 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
         EXPECT_NE(first->StatusText, notice);
         return;
     }
-    beat.expectNoWait();
+    expectTheWindowNeverWaited(beat);
     stallingFileSystemHold(0, 0);
 
     ASSERT_TRUE(runUntil([&] { return first->IsConverted && second->IsConverted && jobsEnded(BatchItems); }, 300000))
@@ -336,6 +307,53 @@ INSTANTIATE_TEST_SUITE_P(BatchOrder, HeldStartTest,
                          [](const ::testing::TestParamInfo<HeldStartCase>& info) {
                              return std::string(info.param.name);
                          });
+
+using StoppedJobFilesTest = MainThreadFilesTest;
+
+// A job stopped over an earlier output, with "Delete the output file after
+// a stop" on: what it wrote is deleted and the earlier file put back in its
+// place, as it was, all beside the window.
+TEST_F(StoppedJobFilesTest, AStoppedJobsOutputGoesAndTheEarlierFileComesBackBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefOverwriteFiles = true;
+    prefs().PrefDeleteTargetFile = true;
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 4.0));
+    const QString earlier = folder.filePath(QStringLiteral("source.mov"));
+    const QByteArray earlierBytes = "the user's earlier file";
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlierBytes);
+    }
+    showList();
+    fakeDialogs.chosenFiles = {source};
+    clickLeftPane(20); // Add Files
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));
+    ASSERT_TRUE(runUntil([&] { return item->EncodeTerminalOutput.contains(QLatin1String("frame=")); }, 60000));
+    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+    item->Engine->requestStop();
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(BatchItems); }, 120000));
+    // The ending's files are done once its reservations are released.
+    ASSERT_TRUE(runUntil(nothingLeftForTheNextStart, 60000));
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(item->IsConverted);
+    QFile back(earlier);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly)) << "the earlier file is gone";
+    EXPECT_EQ(back.readAll(), earlierBytes);
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("source.mov"), QStringLiteral("source.mp4")}));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     JobFiles, MainThreadFilesTest,

@@ -3,10 +3,14 @@
 // started from its window, the clips and what is made of them in a folder
 // whose every path call is watched (support/stalling_file_system.h). The
 // main thread makes none of them, and the merged file holds both clips,
-// the image its title, the movie every image.
+// the image its title, the movie every image. With the folder held, the
+// window stays live and the tool ends once it answers.
 
 #include "ui/main/user_choices_fixture.h"
 
+#include "platform/path_look.h"
+#include "records/general_record.h"
+#include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
 #include "ui/tools/window_image_sequences.h"
 
@@ -69,6 +73,7 @@ TEST_P(ToolStartsTest, AToolStartedFromItsWindowTouchesNoneOfItsPathsOnTheMainTh
         ASSERT_TRUE(movie.isVisible());
         fakeDialogs.savedFile = made;
         movie.imageStartButton->click();
+        ASSERT_TRUE(runEventsUntil([&] { return !movie.lookingAtImages(); }));
     } else {
         ASSERT_TRUE(startMergeInto(made));
     }
@@ -98,9 +103,106 @@ TEST_P(ToolStartsTest, AToolStartedFromItsWindowTouchesNoneOfItsPathsOnTheMainTh
     EXPECT_NEAR(probedSeconds(file), 2.0, 0.2);
 }
 
+// With the folder held, a tool's start and its steps wait for nothing on
+// the window's thread: the movie's start looks at its images beside it and
+// says the folder does not answer (nothing starts), and starts once it
+// answers; the DVD, its folder held as its VOB file is encoded, says so on
+// its row and goes on to the image once the folder answers.
+using HeldToolTest = ToolStartsTest;
+
+TEST_P(HeldToolTest, AToolOnAHeldFolderKeepsTheWindowLiveAndEndsOnceItAnswers)
+{
+    const ToolCase& c = GetParam();
+    const bool disc = c.tool == Tool::Disc;
+    if (disc
+        && (findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty()
+            || findTool(QStringLiteral("isoinfo")).isEmpty()))
+        GTEST_SKIP() << "dvdauthor, genisoimage and isoinfo are needed";
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder);
+    if (disc) {
+        addByHand({clip(QStringLiteral("a.mp4"))});
+    } else {
+        ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                           QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=5:duration=1"),
+                           dir.filePath(QStringLiteral("shot-%03d.png"))}),
+                  0);
+        addByHand({dir.filePath(QStringLiteral("shot-001.png")), dir.filePath(QStringLiteral("shot-005.png"))});
+    }
+    ASSERT_FALSE(BatchItems.isEmpty());
+    const BatchItemPtr first = BatchItems.at(0);
+    stallingFileSystemWatch(folder.toUtf8().constData());
+    MainThreadBeat beat;
+    // The movie and the image go beside their sources: the folder held is
+    // the one every look of the start meets.
+    const QString made = dir.filePath(disc ? QStringLiteral("disc.iso") : QStringLiteral("movie"));
+    const auto expectLiveWhileHeld = [&](const std::function<bool()>& told) {
+        ASSERT_TRUE(runEventsUntil(told, 120000)) << first->StatusText.toStdString();
+        const int beatsWhenTold = beat.beats();
+        ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
+            << "the event loop stood still";
+        EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300)))
+            << "the window's thread stood still while the folder held";
+        EXPECT_GT(stallingFileSystemHeldCount(), 0);
+        stallingFileSystemHold(0, 0);
+    };
+    WindowImagesToMovie* movie = nullptr;
+    if (disc) {
+        // The VOB file's encode reads its source at its own pace: the
+        // folder is held while it runs, so that the DVD's next step meets it.
+        first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+        clickRow(0);
+        ASSERT_TRUE(startDVDInto(made));
+        ASSERT_TRUE(runEventsUntil(
+            [&] { return first->EncodeTerminalOutput.contains(QLatin1String("makeisotemp0.vob")); }, 60000));
+        stallingFileSystemHold(1, patientMs(300000));
+        beat.startMeasuring();
+        expectLiveWhileHeld([&] { return first->StatusText == notice; });
+    } else {
+        clickEntry(ToMovie);
+        movie = &WindowImagesToMovie::instance();
+        ASSERT_TRUE(movie->isVisible());
+        fakeDialogs.savedFile = made;
+        stallingFileSystemHold(1, patientMs(300000));
+        beat.startMeasuring();
+        movie->imageStartButton->click();
+        expectLiveWhileHeld([&] { return messages.size() == 1; });
+        EXPECT_TRUE(fakeDialogs.explanations.back().contains(notice)) << fakeDialogs.explanations.back().toStdString();
+        EXPECT_FALSE(first->Engine) << "the movie started on images not looked at";
+        // Once the folder answers (the looks held there have ended), the
+        // start goes through.
+        ASSERT_TRUE(runEventsUntil([&] { return !platform::folderIsHeld(folder); }));
+        messages.clear();
+        movie->imageStartButton->click();
+        ASSERT_TRUE(runEventsUntil([&] { return !movie->lookingAtImages(); }));
+    }
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
+    stallingFileSystemWatch(nullptr);
+    EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
+    EXPECT_NE(first->StatusText, notice);
+    if (disc) {
+        QString listing;
+        ASSERT_EQ(
+            runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-f"), QStringLiteral("-i"), made}, &listing),
+            0);
+        EXPECT_TRUE(listing.contains(QLatin1String("/VIDEO_TS/VTS_01_1.VOB"))) << listing.toStdString();
+        return;
+    }
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("movie.*")});
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    const QJsonArray streams = probe(dir.filePath(written.front())).value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(streams.size(), 1);
+    EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("nb_frames")).toString(), QStringLiteral("5"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, ToolStartsTest,
                          ::testing::Values(ToolCase{"AMergeOfTwoClips", Tool::Merge},
                                            ToolCase{"ADVDImageOfAClip", Tool::Disc},
+                                           ToolCase{"AMovieOfFiveImages", Tool::Movie}),
+                         [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, HeldToolTest,
+                         ::testing::Values(ToolCase{"ADVDImageOfAClip", Tool::Disc},
                                            ToolCase{"AMovieOfFiveImages", Tool::Movie}),
                          [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
 
