@@ -627,6 +627,8 @@ TEST_P(WatchOutputFolderTest, ThatCannotBeWrittenIsLoggedWithoutAMessageAndTheFi
         scanFolders();
         for (int i = 0; i < 4; ++i)
             settle();
+        // The starts go on from their looks beside the window.
+        ASSERT_TRUE(runEventsUntil(jobsEnded, 60000));
         // Both refused in turn, no message waiting for anybody, each logged
         // and its row marked failed.
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
