@@ -21,6 +21,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <deque>
+#include <map>
 
 namespace kestrova {
 
@@ -152,6 +154,48 @@ void startStepBeside(const BatchItemPtr& item, const UnderWay& start, const QStr
             if (const BatchItemPtr item = held.lock(); item && batchScheduler().startIsCurrent(item, start.number))
                 tellStartHeld(item, heldOn);
         });
+}
+
+// The starts' first looks, by the folder their outputs are named in: one
+// at a time in each folder, in the order the starts came, so that starts
+// of one name take their numbers in the batch's order; starts naming their
+// outputs in other folders go on meanwhile. A folder's entry stands while
+// a look of it runs, with the launches that wait for it.
+std::map<QString, std::deque<std::function<void()>>>& looksInTurn()
+{
+    static std::map<QString, std::deque<std::function<void()>>> folders;
+    return folders;
+}
+const ModuleStateReset resetLooksInTurn([] { looksInTurn().clear(); });
+
+void lookInTurn(const QString& folder, std::function<void()> launch)
+{
+    if (folder.isEmpty()) {
+        launch();
+        return;
+    }
+    auto& folders = looksInTurn();
+    if (const auto running = folders.find(folder); running != folders.end()) {
+        running->second.push_back(std::move(launch));
+        return;
+    }
+    folders[folder];
+    launch();
+}
+
+void nextLookInTurn(const QString& folder)
+{
+    auto& folders = looksInTurn();
+    const auto running = folders.find(folder);
+    if (running == folders.end())
+        return;
+    if (running->second.empty()) {
+        folders.erase(running);
+        return;
+    }
+    std::function<void()> launch = std::move(running->second.front());
+    running->second.pop_front();
+    launch();
 }
 
 // What a start touches on disk before its job runs: the source, the file
@@ -338,13 +382,20 @@ bool StartItemEncoding(const StartRequest& request, std::function<void(bool queu
     start.number = scheduler.beginStart(item);
     start.altKey = request.altKey;
     start.answered = std::make_shared<const std::function<void(bool)>>(std::move(answered));
-    startStepBeside<StartFiles>(
-        item, start, startPaths(*item, nameRequest),
-        [source, nameRequest] { return lookAtStartFiles(source, nameRequest); },
-        [](const BatchItemPtr& item, const UnderWay& start, const StartFiles& files) {
-            startWithFiles(item, start, files);
-        },
-        [](const StartFiles& files) { releaseLatePick(files.pick); });
+    const QString folder = nameRequest ? QFileInfo(nameRequest->candidate).absolutePath() : QString();
+    const QStringList paths = startPaths(*item, nameRequest);
+    lookInTurn(folder, [item, start, paths, source, nameRequest, folder] {
+        startStepBeside<StartFiles>(
+            item, start, paths, [source, nameRequest] { return lookAtStartFiles(source, nameRequest); },
+            [folder](const BatchItemPtr& item, const UnderWay& start, const StartFiles& files) {
+                nextLookInTurn(folder);
+                startWithFiles(item, start, files);
+            },
+            [folder](const StartFiles& files) {
+                nextLookInTurn(folder);
+                releaseLatePick(files.pick);
+            });
+    });
     return true;
 }
 
