@@ -23,26 +23,33 @@ struct StartRequest {
     bool altKey = false;
 };
 
-// The start of a normal encode: closes the editors when the preferences
-// say so, offers "Save As" when asked (not for an item a watch folder
-// sent), builds its lines (in the mode "DASH" when the item asks for DASH
+// The start of a normal encode, under way on the return (true) unless the
+// program is ending: the item is queued at once and holds its place in the
+// batch (engine/batch_scheduler.h's beginStart) while its source and the
+// output's name are looked at beside the window, and the start goes on
+// from their answer on a later turn (the window's thread never waits for
+// a folder; one that has not answered within the look's bound is told on
+// the row meanwhile). It closes the editors when the preferences say so,
+// offers "Save As" when asked (not for an item a watch folder sent),
+// builds its lines (in the mode "DASH" when the item asks for DASH
 // output), shows the command-line editor when asked or when the request
-// holds the Alt key, and returns the item's job: its kind, and its own
-// copy of the plan as built (and edited). An item whose lines cannot be
-// built (its output cannot be created, an unknown pass setting) is told
-// in a message and stays as it was; one a watch folder sent is marked
-// failed and told to the watch folders instead
-// (CmdlineHost::refuseWatchedStart). The DASH list is the one the host
-// shows (cmdlineHost().dashRepresentations()) at this moment. No job (and
-// nothing queued) when the start was refused or cancelled.
-// `sourceThere`: the source is where its row says, as the start's look
-// beside the window found it (a source the trash took is not started).
-std::optional<Job> encodeJobFor(const StartRequest& request, bool sourceThere);
-// encodeJobFor, its job queued with the batch scheduler (queueJob). True
-// when the item was queued, or when its start waits for the key frame its
-// trim is decoded from (cmdline/common/key_frame_lookup.h): the start goes
-// on once it is known, where the item is still in the batch and idle.
-bool StartItemEncoding(const StartRequest& request);
+// holds the Alt key, has the source and the earlier file under the
+// output's name looked at beside the window, and queues the item's job
+// (queueJob) with its own copy of the plan as built (and edited). A start
+// that waits for the key frame its trim is decoded from
+// (cmdline/common/key_frame_lookup.h) goes on once it is known. An item
+// whose lines cannot be built (its output cannot be created, an unknown
+// pass setting) is told in a message and is idle again; one a watch folder
+// sent is marked failed and told to the watch folders instead
+// (CmdlineHost::refuseWatchedStart); a source the trash took is not
+// started. The DASH list is the one the host shows
+// (cmdlineHost().dashRepresentations()) as the lines are built. An item
+// whose start is under way is not started twice; one taken off the queue
+// or out of the batch meanwhile starts nothing, and what its looks
+// reserved is given back. `answered` (when given) is told, on a later turn,
+// whether the start queued its job (never for a start that was not under
+// way).
+bool StartItemEncoding(const StartRequest& request, std::function<void(bool queued)> answered = {});
 
 enum class StartOutcome { Queued, Cancelled, Refused };
 

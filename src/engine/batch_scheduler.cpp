@@ -70,6 +70,7 @@ void BatchScheduler::queue(Job job)
             engine::giveBackRowRunState(*item, *queued.failedRunBefore);
     }
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), same), queue_.end());
+    forgetStart(item);
     // A job over the batch is not its item's own run: the row's state waits
     // for the job's end.
     if (job.standsForBatch())
@@ -86,8 +87,69 @@ bool BatchScheduler::isQueued(const BatchItemPtr& item) const
     return std::any_of(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
 }
 
+quint64 BatchScheduler::beginStart(const BatchItemPtr& item)
+{
+    requireObject(item, "start without an item");
+    bool madeQueued = false;
+    forgetStart(item, &madeQueued);
+    if (item->status == StatusIdle) {
+        item->status = StatusQueued;
+        madeQueued = true;
+    }
+    starting_.push_back(Starting{item, ++lastStart_, madeQueued});
+    return lastStart_;
+}
+
+bool BatchScheduler::startIsCurrent(const BatchItemPtr& item, quint64 start) const
+{
+    return item && std::any_of(starting_.begin(), starting_.end(), [&item, start](const Starting& s) {
+               return s.start == start && s.item.lock() == item;
+           });
+}
+
+bool BatchScheduler::isStarting(const BatchItemPtr& item) const
+{
+    return item && std::any_of(starting_.begin(), starting_.end(), [&item](const Starting& s) {
+               return s.item.lock() == item;
+           });
+}
+
+bool BatchScheduler::forgetStart(const BatchItemPtr& item, bool* madeQueued)
+{
+    bool found = false;
+    starting_.erase(std::remove_if(starting_.begin(), starting_.end(),
+                                   [&item, &found, madeQueued](const Starting& s) {
+                                       const BatchItemPtr held = s.item.lock();
+                                       if (held && held == item) {
+                                           found = true;
+                                           if (madeQueued)
+                                               *madeQueued = s.madeQueued;
+                                       }
+                                       return !held || held == item;
+                                   }),
+                    starting_.end());
+    return found;
+}
+
+void BatchScheduler::endStart(const BatchItemPtr& item)
+{
+    bool madeQueued = false;
+    if (!item || !forgetStart(item, &madeQueued))
+        return;
+    // The item is as it was before the start.
+    if (madeQueued && item->status == StatusQueued)
+        item->status = StatusIdle;
+    // The place it held is free.
+    if (armed_)
+        requestPass();
+}
+
 bool BatchScheduler::takeOff(const BatchItemPtr& item)
 {
+    if (isStarting(item)) {
+        endStart(item);
+        return true;
+    }
     const auto found = std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
     if (found == queue_.end())
         return false;
@@ -131,15 +193,30 @@ void BatchScheduler::runPass()
     queue_.erase(
         std::remove_if(queue_.begin(), queue_.end(), [](const Job& job) { return !BatchItems.contains(job.item); }),
         queue_.end());
+    starting_.erase(std::remove_if(starting_.begin(), starting_.end(),
+                                   [](const Starting& s) {
+                                       const BatchItemPtr item = s.item.lock();
+                                       return !item || !BatchItems.contains(item);
+                                   }),
+                    starting_.end());
     const qint64 limit = jobLimit();
+    // The places of the starts under way met so far: no later item takes
+    // one of them.
+    qint64 held = 0;
     bool anyActive = false;
     // The last row is read again before each item: a start may change the list.
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
         const BatchItemPtr item = BatchItems.at(i);
         // An item whose job runs still (its ending not begun) waits.
+        if (isStarting(item)) {
+            if (running_ + held < limit)
+                ++held;
+            anyActive = true;
+            continue;
+        }
         const auto queued =
             std::find_if(queue_.begin(), queue_.end(), [&item](const Job& job) { return job.item == item; });
-        if (queued != queue_.end() && !item->IsConverting && (running_ < limit || !queued->holdsPlace())
+        if (queued != queue_.end() && !item->IsConverting && (running_ + held < limit || !queued->holdsPlace())
             && !programIsEnding())
             start(item);
         if (item->status == StatusQueued || item->status == StatusEncoding)
@@ -226,6 +303,11 @@ void BatchScheduler::stopEveryJob(StopCause cause)
     const std::vector<Job> queued = queue_;
     for (const Job& job : queued)
         takeOff(job.item);
+    const std::vector<Starting> starting = starting_;
+    for (const Starting& s : starting) {
+        if (const BatchItemPtr item = s.item.lock())
+            endStart(item);
+    }
     const std::vector<std::shared_ptr<JobController>> running = controllers_;
     for (const std::shared_ptr<JobController>& controller : running) {
         if (!controller->hasEnded())
@@ -242,6 +324,7 @@ void BatchScheduler::joinBeat()
 void BatchScheduler::reset()
 {
     queue_.clear();
+    starting_.clear();
     controllers_.clear();
     lanes_.clear();
     running_ = 0;

@@ -8,7 +8,9 @@
 // the moment its ffmpeg runs), idle when the job leaves the queue or its
 // ending begins. A pass visits BatchItems from the first row on and starts
 // the queued job of every item it meets while fewer jobs run than the
-// limit (a preview starts whatever the limit, and is not counted); a
+// limit (a preview starts whatever the limit, and is not counted); an
+// item whose start is still under way (beginStart) takes a place as it is
+// met, while there is one, and no later item takes it; a
 // queued job whose item has left the batch goes. It then tells
 // its host whether anything is queued or encoding (the window keeps its
 // progress repaint and busy animation running while so). A queued job and
@@ -67,8 +69,23 @@ public:
     bool isQueued(const BatchItemPtr& item) const;
     // The item's queued job leaves the queue unstarted: the item goes back
     // to idle, its reservation goes and a tool's settings lent to it come
-    // back. False when it had none queued.
+    // back; a start under way ends (what it looked at is given back as its
+    // answer comes). False when it had neither.
     bool takeOff(const BatchItemPtr& item);
+    // A start made ready beside the window (its files looked at, its lines
+    // built) before its job is queued: its item is queued meanwhile and
+    // holds its place in the batch's order, so that a pass starts no later
+    // item in it, nor more jobs than the limit. The start goes on while
+    // startIsCurrent holds for the number returned; its job's queue ends
+    // it, as do endStart, takeOff and the item's leaving the batch.
+    quint64 beginStart(const BatchItemPtr& item);
+    // True while the start numbered `start` of the item is under way.
+    bool startIsCurrent(const BatchItemPtr& item, quint64 start) const;
+    // True while a start of the item is under way.
+    bool isStarting(const BatchItemPtr& item) const;
+    // The item's start ended without a job (refused, cancelled): it is idle
+    // again, and the place it held is free.
+    void endStart(const BatchItemPtr& item);
     // The queued jobs, in the order queued.
     const std::vector<Job>& queuedJobs() const { return queue_; }
 
@@ -105,12 +122,23 @@ public:
 
 private:
     std::shared_ptr<JobController> startJob(Job job);
+    // Ends the item's start under way, if any (and drops those whose item
+    // is gone); true when it had one, with whether it made the item queued.
+    bool forgetStart(const BatchItemPtr& item, bool* madeQueued = nullptr);
     void leaveLane(JobController* controller);
     void jobEnding(JobController* controller);
     void joinBeat();
 
     SchedulerEvents events_;
     std::vector<Job> queue_;
+    // The starts under way, each with its number.
+    struct Starting {
+        std::weak_ptr<BatchItem> item;
+        quint64 start = 0;
+        bool madeQueued = false; // the start made its idle item queued
+    };
+    std::vector<Starting> starting_;
+    quint64 lastStart_ = 0;
     std::vector<std::shared_ptr<JobController>> controllers_;
     // The started jobs that hold a place.
     std::vector<JobController*> lanes_;

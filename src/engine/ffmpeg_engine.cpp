@@ -1407,29 +1407,31 @@ QStringList FFmpegEngine::jobPaths() const
 void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work,
                                      const std::function<void()>& abandoned)
 {
-    QString heldOn;
     const QString statusBefore = item_->StatusText;
-    const bool answered = platform::workWithin(jobPaths(), std::move(work), &heldOn, platform::kPathLookBound, this,
-                                               [this, then, statusBefore, abandoned] {
-                                                   if (state_ != State::Running) {
-                                                       if (abandoned)
-                                                           abandoned();
-                                                       return;
-                                                   }
-                                                   if (item_->StatusText == waitingNotice_)
-                                                       item_->StatusText = statusBefore;
-                                                   waitingNotice_.clear();
-                                                   engineHost().repaintItemRow(item_);
-                                                   guarded(then);
-                                               });
-    if (answered) {
-        then();
-        return;
-    }
-    waitingNotice_ = platform::notAnsweringText(heldOn);
-    item_->StatusText = waitingNotice_;
-    item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
-    engineHost().repaintItemRow(item_);
+    platform::workBeside(
+        this, jobPaths(), std::move(work),
+        [this, then, statusBefore, abandoned] {
+            if (state_ != State::Running) {
+                if (abandoned)
+                    abandoned();
+                return;
+            }
+            if (!waitingNotice_.isEmpty()) {
+                if (item_->StatusText == waitingNotice_)
+                    item_->StatusText = statusBefore;
+                waitingNotice_.clear();
+                engineHost().repaintItemRow(item_);
+            }
+            guarded(then);
+        },
+        [this](const QString& heldOn) {
+            if (state_ != State::Running)
+                return;
+            waitingNotice_ = platform::notAnsweringText(heldOn);
+            item_->StatusText = waitingNotice_;
+            item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
+            engineHost().repaintItemRow(item_);
+        });
 }
 
 void FFmpegEngine::checkOutput(std::function<void()> then)

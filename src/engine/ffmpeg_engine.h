@@ -228,8 +228,9 @@ protected:
     std::vector<File> VOBFiles;
     // Ends the body with an error shown in the item's log.
     void failJob(const QString& message);
-    // Goes on with `then` once the paths of the job answer: at once when
-    // they answer in a moment, else on the answer, the row saying meanwhile
+    // Goes on with `then` once the paths of the job answer, on a later turn
+    // of the event loop (the window's thread never waits for them); where
+    // they have not answered within the look's bound, the row says meanwhile
     // which folder does not answer (nothing goes on once the job is over).
     // With `work`, that work is done beside the window first (it takes values
     // and leaves what it finds where it captured it); `abandoned` runs where

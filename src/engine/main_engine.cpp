@@ -548,29 +548,30 @@ void MainEngine::whenEndingFilesDone(std::function<void()> work, const std::func
     if (ffmpeg)
         paths += ffmpeg->expectedOutputs();
     endingWaits_ = true;
-    QString heldOn;
     const QString statusBefore = item_->StatusText;
-    const bool answered = platform::workWithin(platform::withTheirFolders(paths), std::move(work), &heldOn,
-                                               platform::kPathLookBound, this, [this, then, statusBefore] {
-                                                   const std::shared_ptr<MainEngine> self = weak_from_this().lock();
-                                                   endingWaits_ = false;
-                                                   if (ended_)
-                                                       return;
-                                                   if (item_->StatusText == waitingNotice_)
-                                                       item_->StatusText = statusBefore;
-                                                   waitingNotice_.clear();
-                                                   engineHost().repaintItemRow(item_);
-                                                   then();
-                                               });
-    if (answered) {
-        endingWaits_ = false;
-        then();
-        return;
-    }
-    waitingNotice_ = platform::notAnsweringText(heldOn);
-    item_->StatusText = waitingNotice_;
-    item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
-    engineHost().repaintItemRow(item_);
+    platform::workBeside(
+        this, platform::withTheirFolders(paths), std::move(work),
+        [this, then, statusBefore] {
+            const std::shared_ptr<MainEngine> self = weak_from_this().lock();
+            endingWaits_ = false;
+            if (ended_)
+                return;
+            if (!waitingNotice_.isEmpty()) {
+                if (item_->StatusText == waitingNotice_)
+                    item_->StatusText = statusBefore;
+                waitingNotice_.clear();
+                engineHost().repaintItemRow(item_);
+            }
+            then();
+        },
+        [this](const QString& heldOn) {
+            if (ended_)
+                return;
+            waitingNotice_ = platform::notAnsweringText(heldOn);
+            item_->StatusText = waitingNotice_;
+            item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
+            engineHost().repaintItemRow(item_);
+        });
 }
 
 void MainEngine::runEndActions(const BatchItemPtr& item)

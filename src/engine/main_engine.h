@@ -89,10 +89,10 @@ protected:
     // what it does there, is done beside the window.
     void successEndingWith(const IdentitiesNow& now, const QString& missing);
     void succeeded();
-    // `work` beside the window, then `then` on this thread: at once where
-    // the job's folders answer in a moment, else once they do, the row
-    // saying meanwhile which folder does not answer. The job's ticks leave
-    // the ending alone while it waits.
+    // `work` beside the window, then `then` on this thread on a later turn
+    // of its event loop, once the job's folders answer; where they have not
+    // within the look's bound, the row says meanwhile which folder does not
+    // answer. The job's ticks leave the ending alone while it waits.
     void whenEndingFilesDone(std::function<void()> work, const std::function<void()>& then);
     // The item's reservations released beside the window, then `then`,
     // told whether `lookAt` (when given) is a file once they are gone.

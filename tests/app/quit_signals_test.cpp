@@ -80,10 +80,13 @@ public:
             // At the clip's own pace, and silent: an ffmpeg that writes
             // nothing is not ended by a broken pipe when the program goes.
             item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re -nostats -loglevel quiet");
-            StartItemEncoding(item);
-            if (const File& output = item->outputFile)
-                std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
-            std::fflush(stdout);
+            // The output is named once the start's looks have answered, as
+            // its job is queued.
+            StartItemEncoding(item, [item](bool) {
+                if (const File& output = item->outputFile)
+                    std::printf("output: %s\n", QFile::encodeName(output->path()).constData());
+                std::fflush(stdout);
+            });
         });
         poll->start(20);
     }

@@ -16,6 +16,7 @@
 #include "records/general_record.h"
 #include "records/metadata_record.h"
 #include "records/video_record.h"
+#include "support/start_support.h"
 
 namespace kestrova::test {
 namespace {
@@ -439,7 +440,7 @@ TEST_F(EncodeStarterTest, QueuesTheItemsJobWithTheScheduler)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->EncodeTerminalOutput = QStringLiteral("old run");
-    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_TRUE(startAndWait(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
     EXPECT_FALSE(item->plan.encodeLine.isEmpty());
@@ -459,7 +460,7 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     prefs().PrefEditCommandLine = true;
     host.editor = [](const BatchItemPtr& edited) { edited->plan.encodeLine = QStringLiteral(" -i x -y y"); };
-    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_TRUE(startAndWait(BatchItems.at(0)));
     EXPECT_EQ(item->plan.encodeLine, QStringLiteral(" -i x -y y"));
 
     item->status = StatusIdle;
@@ -467,7 +468,7 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
     host.editor = nullptr;
     host.editorQuits = true;
     // Alt held at the click opens the editor.
-    EXPECT_FALSE(StartItemEncoding(StartRequest(BatchItems.at(0), true)));
+    EXPECT_FALSE(startAndWait(StartRequest(BatchItems.at(0), true)));
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_FALSE(item->plan.encodeLine.isEmpty()) << "the built lines stay";
 }
@@ -476,21 +477,21 @@ TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("missing")));
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusIdle);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("missing"))) << host.messages.back().toStdString();
 
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("out")));
     item->general()->EncodeOption_XPassEncoding = 5;
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     ASSERT_EQ(host.messages.size(), 2);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("pass")));
     EXPECT_EQ(item->status, StatusIdle);
 
     // A number at the end of the range is told as it is, not wrapped round.
     item->general()->EncodeOption_XPassEncoding = std::numeric_limits<qint64>::max();
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     ASSERT_EQ(host.messages.size(), 3);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("(9223372036854775807)")))
         << host.messages.back().toStdString();
@@ -501,7 +502,7 @@ TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     prefs().PrefAskForFileName = true;
     host.savedFileName = out(QStringLiteral("chosen.name"));
-    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_TRUE(startAndWait(BatchItems.at(0)));
     ASSERT_EQ(host.saveDialogs.size(), 1u);
     EXPECT_EQ(host.saveDialogs[0].suggestedName, QStringLiteral("clip"));
     EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("chosen.mov")));
@@ -509,7 +510,7 @@ TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
     item->advanced()->EncodeOption_CreateDash = true;
     host.dashList = [] { return std::vector<DashRepresentation>{{QStringLiteral("320x180"), QStringLiteral("500k")}}; };
     host.savedFileName.reset();
-    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_TRUE(startAndWait(BatchItems.at(0)));
     EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral(" -dash 1"))) << "the item asks for DASH";
 }
 

@@ -24,6 +24,7 @@
 #include "records/general_record.h"
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "support/start_support.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -59,7 +60,7 @@ protected:
     // true when the output was written.
     bool startAndRun(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(item)) {
+        if (!startAndWait(item)) {
             QStringList said = m_host.messages;
             said += m_host.buildMessages;
             ADD_FAILURE() << "Start refused: " << said.join(QLatin1Char('\n')).toStdString();
@@ -381,7 +382,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     item->video()->QVideo = -1;
     item->video()->bitratePreset = 0;
     item->video()->bitrateManual.clear();
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     EXPECT_FALSE(item->Engine);
     QStringList said = m_host.messages;
     said += m_host.buildMessages;
@@ -393,7 +394,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     item->video()->bitratePreset = 4;
     const QStringList before = passLogsInWorkFolder();
     QStringList seen;
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(" -b:v "))) << item->plan.encodeLine.toStdString();
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(2000).toStdString();
@@ -408,7 +409,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     m_host.editor = [](const BatchItemPtr& edited) {
         edited->plan.encodeLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
     };
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     seen.clear();
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_FALSE(item->IsConverted);
@@ -495,7 +496,7 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
     const QByteArray longEarlier = bytesOf(longOutput);
 
     // No journal: refused at Start, the file untouched.
-    EXPECT_FALSE(StartItemEncoding(stopped));
+    EXPECT_FALSE(startAndWait(stopped));
     ASSERT_FALSE(m_host.messages.isEmpty());
     EXPECT_EQ(m_host.messages.back(),
               "The encoding could not be started.The output \"" + longOutput
@@ -506,7 +507,7 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
     // With the journal the program keeps: the long name, stopped.
     const QString journal = path(QStringLiteral("reservations.journal"));
     ASSERT_TRUE(openReservationJournal(journal).noJournal.isEmpty());
-    ASSERT_TRUE(StartItemEncoding(stopped));
+    ASSERT_TRUE(startAndWait(stopped));
     EXPECT_EQ(stopped->outputFile->path(), longOutput);
     batchScheduler().start(stopped);
     ASSERT_TRUE(writing(stopped, longOutput, longEarlier.size()));
@@ -525,7 +526,7 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
     const QString link = out(QStringLiteral("clipB.mov"));
     ASSERT_TRUE(QFile::link(target, link));
     const BatchItemPtr killed = slowItem(path(QStringLiteral("clipB.mp4")));
-    ASSERT_TRUE(StartItemEncoding(killed));
+    ASSERT_TRUE(startAndWait(killed));
     EXPECT_EQ(killed->outputFile->path(), link);
     batchScheduler().start(killed);
     ASSERT_TRUE(writing(killed, target, targetEarlier.size()));
@@ -546,7 +547,7 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("clipC.mp4"))));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("clipC.mp4"))).constData(), 0600), 0);
     const qsizetype messagesBefore = m_host.messages.size();
-    EXPECT_FALSE(StartItemEncoding(piped));
+    EXPECT_FALSE(startAndWait(piped));
     // Told on its row, with nothing to answer: the batch goes on.
     EXPECT_EQ(m_host.messages.size(), messagesBefore);
     EXPECT_TRUE(piped->failure.isSet());

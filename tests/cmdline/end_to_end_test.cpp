@@ -18,6 +18,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
+#include "support/start_support.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -101,7 +102,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
     const QString output = m_dir.filePath(QStringLiteral("out/my clip.mov"));
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
 
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusQueued);
     const QString audioBitrate = GetSourceAudioStreamBitrate(*BatchItems.at(0), 0);
     ASSERT_GT(audioBitrate.toInt(), 0);
@@ -133,7 +134,7 @@ TEST_F(EndToEndTest, ARecordingWhoseClockJumpsKeepsEveryPicture)
     ASSERT_TRUE(makeClockJumpTs(source, 10.0, 5.0, 60.0));
     const BatchItemPtr item = importFile(source);
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(StartItemEncoding(item));
+    ASSERT_TRUE(startAndWait(item));
     EXPECT_TRUE(
         item->plan.encodeLine.contains(QStringLiteral(" -vf ") + engine::clockJumpsClosedFilter() + QLatin1Char(' ')))
         << item->plan.encodeLine.toStdString();
@@ -164,7 +165,7 @@ TEST_F(EndToEndTest, ACameraClipWhoseClockStepsBackKeepsEveryPicture)
     const BatchItemPtr item = importFile(source);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->sourceTimesStepBack);
-    ASSERT_TRUE(StartItemEncoding(item));
+    ASSERT_TRUE(startAndWait(item));
     EXPECT_TRUE(
         item->plan.encodeLine.contains(QStringLiteral(" -vf ") + engine::clockJumpsClosedFilter() + QLatin1Char(' ')))
         << item->plan.encodeLine.toStdString();
@@ -181,7 +182,7 @@ TEST_F(EndToEndTest, ACameraClipWhoseClockStepsBackKeepsEveryPicture)
 
     item->sourceTimesStepBack = false;
     item->outputFile.reset();
-    ASSERT_TRUE(StartItemEncoding(item));
+    ASSERT_TRUE(startAndWait(item));
     ASSERT_FALSE(item->plan.encodeLine.contains(engine::clockJumpsClosedFilter()));
     ASSERT_TRUE(runQueuedItem(item));
     EXPECT_TRUE(item->failure.isSet());
@@ -202,7 +203,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithThePresetSwitchedToH265)
     ASSERT_NE(item->video(), nullptr);
     item->video()->codec = QStringLiteral("H265");
 
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral("-c:v libx265"))) << item->plan.encodeLine.toStdString();
     ASSERT_TRUE(runQueuedItem(item));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
@@ -242,7 +243,7 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
         *advanced = advancedBefore;
         host.messages.clear();
         c.setUp();
-        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+        EXPECT_FALSE(startAndWait(BatchItems.at(0)));
         EXPECT_NE(item->status, StatusQueued);
         ASSERT_EQ(host.messages.size(), 1);
         EXPECT_TRUE(host.messages[0].contains(QLatin1String("The option ") + QLatin1String(c.option)))
@@ -256,7 +257,7 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
     advanced->EncodeOption_VideoTrackTimescale = QStringLiteral("90000");
     general->EncodeOption_FOURCC = QStringLiteral("avc1");
     general->EncodeOption_Brand = QStringLiteral("qt  ");
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << host.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(startAndWait(BatchItems.at(0))) << host.messages.join(QLatin1Char('|')).toStdString();
     for (const char* piece : {"-itsscale 1", "-video_track_timescale 90000", "-tag:v avc1", "-brand \"qt  \""})
         EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(piece))) << piece;
     ASSERT_TRUE(runQueuedItem(item));
@@ -277,7 +278,7 @@ TEST_F(EndToEndTest, APresetWhoseEncoderIsMissingIsRefusedAtStart)
     item->EncodePresetName = QStringLiteral("AVS Container [.cavs]");
     item->video()->codec = QStringLiteral("AVS");
     ffmpegCapabilities().FFmpegHasLibxavs = false;
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     EXPECT_NE(item->status, StatusQueued);
     EXPECT_TRUE(item->plan.encodeLine.isEmpty()) << item->plan.encodeLine.toStdString();
     ASSERT_EQ(host.messages.size(), 1);

@@ -22,6 +22,7 @@
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "records/video_record.h"
+#include "support/start_support.h"
 
 #include <QDate>
 #include <QLocale>
@@ -241,7 +242,7 @@ TEST_F(FilterRun, RefusedBuildsStartNoJob)
         const BatchItemPtr item =
             addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0, filters);
         m_host.messages.clear();
-        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+        EXPECT_FALSE(startAndWait(BatchItems.at(0)));
         ASSERT_EQ(m_host.messages.size(), 1);
         EXPECT_TRUE(m_host.messages[0].contains(filters[0]->filterType)) << m_host.messages[0].toStdString();
         EXPECT_EQ(item->status, StatusIdle);
@@ -337,7 +338,7 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
         const BatchItemPtr item = addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0,
                                                 {filterRecord(QLatin1String(c.kind), c.setUp)});
         m_host.messages.clear();
-        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0))) << item->plan.encodeLine.toStdString();
+        EXPECT_FALSE(startAndWait(BatchItems.at(0))) << item->plan.encodeLine.toStdString();
         ASSERT_EQ(m_host.messages.size(), 1);
         EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.kind))) << m_host.messages[0].toStdString();
         EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.field))) << m_host.messages[0].toStdString();
@@ -786,7 +787,7 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
                                                         f.VidStabMincontrast = 30;
                                                     })},
                                       1.0);
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     const QString& line = item->plan.encodeLine;
     EXPECT_EQ(optionValue(line, QStringLiteral("-vf")), QStringLiteral("vidstabtransform=input=***vidstabdatafile***"))
         << line.toStdString();

@@ -13,6 +13,7 @@
 #include "records/audio_record.h"
 #include "records/video_record.h"
 #include "support/sound_layout_media.h"
+#include "support/start_support.h"
 
 #include <QDir>
 
@@ -105,7 +106,7 @@ TEST_P(RefusedStart, LeavesNoFileAndNoNameHeld)
     BatchItems.append(item);
     row.refused(*item);
 
-    EXPECT_FALSE(StartItemEncoding(item));
+    EXPECT_FALSE(startAndWait(item));
     ASSERT_FALSE(m_host.messages.isEmpty());
     EXPECT_TRUE(m_host.messages.back().contains(QLatin1String(row.reason))) << m_host.messages.back().toStdString();
     // Names are given back beside the window: waited for, then looked at.
@@ -115,7 +116,7 @@ TEST_P(RefusedStart, LeavesNoFileAndNoNameHeld)
 
     row.mended(*item);
     m_host.messages.clear();
-    ASSERT_TRUE(StartItemEncoding(item)) << m_host.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(item->outputFile);
     EXPECT_EQ(QFileInfo(item->outputFile->path()).fileName(), QString::fromLatin1(row.plainOutput));
     releaseOutputReservations(*item);

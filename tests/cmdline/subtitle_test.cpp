@@ -15,6 +15,7 @@
 #include "records/filter_record.h"
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "support/start_support.h"
 
 #include <functional>
 
@@ -419,7 +420,7 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     hard->Type = QStringLiteral("hard");
     item->EncodeSubtitleObjects.push_back(hard);
     addItem(item);
-    ASSERT_TRUE(StartItemEncoding(item));
+    ASSERT_TRUE(startAndWait(item));
 
     EXPECT_EQ(item->outputFile->name(), longName);
     EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles clip.mkv"));

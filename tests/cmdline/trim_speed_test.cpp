@@ -13,6 +13,7 @@
 #include "engine/batch_scheduler.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/general_record.h"
+#include "support/start_support.h"
 
 #include <QFileInfo>
 
@@ -144,7 +145,7 @@ TEST_P(TrimProgressBesideSpeed, FollowsTheOutputsSpan)
     item->EncodeTrimmingLength = SecondsToHMS(double(c.spanSeconds));
     // At the clip's own pace: the job is read on several beats as it writes.
     item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
-    ASSERT_TRUE(StartItemEncoding(item));
+    ASSERT_TRUE(startAndWait(item));
     batchScheduler().start(item);
 
     struct Reading {

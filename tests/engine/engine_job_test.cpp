@@ -718,7 +718,11 @@ TEST_F(EngineJob, AfterFinishedRowsActOnceAfterTheLastItem)
         last->outputFile = makeFile(QStringLiteral("/out/out-b.mp4"));
         BatchItems.append(first);
         BatchItems.append(last);
+        // A job's first run comes once its look at its files has answered:
+        // the first's run is made before the last's job begins, so that
+        // each takes its own script.
         schedule(first);
+        ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
         schedule(last);
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 2; }));
         factory.runner(0)->finish();

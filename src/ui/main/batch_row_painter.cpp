@@ -370,13 +370,26 @@ qreal headerNoteRoom(const BatchItem& item, int row, qreal right)
     return qMax<qreal>(0, qMax(right - 8 - title - 24, qMin<qreal>(right * 0.5, right - 120)));
 }
 
+// What a row's header strip ends in: a failed row's short reason; on a
+// large row, which shows no stage before its job runs, what holds a queued
+// row's start (a folder that does not answer).
+QString headerReason(const BatchItem& item, bool large)
+{
+    if (showsFailure(item))
+        return item.failure.reason();
+    if (large && item.status == StatusQueued && !item.IsConverting)
+        return item.StatusText;
+    return {};
+}
+
 // The failure's short reason, on the header strip where a busy row shows
 // its stage, or else the row's source notice; the title gives way to it.
 // Returns the width the title keeps.
-qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, qreal G, quint64 paint)
+qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, qreal G, quint64 paint, bool large)
 {
     const qreal titleWidth = W - 138;
-    if (!showsFailure(item)) {
+    const QString shown = headerReason(item, large);
+    if (shown.isEmpty()) {
         const QRect notice = rowSourceNoticeArea(item, row, W, int(G), paint);
         if (notice.isEmpty())
             return titleWidth;
@@ -390,8 +403,7 @@ qreal paintFailureReason(RowPainter& p, const BatchItem& item, int row, int W, q
     p.setColour(ThemeTextColor);
     const qreal right = G - 40;
     const qreal room = headerNoteRoom(item, row, right);
-    const QString reason =
-        QFontMetricsF(*p.font).elidedText(platform::shownName(item.failure.reason()), Qt::ElideRight, room);
+    const QString reason = QFontMetricsF(*p.font).elidedText(platform::shownName(shown), Qt::ElideRight, room);
     const qreal width = p.textWidth(reason);
     p.text(right - width, 16, reason);
     return qMin(titleWidth, right - width - 16 - 8);
@@ -539,7 +551,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const BatchItem& item, i
 {
     const bool hovered = row == HoverBatchRow;
     const qreal titleWidth =
-        ffmpeg ? paintFailureReason(p, item, row, W, G, window.BatchListBox->paintNumber()) : W - 138;
+        ffmpeg ? paintFailureReason(p, item, row, W, G, window.BatchListBox->paintNumber(), false) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))
@@ -604,7 +616,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     const qreal margin = qreal(window.leftMargin);
 
     const qreal titleWidth =
-        ffmpeg ? paintFailureReason(p, item, row, W, G, window.BatchListBox->paintNumber()) : W - 138;
+        ffmpeg ? paintFailureReason(p, item, row, W, G, window.BatchListBox->paintNumber(), true) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))

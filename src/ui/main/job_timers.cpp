@@ -167,8 +167,13 @@ void MainWindow::StartEncodingTimer_Action()
     // The clicked item, held since the click; it may have gone meanwhile.
     const BatchItemPtr item = m_startButtonItem.lock();
     m_startButtonItem.reset();
-    if (item && BatchItems.contains(item))
-        StartItemEncoding(StartRequest(item, m_startButtonAlt));
+    if (!item || !BatchItems.contains(item))
+        return;
+    // The row holds its place as queued while its start looks at its files.
+    StartItemEncoding(StartRequest(item, m_startButtonAlt));
+    if (const qint64 row = BatchItems.indexOf(item); row >= 0)
+        BatchListBox->invalidateCell(int(row));
+    UpdateFileCountLabel();
 }
 
 void MainWindow::Updater_Action()

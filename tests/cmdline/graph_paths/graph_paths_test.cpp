@@ -21,6 +21,7 @@
 #include "engine/batch_scheduler.h"
 #include "presets/preset_loader.h"
 #include "records/subtitle_record.h"
+#include "support/start_support.h"
 
 #include <QFile>
 
@@ -406,7 +407,7 @@ TEST_P(GraphPaths, TheFileHoldsWhatTheItemAsks)
     const Case& c = GetParam();
     const BatchItemPtr item = itemOf(c);
     ASSERT_TRUE(item) << "no item of the source under " << c.container.name;
-    ASSERT_TRUE(StartItemEncoding(item)) << m_host.messages.join('\n').toStdString();
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
     // A transport stream's trim is built once its key frame is looked up.
     ASSERT_TRUE(runEventsUntil([&] { return item->plan.built(); }, 60000));
     const QString line = item->plan.encodeLine;

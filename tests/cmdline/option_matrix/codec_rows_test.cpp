@@ -16,6 +16,7 @@
 #include "records/audio_record.h"
 #include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
+#include "support/start_support.h"
 
 #include <functional>
 
@@ -410,7 +411,7 @@ TEST_F(CodecRows, WebmDashWritesItsManifestForEveryEncoder)
                 a.EncodeOption_GOPAutoSet = false;
             },
             QStringLiteral("160x120"), c.seconds);
-        ASSERT_TRUE(StartItemEncoding(dash)) << m_host.messages.join('\n').toStdString();
+        ASSERT_TRUE(startAndWait(dash)) << m_host.messages.join('\n').toStdString();
         batchScheduler().start(dash);
         ASSERT_TRUE(runEventsUntil([&] { return !dash->Engine && !dash->IsConverting; }, 120000));
         EXPECT_TRUE(dash->IsConverted) << dash->EncodeTerminalOutput.right(1500).toStdString();

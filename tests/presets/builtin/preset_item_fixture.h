@@ -16,6 +16,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
+#include "support/start_support.h"
 #include "ui/presets/preset_apply.h"
 
 namespace kestrova::test {
@@ -63,7 +64,7 @@ protected:
     // its end; the output's path, empty when the job did not succeed.
     QString convert(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(BatchItems.at(0))) {
+        if (!startAndWait(BatchItems.at(0))) {
             ADD_FAILURE() << "the item was not started";
             return {};
         }

@@ -28,6 +28,7 @@
 #include "rules/rule_frames.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
+#include "support/start_support.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
 #include "ui/settings/settings_rules_host.h"
@@ -156,7 +157,7 @@ TEST_P(RowPlan, TheRowSaysWhatThePlanHoldsAndTheJobRunsIt)
     // Showing the row wrote nothing: the records are as they were.
     const VideoObject before = *item->video();
 
-    ASSERT_TRUE(StartItemEncoding(item)) << m_cmdlineHost.messages.join('\n').toStdString();
+    ASSERT_TRUE(startAndWait(item)) << m_cmdlineHost.messages.join('\n').toStdString();
     const LinePlan plan = item->plan;
     EXPECT_EQ(item->video()->CRF, before.CRF);
     // The plan Start made is the one the row showed.

@@ -17,6 +17,7 @@
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/records.h"
+#include "support/start_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -134,7 +135,7 @@ protected:
     // Start refused the item.
     bool runJob(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(item))
+        if (!startAndWait(item))
             return false;
         batchScheduler().start(item);
         return runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000);
@@ -261,7 +262,7 @@ TEST_F(ErrorNames, RealFailuresWithNamesLikeErrorsStayFailures)
             prepare(source, QFileInfo(source).absolutePath() + "/out", mkv, QStringLiteral("Conversion failed"));
         item->PlayTime = QStringLiteral("00:00:30.00");
         m_engineHost.errorLogs.clear();
-        ASSERT_TRUE(StartItemEncoding(item));
+        ASSERT_TRUE(startAndWait(item));
         batchScheduler().start(item);
         std::vector<ProcessInfo> children;
         ASSERT_TRUE(runEventsUntil(

@@ -29,6 +29,7 @@
 #include "media/import_driver.h"
 #include "prefs/working_folders.h"
 #include "support/numbered_frames.h"
+#include "support/start_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,7 +361,7 @@ TEST_P(FrameMatrix, EverySourceFrameIsWritten)
             && problem.field->is(ChoiceRecord::General, "EncodeOption_XPassEncoding"))
             GTEST_SKIP() << "two passes are not offered: " << problem.refused.toStdString();
     }
-    if (!StartItemEncoding(item)) {
+    if (!startAndWait(item)) {
         const QString said = m_host.messages.join('\n');
         // Debian's ffmpeg has no AVS encoder: Start says so and starts nothing.
         if (said.contains(QStringLiteral("which the ffmpeg in use does not have")))
@@ -462,7 +463,7 @@ TEST_F(FrameTrim, ATrimOfAFragmentedMp4KeepsEveryFrameOfItsSpan)
         item->EncodeTrimmingStart = QStringLiteral("00:00:01");
         item->EncodeTrimmingStop = QStringLiteral("00:00:03");
         item->EncodeTrimmingLength = QStringLiteral("00:00:02");
-        ASSERT_TRUE(StartItemEncoding(item)) << m_host.messages.join('\n').toStdString();
+        ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
         const QString line = item->plan.encodeLine;
         batchScheduler().start(item);
         ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000)) << line.toStdString();

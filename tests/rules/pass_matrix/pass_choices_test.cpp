@@ -22,6 +22,7 @@
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
 #include "support/phone_clips.h"
+#include "support/start_support.h"
 
 namespace kestrova::test {
 namespace {
@@ -182,7 +183,7 @@ TEST_P(PassChoices, RunGreenAsTheRowSaysOrAreNotOffered)
         EXPECT_TRUE(rows[1].taken) << rows[1].reason.toStdString();
     }
 
-    ASSERT_TRUE(StartItemEncoding(item)) << m_host.messages.join('\n').toStdString();
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
     const LinePlan plan = item->plan;
     const QString lines = (plan.passLines + QStringList{plan.encodeLine}).join(QLatin1Char('\n'));
     const QString notes = plan.mendNotes.join(QLatin1Char('|'));

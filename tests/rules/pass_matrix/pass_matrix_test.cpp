@@ -21,6 +21,7 @@
 #include "prefs/working_folders.h"
 #include "support/decoded_length.h"
 #include "support/phone_clips.h"
+#include "support/start_support.h"
 
 #include <algorithm>
 #include <map>
@@ -190,7 +191,7 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
             ASSERT_TRUE(problem.mend) << problem.message.toStdString();
             passes = problem.mend->toLongLong();
         }
-    if (!StartItemEncoding(item)) {
+    if (!startAndWait(item)) {
         const QString said = m_host.messages.join('\n');
         // Debian's ffmpeg has no AVS encoder: Start says so and starts nothing.
         if (said.contains(QStringLiteral("which the ffmpeg in use does not have")))

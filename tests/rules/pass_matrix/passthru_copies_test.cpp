@@ -21,6 +21,7 @@
 #include "prefs/working_folders.h"
 #include "rules/container_muxers.h"
 #include "rules/stream_table.h"
+#include "support/start_support.h"
 
 namespace kestrova::test {
 namespace {
@@ -171,14 +172,14 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
             sameText(item->EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV") : container;
         EXPECT_TRUE(row[0].reason.startsWith(named + QStringLiteral(" does not carry a copy of the source's")))
             << row[0].reason.toStdString();
-        EXPECT_FALSE(StartItemEncoding(item));
+        EXPECT_FALSE(startAndWait(item));
         EXPECT_FALSE(item->Engine);
         EXPECT_TRUE(m_host.messages.join('\n').contains(QStringLiteral("The %1 container cannot carry").arg(named)))
             << m_host.messages.join('\n').toStdString();
         return;
     }
     EXPECT_TRUE(row[0].taken) << row[0].reason.toStdString();
-    ASSERT_TRUE(StartItemEncoding(item)) << m_host.messages.join('\n').toStdString();
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
     const QString line = item->plan.encodeLine;
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000)) << line.toStdString();

@@ -8,6 +8,7 @@
 #include "cmdline/encode_starter.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "support/start_support.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
@@ -54,7 +55,7 @@ protected:
             }
         });
         timer->start();
-        const bool started = StartItemEncoding(BatchItems.at(0));
+        const bool started = startAndWait(BatchItems.at(0));
         EXPECT_TRUE(shown) << "the editor did not show";
         EXPECT_EQ(WindowFFMPGLineEdit::existing(), nullptr) << "a closed editor is gone";
         return started;

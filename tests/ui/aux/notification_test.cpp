@@ -5,6 +5,7 @@
 
 #include "cmdline/encode_starter.h"
 #include "platform/user_folders.h"
+#include "support/start_support.h"
 
 #include <QImageReader>
 
@@ -19,7 +20,7 @@ TEST_F(AuxTest, AFinishedEncodeIsAnnouncedWithTheProgramsIcon)
     const BatchItemPtr item = importClip(QStringLiteral("holiday clip.mov"));
     ASSERT_NE(item, nullptr);
     prefs().PrefShowNotification = true;
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     ASSERT_TRUE(waitForJobEnd(item));
     ASSERT_TRUE(item->IsConverted);
 

@@ -5,6 +5,7 @@
 
 #include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
+#include "support/start_support.h"
 #include "ui/aux/terminal_print.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/main/batch_list_view.h"
@@ -233,7 +234,7 @@ TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
 
     // A job read at its own pace: the visible window grows tick by tick.
     item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     QList<qsizetype> sizes;
     ASSERT_TRUE(runEventsUntil(
         [&] {
@@ -255,7 +256,7 @@ TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
     window.hide();
     window.setText(QStringLiteral("from before"));
     item->general()->EncodeOption_Customdecodeoptions.clear();
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     bool changedWhileRunning = false;
     ASSERT_TRUE(runEventsUntil(
         [&] {
@@ -273,7 +274,7 @@ TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
     const BatchItemPtr other = importClip(QStringLiteral("other clip.mov"), 1.0);
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->newTerminalWindows);
-    ASSERT_TRUE(StartItemEncoding(other));
+    ASSERT_TRUE(startAndWait(other));
     ASSERT_TRUE(runEventsUntil([&] { return other->IsConverted && !other->IsConverting && !other->Engine; }, 60000));
     EXPECT_FALSE(other->newTerminalWindows);
     TerminalButtonHighlighted = true;

@@ -7,6 +7,7 @@
 #include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "media/import_driver.h"
+#include "support/start_support.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -83,7 +84,7 @@ TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOw
     std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     showList();
 
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(2)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(2)));
     ASSERT_TRUE(runUntil([&] { return items[2]->IsConverting; }, 10000));
     selectRows({0, 2, 4});
     key(&list(), QEvent::KeyPress, Qt::Key_Delete);

@@ -238,10 +238,11 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     // Start All: all three queued; the scheduler runs two, the third waits.
     clickEntry(120);
     EXPECT_EQ(statuses(), (std::vector<qint64>{StatusQueued, StatusQueued, StatusQueued}));
-    EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::BusyPage);
-    // The scheduler's first pass starts both jobs the limit allows.
-    runPendingEvents();
-    EXPECT_TRUE(BatchItems.at(0)->Engine && BatchItems.at(1)->Engine);
+    // Once the starts' looks at their files have answered, the busy page
+    // shows and the scheduler's pass starts both jobs the limit allows.
+    EXPECT_TRUE(
+        runEventsUntil([&] { return window->PagePanelRight->selectedPanelIndex() == MainWindow::BusyPage; }, 10000));
+    EXPECT_TRUE(runEventsUntil([] { return BatchItems.at(0)->Engine && BatchItems.at(1)->Engine; }, 10000));
     EXPECT_FALSE(BatchItems.at(2)->Engine);
     int mostAtOnce = 0;
     bool thirdWaitedWhileTwoRan = false;

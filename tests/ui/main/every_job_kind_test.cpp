@@ -18,6 +18,7 @@
 #include "records/video_record.h"
 #include "rules/container_rules.h"
 #include "support/movie_images.h"
+#include "support/start_support.h"
 #include "tools/images_to_movie_job.h"
 #include "tools/movie_to_images_job.h"
 #include "tools/preview_job.h"
@@ -259,8 +260,8 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     sequence.inputPattern = read.pattern;
     // Started one after the other, as quickly as the user clicks: more are
     // queued than may run.
-    ASSERT_TRUE(StartItemEncoding(StartRequest(plainItem)));
-    ASSERT_TRUE(StartItemEncoding(StartRequest(twiceItem)));
+    ASSERT_TRUE(startAndWait(StartRequest(plainItem)));
+    ASSERT_TRUE(startAndWait(StartRequest(twiceItem)));
     QString error;
     ASSERT_TRUE(startMovieToImages(framesItem, mti::Choices(), &error)) << error.toStdString();
     ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence, lookedAtMovieImages(sequence)),
@@ -347,7 +348,7 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     dropFiles({beside});
     // Told as the encode this time.
     toldOf.erase(QStringLiteral("encode"));
-    ASSERT_TRUE(StartItemEncoding(StartRequest(itemOf(beside))));
+    ASSERT_TRUE(startAndWait(StartRequest(itemOf(beside))));
     ASSERT_TRUE(runEventsUntil([&] { return ended("disc") && ended("encode") && !anyBusy(); }, 300000));
     expectEndedWell("disc");
     expectEndedWell("encode");

@@ -49,14 +49,23 @@ protected:
         FrameTest::TearDown();
     }
 
-    BatchItemPtr queueItem()
+    static BatchItemPtr encodeItem()
     {
         BatchItemPtr item = addItem();
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
         item->plan.encodeLine = QStringLiteral("-i in.mp4 out%1.mp4").arg(BatchItems.count());
         item->PlayTime = QStringLiteral("00:00:01.00");
+        return item;
+    }
+    static void queueJobOf(const BatchItemPtr& item)
+    {
         // As a starter queues its job: the pass comes on the next turn.
         batchScheduler().queue(Job{item, item->plan, jobs::Encode{}});
+    }
+    static BatchItemPtr queueItem()
+    {
+        BatchItemPtr item = encodeItem();
+        queueJobOf(item);
         return item;
     }
     int jobs() const
@@ -122,6 +131,68 @@ TEST_F(SchedulerTest, OnePassStartsAsManyJobsAsAllowedAndTheWindowFollows)
     ASSERT_TRUE(runEventsUntil([&] { return jobs() == 0; }, 10000));
     ASSERT_TRUE(runEventsUntil([&] { return progressAndAnimationOff(); }, 3000));
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}
+
+// A start whose files are still looked at beside the window holds its
+// place in the batch's order: a later item's job takes no place before
+// it, nor one past the limit; its job, once queued, takes that place; a
+// start taken off (Stop) or left by its item gives its place to the next.
+TEST_F(SchedulerTest, AStartUnderWayHoldsItsPlaceInTheBatchsOrder)
+{
+    prefs().PrefMaxBatchThreads = 1; // row "2": two jobs at once
+    BatchScheduler& scheduler = batchScheduler();
+    const BatchItemPtr first = encodeItem();
+    const BatchItemPtr second = encodeItem();
+    const BatchItemPtr third = encodeItem();
+    const BatchItemPtr fourth = encodeItem();
+    const quint64 firstStart = scheduler.beginStart(first);
+    const quint64 thirdStart = scheduler.beginStart(third);
+    EXPECT_EQ(first->status, StatusQueued) << "its row holds its place as queued";
+    queueJobOf(second);
+    queueJobOf(fourth);
+    RefreshBatchList();
+    runPendingEvents();
+    // The first start and the second's job take the two places.
+    EXPECT_FALSE(first->Engine);
+    EXPECT_TRUE(second->Engine);
+    EXPECT_FALSE(fourth->Engine);
+    EXPECT_EQ(scheduler.runningJobs(), 1);
+    EXPECT_TRUE(progressAndAnimationOn()) << "a start under way is active";
+
+    // The second's ending leaves its place to the first start, not to the
+    // fourth's job past the third start.
+    ASSERT_TRUE(runEventsUntil([&] { return factory->createdCount() == 1; }, 5000));
+    factory->runner(0)->finish();
+    ASSERT_TRUE(runEventsUntil([&] { return scheduler.runningJobs() == 0; }));
+    runPendingEvents();
+    EXPECT_FALSE(fourth->Engine);
+    EXPECT_EQ(scheduler.runningJobs(), 0);
+
+    // The first start's job takes its place; the start is over.
+    queueJobOf(first);
+    EXPECT_FALSE(scheduler.startIsCurrent(first, firstStart));
+    runPendingEvents();
+    EXPECT_TRUE(first->Engine);
+    EXPECT_FALSE(fourth->Engine) << "the third start holds the other place";
+
+    // Stopped while it looks: idle again, its place to the fourth item.
+    EXPECT_TRUE(scheduler.takeOff(third));
+    EXPECT_FALSE(scheduler.startIsCurrent(third, thirdStart));
+    EXPECT_EQ(third->status, StatusIdle);
+    runPendingEvents();
+    EXPECT_TRUE(fourth->Engine);
+    EXPECT_EQ(scheduler.runningJobs(), 2);
+
+    // A start made again is a new one: the answer of the one before it
+    // goes on with nothing.
+    const quint64 again = scheduler.beginStart(third);
+    EXPECT_NE(again, thirdStart);
+    EXPECT_TRUE(scheduler.startIsCurrent(third, again));
+    EXPECT_FALSE(scheduler.startIsCurrent(third, thirdStart));
+    // A start whose item left the batch holds no place any longer.
+    BatchItems.takeAt(BatchItems.indexOf(third));
+    scheduler.runPass();
+    EXPECT_FALSE(scheduler.isStarting(third));
 }
 
 TEST_F(SchedulerTest, TheRepaintAndTheAnimationFollowWhatIsActive)

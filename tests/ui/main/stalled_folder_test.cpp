@@ -121,10 +121,9 @@ TEST_P(StalledFolderTest, TheWindowAnswersTheRowSaysSoAndTheJobRunsOnceTheFolder
     clickLeftPane(120); // Start All
     ASSERT_TRUE(runUntil([&] { return stall.held() > 0; }, 120000)) << "no look was held";
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(outputFolder);
-    const auto told = [&] {
-        const QString shown = when == HeldWhen::BeforeTheStart ? item->failure.reason() : item->StatusText;
-        return shown == notice;
-    };
+    // The row's stage says it, its start queued or its job running (a
+    // start's notice leaves the failure of a red row's last run alone).
+    const auto told = [&] { return item->StatusText == notice; };
     ASSERT_TRUE(runUntil(told, 60000)) << item->failure.reason().toStdString() << " / "
                                        << item->StatusText.toStdString();
     const int beatsWhenTold = beats;

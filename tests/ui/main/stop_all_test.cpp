@@ -8,6 +8,8 @@
 #include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
+#include "engine/batch_scheduler.h"
+#include "support/start_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +76,7 @@ TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
 
     // Two items converted once already: their rows offer "Restart".
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(StartItemEncoding(BatchItems.at(i)));
+        ASSERT_TRUE(startAndWait(BatchItems.at(i)));
     ASSERT_TRUE(runUntil([] { return BatchItems.at(0)->IsConverted && BatchItems.at(1)->IsConverted; }))
         << BatchItems.at(0)->failure.reason().toStdString()
         << BatchItems.at(0)->EncodeTerminalOutput.right(1500).toStdString();
@@ -88,7 +90,9 @@ TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
         item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
     clickEntry(120);
     ASSERT_EQ(withStatus(StatusQueued), count);
-    // The new run of a converted row shows nothing of the old one.
+    // The new run of a converted row shows nothing of the old one, once its
+    // start's looks at its files have answered.
+    ASSERT_TRUE(runUntil([] { return !batchScheduler().isStarting(BatchItems.at(0)); }));
     EXPECT_FALSE(BatchItems.at(0)->IsConverted);
     EXPECT_TRUE(BatchItems.at(0)->EncodedFileSize.isEmpty());
     EXPECT_EQ(BatchItems.at(0)->Encoding_Progress, 0.0);

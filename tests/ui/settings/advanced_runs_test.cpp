@@ -12,6 +12,7 @@
 #include "controls/canvas.h"
 #include "engine/dash_manifest.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "support/start_support.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"
@@ -247,7 +248,7 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
             list.selectRow(0);
             w.DashRemoveButton->onMouseUp(1, 1);
         }
-        ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << cmdline.messages.join(' ').toStdString();
+        ASSERT_TRUE(startAndWait(BatchItems.at(0))) << cmdline.messages.join(' ').toStdString();
         QString log;
         ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
         const QStringList outputs = item->plan.dashOutputFiles;
@@ -285,7 +286,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
     EXPECT_EQ(video().CRF, -1);
     EXPECT_EQ(advanced().EncodeOption_GOPSize, QStringLiteral("150"));
 
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    ASSERT_TRUE(startAndWait(BatchItems.at(0)));
     QString log;
     ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     const QStringList outputs = item->plan.dashOutputFiles;
@@ -311,7 +312,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
     // The added row keeps its blank and is taken.
     item->status = StatusIdle;
     w.DashAddButton->onMouseUp(1, 1);
-    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_TRUE(startAndWait(BatchItems.at(0)));
 
     // Cells that are no size, and an emptied list, are refused with a
     // message; nothing is written outside the output folder.
@@ -320,7 +321,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
         item->status = StatusIdle;
         startMessages.clear();
         list.setCellText(1, 1, QString::fromLatin1(cell));
-        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0))) << cell;
+        EXPECT_FALSE(startAndWait(BatchItems.at(0))) << cell;
         EXPECT_EQ(startMessages.size(), 1) << cell;
         EXPECT_EQ(item->status, StatusIdle);
     }
@@ -329,7 +330,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
         w.DashRemoveButton->onMouseUp(1, 1);
     }
     startMessages.clear();
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     EXPECT_EQ(startMessages.size(), 1);
     QStringList outside;
     for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {

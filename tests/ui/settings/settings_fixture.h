@@ -28,6 +28,7 @@
 #include "prefs/working_folders.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
+#include "support/start_support.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/settings_rules_host.h"
@@ -151,7 +152,7 @@ protected:
     // to the job's end; true when the job ended and converted the file.
     bool encode(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(item))
+        if (!startAndWait(item))
             return false;
         batchScheduler().start(item);
         if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000))

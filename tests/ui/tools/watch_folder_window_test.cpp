@@ -627,6 +627,8 @@ TEST_P(WatchOutputFolderTest, ThatCannotBeWrittenIsLoggedWithoutAMessageAndTheFi
         scanFolders();
         for (int i = 0; i < 4; ++i)
             settle();
+        // The starts go on from their looks beside the window.
+        ASSERT_TRUE(runEventsUntil(jobsEnded, 60000));
         // Both refused in turn, no message waiting for anybody, each logged
         // and its row marked failed.
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -799,7 +801,10 @@ TEST_F(WatchEncodeTest, AFileThatFailedForAFullDiskIsTakenAgainOnceThereIsRoom)
         settle();
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr failed = BatchItems.at(0);
-    ASSERT_TRUE(runEventsUntil([&] { return failed->failure.isSet(); }, 60000)) << controller().log().toStdString();
+    // Its ending's last steps, the watch log among them, come beside the
+    // window after the row turns red.
+    ASSERT_TRUE(runEventsUntil([&] { return failed->failure.isSet() && jobsEnded(); }, 60000))
+        << controller().log().toStdString();
     EXPECT_EQ(failed->failure.reason(), QStringLiteral("No space left on device"));
     EXPECT_EQ(controller().log().count(clip + QStringLiteral("\nNo space left on device: error encoding.")), 1)
         << controller().log().toStdString();

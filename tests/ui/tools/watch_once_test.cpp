@@ -55,7 +55,7 @@ protected:
                 return controller().log().contains(QStringLiteral("Changed after it was sent: sent again"))
                     && std::any_of(BatchItems.begin(), BatchItems.end(),
                                    [](const BatchItemPtr& item) { return item->IsConverted && !item->IsConverting; })
-                    && !AnyItemConvertingOrQueued();
+                    && jobsEnded();
             },
             120000);
     }

@@ -85,7 +85,7 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
     ASSERT_EQ(::symlink("/dev/zero", at(QStringLiteral("zero.mov")).constData()), 0);
 
     first->Engine->requestStop();
-    ASSERT_TRUE(runEventsUntil([&] { return !AnyItemConvertingOrQueued(); }, 60000));
+    ASSERT_TRUE(runEventsUntil(jobsEnded, 60000));
     scanFolders();
     for (int i = 0; i < 4; ++i)
         settle();

@@ -52,9 +52,10 @@ protected:
         beat.start(20);
         scanFolders();
         EXPECT_TRUE(runUntilEncoded(int(BatchItems.count()) + 1)) << statuses().join(QLatin1Char(',')).toStdString();
-        // What the job's ending does after its item is converted runs in
-        // the same turn: one turn more and every step of it is done.
-        runEventsUntil([] { return !AnyItemConvertingOrQueued(); }, 10000);
+        // What the job's ending does after its item is converted (the
+        // trash among it) is done beside the window: once its job is gone,
+        // every step of it is done.
+        runEventsUntil(jobsEnded, 10000);
         return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
     }
 };

@@ -7,11 +7,14 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
+#include "batch/batch_state.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/working_folders.h"
 #include "presets/preset_trust.h"
+#include "records/batch_item.h"
 #include "support/test_support.h"
 #include "tools/watch_folders.h"
 #include "ui/main/settings_list.h"
@@ -175,6 +178,14 @@ protected:
                     && std::none_of(rows.begin(), rows.end(), [](const PendingFile& row) { return row.importing; });
             },
             60000);
+    }
+    // Nothing converting or queued, and every job's ending done to its end
+    // (its last steps, beside the window, done after its row turned).
+    static bool jobsEnded()
+    {
+        return !AnyItemConvertingOrQueued()
+            && std::none_of(BatchItems.begin(), BatchItems.end(),
+                            [](const BatchItemPtr& item) { return bool(item->Engine); });
     }
     // Ticks until every listed file has gone to the batch and every item is
     // encoded.

@@ -15,6 +15,7 @@
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "support/start_support.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_loader.h"
@@ -89,7 +90,7 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
 
     answer = 0; // the stabilisation's unsharp filter is taken
     ASSERT_TRUE(addFilterEntry(name)) << messages.join(u'|').toStdString();
-    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(startAndWait(BatchItems.at(0))) << messages.join(u'|').toStdString();
     const QString line = item->plan.encodeLine;
     if (expected) {
         EXPECT_TRUE(line.contains(QLatin1String(expected->inLine))) << line.toStdString();
@@ -149,7 +150,7 @@ TEST_F(ChainRuns, LoudnessNormalisationRunsWithEveryFilterAfterItTrimmedAndNot)
                 item->EncodeTrimmingStart = QStringLiteral("00:00:01");
                 item->EncodeTrimmingStop = QStringLiteral("00:00:03");
                 item->EncodeTrimmingLength = QStringLiteral("00:00:02");
-                ASSERT_TRUE(StartItemEncoding(item)) << messages.join(u'|').toStdString();
+                ASSERT_TRUE(startAndWait(item)) << messages.join(u'|').toStdString();
                 const QString line = item->plan.encodeLine;
                 EXPECT_EQ(line.contains(QStringLiteral(" -ss ")), trimmed) << line.toStdString();
                 batchScheduler().start(item);
@@ -190,7 +191,7 @@ TEST_F(ChainRuns, TheAveragingDenoiserOffersWhatItWrites)
     EXPECT_EQ(slider->Maximum(), 99);
     EXPECT_EQ(slider->value(), 99);
     EXPECT_EQ(item->EncodeFilterObjects.back()->atadenoiseS, 129) << "a load stores nothing";
-    ASSERT_TRUE(StartItemEncoding(item)) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(startAndWait(item)) << messages.join(u'|').toStdString();
     EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral(":s=99 "))) << item->plan.encodeLine.toStdString();
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000));

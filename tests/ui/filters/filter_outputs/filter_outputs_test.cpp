@@ -20,6 +20,7 @@
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "support/start_support.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
@@ -174,7 +175,7 @@ protected:
     QString run(const BatchItemPtr& item)
     {
         messages.clear();
-        if (!StartItemEncoding(item))
+        if (!startAndWait(item))
             return QString();
         line = item->plan.encodeLine;
         batchScheduler().start(item);
@@ -261,7 +262,7 @@ TEST_F(FilterOutputs, GraphFiltersKeepTheOtherFilters)
     ASSERT_TRUE(addEntries(item, {blur, pack}));
     FakeCmdlineHost host;
     setCmdlineHost(&host);
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     setCmdlineHost(nullptr);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"FramePack (3D)\""))
@@ -491,7 +492,7 @@ TEST_F(FilterOutputs, RateFiltersSetTheOutputRate)
     ASSERT_TRUE(addEntries(item, {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("    "); }}}));
     FakeCmdlineHost host;
     setCmdlineHost(&host);
-    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
+    EXPECT_FALSE(startAndWait(BatchItems.at(0)));
     setCmdlineHost(nullptr);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"Framestep\""))

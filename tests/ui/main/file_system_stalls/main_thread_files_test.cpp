@@ -6,15 +6,19 @@
 // folder held, the window's event loop keeps turning (while the row's
 // button waits on it, never standing still for longer than a turn takes),
 // the row says which
-// folder does not answer, and the job runs to its end once it answers, its
+// folder does not answer (from the click on Start on, the start holding
+// its place meanwhile), and the job runs to its end once it answers, its
 // output holding every picture and the whole sound of its source; the
 // row's button that shows the output in its folder does so once it answers.
 
 #include "ui/main/batch_list_fixture.h"
 
 #include "batch/output_reservations.h"
+#include "engine/batch_scheduler.h"
+#include "engine/job_controller.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/path_look.h"
 #include "records/general_record.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
@@ -40,6 +44,33 @@ struct FilesCase {
     Held held;
 };
 
+// The longest gap between the main thread's beats since its measure
+// began: longer than any turn of a window that waits on nothing, on this
+// machine now; shorter than a wait for a look's bound.
+void expectTheWindowNeverWaited(MainThreadBeat& beat)
+{
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+}
+
+// The output holds what the source gives, stream by stream.
+void expectWholeOutput(const QString& source, const QString& output)
+{
+    const QJsonArray written = probe(output).value(QStringLiteral("streams")).toArray();
+    const QJsonArray given = probe(source).value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(written.size(), given.size()) << output.toStdString();
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QJsonObject out = written.at(i).toObject();
+        const QJsonObject in = given.at(i).toObject();
+        EXPECT_EQ(out.value(QStringLiteral("codec_type")), in.value(QStringLiteral("codec_type")));
+        EXPECT_NEAR(out.value(QStringLiteral("duration")).toString().toDouble(),
+                    in.value(QStringLiteral("duration")).toString().toDouble(), 0.1)
+            << output.toStdString() << " stream " << i;
+        if (in.value(QStringLiteral("codec_type")).toString() == QStringLiteral("video")) {
+            EXPECT_EQ(out.value(QStringLiteral("nb_frames")), in.value(QStringLiteral("nb_frames")));
+        }
+    }
+}
+
 class MainThreadFilesTest : public TrashOnFixture, public ::testing::WithParamInterface<FilesCase> {
 protected:
     void SetUp() override
@@ -59,6 +90,25 @@ protected:
     }
 
     QTemporaryDir journalFolder;
+};
+
+// A batch started while the first clip's folder holds: its start waits,
+// or is stopped while it waits.
+struct HeldStartCase {
+    const char* name;
+    bool stoppedWhileHeld;
+};
+
+class HeldStartTest : public TrashOnFixture, public ::testing::WithParamInterface<HeldStartCase> {
+protected:
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        TrashOnFixture::TearDown();
+    }
+
+    // What the test's own connections live on.
+    QObject connections;
 };
 
 TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainThread)
@@ -91,26 +141,29 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     // and the longest it stays away while it holds is measured.
     MainThreadBeat beat;
     const auto startMeasuring = [&] { beat.startMeasuring(); };
-    // Longer than any turn of a window that waits on nothing, on this
-    // machine now; shorter than a wait for a look's bound.
-    const auto expectNoWait = [&] {
-        EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300)))
-            << "the window's thread stood still while the folder held";
-    };
+    const auto expectNoWait = [&] { expectTheWindowNeverWaited(beat); };
 
     stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
     // The watch stands in front of the program's calls: a look of the
     // test's own on the main thread is seen.
     EXPECT_TRUE(QFileInfo(source).isFile());
     ASSERT_FALSE(takeMainThreadCalls().isEmpty()) << "the folder's path calls are not watched";
-    // (A start and a job's step wait for their look at most its bound:
-    // not measured.)
-    if (c.held == Held::FromTheStart)
+    // Measured from the click: neither the start nor a job's step waits for
+    // its look, not even for the look's bound.
+    if (c.held == Held::FromTheStart) {
         stallingFileSystemHold(1, patientMs(300000));
+        startMeasuring();
+    }
     clickLeftPane(120); // Start All
+    if (c.held == Held::FromTheStart) {
+        // Its place is held while its folder does not answer.
+        EXPECT_EQ(item->status, StatusQueued);
+        EXPECT_FALSE(item->Engine);
+    }
     if (c.held == Held::FromTheEncode) {
         ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));
         stallingFileSystemHold(1, patientMs(300000));
+        startMeasuring();
     }
     if (c.held != Held::Never) {
         const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
@@ -157,26 +210,103 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     EXPECT_EQ(trash.moved, c.trash ? QStringList{source} : QStringList());
     ASSERT_TRUE(item->outputFile);
     EXPECT_EQ(item->outputFile->path(), earlier);
-    // The output holds what the source gives, stream by stream.
-    const QJsonArray written = probe(item->outputFile->path()).value(QStringLiteral("streams")).toArray();
-    const QJsonArray given = probe(source).value(QStringLiteral("streams")).toArray();
-    ASSERT_EQ(written.size(), given.size());
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        const QJsonObject out = written.at(i).toObject();
-        const QJsonObject in = given.at(i).toObject();
-        EXPECT_EQ(out.value(QStringLiteral("codec_type")), in.value(QStringLiteral("codec_type")));
-        EXPECT_NEAR(out.value(QStringLiteral("duration")).toString().toDouble(),
-                    in.value(QStringLiteral("duration")).toString().toDouble(), 0.1)
-            << "stream " << i;
-        if (in.value(QStringLiteral("codec_type")).toString() == QStringLiteral("video")) {
-            EXPECT_EQ(out.value(QStringLiteral("nb_frames")), in.value(QStringLiteral("nb_frames")));
-        }
-    }
+    expectWholeOutput(source, item->outputFile->path());
     // Nothing is left beside it: the earlier file kept aside went once the
     // new one was whole.
     const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, (QStringList{QStringLiteral("source.mov"), QStringLiteral("source.mp4")}));
 }
+
+// Two clips started together with one job at a time, the first's folder
+// held: its start holds the batch's one place while the window stays
+// live, and the second, whose folder answers, is queued behind it and does
+// not start. Once the folder answers, the first runs, then the second,
+// each output whole. Stopped while the folder holds, both are idle again,
+// and once it answers nothing starts and no name is left reserved there.
+TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    prefs().PrefMaxBatchThreads = 0; // row "1": one job at a time
+    QTemporaryDir answering;
+    ASSERT_TRUE(answering.isValid());
+    const QString held = folder.filePath(QStringLiteral("held.mp4"));
+    const QString free = answering.filePath(QStringLiteral("free.mp4"));
+    ASSERT_TRUE(makeTestClip(held, 1.0));
+    ASSERT_TRUE(makeTestClip(free, 1.0));
+    showList();
+    fakeDialogs.chosenFiles = {held, free};
+    clickLeftPane(20); // Add Files
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    ASSERT_EQ(BatchItems.count(), 2);
+    const BatchItemPtr first = BatchItems.at(0);
+    const BatchItemPtr second = BatchItems.at(1);
+    // The second's output goes beside its source, where the folder answers.
+    second->destinationPath = makeFile(answering.path());
+    std::vector<BatchItemPtr> started;
+    QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
+                     [&started](JobController* controller) { started.push_back(controller->item()); });
+    MainThreadBeat beat;
+
+    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+    stallingFileSystemHold(1, patientMs(300000));
+    beat.startMeasuring();
+    clickLeftPane(120); // Start All
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
+    ASSERT_TRUE(runUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
+    ASSERT_TRUE(runUntil([&] { return batchScheduler().isQueued(second); }, 60000));
+    const int beatsWhenTold = beat.beats();
+    ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+    EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
+    EXPECT_EQ(first->status, StatusQueued);
+    EXPECT_EQ(second->status, StatusQueued);
+    EXPECT_TRUE(started.empty()) << "a job took the place the held start keeps";
+    if (GetParam().stoppedWhileHeld) {
+        clickLeftPane(120); // Start All, now Stop
+        EXPECT_EQ(first->status, StatusIdle);
+        EXPECT_EQ(second->status, StatusIdle);
+        expectTheWindowNeverWaited(beat);
+        stallingFileSystemHold(0, 0);
+        // The held look answers, and the name it reserved goes.
+        const QString folderPath = QDir(folder.path()).absolutePath();
+        ASSERT_TRUE(runUntil([&] {
+            return !platform::folderIsHeld(folderPath)
+                && QDir(folder.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("held.mp4")};
+        })) << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        // A pass or two more: nothing starts.
+        const int beatsWhenAnswered = beat.beats();
+        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenAnswered + 10; }, 60000));
+        stallingFileSystemWatch(nullptr);
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(first->status, StatusIdle);
+        EXPECT_EQ(second->status, StatusIdle);
+        EXPECT_FALSE(first->IsConverted || second->IsConverted);
+        EXPECT_FALSE(batchScheduler().isStarting(first));
+        EXPECT_NE(first->StatusText, notice);
+        return;
+    }
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+
+    ASSERT_TRUE(runUntil([&] { return first->IsConverted && second->IsConverted && jobsEnded(BatchItems); }, 300000))
+        << first->EncodeTerminalOutput.toStdString() << "\n"
+        << second->EncodeTerminalOutput.toStdString();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_EQ(started, (std::vector<BatchItemPtr>{first, second}));
+    for (const BatchItemPtr& item : {first, second}) {
+        EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+        ASSERT_TRUE(item->outputFile);
+        expectWholeOutput(item->sourcePath->path(), item->outputFile->path());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchOrder, HeldStartTest,
+                         ::testing::Values(HeldStartCase{"Waited", false}, HeldStartCase{"StoppedWhileHeld", true}),
+                         [](const ::testing::TestParamInfo<HeldStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using StoppedJobFilesTest = MainThreadFilesTest;
 

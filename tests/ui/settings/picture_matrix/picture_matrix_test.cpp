@@ -22,6 +22,7 @@
 #include "rules/rule_lists.h"
 #include "support/numbered_frames.h"
 #include "support/phone_clips.h"
+#include "support/start_support.h"
 #include "support/test_clip.h"
 #include "ui/main/batch_list_view.h"
 
@@ -78,7 +79,7 @@ protected:
     // False, with the reason in *refused, where Start refuses it.
     bool run(const BatchItemPtr& item, QString* refused)
     {
-        if (!StartItemEncoding(item)) {
+        if (!startAndWait(item)) {
             *refused = m_host.messages.join('\n');
             return false;
         }
