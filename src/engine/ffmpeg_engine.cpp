@@ -1416,21 +1416,12 @@ void FFmpegEngine::whenFoldersAnswer(const std::function<void()>& then, std::fun
                     abandoned();
                 return;
             }
-            if (!waitingNotice_.isEmpty()) {
-                if (item_->StatusText == waitingNotice_)
-                    item_->StatusText = statusBefore;
-                waitingNotice_.clear();
-                engineHost().repaintItemRow(item_);
-            }
+            waitingNotice_.takeBack(item_, statusBefore);
             guarded(then);
         },
         [this](const QString& heldOn) {
-            if (state_ != State::Running)
-                return;
-            waitingNotice_ = platform::notAnsweringText(heldOn);
-            item_->StatusText = waitingNotice_;
-            item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
-            engineHost().repaintItemRow(item_);
+            if (state_ == State::Running)
+                waitingNotice_.show(item_, heldOn);
         });
 }
 

@@ -23,6 +23,7 @@
 #include "check/encode_report.h"
 #include "check/merge_check.h"
 #include "check/output_expectation.h"
+#include "engine/held_folder_notice.h"
 #include "engine/job.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
@@ -412,7 +413,7 @@ private:
     bool encodeReady_ = false;
     bool refusedAtStart_ = false;
     // What the row says while the job waits for a folder to answer.
-    QString waitingNotice_;
+    engine::HeldFolderNotice waitingNotice_;
     // The current run's output: its lines and ffmpeg's own messages in it.
     ffmpeg::ConsoleReader console_;
     QString messages_;

@@ -556,21 +556,12 @@ void MainEngine::whenEndingFilesDone(std::function<void()> work, const std::func
             endingWaits_ = false;
             if (ended_)
                 return;
-            if (!waitingNotice_.isEmpty()) {
-                if (item_->StatusText == waitingNotice_)
-                    item_->StatusText = statusBefore;
-                waitingNotice_.clear();
-                engineHost().repaintItemRow(item_);
-            }
+            waitingNotice_.takeBack(item_, statusBefore);
             then();
         },
         [this](const QString& heldOn) {
-            if (ended_)
-                return;
-            waitingNotice_ = platform::notAnsweringText(heldOn);
-            item_->StatusText = waitingNotice_;
-            item_->EncodeTerminalOutput += EOL() + waitingNotice_ + EOL();
-            engineHost().repaintItemRow(item_);
+            if (!ended_)
+                waitingNotice_.show(item_, heldOn);
         });
 }
 

@@ -23,6 +23,7 @@
 
 #include "engine/after_job.h"
 #include "engine/ffmpeg_engine.h"
+#include "engine/held_folder_notice.h"
 #include "engine/job_controller.h"
 #include "records/records_fwd.h"
 
@@ -149,7 +150,7 @@ private:
     bool ended_ = false;
     // The success ending waits for its files' work beside the window.
     bool endingWaits_ = false;
-    QString waitingNotice_;
+    engine::HeldFolderNotice waitingNotice_;
     // What the success ending does on disk; the plain end actions leave the
     // trash and the after-finish action for after the notification and the
     // watch-folder entry (a tool's own end actions run them all at once).

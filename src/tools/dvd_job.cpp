@@ -12,6 +12,7 @@
 #include "engine/disc_burner.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
+#include "engine/held_folder_notice.h"
 #include "engine/markers.h"
 #include "engine/running_job_state.h"
 #include "platform/command_text.h"
@@ -432,7 +433,7 @@ void DVDFFmpegEngine::besideThen(const std::function<void()>& then, std::functio
     if (!jobFolder_.isEmpty())
         paths << jobFolder_;
     const QString statusBefore = item()->StatusText;
-    auto notice = std::make_shared<QString>();
+    auto notice = std::make_shared<engine::HeldFolderNotice>();
     platform::workBeside(
         this, platform::withTheirFolders(paths), std::move(work),
         [this, then, abandoned, statusBefore, notice] {
@@ -441,11 +442,7 @@ void DVDFFmpegEngine::besideThen(const std::function<void()>& then, std::functio
                     abandoned();
                 return;
             }
-            BatchItem& first = *item();
-            if (!notice->isEmpty() && first.StatusText == *notice) {
-                first.StatusText = statusBefore;
-                engineHost().repaintItemRow(item());
-            }
+            notice->takeBack(item(), statusBefore);
             try {
                 then();
             } catch (const std::exception& e) {
@@ -453,13 +450,8 @@ void DVDFFmpegEngine::besideThen(const std::function<void()>& then, std::functio
             }
         },
         [this, notice](const QString& heldOn) {
-            if (!isBusy())
-                return;
-            *notice = platform::notAnsweringText(heldOn);
-            BatchItem& first = *item();
-            first.StatusText = *notice;
-            first.EncodeTerminalOutput += EOL() + *notice + EOL();
-            engineHost().repaintItemRow(item());
+            if (isBusy())
+                notice->show(item(), heldOn);
         });
 }
 
