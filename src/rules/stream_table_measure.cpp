@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -1053,52 +1054,121 @@ bool StreamTableMeasure::takesSize(const TableEncoder& encoder, const QString& f
     return taken;
 }
 
-void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cell, int base) const
+namespace {
+
+// One side's edge between a size refused and one taken, both multiples of
+// `step`, for a search that tries sides one at a time (`takes`, which gives
+// ffmpeg's message for a refusal). The sides in `guesses` are tried first,
+// where they lie between the two (the edge of the cell measured before, and
+// the step beside it); then those of `ladder` in its order, up to the first
+// taken (doublings or halvings toward the taken one); then the rest is
+// halved down to the step. Where either of the two is a power of two, the
+// step beside it between them is tried before the halves: most encoders'
+// limits lie there (16383 beside 16384, 14 beside 16, 8193 beside 8192).
+// On a refusal `why` gets its message, so that it ends with that of the
+// refused side nearest the edge. The side taken nearest the refused one.
+class SideEdge {
+public:
+    using Takes = std::function<bool(int side, QString* message)>;
+    SideEdge(int refused, int taken, int step, Takes takes, std::function<bool()> stopped)
+        : m_refused(refused), m_taken(taken), m_step(step), m_takes(std::move(takes)), m_stopped(std::move(stopped))
+    {}
+
+    int find(const std::vector<int>& guesses, const std::vector<int>& ladder, QString& why)
+    {
+        for (const int side : guesses)
+            if (between(side))
+                tryOne(side, why);
+        for (const int side : ladder) {
+            if (!between(side))
+                continue;
+            if (tryOne(side, why))
+                break;
+        }
+        bool belowThePower = false;
+        bool aboveThePower = false;
+        while (std::abs(m_taken - m_refused) > m_step && !m_stopped()) {
+            const int larger = std::max(m_refused, m_taken);
+            const int smaller = std::min(m_refused, m_taken);
+            if (!belowThePower && std::has_single_bit(unsigned(larger)) && between(larger - m_step)) {
+                belowThePower = true;
+                tryOne(larger - m_step, why);
+                continue;
+            }
+            if (!aboveThePower && std::has_single_bit(unsigned(smaller)) && between(smaller + m_step)) {
+                aboveThePower = true;
+                tryOne(smaller + m_step, why);
+                continue;
+            }
+            const int middle = (m_refused + m_taken) / 2 / m_step * m_step;
+            if (middle == m_refused || middle == m_taken)
+                break;
+            tryOne(middle, why);
+        }
+        return m_taken;
+    }
+
+private:
+    bool between(int side) const
+    {
+        return side % m_step == 0 && side > std::min(m_refused, m_taken) && side < std::max(m_refused, m_taken)
+            && !m_stopped();
+    }
+    bool tryOne(int side, QString& why)
+    {
+        QString message;
+        if (m_takes(side, &message)) {
+            m_taken = side;
+            return true;
+        }
+        m_refused = side;
+        why = message;
+        return false;
+    }
+
+    int m_refused;
+    int m_taken;
+    int m_step;
+    Takes m_takes;
+    std::function<bool()> m_stopped;
+};
+
+// A side found before (0: none) and the step beyond it, toward `beyond`'s
+// sign: the two sides that tell at once whether the edge is there again.
+std::vector<int> edgeGuesses(int found, int beyond)
+{
+    if (found <= 0)
+        return {};
+    return {found, found + beyond};
+}
+
+} // namespace
+
+void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cell, int base,
+                                      const SizeCell* before) const
 {
     constexpr int kOtherSide = 64;
-    // The edge between a side refused (`refused`) and one taken (`taken`),
-    // both multiples of `step`, narrowed by halves to the step; `why` gets
-    // ffmpeg's message for the refused side nearest the edge.
-    const auto edge = [&](bool width, int other, int refused, int taken, int step, QString& why) {
-        while (std::abs(taken - refused) > step && !stopped()) {
-            const int middle = (refused + taken) / 2 / step * step;
-            if (middle == refused || middle == taken)
-                break;
-            QString message;
-            if (takesSize(encoder, cell.pixelFormat, width ? middle : other, width ? other : middle, &message)) {
-                taken = middle;
-            } else {
-                refused = middle;
-                why = message;
-            }
-        }
-        return taken;
-    };
+    const auto stop = [this] { return stopped(); };
     for (const bool width : {true, false}) {
         const int step = width ? cell.widthStep : cell.heightStep;
         int& least = width ? cell.leastWidth : cell.leastHeight;
         // The smallest: the step itself, else the first of its doublings
-        // up to the base that is taken.
+        // up to the base that is taken, narrowed by halves.
         QString message;
-        const auto takes = [&](int side, int other) {
-            return takesSize(encoder, cell.pixelFormat, width ? side : other, width ? other : side, &message);
+        const SideEdge::Takes takes = [&](int side, QString* why) {
+            return takesSize(encoder, cell.pixelFormat, width ? side : base, width ? base : side, why);
         };
-        if (takes(step, base)) {
+        if (takes(step, &message)) {
             least = step;
-        } else {
-            cell.leastDetail = message;
-            int refused = step;
-            int taken = base;
-            for (int side = step * 2; side < base; side *= 2) {
-                if (takes(side, base)) {
-                    taken = side;
-                    break;
-                }
-                refused = side;
-                cell.leastDetail = message;
-            }
-            least = edge(width, base, refused, taken, step, cell.leastDetail);
+            continue;
         }
+        cell.leastDetail = message;
+        std::vector<int> doublings;
+        for (int side = step * 2; side < base; side *= 2)
+            doublings.push_back(side);
+        least = SideEdge(step, base, step, takes, stop)
+                    .find(edgeGuesses(before ? (width ? before->leastWidth : before->leastHeight) : 0, -step),
+                          doublings, cell.leastDetail);
     }
     // Both sides at their smallest may still be refused where each alone
     // is taken (FFV1's Flash Screen Video stops at 1x1, taking 1x256 and
@@ -1108,27 +1178,14 @@ void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cel
         const int step = std::max(cell.widthStep, cell.heightStep);
         cell.leastDetail = message;
         const int start = (std::max(cell.leastWidth, cell.leastHeight) + step - 1) / step * step;
-        int refused = start - step;
-        int taken = base;
-        for (int side = start; side < base; side *= 2) {
-            if (takesSize(encoder, cell.pixelFormat, side, side, &message)) {
-                taken = side;
-                break;
-            }
-            refused = side;
-            cell.leastDetail = message;
-        }
-        while (taken - refused > step && !stopped()) {
-            const int middle = (refused + taken) / 2 / step * step;
-            if (middle == refused)
-                break;
-            if (takesSize(encoder, cell.pixelFormat, middle, middle, &message)) {
-                taken = middle;
-            } else {
-                refused = middle;
-                cell.leastDetail = message;
-            }
-        }
+        std::vector<int> doublings;
+        for (int side = start; side < base; side *= 2)
+            doublings.push_back(side);
+        const int taken =
+            SideEdge(
+                start - step, base, step,
+                [&](int side, QString* why) { return takesSize(encoder, cell.pixelFormat, side, side, why); }, stop)
+                .find({}, doublings, cell.leastDetail);
         cell.leastWidth = std::max(cell.leastWidth, taken);
         cell.leastHeight = std::max(cell.leastHeight, taken);
     }
@@ -1142,31 +1199,28 @@ void StreamTableMeasure::measureSides(const TableEncoder& encoder, SizeCell& cel
         const int leastOther = width ? cell.leastHeight : cell.leastWidth;
         const int other = std::max(leastOther, (kOtherSide + otherStep - 1) / otherStep * otherStep);
         QString message;
-        const auto takes = [&](int side) {
-            return takesSize(encoder, cell.pixelFormat, width ? side : other, width ? other : side, &message);
+        const SideEdge::Takes takes = [&](int side, QString* why) {
+            return takesSize(encoder, cell.pixelFormat, width ? side : other, width ? other : side, why);
         };
         const int top = kTableLargestSide / step * step;
-        if (takes(top)) {
+        if (takes(top, &message)) {
             most = top;
             continue;
         }
         cell.mostDetail = message;
-        int refused = top;
-        int taken = base;
-        for (int side = top / 2 / step * step; side > base; side = side / 2 / step * step) {
-            if (takes(side)) {
-                taken = side;
-                break;
-            }
-            refused = side;
-            cell.mostDetail = message;
-        }
-        most = edge(width, other, refused, taken, step, cell.mostDetail);
+        std::vector<int> guesses = edgeGuesses(before ? (width ? before->mostWidth : before->mostHeight) : 0, step);
+        guesses.push_back(top - step);
+        std::vector<int> halvings;
+        for (int side = top / 2 / step * step; side > base; side = side / 2 / step * step)
+            halvings.push_back(side);
+        most = SideEdge(top, base, step, takes, stop).find(guesses, halvings, cell.mostDetail);
     }
 }
 
-void StreamTableMeasure::measureThinSides(const TableEncoder& encoder, SizeCell& cell, int base) const
+void StreamTableMeasure::measureThinSides(const TableEncoder& encoder, SizeCell& cell, int base,
+                                          const SizeCell* before) const
 {
+    const auto stop = [this] { return stopped(); };
     for (const bool wide : {true, false}) {
         const int most = wide ? cell.mostWidth : cell.mostHeight;
         const int least = wide ? cell.leastHeight : cell.leastWidth;
@@ -1174,46 +1228,28 @@ void StreamTableMeasure::measureThinSides(const TableEncoder& encoder, SizeCell&
         const int otherStep = wide ? cell.heightStep : cell.widthStep;
         if (most <= 0 || least <= 0 || stopped())
             continue;
-        QString message;
-        const auto takes = [&](int side, int other) {
-            return takesSize(encoder, cell.pixelFormat, wide ? side : other, wide ? other : side, &message,
+        const auto takes = [&](int side, int other, QString* message) {
+            return takesSize(encoder, cell.pixelFormat, wide ? side : other, wide ? other : side, message,
                              wide ? kTableLargestSide : 64, wide ? 64 : kTableLargestSide);
         };
-        if (takes(most, least))
+        QString why;
+        if (takes(most, least, &why))
             continue;
-        QString why = message;
         // The smallest other side beside the largest, up to the one the
         // largest was measured beside (a multiple of its step of 64 or
         // more), by halves.
-        int refused = least;
-        int taken = std::max(least, (64 + otherStep - 1) / otherStep * otherStep);
-        while (taken - refused > otherStep && !stopped()) {
-            const int middle = (refused + taken) / 2 / otherStep * otherStep;
-            if (middle <= refused || middle >= taken)
-                break;
-            if (takes(most, middle)) {
-                taken = middle;
-            } else {
-                refused = middle;
-                why = message;
-            }
-        }
-        const int otherLeast = taken;
+        const int otherLeast =
+            SideEdge(
+                least, std::max(least, (64 + otherStep - 1) / otherStep * otherStep), otherStep,
+                [&](int other, QString* message) { return takes(most, other, message); }, stop)
+                .find(edgeGuesses(before ? (wide ? before->thinWideHeight : before->thinTallWidth) : 0, -otherStep), {},
+                      why);
         // The largest side beside the smallest other, from the base the
         // smallest was measured beside.
-        int sideTaken = base;
-        int sideRefused = most;
-        while (sideRefused - sideTaken > step && !stopped()) {
-            const int middle = (sideTaken + sideRefused) / 2 / step * step;
-            if (middle <= sideTaken || middle >= sideRefused)
-                break;
-            if (takes(middle, least)) {
-                sideTaken = middle;
-            } else {
-                sideRefused = middle;
-                why = message;
-            }
-        }
+        const int sideTaken =
+            SideEdge(
+                most, base, step, [&](int side, QString* message) { return takes(side, least, message); }, stop)
+                .find(edgeGuesses(before ? (wide ? before->thinWidest : before->thinTallest) : 0, step), {}, why);
         (wide ? cell.thinWidest : cell.thinTallest) = sideTaken;
         (wide ? cell.thinWideHeight : cell.thinTallWidth) = otherLeast;
         if (cell.thinDetail.isEmpty())
@@ -1276,8 +1312,11 @@ std::vector<SizeCell> StreamTableMeasure::measureSizes(const TableEncoder& encod
                 QStringLiteral("heights of multiples of %1 beside such widths (%2)").arg(cell.heightStep).arg(together);
             cell.detail = cell.detail.isEmpty() ? heights : cell.detail + QStringLiteral("; ") + heights;
         }
-        measureSides(encoder, cell, kBase);
-        measureThinSides(encoder, cell, kBase);
+        // The cell before (another chroma of the same encoder) mostly has
+        // the same edges: they are tried first.
+        const SizeCell* before = cells.empty() ? nullptr : &cells.back();
+        measureSides(encoder, cell, kBase, before);
+        measureThinSides(encoder, cell, kBase, before);
         cells.push_back(cell);
     }
     // The refusal without the list of sizes ffmpeg goes on to give ("Found

@@ -251,11 +251,12 @@ private:
     bool takesSize(const TableEncoder& encoder, const QString& format, int width, int height, QString* message,
                    int sourceWidth = 256, int sourceHeight = 256) const;
     // The smallest and largest sides of a cell of measured steps, each with
-    // the other side at `other` (see SizeCell).
-    void measureSides(const TableEncoder& encoder, SizeCell& cell, int base) const;
+    // the other side at `other` (see SizeCell); the edges of `before` (the
+    // encoder's cell measured before, or null) are tried first.
+    void measureSides(const TableEncoder& encoder, SizeCell& cell, int base, const SizeCell* before) const;
     // The thin pictures refused though both sides are within them (see
     // SizeCell), measured from the base the smallest sides were beside.
-    void measureThinSides(const TableEncoder& encoder, SizeCell& cell, int base) const;
+    void measureThinSides(const TableEncoder& encoder, SizeCell& cell, int base, const SizeCell* before) const;
     // Stops every run of the measurement still to come (from any thread).
     bool stopped() const;
     // One bounded run of the ffmpeg (a raised stop flag ends it), of
