@@ -9,6 +9,8 @@
 #include "rules/stream_table.h"
 #include "rules/video_encoder.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -116,6 +118,63 @@ bool ffmpegMakesFrameOf(const PictureSize& size)
     // av_image_check_size(): (w + 128) * (h + 128) < INT_MAX / 8.
     constexpr double kFrameLimit = 268435455.0;
     return (size.width + 128) * (size.height + 128) < kFrameLimit;
+}
+
+namespace {
+
+// Found on Debian's ffmpeg 5.1 by coding one picture at each encoder's
+// largest sides and narrowing the other to the first refused. The room
+// each asks for is the one its refusals name, at two shapes or more (a
+// bound of macroblocks moves with the columns of macroblocks, one of pixels
+// with the pixels); the edge was coded on its inner side.
+constexpr PictureAreaBound kPictureAreaBounds[] = {
+    // MPEG-2: 16383x10816 is coded, 16383x10817 and 16352x10848 are not.
+    {QLatin1String("mpeg2video"), true, 3100, 10000},
+    // ProRes (one encoder under both names): 16384x8176 and
+    // 16000x8384 are coded, 16384x8177 and 16000x8385 are not.
+    {QLatin1String("prores"), true, 4096, 33268},
+    {QLatin1String("prores_aw"), true, 4096, 33268},
+    // Xvid: 16384x11184 and 16336x11216 are coded, 16384x11185, 16370x11185
+    // and 16336x11217 are not (refused as it opens).
+    {QLatin1String("libxvid"), true, 3000, 16384},
+    // HuffYUV: 16383x10923 is coded, 16384x10923 and 16383x10924 are not.
+    {QLatin1String("huffyuv"), false, 12, 16384},
+    // JPEG 2000: 16384x14564 and 16383x14565 are refused, in 4:2:0 and RGB
+    // alike (the inner side, some 238 million pixels, takes minutes).
+    {QLatin1String("jpeg2000"), false, 9, 16384},
+};
+
+// The largest room ffmpeg gives one coded picture: INT_MAX less its padding.
+constexpr qint64 kLargestPacketRoom = 2147483583;
+
+} // namespace
+
+qint64 PictureAreaBound::mostUnits() const
+{
+    return (kLargestPacketRoom - fixed) / perUnit;
+}
+
+qint64 PictureAreaBound::unitsOf(const PictureSize& size) const
+{
+    const auto width = qint64(size.width);
+    const auto height = qint64(size.height);
+    if (!macroblocks)
+        return width * height;
+    return ((width + 15) / 16) * ((height + 15) / 16);
+}
+
+QString PictureAreaBound::unitsText(qint64 units) const
+{
+    return QLocale(QLocale::English).toString(units)
+        + (macroblocks ? QStringLiteral(" macroblocks of 16x16") : QStringLiteral(" pixels"));
+}
+
+std::optional<PictureAreaBound> pictureAreaBound(const QString& encoder)
+{
+    for (const PictureAreaBound& bound : kPictureAreaBounds)
+        if (encoder.compare(bound.encoder, Qt::CaseInsensitive) == 0)
+            return bound;
+    return std::nullopt;
 }
 
 QString estimatedPictureText(const VideoObject& video, const BatchItem& item)

@@ -44,6 +44,29 @@ std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const Ba
 // of 16,384 are past it; 16,384 beside 16,128 is not.
 bool ffmpegMakesFrameOf(const PictureSize& size);
 
+// The largest picture an encoder codes for the room ffmpeg asks for one
+// coded picture before the encoder codes it: `perUnit` bytes for each
+// macroblock of 16x16 (each side rounded up to whole macroblocks) or each
+// pixel, and `fixed` more. ffmpeg refuses a room past 2,147,483,583 bytes
+// ("Invalid minimum required packet size"), whatever the picture holds, so
+// a picture of more units than `mostUnits` is never coded, though each of
+// its sides alone is within the encoder's.
+struct PictureAreaBound {
+    QLatin1String encoder; // ffmpeg's name: "mpeg2video"
+    bool macroblocks = false;
+    qint64 perUnit = 0;
+    qint64 fixed = 0;
+
+    qint64 mostUnits() const;
+    qint64 unitsOf(const PictureSize& size) const;
+    // "692,733 macroblocks of 16x16", "178,955,599 pixels".
+    QString unitsText(qint64 units) const;
+};
+
+// The bound of `encoder` (ffmpeg's name, any letter case); nullopt for an
+// encoder of none known within ffmpeg's own frame (ffmpegMakesFrameOf).
+std::optional<PictureAreaBound> pictureAreaBound(const QString& encoder);
+
 // The size the bitrate estimate reads ("1280x720"): the written one, else
 // the source's.
 QString estimatedPictureText(const VideoObject& video, const BatchItem& item);
