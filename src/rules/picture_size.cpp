@@ -10,6 +10,7 @@
 #include "rules/video_encoder.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -109,8 +110,14 @@ std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const Ba
     size = {stepped(size.width, rule.widthStep), stepped(size.height, rule.heightStep)};
     if (mend && (size.width != asked.width || size.height != asked.height))
         *mend = QStringLiteral("Video Size %1: %2 codes %3 pictures (%4)")
-                    .arg(asked.text(), encoder, size.text(), rule.reason);
+                    .arg(asked.text(), encoder, size.text(), withoutMeasuredSize(rule.reason));
     return size;
+}
+
+QString withoutMeasuredSize(const QString& reason)
+{
+    static const QRegularExpression measured(QStringLiteral(R"((\s+-\s+w:\d+ h:\d+ x:\d+ y:\d+)?\s*\(\d+x\d+\)$)"));
+    return QString(reason).remove(measured);
 }
 
 bool ffmpegMakesFrameOf(const PictureSize& size)
@@ -129,19 +136,28 @@ namespace {
 // with the pixels); the edge was coded on its inner side.
 constexpr PictureAreaBound kPictureAreaBounds[] = {
     // MPEG-2: 16383x10816 is coded, 16383x10817 and 16352x10848 are not.
-    {QLatin1String("mpeg2video"), true, 3100, 10000},
-    // ProRes (one encoder under both names): 16384x8176 and
-    // 16000x8384 are coded, 16384x8177 and 16000x8385 are not.
-    {QLatin1String("prores"), true, 4096, 33268},
-    {QLatin1String("prores_aw"), true, 4096, 33268},
+    {QLatin1String("mpeg2video"), {}, true, 3100, 10000},
+    // ProRes (one encoder under both names): 16384x8176 and 16000x8384 are
+    // coded, 16384x8177 and 16000x8385 are not.
+    {QLatin1String("prores"), {}, true, 4096, 33268},
+    {QLatin1String("prores_aw"), {}, true, 4096, 33268},
     // Xvid: 16384x11184 and 16336x11216 are coded, 16384x11185, 16370x11185
     // and 16336x11217 are not (refused as it opens).
-    {QLatin1String("libxvid"), true, 3000, 16384},
+    {QLatin1String("libxvid"), {}, true, 3000, 16384},
     // HuffYUV: 16383x10923 is coded, 16384x10923 and 16383x10924 are not.
-    {QLatin1String("huffyuv"), false, 12, 16384},
+    {QLatin1String("huffyuv"), {}, false, 12, 16384},
     // JPEG 2000: 16384x14564 and 16383x14565 are refused, in 4:2:0 and RGB
     // alike (the inner side, some 238 million pixels, takes minutes).
-    {QLatin1String("jpeg2000"), false, 9, 16384},
+    {QLatin1String("jpeg2000"), {}, false, 9, 16384},
+    // The two below refuse to open, naming no room; the room of HuffYUV's
+    // and of 3 KB a macroblock are the ones their edges bear out.
+    // JPEG-LS of three components: 16383x10923 and 16384x10922 are coded,
+    // 16340x10952 and 16384x10923 are not (grey codes 16384x16128).
+    {QLatin1String("jpegls"), QLatin1String("bgr24 rgb24"), false, 12, 16384},
+    // Motion JPEG in 4:4:4: 16384x10912, 12000x14912 and 16352x10944 are
+    // coded, 16384x10913, 12000x14913 and 16144x11088 are not (4:2:0 and
+    // 4:2:2 code 16384x16128).
+    {QLatin1String("mjpeg"), QLatin1String("yuvj444p yuv444p"), true, 3072, 0},
 };
 
 // The largest room ffmpeg gives one coded picture: INT_MAX less its padding.
@@ -169,11 +185,15 @@ QString PictureAreaBound::unitsText(qint64 units) const
         + (macroblocks ? QStringLiteral(" macroblocks of 16x16") : QStringLiteral(" pixels"));
 }
 
-std::optional<PictureAreaBound> pictureAreaBound(const QString& encoder)
+std::optional<PictureAreaBound> pictureAreaBound(const QString& encoder, const QString& pixelFormat)
 {
-    for (const PictureAreaBound& bound : kPictureAreaBounds)
-        if (encoder.compare(bound.encoder, Qt::CaseInsensitive) == 0)
+    for (const PictureAreaBound& bound : kPictureAreaBounds) {
+        if (encoder.compare(bound.encoder, Qt::CaseInsensitive) != 0)
+            continue;
+        if (bound.formats.isEmpty()
+            || QString(bound.formats).split(QLatin1Char(' ')).contains(pixelFormat.trimmed(), Qt::CaseInsensitive))
             return bound;
+    }
     return std::nullopt;
 }
 

@@ -985,16 +985,6 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
                                         : QStringLiteral("the source's rate"))});
 }
 
-// ffmpeg's reason for a side past the encoder's, as the table measured it
-// on a picture of its own: without that picture's size, which is not the
-// user's ("Image size is too small (256x14)", "Invalid frame dimensions -
-// w:17 h:256 x:0 y:0 (32x256)").
-QString withoutMeasuredSize(const QString& reason)
-{
-    static const QRegularExpression measured(QStringLiteral(R"((\s+-\s+w:\d+ h:\d+ x:\d+ y:\d+)?\s*\(\d+x\d+\)$)"));
-    return QString(reason).remove(measured);
-}
-
 // The smallest and largest sides the encoder codes (the stream table's
 // size cells), and the largest area (pictureAreaBound): a picture past them, of the size chosen, the source's or
 // the one the video filters leave (a crop, a pad, a quarter turn), stops
@@ -1033,7 +1023,7 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     const bool unframed = !small && !large && !ffmpegMakesFrameOf(size);
     // Both sides large for the encoder: ffmpeg makes the frame, but the
     // room it asks for the coded picture is past the largest it gives.
-    const std::optional<PictureAreaBound> area = pictureAreaBound(encoder);
+    const std::optional<PictureAreaBound> area = pictureAreaBound(encoder, writtenPixelFormat(*video, item));
     const bool pastArea = !small && !large && !unframed && area && area->unitsOf(size) > area->mostUnits();
     // A thin picture: the largest side beside the other's smallest.
     const auto thin = std::find_if(rule.thin.begin(), rule.thin.end(),

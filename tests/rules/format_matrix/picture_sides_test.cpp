@@ -125,7 +125,8 @@ TEST_F(PictureSides, EachEncoderCodesItsEdgesAndIsRefusedPastThem)
 }
 
 // A size the video filters make (a crop, a pad, a quarter turn, a scale,
-// two views packed into one; both sides large) is judged as the encoder
+// two views packed into one; both sides large, past ffmpeg's frame or the
+// encoder's largest area) is judged as the encoder
 // gets it: at the edge
 // the file decodes at that size with every picture, past it Start refuses
 // with the reason the size row greys with.
@@ -185,6 +186,14 @@ TEST_F(PictureSides, SizesTheFiltersMakeAreHeldToTheEncodersSides)
         // together at and past the largest frame ffmpeg makes.
         {"both sides at the largest frame", "mjpeg", {64, 64}, "Scale", scaled(16384, 16128), {16384, 16128}, true},
         {"both sides past the largest frame", "mjpeg", {64, 64}, "Scale", scaled(16384, 16384), {16384, 16384}, false},
+        // Within ffmpeg's frame, past the most macroblocks MPEG-2 codes.
+        {"a scale past MPEG-2's largest area",
+         "mpeg2video",
+         {64, 64},
+         "Scale",
+         scaled(16382, 10818),
+         {16382, 10818},
+         false},
     };
     const std::vector<Offered> encoders = offeredEncoders();
     for (const GraphSize& c : cases) {

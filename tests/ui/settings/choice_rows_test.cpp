@@ -346,9 +346,9 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersSidesAreGreyedWithTheCause)
 
 // Both sides large, each within the encoder's own: the size rows past the
 // largest picture the encoder codes are greyed with its bound in words,
-// those within it open. MPEG-2 counts macroblocks, HuffYUV pixels; a
-// source of 16383x16000 kept at its size is past both (HuffYUV codes it
-// 16384 wide), and Start refuses it.
+// those within it open. MPEG-2 counts macroblocks, HuffYUV pixels, Motion
+// JPEG macroblocks in 4:4:4 alone; a source of 16383x16000 kept at its
+// size is past each (HuffYUV codes it 16384 wide), and Start refuses it.
 TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
 {
     const BatchItemPtr i = addItem();
@@ -364,25 +364,41 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
     const QString huffyuv = QStringLiteral(" | huffyuv codes pictures of at most 178,955,599 pixels (ffmpeg gives "
                                            "the coded picture at most 2 GB, 12 bytes for each pixel); %1 is past it "
                                            "(%2 pixels)");
+    const QString mjpeg = QStringLiteral(" | mjpeg codes pictures of at most 699,050 macroblocks of 16x16 (ffmpeg "
+                                         "gives the coded picture at most 2 GB, 3072 bytes for each macroblock); %1 "
+                                         "is past it (%2 macroblocks of 16x16)");
     const struct {
         const char* codec;
+        const char* format;
         QStringList greyed;
     } cases[] = {
         {"MPEG2VIDEO",
+         "Default",
          {"Original" + mpeg2.arg("16383x16000", "1,024,000"), "16382x10818" + mpeg2.arg("16382x10818", "693,248"),
           "16384x10922" + mpeg2Wide, "16384x10924" + mpeg2Wide}},
         {"HUFFYUV",
+         "Default",
          {"Original" + huffyuv.arg("16384x16000", "262,144,000"), // HuffYUV codes even widths
           "16384x10924" + huffyuv.arg("16384x10924", "178,978,816")}},
+        // Motion JPEG is bound so in 4:4:4 only.
+        {"MJPEG",
+         "yuvj444p",
+         {"Original" + mjpeg.arg("16383x16000", "1,024,000"), "16384x10922" + mjpeg.arg("16384x10922", "699,392"),
+          "16384x10924" + mjpeg.arg("16384x10924", "699,392")}},
+        {"MJPEG", "yuvj420p", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.codec);
-        video().Convert_VideoCodec->addRow(QLatin1String(c.codec));
+        SCOPED_TRACE(std::string(c.codec) + " " + c.format);
+        if (rowOf(video().Convert_VideoCodec, c.codec) < 0)
+            video().Convert_VideoCodec->addRow(QLatin1String(c.codec));
         i->video()->codec = QLatin1String(c.codec);
+        i->video()->PixelFormat = QLatin1String(c.format);
         load();
         EXPECT_EQ(unavailable(video().VideoResolution), c.greyed);
-        EXPECT_TRUE(video().VideoResolution->note().endsWith(QStringLiteral("(Start refuses it)")))
-            << video().VideoResolution->note().toStdString();
+        if (!c.greyed.isEmpty()) {
+            EXPECT_TRUE(video().VideoResolution->note().endsWith(QStringLiteral("(Start refuses it)")))
+                << video().VideoResolution->note().toStdString();
+        }
     }
 }
 
