@@ -158,6 +158,10 @@ constexpr PictureAreaBound kPictureAreaBounds[] = {
     // coded, 16384x10913, 12000x14913 and 16144x11088 are not (4:2:0 and
     // 4:2:2 code 16384x16128).
     {QLatin1String("mjpeg"), QLatin1String("yuvj444p yuv444p"), true, 3072, 0},
+    // CineForm HD: 16384x10896 is coded, 16384x10912 is not; the room it
+    // names at 16384x16128, 16384x12000, 12000x16000 and 16384x10912 is 12
+    // bytes a pixel and 180 a column.
+    {QLatin1String("cfhd"), {}, false, 12, 6400, 180},
 };
 
 // The largest room ffmpeg gives one coded picture: INT_MAX less its padding.
@@ -165,9 +169,9 @@ constexpr qint64 kLargestPacketRoom = 2147483583;
 
 } // namespace
 
-qint64 PictureAreaBound::mostUnits() const
+qint64 PictureAreaBound::mostUnits(double width) const
 {
-    return (kLargestPacketRoom - fixed) / perUnit;
+    return (kLargestPacketRoom - fixed - perColumn * qint64(width)) / perUnit;
 }
 
 qint64 PictureAreaBound::unitsOf(const PictureSize& size) const

@@ -54,18 +54,20 @@ bool ffmpegMakesFrameOf(const PictureSize& size);
 // The largest picture an encoder codes for the room ffmpeg asks for one
 // coded picture before the encoder codes it: `perUnit` bytes for each
 // macroblock of 16x16 (each side rounded up to whole macroblocks) or each
-// pixel, and `fixed` more. ffmpeg refuses a room past 2,147,483,583 bytes
-// ("Invalid minimum required packet size"), whatever the picture holds, so
-// a picture of more units than `mostUnits` is never coded, though each of
-// its sides alone is within the encoder's.
+// pixel, `perColumn` for each pixel of the width, and `fixed` more. ffmpeg
+// refuses a room past 2,147,483,583 bytes ("Invalid minimum required
+// packet size"), whatever the picture holds, so a picture of more units
+// than `mostUnits` at its width is never coded, though each of its sides
+// alone is within the encoder's.
 struct PictureAreaBound {
     QLatin1String encoder; // ffmpeg's name: "mpeg2video"
     QLatin1String formats; // the pixel formats it holds for, apart by spaces; empty: every one
     bool macroblocks = false;
     qint64 perUnit = 0;
     qint64 fixed = 0;
+    qint64 perColumn = 0;
 
-    qint64 mostUnits() const;
+    qint64 mostUnits(double width) const;
     qint64 unitsOf(const PictureSize& size) const;
     // "692,733 macroblocks of 16x16", "178,955,599 pixels".
     QString unitsText(qint64 units) const;

@@ -1024,7 +1024,7 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     // Both sides large for the encoder: ffmpeg makes the frame, but the
     // room it asks for the coded picture is past the largest it gives.
     const std::optional<PictureAreaBound> area = pictureAreaBound(encoder, writtenPixelFormat(*video, item));
-    const bool pastArea = !small && !large && !unframed && area && area->unitsOf(size) > area->mostUnits();
+    const bool pastArea = !small && !large && !unframed && area && area->unitsOf(size) > area->mostUnits(size.width);
     // A thin picture: the largest side beside the other's smallest.
     const auto thin = std::find_if(rule.thin.begin(), rule.thin.end(),
                                    [&](const SizeCell& cell) { return cell.tooThin(size.width, size.height); });
@@ -1049,11 +1049,17 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
                 .arg(encoderDisplayName(video->codec, encoder), edge,
                      thin->thinDetail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(thin->thinDetail), filtered);
     } else if (pastArea) {
+        const QString unit = area->macroblocks ? QStringLiteral("macroblock") : QStringLiteral("pixel");
+        const QString room = area->perColumn > 0 ? QStringLiteral("%1 bytes for each %2 and %3 for each column")
+                                                       .arg(area->perUnit)
+                                                       .arg(unit)
+                                                       .arg(area->perColumn)
+                                                 : QStringLiteral("%1 bytes for each %2").arg(area->perUnit).arg(unit);
+        const QString most = area->unitsText(area->mostUnits(size.width))
+            + (area->perColumn > 0 ? QStringLiteral(" at a width of %1").arg(size.width) : QString());
         refused = QStringLiteral("%1 codes pictures of at most %2 (ffmpeg gives the coded picture at most 2 GB, "
-                                 "%3 bytes for each %4); %5 is past it (%6)%7")
-                      .arg(encoderDisplayName(video->codec, encoder), area->unitsText(area->mostUnits()),
-                           QString::number(area->perUnit),
-                           area->macroblocks ? QStringLiteral("macroblock") : QStringLiteral("pixel"), size.text(),
+                                 "%3); %4 is past it (%5)%6")
+                      .arg(encoderDisplayName(video->codec, encoder), most, room, size.text(),
                            area->unitsText(area->unitsOf(size)), filtered);
     } else if (unframed) {
         refused = QStringLiteral("ffmpeg makes no picture of %1: its width and height, each with 128 more, must "

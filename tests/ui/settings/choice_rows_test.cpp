@@ -347,7 +347,7 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersSidesAreGreyedWithTheCause)
 // Both sides large, each within the encoder's own: the size rows past the
 // largest picture the encoder codes are greyed with its bound in words,
 // those within it open. MPEG-2 counts macroblocks, HuffYUV pixels, Motion
-// JPEG macroblocks in 4:4:4 alone; a source of 16383x16000 kept at its
+// JPEG macroblocks in 4:4:4 alone, CineForm HD pixels and columns; a source of 16383x16000 kept at its
 // size is past each (HuffYUV codes it 16384 wide), and Start refuses it.
 TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
 {
@@ -367,6 +367,9 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
     const QString mjpeg = QStringLiteral(" | mjpeg codes pictures of at most 699,050 macroblocks of 16x16 (ffmpeg "
                                          "gives the coded picture at most 2 GB, 3072 bytes for each macroblock); %1 "
                                          "is past it (%2 macroblocks of 16x16)");
+    const QString cfhd = QStringLiteral(" | cfhd codes pictures of at most 178,710,671 pixels at a width of %1 "
+                                        "(ffmpeg gives the coded picture at most 2 GB, 12 bytes for each pixel and "
+                                        "180 for each column); %2 is past it (%3 pixels)");
     const struct {
         const char* codec;
         const char* format;
@@ -386,6 +389,13 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
          {"Original" + mjpeg.arg("16383x16000", "1,024,000"), "16384x10922" + mjpeg.arg("16384x10922", "699,392"),
           "16384x10924" + mjpeg.arg("16384x10924", "699,392")}},
         {"MJPEG", "yuvj420p", {}},
+        // CineForm HD asks room for each column too, and codes heights of
+        // multiples of 16 (16384x10922 and 16384x10924 are coded 10928 high).
+        {"CINEFORM HD",
+         "yuv422p10le",
+         {"Original" + cfhd.arg("16384", "16384x16000", "262,144,000"),
+          "16384x10922" + cfhd.arg("16384", "16384x10928", "179,044,352"),
+          "16384x10924" + cfhd.arg("16384", "16384x10928", "179,044,352")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.codec) + " " + c.format);
