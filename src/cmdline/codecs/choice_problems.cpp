@@ -986,10 +986,12 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
 }
 
 // The smallest and largest sides the encoder codes (the stream table's
-// size cells), and the largest area (pictureAreaBound): a picture past them, of the size chosen, the source's or
-// the one the video filters leave (a crop, a pad, a quarter turn), stops
-// the encoder at its start ("Image size is too small", "MPEG-1 video does
-// not support resolutions above 4095x4095") or reads back as no picture.
+// size cells), and the largest area (pictureAreaBound): a picture past
+// them, of the size chosen, the source's or the one the video filters
+// leave (a crop, a pad, a quarter turn), stops the encoder at its start
+// ("Image size is too small", "MPEG-1 video does not support resolutions
+// above 4095x4095", "Invalid minimum required packet size") or reads back
+// as no picture.
 // The size judged is the one the line gives the encoder (encoded_picture.h).
 // An encoder of a few sizes of its own is given one of them.
 void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& problems)
