@@ -62,6 +62,7 @@ bool ffmpegMakesFrameOf(const PictureSize& size);
 struct PictureAreaBound {
     QLatin1String encoder; // ffmpeg's name: "mpeg2video"
     QLatin1String formats; // the pixel formats it holds for, apart by spaces; empty: every one
+    QLatin1String others;  // the formats it holds not for, where it holds for the rest
     bool macroblocks = false;
     qint64 perUnit = 0;
     qint64 fixed = 0;

@@ -30,9 +30,16 @@ TEST_F(PictureSides, EncodersOfALargestAreaCodeItAndAreRefusedPastIt)
 {
     SKIP_WITHOUT_FFMPEG();
     const AreaEdge cases[] = {
-        {"mpeg2video", {16382, 10816}, true},  {"mpeg2video", {16368, 10832}, true},
-        {"mpeg2video", {16382, 10818}, false}, {"mpeg2video", {16384, 10816}, false},
-        {"huffyuv", {16384, 10922}, true},     {"huffyuv", {16384, 10924}, false},
+        {"mpeg2video", {16382, 10816}, true},
+        {"mpeg2video", {16368, 10832}, true},
+        {"mpeg2video", {16382, 10818}, false},
+        {"mpeg2video", {16384, 10816}, false},
+        {"huffyuv", {16384, 10922}, true},
+        {"huffyuv", {16384, 10924}, false},
+        // The others of a largest area, each just past it.
+        {"jpeg2000", {16384, 14564}, false},
+        {"jpegls", {16384, 10924}, false},
+        {"cfhd", {16384, 10912}, false},
     };
     prefs().PrefCoreSelecting = 2; // "Use 1 Cores"
     const std::vector<Offered> encoders = offeredEncoders();

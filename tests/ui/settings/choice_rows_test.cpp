@@ -347,7 +347,8 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersSidesAreGreyedWithTheCause)
 // Both sides large, each within the encoder's own: the size rows past the
 // largest picture the encoder codes are greyed with its bound in words,
 // those within it open. MPEG-2 counts macroblocks, HuffYUV pixels, Motion
-// JPEG macroblocks in 4:4:4 alone, CineForm HD pixels and columns; a source of 16383x16000 kept at its
+// JPEG macroblocks in 4:4:4 alone, JPEG-LS pixels in colour alone,
+// CineForm HD pixels and columns; a source of 16383x16000 kept at its
 // size is past each (HuffYUV codes it 16384 wide), and Start refuses it.
 TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
 {
@@ -389,6 +390,12 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
          {"Original" + mjpeg.arg("16383x16000", "1,024,000"), "16384x10922" + mjpeg.arg("16384x10922", "699,392"),
           "16384x10924" + mjpeg.arg("16384x10924", "699,392")}},
         {"MJPEG", "yuvj420p", {}},
+        // JPEG-LS is bound so in colour, not in grey.
+        {"JPEG-LS",
+         "Default",
+         {"Original" + huffyuv.arg("16383x16000", "262,128,000").replace("huffyuv", "jpegls"),
+          "16384x10924" + huffyuv.arg("16384x10924", "178,978,816").replace("huffyuv", "jpegls")}},
+        {"JPEG-LS", "gray", {}},
         // CineForm HD asks room for each column too, and codes heights of
         // multiples of 16 (16384x10922 and 16384x10924 are coded 10928 high).
         {"CINEFORM HD",
