@@ -28,10 +28,10 @@ bool makeTone(const QString& path, int channels, double seconds, int pitch)
     QStringList tones;
     for (int c = 0; c < channels; ++c)
         tones << QStringLiteral("0.3*sin(2*PI*%1*t)").arg(pitch + 40 * c);
-    return runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                  QStringLiteral("aevalsrc=%1:s=48000:d=%2").arg(tones.join(QLatin1Char('|'))).arg(seconds),
-                                  path})
+    return runTool(ffmpegPath(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("aevalsrc=%1:s=48000:d=%2").arg(tones.join(QLatin1Char('|'))).arg(seconds), path})
         == 0;
 }
 
@@ -90,12 +90,26 @@ private:
         made = makeTwoTracks(tracks) && makeTone(song, 2, 3.0, 200) && makeTone(left, 1, 2.5, 300)
             && makeTone(right, 2, 3.0, 600)
             && runTool(ffmpegPath(),
-                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                        QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=160x120:r=25:d=3"),
-                        QStringLiteral("-i"), tracks, QStringLiteral("-map"), QStringLiteral("0:v"),
-                        QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c:v"),
-                        QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                        QStringLiteral("-c:a"), QStringLiteral("copy"), film})
+                       {QStringLiteral("-v"),
+                        QStringLiteral("error"),
+                        QStringLiteral("-y"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        QStringLiteral("testsrc2=s=160x120:r=25:d=3"),
+                        QStringLiteral("-i"),
+                        tracks,
+                        QStringLiteral("-map"),
+                        QStringLiteral("0:v"),
+                        QStringLiteral("-map"),
+                        QStringLiteral("1:a"),
+                        QStringLiteral("-c:v"),
+                        QStringLiteral("libx264"),
+                        QStringLiteral("-preset"),
+                        QStringLiteral("ultrafast"),
+                        QStringLiteral("-c:a"),
+                        QStringLiteral("copy"),
+                        film})
                 == 0;
     }
     QTemporaryDir m_dir;
@@ -191,7 +205,8 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         const QString ffmpeg = QLatin1Char('\'') + ffmpegPath() + QLatin1Char('\'');
         out.write(("#!/bin/sh\n" + ffmpeg + " \"$@\" || exit $?\nfor last; do :; done\n" + ffmpeg
-                   + " -nostdin -v quiet -y -i \"$last\" " + rewrite + " \"$last.again.flac\" && mv \"$last.again.flac\" \"$last\"\n")
+                   + " -nostdin -v quiet -y -i \"$last\" " + rewrite
+                   + " \"$last.again.flac\" && mv \"$last.again.flac\" \"$last\"\n")
                       .toUtf8());
         out.close();
         EXPECT_TRUE(
@@ -260,7 +275,8 @@ TEST_F(MergedSoundDamaged, IsRedWithTheCheckWords)
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(rewritingFFmpeg(QLatin1String(c.rewrite)));
         runJob(item);
         EXPECT_FALSE(item->IsConverted);
-        EXPECT_TRUE(item->failure.reason().startsWith(QLatin1String(c.fault))) << "red: " << item->failure.reason().toStdString();
+        EXPECT_TRUE(item->failure.reason().startsWith(QLatin1String(c.fault)))
+            << "red: " << item->failure.reason().toStdString();
         EXPECT_TRUE(QFileInfo::exists(item->outputFile->path()));
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     }
