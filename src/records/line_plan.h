@@ -188,8 +188,11 @@ struct PlannedOutput {
                 stream.kind == PlannedStream::Kind::Picture ? pictureTimeScale : soundTimeScale;
             if (!scale)
                 return std::nullopt;
-            // A merge ends with its shortest input.
-            const double own = stream.mergedEnd ? std::clamp(*stream.mergedEnd - trimStart, 0.0, span) : span;
+            // A merge ends with its shortest input, which an outside file's
+            // sound may lie past the source's end with, unless the span is cut.
+            double own = stream.mergedEnd ? std::max(0.0, *stream.mergedEnd - trimStart) : span;
+            if (trimLength)
+                own = std::min(own, *trimLength);
             longest = std::max(longest.value_or(0.0), own * *scale);
         }
         return longest;

@@ -128,6 +128,7 @@ struct MergeCase {
     int channels;
     double seconds;
     int pictures = 0;
+    bool trimmed = false; // the trimming window's 0:01 to 0:02
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os)
@@ -143,6 +144,11 @@ const MergeCase kMerges[] = {
     {"FilesIntoMp3", &Sources::song, "MP3", ".mp3", true, true, 2, 2.5},
     {"FilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 2.0, 75},
     {"FilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 2.5, 75},
+    // The span cuts every stream, the files' sound too.
+    {"TrimmedTracksIntoFlac", &Sources::tracks, "FLAC", ".flac", true, false, 2, 1.0, 0, true},
+    {"TrimmedFilesIntoFlac", &Sources::song, "FLAC", ".flac", true, true, 3, 1.0, 0, true},
+    {"TrimmedFilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 1.0, 25, true},
+    {"TrimmedFilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 1.0, 25, true},
 };
 
 class MergedSound : public PresetItemTest, public ::testing::WithParamInterface<MergeCase> {
@@ -176,6 +182,12 @@ protected:
             f.AMerge1 = 2;
             f.AmergeStr1 = rows[1].trimmed();
         })};
+        if (c.trimmed) {
+            item->EncodeTrimming = true;
+            item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+            item->EncodeTrimmingStop = QStringLiteral("00:00:02");
+            item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+        }
         return item;
     }
 
@@ -233,7 +245,8 @@ TEST_P(MergedSound, IsPlannedFollowedAndChecked)
     ASSERT_NE(sound, planned.end()) << line.toStdString();
     EXPECT_EQ(sound->channels, c.channels) << line.toStdString();
     // The status line's time runs to the output's longest stream.
-    EXPECT_EQ(progressLength, qint64(std::max(c.seconds, c.pictures > 0 ? 3.0 : 0.0))) << line.toStdString();
+    const double pictureSeconds = c.pictures / 25.0;
+    EXPECT_EQ(progressLength, qint64(std::max(c.seconds, pictureSeconds))) << line.toStdString();
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
 
     const QString output = item->outputFile->path();
@@ -246,7 +259,7 @@ TEST_P(MergedSound, IsPlannedFollowedAndChecked)
     EXPECT_EQ(shown.has_value(), c.pictures > 0) << line.toStdString();
     if (shown) {
         EXPECT_EQ(shown->frames, c.pictures) << line.toStdString();
-        EXPECT_NEAR(shown->seconds, 3.0, 0.05) << line.toStdString();
+        EXPECT_NEAR(shown->seconds, pictureSeconds, 0.05) << line.toStdString();
     }
 }
 
