@@ -61,6 +61,8 @@ struct CommandLineBuild {
     QString SeparateAudioOutputsPiece;  // extra outputs of audio streams saved separately
     QString FramePackSecondInput;       // bare path of the FramePack second input
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
+    bool DropStreamMapping = false;     // another piece maps the streams itself
+    bool VideoPassthru = false;         // the video stream is copied
     // What an Audio Merge joins into its one sound: the source's streams
     // by their numbers ("[0:1]" gives 1; -1 for one of another input), or
     // the outside files, in the graph's order.
@@ -69,8 +71,6 @@ struct CommandLineBuild {
         QStringList files;
     };
     MergeInputs MergedSound;
-    bool DropStreamMapping = false; // another piece maps the streams itself
-    bool VideoPassthru = false;     // the video stream is copied
     // The span of the source that SeekPiece and DurationPiece cut, as the
     // part builder that writes them sets it (the trimming window's trim, a
     // selected chapter, a Time Cutter, a preview's start and length): its
