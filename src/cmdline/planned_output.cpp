@@ -16,6 +16,7 @@
 #include "cmdline/probed_streams.h"
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
+#include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
@@ -110,13 +111,12 @@ struct MergedFile {
     int channels = 0;
 };
 
-MergedFile probedMergeFile(const QString& path)
+// Made beside the window: the probe runs a program of its own on a file
+// the user named, which may lie on a mount that does not answer.
+MergedFile probedMergeFile(const QString& executable, const QString& path)
 {
     MergedFile file;
-    const File executable = ffmpegCapabilities().CurrentFFmpegExecutable;
-    if (!executable)
-        return file;
-    const ProbeOutcome probe = runProbe(executable->path(), argumentsToProbe(path), path);
+    const ProbeOutcome probe = runProbe(executable, argumentsToProbe(path), path);
     if (probe.timedOut || probe.wrongFileName)
         return file;
     const ProbeFacts facts = ReadProbeFacts(probe.text, QFileInfo(path).size());
@@ -126,6 +126,28 @@ MergedFile probedMergeFile(const QString& path)
     if (!sounds.empty())
         file.channels = sounds.front().channels;
     return file;
+}
+
+// An outside file's facts, looked at beside the window for a moment at
+// most (platform/path_look.h): none where its folder does not answer by
+// then, or no ffmpeg is chosen; the merge is then planned without them.
+MergedFile mergeFileWithin(const QString& path)
+{
+    const File executable = ffmpegCapabilities().CurrentFFmpegExecutable;
+    if (!executable)
+        return {};
+    const QString program = executable->path();
+    return platform::valueWithin<MergedFile>({path}, [program, path] { return probedMergeFile(program, path); })
+        .value_or(MergedFile{});
+}
+
+// The streams the source's file states, read beside the window for a
+// moment at most; nullopt where its folder does not answer by then.
+std::optional<std::vector<engine::ContainerStream>> statedStreamsWithin(const QString& source)
+{
+    using Stated = std::optional<std::vector<engine::ContainerStream>>;
+    return platform::valueWithin<Stated>({source}, [source] { return engine::readStreamCounts(source); })
+        .value_or(std::nullopt);
 }
 
 // The one sound an Audio Merge writes, of the first audio record's
@@ -160,7 +182,7 @@ std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, c
             sound.mergedWith.assign(inputs.streams.begin() + 1, inputs.streams.end());
             // The ends the source's file states of its streams.
             const std::optional<std::vector<engine::ContainerStream>> stated =
-                item.sourcePath ? engine::readStreamCounts(item.sourcePath->path()) : std::nullopt;
+                item.sourcePath ? statedStreamsWithin(item.sourcePath->path()) : std::nullopt;
             for (const int stream : inputs.streams) {
                 const std::optional<double> end =
                     stated && std::cmp_less(stream, stated->size()) ? (*stated)[size_t(stream)].seconds : std::nullopt;
@@ -176,7 +198,7 @@ std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, c
         std::optional<double> shortest;
         bool told = true;
         for (const QString& path : inputs.files) {
-            const MergedFile file = probedMergeFile(path);
+            const MergedFile file = mergeFileWithin(path);
             if (!file.seconds)
                 told = false;
             else
