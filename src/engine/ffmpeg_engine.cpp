@@ -144,7 +144,9 @@ void FFmpegEngine::start()
     // its analysis markers filled in this copy.
     plan_ = job_.plan;
     state_ = State::Running;
-    advance(Step::Begin);
+    // Not behind the repaints the start has asked for: the look runs beside
+    // them.
+    runStep(Step::Begin);
 }
 
 void FFmpegEngine::advance(Step step)
