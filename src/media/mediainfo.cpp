@@ -17,8 +17,12 @@
 #include "records/video_record.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -68,8 +72,27 @@ std::optional<QStringList> runMediaInfo(const QString& tool, const QString& path
 {
     if (tool.isEmpty() || path.isEmpty())
         return std::nullopt;
-    return readMediaInfoRun(
-        platform::runToEnd(tool, mediaInfoArguments(path, full), ffmpeg::MediaInfoTimeoutMs, mediaInfoEnvironment()));
+    if (!platform::holdsRawBytes(path))
+        return readMediaInfoRun(platform::runToEnd(tool, mediaInfoArguments(path, full), ffmpeg::MediaInfoTimeoutMs,
+                                                   mediaInfoEnvironment()));
+    // The tool opens no name that is not UTF-8 (it reports nothing of it):
+    // it reads the file through a link of a plain name in a folder of its
+    // own, and its report names the file as the row does.
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return std::nullopt;
+    const QString link = folder.filePath(QStringLiteral("source.") + QFileInfo(path).suffix());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (::symlink(platform::nativeName(absolute).constData(), QFile::encodeName(link).constData()) != 0)
+        return std::nullopt;
+    std::optional<QStringList> lines = readMediaInfoRun(
+        platform::runToEnd(tool, mediaInfoArguments(link, full), ffmpeg::MediaInfoTimeoutMs, mediaInfoEnvironment()));
+    if (lines) {
+        const QString shown = platform::shownName(absolute);
+        for (QString& line : *lines)
+            line.replace(link, shown);
+    }
+    return lines;
 }
 
 QStringList GetMediaInfoLines(const QString& path)

@@ -14,6 +14,8 @@
 #include <QDirIterator>
 #include <QTableWidget>
 
+#include <cstdio>
+
 namespace kestrova::test {
 namespace {
 
@@ -168,6 +170,30 @@ TEST_F(MediaInfoWindowTest, AFileOfLatin1BytesIsTitledAsTheRowNamesIt)
     const QList<MediaInfoRow> rows = rowsOf(*windows[0]);
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows[0].name.contains(QLatin1String("is not there"))) << rows[0].name.toStdString();
+}
+
+// The tool opens no name that is not UTF-8: the report of a clip named in
+// Latin-1 bytes is still the clip's, and names it as the row does.
+TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileOfLatin1BytesIsTheFilesOwn)
+{
+    if (findTool(QStringLiteral("mediainfo")).isEmpty() || !haveFFmpeg()) {
+        GTEST_SKIP() << "mediainfo or ffmpeg is not installed";
+    }
+    MainWindow::instance();
+    const QString plain = m_dir.filePath(QStringLiteral("plain.mp4"));
+    ASSERT_TRUE(makeTestClip(plain));
+    const QString clip = platform::nameOfNative(QFile::encodeName(m_dir.path()) + "/caf\xe9.mp4");
+    ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), platform::nativeName(clip).constData()), 0);
+    ShowMediaInfo(clip, false);
+    const QList<WindowMediaInfo*> windows = infoWindows();
+    ASSERT_EQ(windows.size(), 1);
+    const QString shown = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("café.mp4")));
+    EXPECT_EQ(windows[0]->windowTitle(), shown);
+    const QList<MediaInfoRow> rows = rowsOf(*windows[0]);
+    for (const MediaInfoRow& expected : {MediaInfoRow{QStringLiteral("Complete name"), QStringLiteral(": ") + shown},
+                                         MediaInfoRow{QStringLiteral("Format"), QStringLiteral(": MPEG-4")},
+                                         MediaInfoRow{QStringLiteral("Width"), QStringLiteral(": 160 pixels")}})
+        EXPECT_TRUE(rows.contains(expected)) << expected.name.toStdString() << " | " << expected.value.toStdString();
 }
 
 } // namespace
