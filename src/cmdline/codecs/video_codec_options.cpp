@@ -32,6 +32,11 @@ using namespace cmdtext;
 
 namespace {
 
+// The most kb/s ffmpeg takes for a rate limit or a rate buffer (each is
+// held in 32 bits of bits a second): the automatic ones of a very large
+// picture are kept to it.
+constexpr double kMostRateKb = 2147483;
+
 bool isOneOf(const QString& text, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
@@ -434,7 +439,7 @@ private:
             if (QLatin1String(option) == QLatin1String(" -bufsize "))
                 autoBuffer(b, 2);
             else
-                m_piece += QLatin1String(option) + numText(b * 2) + QLatin1Char('k');
+                m_piece += QLatin1String(option) + numText(std::min(b * 2, kMostRateKb)) + QLatin1Char('k');
             return;
         }
         const QString rate = rateToken(setting);
@@ -449,7 +454,7 @@ private:
         m_piece += QLatin1String(" -bufsize ");
         m_autoBufferAt = m_piece.size();
         m_autoBufferBits = b;
-        m_piece += numText(b * share) + QLatin1Char('k');
+        m_piece += numText(std::min(b * share, kMostRateKb)) + QLatin1Char('k');
     }
 
     // At a slow rate (a picture every ten seconds, written or the source's,
@@ -466,7 +471,7 @@ private:
         const qsizetype end = m_piece.indexOf(QLatin1Char('k'), m_autoBufferAt);
         if (end < 0 || number(m_piece.mid(m_autoBufferAt, end - m_autoBufferAt)) >= picture)
             return;
-        m_piece.replace(m_autoBufferAt, end - m_autoBufferAt, numText(picture));
+        m_piece.replace(m_autoBufferAt, end - m_autoBufferAt, numText(std::min(picture, kMostRateKb)));
     }
 
     void qualityBranch(bool constantQuality)

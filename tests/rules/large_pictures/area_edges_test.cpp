@@ -24,6 +24,9 @@ struct AreaEdge {
     const char* encoder;
     QSize size;
     bool taken;
+    // The bitrate the row estimates, whose rate limit and buffer are kept
+    // to what ffmpeg takes, rather than a typed one.
+    bool estimatedRate = false;
 };
 
 TEST_F(PictureSides, EncodersOfALargestAreaCodeItAndAreRefusedPastIt)
@@ -32,6 +35,7 @@ TEST_F(PictureSides, EncodersOfALargestAreaCodeItAndAreRefusedPastIt)
     const AreaEdge cases[] = {
         {"mpeg2video", {16382, 10816}, true},
         {"mpeg2video", {16368, 10832}, true},
+        {"mpeg2video", {16368, 10832}, true, true},
         {"mpeg2video", {16382, 10818}, false},
         {"mpeg2video", {16384, 10816}, false},
         {"huffyuv", {16384, 10922}, true},
@@ -55,10 +59,12 @@ TEST_F(PictureSides, EncodersOfALargestAreaCodeItAndAreRefusedPastIt)
         video.resolution = QStringLiteral("Custom");
         video.resolutionX = QString::number(c.size.width());
         video.resolutionY = QString::number(c.size.height());
-        // A typed bitrate, as a user gives one for such pictures (the
-        // estimate for them is past the rates MPEG-2 takes).
-        video.bitratePreset = 0;
-        video.bitrateManual = QStringLiteral("50000");
+        // A typed bitrate, as a user gives one for such pictures, or the
+        // row's estimate.
+        if (!c.estimatedRate) {
+            video.bitratePreset = 0;
+            video.bitrateManual = QStringLiteral("50000");
+        }
         // The size row of these sides, as the video window judges it.
         const std::vector<RowVerdict> verdicts =
             choiceRowVerdicts(*item, {ChoiceRecord::Video, "resolution"}, {QVariant(sizeText)}, true);
