@@ -169,13 +169,22 @@ TEST_P(HeldToolTest, AToolOnAHeldFolderKeepsTheWindowLiveAndEndsOnceItAnswers)
         clickEntry(ToMovie);
         movie = &WindowImagesToMovie::instance();
         ASSERT_TRUE(movie->isVisible());
+        // Clicked in the movie's window, which the user is in.
+        movie->activateWindow();
+        ASSERT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == movie; }));
         fakeDialogs.savedFile = made;
         stallingFileSystemHold(1, patientMs(300000));
         beat.startMeasuring();
         movie->imageStartButton->click();
         expectLiveWhileHeld([&] { return messages.size() == 1; });
+        ASSERT_EQ(fakeDialogs.explanations.size(), 1);
         EXPECT_TRUE(fakeDialogs.explanations.back().contains(notice)) << fakeDialogs.explanations.back().toStdString();
         EXPECT_FALSE(first->Engine) << "the movie started on images not looked at";
+        // The refusal is told over the movie's window, which stays up for
+        // the next try (over the main window, the box brought that up over
+        // it).
+        EXPECT_EQ(fakeDialogs.messageParents.back(), movie);
+        EXPECT_TRUE(movie->isVisible());
         // Once the folder answers (the looks held there have ended), the
         // start goes through.
         ASSERT_TRUE(runEventsUntil([&] { return !platform::folderIsHeld(folder); }));
