@@ -382,7 +382,7 @@ void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start)
 
 // The last look of a start has answered: its job is queued (a tool's
 // with its settings lent to it for the job), or the lines are ready for
-// the tool's own job.
+// the tool's own job, which writes files of its own.
 void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refusals& refusals)
 {
     const ToolStart* tool = start.tool.get();
@@ -406,8 +406,8 @@ void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refu
         endStartWithoutJob(item, start, outcome);
         return;
     }
-    // Lines made ready for a tool that queues its own job later: what they
-    // reserved stays for it.
+    // Lines made ready for a tool that queues its own job on the answer:
+    // the place the start held is free for it.
     if (!queues)
         batchScheduler().endStart(item);
     tellAnswer(start, StartOutcome::Queued);
