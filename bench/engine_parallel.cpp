@@ -737,7 +737,7 @@ int main(int argc, char** argv)
                     if (batchScheduler().runningJobs() > 0 || !batchScheduler().queuedJobs().empty())
                         return false;
                     return std::none_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
-                        return bool(item->Engine) || item->IsConverting;
+                        return bool(item->Engine) || item->IsConverting || batchScheduler().isStarting(item);
                     });
                 };
                 int busy = 0;

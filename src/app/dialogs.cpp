@@ -2,6 +2,7 @@
 
 #include "app/file_dialogs.h"
 #include "app/main_window_host.h"
+#include "app/shown_title.h"
 #include "platform/installed.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ void DesktopDialogs::message(QWidget* parent, const platform::ShownText& message
 {
     OwnedMessageBox box(parentOrActive(parent));
     box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    setShownTitle(box, QApplication::applicationDisplayName());
     box.setText(message.text());
     box.setInformativeText(explanation.text());
     box.setStandardButtons(QMessageBox::Ok);
@@ -118,7 +119,7 @@ int DesktopDialogs::question(QWidget* parent, const platform::ShownText& message
 {
     OwnedMessageBox box(parentOrActive(parent));
     box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    setShownTitle(box, QApplication::applicationDisplayName());
     box.setText(message.text());
     box.setInformativeText(explanation.text());
     QList<QPushButton*> made;

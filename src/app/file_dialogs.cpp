@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/file_types.h"
+#include "app/shown_title.h"
 #include "platform/native_names.h"
 
 #include <QAbstractItemView>
@@ -222,7 +223,7 @@ void NameShowingFileDialog::childEvent(QChildEvent* event)
             if (platform::holdsRawBytes(box->informativeText()))
                 box->setInformativeText(platform::shownName(box->informativeText()));
             if (platform::holdsRawBytes(box->windowTitle()))
-                box->setWindowTitle(platform::shownName(box->windowTitle()));
+                setShownTitle(*box, box->windowTitle());
         }
     }
     QFileDialog::childEvent(event);

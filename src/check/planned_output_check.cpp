@@ -95,6 +95,38 @@ const std::optional<ContainerStream>& sourceStreamOf(const PlannedReadings& read
 SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& read)
 {
     SourceSpan span;
+    if (planned.merged) {
+        // amerge ends with the shortest of what it joins: the source's
+        // streams as its file states them, else where the build read it
+        // ends (an outside file's length).
+        std::optional<double> end = planned.mergedEnd;
+        if (planned.sourceStream >= 0) {
+            PlannedStream one = planned;
+            one.merged = false;
+            std::optional<double> readEnd;
+            double start = 0;
+            std::vector<int> inputs = planned.mergedWith;
+            inputs.push_back(planned.sourceStream);
+            for (const int stream : inputs) {
+                one.sourceStream = stream;
+                const SourceSpan own = sourceSpanOf(one, read);
+                if (!own.length) {
+                    readEnd.reset();
+                    break;
+                }
+                start = std::max(start, own.start);
+                readEnd = std::min(readEnd.value_or(own.start + *own.length), own.start + *own.length);
+            }
+            if (readEnd) {
+                span.start = std::min(start, *readEnd);
+                span.length = *readEnd - span.start;
+                return span;
+            }
+        }
+        if (end)
+            span.length = std::max(0.0, *end);
+        return span;
+    }
     if (planned.sourceStream < 0)
         return span;
     const std::optional<double> got = readOf(read, planned.sourceStream);
@@ -364,9 +396,11 @@ std::optional<double> longestSeconds(const PlannedStream& planned, const Planned
         if (other && (!seconds || *other > *seconds))
             seconds = other;
     };
-    if (read.sourceSeconds > 0)
+    // A merge ends with its shortest input, never with the source.
+    if (read.sourceSeconds > 0 && !planned.merged)
         takeLonger(expectedSeconds(planned, whole, SourceSpan{0, read.sourceSeconds}));
-    if (const std::optional<double> gave = readOf(read, planned.sourceStream); gave && !planned.copied)
+    if (const std::optional<double> gave = readOf(read, planned.sourceStream);
+        gave && !planned.copied && !planned.merged)
         takeLonger(*gave * *scale);
     if (!seconds)
         return std::nullopt;
@@ -677,8 +711,10 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         if (planned.cover)
             continue;
         const SourceSpan span = sourceSpanOf(planned, read);
+        // What the encode read of a merge's streams stops with the
+        // shortest of them.
         const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
-        const std::optional<double> gave = readOf(read, planned.sourceStream);
+        const std::optional<double> gave = planned.merged ? std::nullopt : readOf(read, planned.sourceStream);
         if (planned.kind == Kind::Sound && own && own->counted && gave && !plan.trimLength && plan.trimStart <= 0
             && fallsShort(*gave, *own->counted)) {
             everyHeld = false;
@@ -743,7 +779,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             continue;
         everyHeld = false;
         // The source gave less than its span: its own verdict tells.
-        const std::optional<double> sourceGave = readOf(read, planned.sourceStream);
+        const std::optional<double> sourceGave = gave;
         const double scale =
             (planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundSampleScale).value_or(1.0);
         const double content = expectedSeconds(planned, plan, span, false).value_or(*expected);

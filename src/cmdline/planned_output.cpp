@@ -2,6 +2,8 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "check/stream_lengths.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
@@ -12,6 +14,10 @@
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/planned_subtitles.h"
 #include "cmdline/probed_streams.h"
+#include "media/probe_facts.h"
+#include "media/probe_run.h"
+#include "platform/path_look.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -20,6 +26,8 @@
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/container_muxers.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -94,6 +102,121 @@ bool picturesRecognisable(const PlannedStream& picture, const CommandLineBuild& 
             return false;
     }
     return true;
+}
+
+// An outside file an Audio Merge joins, as its probe tells it: its
+// length and the channels of the sound amovie reads of it (its first).
+struct MergedFile {
+    std::optional<double> seconds;
+    int channels = 0;
+};
+
+// Made beside the window: the probe runs a program of its own on a file
+// the user named, which may lie on a mount that does not answer.
+MergedFile probedMergeFile(const QString& executable, const QString& path)
+{
+    MergedFile file;
+    const ProbeOutcome probe = runProbe(executable, argumentsToProbe(path), path);
+    if (probe.timedOut || probe.wrongFileName)
+        return file;
+    const ProbeFacts facts = ReadProbeFacts(probe.text, QFileInfo(path).size());
+    if (const double seconds = timeTextSeconds(facts.duration); seconds > 0)
+        file.seconds = seconds;
+    const std::vector<ProbedStream> sounds = probedStreams(facts.audioStreamList);
+    if (!sounds.empty())
+        file.channels = sounds.front().channels;
+    return file;
+}
+
+// An outside file's facts, looked at beside the window for a moment at
+// most (platform/path_look.h): none where its folder does not answer by
+// then, or no ffmpeg is chosen; the merge is then planned without them.
+MergedFile mergeFileWithin(const QString& path)
+{
+    const File executable = ffmpegCapabilities().CurrentFFmpegExecutable;
+    if (!executable)
+        return {};
+    const QString program = executable->path();
+    return platform::valueWithin<MergedFile>({path}, [program, path] { return probedMergeFile(program, path); })
+        .value_or(MergedFile{});
+}
+
+// The streams the source's file states, read beside the window for a
+// moment at most; nullopt where its folder does not answer by then.
+std::optional<std::vector<engine::ContainerStream>> statedStreamsWithin(const QString& source)
+{
+    using Stated = std::optional<std::vector<engine::ContainerStream>>;
+    return platform::valueWithin<Stated>({source}, [source] { return engine::readStreamCounts(source); })
+        .value_or(std::nullopt);
+}
+
+// The one sound an Audio Merge writes, of the first audio record's
+// encoder: one channel of each of the source's streams it joins, or every
+// channel of each outside file (as the record's channel row and the codec
+// then write them), ending with the shortest input.
+std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, const PlannedOutput& planned)
+{
+    const BatchItem& item = build.item;
+    const CommandLineBuild::MergeInputs& inputs = build.MergedSound;
+    if (item.EncodeAudioStreamsObjects.empty() || !item.EncodeAudioStreamsObjects.front()
+        || (inputs.streams.empty() && inputs.files.isEmpty()))
+        return std::nullopt;
+    const AudioObject& record = *item.EncodeAudioStreamsObjects.front();
+    // A graph's sound is encoded, never copied.
+    if (isPassThru(record.codec))
+        return std::nullopt;
+    const auto advanced = item.advanced();
+    const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+    PlannedStream sound;
+    sound.kind = PlannedStream::Kind::Sound;
+    sound.merged = true;
+    sound.codec = storedCodec(planned.container,
+                              build.AudioRecordsWritten.empty() ? QString() : build.AudioRecordsWritten[0].codec);
+    sound.writtenAs = record.codec;
+    int filtered = 0;
+    if (!inputs.streams.empty()) {
+        const bool ofTheSource =
+            std::none_of(inputs.streams.begin(), inputs.streams.end(), [](int stream) { return stream < 0; });
+        if (ofTheSource) {
+            sound.sourceStream = inputs.streams.front();
+            sound.mergedWith.assign(inputs.streams.begin() + 1, inputs.streams.end());
+            // The ends the source's file states of its streams.
+            const std::optional<std::vector<engine::ContainerStream>> stated =
+                item.sourcePath ? statedStreamsWithin(item.sourcePath->path()) : std::nullopt;
+            for (const int stream : inputs.streams) {
+                const std::optional<double> end =
+                    stated && std::cmp_less(stream, stated->size()) ? (*stated)[size_t(stream)].seconds : std::nullopt;
+                if (!end) {
+                    sound.mergedEnd.reset();
+                    break;
+                }
+                sound.mergedEnd = std::min(sound.mergedEnd.value_or(*end), *end);
+            }
+        }
+        filtered = int(inputs.streams.size());
+    } else {
+        std::optional<double> shortest;
+        bool told = true;
+        for (const QString& path : inputs.files) {
+            const MergedFile file = mergeFileWithin(path);
+            if (!file.seconds)
+                told = false;
+            else
+                shortest = std::min(shortest.value_or(*file.seconds), *file.seconds);
+            filtered = file.channels > 0 && filtered >= 0 ? filtered + file.channels : -1;
+        }
+        // The files start with the output, at the span's start.
+        if (told && shortest)
+            sound.mergedEnd = planned.trimStart + *shortest;
+    }
+    // Where the inputs' channels are not told, only a channel row tells
+    // what the file holds.
+    const QString row = record.channels.trimmed();
+    const bool rowChosen = !row.isEmpty() && !sameText(row, QStringLiteral("Original"));
+    const int channels =
+        filtered > 0 || rowChosen ? writtenAudioChannels(record, item, libopus, std::max(0, filtered)) : 0;
+    sound.channels = std::max(0, channels);
+    return sound;
 }
 
 } // namespace
@@ -213,6 +336,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             sound.channels = std::max(0, channels);
             planned.streams.push_back(sound);
         }
+    }
+    if (written.audio && build.AudioFilterDidMapping) {
+        if (const std::optional<PlannedStream> sound = plannedMergedSound(build, planned))
+            planned.streams.push_back(*sound);
     }
     planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);

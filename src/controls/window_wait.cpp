@@ -1,6 +1,7 @@
 #include "controls/window_wait.h"
 
 #include "app/fonts.h"
+#include "app/shown_title.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +26,7 @@ WindowWait::WindowWait()
     // Shown over the others, it leaves the focus where it is.
     setAttribute(Qt::WA_ShowWithoutActivating);
     qApp->installEventFilter(this);
-    setWindowTitle(QString());
+    setShownTitle(*this, QString());
     setFixedSize(380, 50);
     m_label = new QLabel(QString::fromLatin1(Text), this);
     m_label->setGeometry(5, 12, 370, 25);

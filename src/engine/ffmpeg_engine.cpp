@@ -144,7 +144,9 @@ void FFmpegEngine::start()
     // its analysis markers filled in this copy.
     plan_ = job_.plan;
     state_ = State::Running;
-    advance(Step::Begin);
+    // Not behind the repaints the start has asked for: the look runs beside
+    // them.
+    runStep(Step::Begin);
 }
 
 void FFmpegEngine::advance(Step step)
@@ -328,7 +330,10 @@ void FFmpegEngine::copyEarlierFileThenBegin(EarlierFileCopy copy)
 void FFmpegEngine::beginPasses()
 {
     planPasses();
-    advance(Step::Pass);
+    // The begin's answer came on a turn of its own: the first pass (or the
+    // encode) starts in it, not behind whatever else the window has queued
+    // meanwhile.
+    runStep(Step::Pass);
 }
 
 void FFmpegEngine::refuseStart(const QString& reason)
@@ -1151,19 +1156,23 @@ void FFmpegEngine::planChainPasses()
 
 void FFmpegEngine::runPass()
 {
-    if (nextPass_ == passOrder_.size() && !chainPlanned_)
-        planChainPasses();
-    if (nextPass_ == passOrder_.size()) {
-        runKindWork();
-        return;
-    }
-    const AnalysisPasses::Row& pass = AnalysisPasses::rows()[passOrder_[nextPass_++]];
+    // The passes whose setting is not there are passed over in this turn.
     BatchItem& item = *item_;
-    const AnalysisPasses::Target target = pass.find(item, plan_);
-    if (!target.runs) {
-        advance(Step::Pass);
-        return;
+    const AnalysisPasses::Row* next = nullptr;
+    AnalysisPasses::Target target;
+    while (!next) {
+        if (nextPass_ == passOrder_.size() && !chainPlanned_)
+            planChainPasses();
+        if (nextPass_ == passOrder_.size()) {
+            runKindWork();
+            return;
+        }
+        const AnalysisPasses::Row& row = AnalysisPasses::rows()[passOrder_[nextPass_++]];
+        target = row.find(item, plan_);
+        if (target.runs)
+            next = &row;
     }
+    const AnalysisPasses::Row& pass = *next;
     item.StatusText = QString::fromLatin1(pass.status);
     const std::optional<Measurement> run = pass.line(*this, target.filter);
     if (!run) {

@@ -5,10 +5,10 @@
 #include "ffmpeg/console_lines.h"
 #include "records/batch_item.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -196,15 +196,61 @@ QString closingCountsOption()
     return QStringLiteral("-v level+verbose");
 }
 
+namespace {
+
+// Where the level tag of a line under closingCountsOption() ends, and its
+// level: "[libx264 @ 0x55d0] [info] ..." or "[info] ...", the blank after
+// the tag taken with it; nullopt for a line without one. Read by hand: every
+// line of an encode's console comes through here.
+struct LevelTag {
+    qsizetype contextEnd = 0; // the end of "[name @ address] ", 0 without one
+    qsizetype end = 0;
+    QStringView level;
+};
+
+std::optional<LevelTag> levelTagOf(QStringView line)
+{
+    static constexpr std::array<QStringView, 9> levels{u"quiet", u"panic",   u"fatal", u"error", u"warning",
+                                                       u"info",  u"verbose", u"debug", u"trace"};
+    LevelTag tag;
+    if (line.startsWith(u'[')) {
+        const qsizetype close = line.indexOf(u']');
+        if (close > 0 && line.mid(1, close - 1).contains(u" @ ") && close + 1 < line.size()
+            && line.at(close + 1) == u' ')
+            tag.contextEnd = close + 2;
+    }
+    const auto levelAt = [&](qsizetype from) -> bool {
+        if (from >= line.size() || line.at(from) != u'[')
+            return false;
+        const qsizetype close = line.indexOf(u']', from);
+        if (close < 0)
+            return false;
+        const QStringView level = line.mid(from + 1, close - from - 1);
+        if (std::find(levels.begin(), levels.end(), level) == levels.end())
+            return false;
+        tag.level = level;
+        tag.end = close + 1;
+        if (tag.end < line.size() && line.at(tag.end) == u' ')
+            ++tag.end;
+        return true;
+    };
+    if (tag.contextEnd > 0 && levelAt(tag.contextEnd))
+        return tag;
+    tag.contextEnd = 0;
+    if (levelAt(0))
+        return tag;
+    return std::nullopt;
+}
+
+} // namespace
+
 QString LevelledConsole::take(QStringView line, QStringView end, const std::function<void(const QString&)>& onVerbose)
 {
-    static const QRegularExpression tag(QStringLiteral(
-        "^(\\[[^\\]]* @ [^\\]]*\\] )?\\[(quiet|panic|fatal|error|warning|info|verbose|debug|trace)\\] ?"));
-    const QRegularExpressionMatch m = tag.match(line);
-    if (!m.hasMatch())
+    const std::optional<LevelTag> tag = levelTagOf(line);
+    if (!tag)
         return line.toString() + end.toString();
-    const QString untagged = m.captured(1) + line.mid(m.capturedEnd(0)).toString();
-    const QStringView level = m.capturedView(2);
+    const QString untagged = line.left(tag->contextEnd).toString() + line.mid(tag->end).toString();
+    const QStringView level = tag->level;
     if (level == u"verbose" || level == u"debug" || level == u"trace") {
         if (onVerbose)
             onVerbose(untagged);

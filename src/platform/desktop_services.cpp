@@ -36,10 +36,10 @@ QAtomicPointer<TrashService>& installedTrash()
 
 } // namespace
 
-void DesktopNotifications::notify(const QString& title, const QString& body, const QString& iconPath)
+void DesktopNotifications::notify(const ShownText& title, const ShownText& body, const QString& iconPath)
 {
     if (QStandardPaths::isTestModeEnabled()) {
-        qCInfo(servicesLog) << "notification not shown in test mode:" << title << body;
+        qCInfo(servicesLog) << "notification not shown in test mode:" << title.text() << body.text();
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -50,8 +50,8 @@ void DesktopNotifications::notify(const QString& title, const QString& body, con
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     const QString icon = iconPath.isEmpty() ? QString() : QString::fromLatin1(fileUriOf(iconPath));
     // Servers may read the body as markup: a file name is shown as it is.
-    call << QStringLiteral("Kestrova") << uint(0) << icon << title << body.toHtmlEscaped() << QStringList()
-         << QVariantMap() << int(-1);
+    call << QStringLiteral("Kestrova") << uint(0) << icon << title.text() << body.text().toHtmlEscaped()
+         << QStringList() << QVariantMap() << int(-1);
     bus.call(call, QDBus::NoBlock);
 }
 

@@ -7,6 +7,8 @@
 // notify or power off; the real trash is the one under HOME (tests that use
 // it point HOME at a folder of their own).
 
+#include "platform/shown_text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,15 +19,16 @@ namespace kestrova::platform {
 class NotificationService {
 public:
     virtual ~NotificationService() = default;
-    // Shows a desktop notification; reports nothing.
-    virtual void notify(const QString& title, const QString& body, const QString& iconPath) = 0;
+    // Shows a desktop notification; reports nothing. Its texts are shown
+    // as the batch row shows a file's name.
+    virtual void notify(const ShownText& title, const ShownText& body, const QString& iconPath) = 0;
 };
 
 // org.freedesktop.Notifications.Notify on the session bus, without waiting
 // for the answer.
 class DesktopNotifications : public NotificationService {
 public:
-    void notify(const QString& title, const QString& body, const QString& iconPath) override;
+    void notify(const ShownText& title, const ShownText& body, const QString& iconPath) override;
 };
 
 class FakeNotifications : public NotificationService {
@@ -35,9 +38,9 @@ public:
         QString body;
         QString iconPath;
     };
-    void notify(const QString& title, const QString& body, const QString& iconPath) override
+    void notify(const ShownText& title, const ShownText& body, const QString& iconPath) override
     {
-        shown.push_back({title, body, iconPath});
+        shown.push_back({title.text(), body.text(), iconPath});
     }
     std::vector<Shown> shown;
 };

@@ -92,7 +92,17 @@ struct PlannedStream {
     // another input (an audio file of its own).
     int sourceStream = -1;
     int channels = 0; // a sound's channels; 0 where they are not told
-    QString size;     // a picture's "1280x720"; empty where it is not told
+    // A sound an Audio Merge joins of several, which ends with the
+    // shortest of them: the source's other streams it joins beside
+    // `sourceStream` (none where it joins outside files), and where the
+    // shortest ends on the source's time line as the build read it (a
+    // stream's end as the source's file states it; an outside file's
+    // length, from its probe, after the span's start); nullopt where that
+    // is not told.
+    bool merged = false;
+    std::vector<int> mergedWith;
+    std::optional<double> mergedEnd;
+    QString size; // a picture's "1280x720"; empty where it is not told
     // A picture made of the source's cover: one frame, held to no length.
     bool cover = false;
     // A subtitle of pictures (DVD, DVB, Blu-ray), else of text; held to its
@@ -178,7 +188,12 @@ struct PlannedOutput {
                 stream.kind == PlannedStream::Kind::Picture ? pictureTimeScale : soundTimeScale;
             if (!scale)
                 return std::nullopt;
-            longest = std::max(longest.value_or(0.0), span * *scale);
+            // A merge ends with its shortest input, which an outside file's
+            // sound may lie past the source's end with, unless the span is cut.
+            double own = stream.mergedEnd ? std::max(0.0, *stream.mergedEnd - trimStart) : span;
+            if (trimLength)
+                own = std::min(own, *trimLength);
+            longest = std::max(longest.value_or(0.0), own * *scale);
         }
         return longest;
     }

@@ -9,6 +9,9 @@
 #include "rules/stream_table.h"
 #include "rules/video_encoder.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -107,8 +110,14 @@ std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const Ba
     size = {stepped(size.width, rule.widthStep), stepped(size.height, rule.heightStep)};
     if (mend && (size.width != asked.width || size.height != asked.height))
         *mend = QStringLiteral("Video Size %1: %2 codes %3 pictures (%4)")
-                    .arg(asked.text(), encoder, size.text(), rule.reason);
+                    .arg(asked.text(), encoder, size.text(), withoutMeasuredSize(rule.reason));
     return size;
+}
+
+QString withoutMeasuredSize(const QString& reason)
+{
+    static const QRegularExpression measured(QStringLiteral(R"((\s+-\s+w:\d+ h:\d+ x:\d+ y:\d+)?\s*\(\d+x\d+\)$)"));
+    return QString(reason).remove(measured);
 }
 
 bool ffmpegMakesFrameOf(const PictureSize& size)
@@ -116,6 +125,83 @@ bool ffmpegMakesFrameOf(const PictureSize& size)
     // av_image_check_size(): (w + 128) * (h + 128) < INT_MAX / 8.
     constexpr double kFrameLimit = 268435455.0;
     return (size.width + 128) * (size.height + 128) < kFrameLimit;
+}
+
+namespace {
+
+// Found on Debian's ffmpeg 5.1 by coding one picture at each encoder's
+// largest sides and narrowing the other to the first refused. The room
+// each asks for is the one its refusals name, at two shapes or more (a
+// bound of macroblocks moves with the columns of macroblocks, one of pixels
+// with the pixels); the edge was coded on its inner side.
+constexpr PictureAreaBound kPictureAreaBounds[] = {
+    // MPEG-2: 16383x10816 is coded, 16383x10817 and 16352x10848 are not.
+    {QLatin1String("mpeg2video"), {}, {}, true, 3100, 10000},
+    // ProRes (one encoder under both names): 16384x8176 and 16000x8384 are
+    // coded, 16384x8177 and 16000x8385 are not.
+    {QLatin1String("prores"), {}, {}, true, 4096, 33268},
+    {QLatin1String("prores_aw"), {}, {}, true, 4096, 33268},
+    // Xvid: 16384x11184 and 16336x11216 are coded, 16384x11185, 16370x11185
+    // and 16336x11217 are not (refused as it opens).
+    {QLatin1String("libxvid"), {}, {}, true, 3000, 16384},
+    // HuffYUV: 16383x10923 is coded, 16384x10923 and 16383x10924 are not.
+    {QLatin1String("huffyuv"), {}, {}, false, 12, 16384},
+    // JPEG 2000: 16384x14564 and 16383x14565 are refused, in 4:2:0 and RGB
+    // alike (the inner side, some 238 million pixels, takes minutes).
+    {QLatin1String("jpeg2000"), {}, {}, false, 9, 16384},
+    // The two below refuse to open, naming no room; the room of HuffYUV's
+    // and of 3 KB a macroblock are the ones their edges bear out.
+    // JPEG-LS of three components (RGB, which ffmpeg gives it of a picture
+    // in colour): 16383x10923 and 16384x10922 are coded, 16340x10952 and
+    // 16384x10923 are not (grey of 8 and 16 bits codes 16384x16128).
+    {QLatin1String("jpegls"), {}, QLatin1String("gray gray16le"), false, 12, 16384},
+    // Motion JPEG in 4:4:4: 16384x10912, 12000x14912 and 16352x10944 are
+    // coded, 16384x10913, 12000x14913 and 16144x11088 are not (4:2:0 and
+    // 4:2:2 code 16384x16128).
+    {QLatin1String("mjpeg"), QLatin1String("yuvj444p yuv444p"), {}, true, 3072, 0},
+    // CineForm HD: 16384x10896 is coded, 16384x10912 is not; the room it
+    // names at 16384x16128, 16384x12000, 12000x16000 and 16384x10912 is 12
+    // bytes a pixel and 180 a column.
+    {QLatin1String("cfhd"), {}, {}, false, 12, 6400, 180},
+};
+
+// The largest room ffmpeg gives one coded picture: INT_MAX less its padding.
+constexpr qint64 kLargestPacketRoom = 2147483583;
+
+} // namespace
+
+qint64 PictureAreaBound::mostUnits(double width) const
+{
+    return (kLargestPacketRoom - fixed - perColumn * qint64(width)) / perUnit;
+}
+
+qint64 PictureAreaBound::unitsOf(const PictureSize& size) const
+{
+    const auto width = qint64(size.width);
+    const auto height = qint64(size.height);
+    if (!macroblocks)
+        return width * height;
+    return ((width + 15) / 16) * ((height + 15) / 16);
+}
+
+QString PictureAreaBound::unitsText(qint64 units) const
+{
+    return QLocale(QLocale::English).toString(units)
+        + (macroblocks ? QStringLiteral(" macroblocks of 16x16") : QStringLiteral(" pixels"));
+}
+
+std::optional<PictureAreaBound> pictureAreaBound(const QString& encoder, const QString& pixelFormat)
+{
+    for (const PictureAreaBound& bound : kPictureAreaBounds) {
+        if (encoder.compare(bound.encoder, Qt::CaseInsensitive) != 0)
+            continue;
+        const auto named = [&](QLatin1String formats) {
+            return QString(formats).split(QLatin1Char(' ')).contains(pixelFormat.trimmed(), Qt::CaseInsensitive);
+        };
+        if ((bound.formats.isEmpty() || named(bound.formats)) && (bound.others.isEmpty() || !named(bound.others)))
+            return bound;
+    }
+    return std::nullopt;
 }
 
 QString estimatedPictureText(const VideoObject& video, const BatchItem& item)

@@ -38,11 +38,46 @@ PictureSize sourcePictureSize(const BatchItem& item);
 // is written: "Ignore", or a side that comes to 0.
 std::optional<PictureSize> writtenPictureSize(const VideoObject& video, const BatchItem& item, QString* mend = nullptr);
 
+// ffmpeg's reason for a size the encoder does not code, as the stream
+// table measured it on a picture of its own, without that picture's size,
+// which is not the user's: "Image size is too small (256x14)" gives "Image
+// size is too small", "Invalid frame dimensions - w:17 h:256 x:0 y:0
+// (32x256)" "Invalid frame dimensions".
+QString withoutMeasuredSize(const QString& reason);
+
 // Whether ffmpeg makes a frame of `size` at all: it refuses a picture
 // whose width and height, each with 128 more, multiply to 2^31 / 8 or more
 // ("Picture size 16384x16384 is invalid"), whatever the encoder. Two sides
 // of 16,384 are past it; 16,384 beside 16,128 is not.
 bool ffmpegMakesFrameOf(const PictureSize& size);
+
+// The largest picture an encoder codes for the room ffmpeg asks for one
+// coded picture before the encoder codes it: `perUnit` bytes for each
+// macroblock of 16x16 (each side rounded up to whole macroblocks) or each
+// pixel, `perColumn` for each pixel of the width, and `fixed` more. ffmpeg
+// refuses a room past 2,147,483,583 bytes ("Invalid minimum required
+// packet size"), whatever the picture holds, so a picture of more units
+// than `mostUnits` at its width is never coded, though each of its sides
+// alone is within the encoder's.
+struct PictureAreaBound {
+    QLatin1String encoder; // ffmpeg's name: "mpeg2video"
+    QLatin1String formats; // the pixel formats it holds for, apart by spaces; empty: every one
+    QLatin1String others;  // the formats it holds not for, where it holds for the rest
+    bool macroblocks = false;
+    qint64 perUnit = 0;
+    qint64 fixed = 0;
+    qint64 perColumn = 0;
+
+    qint64 mostUnits(double width) const;
+    qint64 unitsOf(const PictureSize& size) const;
+    // "692,733 macroblocks of 16x16", "178,955,599 pixels".
+    QString unitsText(qint64 units) const;
+};
+
+// The bound of `encoder` (ffmpeg's name, any letter case) for pictures of
+// `pixelFormat`; nullopt for an encoder and format of none known within
+// ffmpeg's own frame (ffmpegMakesFrameOf).
+std::optional<PictureAreaBound> pictureAreaBound(const QString& encoder, const QString& pixelFormat);
 
 // The size the bitrate estimate reads ("1280x720"): the written one, else
 // the source's.

@@ -131,7 +131,8 @@ struct SoundCell {
 // 0 where the largest side is taken beside the smallest other.
 // Two large sides together are not encoded here: one picture of SVT-AV1
 // at 16384x8704 takes some 20 GB. ffmpeg's own bound on a frame holds for
-// every encoder (ffmpegMakesFrameOf, picture_size.h).
+// every encoder (ffmpegMakesFrameOf, picture_size.h), and the largest area
+// of the encoders found to code less beside it (pictureAreaBound).
 struct SizeCell {
     QString encoder;     // ffmpeg's name: "prores", "libx264"
     QString chroma;      // the subsampling of the formats it stands for: "420", "422", "444"

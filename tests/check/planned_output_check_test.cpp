@@ -359,6 +359,70 @@ DecodedStream from(DecodedStream s, double first, double seconds)
     return s;
 }
 
+// A sound merged of several ends with the shortest of them: of the
+// source's tracks (3 s and 2 s beside a 3 s picture) as its file states
+// them, of outside files as the build read them. It is held to that both
+// ways, and to its channels.
+TEST(PlannedOutputCheck, AMergedSoundIsHeldToItsShortestInput)
+{
+    const auto merged = [](int channels, std::optional<double> end, std::vector<int> with) {
+        PlannedStream s = sound("flac", "FLAC", channels);
+        s.merged = true;
+        s.sourceStream = with.empty() ? -1 : 1;
+        s.mergedWith = std::move(with);
+        s.mergedEnd = end;
+        return s;
+    };
+    const PlannedOutput tracks = plan("out.mkv", "MKV", {picture("h264", "H264"), merged(2, 2.0, {2})});
+    const PlannedOutput files = plan("out.flac", "FLAC", {merged(3, 2.5, {})});
+    const auto readTracks = [](double merged, int channels) {
+        return with(read({decodedPicture("h264", 75), decodedSound("flac", merged, channels)}, 3.0, 3.0),
+                    [](PlannedReadings& r) {
+                        r.source.push_back(stated(StreamKind::Audio, 2.0));
+                        r.sourceRead = {3.0, 3.0, 2.0};
+                    });
+    };
+    const auto readFiles = [](double merged, int channels) {
+        return with(read({decodedSound("flac", merged, channels)}, 3.0, 3.0), [](PlannedReadings& r) {
+            r.source = {stated(StreamKind::Audio, 3.0)};
+            r.sourceRead = {3.0};
+        });
+    };
+    const std::vector<Row> rows{
+        {"the tracks merged to the shorter's end", tracks, readTracks(2.0, 2), {}, true},
+        {"the tracks merged cut short",
+         tracks,
+         readTracks(1.0, 2),
+         {"^the sound written as FLAC is 1\\.0 s of the 2\\.0 s asked for in out\\.mkv, its source whole$"},
+         false},
+        // Past the shorter track by more than the slack, though within the
+        // source's length and slack.
+        {"the tracks merged past the shorter's end",
+         tracks,
+         readTracks(3.9, 2),
+         {"^the sound written as FLAC runs 3\\.9 s of the 2\\.0 s asked for in out\\.mkv$"},
+         false},
+        {"the tracks merged to one channel",
+         tracks,
+         readTracks(2.0, 1),
+         {"^the sound written as FLAC decodes to 1 of its 2 channels in out\\.mkv$"},
+         false},
+        {"the files merged to the shorter's end", files, readFiles(2.5, 3), {}, true},
+        {"the files merged cut short",
+         files,
+         readFiles(1.2, 3),
+         {"^the sound written as FLAC is 1\\.2 s of the 2\\.5 s asked for in out\\.flac, its source whole$"},
+         false},
+        // A file whose length the build could not read: its channels held.
+        {"the files merged of an untold length",
+         plan("out.flac", "FLAC", {merged(3, std::nullopt, {})}),
+         readFiles(2.5, 2),
+         {"^the sound written as FLAC decodes to 2 of its 3 channels in out\\.flac$"},
+         false},
+    };
+    expectVerdicts(rows);
+}
+
 // Each sound keeps its start against the picture: where its source's
 // starts beside the source's picture, within a frame and an encoder's
 // priming, or from the picture's start where the line pads its lead-in.

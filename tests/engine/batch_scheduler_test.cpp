@@ -116,8 +116,9 @@ TEST_F(BatchSchedulerTest, APassStartsQueuedItemsUpToTheLimitAndEachEndingStarts
         if (factory().log(i)->starts.at(0).arguments.contains(QStringLiteral("out2.mp4")))
             factory().runner(i)->finish();
     }
-    ASSERT_TRUE(runUntil([&] { return schedulerHost_.started.size() == 3; }, 500));
-    EXPECT_FALSE(second->Engine);
+    // The second's ending lets its engine go on a turn of its own, which
+    // may come after the third has started.
+    ASSERT_TRUE(runUntil([&] { return schedulerHost_.started.size() == 3 && !second->Engine; }, 500));
     EXPECT_EQ(startedRows(), (std::vector<qint64>{1, 2, 3}));
     EXPECT_EQ(batchScheduler().runningJobs(), 2);
 

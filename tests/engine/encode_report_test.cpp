@@ -276,6 +276,47 @@ Output #0, matroska, to '/out/noisy.mkv':
     EXPECT_FALSE(later.encodedSoundSeconds(0, 1));
 }
 
+// Each line's level tag: taken off where it stands at the line's start, with
+// or without the context ffmpeg names in front of it; every other bracket
+// left as ffmpeg wrote it.
+TEST(EncodeReport, ALineKeepsAllButItsLevelTag)
+{
+    struct Case {
+        const char* line;
+        const char* shown;   // what passes at ffmpeg's own level
+        const char* verbose; // what is handed aside
+    };
+    const Case cases[] = {
+        {"[info] frame=  25 fps=0.0", "frame=  25 fps=0.0", ""},
+        {"[info]frame=  25", "frame=  25", ""},
+        {"[libx264 @ 0x55d0] [info] using cpu capabilities", "[libx264 @ 0x55d0] using cpu capabilities", ""},
+        {"[out#0/mov @ 0x1] [verbose] Output file #0", "", "[out#0/mov @ 0x1] Output file #0"},
+        {"[verbose]   Output stream #0:0 (audio)", "", "  Output stream #0:0 (audio)"},
+        {"[AVIOContext @ 0x2] [debug] Statistics", "", "[AVIOContext @ 0x2] Statistics"},
+        {"[error] Error while decoding", "Error while decoding", ""},
+        // No level where the tag stands: the line as it came.
+        {"[libx264 @ 0x55d0] no level here", "[libx264 @ 0x55d0] no level here", ""},
+        {"[notice] not a level of ffmpeg's", "[notice] not a level of ffmpeg's", ""},
+        {"[libx264 @ 0x55d0][info] no blank between", "[libx264 @ 0x55d0][info] no blank between", ""},
+        {"[a] [info] a name without an address", "[a] [info] a name without an address", ""},
+        {"text with [info] inside", "text with [info] inside", ""},
+        {"[info", "[info", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LevelledConsole console;
+        QString aside;
+        QString shown =
+            console.feed(QString::fromUtf8(c.line) + QLatin1Char('\n'), [&](const QString& l) { aside += l; });
+        shown += console.finish([&](const QString& l) { aside += l; });
+        EXPECT_EQ(shown,
+                  QString::fromUtf8(c.shown)
+                      + (QString::fromUtf8(c.verbose).isEmpty() ? QStringLiteral("\n") : QString()));
+        EXPECT_EQ(aside, QString::fromUtf8(c.verbose));
+    }
+}
+
 // A seek into a program stream lands inside a sound frame split over two
 // packets: the sound's decoder finds no header until its first frame.
 // Those errors are counted apart; the ones after the stream's first frame

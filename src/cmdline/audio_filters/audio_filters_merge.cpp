@@ -37,6 +37,7 @@ void mergeStreams(AudioFilterContext& c, const FilterObject& f)
         {f.Amerge4, &f.AmergeStr4}, {f.Amerge5, &f.AmergeStr5}, {f.Amerge6, &f.AmergeStr6}, {f.Amerge7, &f.AmergeStr7}};
     QString graph;
     QString labels;
+    std::vector<int> merged;
     qint64 count = 0;
     for (int entry = 0; entry < 8; ++entry) {
         const auto& [rowIndex, rowText] = entries[entry];
@@ -45,8 +46,11 @@ void mergeStreams(AudioFilterContext& c, const FilterObject& f)
         const QString label = QLatin1String("[a") + intText(count) + QLatin1Char(']');
         if (!graph.isEmpty())
             graph += QLatin1Char(';');
-        graph += QLatin1Char('[') + streamSpecifier(*rowText, entry) + QLatin1String("]aformat=channel_layouts=mono")
-            + label;
+        const QString specifier = streamSpecifier(*rowText, entry);
+        graph += QLatin1Char('[') + specifier + QLatin1String("]aformat=channel_layouts=mono") + label;
+        merged.push_back(specifier.section(QLatin1Char(':'), 0, 0) == QLatin1String("0")
+                             ? specifier.section(QLatin1Char(':'), 1).toInt()
+                             : -1);
         labels += label;
         ++count;
     }
@@ -54,6 +58,7 @@ void mergeStreams(AudioFilterContext& c, const FilterObject& f)
         return;
     c.filterComplex += graph + QLatin1Char(';') + labels + QLatin1String("amerge=inputs=") + intText(count);
     c.build.AudioFilterDidMapping = true;
+    c.build.MergedSound = {std::move(merged), {}};
 }
 
 void mergeFiles(AudioFilterContext& c, const FilterObject& f)
@@ -68,6 +73,7 @@ void mergeFiles(AudioFilterContext& c, const FilterObject& f)
         ++used;
     QString sources;
     QString labels;
+    QStringList paths;
     for (int slot = 0; slot < used; ++slot) {
         if (!files[slot])
             filtertext::refuse(
@@ -78,9 +84,11 @@ void mergeFiles(AudioFilterContext& c, const FilterObject& f)
             sources += QLatin1Char(';');
         sources += QLatin1String("amovie=") + filtertext::pathValue(files[slot]) + label;
         labels += label;
+        paths << files[slot]->path();
     }
     c.filterComplex += sources + QLatin1Char(';') + labels + QLatin1String("amerge=inputs=") + intText(used);
     c.build.AudioFilterDidMapping = true;
+    c.build.MergedSound = {{}, std::move(paths)};
 }
 
 } // namespace

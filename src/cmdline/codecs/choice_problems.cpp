@@ -986,10 +986,12 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
 }
 
 // The smallest and largest sides the encoder codes (the stream table's
-// size cells): a picture past them, of the size chosen, the source's or
-// the one the video filters leave (a crop, a pad, a quarter turn), stops
-// the encoder at its start ("Image size is too small", "MPEG-1 video does
-// not support resolutions above 4095x4095") or reads back as no picture.
+// size cells), and the largest area (pictureAreaBound): a picture past
+// them, of the size chosen, the source's or the one the video filters
+// leave (a crop, a pad, a quarter turn), stops the encoder at its start
+// ("Image size is too small", "MPEG-1 video does not support resolutions
+// above 4095x4095", "Invalid minimum required packet size") or reads back
+// as no picture.
 // The size judged is the one the line gives the encoder (encoded_picture.h).
 // An encoder of a few sizes of its own is given one of them.
 void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& problems)
@@ -1021,11 +1023,15 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     // Both sides large: each side alone is within the encoder's, but ffmpeg
     // makes no frame of them together.
     const bool unframed = !small && !large && !ffmpegMakesFrameOf(size);
+    // Both sides large for the encoder: ffmpeg makes the frame, but the
+    // room it asks for the coded picture is past the largest it gives.
+    const std::optional<PictureAreaBound> area = pictureAreaBound(encoder, writtenPixelFormat(*video, item));
+    const bool pastArea = !small && !large && !unframed && area && area->unitsOf(size) > area->mostUnits(size.width);
     // A thin picture: the largest side beside the other's smallest.
     const auto thin = std::find_if(rule.thin.begin(), rule.thin.end(),
                                    [&](const SizeCell& cell) { return cell.tooThin(size.width, size.height); });
-    const bool tooThin = !small && !large && !unframed && thin != rule.thin.end();
-    if (!small && !large && !unframed && !tooThin)
+    const bool tooThin = !small && !large && !unframed && !pastArea && thin != rule.thin.end();
+    if (!small && !large && !unframed && !pastArea && !tooThin)
         return;
     // A size the filters make is one the user never typed: the row names it.
     const QString filtered = encoded->from == PictureSizeFrom::Filters
@@ -1044,13 +1050,26 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
             QStringLiteral("%1 codes pictures %2%3%4")
                 .arg(encoderDisplayName(video->codec, encoder), edge,
                      thin->thinDetail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(thin->thinDetail), filtered);
+    } else if (pastArea) {
+        const QString unit = area->macroblocks ? QStringLiteral("macroblock") : QStringLiteral("pixel");
+        const QString room = area->perColumn > 0 ? QStringLiteral("%1 bytes for each %2 and %3 for each column")
+                                                       .arg(area->perUnit)
+                                                       .arg(unit)
+                                                       .arg(area->perColumn)
+                                                 : QStringLiteral("%1 bytes for each %2").arg(area->perUnit).arg(unit);
+        const QString most = area->unitsText(area->mostUnits(size.width))
+            + (area->perColumn > 0 ? QStringLiteral(" at a width of %1").arg(size.width) : QString());
+        refused = QStringLiteral("%1 codes pictures of at most %2 (ffmpeg gives the coded picture at most 2 GB, "
+                                 "%3); %4 is past it (%5)%6")
+                      .arg(encoderDisplayName(video->codec, encoder), most, room, size.text(),
+                           area->unitsText(area->unitsOf(size)), filtered);
     } else if (unframed) {
         refused = QStringLiteral("ffmpeg makes no picture of %1: its width and height, each with 128 more, must "
                                  "multiply to less than 268435455 (Picture size %1 is invalid)%2")
                       .arg(size.text(), filtered);
     } else {
         const QString name = encoderDisplayName(video->codec, encoder);
-        const QString reason = small ? rule.leastReason : rule.mostReason;
+        const QString reason = withoutMeasuredSize(small ? rule.leastReason : rule.mostReason);
         const QString edge = small ? QStringLiteral("no smaller than %1x%2").arg(rule.leastWidth).arg(rule.leastHeight)
                                    : QStringLiteral("no larger than %1x%2").arg(rule.mostWidth).arg(rule.mostHeight);
         // An encoder that took the largest side tried has no message past it.

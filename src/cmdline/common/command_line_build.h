@@ -63,6 +63,14 @@ struct CommandLineBuild {
     bool AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
     bool DropStreamMapping = false;     // another piece maps the streams itself
     bool VideoPassthru = false;         // the video stream is copied
+    // What an Audio Merge joins into its one sound: the source's streams
+    // by their numbers ("[0:1]" gives 1; -1 for one of another input), or
+    // the outside files, in the graph's order.
+    struct MergeInputs {
+        std::vector<int> streams;
+        QStringList files;
+    };
+    MergeInputs MergedSound;
     // The span of the source that SeekPiece and DurationPiece cut, as the
     // part builder that writes them sets it (the trimming window's trim, a
     // selected chapter, a Time Cutter, a preview's start and length): its

@@ -3,6 +3,7 @@
 #include "app/appearance.h"
 #include "app/fonts.h"
 #include "app/main_window_host.h"
+#include "app/shown_title.h"
 #include "controls/anchors.h"
 #include "controls/mini_menu_bar.h"
 
@@ -80,7 +81,7 @@ void setUpWindow(QWidget* window, const QString& name, const QString& title, boo
     window->setObjectName(name);
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->setAttribute(Qt::WA_DeleteOnClose, endsOnClose);
-    window->setWindowTitle(title);
+    setShownTitle(*window, title);
     window->setMaximumSize(32000, 32000);
 }
 

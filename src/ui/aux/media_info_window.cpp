@@ -1,5 +1,6 @@
 #include "ui/aux/media_info_window.h"
 
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "controls/anchors.h"
 #include "media/mediainfo.h"
@@ -140,8 +141,8 @@ void ShowMediaInfo(const QString& path, bool full, const QString& whyGone)
     const std::optional<QStringList> lines = tool.isEmpty() || gone ? std::nullopt : runMediaInfo(tool, path, full);
 
     WindowMediaInfo* window = WindowMediaInfo::create();
-    window->setWindowTitle(path.isEmpty() ? QString()
-                                          : platform::shownName(QDir::toNativeSeparators(file.absoluteFilePath())));
+    setShownTitle(*window,
+                  path.isEmpty() ? QString() : platform::shownName(QDir::toNativeSeparators(file.absoluteFilePath())));
     window->MediaInfoTable->setRowCount(0);
     if (gone) {
         // One line across the window, wrapped where the path is long.

@@ -1,5 +1,6 @@
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 
+#include "app/shown_title.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
 #include "controls/window_focus.h"
@@ -80,7 +81,7 @@ WindowFFmpegManager::WindowFFmpegManager()
     : QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("FFmpeg Manager"));
+    setShownTitle(*this, QStringLiteral("FFmpeg Manager"));
     resize(944, 710);
     setMinimumSize(800, 500);
     setMaximumSize(1300, 900);

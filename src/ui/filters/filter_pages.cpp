@@ -1,6 +1,7 @@
 #include "ui/filters/filter_pages.h"
 
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "batch/text_compare.h"
 #include "controls/page_panel.h"
 #include "controls/screen_keeper.h"
@@ -153,7 +154,7 @@ bool ShowFilterSettingsPage(const QString& caption)
     QWidget& target = found->audio ? static_cast<QWidget&>(WindowAudioFilters::instance())
                                    : static_cast<QWidget&>(WindowFilters::instance());
     resizeWindow(target, 480, found->height);
-    target.setWindowTitle(caption);
+    setShownTitle(target, caption);
     if (found->audio)
         WindowAudioFilters::instance().PagePanelAudioFilters->setSelectedPanelIndex(found->page);
     else

@@ -3,6 +3,7 @@
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/main_window_host.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "batch/item_target.h"
@@ -87,7 +88,7 @@ WindowAudioFilters::WindowAudioFilters()
 {
     setObjectName(QStringLiteral("WindowAudioFilters"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Audio Filters"));
+    setShownTitle(*this, QStringLiteral("Audio Filters"));
     // No minimum height: the lowest pages are 50 high.
     setMinimumWidth(64);
     setMaximumSize(32000, 32000);

@@ -2,6 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/main_window_host.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
@@ -92,7 +93,7 @@ WindowFilters::WindowFilters() : SingleWindow(settings_window_detail::editorFlag
 {
     setObjectName(QStringLiteral("WindowFilters"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Filters"));
+    setShownTitle(*this, QStringLiteral("Filters"));
     setFixedSize(480, 750);
 
     PagePanelFilters = new PagePanel(PageCount, this);

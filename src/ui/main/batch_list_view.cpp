@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/theme.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -496,7 +497,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (TerminalButtonHighlighted) {
         if (ClickedRow != -1) {
             TerminalWindow& terminal = TerminalWindow::of(item);
-            terminal.setWindowTitle(it.sourcePath ? platform::shownName(it.sourcePath->name()) : QString());
+            setShownTitle(terminal, it.sourcePath ? it.sourcePath->name() : QString());
             terminal.show();
             terminal.raise();
             if (it.Engine && !it.Engine->hasEnded())

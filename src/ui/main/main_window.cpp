@@ -2,6 +2,7 @@
 
 #include "app/file_types.h"
 #include "app/fonts.h"
+#include "app/shown_title.h"
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "batch/batch_state.h"
@@ -210,7 +211,7 @@ void MainWindow::Layout()
     setMinimumSize(DesignWidth, DesignHeight);
     setMaximumSize(MaximumSize, MaximumSize);
     resize(DesignWidth, DesignHeight);
-    setWindowTitle(QString());
+    setShownTitle(*this, QString());
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -114,7 +115,7 @@ public:
         // it then shows the text kept for the item.
         if (item && item->newTerminalWindows) {
             TerminalWindow& terminal = *item->newTerminalWindows;
-            terminal.setWindowTitle(platform::shownName(title));
+            setShownTitle(terminal, title);
             terminal.TerminalBatchNumber = batchNumber;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "ui/main/main_window.h"
 
+#include "app/shown_title.h"
 #include "batch/state_reset.h"
 #include "controls/page_panel.h"
 #include "controls/screen_geometry.h"
@@ -60,7 +61,7 @@ void openWindowOfRow(const QString& row)
         WindowSettings& settings = WindowSettings::instance();
         settings.PagePanelSettings->setSelectedPanelIndex(1);
         resizeWindow(settings, 520, 620);
-        settings.setWindowTitle(QStringLiteral("General"));
+        setShownTitle(settings, QStringLiteral("General"));
         showWindow(settings);
     }
     if (has("[ADVANCED/GENERAL OPTIONS]"))

@@ -6,6 +6,7 @@
 
 #include "app/image_assets.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/theme.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -172,7 +173,7 @@ void openSubtitleSettingsPage(qint64 subtitleIndex, const QString& title, bool h
         LoadSoftSubtitleSettings(selectedItem(), editingSelection().SelectedSubtitleIndex);
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, hard ? 530 : 470);
-    settings.setWindowTitle(title);
+    setShownTitle(settings, title);
     settings.PagePanelSettings->setSelectedPanelIndex(hard ? 4 : 3);
     showIfHidden(settings);
 }
@@ -182,7 +183,7 @@ void openGeneralOptions()
     LoadGeneralOptions(selectedItem());
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, 615);
-    settings.setWindowTitle(QStringLiteral("General Options"));
+    setShownTitle(settings, QStringLiteral("General Options"));
     settings.PagePanelSettings->setSelectedPanelIndex(WindowSettings::GeneralPage);
     showIfHidden(settings);
 }
@@ -761,7 +762,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     case 'M': {
         LoadMetadataSettings(item);
         WindowFilters& filters = WindowFilters::instance();
-        filters.setWindowTitle(QStringLiteral("Metadata"));
+        setShownTitle(filters, QStringLiteral("Metadata"));
         setWindowSize(filters, 480, 570);
         filters.PagePanelFilters->setSelectedPanelIndex(31);
         showIfHidden(filters);
@@ -780,7 +781,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         LoadChapterMetadataFile(item);
         settings.PagePanelSettings->setSelectedPanelIndex(2);
         setWindowSize(settings, 520, 455);
-        settings.setWindowTitle(QStringLiteral("Chapters"));
+        setShownTitle(settings, QStringLiteral("Chapters"));
         showIfHidden(settings);
         break;
     }

@@ -5,6 +5,7 @@
 #include "app/fonts.h"
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/theme.h"
 #include "batch/batch_list.h"
 #include "controls/list_box.h"
@@ -234,7 +235,7 @@ WindowPreferences::WindowPreferences() : QWidget(nullptr)
 
 void WindowPreferences::Layout()
 {
-    setWindowTitle(QStringLiteral("Options"));
+    setShownTitle(*this, QStringLiteral("Options"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(550, 600);
     setAutoFillBackground(true);

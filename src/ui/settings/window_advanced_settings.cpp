@@ -6,6 +6,7 @@
 
 #include "app/appearance.h"
 #include "app/image_assets.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "controls/canvas.h"
@@ -78,7 +79,7 @@ WindowAdvancedSettings::WindowAdvancedSettings()
 {
     setObjectName(QStringLiteral("WindowAdvancedSettings"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Advanced Options"));
+    setShownTitle(*this, QStringLiteral("Advanced Options"));
     setFixedSize(550, 642);
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [] { s_quitting = true; });
@@ -181,7 +182,7 @@ void WindowAdvancedSettings::AdvancedPageSelector_Change()
         return;
     AdvancedPanel->setSelectedPanelIndex(pages[size_t(row)].panel);
     resize(550, height());
-    setWindowTitle(QString::fromLatin1(pages[size_t(row)].title));
+    setShownTitle(*this, QString::fromLatin1(pages[size_t(row)].title));
 }
 
 // ---------------------------------------------------------------- left pane

@@ -1,5 +1,6 @@
 #include "ui/settings/window_audio_settings.h"
 
+#include "app/shown_title.h"
 #include "batch/editing_selection.h"
 #include "rules/control_effects.h"
 #include "rules/rule_controls.h"
@@ -67,7 +68,7 @@ const FormControl<WindowAudioSettings> kForm[] = {
 WindowAudioSettings::WindowAudioSettings() : SettingsWindow(520, 580)
 {
     setObjectName(QStringLiteral("WindowAudioSettings"));
-    setWindowTitle(QStringLiteral("Audio Options"));
+    setShownTitle(*this, QStringLiteral("Audio Options"));
     buildForm<WindowAudioSettings>(*this, kForm, [this](int) { return this; });
 
     // A sign or digit, then up to five digits, as typed; the loader's text

@@ -1,5 +1,6 @@
 #include "ui/settings/window_video_settings.h"
 
+#include "app/shown_title.h"
 #include "controls/list_events.h"
 #include "records/general_record.h"
 #include "rules/control_effects.h"
@@ -117,7 +118,7 @@ public:
 WindowVideoSettings::WindowVideoSettings() : SettingsWindow(520, 741)
 {
     setObjectName(QStringLiteral("WindowVideoSettings"));
-    setWindowTitle(QStringLiteral("Video Options"));
+    setShownTitle(*this, QStringLiteral("Video Options"));
     buildForm<WindowVideoSettings>(*this, kForm, [this](int) { return this; });
 
     // Both sliders start off, and say so.

@@ -1,5 +1,6 @@
 #include "ui/tools/window_check_integrity.h"
 
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -24,7 +25,7 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     setObjectName(QStringLiteral("WindowCheckIntegrity"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Check Integrity"));
+    setShownTitle(*this, QStringLiteral("Check Integrity"));
     resize(600, 400);
     setMinimumSize(400, 250);
     CheckButton = placed(new PushButton(QStringLiteral("Check Integrity"), this), "CheckButton", {20, 14, 195, 26});
@@ -78,9 +79,10 @@ void WindowCheckIntegrity::showItem()
 {
     const QString name =
         m_item && m_item->sourcePath ? platform::shownName(m_item->sourcePath->nativePath()) : QString();
-    setWindowTitle(name.isEmpty()
-                       ? QStringLiteral("Check Integrity")
-                       : QStringLiteral("Check Integrity - ") + platform::shownName(m_item->sourcePath->name()));
+    setShownTitle(*this,
+                  name.isEmpty()
+                      ? QStringLiteral("Check Integrity")
+                      : QStringLiteral("Check Integrity - ") + platform::shownName(m_item->sourcePath->name()));
     TextAreaLog->setText(name.isEmpty() ? QString() : QStringLiteral("File: ") + name + QLatin1Char('\n'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -51,7 +52,7 @@ WindowExtractSubtitles::WindowExtractSubtitles()
     : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WindowExtractSubtitles"));
-    setWindowTitle(QStringLiteral("Extract Subtitles"));
+    setShownTitle(*this, QStringLiteral("Extract Subtitles"));
     setFixedSize(500, 152);
     setWindowModality(Qt::ApplicationModal);
     QFont f = font();

@@ -1,6 +1,7 @@
 #include "ui/tools/window_image_sequences.h"
 
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "cmdline/command_line_builder.h"
 #include "records/batch_item.h"
@@ -32,7 +33,7 @@ using toolwindow::placed;
 WindowMovieToImages::WindowMovieToImages() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WindowMovieToImages"));
-    setWindowTitle(QStringLiteral("Export to images"));
+    setShownTitle(*this, QStringLiteral("Export to images"));
     setFixedSize(582, 172);
     setAttribute(Qt::WA_DeleteOnClose);
     imageFormatLabel =
@@ -221,7 +222,7 @@ void WindowMovieToImages::keyPressEvent(QKeyEvent* event)
 WindowImagesToMovie::WindowImagesToMovie() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WindowImagesToMovie"));
-    setWindowTitle(QStringLiteral("Images to Movie"));
+    setShownTitle(*this, QStringLiteral("Images to Movie"));
     setFixedSize(582, 304);
     setAttribute(Qt::WA_DeleteOnClose);
     const Qt::Alignment right = Qt::AlignRight;

@@ -1,5 +1,6 @@
 #include "ui/tools/window_make_iso.h"
 
+#include "app/shown_title.h"
 #include "records/batch_item.h"
 #include "tools/save_names.h"
 #include "ui/tools/batch_job_pages.h"
@@ -72,7 +73,7 @@ using toolwindow::placed;
 WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WindowMakeISO"));
-    setWindowTitle(QStringLiteral("Create DVD ISO"));
+    setShownTitle(*this, QStringLiteral("Create DVD ISO"));
     setFixedSize(582, 234);
     m_pages = toolwindow::buildBatchJobPages(this, kLayout);
     QWidget* options = m_pages.options;

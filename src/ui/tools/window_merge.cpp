@@ -1,5 +1,6 @@
 #include "ui/tools/window_merge.h"
 
+#include "app/shown_title.h"
 #include "records/batch_item.h"
 #include "tools/save_names.h"
 #include "ui/tools/batch_job_pages.h"
@@ -65,7 +66,7 @@ using toolwindow::placed;
 WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WindowMerge"));
-    setWindowTitle(QStringLiteral("Merge"));
+    setShownTitle(*this, QStringLiteral("Merge"));
     setFixedSize(kWidth, kHeight);
     m_pages = toolwindow::buildBatchJobPages(this, kLayout);
     QWidget* options = m_pages.options;

@@ -2,6 +2,7 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -42,7 +43,7 @@ Control* inGroup(QGroupBox* group, const char* name, const QString& caption, con
 WindowWizard::WindowWizard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WindowWizard"));
-    setWindowTitle(QStringLiteral("Wizard"));
+    setShownTitle(*this, QStringLiteral("Wizard"));
     setFixedSize(714, 239);
     setModal(true);
 
@@ -204,8 +205,9 @@ void WindowWizard::showModally(const BatchItemPtr& item)
         move(wizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(),
                              height()));
     }
-    setWindowTitle(QStringLiteral("Wizard for ")
-                   + (item->sourcePath ? platform::shownName(item->sourcePath->name()) : QString()));
+    setShownTitle(*this,
+                  QStringLiteral("Wizard for ")
+                      + (item->sourcePath ? platform::shownName(item->sourcePath->name()) : QString()));
     skipped = false;
     // The subtitle answer follows the button shown selected, whatever an
     // earlier wizard left in the flags.

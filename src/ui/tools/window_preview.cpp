@@ -2,6 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -217,7 +218,7 @@ WindowPreview::WindowPreview()
 {
     setObjectName(QStringLiteral("WindowPreview"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Preview"));
+    setShownTitle(*this, QStringLiteral("Preview"));
     setFixedSize(600, 153);
     PreviewTimeSlide = new TimeSlidePreview(this);
     PreviewTimeSlide->setGeometry(0, 0, 600, 110);

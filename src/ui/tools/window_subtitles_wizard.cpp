@@ -1,6 +1,7 @@
 #include "ui/tools/window_subtitles_wizard.h"
 
 #include "app/main_window_host.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"
@@ -30,7 +31,7 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WindowSubtitlesWizard"));
-    setWindowTitle(QStringLiteral("Subtitles Wizard"));
+    setShownTitle(*this, QStringLiteral("Subtitles Wizard"));
     setFixedSize(676, 180);
     setModal(true);
 

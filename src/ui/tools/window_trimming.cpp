@@ -2,6 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/main_window_host.h"
+#include "app/shown_title.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -168,7 +169,7 @@ WindowTrimming::WindowTrimming()
     : SingleWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("WindowTrimming"));
-    setWindowTitle(QStringLiteral("Video Trimming"));
+    setShownTitle(*this, QStringLiteral("Video Trimming"));
     setFixedSize(810, 590);
     auto* preview = new Canvas(this);
     preview->setObjectName(QStringLiteral("PreviewBeeld"));

@@ -4,6 +4,7 @@
 #include "app/image_assets.h"
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "app/shown_title.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
 #include "batch/program_end.h"
@@ -92,7 +93,7 @@ WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
     m_controller = std::make_unique<WatchFolderController>(std::move(services));
 
     setObjectName(QStringLiteral("WindowWatchFolderNew"));
-    setWindowTitle(QStringLiteral("Watch Folders"));
+    setShownTitle(*this, QStringLiteral("Watch Folders"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     resize(DesignWidth, DesignHeight);

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include "controls/screen_geometry.h"
+#include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/media_info_report.h"
 #include "ui/aux/media_info_window.h"
@@ -150,6 +151,23 @@ TEST_F(MediaInfoWindowTest, WithoutTheToolTheWindowSaysSoAndShowsFFmpegsReport)
     EXPECT_TRUE(has("Stream #0:0", "160x120"));
     EXPECT_TRUE(has("Duration", "00:00:01"));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A file named in Latin-1 bytes (kept as private use characters, as a name
+// of the file system is), gone since it was added: the window is titled
+// "café", as the row names it, and says the file is not there.
+TEST_F(MediaInfoWindowTest, AFileOfLatin1BytesIsTitledAsTheRowNamesIt)
+{
+    MainWindow::instance();
+    const QString gone = platform::nameOfNative(QFile::encodeName(m_dir.path()) + "/caf\xe9.mp4");
+    ASSERT_NE(gone, m_dir.filePath(QStringLiteral("café.mp4")));
+    ShowMediaInfo(gone, false);
+    const QList<WindowMediaInfo*> windows = infoWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("café.mp4"))));
+    const QList<MediaInfoRow> rows = rowsOf(*windows[0]);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows[0].name.contains(QLatin1String("is not there"))) << rows[0].name.toStdString();
 }
 
 } // namespace

@@ -344,6 +344,81 @@ TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersSidesAreGreyedWithTheCause)
         << video().VideoResolution->note().toStdString();
 }
 
+// Both sides large, each within the encoder's own: the size rows past the
+// largest picture the encoder codes are greyed with its bound in words,
+// those within it open. MPEG-2 counts macroblocks, HuffYUV pixels, Motion
+// JPEG macroblocks in 4:4:4 alone, JPEG-LS pixels in colour alone,
+// CineForm HD pixels and columns; a source of 16383x16000 kept at its
+// size is past each (HuffYUV codes it 16384 wide), and Start refuses it.
+TEST_F(ChoiceRowsTest, SizeRowsPastTheEncodersLargestAreaAreGreyed)
+{
+    const BatchItemPtr i = addItem();
+    video().VideoResolution->deleteAllRows();
+    video().VideoResolution->addRows({"Original", "16382x10816", "16382x10818", "16384x10922", "16384x10924"});
+    i->video()->resolution = QStringLiteral("Original");
+    i->VideoResolution = QStringLiteral("16383X16000");
+    const QString mpeg2 = QStringLiteral(" | mpeg2video codes pictures of at most 692,733 macroblocks of 16x16 "
+                                         "(ffmpeg gives the coded picture at most 2 GB, 3100 bytes for each "
+                                         "macroblock); %1 is past it (%2 macroblocks of 16x16)");
+    const QString mpeg2Wide = QStringLiteral(" | mpeg2video codes pictures no larger than 16383x16383 (MPEG-2 video "
+                                             "does not support resolutions above 16383x16383)");
+    const QString huffyuv = QStringLiteral(" | huffyuv codes pictures of at most 178,955,599 pixels (ffmpeg gives "
+                                           "the coded picture at most 2 GB, 12 bytes for each pixel); %1 is past it "
+                                           "(%2 pixels)");
+    const QString mjpeg = QStringLiteral(" | mjpeg codes pictures of at most 699,050 macroblocks of 16x16 (ffmpeg "
+                                         "gives the coded picture at most 2 GB, 3072 bytes for each macroblock); %1 "
+                                         "is past it (%2 macroblocks of 16x16)");
+    const QString cfhd = QStringLiteral(" | cfhd codes pictures of at most 178,710,671 pixels at a width of %1 "
+                                        "(ffmpeg gives the coded picture at most 2 GB, 12 bytes for each pixel and "
+                                        "180 for each column); %2 is past it (%3 pixels)");
+    const struct {
+        const char* codec;
+        const char* format;
+        QStringList greyed;
+    } cases[] = {
+        {"MPEG2VIDEO",
+         "Default",
+         {"Original" + mpeg2.arg("16383x16000", "1,024,000"), "16382x10818" + mpeg2.arg("16382x10818", "693,248"),
+          "16384x10922" + mpeg2Wide, "16384x10924" + mpeg2Wide}},
+        {"HUFFYUV",
+         "Default",
+         {"Original" + huffyuv.arg("16384x16000", "262,144,000"), // HuffYUV codes even widths
+          "16384x10924" + huffyuv.arg("16384x10924", "178,978,816")}},
+        // Motion JPEG is bound so in 4:4:4 only.
+        {"MJPEG",
+         "yuvj444p",
+         {"Original" + mjpeg.arg("16383x16000", "1,024,000"), "16384x10922" + mjpeg.arg("16384x10922", "699,392"),
+          "16384x10924" + mjpeg.arg("16384x10924", "699,392")}},
+        {"MJPEG", "yuvj420p", {}},
+        // JPEG-LS is bound so in colour, not in grey.
+        {"JPEG-LS",
+         "Default",
+         {"Original" + huffyuv.arg("16383x16000", "262,128,000").replace("huffyuv", "jpegls"),
+          "16384x10924" + huffyuv.arg("16384x10924", "178,978,816").replace("huffyuv", "jpegls")}},
+        {"JPEG-LS", "gray", {}},
+        // CineForm HD asks room for each column too, and codes heights of
+        // multiples of 16 (16384x10922 and 16384x10924 are coded 10928 high).
+        {"CINEFORM HD",
+         "yuv422p10le",
+         {"Original" + cfhd.arg("16384", "16384x16000", "262,144,000"),
+          "16384x10922" + cfhd.arg("16384", "16384x10928", "179,044,352"),
+          "16384x10924" + cfhd.arg("16384", "16384x10928", "179,044,352")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + c.format);
+        if (rowOf(video().Convert_VideoCodec, c.codec) < 0)
+            video().Convert_VideoCodec->addRow(QLatin1String(c.codec));
+        i->video()->codec = QLatin1String(c.codec);
+        i->video()->PixelFormat = QLatin1String(c.format);
+        load();
+        EXPECT_EQ(unavailable(video().VideoResolution), c.greyed);
+        if (!c.greyed.isEmpty()) {
+            EXPECT_TRUE(video().VideoResolution->note().endsWith(QStringLiteral("(Start refuses it)")))
+                << video().VideoResolution->note().toStdString();
+        }
+    }
+}
+
 // A size the video filters make is judged as the encoder gets it: a crop
 // to 8x8 for x265 greys every size row (the crop sets the size), and a
 // quarter turn of a 2000x4096 picture into MPEG-1 greys the rows the turn
@@ -365,8 +440,8 @@ TEST_F(ChoiceRowsTest, SizeRowsAreGreyedForTheSizeTheFiltersLeave)
     crop->CropLeft = crop->CropRight = crop->CropTop = crop->CropBottom = 28;
     i->EncodeFilterObjects.push_back(crop);
     load();
-    const QString x265 = QStringLiteral(" | libx265 codes pictures no smaller than 16x16 (Image size is too small "
-                                        "(256x14)), and the video filters leave 8x8 pictures");
+    const QString x265 = QStringLiteral(" | libx265 codes pictures no smaller than 16x16 (Image size is too "
+                                        "small), and the video filters leave 8x8 pictures");
     EXPECT_EQ(unavailable(video().VideoResolution), (QStringList{"Original" + x265, "1920x1080 (HD1080)" + x265}));
     EXPECT_TRUE(video().VideoResolution->note().endsWith(QStringLiteral("(Start refuses it)")))
         << video().VideoResolution->note().toStdString();
