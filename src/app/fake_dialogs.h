@@ -18,10 +18,11 @@ namespace kestrova {
 
 class FakeDialogs : public Dialogs {
 public:
-    void message(QWidget*, const platform::ShownText& text, const platform::ShownText& explanation) override
+    void message(QWidget* parent, const platform::ShownText& text, const platform::ShownText& explanation) override
     {
         messages << text.text();
         explanations << explanation.text();
+        messageParents << parent;
     }
     void warning(QWidget*, const platform::ShownText& text) override { warnings << text.text(); }
     void passingMessage(QWidget*, const platform::ShownText& title, const platform::ShownText& text,
@@ -108,6 +109,7 @@ public:
 
     QStringList messages;
     QStringList explanations;
+    QList<const QWidget*> messageParents; // the window each message was shown over
     QStringList warnings;
     QStringList passingTitles, passingMessages, passingExplanations;
     QStringList questions;

@@ -150,6 +150,28 @@ bool ToolSettings::lendForJob(const std::function<bool(BatchItem& lent)>& step)
     return true;
 }
 
+std::function<bool(const std::function<bool()>& step, bool forJob)> ToolSettings::lender(const BatchItemPtr& item) const
+{
+    return [self = std::weak_ptr<ToolSettings*>(m_self),
+            held = std::weak_ptr<BatchItem>(item)](const std::function<bool()>& step, bool forJob) {
+        const std::shared_ptr<ToolSettings*> alive = self.lock();
+        ToolSettings* settings = alive ? *alive : nullptr;
+        const BatchItemPtr item = held.lock();
+        if (!settings || !item || settings->item() != item)
+            return false;
+        bool ran = false;
+        const auto lent = [&ran, &step](BatchItem&) {
+            ran = true;
+            return step();
+        };
+        if (forJob)
+            settings->lendForJob(lent);
+        else
+            settings->lend(lent);
+        return ran;
+    };
+}
+
 bool holdsLentSettings(const BatchItem& item)
 {
     for (const JobLoan& loan : jobLoans()) {

@@ -26,6 +26,11 @@ void swapToolSettings(BatchItem& a, BatchItem& b);
 
 class ToolSettings {
 public:
+    ToolSettings() = default;
+    ~ToolSettings() { *m_self = nullptr; }
+    ToolSettings(const ToolSettings&) = delete;
+    ToolSettings& operator=(const ToolSettings&) = delete;
+
     // The tool's own copy of the item's settings.
     void take(const BatchItemPtr& item);
     // The copy goes; the item keeps its own settings.
@@ -52,10 +57,17 @@ public:
     // Returns the step's answer.
     bool lendForJob(const std::function<bool(BatchItem& lent)>& step);
 
+    // For a start that goes on over later turns: runs each of its steps as
+    // lend does (as lendForJob when `forJob`) while this copy is still the
+    // one for `item`; false when it ran no step (this is gone, or holds no
+    // copy for the item now).
+    std::function<bool(const std::function<bool()>& step, bool forJob)> lender(const BatchItemPtr& item) const;
+
 private:
     std::weak_ptr<BatchItem> m_item;
     std::shared_ptr<BatchItem> m_settings;
     bool m_lending = false;
+    std::shared_ptr<ToolSettings*> m_self = std::make_shared<ToolSettings*>(this);
 };
 
 // Gives the item its own settings back when a job carries lent ones (the

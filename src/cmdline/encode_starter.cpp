@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace kestrova {
 
@@ -87,19 +88,51 @@ void clearStartNotice(const BatchItemPtr& item)
     cmdlineHost().updateFileCountLabel();
 }
 
+// What a tool's start builds with and ends in: its build request, the
+// step that writes what its line reads, the step that queues its job (none:
+// the tool queues its own once it is told the lines are ready) and the way
+// to its settings.
+struct ToolStart {
+    BuildRequest build;
+    std::function<bool(QString* error)> prepare;
+    std::function<bool(const BatchItemPtr& item)> queue;
+    SettingsLend lend;
+};
+
 // A start under way, as the scheduler numbered it, and what its click and
 // its looks gave it so far.
 struct UnderWay {
     quint64 number = 0;
     bool altKey = false;
     bool sourceThere = true;
-    std::shared_ptr<const std::function<void(bool queued)>> answered;
+    std::shared_ptr<const std::function<void(StartOutcome)>> answered;
+    std::shared_ptr<const ToolStart> tool; // null for a batch encode
+    // A tool's output files as its lines named them (the item names its
+    // own between the steps).
+    std::shared_ptr<QStringList> toolOutputs = std::make_shared<QStringList>();
 };
 
-void tellAnswer(const UnderWay& start, bool queued)
+void tellAnswer(const UnderWay& start, StartOutcome outcome)
 {
     if (start.answered && *start.answered)
-        (*start.answered)(queued);
+        (*start.answered)(outcome);
+}
+
+// Runs a step of the start on the item with the settings it builds with
+// (a tool's lent to it for the step, or for the job when `forJob` and the
+// step holds); Cancelled when the tool has no settings for the item now.
+StartOutcome withStartSettings(const UnderWay& start, bool forJob, const std::function<StartOutcome()>& step)
+{
+    if (!start.tool || !start.tool->lend)
+        return step();
+    std::optional<StartOutcome> outcome;
+    start.tool->lend(
+        [&outcome, &step] {
+            outcome = step();
+            return *outcome == StartOutcome::Queued;
+        },
+        forJob);
+    return outcome.value_or(StartOutcome::Cancelled);
 }
 
 bool stillStarting(const BatchItemPtr& item, const UnderWay& start)
@@ -111,9 +144,9 @@ bool stillStarting(const BatchItemPtr& item, const UnderWay& start)
 // A start that ended without a job: what it held for its build is given
 // back (unless the item has started again meanwhile), and its place in the
 // batch is free.
-void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start)
+void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start, StartOutcome outcome = StartOutcome::Cancelled)
 {
-    tellAnswer(start, false);
+    tellAnswer(start, outcome);
     if (!item)
         return;
     BatchScheduler& scheduler = batchScheduler();
@@ -122,6 +155,8 @@ void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start)
         && item->status != StatusEncoding) {
         dropHeldOutputPick(*item);
         releaseOutputReservations(*item);
+        for (const QString& path : std::exchange(*start.toolOutputs, {}))
+            releaseOutputReservationBeside(path);
     }
 }
 
@@ -273,13 +308,18 @@ StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
 
 // The batch start's steps, each after the look before it has answered.
 void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start);
-void buildEncodeLines(const BatchItemPtr& item, const UnderWay& start);
+void buildStartLines(const BatchItemPtr& item, const UnderWay& start);
 
 void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& files)
 {
     if (files.request)
         holdOutputPickForNextBuild(*item, *files.request, files.pick);
     start.sourceThere = files.sourceThere;
+    // A tool's start asks for none of the batch's own steps.
+    if (start.tool) {
+        buildStartLines(item, start);
+        return;
+    }
     // A trim of a transport or program stream is decoded from the key frame
     // before its span: the start waits for the source's packets to be read
     // for it (once; a file that changes meanwhile takes the lead on a guess).
@@ -328,60 +368,92 @@ void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start)
     // pick of their own, made beside the window too.
     const std::optional<OutputNameRequest> request = outputNameRequestOf(*item);
     if (!request || holdsOutputPickFor(*item, *request)) {
-        buildEncodeLines(item, start);
+        buildStartLines(item, start);
         return;
     }
     startStepBeside<OutputNamePick>(
         item, start, startPaths(*item, request), [request] { return pickOutputName(*request, true); },
         [request](const BatchItemPtr& item, const UnderWay& start, const OutputNamePick& pick) {
             holdOutputPickForNextBuild(*item, *request, pick);
-            buildEncodeLines(item, start);
+            buildStartLines(item, start);
         },
         releaseLatePick);
 }
 
-void buildEncodeLines(const BatchItemPtr& item, const UnderWay& start)
+// The last look of a start has answered: its job is queued (a tool's
+// with its settings lent to it for the job), or the lines are ready for
+// the tool's own job, which writes files of its own.
+void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refusals& refusals)
 {
-    const auto advanced = item->advanced();
-    const BuildRequest build = advanced && advanced->EncodeOption_CreateDash
-        ? BuildRequest(cmdlineHost().dashRepresentations())
-        : BuildRequest();
-    if (buildItemLines(StartRequest(item, start.altKey), build) != StartOutcome::Queued) {
-        endStartWithoutJob(item, start);
+    const ToolStart* tool = start.tool.get();
+    const bool queues = !tool || tool->queue;
+    const StartOutcome outcome = withStartSettings(start, tool && tool->queue, [&item, &refusals, tool] {
+        const StartOutcome checked = applyRefusals(item, refusals, tool ? tool->prepare : nullptr);
+        if (checked != StartOutcome::Queued)
+            return checked;
+        if (!tool) {
+            queueJob(Job{item, item->plan, jobs::Encode{}});
+        } else if (!tool->queue || !tool->queue(item)) {
+            // The tool's own job writes files of its own: the line's output
+            // name is given back (so is a job's that was not queued).
+            releaseOutputReservations(*item);
+            if (tool->queue)
+                return StartOutcome::Refused;
+        }
+        return StartOutcome::Queued;
+    });
+    if (outcome != StartOutcome::Queued) {
+        endStartWithoutJob(item, start, outcome);
         return;
     }
-    startStepBeside<Refusals>(item, start, refusalPaths(*item), refusalLook(*item),
-                              [](const BatchItemPtr& item, const UnderWay& start, const Refusals& refusals) {
-                                  if (applyRefusals(item, refusals, {}) != StartOutcome::Queued) {
-                                      endStartWithoutJob(item, start);
-                                      return;
-                                  }
-                                  queueJob(Job{item, item->plan, jobs::Encode{}});
-                                  tellAnswer(start, true);
-                              });
+    // Lines made ready for a tool that queues its own job on the answer:
+    // the place the start held is free for it.
+    if (!queues)
+        batchScheduler().endStart(item);
+    tellAnswer(start, StartOutcome::Queued);
+}
+
+void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
+{
+    std::function<Refusals()> look;
+    QStringList paths;
+    const StartOutcome built = withStartSettings(start, false, [&item, &start, &look, &paths] {
+        BuildRequest build;
+        if (start.tool) {
+            build = start.tool->build;
+        } else if (const auto advanced = item->advanced(); advanced && advanced->EncodeOption_CreateDash) {
+            build = BuildRequest(cmdlineHost().dashRepresentations());
+        }
+        const StartOutcome outcome = buildItemLines(StartRequest(item, start.altKey), build);
+        // What the last look reads of the item, taken with the settings the
+        // lines were built with.
+        look = refusalLook(*item);
+        paths = refusalPaths(*item);
+        if (start.tool)
+            *start.toolOutputs = reservedOutputPaths(*item);
+        return outcome;
+    });
+    if (built != StartOutcome::Queued) {
+        endStartWithoutJob(item, start, built);
+        return;
+    }
+    startStepBeside<Refusals>(item, start, paths, look, queueStartedJob);
 }
 
 } // namespace
 
-bool StartItemEncoding(const StartRequest& request, std::function<void(bool queued)> answered)
+namespace {
+
+// A start's first look: the source and the output's name, picked and
+// reserved, beside the window, one start at a time in the output's folder.
+void beginStartLooks(const BatchItemPtr& item, const UnderWay& start)
 {
-    const BatchItemPtr& item = request.item;
-    // Nothing starts, and nothing is asked, once the program is ending.
-    if (!item || programIsEnding())
-        return false;
-    BatchScheduler& scheduler = batchScheduler();
-    if (scheduler.isStarting(item))
-        return true;
-    // The start picks its output's name and looks at its source beside the
-    // window: a folder on a share whose server went away would hold the
-    // window in its first look at the disk. The item holds its place in the
-    // batch meanwhile, and the start goes on from the answer.
-    const std::optional<OutputNameRequest> nameRequest = outputNameRequestOf(*item);
+    std::optional<OutputNameRequest> nameRequest;
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    UnderWay start;
-    start.number = scheduler.beginStart(item);
-    start.altKey = request.altKey;
-    start.answered = std::make_shared<const std::function<void(bool)>>(std::move(answered));
+    withStartSettings(start, false, [&item, &nameRequest] {
+        nameRequest = outputNameRequestOf(*item);
+        return StartOutcome::Queued;
+    });
     const QString folder = nameRequest ? QFileInfo(nameRequest->candidate).absolutePath() : QString();
     const QStringList paths = startPaths(*item, nameRequest);
     lookInTurn(folder, [item, start, paths, source, nameRequest, folder] {
@@ -396,47 +468,75 @@ bool StartItemEncoding(const StartRequest& request, std::function<void(bool queu
                 releaseLatePick(files.pick);
             });
     });
+}
+
+// The start numbered by the scheduler, its item holding its place in the
+// batch meanwhile; false when nothing starts (the program is ending, or a
+// start of the item is under way already).
+bool beginStartOf(const StartRequest& request, std::shared_ptr<const ToolStart> tool,
+                  std::function<void(StartOutcome)> answered)
+{
+    const BatchItemPtr& item = request.item;
+    // Nothing starts, and nothing is asked, once the program is ending.
+    if (!item || programIsEnding())
+        return false;
+    BatchScheduler& scheduler = batchScheduler();
+    if (scheduler.isStarting(item))
+        return false;
+    UnderWay start;
+    start.number = scheduler.beginStart(item);
+    start.altKey = request.altKey;
+    start.answered = std::make_shared<const std::function<void(StartOutcome)>>(std::move(answered));
+    start.tool = std::move(tool);
+    beginStartLooks(item, start);
     return true;
 }
 
-StartOutcome startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                             const std::function<bool(QString* error)>& prepare)
+} // namespace
+
+bool StartItemEncoding(const StartRequest& request, std::function<void(bool queued)> answered)
+{
+    if (request.item && !programIsEnding() && batchScheduler().isStarting(request.item))
+        return true;
+    // The start picks its output's name and looks at its source beside the
+    // window: a folder on a share whose server went away would hold the
+    // window in its first look at the disk. The item holds its place in the
+    // batch meanwhile, and the start goes on from the answer.
+    return beginStartOf(request, nullptr, [answered = std::move(answered)](StartOutcome outcome) {
+        if (answered)
+            answered(outcome == StartOutcome::Queued);
+    });
+}
+
+bool startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
+                     std::function<void(StartOutcome)> answered, SettingsLend lend,
+                     std::function<bool(QString* error)> prepare)
 {
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    return queueItemInMode(request, build, std::move(kind), prepare);
+    return queueItemInMode(request, build, std::move(kind), std::move(answered), std::move(lend), std::move(prepare));
 }
 
-namespace {
-
-// The item's output name for its build, picked and reserved beside the
-// window unless a pick is held for it already; why not where the folder
-// does not answer in a moment (a late pick's reservation then goes).
-std::optional<QString> pickOutputBeside(const BatchItem& item)
+bool queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
+                     std::function<void(StartOutcome)> answered, SettingsLend lend,
+                     std::function<bool(QString* error)> prepare)
 {
-    std::optional<OutputNameRequest> request;
-    try {
-        request = outputNameRequest(item);
-    } catch (const std::exception&) {
-        return std::nullopt; // the build tells why
-    }
-    if (!request || holdsOutputPickFor(item, *request))
-        return std::nullopt;
-    QString heldOn;
-    const std::optional<OutputNamePick> pick = platform::valueWithin<OutputNamePick>(
-        startPaths(item, request), [request] { return pickOutputName(*request, true); }, &heldOn,
-        platform::kPathLookBound, QCoreApplication::instance(),
-        [](const OutputNamePick& late) {
-            if (late.reserved)
-                releaseOutputReservationBeside(late.path);
-        });
-    if (!pick)
-        return platform::notAnsweringText(heldOn);
-    holdOutputPickForNextBuild(item, *request, *pick);
-    return std::nullopt;
+    const auto queue = [kind = std::move(kind)](const BatchItemPtr& item) {
+        queueJob(Job{item, item->plan, kind});
+        return true;
+    };
+    return prepareItemLines(request, build, std::move(answered), std::move(lend), std::move(prepare), queue);
 }
 
-} // namespace
+bool prepareItemLines(const StartRequest& request, const BuildRequest& build,
+                      std::function<void(StartOutcome)> answered, SettingsLend lend,
+                      std::function<bool(QString* error)> prepare, std::function<bool(const BatchItemPtr& item)> queue)
+{
+    return beginStartOf(
+        request,
+        std::make_shared<const ToolStart>(ToolStart{build, std::move(prepare), std::move(queue), std::move(lend)}),
+        std::move(answered));
+}
 
 namespace {
 
@@ -471,11 +571,6 @@ StartOutcome buildItemLines(const StartRequest& request, const BuildRequest& bui
     // Not sent to ffmpeg: the encoder is not there.
     if (const std::optional<QString> missing = missingEncoderRefusal(*item))
         return refuseStart(item, *missing);
-    // The output's name is picked beside the window (a tool's start picks it
-    // here; a batch start has picked it as it began): a folder that does not
-    // answer in a moment refuses the start, saying so.
-    if (const std::optional<QString> unanswered = pickOutputBeside(*item))
-        return refuseStart(item, *unanswered);
     try {
         BuildFFmpegCommandLine(item, build);
     } catch (const CommandLineBuildError& error) {
@@ -526,31 +621,6 @@ StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
 }
 
 } // namespace
-
-StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& build,
-                              const std::function<bool(QString* error)>& prepare)
-{
-    const StartOutcome built = buildItemLines(request, build);
-    if (built != StartOutcome::Queued)
-        return built;
-    // The source and the earlier file are looked at beside the window;
-    // where the folders do not answer in a moment the start goes on, and the
-    // job's begin, which waits for them, asks again.
-    const Refusals refusals =
-        platform::valueWithin<Refusals>(refusalPaths(*request.item), refusalLook(*request.item)).value_or(Refusals{});
-    return applyRefusals(request.item, refusals, prepare);
-}
-
-StartOutcome queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                             const std::function<bool(QString* error)>& prepare)
-{
-    // The editor may have let rows move: the item is kept by its handle.
-    const StartOutcome prepared = prepareItemLines(request, build, prepare);
-    if (prepared != StartOutcome::Queued)
-        return prepared;
-    queueJob(Job{request.item, request.item->plan, std::move(kind)});
-    return StartOutcome::Queued;
-}
 
 void queueJob(Job job)
 {

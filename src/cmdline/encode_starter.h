@@ -53,23 +53,47 @@ bool StartItemEncoding(const StartRequest& request, std::function<void(bool queu
 
 enum class StartOutcome { Queued, Cancelled, Refused };
 
+// How a tool's start reaches the settings it builds with (the tool's own,
+// kept apart from the item's, batch/tool_settings.h): runs `step` with them
+// lent to the item, and leaves them there for the job when `forJob` and
+// the step returns true; false when it ran no step (the tool holds no
+// settings for the item now). Empty: each step runs on the item as it is.
+using SettingsLend = std::function<bool(const std::function<bool()>& step, bool forJob)>;
+
 // The start of a tool job of the kind `kind` that the scheduler runs on the
 // request's item (a merge, a DVD, images to movie): closes the editors when
 // the preferences say so, then as queueItemInMode.
-StartOutcome startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                             const std::function<bool(QString* error)>& prepare = {});
+bool startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
+                     std::function<void(StartOutcome)> answered, SettingsLend lend = {},
+                     std::function<bool(QString* error)> prepare = {});
 // prepareItemLines, then the item's job of the kind `kind` queued
-// (queueJob).
-StartOutcome queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                             const std::function<bool(QString* error)>& prepare = {});
+// (queueJob) with the settings it was built with; `answered` is told
+// Queued once it is.
+bool queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
+                     std::function<void(StartOutcome)> answered, SettingsLend lend = {},
+                     std::function<bool(QString* error)> prepare = {});
 
-// Builds the item's lines as `build` asks, shows the command-line editor
-// when asked (Cancelled when the user quits it), runs `prepare` (a file the
-// line reads; Refused with its message when it fails). A line that cannot
-// be built is Refused with a message; the item stays as it was. Queued
-// means the item's plan is ready for its job (nothing is queued).
-StartOutcome prepareItemLines(const StartRequest& request, const BuildRequest& build,
-                              const std::function<bool(QString* error)>& prepare = {});
+// A tool's start, under way on the return (true) unless the program is
+// ending or a start of the item is under way already (then nothing is
+// answered). As a batch start, it holds the item's place in the batch, picks
+// and reserves the output's name beside the window, builds the item's lines
+// as `build` asks, shows the command-line editor when asked (Cancelled when
+// the user quits it), has the source and the earlier file looked at beside
+// the window and runs `prepare` (a file the line reads; Refused with its
+// message when it fails). A line that cannot be built is Refused with a
+// message; the item stays as it was. A folder that has not answered within
+// the look's bound is told on the row meanwhile. `answered` is told the
+// outcome on a later turn: Queued means the item's plan is ready for its
+// job; a start stopped or taken out of the batch meanwhile is Cancelled,
+// and what its looks reserved is given back. With `queue`, the tool's job
+// is queued by it as the lines are ready, with the settings lent to the
+// item for the job (false: none was, and the start is Refused); without
+// it, nothing is queued, and the name the lines reserved is given back
+// (the tool's own job writes files of its own).
+bool prepareItemLines(const StartRequest& request, const BuildRequest& build,
+                      std::function<void(StartOutcome)> answered, SettingsLend lend = {},
+                      std::function<bool(QString* error)> prepare = {},
+                      std::function<bool(const BatchItemPtr& item)> queue = {});
 
 // A new run of the job's item: nothing of its previous one is shown any
 // longer (progress, figures, failure, console text), the item counts as

@@ -1,7 +1,6 @@
 #include "tools/dvd_job.h"
 
 #include "batch/batch_list.h"
-#include "batch/output_reservations.h"
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_host.h"
@@ -518,31 +517,14 @@ void ClearBurnFolder() {}
 
 // ---- The start ----------------------------------------------------------------------
 
-StartOutcome StartMakeISO(const StartRequest& request, const dvd::Choices& choices)
+namespace {
+
+// The line's own output file is never written by this job: its start gave
+// its name back.
+StartOutcome queueMakeISO(const BatchItemPtr& first, const dvd::Choices& choices)
 {
-    const BatchItemPtr& first = request.item;
-    if (!BatchItems.contains(first) || !choices.isoFile)
-        return StartOutcome::Refused;
-    // The authoring tools are asked for before any VOB file is encoded.
-    const QStringList missing = dvd::missingAuthoringTools();
-    if (!missing.isEmpty()) {
-        cmdlineHost().showMessage(
-            QStringLiteral("%1 not installed.")
-                .arg(missing.join(QStringLiteral(" and "))
-                     + (missing.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))),
-            QStringLiteral("\n\nMaking a DVD needs dvdauthor and genisoimage. Install them (for example: sudo apt "
-                           "install dvdauthor genisoimage) and try again."));
-        return StartOutcome::Refused;
-    }
-    if (prefs().PrefSCloseSettingsWindowWhenConverting)
-        cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = prepareItemLines(request, QLatin1String(ModeMakeISO));
-    if (prepared != StartOutcome::Queued)
-        return prepared;
     if (!BatchItems.contains(first) || BatchItems.at(0) != first)
         return StartOutcome::Refused;
-    // The line's own output file is never written by this job.
-    releaseOutputReservations(*first);
 
     jobs::Disc disc;
     disc.image = choices.isoFile;
@@ -559,6 +541,40 @@ StartOutcome StartMakeISO(const StartRequest& request, const dvd::Choices& choic
     first->EncodedFileSize.clear();
     first->Encoding_Progress = 0;
     return StartOutcome::Queued;
+}
+
+} // namespace
+
+void StartMakeISO(const StartRequest& request, const dvd::Choices& choices,
+                  const std::function<void(StartOutcome)>& answered, SettingsLend lend)
+{
+    const BatchItemPtr& first = request.item;
+    if (!BatchItems.contains(first) || !choices.isoFile) {
+        answered(StartOutcome::Refused);
+        return;
+    }
+    // The authoring tools are asked for before any VOB file is encoded.
+    const QStringList missing = dvd::missingAuthoringTools();
+    if (!missing.isEmpty()) {
+        cmdlineHost().showMessage(
+            QStringLiteral("%1 not installed.")
+                .arg(missing.join(QStringLiteral(" and "))
+                     + (missing.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))),
+            QStringLiteral("\n\nMaking a DVD needs dvdauthor and genisoimage. Install them (for example: sudo apt "
+                           "install dvdauthor genisoimage) and try again."));
+        answered(StartOutcome::Refused);
+        return;
+    }
+    if (prefs().PrefSCloseSettingsWindowWhenConverting)
+        cmdlineHost().closeSettingsWindows();
+    const auto ready = [held = std::weak_ptr<BatchItem>(first), choices, answered](StartOutcome prepared) {
+        const BatchItemPtr first = held.lock();
+        if (prepared == StartOutcome::Queued && first)
+            prepared = queueMakeISO(first, choices);
+        answered(prepared);
+    };
+    if (!prepareItemLines(request, QLatin1String(ModeMakeISO), ready, std::move(lend)))
+        answered(StartOutcome::Refused);
 }
 
 } // namespace kestrova

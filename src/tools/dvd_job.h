@@ -134,8 +134,12 @@ void ClearBurnFolder();
 // Starts the DVD job of the whole batch on the first item (the request's):
 // its DVD line (the editor shown when the preferences or the request's Alt
 // key ask), then the job queued, the batch's items as they stand its
-// sources. Cancelled when the user quit the editor; Refused (told) when the
-// line cannot be made.
-StartOutcome StartMakeISO(const StartRequest& first, const dvd::Choices& choices);
+// sources; its line is built with the DVD's settings as `lend` gives them
+// (empty: the first item's own), and the job reads only that line.
+// `answered` is told the outcome once, on a later turn (within the call
+// when nothing starts): Cancelled when the user quit the editor or the
+// start was stopped; Refused (told) when the line cannot be made.
+void StartMakeISO(const StartRequest& first, const dvd::Choices& choices,
+                  const std::function<void(StartOutcome)>& answered, SettingsLend lend = {});
 
 } // namespace kestrova

@@ -233,28 +233,33 @@ void lookAtMovieImages(QObject* context, const ImagesToMovieSettings& settings,
         });
 }
 
-StartOutcome startImagesToMovie(const StartRequest& request, const ImagesToMovieSettings& settings,
-                                const QString& imagesRefusal)
+void startImagesToMovie(const StartRequest& request, const ImagesToMovieSettings& settings,
+                        const QString& imagesRefusal, const std::function<void(StartOutcome)>& answered,
+                        SettingsLend lend)
 {
     const BatchItemPtr& first = request.item;
-    if (!BatchItems.contains(first))
-        return StartOutcome::Refused;
+    if (!BatchItems.contains(first)) {
+        answered(StartOutcome::Refused);
+        return;
+    }
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
     // The images were looked for beside the window; a gap, or a folder
-    // that did not answer, is the row's word, and nothing starts.
-    const auto noGap = [&imagesRefusal](QString* error) {
-        if (imagesRefusal.isEmpty())
-            return true;
-        *error = imagesRefusal;
-        return false;
+    // that did not answer, is told as it is known, and nothing starts.
+    if (!imagesRefusal.isEmpty()) {
+        cmdlineHost().showMessage(QStringLiteral("The encoding could not be started."), imagesRefusal);
+        answered(StartOutcome::Refused);
+        return;
+    }
+    const qint64 lastImage = qint64(std::trunc(settings.endText.toDouble()));
+    const auto queue = [lastImage](const BatchItemPtr& item) {
+        if (!BatchItems.contains(item))
+            return false;
+        batchScheduler().queue(Job{item, item->plan, jobs::ImagesToMovie{lastImage}});
+        return true;
     };
-    const StartOutcome prepared = prepareItemLines(request, BuildRequest(settings), noGap);
-    if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
-        return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
-    batchScheduler().queue(
-        Job{first, first->plan, jobs::ImagesToMovie{qint64(std::trunc(settings.endText.toDouble()))}});
-    return StartOutcome::Queued;
+    if (!prepareItemLines(request, BuildRequest(settings), answered, std::move(lend), {}, queue))
+        answered(StartOutcome::Refused);
 }
 
 } // namespace kestrova

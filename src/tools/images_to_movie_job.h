@@ -80,13 +80,16 @@ protected:
 
 // Starts the images-to-movie job on the first item with the image
 // sequence window's settings: its line (the editor shown when the preferences ask), then
-// the job. Cancelled when the user quit the editor; Refused (told) when
-// the line cannot be made.
+// the job, with the movie's settings as `lend` gives them (empty: the
+// first item's own). `answered` is told the outcome once, on a later turn
+// (within the call when nothing starts): Cancelled when the user quit the
+// editor or the start was stopped; Refused (told) when the line cannot be
+// made.
 // A gap in the numbers is told before the start (the movie would end at
 // it): what a look at the images found, "" where none is missing (or the
 // movie loops one image), else what the start is refused with.
-StartOutcome startImagesToMovie(const StartRequest& first, const ImagesToMovieSettings& settings,
-                                const QString& imagesRefusal);
+void startImagesToMovie(const StartRequest& first, const ImagesToMovieSettings& settings, const QString& imagesRefusal,
+                        const std::function<void(StartOutcome)>& answered, SettingsLend lend = {});
 
 // Looks for a gap in the images the movie reads, beside the window, which
 // never waits for it: `then` gets the start's refusal ("" for none) on

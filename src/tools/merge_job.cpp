@@ -165,31 +165,37 @@ QString suggestedSaveName(const QString& sourceName)
 
 namespace {
 
-StartOutcome startMerge(const StartRequest& request, BuildRequest build, bool withList)
+void startMerge(const StartRequest& request, BuildRequest build, bool withList,
+                const std::function<void(StartOutcome)>& answered, SettingsLend lend)
 {
     // The merge joins the batch's items as they stand now, whatever rows
     // are removed or added while it runs.
     const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     build.MergeItems = items;
-    const StartOutcome outcome =
-        startItemInMode(request, build, jobs::Merge{items},
-                        [withList, &items](QString* error) { return !withList || writeConcatListFile(items, error); });
-    // The list is the job's: it goes when the job ends (or the program).
-    if (outcome == StartOutcome::Queued && withList)
-        engine::keepItemWorkFile(request.item, concatListFilePath());
-    return outcome;
+    const std::weak_ptr<BatchItem> first = request.item;
+    const auto queued = [withList, first, answered](StartOutcome outcome) {
+        // The list is the job's: it goes when the job ends (or the program).
+        if (const BatchItemPtr item = first.lock(); item && outcome == StartOutcome::Queued && withList)
+            engine::keepItemWorkFile(item, concatListFilePath());
+        answered(outcome);
+    };
+    if (!startItemInMode(request, build, jobs::Merge{items}, queued, std::move(lend),
+                         [withList, items](QString* error) { return !withList || writeConcatListFile(items, error); }))
+        answered(StartOutcome::Refused);
 }
 
 } // namespace
 
-StartOutcome StartConcatMerge(const StartRequest& first, const MergeModeSettings& settings)
+void StartConcatMerge(const StartRequest& first, const MergeModeSettings& settings,
+                      const std::function<void(StartOutcome)>& answered, SettingsLend lend)
 {
-    return startMerge(first, BuildRequest(settings), true);
+    startMerge(first, BuildRequest(settings), true, answered, std::move(lend));
 }
 
-StartOutcome StartComplexFilterMerge(const StartRequest& first)
+void StartComplexFilterMerge(const StartRequest& first, const std::function<void(StartOutcome)>& answered,
+                             SettingsLend lend)
 {
-    return startMerge(first, QLatin1String(ModeComplexFilterMerge), false);
+    startMerge(first, QLatin1String(ModeComplexFilterMerge), false, answered, std::move(lend));
 }
 
 } // namespace kestrova::merge

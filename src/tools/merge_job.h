@@ -68,10 +68,14 @@ QString suggestedSaveName(const QString& sourceName);
 // batch's items as they stand are the merge's, its line in the mode of the
 // kind (the editor shown when the preferences or the request's Alt key
 // ask), the concat list written for the stream copy, then the merge job
-// queued.
-// Cancelled when the user quit the editor; Refused (told in a message)
-// when the line or the list cannot be made.
-StartOutcome StartConcatMerge(const StartRequest& first, const MergeModeSettings& settings);
-StartOutcome StartComplexFilterMerge(const StartRequest& first);
+// queued, with the merge's settings as `lend` gives them (empty: the first
+// item's own). `answered` is told the outcome once, on a later turn (within
+// the call when nothing starts): Cancelled when the user quit the editor
+// or the start was stopped; Refused (told in a message) when the line or
+// the list cannot be made.
+void StartConcatMerge(const StartRequest& first, const MergeModeSettings& settings,
+                      const std::function<void(StartOutcome)>& answered, SettingsLend lend = {});
+void StartComplexFilterMerge(const StartRequest& first, const std::function<void(StartOutcome)>& answered,
+                             SettingsLend lend = {});
 
 } // namespace kestrova::merge

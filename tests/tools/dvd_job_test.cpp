@@ -2,6 +2,7 @@
 // real ffmpeg, dvdauthor and genisoimage over tiny generated clips. The
 // burner and the power-off are fakes.
 
+#include "support/start_support.h"
 #include "tools_fixture.h"
 
 #include "batch/batch_list.h"
@@ -182,10 +183,17 @@ protected:
         BatchItems.at(0)->general()->EncodeOption_TargetType = QStringLiteral("PAL-DVD");
     }
 
+    static std::optional<StartOutcome> discStart(const dvd::Choices& choices)
+    {
+        return toolStartAnswer([&choices](std::function<void(StartOutcome)> answered) {
+            StartMakeISO(BatchItems.at(0), choices, std::move(answered));
+        });
+    }
+
     bool runJob(const dvd::Choices& choices)
     {
         const BatchItemPtr first = BatchItems.at(0);
-        if (StartMakeISO(BatchItems.at(0), choices) != StartOutcome::Queued)
+        if (discStart(choices) != StartOutcome::Queued)
             return false;
         return runEventsUntil([&] { return jobDone(first); }, 120000);
     }
@@ -350,7 +358,7 @@ TEST_F(DVDJobTest, TheToolsAreCheckedFirstAndTheWorkFolderIsInTheOutputFolder)
     oldPath = qgetenv("PATH");
     qputenv("PATH", emptyBin.path().toLocal8Bit());
     runs.clear();
-    EXPECT_EQ(StartMakeISO(BatchItems.at(0), choices), StartOutcome::Refused);
+    EXPECT_EQ(discStart(choices), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QLatin1String("dvdauthor and genisoimage are not installed.")))
         << messages[0].toStdString();

@@ -82,8 +82,7 @@ protected:
     {
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(dir.filePath(name) + first->EncodeFileExtension);
-        EXPECT_EQ(startImagesToMovie(BatchItems.at(0), ImagesToMovie, lookedAtMovieImages(ImagesToMovie)),
-                  StartOutcome::Queued);
+        EXPECT_EQ(movieStart(BatchItems.at(0), ImagesToMovie), StartOutcome::Queued);
         EXPECT_TRUE(runEventsUntil([&] { return jobDone(first); }, 60000));
         const QJsonObject description = probe(first->outputFile->path());
         for (const auto& s : description.value(QStringLiteral("streams")).toArray()) {
@@ -135,8 +134,7 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     ImagesToMovie.loop = true;
     ImagesToMovie.lengthText = QStringLiteral("Disabled");
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("endless.mov")));
-    EXPECT_EQ(startImagesToMovie(BatchItems.at(0), ImagesToMovie, lookedAtMovieImages(ImagesToMovie)),
-              StartOutcome::Refused);
+    EXPECT_EQ(movieStart(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);
@@ -157,8 +155,7 @@ TEST_F(ImagesToMovieTest, AGapInTheNumbersIsToldBeforeTheStart)
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("gap/frame-00003.PNG"))));
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("gap/frame-00007.PNG"))));
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("gap.mp4")));
-    EXPECT_EQ(startImagesToMovie(BatchItems.at(0), ImagesToMovie, lookedAtMovieImages(ImagesToMovie)),
-              StartOutcome::Refused);
+    EXPECT_EQ(movieStart(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("no image numbered 3, 7"))
                 && messages[0].contains(QLatin1String("images 1 to 2 only")))

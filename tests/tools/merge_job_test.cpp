@@ -6,6 +6,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "support/phone_clips.h"
+#include "support/start_support.h"
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -225,11 +226,12 @@ protected:
             *scan = found;
         mergeExtension = settings.settings()->EncodeFileExtension;
         settings.settings()->outputFile = makeFile(output + mergeExtension);
-        StartOutcome outcome = StartOutcome::Refused;
         const bool filter = reencode.value_or(found.modeRow == 1);
-        settings.lendForJob([&](BatchItem&) {
-            outcome = filter ? merge::StartComplexFilterMerge(first) : merge::StartConcatMerge(first, MergeSettings);
-            return outcome == StartOutcome::Queued;
+        const std::optional<StartOutcome> outcome = toolStartAnswer([&](std::function<void(StartOutcome)> answered) {
+            if (filter)
+                merge::StartComplexFilterMerge(first, std::move(answered), settings.lender(first));
+            else
+                merge::StartConcatMerge(first, MergeSettings, std::move(answered), settings.lender(first));
         });
         if (outcome != StartOutcome::Queued)
             return false;
@@ -663,7 +665,10 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
     starts.editor = [&](const BatchItemPtr&) { ++edits; };
     starts.editorQuits = true;
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("joined.mp4")));
-    EXPECT_EQ(merge::StartConcatMerge(BatchItems.at(0), MergeSettings), StartOutcome::Cancelled);
+    EXPECT_EQ(toolStartAnswer([this](std::function<void(StartOutcome)> answered) {
+                  merge::StartConcatMerge(BatchItems.at(0), MergeSettings, std::move(answered));
+              }),
+              StartOutcome::Cancelled);
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));

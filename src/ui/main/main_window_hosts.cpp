@@ -376,7 +376,11 @@ public:
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
     {
-        showMessageBox(message, explanation, &w);
+        // Over the window the user is in, a tool's too: a box over the main
+        // window would bring it up over the tool's window, which then is no
+        // longer seen.
+        QWidget* active = QApplication::activeWindow();
+        showMessageBox(message, explanation, active && active->isVisible() ? active : &w);
     }
     void refuseWatchedStart(const BatchItemPtr& item, const QString& message, const QString& explanation) override
     {

@@ -296,7 +296,7 @@ void WindowImagesToMovie::initialise()
 
 void WindowImagesToMovie::imageStartButton_Action()
 {
-    if (BatchItems.count() < 2 || m_lookingAtImages)
+    if (BatchItems.count() < 2 || lookingAtImages())
         return;
     const BatchItemPtr first = BatchItems.at(0);
     if (!first->sourcePath)
@@ -353,11 +353,21 @@ void WindowImagesToMovie::startMovie(const StartRequest& request, const ImagesTo
     // The batch or the window changed while the images were looked at.
     if (BatchItems.count() < 2 || BatchItems.at(0) != first || m_settings.item() != first)
         return;
-    StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lendForJob([&](BatchItem&) {
-        outcome = startImagesToMovie(request, s, imagesRefusal);
-        return outcome == StartOutcome::Queued;
-    });
+    // The start looks at its folders beside the window and answers on a
+    // later turn.
+    m_starting = first;
+    startImagesToMovie(
+        request, s, imagesRefusal,
+        [window = QPointer<WindowImagesToMovie>(this), first](StartOutcome outcome) {
+            if (window && window->m_starting.lock() == first)
+                window->startAnswered(first, outcome);
+        },
+        m_settings.lender(first));
+}
+
+void WindowImagesToMovie::startAnswered(const BatchItemPtr& first, StartOutcome outcome)
+{
+    m_starting.reset();
     if (outcome == StartOutcome::Cancelled) {
         m_settings.drop();
         hide();

@@ -105,7 +105,8 @@ public:
     qint64 EndNumber = 0;
 
     void imageStartButton_Action(); // Create
-    bool lookingAtImages() const { return m_lookingAtImages; }
+    // Whether a start waits for its looks (at the images, at its folders).
+    bool lookingAtImages() const { return m_lookingAtImages || !m_starting.expired(); }
     void imageCloseButton_Action(); // Close
 
 protected:
@@ -117,13 +118,16 @@ private:
     // The movie started once its images were looked at (a gap, or a
     // folder that did not answer, refuses it).
     void startMovie(const StartRequest& request, const ImagesToMovieSettings& settings, const QString& imagesRefusal);
+    // What the movie's start answered, on a later turn.
+    void startAnswered(const BatchItemPtr& first, StartOutcome outcome);
     WindowImagesToMovie();
     // The progress bar and the end follow the job the scheduler started.
     void followJob(ImagesToMovieMainEngine* job);
 
     itm::Sequence m_sequence;
     // The item whose job waits for the scheduler's start.
-    bool m_lookingAtImages = false; // a start waits for its look at the images
+    bool m_lookingAtImages = false;      // a start waits for its look at the images
+    std::weak_ptr<BatchItem> m_starting; // the item whose start has not answered
     std::weak_ptr<BatchItem> m_waiting;
     ToolSettings m_settings;
 };

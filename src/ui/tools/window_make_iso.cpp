@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStandardPaths>
 
@@ -200,7 +201,7 @@ void WindowMakeISO::OptionsCancelButton_Action()
 
 void WindowMakeISO::StartButton_Action()
 {
-    if (BatchItems.isEmpty() || m_lookingAtImage)
+    if (BatchItems.isEmpty() || lookingAtImage())
         return;
     const BatchItemPtr first = BatchItems.at(0);
     if (!first->sourcePath)
@@ -261,8 +262,21 @@ void WindowMakeISO::startImage(const StartRequest& request, const QString& iso, 
     // A window shown without its opener has no settings of its own yet.
     if (m_settings.item() != first)
         m_settings.take(first);
-    StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lend([&](BatchItem&) { outcome = StartMakeISO(request, choices); });
+    // The start looks at its folders beside the window and answers on a
+    // later turn.
+    m_starting = first;
+    StartMakeISO(
+        request, choices,
+        [window = QPointer<WindowMakeISO>(this), first](StartOutcome outcome) {
+            if (window && window->m_starting.lock() == first)
+                window->startAnswered(outcome);
+        },
+        m_settings.lender(first));
+}
+
+void WindowMakeISO::startAnswered(StartOutcome outcome)
+{
+    m_starting.reset();
     showSelectedItemSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();

@@ -20,6 +20,7 @@ class QProgressBar;
 namespace kestrova {
 
 class PagePanel;
+enum class StartOutcome;
 struct StartRequest;
 
 class WindowMakeISO : public SingleWindow<WindowMakeISO> {
@@ -62,7 +63,7 @@ public:
     // Start: the image's name chosen, then looked at beside the window
     // (startImage goes on once it answers).
     void StartButton_Action();
-    bool lookingAtImage() const { return m_lookingAtImage; }
+    bool lookingAtImage() const { return m_lookingAtImage || !m_starting.expired(); }
     void StopButton_Action(); // Stop
     void VideoDVDPALNTSC_Change();
 
@@ -95,12 +96,15 @@ private:
     // The DVD job started into `iso` (a file standing there replaced only
     // when the user says so).
     void startImage(const StartRequest& request, const QString& iso, bool imageThere);
+    // What the DVD's start answered, on a later turn.
+    void startAnswered(StartOutcome outcome);
 
     toolwindow::BatchJobPages m_pages;
     std::weak_ptr<BatchItem> m_jobItem;
     ToolSettings m_settings;
     std::unique_ptr<QObject> m_driveListing;
-    bool m_lookingAtImage = false; // a start waits for its look at the image's name
+    bool m_lookingAtImage = false;       // a start waits for its look at the image's name
+    std::weak_ptr<BatchItem> m_starting; // the item whose start has not answered
 };
 
 } // namespace kestrova

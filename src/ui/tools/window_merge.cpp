@@ -22,6 +22,7 @@
 #include "tools/merge_job.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace kestrova {
@@ -161,7 +162,7 @@ void WindowMerge::chooseFormatClicked()
 
 void WindowMerge::startClicked()
 {
-    if (BatchItems.isEmpty())
+    if (BatchItems.isEmpty() || starting())
         return;
     const BatchItemPtr first = BatchItems.at(0);
     const File source = first->sourcePath;
@@ -190,13 +191,23 @@ void WindowMerge::startClicked()
     m_pages.fileSize->clear();
     m_pages.panel->setSelectedPanelIndex(2);
     // The job carries the merge's settings; the first item has its own back
-    // when the job ends.
-    StartOutcome outcome = StartOutcome::Refused;
-    m_settings.lendForJob([&](BatchItem&) {
-        const StartRequest request = startRequestAtClick(first);
-        outcome = mode == 0 ? merge::StartConcatMerge(request, mergeMode) : merge::StartComplexFilterMerge(request);
-        return outcome == StartOutcome::Queued;
-    });
+    // when the job ends. The start looks at its folders beside the window
+    // and answers on a later turn.
+    const StartRequest request = startRequestAtClick(first);
+    m_starting = first;
+    const auto answered = [window = QPointer<WindowMerge>(this), first](StartOutcome outcome) {
+        if (window && window->m_starting.lock() == first)
+            window->startAnswered(outcome);
+    };
+    if (mode == 0)
+        merge::StartConcatMerge(request, mergeMode, answered, m_settings.lender(first));
+    else
+        merge::StartComplexFilterMerge(request, answered, m_settings.lender(first));
+}
+
+void WindowMerge::startAnswered(StartOutcome outcome)
+{
+    m_starting.reset();
     if (outcome == StartOutcome::Cancelled) {
         m_pages.panel->setSelectedPanelIndex(0);
         m_settings.drop();

@@ -19,6 +19,7 @@ class QProgressBar;
 namespace kestrova {
 
 class PagePanel;
+enum class StartOutcome;
 
 class WindowMerge : public SingleWindow<WindowMerge, QDialog> {
     Q_OBJECT
@@ -62,6 +63,9 @@ public:
 
     // The item the running (or last) merge was started on.
     BatchItemPtr mergeItem() const { return m_mergeItem.lock(); }
+    // Whether the merge's start has not answered yet (it looks at its
+    // folders beside the window).
+    bool starting() const { return !m_starting.expired(); }
 
     // Escape (and closing) is Cancel on the pages that show one; on the
     // progress page they do nothing, Stop is the way out.
@@ -73,9 +77,12 @@ protected:
 private:
     WindowMerge();
     bool onProgressPage() const;
+    // What the merge's start answered, on a later turn.
+    void startAnswered(StartOutcome outcome);
 
     toolwindow::BatchJobPages m_pages;
     std::weak_ptr<BatchItem> m_mergeItem;
+    std::weak_ptr<BatchItem> m_starting; // the item whose start has not answered
     ToolSettings m_settings;
 };
 

@@ -264,8 +264,7 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     ASSERT_TRUE(startAndWait(StartRequest(twiceItem)));
     QString error;
     ASSERT_TRUE(startMovieToImages(framesItem, mti::Choices(), &error)) << error.toStdString();
-    ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence, lookedAtMovieImages(sequence)),
-              StartOutcome::Queued);
+    ASSERT_EQ(movieStart(StartRequest(shotItem), sequence), StartOutcome::Queued);
     ASSERT_TRUE(startPreviewJob(shownItem, PreviewModeSettings(), &error)) << error.toStdString();
     EXPECT_GT(qint64(batchScheduler().queuedJobs().size()) + batchScheduler().runningJobs(),
               BatchScheduler::jobLimit() + 1);

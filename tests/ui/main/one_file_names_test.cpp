@@ -314,8 +314,7 @@ TEST_F(OneFileNamesTest, TheToolsReadTheFilesTheUserChose)
     sequence.startText = read.start;
     sequence.endText = read.end;
     sequence.inputPattern = read.pattern;
-    ASSERT_EQ(startImagesToMovie(StartRequest(shotItem), sequence, lookedAtMovieImages(sequence)),
-              StartOutcome::Queued);
+    ASSERT_EQ(movieStart(StartRequest(shotItem), sequence), StartOutcome::Queued);
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
 
     const QStringList images =

@@ -133,8 +133,10 @@ protected:
     // Merge and Make DVD from the action pane, through their windows'
     // pages, the save dialog answered with `file`; `onOptions` sees the
     // DVD window's options page before its start. False when the window
-    // did not open.
-    bool startMergeInto(const QString& file)
+    // did not open. Each waits for the start's answer; with `beforeStart`
+    // (called just before the click) only until the start is under way
+    // (its folders may hold).
+    bool startMergeInto(const QString& file, const std::function<void()>& beforeStart = {})
     {
         clickEntry(Merge);
         WindowMerge* merge = WindowMerge::existing();
@@ -146,10 +148,15 @@ protected:
         if (!runEventsUntil(toolfiles::saveDialogFolderLookedAt))
             return false;
         fakeDialogs.savedFile = file;
+        if (beforeStart)
+            beforeStart();
         merge->pages().start->click();
-        return true;
+        // The start looks at its folders beside the window and answers on
+        // a later turn.
+        return beforeStart ? merge->starting() : runEventsUntil([merge] { return !merge->starting(); });
     }
-    bool startDVDInto(const QString& image, const std::function<void(WindowMakeISO&)>& onOptions = {})
+    bool startDVDInto(const QString& image, const std::function<void(WindowMakeISO&)>& onOptions = {},
+                      const std::function<void()>& beforeStart = {})
     {
         clickEntry(MakeDVD);
         WindowMakeISO* iso = WindowMakeISO::existing();
@@ -161,8 +168,13 @@ protected:
         if (!runEventsUntil(toolfiles::saveDialogFolderLookedAt))
             return false;
         fakeDialogs.savedFile = image;
+        if (beforeStart)
+            beforeStart();
         iso->pages().start->click();
-        // The image's name is looked at beside the window first.
+        // The image's name is looked at beside the window first, then the
+        // start's folders.
+        if (beforeStart)
+            return runEventsUntil([] { return batchScheduler().isStarting(BatchItems.at(0)); });
         return runEventsUntil([iso] { return !iso->lookingAtImage(); });
     }
 

@@ -8,11 +8,17 @@
 
 #include "ui/main/user_choices_fixture.h"
 
+#include "batch/tool_settings.h"
 #include "platform/path_look.h"
 #include "records/general_record.h"
+#include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
 #include "ui/tools/window_image_sequences.h"
+#include "ui/tools/window_make_iso.h"
+#include "ui/tools/window_merge.h"
+
+#include <QProcess>
 
 namespace kestrova::test {
 namespace {
@@ -163,13 +169,22 @@ TEST_P(HeldToolTest, AToolOnAHeldFolderKeepsTheWindowLiveAndEndsOnceItAnswers)
         clickEntry(ToMovie);
         movie = &WindowImagesToMovie::instance();
         ASSERT_TRUE(movie->isVisible());
+        // Clicked in the movie's window, which the user is in.
+        movie->activateWindow();
+        ASSERT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == movie; }));
         fakeDialogs.savedFile = made;
         stallingFileSystemHold(1, patientMs(300000));
         beat.startMeasuring();
         movie->imageStartButton->click();
         expectLiveWhileHeld([&] { return messages.size() == 1; });
+        ASSERT_EQ(fakeDialogs.explanations.size(), 1);
         EXPECT_TRUE(fakeDialogs.explanations.back().contains(notice)) << fakeDialogs.explanations.back().toStdString();
         EXPECT_FALSE(first->Engine) << "the movie started on images not looked at";
+        // The refusal is told over the movie's window, which stays up for
+        // the next try (over the main window, the box brought that up over
+        // it).
+        EXPECT_EQ(fakeDialogs.messageParents.back(), movie);
+        EXPECT_TRUE(movie->isVisible());
         // Once the folder answers (the looks held there have ended), the
         // start goes through.
         ASSERT_TRUE(runEventsUntil([&] { return !platform::folderIsHeld(folder); }));
@@ -196,6 +211,175 @@ TEST_P(HeldToolTest, AToolOnAHeldFolderKeepsTheWindowLiveAndEndsOnceItAnswers)
     EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("nb_frames")).toString(), QStringLiteral("5"));
 }
 
+// A tool started from its window while the folder its line names its
+// output in holds (the merge's and the movie's own folder, the folder the
+// DVD's line would write beside its source): the start keeps the window
+// live, its row says the folder does not answer, and nothing starts. Once
+// the folder answers the start goes on, and every stream of what it makes
+// is whole. Stopped while it holds, nothing starts and no name stays
+// reserved there once the folder answers.
+struct HeldOutputCase {
+    const char* name;
+    Tool tool;
+    bool stoppedWhileHeld;
+};
+
+class HeldOutputTest : public UserChoicesTest, public ::testing::WithParamInterface<HeldOutputCase> {
+protected:
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        UserChoicesTest::TearDown();
+    }
+
+    // The disc's title, copied out of the image.
+    QString titleOf(const QString& image)
+    {
+        const QString vob = dir.filePath(QStringLiteral("title.vob"));
+        QProcess isoinfo;
+        isoinfo.setStandardOutputFile(vob);
+        isoinfo.start(findTool(QStringLiteral("isoinfo")),
+                      {QStringLiteral("-i"), image, QStringLiteral("-x"), QStringLiteral("/VIDEO_TS/VTS_01_1.VOB;1")});
+        EXPECT_TRUE(isoinfo.waitForFinished(patientMs(60000)));
+        return vob;
+    }
+};
+
+TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
+{
+    const HeldOutputCase& c = GetParam();
+    const bool disc = c.tool == Tool::Disc;
+    if (disc
+        && (findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty()
+            || findTool(QStringLiteral("isoinfo")).isEmpty()))
+        GTEST_SKIP() << "dvdauthor, genisoimage and isoinfo are needed";
+    // The merge and the movie write into out/, where the DVD's line names
+    // its output too; the image goes apart.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QString held = QDir(dir.filePath(QStringLiteral("out"))).absolutePath();
+    const QString a =
+        c.tool == Tool::Movie ? dir.filePath(QStringLiteral("shot-001.png")) : clip(QStringLiteral("a.mp4"));
+    if (c.tool == Tool::Movie) {
+        ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                           QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=5:duration=1"),
+                           dir.filePath(QStringLiteral("shot-%03d.png"))}),
+                  0);
+        addByHand({a, dir.filePath(QStringLiteral("shot-005.png"))});
+    } else if (disc) {
+        addByHand({a});
+    } else {
+        addByHand({a, clip(QStringLiteral("b.mp4"))});
+    }
+    ASSERT_FALSE(BatchItems.isEmpty());
+    const BatchItemPtr first = BatchItems.at(0);
+    const QStringList before = QDir(held).entryList(QDir::Files | QDir::Hidden);
+    std::vector<BatchItemPtr> started;
+    QObject connections;
+    QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
+                     [&started](JobController* controller) { started.push_back(controller->item()); });
+    const QString image = images.filePath(QStringLiteral("disc.iso"));
+    const QString made =
+        disc ? image : dir.filePath(c.tool == Tool::Movie ? QStringLiteral("out/movie") : QStringLiteral("out/merged"));
+    MainThreadBeat beat;
+    QWidget* window = nullptr;
+    if (c.tool == Tool::Movie) {
+        clickEntry(ToMovie);
+        window = &WindowImagesToMovie::instance();
+        ASSERT_TRUE(window->isVisible());
+        fakeDialogs.savedFile = made;
+    } else if (disc) {
+        clickRow(0);
+    }
+    // Held from the click on.
+    const auto hold = [&] {
+        stallingFileSystemWatch(held.toUtf8().constData());
+        stallingFileSystemHold(1, patientMs(300000));
+        beat.startMeasuring();
+    };
+    if (c.tool == Tool::Movie) {
+        hold();
+        WindowImagesToMovie::instance().imageStartButton->click();
+    } else if (disc) {
+        ASSERT_TRUE(startDVDInto(made, {}, hold));
+        window = WindowMakeISO::existing();
+    } else {
+        ASSERT_TRUE(startMergeInto(made, hold));
+        window = WindowMerge::existing();
+    }
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(held);
+    ASSERT_TRUE(runEventsUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
+    const int beatsWhenTold = beat.beats();
+    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
+        << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+    EXPECT_GT(stallingFileSystemHeldCount(), 0);
+    EXPECT_TRUE(started.empty()) << "the tool's job started before its folder answered";
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible()) << "the tool's window went while its start waited";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    if (c.stoppedWhileHeld) {
+        if (disc)
+            WindowMakeISO::existing()->pages().stop->click();
+        else
+            WindowMerge::existing()->pages().stop->click();
+        stallingFileSystemHold(0, 0);
+        // The held looks answer, and the name they reserved goes.
+        ASSERT_TRUE(runEventsUntil([&] {
+            return !platform::folderIsHeld(held) && !batchScheduler().isStarting(first)
+                && QDir(held).entryList(QDir::Files | QDir::Hidden) == before;
+        })) << QDir(held).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        const int beatsWhenAnswered = beat.beats();
+        ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenAnswered + 10; }, 60000));
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(first->status, StatusIdle);
+        EXPECT_FALSE(first->Engine);
+        EXPECT_NE(first->StatusText, notice);
+        EXPECT_FALSE(holdsLentSettings(*first)) << "the first item holds the tool's settings";
+        EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+        return;
+    }
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
+    stallingFileSystemWatch(nullptr);
+    EXPECT_EQ(started, std::vector<BatchItemPtr>{first});
+    EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
+    EXPECT_NE(first->StatusText, notice);
+    EXPECT_FALSE(holdsLentSettings(*first)) << "the first item kept the tool's settings";
+    if (disc) {
+        // The title holds the clip's second of pictures and of sound.
+        const QString title = titleOf(image);
+        for (const char* stream : {"v:0", "a:0"}) {
+            const std::optional<DecodedStream> decoded = decodedStream(title, QLatin1String(stream));
+            ASSERT_TRUE(decoded) << stream;
+            EXPECT_NEAR(decoded->seconds, 1.0, 0.15) << stream;
+        }
+        return;
+    }
+    const QString stem = c.tool == Tool::Movie ? QStringLiteral("movie") : QStringLiteral("merged");
+    const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({stem + QStringLiteral(".*")});
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    const QString file = dir.filePath(QStringLiteral("out/") + written.front());
+    const std::optional<DecodedStream> pictures = decodedStream(file, QStringLiteral("v:0"));
+    ASSERT_TRUE(pictures);
+    if (c.tool == Tool::Movie) {
+        EXPECT_EQ(probe(file).value(QStringLiteral("streams")).toArray().size(), 1);
+        EXPECT_EQ(pictures->frames, 5);
+        return;
+    }
+    // Both clips, each of its pictures and its sound.
+    const std::optional<DecodedStream> clipPictures = decodedStream(a, QStringLiteral("v:0"));
+    ASSERT_TRUE(clipPictures);
+    EXPECT_EQ(pictures->frames, 2 * clipPictures->frames);
+    EXPECT_NEAR(pictures->seconds, 2.0, 0.15);
+    const std::optional<DecodedStream> sound = decodedStream(file, QStringLiteral("a:0"));
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(sound->seconds, 2.0, 0.15);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, ToolStartsTest,
                          ::testing::Values(ToolCase{"AMergeOfTwoClips", Tool::Merge},
                                            ToolCase{"ADVDImageOfAClip", Tool::Disc},
@@ -205,6 +389,15 @@ INSTANTIATE_TEST_SUITE_P(Tools, HeldToolTest,
                          ::testing::Values(ToolCase{"ADVDImageOfAClip", Tool::Disc},
                                            ToolCase{"AMovieOfFiveImages", Tool::Movie}),
                          [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, HeldOutputTest,
+                         ::testing::Values(HeldOutputCase{"AMergeOfTwoClips", Tool::Merge, false},
+                                           HeldOutputCase{"ADVDImageOfAClip", Tool::Disc, false},
+                                           HeldOutputCase{"AMovieOfFiveImages", Tool::Movie, false},
+                                           HeldOutputCase{"AMergeStoppedWhileHeld", Tool::Merge, true},
+                                           HeldOutputCase{"ADVDStoppedWhileHeld", Tool::Disc, true}),
+                         [](const ::testing::TestParamInfo<HeldOutputCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace kestrova::test
