@@ -97,6 +97,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -615,7 +616,13 @@ int main(int argc, char** argv)
             QStringList lines;
             for (const BatchItemPtr& item : items) {
                 item->destinationPath = makeFile(engineFolder);
-                if (prepareItemLines(item, BuildRequest()) != StartOutcome::Queued || !item->outputFile) {
+                // The lines are ready on a later turn, once the start's looks
+                // beside the window have answered.
+                std::optional<StartOutcome> prepared;
+                if (prepareItemLines(item, BuildRequest(), [&prepared](StartOutcome outcome) { prepared = outcome; }))
+                    while (!prepared)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+                if (prepared != StartOutcome::Queued || !item->outputFile) {
                     std::fprintf(stderr, "the line of %s could not be built: %s\n",
                                  qPrintable(item->sourcePath->path()), qPrintable(item->failure.reason()));
                     return 1;

@@ -23,6 +23,14 @@
 namespace kestrova::test {
 namespace {
 
+// A disc needs dvdauthor and genisoimage, and its test isoinfo to read
+// the image back.
+bool discToolsMissing()
+{
+    return findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty()
+        || findTool(QStringLiteral("isoinfo")).isEmpty();
+}
+
 enum class Tool { Merge, Disc, Movie };
 
 struct ToolCase {
@@ -43,9 +51,7 @@ TEST_P(ToolStartsTest, AToolStartedFromItsWindowTouchesNoneOfItsPathsOnTheMainTh
 {
     const ToolCase& c = GetParam();
     const bool disc = c.tool == Tool::Disc;
-    if (disc
-        && (findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty()
-            || findTool(QStringLiteral("isoinfo")).isEmpty()))
+    if (disc && discToolsMissing())
         GTEST_SKIP() << "dvdauthor, genisoimage and isoinfo are needed";
     QString a;
     if (c.tool == Tool::Movie) {
@@ -120,9 +126,7 @@ TEST_P(HeldToolTest, AToolOnAHeldFolderKeepsTheWindowLiveAndEndsOnceItAnswers)
 {
     const ToolCase& c = GetParam();
     const bool disc = c.tool == Tool::Disc;
-    if (disc
-        && (findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty()
-            || findTool(QStringLiteral("isoinfo")).isEmpty()))
+    if (disc && discToolsMissing())
         GTEST_SKIP() << "dvdauthor, genisoimage and isoinfo are needed";
     const QString folder = QDir(dir.path()).absolutePath();
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder);
@@ -249,9 +253,7 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
 {
     const HeldOutputCase& c = GetParam();
     const bool disc = c.tool == Tool::Disc;
-    if (disc
-        && (findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty()
-            || findTool(QStringLiteral("isoinfo")).isEmpty()))
+    if (disc && discToolsMissing())
         GTEST_SKIP() << "dvdauthor, genisoimage and isoinfo are needed";
     // The merge and the movie write into out/, where the DVD's line names
     // its output too; the image goes apart.
