@@ -16,6 +16,9 @@
 #include "records/batch_item.h"
 
 #include <sys/socket.h>
+
+#include <algorithm>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -84,12 +87,6 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
     // A link to a device comes into the folder meanwhile.
     ASSERT_EQ(::symlink("/dev/zero", at(QStringLiteral("zero.mov")).constData()), 0);
 
-    first->Engine->requestStop();
-    ASSERT_TRUE(runEventsUntil(jobsEnded, 60000));
-    scanFolders();
-    for (int i = 0; i < 4; ++i)
-        settle();
-
     const struct {
         const char* name;
         const char* why;
@@ -98,6 +95,29 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
         {"dangling.mov", "is a link to nothing"},           {"loop.mov", "is a link that leads back to itself"},
         {"deleted.mov", "No such file or directory"},
     };
+    first->Engine->requestStop();
+    ASSERT_TRUE(runEventsUntil(jobsEnded, 60000));
+    scanFolders();
+    // Each start looks at its source beside the window and is refused on a
+    // later turn: the watch log tells each once they all have been; the
+    // scans after them list the link to a device.
+    const auto told = [&](const QString& name) {
+        const QString source = in + QLatin1Char('/') + name;
+        const auto found = std::find_if(BatchItems.begin(), BatchItems.end(), [&](const BatchItemPtr& item) {
+            return item->sourcePath && item->sourcePath->path() == source;
+        });
+        return found != BatchItems.end() && (*found)->failure.isSet()
+            && controller().log().contains(QDir::toNativeSeparators(source) + QStringLiteral("\nError encoding: ")
+                                           + (*found)->failure.reason());
+    };
+    runEventsUntil(
+        [&] {
+            return std::all_of(std::begin(expected), std::end(expected),
+                               [&](const auto& e) { return told(QLatin1String(e.name)); });
+        },
+        60000);
+    for (int i = 0; i < 4; ++i)
+        settle();
     const QString log = controller().log();
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);
