@@ -98,6 +98,14 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
     first->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil(jobsEnded, 60000));
     scanFolders();
+    // How often the watch log tells a source's refusal: by its job's begin
+    // ("Error encoding"), or by its start where the start's own look at the
+    // source came after the change.
+    const auto timesTold = [](const QString& log, const QString& source, const QString& reason) {
+        const QString head = QDir::toNativeSeparators(source) + QLatin1Char('\n');
+        return log.count(head + QStringLiteral("Error encoding: ") + reason)
+            + log.count(head + QStringLiteral("The encoding could not be started. ") + reason);
+    };
     // Each start looks at its source beside the window and is refused on a
     // later turn: the watch log tells each once they all have been; the
     // scans after them list the link to a device.
@@ -107,8 +115,7 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
             return item->sourcePath && item->sourcePath->path() == source;
         });
         return found != BatchItems.end() && (*found)->failure.isSet()
-            && controller().log().contains(QDir::toNativeSeparators(source) + QStringLiteral("\nError encoding: ")
-                                           + (*found)->failure.reason());
+            && timesTold(controller().log(), source, (*found)->failure.reason()) > 0;
     };
     runEventsUntil(
         [&] {
@@ -130,10 +137,7 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
         EXPECT_FALSE(item.IsConverted);
         ASSERT_TRUE(item.failure.isSet());
         EXPECT_TRUE(item.failure.reason().contains(QLatin1String(e.why))) << item.failure.reason().toStdString();
-        EXPECT_EQ(
-            log.count(QDir::toNativeSeparators(source) + QStringLiteral("\nError encoding: ") + item.failure.reason()),
-            1)
-            << log.toStdString();
+        EXPECT_EQ(timesTold(log, source, item.failure.reason()), 1) << log.toStdString();
     }
     // The link to a device is listed, not taken, and the log says why once.
     EXPECT_EQ(log.count(in + QStringLiteral("/zero.mov\nNot taken: it is a link to a device (/dev/zero)")), 1)
