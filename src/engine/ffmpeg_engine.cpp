@@ -144,9 +144,7 @@ void FFmpegEngine::start()
     // its analysis markers filled in this copy.
     plan_ = job_.plan;
     state_ = State::Running;
-    // Not behind the repaints the start has asked for: the look runs beside
-    // them.
-    runStep(Step::Begin);
+    advance(Step::Begin);
 }
 
 void FFmpegEngine::advance(Step step)

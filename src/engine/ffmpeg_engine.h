@@ -77,9 +77,8 @@ public:
     // analysis passes measure.
     const LinePlan& plan() const { return plan_; }
 
-    // Starts the body: its look at the job's files goes out at once, beside
-    // the window, and the body goes on from the answer on a later turn of
-    // the event loop (after the caller has finished setting the job up).
+    // Starts the body on the next turn of the event loop (after the caller
+    // has finished setting the job up).
     void start();
     // True from start() until the body has reached its end.
     bool isBusy() const { return state_ == State::Running; }
