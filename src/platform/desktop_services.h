@@ -9,6 +9,7 @@
 
 #include "platform/shown_text.h"
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -93,19 +94,39 @@ public:
 };
 
 // Records what it was given and moves nothing; with `refusal` set it
-// refuses every move with that reason.
+// refuses every move with that reason. Jobs trash their sources beside the
+// window, several at once, so what it records is held under a lock.
 class FakeTrash : public TrashService {
 public:
     TrashMove moveToTrash(const QString& path) override
     {
-        moved << path;
+        const QMutexLocker lock(&mutex_);
+        moved_ << path;
         TrashMove move;
-        move.moved = refusal.isEmpty();
-        move.refusal = refusal;
+        move.moved = refusal_.isEmpty();
+        move.refusal = refusal_;
         return move;
     }
-    QStringList moved;
-    QString refusal;
+    QStringList moved() const
+    {
+        const QMutexLocker lock(&mutex_);
+        return moved_;
+    }
+    void clearMoved()
+    {
+        const QMutexLocker lock(&mutex_);
+        moved_.clear();
+    }
+    void setRefusal(const QString& refusal)
+    {
+        const QMutexLocker lock(&mutex_);
+        refusal_ = refusal;
+    }
+
+private:
+    mutable QMutex mutex_;
+    QStringList moved_;
+    QString refusal_;
 };
 
 // The services in use: the real ones unless a test installed others

@@ -185,7 +185,7 @@ protected:
     void expectSourcesInPlace(const std::vector<BatchItemPtr>& items) const
     {
         EXPECT_TRUE(prefs().PrefSendtoTrash);
-        EXPECT_TRUE(trash.moved.isEmpty()) << trash.moved.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(trash.moved().isEmpty()) << trash.moved().join(QLatin1Char('\n')).toStdString();
         for (const BatchItemPtr& item : items) {
             ASSERT_TRUE(item && item->sourcePath);
             EXPECT_TRUE(QFileInfo::exists(item->sourcePath->path())) << item->sourcePath->path().toStdString();

@@ -106,7 +106,7 @@ protected:
         EXPECT_FALSE(item->IsConverted);
         ASSERT_TRUE(item->failure.isSet());
         EXPECT_TRUE(QFileInfo::exists(item->sourcePath->path())) << "the source stays where it is";
-        EXPECT_FALSE(trash.moved.contains(item->sourcePath->path())) << "a damaged source is never trashed";
+        EXPECT_FALSE(trash.moved().contains(item->sourcePath->path())) << "a damaged source is never trashed";
         ASSERT_TRUE(item->outputFile);
         const QString kept = item->failure.keptOutput();
         EXPECT_EQ(kept, item->outputFile->path());
@@ -165,7 +165,7 @@ TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)
     const BatchItem& done = *items[2];
     EXPECT_TRUE(done.IsConverted) << done.EncodeTerminalOutput.right(800).toStdString();
     EXPECT_FALSE(done.failure.isSet());
-    EXPECT_EQ(trash.moved, QStringList{whole});
+    EXPECT_EQ(trash.moved(), QStringList{whole});
     ASSERT_TRUE(done.outputFile);
     EXPECT_EQ(fileManager.revealed, QStringList{done.outputFile->path()});
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues 2 Failed"));
@@ -241,7 +241,7 @@ TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWh
     const BatchItem& done = *items[2];
     EXPECT_TRUE(done.IsConverted) << done.EncodeTerminalOutput.right(800).toStdString();
     EXPECT_FALSE(done.failure.isSet());
-    EXPECT_EQ(trash.moved, QStringList{whole});
+    EXPECT_EQ(trash.moved(), QStringList{whole});
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues 2 Failed"));
 }
 
@@ -265,9 +265,9 @@ TEST_F(DamagedSourceTest, ASoundTrackShorterThanThePictureIsWhole)
         EXPECT_TRUE(item->IsConverted) << item->failure.reason().toStdString();
         EXPECT_FALSE(item->failure.isSet());
     }
-    EXPECT_EQ(trash.moved.size(), 2);
-    EXPECT_TRUE(trash.moved.contains(toMp3));
-    EXPECT_TRUE(trash.moved.contains(toMp4));
+    EXPECT_EQ(trash.moved().size(), 2);
+    EXPECT_TRUE(trash.moved().contains(toMp3));
+    EXPECT_TRUE(trash.moved().contains(toMp4));
     // The sound alone lasts as the sound did; the video keeps both lengths.
     EXPECT_NEAR(durationOf(items[0]->outputFile->path()), 3.0, 0.15);
     EXPECT_NEAR(durationOf(items[1]->outputFile->path(), QStringLiteral("video")), 4.0, 0.15);

@@ -377,12 +377,12 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
 
     // The encodes' sources went to the trash, and only those.
     QStringList encoded{plain, twice, beside, sentItem->sourcePath->path()};
-    QStringList trashed = trash.moved;
+    QStringList trashed = trash.moved();
     encoded.sort();
     trashed.sort();
     EXPECT_EQ(trashed, encoded);
     for (const QString& source : {a, b, firstShot, lastShot, frames, shown, disc})
-        EXPECT_FALSE(trash.moved.contains(source)) << source.toStdString();
+        EXPECT_FALSE(trash.moved().contains(source)) << source.toStdString();
 
     // Never more than the limit held a place at once; the preview held none.
     EXPECT_EQ(mostHeld, 2);

@@ -188,7 +188,7 @@ TEST_F(JobInputsTest, AMergeInTheProposedModeKeepsTheSoundAfterASilentClip)
         else
             EXPECT_GT(db, -40);
     }
-    EXPECT_TRUE(trash.moved.isEmpty()) << trash.moved.join(u' ').toStdString();
+    EXPECT_TRUE(trash.moved().isEmpty()) << trash.moved().join(u' ').toStdString();
     EXPECT_TRUE(QFileInfo::exists(silent));
     EXPECT_TRUE(QFileInfo::exists(tone));
 }

@@ -227,7 +227,7 @@ TEST_F(OneFileNamesTest, EveryOddNameEncodesItsOwnSourceIntoEveryOutputKindAndOn
         }
         ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString();
         EXPECT_EQ(colourOf(written), QStringLiteral("red"));
-        EXPECT_TRUE(trash->moved.contains(own)) << item->sourceKept.toStdString();
+        EXPECT_TRUE(trash->moved().contains(own)) << item->sourceKept.toStdString();
     }
     EXPECT_EQ(filesUnder(dir.filePath(QStringLiteral("in"))), decoysBefore);
     const QStringList outputsAfter = filesUnder(dir.filePath(QStringLiteral("out")));

@@ -117,7 +117,7 @@ TEST_F(PaneAndRestartTest, RowsWhoseSourcesWentToTheTrashAreNotStartedAgain)
     addByHand({clip(QStringLiteral("t1.mp4")), clip(QStringLiteral("t2.mp4"))});
     ASSERT_EQ(BatchItems.count(), 2);
     startAllAndWait();
-    ASSERT_EQ(trash.moved.size(), 2);
+    ASSERT_EQ(trash.moved().size(), 2);
     const QStringList firstOutputs = outputs();
     for (const BatchItemPtr& item : BatchItems) {
         ASSERT_TRUE(item->IsConverted);

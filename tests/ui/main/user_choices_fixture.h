@@ -39,6 +39,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMutex>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -52,23 +53,32 @@ namespace kestrova::test {
 class MovingTrash : public platform::TrashService {
 public:
     explicit MovingTrash(const QString& folder, bool numbered = false) : m_folder(folder), m_numbered(numbered) {}
+    // Jobs trash their sources beside the window, several at once.
     platform::TrashMove moveToTrash(const QString& path) override
     {
+        const QMutexLocker lock(&m_mutex);
         const QString to = m_folder + QLatin1Char('/')
-            + (m_numbered ? QString::number(moved.size()) + QLatin1Char('-') : QString()) + QFileInfo(path).fileName();
+            + (m_numbered ? QString::number(m_moved.size()) + QLatin1Char('-') : QString())
+            + QFileInfo(path).fileName();
         platform::TrashMove move;
         if (!QFile::rename(path, to)) {
             move.refusal = QStringLiteral("not renamed");
             return move;
         }
-        moved << path;
+        m_moved << path;
         move.moved = true;
         move.trashedAs = to;
         return move;
     }
-    QStringList moved;
+    QStringList moved() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_moved;
+    }
 
 private:
+    mutable QMutex m_mutex;
+    QStringList m_moved;
     QString m_folder;
     bool m_numbered = false;
 };

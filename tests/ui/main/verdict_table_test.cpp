@@ -132,14 +132,14 @@ protected:
             if (c.whole) {
                 EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
                 EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
-                EXPECT_TRUE(trash.moved.contains(source)) << "a whole source goes to the trash";
+                EXPECT_TRUE(trash.moved().contains(source)) << "a whole source goes to the trash";
                 EXPECT_GT(QFileInfo(output).size(), 0);
                 EXPECT_FALSE(findExact(texts, QStringLiteral("Retry")));
             } else {
                 EXPECT_FALSE(item->IsConverted);
                 ASSERT_TRUE(item->failure.isSet());
                 EXPECT_TRUE(QFileInfo::exists(source)) << "the source stays where it is";
-                EXPECT_FALSE(trash.moved.contains(source)) << "a damaged source is never trashed";
+                EXPECT_FALSE(trash.moved().contains(source)) << "a damaged source is never trashed";
                 const QRegularExpression reason(c.reason);
                 EXPECT_TRUE(reason.match(item->failure.reason()).hasMatch())
                     << item->failure.reason().toStdString() << "\n"

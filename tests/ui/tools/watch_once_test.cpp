@@ -115,7 +115,7 @@ TEST_F(WatchOnceTest, ARecordingReplacedWhileItEncodesKeepsItsOutputBesideTheNew
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prefs().PrefOverwriteFiles = c.overwrite;
-        trash.moved.clear();
+        trash.clearMoved();
         const QString name = QString::fromLatin1(c.name) + QStringLiteral(".mp4");
         const QString watched = in + QLatin1Char('/') + name;
         const QString clip = dir.filePath(QStringLiteral("new ") + name);
@@ -139,7 +139,7 @@ TEST_F(WatchOnceTest, ARecordingReplacedWhileItEncodesKeepsItsOutputBesideTheNew
         const QString out = dir.filePath(QStringLiteral("out/"));
         EXPECT_EQ(outputs().filter(QRegularExpression(QStringLiteral("^\\.?") + QString::fromLatin1(c.name))),
                   c.outputs);
-        EXPECT_EQ(trash.moved, QStringList{watched}) << "the new content, once";
+        EXPECT_EQ(trash.moved(), QStringList{watched}) << "the new content, once";
         const QString log = controller().log();
         EXPECT_EQ(log.count(watched + QStringLiteral("\nNot sent to the Trash: it changed during its encode")), 1)
             << log.toStdString();

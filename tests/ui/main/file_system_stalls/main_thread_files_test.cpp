@@ -207,7 +207,7 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
 
     EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
-    EXPECT_EQ(trash.moved, c.trash ? QStringList{source} : QStringList());
+    EXPECT_EQ(trash.moved(), c.trash ? QStringList{source} : QStringList());
     ASSERT_TRUE(item->outputFile);
     EXPECT_EQ(item->outputFile->path(), earlier);
     expectWholeOutput(source, item->outputFile->path());

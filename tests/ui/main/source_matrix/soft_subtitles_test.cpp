@@ -192,7 +192,7 @@ TEST_P(SoftSubtitles, AreInTheOutputOrGreyedWithTheContainersReason)
             EXPECT_TRUE(std::any_of(fakeDialogs.explanations.begin(), fakeDialogs.explanations.end(),
                                     [&](const QString& e) { return e.contains(said); }))
                 << fakeDialogs.explanations.join(QLatin1Char('\n')).toStdString();
-            EXPECT_FALSE(trash.moved.contains(files[int(row)]));
+            EXPECT_FALSE(trash.moved().contains(files[int(row)]));
             refused.push_back(row);
             continue;
         }

@@ -456,7 +456,7 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
         } else {
             EXPECT_TRUE(!green && item.failure.reason().startsWith(r.red) && !wrong.isEmpty()) << facts;
         }
-        EXPECT_EQ(trash.moved.contains(files[int(row)]), green) << facts;
+        EXPECT_EQ(trash.moved().contains(files[int(row)]), green) << facts;
     }
 }
 
@@ -538,7 +538,7 @@ TEST_F(SourceKinds, AReversedTrimIsGreenOnlyWhereItRunsBackThroughItsSpan)
                       << (holds ? ", holds its span" : ", another span") << std::endl;
         EXPECT_EQ(green, holds) << (green ? std::string("green") : item.failure.reason().toStdString())
                                 << "\n  line: " << item.plan.encodeLine.toStdString();
-        EXPECT_EQ(trash.moved.contains(files[int(row)]), green);
+        EXPECT_EQ(trash.moved().contains(files[int(row)]), green);
         if (!green) {
             EXPECT_TRUE(item.failure.reason().startsWith(QLatin1String("The picture written as ")))
                 << item.failure.reason().toStdString();

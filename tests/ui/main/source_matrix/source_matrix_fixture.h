@@ -553,7 +553,7 @@ protected:
             std::cout << facts << std::endl;
         EXPECT_TRUE(green && whole) << facts;
         if (green) {
-            EXPECT_TRUE(trash.moved.contains(source)) << "a whole output sends its source to the trash";
+            EXPECT_TRUE(trash.moved().contains(source)) << "a whole output sends its source to the trash";
             EXPECT_FALSE(findExact(rowTexts(row), QStringLiteral("Retry"))) << "a green row offers no retry";
         } else {
             expectKeptAndSaid(row, item, source);
@@ -564,7 +564,7 @@ protected:
     // the row.
     void expectKeptAndSaid(int row, const BatchItem& item, const QString& source)
     {
-        EXPECT_FALSE(trash.moved.contains(source)) << "the source of a red row stays";
+        EXPECT_FALSE(trash.moved().contains(source)) << "the source of a red row stays";
         EXPECT_TRUE(QFileInfo::exists(source));
         const auto texts = rowTexts(row);
         EXPECT_TRUE(findText(texts, item.failure.reason().left(20)))
@@ -596,7 +596,7 @@ protected:
             std::cout << facts << std::endl;
         EXPECT_EQ(green, whole) << facts;
         if (green) {
-            EXPECT_TRUE(trash.moved.contains(source)) << "a whole output sends its source to the trash";
+            EXPECT_TRUE(trash.moved().contains(source)) << "a whole output sends its source to the trash";
             return;
         }
         expectKeptAndSaid(row, item, source);

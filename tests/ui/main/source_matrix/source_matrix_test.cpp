@@ -426,7 +426,7 @@ TEST_P(DamagedSources, AreRedThroughEveryPresetAndStayWhereTheyAre)
         if (item.failure.isSet()) {
             expectKeptAndSaid(int(row), item, files[int(row)]);
         } else {
-            EXPECT_FALSE(trash.moved.contains(files[int(row)])) << "a damaged source never goes to the trash";
+            EXPECT_FALSE(trash.moved().contains(files[int(row)])) << "a damaged source never goes to the trash";
         }
     }
 }

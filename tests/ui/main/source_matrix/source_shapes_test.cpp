@@ -458,7 +458,7 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
             std::cout << facts << std::endl;
         EXPECT_EQ(green, whole) << facts;
         if (green) {
-            EXPECT_TRUE(trash.moved.contains(files[int(row)])) << "a whole output sends its source to the trash";
+            EXPECT_TRUE(trash.moved().contains(files[int(row)])) << "a whole output sends its source to the trash";
             continue;
         }
         expectKeptAndSaid(int(row), item, files[int(row)]);
@@ -505,7 +505,7 @@ TEST_F(SourceMatrixFixture, AnAacSongCopiedIntoWavIsRefusedAtStartWithTheReason)
         << said.toStdString();
     EXPECT_FALSE(said.contains(QLatin1String("damaged"))) << said.toStdString();
     EXPECT_TRUE(QFileInfo::exists(song));
-    EXPECT_FALSE(trash.moved.contains(song));
+    EXPECT_FALSE(trash.moved().contains(song));
 }
 
 } // namespace
