@@ -104,6 +104,11 @@ void lookAtEach(const std::shared_ptr<Look>& look)
     QMetaObject::invokeMethod(
         app,
         [look] {
+            // The look's end is taken under its lock, so what its work wrote
+            // is seen here whole, not only through the event queue's order.
+            {
+                const std::lock_guard lock(look->mutex);
+            }
             if (look->context)
                 look->then();
         },
