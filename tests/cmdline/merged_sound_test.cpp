@@ -7,6 +7,8 @@
 #include "cmdline/filter_fixture.h"
 #include "support/decoded_length.h"
 
+#include "batch/time_helpers.h"
+#include "cmdline/common/trimmed_span.h"
 #include "engine/batch_scheduler.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/main_engine.h"
@@ -128,7 +130,9 @@ struct MergeCase {
     int channels;
     double seconds;
     int pictures = 0;
-    bool trimmed = false; // the trimming window's 0:01 to 0:02
+    // The trimming window's stop, from 0:01: none, 0:02, or the source's
+    // own end at 0:03.
+    const char* trimmedTo = nullptr;
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os)
@@ -145,10 +149,13 @@ const MergeCase kMerges[] = {
     {"FilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 2.0, 75},
     {"FilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 2.5, 75},
     // The span cuts every stream, the files' sound too.
-    {"TrimmedTracksIntoFlac", &Sources::tracks, "FLAC", ".flac", true, false, 2, 1.0, 0, true},
-    {"TrimmedFilesIntoFlac", &Sources::song, "FLAC", ".flac", true, true, 3, 1.0, 0, true},
-    {"TrimmedFilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 1.0, 25, true},
-    {"TrimmedFilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 1.0, 25, true},
+    {"TrimmedTracksIntoFlac", &Sources::tracks, "FLAC", ".flac", true, false, 2, 1.0, 0, "00:00:02"},
+    {"TrimmedFilesIntoFlac", &Sources::song, "FLAC", ".flac", true, true, 3, 1.0, 0, "00:00:02"},
+    {"TrimmedFilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 1.0, 25, "00:00:02"},
+    {"TrimmedFilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 1.0, 25, "00:00:02"},
+    // A span to the source's end ends the files' sound there as well.
+    {"FilesIntoFlacTrimmedToTheEnd", &Sources::song, "FLAC", ".flac", true, true, 3, 2.0, 0, "00:00:03"},
+    {"FilmFilesIntoMp4TrimmedToTheEnd", &Sources::film, "MP4", ".mp4", false, true, 3, 2.0, 50, "00:00:03"},
 };
 
 class MergedSound : public PresetItemTest, public ::testing::WithParamInterface<MergeCase> {
@@ -182,11 +189,11 @@ protected:
             f.AMerge1 = 2;
             f.AmergeStr1 = rows[1].trimmed();
         })};
-        if (c.trimmed) {
+        if (c.trimmedTo) {
             item->EncodeTrimming = true;
             item->EncodeTrimmingStart = QStringLiteral("00:00:01");
-            item->EncodeTrimmingStop = QStringLiteral("00:00:02");
-            item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+            item->EncodeTrimmingStop = QLatin1String(c.trimmedTo);
+            item->EncodeTrimmingLength = SecondsToTimeText(timeTextSeconds(item->EncodeTrimmingStop) - 1);
         }
         return item;
     }

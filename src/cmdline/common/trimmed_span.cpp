@@ -79,6 +79,16 @@ QString seconds(double value)
     return numText(RoundToDecimals(value, 1000));
 }
 
+// An Audio Merge of outside files: its sound lasts as long as they do,
+// never ending with the source.
+bool mergesOutsideFiles(const BatchItem& item)
+{
+    return std::any_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
+        return filter && sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode != 0
+            && filter->AmergeLayOut2 >= 0;
+    });
+}
+
 } // namespace
 
 QString SecondsToTimeText(double seconds)
@@ -132,11 +142,12 @@ TrimmingTexts trimmingTexts(const BatchItem& item)
         texts.start = joinedSeconds(start, startFraction);
         // A stop at the end of the source (within a frame of it) cuts
         // nothing; the times are compared as numbers, the stop with its
-        // frames.
+        // frames. Outside files merged into the sound run on past the
+        // source's end, so their span is cut there too.
         const double stop = timeTextSeconds(item.EncodeTrimmingStop)
             + std::trunc(std::max(0.0, number(item.EncodeTrimmingStopFrame))) / frameRate;
         const double playTime = timeTextSeconds(item.PlayTime);
-        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005) {
+        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005 || mergesOutsideFiles(item)) {
             const TimeText length = timeToken(item.EncodeTrimmingLength);
             const TimeText lengthFraction = frameFraction(item.EncodeTrimmingStopFrame, frameRate);
             texts.durationPiece = QLatin1String(" -t ") + length.text + lengthFraction.text;
