@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "cmdline/common/audio_merge.h"
 #include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
@@ -83,10 +84,8 @@ QString seconds(double value)
 // never ending with the source.
 bool mergesOutsideFiles(const BatchItem& item)
 {
-    return std::any_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
-        return filter && sameText(filter->filterType, QStringLiteral("Audio Merge")) && filter->AmergeMode != 0
-            && filter->AmergeLayOut2 >= 0;
-    });
+    const std::vector<const FilterObject*> merges = writingMerges(item);
+    return std::any_of(merges.begin(), merges.end(), [](const FilterObject* merge) { return mergesFiles(*merge); });
 }
 
 } // namespace
