@@ -153,8 +153,9 @@ int sourceSoundBits(const QString& line)
 // the 32 bits of audio 1" of a 32-bit WAV written as FLAC.
 QStringList bitsLeftOut(const BatchItem& item)
 {
-    // A merge's sound is the merged streams' mix, or the outside files'.
-    if (containerHoldsNoSound(item) || soundsKeptByMerge(item))
+    // A merge of outside files writes none of the source's sound.
+    if (const std::optional<QSet<qint64>> merged = soundsKeptByMerge(item);
+        containerHoldsNoSound(item) || (merged && merged->isEmpty()))
         return {};
     const QStringList lines = streamLines(item.AudioStreams);
     QStringList parts;
