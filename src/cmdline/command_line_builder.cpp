@@ -18,6 +18,7 @@
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/source_time.h"
@@ -27,7 +28,6 @@
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/container_options.h"
 #include "cmdline/general_options.h"
-#include "cmdline/merge_inputs.h"
 #include "cmdline/metadata_options.h"
 #include "cmdline/planned_output.h"
 #include "cmdline/stream_mapping.h"
@@ -186,11 +186,8 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         // Without a channel count the sound keeps what the audio filters
         // leave of it: outside files merged give theirs, as the last look
         // at them found them.
-        const std::optional<MergedFilesSound> files = mergedFilesSound(item);
-        const int filesChannels = files ? files->channels : 0;
-        QString filesLayout;
-        if (filesChannels > 0)
-            filesLayout = files->layout.isEmpty() ? intText(filesChannels) + QLatin1String(" channels") : files->layout;
+        const QString filesLayout = mergedFilesLayout(item);
+        const int filesChannels = filesLayout.isEmpty() ? 0 : audioLayoutChannels(filesLayout);
         const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
         const int count = writtenAudioChannels(*first, item, libopus, filesChannels);
         if (filesChannels > 0 && w.audioChannels.isEmpty())
@@ -198,7 +195,7 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         if (const int filtered = audioFilterChannels(item); w.audioChannels.isEmpty() && filtered > 0)
             w.audioChannels = intText(filtered);
         // Channels without a layout taken in order: their count is the map's.
-        if (w.audioChannels.isEmpty() && !files && sourceChannelsWithoutLayout(item) && count > 0
+        if (w.audioChannels.isEmpty() && filesChannels == 0 && sourceChannelsWithoutLayout(item) && count > 0
             && count < audioLayoutChannels(item.AudioChannels))
             w.audioChannels = intText(count);
         w.audioLayout = writtenAudioLayout(*first, item, libopus, nullptr, filesLayout);

@@ -67,8 +67,8 @@ std::vector<int> soundChannels(const QString& path)
     return channels;
 }
 
-// The sources, made once: a field recorder's two tracks, a song, and the
-// two outside files a user merges (a mono voice of 2.5 s, a stereo one of
+// The sources, made once: a field recorder's two tracks, a song, a 7.1
+// bounce, and the two outside files a user merges (a mono voice of 2.5 s, a stereo one of
 // 3 s, its name holding a blank), and a film of 3 s of picture beside the
 // recorder's two tracks.
 class Sources {
@@ -78,7 +78,7 @@ public:
         static Sources sources;
         return sources;
     }
-    QString tracks, song, left, right, film;
+    QString tracks, song, left, right, film, surround;
     bool made = false;
 
 private:
@@ -89,8 +89,9 @@ private:
         left = m_dir.filePath(QStringLiteral("left.wav"));
         right = m_dir.filePath(QStringLiteral("right voice.flac"));
         film = m_dir.filePath(QStringLiteral("film.mkv"));
-        made = makeTwoTracks(tracks) && makeTone(song, 2, 3.0, 200) && makeTone(left, 1, 2.5, 300)
-            && makeTone(right, 2, 3.0, 600)
+        surround = m_dir.filePath(QStringLiteral("bounce71.wav"));
+        made = makeTwoTracks(tracks) && makeTone(song, 2, 3.0, 200) && makeTone(surround, 8, 3.0, 200)
+            && makeTone(left, 1, 2.5, 300) && makeTone(right, 2, 3.0, 600)
             && runTool(ffmpegPath(),
                        {QStringLiteral("-v"),
                         QStringLiteral("error"),
@@ -148,6 +149,9 @@ const MergeCase kMerges[] = {
     {"FilesIntoMp3", &Sources::song, "MP3", ".mp3", true, true, 2, 2.5},
     {"FilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 2.0, 75},
     {"FilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 2.5, 75},
+    // The files' three channels, not the source's 7.1 that AC-3 codes as
+    // six.
+    {"SurroundFilesIntoAc3", &Sources::surround, "AC3", ".ac3", true, true, 3, 2.5},
     // The span cuts every stream, the files' sound too.
     {"TrimmedTracksIntoFlac", &Sources::tracks, "FLAC", ".flac", true, false, 2, 1.0, 0, "00:00:02"},
     {"TrimmedFilesIntoFlac", &Sources::song, "FLAC", ".flac", true, true, 3, 1.0, 0, "00:00:02"},

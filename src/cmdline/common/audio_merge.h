@@ -5,7 +5,7 @@
 // on by its row index), or the outside files its layout row takes part.
 // The builder writes the graph of them; the row tells what the output keeps
 // of the source's sound by them, and the start looks at the files beside
-// the window (cmdline/merge_inputs.h).
+// the window (cmdline/common/merge_inputs.h).
 
 #include "records/records_fwd.h"
 

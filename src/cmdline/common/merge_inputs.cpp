@@ -1,17 +1,17 @@
-#include "cmdline/merge_inputs.h"
+#include "cmdline/common/merge_inputs.h"
 
 #include "batch/program_end.h"
 #include "batch/state_reset.h"
 #include "batch/time_helpers.h"
 #include "cmdline/common/audio_merge.h"
 #include "cmdline/common/cmdline_host.h"
-#include "cmdline/probed_streams.h"
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
 #include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
+#include "rules/audio_codec_limits.h"
 #include "rules/channel_layouts.h"
 
 #include <QCoreApplication>
@@ -79,10 +79,9 @@ MergedFileFacts probedMergeFile(const QString& executable, const QString& path)
     const ProbeFacts facts = ReadProbeFacts(probe.text, QFileInfo(path).size());
     if (const double seconds = timeTextSeconds(facts.duration); seconds > 0)
         file.seconds = seconds;
-    const std::vector<ProbedStream> sounds = probedStreams(facts.audioStreamList);
-    if (!sounds.empty()) {
-        file.channels = sounds.front().channels;
+    if (!facts.audioStreamList.trimmed().isEmpty()) {
         file.layout = facts.audioChannels.trimmed().toLower();
+        file.channels = std::max(0, audioLayoutChannels(file.layout));
     }
     return file;
 }
@@ -155,6 +154,14 @@ std::optional<MergedFilesSound> mergedFilesSound(const BatchItem& item)
     }
     sound.layout = mergedChannelLayout(layouts);
     return sound;
+}
+
+QString mergedFilesLayout(const BatchItem& item)
+{
+    const std::optional<MergedFilesSound> sound = mergedFilesSound(item);
+    if (!sound || sound->channels <= 0)
+        return {};
+    return sound->layout.isEmpty() ? QString::number(sound->channels) + QStringLiteral(" channels") : sound->layout;
 }
 
 void lookAtMergedFilesSoon(const BatchItemPtr& item)

@@ -66,6 +66,11 @@ struct MergedFilesSound {
 };
 std::optional<MergedFilesSound> mergedFilesSound(const BatchItem& item);
 
+// The layout that sound reaches the channel row with ("3.0", "9
+// channels"); empty where the item merges no files or theirs are not
+// told (the line, the plan and the row then take the item's records).
+QString mergedFilesLayout(const BatchItem& item);
+
 // The row's look: where the item merges outside files not looked at yet,
 // they are looked at beside the window on a later turn, and the row is
 // painted again with the answer. A paint asks for it.
