@@ -5,10 +5,10 @@
 // the ends of the source's streams as its file states them, where it
 // merges those. The start looks before it builds the item's lines
 // (cmdline/encode_starter.h); a row that shows a merge of files looks once
-// as it is painted; the last answer is kept by path, and the line's plan
-// and the row's channels read it, never the files themselves, so that the
-// window's thread touches none of them. A merge that was never looked at
-// is planned without those facts.
+// as it is painted; the last answer is kept by path, and the line's
+// channels, its plan and the row read it, never the files themselves, so
+// that the window's thread touches none of them. A merge that was never
+// looked at is written and planned without those facts.
 
 #include "check/stream_lengths.h"
 #include "records/records_fwd.h"
