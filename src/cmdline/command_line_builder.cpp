@@ -18,6 +18,7 @@
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/source_time.h"
@@ -183,16 +184,21 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         w.audioCodec = first->codec;
         w.audioChannels = lastValue(audio, {"-ac", "-ac:a:0"});
         // Without a channel count the sound keeps what the audio filters
-        // leave of it.
+        // leave of it: outside files merged give theirs, as the last look
+        // at them found them.
+        const QString filesLayout = mergedFilesLayout(item);
+        const int filesChannels = filesLayout.isEmpty() ? 0 : audioLayoutChannels(filesLayout);
+        const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+        const int count = writtenAudioChannels(*first, item, libopus, filesChannels);
+        if (filesChannels > 0 && w.audioChannels.isEmpty())
+            w.audioChannels = intText(count);
         if (const int filtered = audioFilterChannels(item); w.audioChannels.isEmpty() && filtered > 0)
             w.audioChannels = intText(filtered);
-        const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
         // Channels without a layout taken in order: their count is the map's.
-        const int count = writtenAudioChannels(*first, item, libopus);
-        if (w.audioChannels.isEmpty() && sourceChannelsWithoutLayout(item) && count > 0
+        if (w.audioChannels.isEmpty() && filesChannels == 0 && sourceChannelsWithoutLayout(item) && count > 0
             && count < audioLayoutChannels(item.AudioChannels))
             w.audioChannels = intText(count);
-        w.audioLayout = writtenAudioLayout(*first, item, libopus);
+        w.audioLayout = writtenAudioLayout(*first, item, libopus, nullptr, filesLayout);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
         // What the encoder codes at of the rate it is given (Speex's mode).

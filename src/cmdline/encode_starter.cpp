@@ -7,6 +7,7 @@
 #include "batch/state_reset.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/key_frame_lookup.h"
+#include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
 #include "platform/path_look.h"
@@ -310,6 +311,8 @@ StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
 void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start);
 void buildStartLines(const BatchItemPtr& item, const UnderWay& start);
 
+void lookUpKeyFrameThenBuild(const BatchItemPtr& item, const UnderWay& start);
+
 void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& files)
 {
     if (files.request)
@@ -320,6 +323,22 @@ void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& 
         buildStartLines(item, start);
         return;
     }
+    // What an Audio Merge joins is planned from a look at it: each outside
+    // file probed, the source's stream ends read.
+    if (const QStringList paths = mergeInputPaths(*item); !paths.isEmpty()) {
+        startStepBeside<MergeInputsLook>(
+            item, start, paths, mergeInputsLook(*item),
+            [](const BatchItemPtr& item, const UnderWay& start, const MergeInputsLook& look) {
+                keepMergeInputs(look);
+                lookUpKeyFrameThenBuild(item, start);
+            });
+        return;
+    }
+    lookUpKeyFrameThenBuild(item, start);
+}
+
+void lookUpKeyFrameThenBuild(const BatchItemPtr& item, const UnderWay& start)
+{
     // A trim of a transport or program stream is decoded from the key frame
     // before its span: the start waits for the source's packets to be read
     // for it (once; a file that changes meanwhile takes the lead on a guess).

@@ -37,7 +37,8 @@ struct StartRequest {
 // output's name looked at beside the window, and queues the item's job
 // (queueJob) with its own copy of the plan as built (and edited). A start
 // that waits for the key frame its trim is decoded from
-// (cmdline/common/key_frame_lookup.h) goes on once it is known. An item
+// (cmdline/common/key_frame_lookup.h), or for the look at what its Audio
+// Merge joins (cmdline/common/merge_inputs.h), goes on once it is known. An item
 // whose lines cannot be built (its output cannot be created, an unknown
 // pass setting) is told in a message and is idle again; one a watch folder
 // sent is marked failed and told to the watch folders instead

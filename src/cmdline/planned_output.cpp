@@ -9,15 +9,12 @@
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/planned_subtitles.h"
 #include "cmdline/probed_streams.h"
-#include "media/probe_facts.h"
-#include "media/probe_run.h"
-#include "platform/path_look.h"
-#include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -26,8 +23,6 @@
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/container_muxers.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -104,52 +99,6 @@ bool picturesRecognisable(const PlannedStream& picture, const CommandLineBuild& 
     return true;
 }
 
-// An outside file an Audio Merge joins, as its probe tells it: its
-// length and the channels of the sound amovie reads of it (its first).
-struct MergedFile {
-    std::optional<double> seconds;
-    int channels = 0;
-};
-
-// Made beside the window: the probe runs a program of its own on a file
-// the user named, which may lie on a mount that does not answer.
-MergedFile probedMergeFile(const QString& executable, const QString& path)
-{
-    MergedFile file;
-    const ProbeOutcome probe = runProbe(executable, argumentsToProbe(path), path);
-    if (probe.timedOut || probe.wrongFileName)
-        return file;
-    const ProbeFacts facts = ReadProbeFacts(probe.text, QFileInfo(path).size());
-    if (const double seconds = timeTextSeconds(facts.duration); seconds > 0)
-        file.seconds = seconds;
-    const std::vector<ProbedStream> sounds = probedStreams(facts.audioStreamList);
-    if (!sounds.empty())
-        file.channels = sounds.front().channels;
-    return file;
-}
-
-// An outside file's facts, looked at beside the window for a moment at
-// most (platform/path_look.h): none where its folder does not answer by
-// then, or no ffmpeg is chosen; the merge is then planned without them.
-MergedFile mergeFileWithin(const QString& path)
-{
-    const File executable = ffmpegCapabilities().CurrentFFmpegExecutable;
-    if (!executable)
-        return {};
-    const QString program = executable->path();
-    return platform::valueWithin<MergedFile>({path}, [program, path] { return probedMergeFile(program, path); })
-        .value_or(MergedFile{});
-}
-
-// The streams the source's file states, read beside the window for a
-// moment at most; nullopt where its folder does not answer by then.
-std::optional<std::vector<engine::ContainerStream>> statedStreamsWithin(const QString& source)
-{
-    using Stated = std::optional<std::vector<engine::ContainerStream>>;
-    return platform::valueWithin<Stated>({source}, [source] { return engine::readStreamCounts(source); })
-        .value_or(std::nullopt);
-}
-
 // The one sound an Audio Merge writes, of the first audio record's
 // encoder: one channel of each of the source's streams it joins, or every
 // channel of each outside file (as the record's channel row and the codec
@@ -180,9 +129,10 @@ std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, c
         if (ofTheSource) {
             sound.sourceStream = inputs.streams.front();
             sound.mergedWith.assign(inputs.streams.begin() + 1, inputs.streams.end());
-            // The ends the source's file states of its streams.
+            // The ends the source's file states of its streams, as the
+            // start's look read them.
             const std::optional<std::vector<engine::ContainerStream>> stated =
-                item.sourcePath ? statedStreamsWithin(item.sourcePath->path()) : std::nullopt;
+                item.sourcePath ? knownMergedSourceStreams(item.sourcePath->path()) : std::nullopt;
             for (const int stream : inputs.streams) {
                 const std::optional<double> end =
                     stated && std::cmp_less(stream, stated->size()) ? (*stated)[size_t(stream)].seconds : std::nullopt;
@@ -198,7 +148,7 @@ std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, c
         std::optional<double> shortest;
         bool told = true;
         for (const QString& path : inputs.files) {
-            const MergedFile file = mergeFileWithin(path);
+            const MergedFileFacts file = knownMergedFile(path).value_or(MergedFileFacts{});
             if (!file.seconds)
                 told = false;
             else

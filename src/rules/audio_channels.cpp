@@ -177,19 +177,22 @@ int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool 
     return coded;
 }
 
-QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named)
+QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named,
+                           const QString& filtered)
 {
     if (named)
         *named = false;
-    const int written = writtenAudioChannels(record, item, libopus);
-    const QString before = layoutBeforeTheRow(item);
+    const QString before = filtered.isEmpty() ? layoutBeforeTheRow(item) : filtered;
+    const int written =
+        writtenAudioChannels(record, item, libopus, filtered.isEmpty() ? 0 : audioLayoutChannels(before));
     if (written <= 0)
         return QString();
     QString reaching = before;
     if (!isOriginal(record.channels) || written != audioLayoutChannels(before)) {
         // Channels without a layout are taken in order into the codec's
         // own layout of the count; a count written alone gives ffmpeg's.
-        if (sourceChannelsWithoutLayout(item) && audioFilterChannels(item) == 0 && isOriginal(record.channels))
+        if (sourceChannelsWithoutLayout(item) && audioFilterChannels(item) == 0 && filtered.isEmpty()
+            && isOriginal(record.channels))
             return audioCodecLayoutOfCount(writtenAudioCodec(record, item), written, libopus);
         reaching = defaultAudioLayout(written);
     }

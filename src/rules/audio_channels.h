@@ -58,8 +58,10 @@ int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool 
 // or the codec's own of it for channels without a layout taken in order),
 // as the codec writes it (rules/audio_codec_limits.h). *named is set true
 // where the line must name it for the encoder. Empty where the stream
-// holds no named layout.
-QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named = nullptr);
+// holds no named layout. `filtered`: the layout the sound's filters leave,
+// as the line's graph tells it (empty: as the item's records tell it).
+QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named = nullptr,
+                           const QString& filtered = QString());
 
 // The sample rate (Hz) the line writes for the audio record: its rate
 // row's, else the source's as the codec takes it; 0 when not known.

@@ -269,7 +269,7 @@ struct CodecLayouts {
 
 const CodecLayouts codecLayouts[] = {
     // AAC's seven channels have no layout its decoder names.
-    {"AAC", {"mono", "stereo", "2.1", "4.0", "quad", "5.0", "5.1", "7.1"}, {}},
+    {"AAC", {"mono", "stereo", "2.1", "3.0", "4.0", "quad", "5.0", "5.1", "7.1"}, {}},
     // AC-3 and TrueHD have no back channels beside the front ones: the
     // surround pair is read back as side channels.
     {"AC3",

@@ -1,6 +1,11 @@
 #include "rules/channel_layouts.h"
 
+#include "rules/audio_codec_limits.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -35,7 +40,76 @@ const NamedLayout* layoutNamed(QStringView layout)
     return nullptr;
 }
 
+// The places of the channels of ffmpeg's layouts of up to eight, in its
+// own order, where a set of places is named by the first layout of it.
+struct PlacedLayout {
+    const char* name;
+    const char* places;
+};
+constexpr PlacedLayout kPlaced[] = {
+    {"mono", "FC"},
+    {"stereo", "FL FR"},
+    {"2.1", "FL FR LFE"},
+    {"3.0", "FL FR FC"},
+    {"3.0(back)", "FL FR BC"},
+    {"4.0", "FL FR FC BC"},
+    {"quad", "FL FR BL BR"},
+    {"quad(side)", "FL FR SL SR"},
+    {"3.1", "FL FR FC LFE"},
+    {"5.0", "FL FR FC BL BR"},
+    {"5.0(side)", "FL FR FC SL SR"},
+    {"4.1", "FL FR FC LFE BC"},
+    {"5.1", "FL FR FC LFE BL BR"},
+    {"5.1(side)", "FL FR FC LFE SL SR"},
+    {"6.0", "FL FR FC BC SL SR"},
+    {"6.0(front)", "FL FR FLC FRC SL SR"},
+    {"hexagonal", "FL FR FC BL BR BC"},
+    {"6.1", "FL FR FC LFE BC SL SR"},
+    {"6.1(back)", "FL FR FC LFE BL BR BC"},
+    {"6.1(front)", "FL FR LFE FLC FRC SL SR"},
+    {"7.0", "FL FR FC BL BR SL SR"},
+    {"7.0(front)", "FL FR FC FLC FRC SL SR"},
+    {"7.1", "FL FR FC LFE BL BR SL SR"},
+    {"7.1(wide)", "FL FR FC LFE BL BR FLC FRC"},
+    {"7.1(wide-side)", "FL FR FC LFE FLC FRC SL SR"},
+    {"octagonal", "FL FR FC BL BR BC SL SR"},
+};
+
+QStringList placesOf(const QString& layout)
+{
+    for (const PlacedLayout& l : kPlaced) {
+        if (layout.trimmed().compare(QLatin1String(l.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(l.places).split(QLatin1Char(' '));
+    }
+    return {};
+}
+
 } // namespace
+
+QString mergedChannelLayout(const std::vector<QString>& layouts)
+{
+    QStringList places;
+    bool apart = true;
+    for (const QString& layout : layouts) {
+        const QStringList own = placesOf(layout);
+        if (own.isEmpty())
+            return {};
+        for (const QString& place : own) {
+            apart = apart && !places.contains(place);
+            places << place;
+        }
+    }
+    if (apart) {
+        for (const PlacedLayout& l : kPlaced) {
+            const QStringList named = QString::fromLatin1(l.places).split(QLatin1Char(' '));
+            if (named.size() != places.size())
+                continue;
+            if (std::all_of(places.begin(), places.end(), [&named](const QString& p) { return named.contains(p); }))
+                return QLatin1String(l.name);
+        }
+    }
+    return defaultAudioLayout(int(places.size()));
+}
 
 int namedLayoutChannels(QStringView layout)
 {

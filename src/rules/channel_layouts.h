@@ -5,7 +5,10 @@
 // written layout reads, for the layouts past eight channels as much as for
 // stereo.
 
+#include <QString>
 #include <QStringView>
+
+#include <vector>
 
 namespace kestrova {
 
@@ -20,5 +23,11 @@ int namedLayoutChannels(QStringView layout);
 // ("hexadecagonal": its 8 top and wide channels of 16); 0 for a layout
 // without them or one ffmpeg does not name.
 int namedLayoutUnmixedChannels(QStringView layout);
+
+// The layout amerge gives the sounds of `layouts` joined, as ffmpeg names
+// it: their channels together where no two share a place (a mono and a
+// stereo file: "3.0"), else ffmpeg's layout of their count (two stereo
+// files: "4.0"); empty where a layout is not one named here.
+QString mergedChannelLayout(const std::vector<QString>& layouts);
 
 } // namespace kestrova

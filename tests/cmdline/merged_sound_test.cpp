@@ -7,6 +7,8 @@
 #include "cmdline/filter_fixture.h"
 #include "support/decoded_length.h"
 
+#include "batch/time_helpers.h"
+#include "cmdline/common/trimmed_span.h"
 #include "engine/batch_scheduler.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/main_engine.h"
@@ -65,8 +67,8 @@ std::vector<int> soundChannels(const QString& path)
     return channels;
 }
 
-// The sources, made once: a field recorder's two tracks, a song, and the
-// two outside files a user merges (a mono voice of 2.5 s, a stereo one of
+// The sources, made once: a field recorder's two tracks, a song, a 7.1
+// bounce, and the two outside files a user merges (a mono voice of 2.5 s, a stereo one of
 // 3 s, its name holding a blank), and a film of 3 s of picture beside the
 // recorder's two tracks.
 class Sources {
@@ -76,7 +78,7 @@ public:
         static Sources sources;
         return sources;
     }
-    QString tracks, song, left, right, film;
+    QString tracks, song, left, right, film, surround;
     bool made = false;
 
 private:
@@ -87,8 +89,9 @@ private:
         left = m_dir.filePath(QStringLiteral("left.wav"));
         right = m_dir.filePath(QStringLiteral("right voice.flac"));
         film = m_dir.filePath(QStringLiteral("film.mkv"));
-        made = makeTwoTracks(tracks) && makeTone(song, 2, 3.0, 200) && makeTone(left, 1, 2.5, 300)
-            && makeTone(right, 2, 3.0, 600)
+        surround = m_dir.filePath(QStringLiteral("bounce71.wav"));
+        made = makeTwoTracks(tracks) && makeTone(song, 2, 3.0, 200) && makeTone(surround, 8, 3.0, 200)
+            && makeTone(left, 1, 2.5, 300) && makeTone(right, 2, 3.0, 600)
             && runTool(ffmpegPath(),
                        {QStringLiteral("-v"),
                         QStringLiteral("error"),
@@ -128,7 +131,9 @@ struct MergeCase {
     int channels;
     double seconds;
     int pictures = 0;
-    bool trimmed = false; // the trimming window's 0:01 to 0:02
+    // The trimming window's stop, from 0:01: none, 0:02, or the source's
+    // own end at 0:03.
+    const char* trimmedTo = nullptr;
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os)
@@ -144,11 +149,17 @@ const MergeCase kMerges[] = {
     {"FilesIntoMp3", &Sources::song, "MP3", ".mp3", true, true, 2, 2.5},
     {"FilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 2.0, 75},
     {"FilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 2.5, 75},
+    // The files' three channels, not the source's 7.1 that AC-3 codes as
+    // six.
+    {"SurroundFilesIntoAc3", &Sources::surround, "AC3", ".ac3", true, true, 3, 2.5},
     // The span cuts every stream, the files' sound too.
-    {"TrimmedTracksIntoFlac", &Sources::tracks, "FLAC", ".flac", true, false, 2, 1.0, 0, true},
-    {"TrimmedFilesIntoFlac", &Sources::song, "FLAC", ".flac", true, true, 3, 1.0, 0, true},
-    {"TrimmedFilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 1.0, 25, true},
-    {"TrimmedFilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 1.0, 25, true},
+    {"TrimmedTracksIntoFlac", &Sources::tracks, "FLAC", ".flac", true, false, 2, 1.0, 0, "00:00:02"},
+    {"TrimmedFilesIntoFlac", &Sources::song, "FLAC", ".flac", true, true, 3, 1.0, 0, "00:00:02"},
+    {"TrimmedFilmTracksIntoMkv", &Sources::film, "MKV", ".mkv", false, false, 2, 1.0, 25, "00:00:02"},
+    {"TrimmedFilmFilesIntoMp4", &Sources::film, "MP4", ".mp4", false, true, 3, 1.0, 25, "00:00:02"},
+    // A span to the source's end ends the files' sound there as well.
+    {"FilesIntoFlacTrimmedToTheEnd", &Sources::song, "FLAC", ".flac", true, true, 3, 2.0, 0, "00:00:03"},
+    {"FilmFilesIntoMp4TrimmedToTheEnd", &Sources::film, "MP4", ".mp4", false, true, 3, 2.0, 50, "00:00:03"},
 };
 
 class MergedSound : public PresetItemTest, public ::testing::WithParamInterface<MergeCase> {
@@ -182,11 +193,11 @@ protected:
             f.AMerge1 = 2;
             f.AmergeStr1 = rows[1].trimmed();
         })};
-        if (c.trimmed) {
+        if (c.trimmedTo) {
             item->EncodeTrimming = true;
             item->EncodeTrimmingStart = QStringLiteral("00:00:01");
-            item->EncodeTrimmingStop = QStringLiteral("00:00:02");
-            item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+            item->EncodeTrimmingStop = QLatin1String(c.trimmedTo);
+            item->EncodeTrimmingLength = SecondsToTimeText(timeTextSeconds(item->EncodeTrimmingStop) - 1);
         }
         return item;
     }

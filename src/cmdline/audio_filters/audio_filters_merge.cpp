@@ -2,12 +2,11 @@
 // by amerge into one stream. The graph maps its streams itself.
 
 #include "cmdline/audio_filters/audio_filter_kinds.h"
+#include "cmdline/common/audio_merge.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
 #include "records/filter_record.h"
-
-#include <QRegularExpression>
 
 namespace kestrova::audiokinds {
 
@@ -20,33 +19,26 @@ const char* const kind = "Audio Merge";
 // "0:12" from a probe row "Stream #0:12(eng): Audio: ...".
 QString streamSpecifier(const QString& rowText, int entry)
 {
-    static const QRegularExpression form(QStringLiteral(" #(\\d+):(\\d+)"));
-    const auto match = form.match(rowText);
-    if (!match.hasMatch())
+    QString specifier = mergeRowSpecifier(rowText);
+    if (specifier.isEmpty())
         filtertext::refuse(kind,
                            QStringLiteral("its entry %1 names no stream (\"%2\"). Choose the stream again.")
                                .arg(entry + 1)
                                .arg(rowText));
-    return match.captured(1) + QLatin1Char(':') + match.captured(2);
+    return specifier;
 }
 
 void mergeStreams(AudioFilterContext& c, const FilterObject& f)
 {
-    const std::pair<qint64, const QString*> entries[] = {
-        {f.AMerge0, &f.AmergeStr0}, {f.AMerge1, &f.AmergeStr1}, {f.AMerge2, &f.AmergeStr2}, {f.Amerge3, &f.AmergeStr3},
-        {f.Amerge4, &f.AmergeStr4}, {f.Amerge5, &f.AmergeStr5}, {f.Amerge6, &f.AmergeStr6}, {f.Amerge7, &f.AmergeStr7}};
     QString graph;
     QString labels;
     std::vector<int> merged;
     qint64 count = 0;
-    for (int entry = 0; entry < 8; ++entry) {
-        const auto& [rowIndex, rowText] = entries[entry];
-        if (rowIndex < 1)
-            continue; // "Disable" or no row
+    for (const MergeEntry& entry : mergeEntriesOn(f)) {
         const QString label = QLatin1String("[a") + intText(count) + QLatin1Char(']');
         if (!graph.isEmpty())
             graph += QLatin1Char(';');
-        const QString specifier = streamSpecifier(*rowText, entry);
+        const QString specifier = streamSpecifier(entry.rowText, entry.entry);
         graph += QLatin1Char('[') + specifier + QLatin1String("]aformat=channel_layouts=mono") + label;
         merged.push_back(specifier.section(QLatin1Char(':'), 0, 0) == QLatin1String("0")
                              ? specifier.section(QLatin1Char(':'), 1).toInt()
@@ -65,12 +57,7 @@ void mergeFiles(AudioFilterContext& c, const FilterObject& f)
 {
     const File files[] = {f.AMergeExtFile0, f.AMergeExtFile1, f.AMergeExtFile2, f.AMergeExtFile3,
                           f.AMergeExtFile4, f.AMergeExtFile5, f.AMergeExtFile6, f.AMergeExtFile7};
-    // The layout row from which each slot takes part ("2.1" and "3.0" both
-    // have three channels).
-    const qint64 fromRow[] = {0, 0, 1, 3, 4, 5, 6, 7};
-    int used = 0;
-    while (used < 8 && f.AmergeLayOut2 >= fromRow[used])
-        ++used;
+    const int used = mergeFilesUsed(f);
     QString sources;
     QString labels;
     QStringList paths;
@@ -95,7 +82,7 @@ void mergeFiles(AudioFilterContext& c, const FilterObject& f)
 
 void merge(AudioFilterContext& c, const FilterObject& f)
 {
-    if (f.AmergeMode == 0)
+    if (!mergesFiles(f))
         mergeStreams(c, f);
     else
         mergeFiles(c, f);

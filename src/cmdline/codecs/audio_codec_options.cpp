@@ -6,6 +6,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
@@ -333,7 +334,11 @@ private:
     // The channels the record's sound is written with: its row's, or what
     // reaches the row (the audio filters', else the source's) as the codec
     // codes them.
-    int writtenChannels(const AudioObject& r) const { return writtenAudioChannels(r, m_item, libopus()); }
+    int writtenChannels(const AudioObject& r) const
+    {
+        const QString files = mergedFilesLayout(m_item);
+        return writtenAudioChannels(r, m_item, libopus(), files.isEmpty() ? 0 : audioLayoutChannels(files));
+    }
 
     // Some encoders take a bitrate only inside a window that the channels
     // and the sample rate written set: libvorbis opens only inside it (a row
@@ -475,13 +480,15 @@ private:
         checkRow(c, AudioList::Channels, r.channels);
         if (!r.EncodeAudioSaveSeperate)
             sizeProgramStreamPackets(r);
-        // The channels that reach the row: the audio filters', else the
-        // source's.
-        const int count = audioLayoutChannels(channelsBeforeTheRow(m_item));
+        // The channels that reach the row: outside files' merged, the
+        // audio filters', else the source's.
+        const QString files = mergedFilesLayout(m_item);
+        const QString reaching = files.isEmpty() ? channelsBeforeTheRow(m_item) : files;
+        const int count = audioLayoutChannels(reaching);
         const int written = writtenChannels(r);
         bool named = false;
-        const QString layout = writtenAudioLayout(r, m_item, libopus(), &named);
-        const bool inOrder = takeFirstChannels(written, count, r);
+        const QString layout = writtenAudioLayout(r, m_item, libopus(), &named, files);
+        const bool inOrder = files.isEmpty() && takeFirstChannels(written, count, r);
         if (!r.channels.trimmed().isEmpty() && !sameText(r.channels.trimmed(), QStringLiteral("Original"))) {
             static const std::pair<const char*, const char*> layouts[] = {
                 {"mono", "1"},
@@ -519,13 +526,12 @@ private:
             c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(layout);
         // The layout the file holds where it is not the one that reaches the
         // row (DVD audio holds a 5.1(side) source as 5.1).
-        if (!layout.isEmpty()
-            && (written != count || named || !sameText(layout, channelsBeforeTheRow(m_item).trimmed())))
+        if (!layout.isEmpty() && (written != count || named || !sameText(layout, reaching.trimmed())))
             m_status += QLatin1String("  ") + layout;
         else if (written > 0 && written != count)
             m_status += QLatin1String("  ") + intText(written) + QLatin1String(" channels");
         else
-            m_status += QLatin1String("  ") + channelsBeforeTheRow(m_item);
+            m_status += QLatin1String("  ") + reaching;
     }
 
     // ffmpeg cannot mix channels that have no layout (a twelve channel

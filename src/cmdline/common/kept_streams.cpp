@@ -2,6 +2,7 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "cmdline/common/audio_merge.h"
 #include "platform/line_reader.h"
 #include "records/records.h"
 #include "rules/audio_channels.h"
@@ -14,6 +15,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -55,6 +58,31 @@ QString counted(qsizetype n, const char* one, const char* many)
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
 
+// The source's sound streams the output keeps where an Audio Merge writes
+// its sound (its graph maps the output's sound itself): the streams it
+// merges, by their places in the listing; none for a merge of outside
+// files. nullopt where the item merges nothing.
+std::optional<QSet<qint64>> soundsKeptByMerge(const BatchItem& item)
+{
+    const std::vector<const FilterObject*> merges = writingMerges(item);
+    if (merges.empty())
+        return std::nullopt;
+    QStringList specifiers;
+    for (const QString& line : streamLines(item.AudioStreams))
+        specifiers << mergeRowSpecifier(QLatin1Char(' ') + line.trimmed());
+    QSet<qint64> kept;
+    for (const FilterObject* merge : merges) {
+        if (mergesFiles(*merge))
+            continue;
+        for (const MergeEntry& entry : mergeEntriesOn(*merge)) {
+            const QString specifier = mergeRowSpecifier(entry.rowText);
+            if (const qsizetype at = specifier.isEmpty() ? -1 : specifiers.indexOf(specifier); at >= 0)
+                kept.insert(at);
+        }
+    }
+    return kept;
+}
+
 // The channels the encoded sound leaves out: a source's channels without a
 // layout to mix them by (a field recorder's twelve tracks) are taken in
 // order, so those past the count the codec or the container writes (a
@@ -63,7 +91,7 @@ QString counted(qsizetype n, const char* one, const char* many)
 // ("8 of the 16 channels of audio 1" of a hexadecagonal sound in 5.1).
 QStringList channelsLeftOut(const BatchItem& item)
 {
-    if (containerHoldsNoSound(item) || audioFilterChannels(item) > 0)
+    if (containerHoldsNoSound(item) || audioFilterChannels(item) > 0 || soundsKeptByMerge(item))
         return {};
     const bool inOrder = sourceChannelsWithoutLayout(item);
     const int count = audioLayoutChannels(channelsBeforeTheRow(item));
@@ -125,7 +153,9 @@ int sourceSoundBits(const QString& line)
 // the 32 bits of audio 1" of a 32-bit WAV written as FLAC.
 QStringList bitsLeftOut(const BatchItem& item)
 {
-    if (containerHoldsNoSound(item))
+    // A merge of outside files writes none of the source's sound.
+    if (const std::optional<QSet<qint64>> merged = soundsKeptByMerge(item);
+        containerHoldsNoSound(item) || (merged && merged->isEmpty()))
         return {};
     const QStringList lines = streamLines(item.AudioStreams);
     QStringList parts;
@@ -272,6 +302,10 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
         for (const auto& record : item.EncodeAudioStreamsObjects) {
             if (record && !record->ExternalFile && record->streamID >= 0 && record->streamID < audioStreams)
                 audioKept.insert(record->streamID);
+        }
+        if (!item.EncodeAudioStreamsObjects.empty()) {
+            if (std::optional<QSet<qint64>> merged = soundsKeptByMerge(item))
+                audioKept = std::move(*merged);
         }
         audioLeft = containerHoldsNoSound(item) ? audioStreams : audioStreams - audioKept.size();
 

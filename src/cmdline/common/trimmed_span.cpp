@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "cmdline/common/audio_merge.h"
 #include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
@@ -79,6 +80,14 @@ QString seconds(double value)
     return numText(RoundToDecimals(value, 1000));
 }
 
+// An Audio Merge of outside files: its sound lasts as long as they do,
+// never ending with the source.
+bool mergesOutsideFiles(const BatchItem& item)
+{
+    const std::vector<const FilterObject*> merges = writingMerges(item);
+    return std::any_of(merges.begin(), merges.end(), [](const FilterObject* merge) { return mergesFiles(*merge); });
+}
+
 } // namespace
 
 QString SecondsToTimeText(double seconds)
@@ -132,11 +141,12 @@ TrimmingTexts trimmingTexts(const BatchItem& item)
         texts.start = joinedSeconds(start, startFraction);
         // A stop at the end of the source (within a frame of it) cuts
         // nothing; the times are compared as numbers, the stop with its
-        // frames.
+        // frames. Outside files merged into the sound run on past the
+        // source's end, so their span is cut there too.
         const double stop = timeTextSeconds(item.EncodeTrimmingStop)
             + std::trunc(std::max(0.0, number(item.EncodeTrimmingStopFrame))) / frameRate;
         const double playTime = timeTextSeconds(item.PlayTime);
-        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005) {
+        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005 || mergesOutsideFiles(item)) {
             const TimeText length = timeToken(item.EncodeTrimmingLength);
             const TimeText lengthFraction = frameFraction(item.EncodeTrimmingStopFrame, frameRate);
             texts.durationPiece = QLatin1String(" -t ") + length.text + lengthFraction.text;

@@ -15,6 +15,7 @@
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/key_frame_lookup.h"
+#include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/planned_output.h"
@@ -917,6 +918,14 @@ QString rowSourceNotice(const BatchItem& item, quint64 paint)
                                        [&](const BatchItemPtr& row) { return row.get() == &item; });
         if (held != BatchItems.end())
             lookUpCopyStartSoon(*held);
+    }
+    // The sound of outside files merged is told once they were looked at,
+    // beside the window.
+    if (const std::optional<MergedFilesSound> files = mergedFilesSound(item); files && files->channels <= 0) {
+        const auto held = std::find_if(BatchItems.begin(), BatchItems.end(),
+                                       [&](const BatchItemPtr& row) { return row.get() == &item; });
+        if (held != BatchItems.end())
+            lookAtMergedFilesSoon(*held);
     }
     return notices.join(QStringLiteral("; "));
 }

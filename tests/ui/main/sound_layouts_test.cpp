@@ -10,6 +10,8 @@
 
 #include "batch_list_fixture.h"
 
+#include "records/filter_record.h"
+#include "support/decoded_length.h"
 #include "support/sound_layout_media.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
@@ -348,6 +350,128 @@ TEST_F(SoundLayoutsTest, ASongsCoverStaysACoverUnderAVideoPreset)
             }
         }
         EXPECT_EQ(kinds, cases[i].cover ? QStringList({"audio", "cover"}) : QStringList({"audio"})) << cases[i].preset;
+        expectDecodes(output);
+    }
+}
+
+// An Audio Merge of two of a film's three tracks, and of two outside
+// files (a mono WAV and a stereo FLAC): the row names the layout the file
+// holds (the files' 3.0, not the film's stereo, once they were looked at
+// beside the window) and tells only the tracks that are really left out.
+TEST_F(SoundLayoutsTest, AMergesRowSaysWhatTheFileHolds)
+{
+    struct Case {
+        const char* name;
+        bool files;         // the outside files, else the film's first two tracks
+        int channels;       // what the file holds
+        const char* notice; // the row's
+    };
+    const Case cases[] = {
+        {"tracks", false, 2, "Not kept: 1 audio"},
+        {"files", true, 3, "Not kept: 3 audio"},
+    };
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    const auto tone = [](const char* layout) {
+        return QStringLiteral("sine=f=440:d=2,aformat=channel_layouts=%1").arg(QLatin1String(layout));
+    };
+    ASSERT_EQ(
+        runTool(ffmpeg,
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=300:d=2"), source("left.wav")}),
+        0);
+    ASSERT_EQ(runTool(ffmpeg,
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"), tone("stereo"), source("right voice.flac")}),
+              0);
+    QStringList films;
+    for (const Case& c : cases) {
+        films << source(c.name) + QStringLiteral(".mkv");
+        ASSERT_EQ(runTool(ffmpeg,
+                          {QStringLiteral("-v"),
+                           QStringLiteral("error"),
+                           QStringLiteral("-y"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=s=160x120:r=25:d=2"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           tone("stereo"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           tone("mono"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           tone("mono"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("0"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("1"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("2"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("3"),
+                           QStringLiteral("-c:v"),
+                           QStringLiteral("libx264"),
+                           QStringLiteral("-c:a"),
+                           QStringLiteral("flac"),
+                           films.last()}),
+                  0);
+    }
+    ASSERT_EQ(importFiles(films).size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        applyPreset(int(i), "MATROSKA Container [.mkv]");
+        const BatchItemPtr& item = BatchItems.at(qint64(i));
+        const QStringList rows = item->AudioStreams.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 3);
+        auto merge = std::make_shared<FilterObject>();
+        merge->filterType = QStringLiteral("Audio Merge");
+        if (cases[i].files) {
+            merge->AmergeMode = 1;
+            merge->AMergeExtFile0 = makeFile(source("left.wav"));
+            merge->AMergeExtFile1 = makeFile(source("right voice.flac"));
+        } else {
+            merge->AMerge0 = 1;
+            merge->AmergeStr0 = rows[0].trimmed();
+            merge->AMerge1 = 2;
+            merge->AmergeStr1 = rows[1].trimmed();
+        }
+        item->EncodeFilterObjects = {merge};
+    }
+    // The files' sound is told once the row's look at them has answered.
+    const auto rowLayouts = [&] {
+        QStringList layouts;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            layouts << audioRowText(int(i)).section(QLatin1Char(' '), 1, 1);
+        return layouts;
+    };
+    EXPECT_TRUE(runUntil([&] { return rowLayouts().at(1) != QLatin1String("STEREO"); }))
+        << rowLayouts().join(QLatin1Char(',')).toStdString();
+    const QStringList layouts = rowLayouts();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(noticeOf(int(i)), QLatin1String(cases[i].notice)) << cases[i].name;
+    startAllAndWait();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const QString output = BatchItems.at(qint64(i))->outputFile->path();
+        QStringList kinds;
+        for (const auto& value : streamsOf(output))
+            kinds << value.toObject().value(QStringLiteral("codec_type")).toString();
+        kinds.sort();
+        EXPECT_EQ(kinds, QStringList({"audio", "video"})) << c.name;
+        const QJsonObject audio = firstStream(output, "audio");
+        EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), c.channels) << c.name;
+        EXPECT_EQ(audio.value(QStringLiteral("channel_layout")).toString().toUpper(), layouts.at(qint64(i))) << c.name;
+        // Every input lasts 2 s: the merged sound too, beside each picture.
+        const std::optional<DecodedStream> heard = decodedStream(output, QStringLiteral("a:0"));
+        ASSERT_TRUE(heard) << c.name;
+        EXPECT_NEAR(heard->seconds, 2.0, 0.1) << c.name;
+        const std::optional<DecodedStream> shown = decodedStream(output, QStringLiteral("v:0"));
+        ASSERT_TRUE(shown) << c.name;
+        EXPECT_EQ(shown->frames, 50) << c.name;
         expectDecodes(output);
     }
 }

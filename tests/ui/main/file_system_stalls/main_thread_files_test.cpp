@@ -19,7 +19,10 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/path_look.h"
+#include "records/filter_record.h"
 #include "records/general_record.h"
+#include "records/line_plan.h"
+#include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
 
@@ -310,6 +313,15 @@ INSTANTIATE_TEST_SUITE_P(BatchOrder, HeldStartTest,
 
 using StoppedJobFilesTest = MainThreadFilesTest;
 
+class HeldMergeTest : public TrashOnFixture {
+protected:
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        TrashOnFixture::TearDown();
+    }
+};
+
 // A job stopped over an earlier output, with "Delete the output file after
 // a stop" on: what it wrote is deleted and the earlier file put back in its
 // place, as it was, all beside the window.
@@ -353,6 +365,90 @@ TEST_F(StoppedJobFilesTest, AStoppedJobsOutputGoesAndTheEarlierFileComesBackBesi
     EXPECT_EQ(back.readAll(), earlierBytes);
     const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, (QStringList{QStringLiteral("source.mov"), QStringLiteral("source.mp4")}));
+}
+
+// A clip whose sound is an Audio Merge of two outside files that lie in
+// the held folder (the clip and its output where the folder answers): the
+// start looks at the files beside the window with its other looks, the
+// window never stands still for them, the row says which folder does not
+// answer, and once it answers the job writes the files' merged sound
+// beside the clip's picture, held to it by the check.
+TEST_F(HeldMergeTest, AMergesOutsideFilesOnAHeldFolderAreLookedAtBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    QTemporaryDir answering;
+    ASSERT_TRUE(answering.isValid());
+    const QString source = answering.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 2.0));
+    QStringList files;
+    for (const char* name : {"left.wav", "right.wav"}) {
+        files << folder.filePath(QLatin1String(name));
+        ASSERT_EQ(
+            runTool(findTool(QStringLiteral("ffmpeg")),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=330:d=3"), files.last()}),
+            0);
+    }
+    showList();
+    fakeDialogs.chosenFiles = {source};
+    clickLeftPane(20); // Add Files
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->destinationPath = makeFile(answering.path());
+    auto merge = std::make_shared<FilterObject>();
+    merge->filterType = QStringLiteral("Audio Merge");
+    merge->AmergeMode = 1;
+    merge->AMergeExtFile0 = makeFile(files[0]);
+    merge->AMergeExtFile1 = makeFile(files[1]);
+    item->EncodeFilterObjects = {merge};
+
+    MainThreadBeat beat;
+    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+    stallingFileSystemHold(1, patientMs(300000));
+    beat.startMeasuring();
+    clickLeftPane(120); // Start All
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
+    ASSERT_TRUE(runUntil([&] { return item->StatusText == notice; }, 120000)) << item->StatusText.toStdString();
+    const int beatsWhenTold = beat.beats();
+    ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+    EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
+    EXPECT_EQ(item->status, StatusQueued);
+    EXPECT_FALSE(item->Engine);
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+
+    ASSERT_TRUE(runUntil([&] { return item->IsConverted && jobsEnded(BatchItems); }, 300000))
+        << item->failure.reason().toStdString() << "\n"
+        << item->EncodeTerminalOutput.toStdString();
+    rowTexts(0);
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    // The plan held the merged sound to the files' 3 s and 2 channels.
+    const auto planned = std::find_if(item->plan.planned.streams.begin(), item->plan.planned.streams.end(),
+                                      [](const PlannedStream& s) { return s.merged; });
+    ASSERT_NE(planned, item->plan.planned.streams.end());
+    EXPECT_EQ(planned->channels, 2);
+    ASSERT_TRUE(planned->mergedEnd);
+    EXPECT_NEAR(*planned->mergedEnd, 3.0, 0.05);
+    const QString output = item->outputFile->path();
+    const std::optional<DecodedStream> heard = decodedStream(output, QStringLiteral("a:0"));
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(heard->seconds, 3.0, 0.1);
+    const std::optional<DecodedStream> shown = decodedStream(output, QStringLiteral("v:0"));
+    const std::optional<DecodedStream> given = decodedStream(source, QStringLiteral("v:0"));
+    ASSERT_TRUE(shown && given);
+    EXPECT_EQ(shown->frames, given->frames);
+    for (const auto& value : probe(output).value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+            EXPECT_EQ(stream.value(QStringLiteral("channels")).toInt(), 2);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
