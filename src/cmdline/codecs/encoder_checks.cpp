@@ -714,6 +714,7 @@ std::vector<ChoiceProblem> encoderChoiceProblems(const BatchItem& item)
     const auto previousItem = std::exchange(checkedItem, &item);
     collectVideoChoices(item);
     collectAudioChoiceProblems(item, problems);
+    collectRateChoiceProblems(item, problems);
     collectStreamChoiceProblems(item, problems);
     collectSubtitleChoiceProblems(item, problems);
     collected = previous;
