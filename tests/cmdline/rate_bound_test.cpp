@@ -120,8 +120,7 @@ const RateCase kCases[] = {
      "2147483", "2147484", " -b:a:1 2147483k", "Bitrate \"2147484\" (audio settings, audio stream 2)", nullptr},
     {"Muxrate", "MPEG2VIDEO", "MPEG TS", ".ts",
      [](BatchItem& i, const QString& rate) { i.advanced()->EncodeOption_MpegTSMuxrate = rate; }, "2147483", "2147484",
-     " -muxrate 2147483k", "Muxrate \"2147484\" (advanced settings)",
-     "for parameter 'muxrate' out of range", false},
+     " -muxrate 2147483k", "Muxrate \"2147484\" (advanced settings)", "for parameter 'muxrate' out of range", false},
 };
 
 class RateBound : public QuietBuild<::testing::TestWithParam<RateCase>> {

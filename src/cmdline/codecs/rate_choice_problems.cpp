@@ -58,8 +58,9 @@ bool encodesVideo(const BatchItem& item)
 bool writesAudioBitrate(const BatchItem& item, const AudioObject& record)
 {
     const QString& codec = record.codec;
-    if (isPassThru(codec) || sameText(item.EncodeContainer, QStringLiteral("MXF")) || sameText(codec, QStringLiteral("FLAC"))
-        || sameText(codec, QStringLiteral("ALAC")) || codec.contains(QLatin1String("PCM"), Qt::CaseInsensitive))
+    if (isPassThru(codec) || sameText(item.EncodeContainer, QStringLiteral("MXF"))
+        || sameText(codec, QStringLiteral("FLAC")) || sameText(codec, QStringLiteral("ALAC"))
+        || codec.contains(QLatin1String("PCM"), Qt::CaseInsensitive))
         return false;
     const auto advanced = item.advanced();
     const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
