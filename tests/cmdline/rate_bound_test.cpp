@@ -196,3 +196,61 @@ INSTANTIATE_TEST_SUITE_P(EveryRateField, RateBound, ::testing::ValuesIn(kCases),
 
 } // namespace
 } // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+using WmaBitrates = QuietBuildTest;
+
+// ffmpeg's WMA encoders code up to the bytes a frame's offsets count, far
+// below the bound: a bitrate past that is written as their most, which the
+// row says, and the sound is coded; at it, as typed.
+TEST_F(WmaBitrates, PastWhatAFrameHoldsAreWrittenAsTheirMost)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ASSERT_TRUE(makeTestClip(m_dir.filePath(QStringLiteral("clip.mp4")), 1.0, true));
+    const struct {
+        const char* codec;
+        const char* rate;
+        const char* channels;
+        int most;
+    } cases[] = {
+        {"WMAV2", "8000Hz", "Mono", 262143},
+        {"WMAV1", "22050Hz", "Mono", 361267},
+        {"WMAV2", "48000Hz", "Stereo", 786431},
+    };
+    for (const auto& c : cases) {
+        for (const int typed : {c.most, c.most + 1}) {
+            SCOPED_TRACE(std::string(c.codec) + " " + c.rate + " " + c.channels + " " + std::to_string(typed));
+            BatchItems.clear();
+            const BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+            i->EncodeContainer = QStringLiteral("MKV");
+            i->EncodeFileExtension = QStringLiteral(".mkv");
+            AudioObject& sound = *i->EncodeAudioStreamsObjects.at(0);
+            sound.codec = QLatin1String(c.codec);
+            sound.sampelrate = QLatin1String(c.rate);
+            sound.channels = QLatin1String(c.channels);
+            sound.bitrate = QString::number(typed);
+            BatchItems.append(i);
+            const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
+            if (typed > c.most) {
+                ASSERT_EQ(problems.size(), 1u);
+                EXPECT_EQ(problems[0].mend, QVariant(QString::number(c.most)));
+            } else {
+                EXPECT_TRUE(problems.empty());
+            }
+            BuildFFmpegCommandLine(i);
+            const QString& line = i->plan.encodeLine;
+            EXPECT_TRUE(line.contains(QStringLiteral(" -ab %1k").arg(c.most))) << line.toStdString();
+            QString log;
+            ASSERT_EQ(runLine(line, &log), 0) << log.toStdString();
+            const auto decoded = decodedStream(i->outputFile->path(), QStringLiteral("a:0"));
+            ASSERT_TRUE(decoded);
+            EXPECT_NEAR(decoded->seconds, 1.0, 0.1);
+            QFile::remove(i->outputFile->path());
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -8,10 +8,13 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rate_bound.h"
 #include "rules/video_encoder.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace kestrova {
@@ -53,8 +56,9 @@ bool encodesVideo(const BatchItem& item)
 }
 
 // The record's sound is coded at a bitrate the line writes: a lossy codec
-// the audio table does not already hold to its own top (a row past that
-// is mended to the nearest it takes), and a container that takes one.
+// that the audio table does not already hold to its own top or window (a
+// row past them is written as the nearest it takes), in a container that
+// takes one.
 bool writesAudioBitrate(const BatchItem& item, const AudioObject& record)
 {
     const QString& codec = record.codec;
@@ -64,7 +68,12 @@ bool writesAudioBitrate(const BatchItem& item, const AudioObject& record)
         return false;
     const auto advanced = item.advanced();
     const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
-    return audioCodecTakesRow(codec, AudioList::Bitrate, record.bitrate, libopus);
+    if (!audioCodecTakesRow(codec, AudioList::Bitrate, record.bitrate, libopus))
+        return false;
+    const double kbps = std::min(number(record.bitrate), double(std::numeric_limits<int>::max()));
+    return kbps <= 0
+        || audioCodecTakesBitrate(codec, int(kbps), writtenAudioChannels(record, item, libopus),
+                                  writtenAudioRate(record, item, libopus), libopus);
 }
 
 // Every rate a window or a preset types for an output, as ffmpeg is given
