@@ -202,9 +202,9 @@ namespace {
 
 using WmaBitrates = QuietBuildTest;
 
-// ffmpeg's WMA encoders code up to the bytes a frame's offsets count, far
-// below the bound: a bitrate past that is written as their most, which the
-// row says, and the sound is coded; at it, as typed.
+// ffmpeg's WMA encoders code from 24 kbit/s up to the bytes a frame's
+// offsets count, far below the bound: a bitrate past either end is written
+// as that end, which the row says, and the sound is coded; at it, as typed.
 TEST_F(WmaBitrates, PastWhatAFrameHoldsAreWrittenAsTheirMost)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -220,7 +220,8 @@ TEST_F(WmaBitrates, PastWhatAFrameHoldsAreWrittenAsTheirMost)
         {"WMAV2", "48000Hz", "Stereo", 786431},
     };
     for (const auto& c : cases) {
-        for (const int typed : {c.most, c.most + 1}) {
+        for (const auto& [typed, written] :
+             {std::pair{c.most, c.most}, std::pair{c.most + 1, c.most}, std::pair{23, 24}}) {
             SCOPED_TRACE(std::string(c.codec) + " " + c.rate + " " + c.channels + " " + std::to_string(typed));
             BatchItems.clear();
             const BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
@@ -233,15 +234,15 @@ TEST_F(WmaBitrates, PastWhatAFrameHoldsAreWrittenAsTheirMost)
             sound.bitrate = QString::number(typed);
             BatchItems.append(i);
             const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
-            if (typed > c.most) {
+            if (typed != written) {
                 ASSERT_EQ(problems.size(), 1u);
-                EXPECT_EQ(problems[0].mend, QVariant(QString::number(c.most)));
+                EXPECT_EQ(problems[0].mend, QVariant(QString::number(written)));
             } else {
                 EXPECT_TRUE(problems.empty());
             }
             BuildFFmpegCommandLine(i);
             const QString& line = i->plan.encodeLine;
-            EXPECT_TRUE(line.contains(QStringLiteral(" -ab %1k").arg(c.most))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral(" -ab %1k").arg(written))) << line.toStdString();
             QString log;
             ASSERT_EQ(runLine(line, &log), 0) << log.toStdString();
             const auto decoded = decodedStream(i->outputFile->path(), QStringLiteral("a:0"));
