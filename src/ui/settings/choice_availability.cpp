@@ -268,6 +268,10 @@ void setNote(const Binding& b, const QString& note)
 // handler runs and stores); false when the control cannot show it.
 bool moveTo(const Binding& b, const QVariant& mend)
 {
+    // A value the user is typing stays as typed (its note says what is
+    // written): a move would land between the keys.
+    if ((b.text || qobject_cast<ComboBox*>(b.list)) && b.control()->hasFocus())
+        return false;
     if (b.check) {
         b.check->setValue(mend.toBool());
         return true;

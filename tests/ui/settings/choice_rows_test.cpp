@@ -15,6 +15,7 @@
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_video_settings.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <functional>
@@ -469,17 +470,23 @@ TEST_F(ChoiceRowsTest, SizeRowsAreGreyedForTheSizeTheFiltersLeave)
 
 namespace {
 
-// Types `text` into a field as the keyboard does, over what it holds.
-void typeInto(QWidget* field, const QString& text)
+// Types `text` into a field as the keyboard does, where its cursor is.
+void typeKeys(QWidget* field, const QString& text)
 {
-    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-    QCoreApplication::sendEvent(field, &all);
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(field, &press);
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(field, &release);
     }
+}
+
+// The same over what the field holds.
+void typeInto(QWidget* field, const QString& text)
+{
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(field, &all);
+    typeKeys(field, text);
 }
 
 } // namespace
@@ -528,4 +535,31 @@ TEST_F(ChoiceRowsTest, RatesTypedPastWhatFfmpegHoldsSaySoInTheirField)
         EXPECT_EQ(f.stored(), QStringLiteral("2147483"));
         EXPECT_FALSE(f.shown->toolTip().contains(reason)) << f.shown->toolTip().toStdString();
     }
+}
+
+// A bitrate the codec does not take, typed key by key with each key's
+// refresh, stays as typed: the field says what is written, and nothing
+// lands between the keys.
+TEST_F(ChoiceRowsTest, ABitrateBeingTypedIsNotMovedUnderTheKeys)
+{
+    const BatchItemPtr i = addItem();
+    i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    load();
+    LoadAudioSettings(selectedItem(), 0);
+    WindowAudioSettings& audio = WindowAudioSettings::instance();
+    audio.show();
+    QApplication::setActiveWindow(&audio);
+    ComboBox* bitrate = audio.Convert_AudioBitrate;
+    bitrate->setFocus();
+    ASSERT_TRUE(bitrate->hasFocus());
+    typeInto(bitrate->lineEdit(), QStringLiteral("3"));
+    for (const QChar c : QStringLiteral("000")) {
+        refreshChoicesNow();
+        typeKeys(bitrate->lineEdit(), c);
+    }
+    refreshChoicesNow();
+    EXPECT_EQ(bitrate->text(), QStringLiteral("3000"));
+    EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->bitrate, QStringLiteral("3000"));
+    EXPECT_TRUE(bitrate->toolTip().contains(QStringLiteral("AAC"))) << bitrate->toolTip().toStdString();
+    audio.close();
 }
