@@ -23,4 +23,16 @@ inline bool ffmpegTakesRate(double kbps)
 // "ffmpeg takes bit rates of at most 2,147,483 kb/s"
 QString mostRateReason();
 
+// RealMedia's muxer writes each picture in one packet of at most 64 kB
+// ("Muxing packets larger than 64 kB is not supported"). A rate buffer of
+// 480 kbit (60,000 bytes, beside the packet's own header) holds every
+// picture an encoder of ffmpeg's MPEG family codes to it: the line gives
+// them that buffer, or one picture's share of the bitrate where that is
+// more (they open only where it fits, "VBV buffer too small for bitrate").
+inline constexpr double kRealMediaBufferKbits = 480;
+// A picture of up to this many pixels fits the packet at any bitrate:
+// RealVideo codes grain at its least quantiser in about 1.7 bytes a pixel
+// (176x144 in 42 kB, 240x176 in 68 kB).
+inline constexpr qint64 kRealMediaAnyPicturePixels = 30000;
+
 } // namespace kestrova

@@ -31,18 +31,6 @@ std::optional<double> kbpsOfNumber(const QString& text)
     return text.trimmed().isEmpty() ? std::nullopt : std::optional<double>(number(text));
 }
 
-std::optional<double> kbpsOfRate(const QString& text)
-{
-    if (text.trimmed().isEmpty() || sameText(text.trimmed(), QStringLiteral("auto")))
-        return std::nullopt;
-    const QString token = rateToken(text);
-    if (token.isEmpty())
-        return std::nullopt;
-    const QChar unit = token.back();
-    const double value = number(token);
-    return unit == u'G' ? value * 1e6 : unit == u'M' ? value * 1e3 : value;
-}
-
 std::optional<double> kbpsOfInteger(const QString& text)
 {
     qint64 value = 0;
@@ -94,9 +82,9 @@ const RateField rateFields[] = {
     {ChoiceRecord::Video, "bitrateManual", "Bitrate", "video settings", kbpsOfNumber,
      [](const BatchItem& item, const AudioObject*) { return encodesVideo(item) && item.video()->bitratePreset == 0; }},
     // The rate limit and buffer, of a bitrate or of constrained quality.
-    {ChoiceRecord::Video, "Maxrate", "Maximum Rate", "video settings", kbpsOfRate,
+    {ChoiceRecord::Video, "Maxrate", "Maximum Rate", "video settings", typedRateKbps,
      [](const BatchItem& item, const AudioObject*) { return encodesVideo(item); }},
-    {ChoiceRecord::Video, "bufsize", "Buffer Size", "video settings", kbpsOfRate,
+    {ChoiceRecord::Video, "bufsize", "Buffer Size", "video settings", typedRateKbps,
      [](const BatchItem& item, const AudioObject*) { return encodesVideo(item); }},
     {ChoiceRecord::Audio, "bitrate", "Bitrate", "audio settings", kbpsOfNumber,
      [](const BatchItem& item, const AudioObject* record) { return record && writesAudioBitrate(item, *record); }},
@@ -127,6 +115,18 @@ void checkRate(const BatchItem& item, const RateField& row, const AudioObject* r
 }
 
 } // namespace
+
+std::optional<double> typedRateKbps(const QString& text)
+{
+    if (text.trimmed().isEmpty() || sameText(text.trimmed(), QStringLiteral("auto")))
+        return std::nullopt;
+    const QString token = rateToken(text);
+    if (token.isEmpty())
+        return std::nullopt;
+    const QChar unit = token.back();
+    const double value = number(token);
+    return unit == u'G' ? value * 1e6 : unit == u'M' ? value * 1e3 : value;
+}
 
 void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {

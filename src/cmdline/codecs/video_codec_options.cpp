@@ -450,7 +450,15 @@ private:
         m_piece += QLatin1String(" -bufsize ");
         m_autoBufferAt = m_piece.size();
         m_autoBufferBits = b;
-        m_piece += numText(std::min(b * share, kMostRateKbps)) + QLatin1Char('k');
+        m_piece += numText(std::min(b * share, mostAutoBuffer())) + QLatin1Char('k');
+    }
+
+    // The largest rate buffer the line chooses: under RealMedia one that
+    // keeps each picture within its packet (widened to one picture's share
+    // below, where the picture is small enough to fit whatever its share).
+    double mostAutoBuffer() const
+    {
+        return sameText(m_item.EncodeContainer, QStringLiteral("RealMedia")) ? kRealMediaBufferKbits : kMostRateKbps;
     }
 
     // At a slow rate (a picture every ten seconds, written or the source's,
