@@ -251,6 +251,18 @@ TEST_F(WmaBitrates, PastWhatAFrameHoldsAreWrittenAsTheirMost)
             QFile::remove(i->outputFile->path());
         }
     }
+    // A bitrate of more digits than a whole number holds is past the bound.
+    BatchItems.clear();
+    const BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    i->EncodeContainer = QStringLiteral("MKV");
+    i->EncodeFileExtension = QStringLiteral(".mkv");
+    i->EncodeAudioStreamsObjects.at(0)->codec = QStringLiteral("WMAV2");
+    i->EncodeAudioStreamsObjects.at(0)->bitrate = QStringLiteral("99999999999");
+    BatchItems.append(i);
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
+    ASSERT_EQ(problems.size(), 1U);
+    EXPECT_EQ(problems[0].message,
+              QStringLiteral("Bitrate \"99999999999\" (audio settings, audio stream 1): ") + kPast);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "rules/rate_bound.h"
 #include "rules/video_encoder.h"
 
-#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -58,8 +57,9 @@ bool writesAudioBitrate(const BatchItem& item, const AudioObject& record)
     const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
     if (!audioCodecTakesRow(codec, AudioList::Bitrate, record.bitrate, libopus))
         return false;
-    const double kbps = std::min(number(record.bitrate), double(std::numeric_limits<int>::max()));
-    return kbps <= 0
+    // A bitrate of more digits than the table reads is held to the bound.
+    const double kbps = number(record.bitrate);
+    return kbps <= 0 || kbps > double(std::numeric_limits<int>::max())
         || audioCodecTakesBitrate(codec, int(kbps), writtenAudioChannels(record, item, libopus),
                                   writtenAudioRate(record, item, libopus), libopus);
 }

@@ -25,8 +25,9 @@ TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedBitrate)
     // Film grain over detail: each picture codes large.
     const double seconds = 0.4;
     const QString grain = m_dir.filePath(QStringLiteral("grain.mkv"));
-    ASSERT_EQ(runTool(ffmpegPath(), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc2=s=768x576:r=25:d=0.4,noise=alls=40:allf=t", "-c:v", "ffv1", grain}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=768x576:r=25:d=0.4,noise=alls=40:allf=t",
+                       "-c:v", "ffv1", grain}),
               0);
     const auto itemAt = [&](const char* codec, const char* fps, const QString& bitrate) {
         BatchItemPtr item = sideItem({QStringLiteral("RealMedia"), QLatin1String(codec), QString()}, QSize(768, 576));
@@ -49,7 +50,8 @@ TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedBitrate)
             const char* fps;
             double rate;
             double named;
-        } rates[] = {{"23.97fps NTSC", 24000.0 / 1001, 23.97}, {"25fps PAL", 25, 25}, {"29.97fps NTSC", 30000.0 / 1001, 29.97}};
+        } rates[] = {
+            {"23.97fps NTSC", 24000.0 / 1001, 23.97}, {"25fps PAL", 25, 25}, {"29.97fps NTSC", 30000.0 / 1001, 29.97}};
         for (const auto& [fps, rate, named] : rates) {
             for (const std::string_view row : rows::VideoBitrates7500) {
                 const QString bitrate = QString::fromLatin1(row.data(), qsizetype(row.size()));
@@ -95,9 +97,10 @@ TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedBitrate)
     BatchItemPtr wide = itemAt("RV20", "25fps PAL", QStringLiteral("7500"));
     ASSERT_EQ(build(wide), QString());
     QString log;
-    EXPECT_NE(runLine(wide->plan.encodeLine.replace(QStringLiteral(" -bufsize:v 480k"), QStringLiteral(" -bufsize:v 15000k")),
-                      &log),
-              0);
+    EXPECT_NE(
+        runLine(wide->plan.encodeLine.replace(QStringLiteral(" -bufsize:v 480k"), QStringLiteral(" -bufsize:v 15000k")),
+                &log),
+        0);
     EXPECT_TRUE(log.contains(QLatin1String("Muxing packets larger than 64 kB"))) << log.right(600).toStdString();
     // So a buffer typed past the packet is written as the packet's.
     BatchItems.clear();
@@ -105,8 +108,8 @@ TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedBitrate)
     typed->video()->bufsize = QStringLiteral("15000");
     const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*typed);
     ASSERT_EQ(problems.size(), 1U);
-    EXPECT_EQ(problems[0].note(), QStringLiteral("480: %1: a rate buffer of more than 480 kbit lets a picture past it")
-                                      .arg(packet));
+    EXPECT_EQ(problems[0].note(),
+              QStringLiteral("480: %1: a rate buffer of more than 480 kbit lets a picture past it").arg(packet));
     ASSERT_EQ(build(typed), QString());
     EXPECT_TRUE(typed->plan.encodeLine.contains(QLatin1String(" -bufsize:v 480k")));
     EXPECT_EQ(typed->video()->bufsize, QStringLiteral("15000"));
