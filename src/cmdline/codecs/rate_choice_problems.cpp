@@ -22,14 +22,15 @@ using namespace cmdtext;
 
 namespace {
 
-// The kbit/s a rate field's text asks for as the line writes it: its
-// leading number, or with a unit letter after it (k, M, G) where the field
-// takes one; nullopt where nothing of it is written.
+// The kbit/s a rate field's text asks for as the line writes it (nullopt
+// where it writes none): a bitrate's leading number (typedRateKbps reads
+// a rate limit's or buffer's unit letter too) ...
 std::optional<double> kbpsOfNumber(const QString& text)
 {
     return text.trimmed().isEmpty() ? std::nullopt : std::optional<double>(number(text));
 }
 
+// ... or a mux rate, written as a whole number of two digits or more.
 std::optional<double> kbpsOfInteger(const QString& text)
 {
     qint64 value = 0;
@@ -132,8 +133,7 @@ void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>
 {
     for (const RateField& row : rateFields) {
         if (row.record != ChoiceRecord::Audio) {
-            if ((row.record != ChoiceRecord::Video || item.video()) && item.advanced())
-                checkRate(item, row, nullptr, 0, problems);
+            checkRate(item, row, nullptr, 0, problems);
             continue;
         }
         const auto& records = item.EncodeAudioStreamsObjects;
