@@ -9,6 +9,9 @@
 #include "cmdline/codecs/choice_mends.h"
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/common/output_naming.h"
+#include "platform/user_folders.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_saver.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/general_record.h"
@@ -263,6 +266,43 @@ TEST_F(WmaBitrates, PastWhatAFrameHoldsAreWrittenAsTheirMost)
     ASSERT_EQ(problems.size(), 1U);
     EXPECT_EQ(problems[0].message,
               QStringLiteral("Bitrate \"99999999999\" (audio settings, audio stream 1): ") + kPast);
+}
+
+} // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+using StoredRates = QuietBuildTest;
+
+// A preset saved with a rate past the bound, loaded into another item:
+// Start refuses it with the same words, and the item keeps what it holds.
+TEST_F(StoredRates, APresetHoldingARatePastTheBoundIsRefusedAtStart)
+{
+    // The per-user folder under a home of the test's own.
+    const ScopedHome home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString name = QStringLiteral("rate-past-the-bound");
+    const BatchItemPtr saved = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    saved->EncodeContainer = QStringLiteral("MKV");
+    saved->EncodeFileExtension = QStringLiteral(".mkv");
+    saved->video()->Maxrate = QStringLiteral("3000000");
+    BatchItems.append(saved);
+    ASSERT_TRUE(SavePreset(name, saved));
+    BatchItems.clear();
+    const BatchItemPtr loaded = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    BatchItems.append(loaded);
+    ASSERT_TRUE(LoadPreset(*loaded, name, 0));
+    EXPECT_EQ(loaded->video()->Maxrate, QStringLiteral("3000000"));
+    QString refusal;
+    try {
+        BuildFFmpegCommandLine(loaded);
+    } catch (const CommandLineBuildError& e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Maximum Rate \"3000000\" (video settings): ") + kPast);
 }
 
 } // namespace
