@@ -230,6 +230,19 @@ bool bitrateWindow(const QString& codec, int channels, int rate, bool libopus, i
         *high = (libopus ? 256 : 255) * channels;
         return true;
     }
+    // ffmpeg's WMA encoders open from 24 kbit/s, and up to a frame's bytes
+    // that its offsets of 21 bits count ("byte_offset_bits 25 is too
+    // large"): a frame is 512 samples up to 16 kHz, 1024 up to 22.05 kHz
+    // and 2048 above (262,143 kbit/s at 8 kHz mono, 786,431 at 48 kHz
+    // stereo).
+    if (isCodec(codec, "WMA2") || isCodec(codec, "WMAV1") || isCodec(codec, "WMAV2")) {
+        if (channels <= 0 || rate <= 0)
+            return false;
+        const int frame = rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048;
+        *low = 24;
+        *high = int(std::ceil((2097152.0 - 0.5) * 8 * rate * channels / frame / 1000)) - 1;
+        return true;
+    }
     return false;
 }
 

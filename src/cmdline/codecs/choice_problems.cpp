@@ -598,6 +598,32 @@ void checkFlvPcmRates(const BatchItem& item, std::vector<ChoiceProblem>& problem
     }
 }
 
+// MP4's muxer writes MP3 of MPEG-1 and MPEG-2 only: at MPEG-2.5's rates
+// (8, 11.025 and 12 kHz, a phone's voice recording kept at "Original") it
+// stops at the header ("muxing mp3 at 8000hz is not standard"). The builder
+// writes 16 kHz, MPEG-2's least.
+void checkMp4Mp3Rates(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("MP4")))
+        return;
+    const QString takes = QStringLiteral("MP4 takes MP3 at 16000 Hz and above");
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || !sameText(record->codec, QStringLiteral("MP3")))
+            continue;
+        const int rate = writtenAudioRate(*record, item, false);
+        if (rate <= 0 || rate >= 16000)
+            continue;
+        const QString mended = QStringLiteral("16000Hz");
+        problems.push_back({ChoiceField{ChoiceRecord::Audio, "sampelrate", int(i)}, takes,
+                            QStringLiteral("Sample rate \"%1\" (audio settings): %2. Audio stream %3 cannot be "
+                                           "written so. Choose another row.")
+                                .arg(record->sampelrate, takes, intText(qint64(i) + 1)),
+                            QVariant(mended), mended});
+    }
+}
+
 // FLV marks Speex as wideband mono only: its muxer stops at the header
 // on any other rate or channel count. The builder writes 16 kHz mono.
 void checkFlvSpeex(const BatchItem& item, std::vector<ChoiceProblem>& problems)
@@ -1132,6 +1158,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkBitstreamFilters(item, problems);
     checkOfferedAudioCodecs(item, problems);
     checkFlvPcmRates(item, problems);
+    checkMp4Mp3Rates(item, problems);
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);
     checkMxfFrameRate(item, problems);

@@ -26,6 +26,13 @@ QString encoderDisplayName(const QString& codec, const QString& encoder);
 // The audio encoders' problems: profiles, coder methods and encoders this
 // ffmpeg lacks, sample rates, bitrates and channels a codec does not take.
 void collectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
+// The rates typed for an output (bitrates, rate limits, buffers, a muxer's
+// rate) past what ffmpeg holds (rate_choice_problems.cpp).
+void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
+// The kbit/s a typed rate limit or buffer asks for as the line writes it
+// (a unit letter k, M or G read as ffmpeg reads it); nullopt for "Auto",
+// nothing or no number.
+std::optional<double> typedRateKbps(const QString& text);
 // The codecs a container cannot carry.
 void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 // The soft subtitle streams of the source a container cannot carry, as it

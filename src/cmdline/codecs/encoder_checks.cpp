@@ -3,6 +3,7 @@
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "cmdline/codecs/choice_problems.h"
+#include "cmdline/codecs/encoded_picture.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/output_naming.h"
@@ -14,6 +15,7 @@
 #include "records/video_record.h"
 #include "rules/bitrate_estimate.h"
 #include "rules/picture_size.h"
+#include "rules/rate_bound.h"
 
 #include <QSize>
 
@@ -413,6 +415,48 @@ double passesBitrate(const BatchItem& item, const VideoObject& video, qint64 pre
     return number(video.bitrateManual);
 }
 
+// A RealMedia picture's share of the bitrate past the rate buffer of one
+// packet (rate_bound.h), or a typed buffer past it, lets a picture larger
+// than the few pixels that always fit past the packet: a typed bitrate is
+// written as the most the packet holds at the rate, a typed buffer as the
+// packet's; a preset's or a target size's bitrate refuses the start.
+void checkRealMediaPackets(const BatchItem& item, const VideoObject& video, const QString& encoder)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("RealMedia")) || videoCodesAtQuality(video, encoder))
+        return;
+    const std::optional<EncodedPicture> picture = encodedPicture(item);
+    if (!picture || picture->size.width * picture->size.height <= double(kRealMediaAnyPicturePixels))
+        return;
+    const QString packet = QStringLiteral("RealMedia carries a picture in a packet of at most 64 kB");
+    const double rate = encoderGivenFrameRate(item, video, encoder);
+    const double kbps = passesBitrate(item, video, video.bitratePreset);
+    if (rate > 0 && kbps / rate > kRealMediaBufferKbits) {
+        const auto general = item.general();
+        const bool target = general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty();
+        const QString most = cmdtext::numText(std::floor(kRealMediaBufferKbits * rate));
+        const QString reason = QStringLiteral("%1: at %2 pictures a second it takes at most %3 kb/s")
+                                   .arg(packet, cmdtext::numText(std::round(rate * 1000) / 1000), most);
+        const QString message =
+            QStringLiteral("Bitrate %1 kb/s (video settings): %2. Choose a lower bitrate or a higher frame rate.")
+                .arg(cmdtext::numText(std::round(kbps)), reason);
+        if (target)
+            problem({ChoiceRecord::General, "EncodeOption_TargetFileSize"}, reason, message);
+        else if (video.bitratePreset >= 1)
+            problem({ChoiceRecord::Video, "bitratePreset"}, reason, message);
+        else
+            problem({ChoiceRecord::Video, "bitrateManual"}, reason, message, QVariant(most), most);
+    }
+    if (typedRateKbps(video.bufsize).value_or(0) > kRealMediaBufferKbits) {
+        const QString most = cmdtext::numText(kRealMediaBufferKbits);
+        const QString reason =
+            QStringLiteral("%1: a rate buffer of more than %2 kbit lets a picture past it").arg(packet, most);
+        problem({ChoiceRecord::Video, "bufsize"}, reason,
+                QStringLiteral("Buffer Size \"%1\" (video settings): %2. Choose a smaller buffer or none.")
+                    .arg(video.bufsize.trimmed(), reason),
+                QVariant(most), most);
+    }
+}
+
 // The encoders whose later passes ffmpeg's own rate control plans: it needs
 // the bits of every picture at the largest quantiser (31), and aborts below
 // them ("bitrate too low", and ffmpeg 5.1 then ends on a heap fault). Beside
@@ -662,6 +706,7 @@ void collectVideoChoices(const BatchItem& item)
     // DASH writes its own lines, in one pass.
     if (!a.EncodeOption_CreateDash)
         checkPasses(item, *video, encoder, passes);
+    checkRealMediaPackets(item, *video, encoder);
     // Theora has two passes.
     if (encoder == QLatin1String("libtheora") && passes == 2)
         problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
@@ -714,6 +759,7 @@ std::vector<ChoiceProblem> encoderChoiceProblems(const BatchItem& item)
     const auto previousItem = std::exchange(checkedItem, &item);
     collectVideoChoices(item);
     collectAudioChoiceProblems(item, problems);
+    collectRateChoiceProblems(item, problems);
     collectStreamChoiceProblems(item, problems);
     collectSubtitleChoiceProblems(item, problems);
     collected = previous;

@@ -19,6 +19,7 @@
 #include "records/video_record.h"
 #include "rules/bitrate_estimate.h"
 #include "rules/picture_size.h"
+#include "rules/rate_bound.h"
 
 #include <QRegularExpression>
 
@@ -31,11 +32,6 @@ namespace kestrova {
 using namespace cmdtext;
 
 namespace {
-
-// The most kb/s ffmpeg takes for a rate limit or a rate buffer (each is
-// held in 32 bits of bits a second): the automatic ones of a very large
-// picture are kept to it.
-constexpr double kMostRateKb = 2147483;
 
 bool isOneOf(const QString& text, std::initializer_list<const char*> names)
 {
@@ -439,7 +435,7 @@ private:
             if (QLatin1String(option) == QLatin1String(" -bufsize "))
                 autoBuffer(b, 2);
             else
-                m_piece += QLatin1String(option) + numText(std::min(b * 2, kMostRateKb)) + QLatin1Char('k');
+                m_piece += QLatin1String(option) + numText(std::min(b * 2, kMostRateKbps)) + QLatin1Char('k');
             return;
         }
         const QString rate = rateToken(setting);
@@ -454,7 +450,15 @@ private:
         m_piece += QLatin1String(" -bufsize ");
         m_autoBufferAt = m_piece.size();
         m_autoBufferBits = b;
-        m_piece += numText(std::min(b * share, kMostRateKb)) + QLatin1Char('k');
+        m_piece += numText(std::min(b * share, mostAutoBuffer())) + QLatin1Char('k');
+    }
+
+    // The largest rate buffer the line chooses: under RealMedia one that
+    // keeps each picture within its packet (widened to one picture's share
+    // below, where the picture is small enough to fit whatever its share).
+    double mostAutoBuffer() const
+    {
+        return sameText(m_item.EncodeContainer, QStringLiteral("RealMedia")) ? kRealMediaBufferKbits : kMostRateKbps;
     }
 
     // At a slow rate (a picture every ten seconds, written or the source's,
@@ -471,7 +475,7 @@ private:
         const qsizetype end = m_piece.indexOf(QLatin1Char('k'), m_autoBufferAt);
         if (end < 0 || number(m_piece.mid(m_autoBufferAt, end - m_autoBufferAt)) >= picture)
             return;
-        m_piece.replace(m_autoBufferAt, end - m_autoBufferAt, numText(std::min(picture, kMostRateKb)));
+        m_piece.replace(m_autoBufferAt, end - m_autoBufferAt, numText(std::min(picture, kMostRateKbps)));
     }
 
     void qualityBranch(bool constantQuality)

@@ -39,11 +39,14 @@ struct Binding {
     bool ownProblemsOnly = false;
     BatchItemPtr item;
     RadioButton* radio = nullptr; // a choice of one of two, stored as its own flag
+    TextField* text = nullptr;    // a typed value, stored as its text
 
     QWidget* control() const
     {
         if (list)
             return list;
+        if (text)
+            return text;
         return check ? static_cast<QWidget*>(check) : radio;
     }
     // A check box's or radio button's value.
@@ -83,6 +86,9 @@ void bindTable(const Owner& owner, std::span<const Row> table, const BatchItemPt
                     } else if (auto* box = qobject_cast<CheckBox*>(control); box && std::is_same_v<V, bool>) {
                         b.check = box;
                         b.stores = Stores::Check;
+                    } else if (auto* field = qobject_cast<TextField*>(control); field && std::is_same_v<V, QString>) {
+                        b.text = field;
+                        b.stores = Stores::RowText;
                     } else {
                         return;
                     }
@@ -108,6 +114,9 @@ std::vector<Binding> currentBindings()
         out.push_back({w->VideoResolution, nullptr, {ChoiceRecord::Video, "resolution"}, Stores::RowText, true, item});
         // The rates a muxer of a few standard rates writes (MXF).
         out.push_back({w->VideoFPS, nullptr, {ChoiceRecord::Video, "fps"}, Stores::RowText, true, item});
+        // Typed rates past what ffmpeg holds.
+        for (const auto& [field, name] : {std::pair{w->VideoMaxrate, "Maxrate"}, std::pair{w->VideoBufsize, "bufsize"}})
+            out.push_back({nullptr, nullptr, {ChoiceRecord::Video, name}, Stores::RowText, true, item, nullptr, field});
     }
     if (WindowSettings* w = WindowSettings::existing(); w && w->targetItem()) {
         out.push_back({w->Convert_XPassEncodig,
@@ -169,6 +178,13 @@ std::vector<Binding> currentBindings()
                 out.push_back({w->Convert_AudioChannels,
                                nullptr,
                                {ChoiceRecord::Audio, "channels", int(i)},
+                               Stores::RowText,
+                               true,
+                               item});
+                // The bitrates the codec, or ffmpeg, does not take.
+                out.push_back({w->Convert_AudioBitrate,
+                               nullptr,
+                               {ChoiceRecord::Audio, "bitrate", int(i)},
                                Stores::RowText,
                                true,
                                item});
@@ -252,12 +268,20 @@ void setNote(const Binding& b, const QString& note)
 // handler runs and stores); false when the control cannot show it.
 bool moveTo(const Binding& b, const QVariant& mend)
 {
+    // A value the user is typing stays as typed (its note says what is
+    // written): a move would land between the keys.
+    if ((b.text || qobject_cast<ComboBox*>(b.list)) && b.control()->hasFocus())
+        return false;
     if (b.check) {
         b.check->setValue(mend.toBool());
         return true;
     }
     if (b.radio) {
         b.radio->setValue(mend.toBool());
+        return true;
+    }
+    if (b.text) {
+        b.text->setText(mend.toString());
         return true;
     }
     const int row = rowOfValue(b, mend);
@@ -287,6 +311,8 @@ QList<QVariant> rowValues(const Binding& b)
 
 void showAvailability(const Binding& b)
 {
+    if (b.text)
+        return; // a typed value has no rows; its problem is its note
     const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*b.item, b.field, rowValues(b), b.ownProblemsOnly);
     if (b.check || b.radio) {
         // A box that the item cannot take ticked: greyed while clear (a
@@ -508,6 +534,8 @@ void watchChoicesOf(QWidget* window)
         QObject::connect(combo, &ComboBox::changed, window, [] { scheduleChoiceRefresh(); });
     for (auto* box : window->findChildren<CheckBox*>())
         QObject::connect(box, &CheckBox::changed, window, [] { scheduleChoiceRefresh(); });
+    for (auto* field : window->findChildren<TextField*>())
+        QObject::connect(field, &TextField::changed, window, [] { scheduleChoiceRefresh(); });
 }
 
 } // namespace kestrova

@@ -27,8 +27,8 @@ void scheduleChoiceRefresh();
 void takeSettingsAsStored(const BatchItemPtr& item);
 // The refresh at once (the tests; a refresh asked for meanwhile still runs).
 void refreshChoicesNow();
-// Asks for a refresh at every change of `window`'s popups, combo boxes and
-// check boxes.
+// Asks for a refresh at every change of `window`'s popups, combo boxes,
+// check boxes and text fields.
 void watchChoicesOf(QWidget* window);
 
 // The lists and check boxes of the windows that show a choice the checks

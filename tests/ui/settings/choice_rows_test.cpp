@@ -15,7 +15,10 @@
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_video_settings.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+
+#include <functional>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -463,4 +466,100 @@ TEST_F(ChoiceRowsTest, SizeRowsAreGreyedForTheSizeTheFiltersLeave)
         " | mpeg1video codes pictures no larger than 4095x4095 (MPEG-1 video does not support resolutions above "
         "4095x4095), and the video filters leave 4096x2000 pictures");
     EXPECT_EQ(unavailable(video().VideoResolution), (QStringList{"Original" + mpeg1, "1920x1080 (HD1080)" + mpeg1}));
+}
+
+namespace {
+
+// Types `text` into a field as the keyboard does, where its cursor is.
+void typeKeys(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+    }
+}
+
+// The same over what the field holds.
+void typeInto(QWidget* field, const QString& text)
+{
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(field, &all);
+    typeKeys(field, text);
+}
+
+} // namespace
+
+// A rate typed past what ffmpeg holds says so in its field before Start,
+// and the field keeps what was typed; at the bound it says nothing.
+TEST_F(ChoiceRowsTest, RatesTypedPastWhatFfmpegHoldsSaySoInTheirField)
+{
+    const BatchItemPtr i = addItem();
+    i->EncodeContainer = QStringLiteral("MPEG TS");
+    i->EncodeFileExtension = QStringLiteral(".ts");
+    i->video()->codec = QStringLiteral("MPEG2VIDEO");
+    i->video()->bitratePreset = 0; // "Manual", at a bitrate
+    i->video()->CRF = -1;
+    i->video()->QVideo = -1;
+    i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("TRUEHD");
+    load();
+    LoadAudioSettings(selectedItem(), 0);
+    refreshChoicesNow();
+    WindowAudioSettings& audio = WindowAudioSettings::instance();
+    const QString reason = QStringLiteral("ffmpeg takes bit rates of at most 2,147,483 kb/s (Start refuses it)");
+    const struct {
+        const char* name;
+        QWidget* field; // where the keys go
+        QWidget* shown; // where the note is
+        std::function<QString()> stored;
+        const char* past;
+    } fields[] = {
+        {"bitrate", video().VideoBitrateManual->lineEdit(), video().VideoBitrateManual,
+         [&] { return i->video()->bitrateManual; }, "3000000"},
+        {"maximum rate", video().VideoMaxrate, video().VideoMaxrate, [&] { return i->video()->Maxrate; }, "2147484"},
+        {"buffer size", video().VideoBufsize, video().VideoBufsize, [&] { return i->video()->bufsize; }, "2147484"},
+        {"audio bitrate", audio.Convert_AudioBitrate->lineEdit(), audio.Convert_AudioBitrate,
+         [&] { return i->EncodeAudioStreamsObjects[0]->bitrate; }, "2147484"},
+        {"muxrate", advanced().Videompegtsmuxrate, advanced().Videompegtsmuxrate,
+         [&] { return i->advanced()->EncodeOption_MpegTSMuxrate; }, "2147484"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        typeInto(f.field, QLatin1String(f.past));
+        refreshChoicesNow();
+        EXPECT_EQ(f.stored(), QLatin1String(f.past));
+        EXPECT_TRUE(f.shown->toolTip().startsWith(reason)) << f.shown->toolTip().toStdString();
+        typeInto(f.field, QStringLiteral("2147483"));
+        refreshChoicesNow();
+        EXPECT_EQ(f.stored(), QStringLiteral("2147483"));
+        EXPECT_FALSE(f.shown->toolTip().contains(reason)) << f.shown->toolTip().toStdString();
+    }
+}
+
+// A bitrate the codec does not take, typed key by key with each key's
+// refresh, stays as typed: the field says what is written, and nothing
+// lands between the keys.
+TEST_F(ChoiceRowsTest, ABitrateBeingTypedIsNotMovedUnderTheKeys)
+{
+    const BatchItemPtr i = addItem();
+    i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    load();
+    LoadAudioSettings(selectedItem(), 0);
+    WindowAudioSettings& audio = WindowAudioSettings::instance();
+    audio.show();
+    QApplication::setActiveWindow(&audio);
+    ComboBox* bitrate = audio.Convert_AudioBitrate;
+    bitrate->setFocus();
+    ASSERT_TRUE(bitrate->hasFocus());
+    typeInto(bitrate->lineEdit(), QStringLiteral("3"));
+    for (const QChar c : QStringLiteral("000")) {
+        refreshChoicesNow();
+        typeKeys(bitrate->lineEdit(), c);
+    }
+    refreshChoicesNow();
+    EXPECT_EQ(bitrate->text(), QStringLiteral("3000"));
+    EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->bitrate, QStringLiteral("3000"));
+    EXPECT_TRUE(bitrate->toolTip().contains(QStringLiteral("AAC"))) << bitrate->toolTip().toStdString();
+    audio.close();
 }

@@ -1,0 +1,146 @@
+#include "cmdline/codecs/choice_problems.h"
+
+#include "cmdline/codecs/choice_mends.h"
+
+#include "batch/text_compare.h"
+#include "cmdline/common/text_rules.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
+#include "rules/audio_channels.h"
+#include "rules/audio_codec_limits.h"
+#include "rules/rate_bound.h"
+#include "rules/video_encoder.h"
+
+#include <limits>
+#include <optional>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+namespace {
+
+// The kbit/s a rate field's text asks for as the line writes it (nullopt
+// where it writes none): a bitrate's leading number (typedRateKbps reads
+// a rate limit's or buffer's unit letter too) ...
+std::optional<double> kbpsOfNumber(const QString& text)
+{
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional<double>(number(text));
+}
+
+// ... or a mux rate, written as a whole number of two digits or more.
+std::optional<double> kbpsOfInteger(const QString& text)
+{
+    qint64 value = 0;
+    return text.size() >= 2 && plainInteger(text, &value) ? std::optional<double>(double(value)) : std::nullopt;
+}
+
+bool encodesVideo(const BatchItem& item)
+{
+    const auto video = item.video();
+    return video && !isPassThru(video->codec) && !item.VideoStreams.trimmed().isEmpty();
+}
+
+// The record's sound is coded at a bitrate the line writes: a lossy codec
+// that the audio table does not already hold to its own top or window (a
+// row past them is written as the nearest it takes), in a container that
+// takes one.
+bool writesAudioBitrate(const BatchItem& item, const AudioObject& record)
+{
+    const QString& codec = record.codec;
+    if (isPassThru(codec) || sameText(item.EncodeContainer, QStringLiteral("MXF"))
+        || sameText(codec, QStringLiteral("FLAC")) || sameText(codec, QStringLiteral("ALAC"))
+        || codec.contains(QLatin1String("PCM"), Qt::CaseInsensitive))
+        return false;
+    const auto advanced = item.advanced();
+    const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+    if (!audioCodecTakesRow(codec, AudioList::Bitrate, record.bitrate, libopus))
+        return false;
+    // A bitrate of more digits than the table reads is held to the bound.
+    const double kbps = number(record.bitrate);
+    return kbps <= 0 || kbps > double(std::numeric_limits<int>::max())
+        || audioCodecTakesBitrate(codec, int(kbps), writtenAudioChannels(record, item, libopus),
+                                  writtenAudioRate(record, item, libopus), libopus);
+}
+
+// Every rate a window or a preset types for an output, as ffmpeg is given
+// it: one bound for all (rate_bound.h).
+struct RateField {
+    ChoiceRecord record;
+    const char* field;
+    const char* caption;  // the field's label
+    const char* settings; // the window it is in
+    std::optional<double> (*kbps)(const QString& text);
+    // The field is written for the item (and the audio record).
+    bool (*written)(const BatchItem& item, const AudioObject* record);
+};
+
+const RateField rateFields[] = {
+    // The manual bitrate, also of two and three passes: the presets' rows
+    // write their own estimate.
+    {ChoiceRecord::Video, "bitrateManual", "Bitrate", "video settings", kbpsOfNumber,
+     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item) && item.video()->bitratePreset == 0; }},
+    // The rate limit and buffer, of a bitrate or of constrained quality.
+    {ChoiceRecord::Video, "Maxrate", "Maximum Rate", "video settings", typedRateKbps,
+     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item); }},
+    {ChoiceRecord::Video, "bufsize", "Buffer Size", "video settings", typedRateKbps,
+     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item); }},
+    {ChoiceRecord::Audio, "bitrate", "Bitrate", "audio settings", kbpsOfNumber,
+     [](const BatchItem& item, const AudioObject* record) { return record && writesAudioBitrate(item, *record); }},
+    {ChoiceRecord::Advanced, "EncodeOption_MpegTSMuxrate", "Muxrate", "advanced settings", kbpsOfInteger,
+     [](const BatchItem& item, const AudioObject*) {
+         return item.EncodeContainer.contains(QLatin1String("MPEG TS"), Qt::CaseInsensitive)
+             || item.EncodeContainer.contains(QLatin1String("AVCHD"), Qt::CaseInsensitive);
+     }},
+};
+
+void checkRate(const BatchItem& item, const RateField& row, const AudioObject* record, int index,
+               std::vector<ChoiceProblem>& problems)
+{
+    if (!row.written(item, record))
+        return;
+    const ChoiceField field{row.record, row.field, index};
+    const QString text = choiceFieldValue(item, field).value_or(QVariant()).toString();
+    const std::optional<double> kbps = row.kbps(text);
+    if (!kbps || ffmpegTakesRate(*kbps))
+        return;
+    const QString where = row.record == ChoiceRecord::Audio
+        ? QStringLiteral("%1, audio stream %2").arg(QLatin1String(row.settings)).arg(index + 1)
+        : QLatin1String(row.settings);
+    const QString reason = mostRateReason();
+    problems.push_back({field, reason,
+                        QStringLiteral("%1 \"%2\" (%3): %4. Choose a lower rate.")
+                            .arg(QLatin1String(row.caption), text.trimmed(), where, reason)});
+}
+
+} // namespace
+
+std::optional<double> typedRateKbps(const QString& text)
+{
+    if (text.trimmed().isEmpty() || sameText(text.trimmed(), QStringLiteral("auto")))
+        return std::nullopt;
+    const QString token = rateToken(text);
+    if (token.isEmpty())
+        return std::nullopt;
+    const QChar unit = token.back();
+    const double value = number(token);
+    return unit == u'G' ? value * 1e6 : unit == u'M' ? value * 1e3 : value;
+}
+
+void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    for (const RateField& row : rateFields) {
+        if (row.record != ChoiceRecord::Audio) {
+            checkRate(item, row, nullptr, 0, problems);
+            continue;
+        }
+        const auto& records = item.EncodeAudioStreamsObjects;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i])
+                checkRate(item, row, records[i].get(), int(i), problems);
+    }
+}
+
+} // namespace kestrova

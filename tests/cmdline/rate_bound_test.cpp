@@ -1,0 +1,309 @@
+// Every rate the windows and presets type for an output reaches ffmpeg as
+// bits a second, which it holds in 32 bits: a rate at the bound is written
+// as typed and coded, one past it refuses the start with the field and the
+// reason before ffmpeg runs.
+
+#include "cmdline_fixture.h"
+
+#include "batch/batch_list.h"
+#include "cmdline/codecs/choice_mends.h"
+#include "cmdline/codecs/encoder_checks.h"
+#include "cmdline/common/output_naming.h"
+#include "platform/user_folders.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_saver.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
+#include "support/decoded_length.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+struct RateCase {
+    const char* name;
+    const char* codec;
+    const char* container;
+    const char* extension;
+    // Stores the typed rate in the item.
+    std::function<void(BatchItem&, const QString&)> type;
+    const char* atBound;
+    const char* pastBound;
+    const char* written; // in the line at the bound
+    const char* refusal; // the start's refusal one past it
+    // What ffmpeg says of the line one past it, written unchecked; nullptr
+    // where it codes one anyway.
+    const char* ffmpegSays;
+    // An MPEG TS muxer pads the file to its rate: at the bound a second is
+    // 268 MB, so that line is built, not run.
+    bool run = true;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void typedBitrate(BatchItem& item, const QString& rate)
+{
+    item.video()->bitratePreset = 0;
+    item.video()->CRF = -1;
+    item.video()->bitrateManual = rate;
+}
+
+// A second sound track of the source's one stream.
+std::shared_ptr<AudioObject> secondTrack(BatchItem& item)
+{
+    item.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>(*item.EncodeAudioStreamsObjects.at(0)));
+    return item.EncodeAudioStreamsObjects.back();
+}
+
+const QString kPast = QStringLiteral("ffmpeg takes bit rates of at most 2,147,483 kb/s. Choose a lower rate.");
+
+const RateCase kCases[] = {
+    // MPEG-4 is given twice the bitrate as its limit, kept to the bound.
+    {"VideoBitrate", "MPEG4", "MKV", ".mkv", typedBitrate, "2147483", "2147484", " -b:v 2147483k -maxrate:v 2147483k",
+     "Bitrate \"2147484\" (video settings)", "bitrate above max bitrate"},
+    {"ConstantVideoBitrate", "H264", "MKV", ".mkv",
+     [](BatchItem& i, const QString& rate) {
+         typedBitrate(i, rate);
+         i.video()->CBRMode = true;
+     },
+     "2147483", "2147484", " -minrate:v 2147483k -maxrate:v 2147483k", "Bitrate \"2147484\" (video settings)",
+     "for parameter 'minrate' out of range"},
+    {"TwoPassVideoBitrate", "MPEG4", "AVI", ".avi",
+     [](BatchItem& i, const QString& rate) {
+         typedBitrate(i, rate);
+         i.general()->EncodeOption_XPassEncoding = 1;
+     },
+     "2147483", "2147484", " -b:v 2147483k", "Bitrate \"2147484\" (video settings)", "bitrate above max bitrate"},
+    {"MaximumRate", "H264", "MKV", ".mkv",
+     [](BatchItem& i, const QString& rate) {
+         typedBitrate(i, QStringLiteral("1000"));
+         i.video()->Maxrate = rate;
+     },
+     "2147.483M", "2147.484M", " -maxrate:v 2147.483M", "Maximum Rate \"2147.484M\" (video settings)",
+     "for parameter 'maxrate' out of range"},
+    {"BufferSize", "H264", "MKV", ".mkv",
+     [](BatchItem& i, const QString& rate) {
+         typedBitrate(i, QStringLiteral("1000"));
+         i.video()->bufsize = rate;
+     },
+     "2147483k", "2147484k", " -bufsize:v 2147483k", "Buffer Size \"2147484k\" (video settings)",
+     "for parameter 'bufsize' out of range"},
+    // libvpx takes the maximum rate of constrained quality as its bitrate.
+    {"ConstrainedQuality", "VP9", "WEBM", ".webm",
+     [](BatchItem& i, const QString& rate) {
+         i.video()->bitratePreset = 0;
+         i.video()->CRF = 30;
+         i.video()->Maxrate = rate;
+         i.EncodeAudioStreamsObjects.at(0)->codec = QStringLiteral("OPUS");
+     },
+     "2147483", "2147484", " -b:v 2147483k -maxrate:v 2147483k", "Maximum Rate \"2147484\" (video settings)",
+     "for parameter 'maxrate' out of range"},
+    // TrueHD takes any bitrate and codes its own.
+    {"AudioBitrate", "H264", "MKV", ".mkv",
+     [](BatchItem& i, const QString& rate) {
+         i.EncodeAudioStreamsObjects.at(0)->codec = QStringLiteral("TRUEHD");
+         i.EncodeAudioStreamsObjects.at(0)->channels = QStringLiteral("Stereo");
+         i.EncodeAudioStreamsObjects.at(0)->bitrate = rate;
+     },
+     "2147483", "2147484", " -ab 2147483k", "Bitrate \"2147484\" (audio settings, audio stream 1)", nullptr},
+    {"SecondTrackBitrate", "H264", "MKV", ".mkv",
+     [](BatchItem& i, const QString& rate) {
+         const auto track = secondTrack(i);
+         track->codec = QStringLiteral("TRUEHD");
+         track->channels = QStringLiteral("Stereo");
+         track->bitrate = rate;
+     },
+     "2147483", "2147484", " -b:a:1 2147483k", "Bitrate \"2147484\" (audio settings, audio stream 2)", nullptr},
+    {"Muxrate", "MPEG2VIDEO", "MPEG TS", ".ts",
+     [](BatchItem& i, const QString& rate) { i.advanced()->EncodeOption_MpegTSMuxrate = rate; }, "2147483", "2147484",
+     " -muxrate 2147483k", "Muxrate \"2147484\" (advanced settings)", "for parameter 'muxrate' out of range", false},
+};
+
+class RateBound : public QuietBuild<::testing::TestWithParam<RateCase>> {
+protected:
+    BatchItemPtr item(const RateCase& c, const QString& rate)
+    {
+        BatchItems.clear();
+        BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+        i->EncodeContainer = QLatin1String(c.container);
+        i->EncodeFileExtension = QLatin1String(c.extension);
+        i->video()->codec = QLatin1String(c.codec);
+        c.type(*i, rate);
+        BatchItems.append(i);
+        return i;
+    }
+    static QString build(const BatchItemPtr& i)
+    {
+        try {
+            BuildFFmpegCommandLine(i);
+        } catch (const CommandLineBuildError& e) {
+            return e.message();
+        }
+        return {};
+    }
+};
+
+TEST_P(RateBound, IsWrittenAndCodedAtTheBoundAndRefusedPastIt)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const RateCase& c = GetParam();
+    ASSERT_TRUE(makeTestClip(m_dir.filePath(QStringLiteral("clip.mp4")), 1.0, true));
+
+    const BatchItemPtr at = item(c, QLatin1String(c.atBound));
+    EXPECT_TRUE(encoderChoiceProblems(*at).empty());
+    ASSERT_EQ(build(at), QString());
+    const QString& line = at->plan.encodeLine;
+    EXPECT_TRUE(line.contains(QLatin1String(c.written))) << line.toStdString();
+    if (c.run) {
+        QString log;
+        for (const QString& run : at->plan.runs())
+            ASSERT_EQ(runLine(run, &log), 0) << log.toStdString();
+        const QString output = at->outputFile->path();
+        const auto picture = decodedStream(output, QStringLiteral("v:0"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->frames, 25);
+        const auto sound = decodedStream(output, QStringLiteral("a:0"));
+        ASSERT_TRUE(sound);
+        EXPECT_NEAR(sound->seconds, 1.0, 0.1);
+        QFile::remove(output);
+    }
+
+    const BatchItemPtr past = item(c, QLatin1String(c.pastBound));
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*past);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].refused, QStringLiteral("ffmpeg takes bit rates of at most 2,147,483 kb/s"));
+    EXPECT_FALSE(problems[0].mend);
+    EXPECT_EQ(build(past), QLatin1String(c.refusal) + QStringLiteral(": ") + kPast);
+    EXPECT_TRUE(past->plan.encodeLine.isEmpty());
+    if (!c.ffmpegSays)
+        return;
+    setChoiceMendsForTesting(false);
+    const QString unchecked = build(past);
+    setChoiceMendsForTesting(true);
+    ASSERT_EQ(unchecked, QString());
+    QString log;
+    const QStringList runs = past->plan.runs();
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&log](const QString& run) { return runLine(run, &log) != 0; }));
+    EXPECT_TRUE(log.contains(QLatin1String(c.ffmpegSays))) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRateField, RateBound, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+using WmaBitrates = QuietBuildTest;
+
+// ffmpeg's WMA encoders code from 24 kbit/s up to the bytes a frame's
+// offsets count, far below the bound: a bitrate past either end is written
+// as that end, which the row says, and the sound is coded; at it, as typed.
+TEST_F(WmaBitrates, PastWhatAFrameHoldsAreWrittenAsTheirMost)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ASSERT_TRUE(makeTestClip(m_dir.filePath(QStringLiteral("clip.mp4")), 1.0, true));
+    const struct {
+        const char* codec;
+        const char* rate;
+        const char* channels;
+        int most;
+    } cases[] = {
+        {"WMAV2", "8000Hz", "Mono", 262143},
+        {"WMAV1", "22050Hz", "Mono", 361267},
+        {"WMAV2", "48000Hz", "Stereo", 786431},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [typed, written] :
+             {std::pair{c.most, c.most}, std::pair{c.most + 1, c.most}, std::pair{23, 24}}) {
+            SCOPED_TRACE(std::string(c.codec) + " " + c.rate + " " + c.channels + " " + std::to_string(typed));
+            BatchItems.clear();
+            const BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+            i->EncodeContainer = QStringLiteral("MKV");
+            i->EncodeFileExtension = QStringLiteral(".mkv");
+            AudioObject& sound = *i->EncodeAudioStreamsObjects.at(0);
+            sound.codec = QLatin1String(c.codec);
+            sound.sampelrate = QLatin1String(c.rate);
+            sound.channels = QLatin1String(c.channels);
+            sound.bitrate = QString::number(typed);
+            BatchItems.append(i);
+            const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
+            if (typed != written) {
+                ASSERT_EQ(problems.size(), 1u);
+                EXPECT_EQ(problems[0].mend, QVariant(QString::number(written)));
+            } else {
+                EXPECT_TRUE(problems.empty());
+            }
+            BuildFFmpegCommandLine(i);
+            const QString& line = i->plan.encodeLine;
+            EXPECT_TRUE(line.contains(QStringLiteral(" -ab %1k").arg(written))) << line.toStdString();
+            QString log;
+            ASSERT_EQ(runLine(line, &log), 0) << log.toStdString();
+            const auto decoded = decodedStream(i->outputFile->path(), QStringLiteral("a:0"));
+            ASSERT_TRUE(decoded);
+            EXPECT_NEAR(decoded->seconds, 1.0, 0.1);
+            QFile::remove(i->outputFile->path());
+        }
+    }
+    // A bitrate of more digits than a whole number holds is past the bound.
+    BatchItems.clear();
+    const BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    i->EncodeContainer = QStringLiteral("MKV");
+    i->EncodeFileExtension = QStringLiteral(".mkv");
+    i->EncodeAudioStreamsObjects.at(0)->codec = QStringLiteral("WMAV2");
+    i->EncodeAudioStreamsObjects.at(0)->bitrate = QStringLiteral("99999999999");
+    BatchItems.append(i);
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
+    ASSERT_EQ(problems.size(), 1U);
+    EXPECT_EQ(problems[0].message,
+              QStringLiteral("Bitrate \"99999999999\" (audio settings, audio stream 1): ") + kPast);
+}
+
+} // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+using StoredRates = QuietBuildTest;
+
+// A preset saved with a rate past the bound, loaded into another item:
+// Start refuses it with the same words, and the item keeps what it holds.
+TEST_F(StoredRates, APresetHoldingARatePastTheBoundIsRefusedAtStart)
+{
+    // The per-user folder under a home of the test's own.
+    const ScopedHome home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString name = QStringLiteral("rate-past-the-bound");
+    const BatchItemPtr saved = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    saved->EncodeContainer = QStringLiteral("MKV");
+    saved->EncodeFileExtension = QStringLiteral(".mkv");
+    saved->video()->Maxrate = QStringLiteral("3000000");
+    BatchItems.append(saved);
+    ASSERT_TRUE(SavePreset(name, saved));
+    BatchItems.clear();
+    const BatchItemPtr loaded = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    BatchItems.append(loaded);
+    ASSERT_TRUE(LoadPreset(*loaded, name, 0));
+    EXPECT_EQ(loaded->video()->Maxrate, QStringLiteral("3000000"));
+    QString refusal;
+    try {
+        BuildFFmpegCommandLine(loaded);
+    } catch (const CommandLineBuildError& e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Maximum Rate \"3000000\" (video settings): ") + kPast);
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,119 @@
+// RealMedia's muxer writes each picture in one packet of at most 64 kB. A
+// grainy picture of the largest size the window offers, at every bitrate
+// row and frame rate it offers, through the real builder's line: where a
+// picture's share of the bitrate fits in a packet the bitrate is written as
+// typed, and the line's rate buffer keeps each picture within the packet;
+// past it the row is greyed with the cause, and a stored one is written as
+// the most the packet holds at the rate. Each file decodes whole.
+
+#include "rules/format_matrix/picture_sides_fixture.h"
+
+#include "cmdline/codecs/choice_mends.h"
+#include "records/video_record.h"
+#include "rules/rule_lists.h"
+
+#include <cmath>
+
+namespace kestrova::test {
+namespace {
+
+using RealMediaPackets = PictureSides;
+
+TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedBitrate)
+{
+    SKIP_WITHOUT_FFMPEG();
+    // Film grain over detail: each picture codes large.
+    const double seconds = 0.4;
+    const QString grain = m_dir.filePath(QStringLiteral("grain.mkv"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=768x576:r=25:d=0.4,noise=alls=40:allf=t",
+                       "-c:v", "ffv1", grain}),
+              0);
+    const auto itemAt = [&](const char* codec, const char* fps, const QString& bitrate) {
+        BatchItemPtr item = sideItem({QStringLiteral("RealMedia"), QLatin1String(codec), QString()}, QSize(768, 576));
+        item->sourcePath = makeFile(grain);
+        item->PlayTime = QStringLiteral("00:00:00.40");
+        VideoObject& video = *item->video();
+        video.bitratePreset = 0;
+        video.bitrateManual = bitrate;
+        video.fps = QLatin1String(fps);
+        return item;
+    };
+    const QString packet = QStringLiteral("RealMedia carries a picture in a packet of at most 64 kB");
+    int written = 0;
+    int mended = 0;
+    int run = 0;
+    for (const char* codec : {"RV20", "RV10"}) {
+        // The row's rate, which the line writes as 24000/1001 or 30000/1001
+        // and the check takes as the row names it.
+        const struct {
+            const char* fps;
+            double rate;
+            double named;
+        } rates[] = {
+            {"23.97fps NTSC", 24000.0 / 1001, 23.97}, {"25fps PAL", 25, 25}, {"29.97fps NTSC", 30000.0 / 1001, 29.97}};
+        for (const auto& [fps, rate, named] : rates) {
+            for (const std::string_view row : rows::VideoBitrates7500) {
+                const QString bitrate = QString::fromLatin1(row.data(), qsizetype(row.size()));
+                SCOPED_TRACE(std::string(codec) + " " + fps + " " + std::string(row));
+                BatchItemPtr item = itemAt(codec, fps, bitrate);
+                const std::vector<RowVerdict> verdicts =
+                    choiceRowVerdicts(*item, {ChoiceRecord::Video, "bitrateManual"}, {QVariant(bitrate)}, true);
+                const double most = std::floor(480 * named);
+                const bool past = bitrate.toDouble() / named > 480;
+                EXPECT_EQ(verdicts.front().taken, !past) << verdicts.front().reason.toStdString();
+                if (past) {
+                    EXPECT_EQ(verdicts.front().reason,
+                              QStringLiteral("%1: at %2 pictures a second it takes at most %3 kb/s")
+                                  .arg(packet, QString::number(named))
+                                  .arg(most));
+                }
+                ASSERT_EQ(build(item), QString());
+                const QString& line = item->plan.encodeLine;
+                EXPECT_TRUE(line.contains(QStringLiteral(" -b:v %1k").arg(past ? most : bitrate.toDouble())))
+                    << line.toStdString();
+                EXPECT_TRUE(line.contains(QLatin1String(" -bufsize:v 480k"))) << line.toStdString();
+                ++(past ? mended : written);
+                // Every row written as typed at the slowest rate, whose
+                // pictures take the most, and there and at the others the
+                // largest row as typed and the largest mended.
+                if ((rate > 24 || past) && row != "7500" && row != "40000")
+                    continue;
+                QString log;
+                ASSERT_EQ(runLine(line, &log), 0) << log.right(600).toStdString();
+                EXPECT_EQ(decoded(item->outputFile->path()),
+                          QStringLiteral("768x576 %1").arg(std::lround(seconds * rate)));
+                QFile::remove(item->outputFile->path());
+                ++run;
+                BatchItems.clear();
+            }
+        }
+    }
+    EXPECT_EQ(written, 36);
+    EXPECT_EQ(mended, 24);
+    EXPECT_EQ(run, 22);
+
+    // The buffer of twice the bitrate lets the first picture past the packet.
+    BatchItemPtr wide = itemAt("RV20", "25fps PAL", QStringLiteral("7500"));
+    ASSERT_EQ(build(wide), QString());
+    QString log;
+    EXPECT_NE(
+        runLine(wide->plan.encodeLine.replace(QStringLiteral(" -bufsize:v 480k"), QStringLiteral(" -bufsize:v 15000k")),
+                &log),
+        0);
+    EXPECT_TRUE(log.contains(QLatin1String("Muxing packets larger than 64 kB"))) << log.right(600).toStdString();
+    // So a buffer typed past the packet is written as the packet's.
+    BatchItems.clear();
+    BatchItemPtr typed = itemAt("RV20", "25fps PAL", QStringLiteral("7500"));
+    typed->video()->bufsize = QStringLiteral("15000");
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*typed);
+    ASSERT_EQ(problems.size(), 1U);
+    EXPECT_EQ(problems[0].note(),
+              QStringLiteral("480: %1: a rate buffer of more than 480 kbit lets a picture past it").arg(packet));
+    ASSERT_EQ(build(typed), QString());
+    EXPECT_TRUE(typed->plan.encodeLine.contains(QLatin1String(" -bufsize:v 480k")));
+    EXPECT_EQ(typed->video()->bufsize, QStringLiteral("15000"));
+}
+
+} // namespace
+} // namespace kestrova::test
