@@ -546,7 +546,7 @@ StartOutcome refuseStart(const BatchItemPtr& item, const QString& detail)
     // refused before it names the output) is given back with the rest.
     dropHeldOutputPick(*item);
     releaseOutputReservations(*item);
-    const QString message = QStringLiteral("The encoding could not be started.");
+    const QString message = engine::startRefusedText();
     if (item->fromWatchFolder) {
         // Its row shows the failure; the folder goes on with its next file.
         item->failure.set(QStringLiteral("Not started"));
@@ -601,10 +601,9 @@ StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
     if (const std::optional<QString>& refused = refusals.first) {
         releaseOutputReservations(*item);
         item->failure.set(*refused);
-        item->EncodeTerminalOutput =
-            QStringLiteral("The encoding could not be started.\n") + *refused + QLatin1Char('\n');
+        item->EncodeTerminalOutput = engine::startRefusedText() + QLatin1Char('\n') + *refused + QLatin1Char('\n');
         if (item->fromWatchFolder)
-            host.refuseWatchedStart(item, QStringLiteral("The encoding could not be started."), *refused);
+            host.refuseWatchedStart(item, engine::startRefusedText(), *refused);
         host.repaintRow(item);
         host.updateFileCountLabel();
         return StartOutcome::Refused;

@@ -193,6 +193,12 @@ public:
                 item.sourcePath->path(), logEntry, end, item.failure.isSet() ? item.failure.reason() : QString(),
                 item.outputFile ? QFileInfo(item.outputFile->path()).absoluteFilePath() : QString());
     }
+    void watchedStartRefused(const BatchItem& item, const QString& reason) override
+    {
+        if (item.sourcePath)
+            WindowWatchFolderNew::instance().controller().watchedStartRefused(item.sourcePath->path(), reason);
+        w.BatchListBox->viewport()->update();
+    }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
     // After the job's ending, through the window's one quit path.
     void quitApplication() override { quitAfterThisEvent(w); }
