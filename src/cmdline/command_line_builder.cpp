@@ -37,11 +37,9 @@
 #include "engine/markers.h"
 #include "engine/pass_log.h"
 #include "media/probe_parsers.h"
-#include "platform/checked_save.h"
 #include "platform/command_text.h"
 #include "platform/native_names.h"
 #include "platform/null_device.h"
-#include "platform/user_folders.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -1281,26 +1279,6 @@ QString concatListText(const std::vector<BatchItemPtr>& items, QString* error)
         text += QLatin1String("file '") + quoted + QLatin1String("'\n");
     }
     return text;
-}
-
-bool writeConcatListFile(const std::vector<BatchItemPtr>& items, QString* error)
-{
-    QString message;
-    const QString text = concatListText(items, &message);
-    if (!message.isEmpty()) {
-        if (error)
-            *error = message;
-        return false;
-    }
-    platform::ensureUserDataFolder();
-    const QString path = concatListFilePath();
-    // The names as their bytes: the concat reader opens what the list says.
-    if (const std::optional<QString> reason = platform::saveFile(path, platform::nativeName(text))) {
-        if (error)
-            *error = QStringLiteral("The merge list \"%1\" could not be written (%2).").arg(path, *reason);
-        return false;
-    }
-    return true;
 }
 
 } // namespace kestrova

@@ -47,7 +47,5 @@ bool commandLineBuildRunning();
 // merged item in order, every "'" of a path written as '\''. Empty, with a
 // message in *error, when a source name holds a line break.
 QString concatListText(const std::vector<BatchItemPtr>& items, QString* error);
-// Writes it to concatListFilePath(); false with a message in *error.
-bool writeConcatListFile(const std::vector<BatchItemPtr>& items, QString* error);
 
 } // namespace kestrova

@@ -9,6 +9,7 @@
 #include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
+#include "platform/checked_save.h"
 #include "platform/path_look.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
@@ -17,6 +18,7 @@
 #include "records/line_plan.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -94,7 +96,7 @@ void clearStartNotice(const BatchItemPtr& item)
 // to its settings.
 struct ToolStart {
     BuildRequest build;
-    std::function<bool(QString* error)> prepare;
+    LineInputFileMaker prepare;
     std::function<bool(const BatchItemPtr& item)> queue;
     SettingsLend lend;
 };
@@ -303,8 +305,7 @@ std::function<Refusals()> refusalLook(const BatchItem& item)
 
 StartOutcome buildItemLines(const StartRequest& request, const BuildRequest& build);
 StartOutcome refuseStart(const BatchItemPtr& item, const QString& detail);
-StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
-                           const std::function<bool(QString* error)>& prepare);
+StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals);
 
 // The batch start's steps, each after the look before it has answered.
 void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start);
@@ -380,17 +381,14 @@ void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start)
         releaseLatePick);
 }
 
-// The last look of a start has answered: its job is queued (a tool's
-// with its settings lent to it for the job), or the lines are ready for
-// the tool's own job, which writes files of its own.
-void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refusals& refusals)
+// The start's looks have all answered: its job is queued (a tool's with
+// its settings lent to it for the job), or the lines are ready for the
+// tool's own job, which writes files of its own.
+void queueCheckedJob(const BatchItemPtr& item, const UnderWay& start)
 {
     const ToolStart* tool = start.tool.get();
     const bool queues = !tool || tool->queue;
-    const StartOutcome outcome = withStartSettings(start, tool && tool->queue, [&item, &refusals, tool] {
-        const StartOutcome checked = applyRefusals(item, refusals, tool ? tool->prepare : nullptr);
-        if (checked != StartOutcome::Queued)
-            return checked;
+    const StartOutcome outcome = withStartSettings(start, tool && tool->queue, [&item, tool] {
         if (!tool) {
             queueJob(Job{item, item->plan, jobs::Encode{}});
         } else if (!tool->queue || !tool->queue(item)) {
@@ -411,6 +409,48 @@ void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refu
     if (!queues)
         batchScheduler().endStart(item);
     tellAnswer(start, StartOutcome::Queued);
+}
+
+// The last look of a start has answered: the refusals it found are told;
+// the file the tool's line reads is written beside the window, and the
+// job queued once it is.
+void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refusals& refusals)
+{
+    const ToolStart* tool = start.tool.get();
+    std::optional<LineInputFile> input;
+    const StartOutcome checked = withStartSettings(start, false, [&item, &refusals, tool, &input] {
+        const StartOutcome outcome = applyRefusals(item, refusals);
+        if (outcome != StartOutcome::Queued || !tool || !tool->prepare)
+            return outcome;
+        QString error;
+        input = tool->prepare(&error);
+        return input ? StartOutcome::Queued : refuseStart(item, error);
+    });
+    if (checked != StartOutcome::Queued) {
+        endStartWithoutJob(item, start, checked);
+        return;
+    }
+    if (!input) {
+        queueCheckedJob(item, start);
+        return;
+    }
+    const LineInputFile file = *std::move(input);
+    startStepBeside<std::optional<QString>>(
+        item, start, platform::withTheirFolders({file.path}),
+        [file] {
+            QDir().mkpath(QFileInfo(file.path).absolutePath());
+            return platform::saveFile(file.path, file.bytes);
+        },
+        [file](const BatchItemPtr& item, const UnderWay& start, const std::optional<QString>& failure) {
+            if (!failure) {
+                queueCheckedJob(item, start);
+                return;
+            }
+            endStartWithoutJob(item, start,
+                               refuseStart(item,
+                                           QStringLiteral("The %1 \"%2\" could not be written (%3).")
+                                               .arg(file.name, QDir::toNativeSeparators(file.path), *failure)));
+        });
 }
 
 void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
@@ -509,8 +549,7 @@ bool StartItemEncoding(const StartRequest& request, std::function<void(bool queu
 }
 
 bool startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                     std::function<void(StartOutcome)> answered, SettingsLend lend,
-                     std::function<bool(QString* error)> prepare)
+                     std::function<void(StartOutcome)> answered, SettingsLend lend, LineInputFileMaker prepare)
 {
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
@@ -518,8 +557,7 @@ bool startItemInMode(const StartRequest& request, const BuildRequest& build, Job
 }
 
 bool queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                     std::function<void(StartOutcome)> answered, SettingsLend lend,
-                     std::function<bool(QString* error)> prepare)
+                     std::function<void(StartOutcome)> answered, SettingsLend lend, LineInputFileMaker prepare)
 {
     const auto queue = [kind = std::move(kind)](const BatchItemPtr& item) {
         queueJob(Job{item, item->plan, kind});
@@ -529,8 +567,8 @@ bool queueItemInMode(const StartRequest& request, const BuildRequest& build, Job
 }
 
 bool prepareItemLines(const StartRequest& request, const BuildRequest& build,
-                      std::function<void(StartOutcome)> answered, SettingsLend lend,
-                      std::function<bool(QString* error)> prepare, std::function<bool(const BatchItemPtr& item)> queue)
+                      std::function<void(StartOutcome)> answered, SettingsLend lend, LineInputFileMaker prepare,
+                      std::function<bool(const BatchItemPtr& item)> queue)
 {
     return beginStartOf(
         request,
@@ -594,8 +632,7 @@ StartOutcome buildItemLines(const StartRequest& request, const BuildRequest& bui
 // written over that could not be given back (asked again as the job
 // begins). A source that is no longer a file is told on its row: the batch
 // goes on with its next item, nobody has to answer for it.
-StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
-                           const std::function<bool(QString* error)>& prepare)
+StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals)
 {
     CmdlineHost& host = cmdlineHost();
     if (const std::optional<QString>& refused = refusals.first) {
@@ -613,9 +650,6 @@ StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
         host.showMessage(otherProgramsCleanUpMessage(others), QString());
     if (earlier)
         return refuseStart(item, *earlier);
-    QString error;
-    if (prepare && !prepare(&error))
-        return refuseStart(item, error);
     return StartOutcome::Queued;
 }
 

@@ -18,6 +18,7 @@
 #include "cmdline/encode_starter.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "tools/merge_job.h"
 
@@ -652,8 +653,12 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
 {
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    // The list an earlier merge left.
     QString error;
-    ASSERT_TRUE(writeConcatListFile({BatchItems.begin(), BatchItems.end()}, &error));
+    const QString earlier = concatListText({BatchItems.begin(), BatchItems.end()}, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    ASSERT_FALSE(platform::saveFile(concatListFilePath(), earlier.toUtf8()));
     QFile list(concatListFilePath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QByteArray before = list.readAll();

@@ -10,6 +10,7 @@
 
 #include "batch/tool_settings.h"
 #include "platform/path_look.h"
+#include "platform/user_folders.h"
 #include "records/general_record.h"
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
@@ -377,6 +378,73 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     ASSERT_TRUE(clipPictures);
     EXPECT_EQ(pictures->frames, 2 * clipPictures->frames);
     EXPECT_NEAR(pictures->seconds, 2.0, 0.15);
+    const std::optional<DecodedStream> sound = decodedStream(file, QStringLiteral("a:0"));
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(sound->seconds, 2.0, 0.15);
+}
+
+// A merge by the stream copy, whose list goes into the program's own work
+// folder, started while that folder holds: the window's thread writes no
+// list there, the window stays live and the row says the folder does
+// not answer; once it answers, the merge goes on and its file holds both
+// clips.
+class HeldWorkFolderTest : public UserChoicesTest {
+protected:
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        UserChoicesTest::TearDown();
+    }
+};
+
+TEST_F(HeldWorkFolderTest, AMergesListIsWrittenBesideTheWindowAndTheMergeGoesOnOnceItsFolderAnswers)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QString a = clip(QStringLiteral("a.mp4"));
+    addByHand({a, clip(QStringLiteral("b.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    const BatchItemPtr first = BatchItems.at(0);
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString work = QDir(platform::userDataFolder()).absolutePath();
+    MainThreadBeat beat;
+    ASSERT_TRUE(startMergeInto(dir.filePath(QStringLiteral("out/merged")), [&] {
+        stallingFileSystemWatch(work.toUtf8().constData());
+        stallingFileSystemHold(1, patientMs(300000));
+        beat.startMeasuring();
+    }));
+    WindowMerge* window = WindowMerge::existing();
+    ASSERT_TRUE(window);
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(work);
+    ASSERT_TRUE(runEventsUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
+    const int beatsWhenTold = beat.beats();
+    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
+        << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+    EXPECT_GT(stallingFileSystemHeldCount(), 0);
+    EXPECT_FALSE(first->Engine) << "the merge started before its list was written";
+    EXPECT_TRUE(window->isVisible());
+
+    // What the main thread did to the list by the time the job started (the
+    // job's end removes it with its other work files).
+    QStringList listCalls;
+    QObject connections;
+    QObject::connect(
+        &batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
+        [&listCalls](JobController*) { listCalls += takeMainThreadCalls().filter(QStringLiteral("concatfile.txt")); });
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(listCalls.isEmpty()) << listCalls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
+    EXPECT_TRUE(first->plan.encodeLine.contains(QLatin1String("-f concat"))) << first->plan.encodeLine.toStdString();
+    const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("merged.*")});
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    const QString file = dir.filePath(QStringLiteral("out/") + written.front());
+    // Both clips, each of its pictures and its sound.
+    const std::optional<DecodedStream> pictures = decodedStream(file, QStringLiteral("v:0"));
+    const std::optional<DecodedStream> clipPictures = decodedStream(a, QStringLiteral("v:0"));
+    ASSERT_TRUE(pictures && clipPictures);
+    EXPECT_EQ(pictures->frames, 2 * clipPictures->frames);
     const std::optional<DecodedStream> sound = decodedStream(file, QStringLiteral("a:0"));
     ASSERT_TRUE(sound);
     EXPECT_NEAR(sound->seconds, 2.0, 0.15);
