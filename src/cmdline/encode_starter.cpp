@@ -73,6 +73,7 @@ void tellStartHeld(const BatchItemPtr& item, const QString& heldOn)
     item->StatusText = notice;
     cmdlineHost().repaintRow(item);
     cmdlineHost().updateFileCountLabel();
+    cmdlineHost().showStartNotice(item, notice);
 }
 
 void clearStartNotice(const BatchItemPtr& item)
@@ -88,6 +89,7 @@ void clearStartNotice(const BatchItemPtr& item)
         item->StatusText.clear();
     cmdlineHost().repaintRow(item);
     cmdlineHost().updateFileCountLabel();
+    cmdlineHost().showStartNotice(item, QString());
 }
 
 // What a tool's start builds with and ends in: its build request, the
@@ -160,6 +162,8 @@ void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start, StartOu
         for (const QString& path : std::exchange(*start.toolOutputs, {}))
             releaseOutputReservationBeside(path);
     }
+    cmdlineHost().repaintRow(item);
+    cmdlineHost().startEndedShowPage();
 }
 
 // A start's next step: `work` on `paths` beside the window, then `step`
@@ -528,6 +532,11 @@ bool beginStartOf(const StartRequest& request, std::shared_ptr<const ToolStart> 
     start.altKey = request.altKey;
     start.answered = std::make_shared<const std::function<void(StartOutcome)>>(std::move(answered));
     start.tool = std::move(tool);
+    // The row is busy from the click on: the pane says so at once, not
+    // once the start's looks have answered.
+    CmdlineHost& host = cmdlineHost();
+    host.repaintRow(item);
+    host.showBusyPage();
     beginStartLooks(item, start);
     return true;
 }

@@ -380,6 +380,26 @@ public:
     void repaintRow(const BatchItemPtr& item) override { repaintRowOf(w, item); }
     bool editCommandLine(const BatchItemPtr& item) override { return WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
+    void startEndedShowPage() override
+    {
+        if (w.PagePanelRight->selectedPanelIndex() != MainWindow::BusyPage)
+            return;
+        const qint64 row = batchListView().SelectedBatchIndex;
+        if (!BatchItems.isValidIndex(row) || !BatchItems.at(row)) {
+            w.PagePanelRight->setSelectedPanelIndex(MainWindow::NoSelectionPage);
+            return;
+        }
+        const BatchItem& selected = *BatchItems.at(row);
+        if (!selected.IsConverting && selected.status != StatusQueued)
+            w.PagePanelRight->setSelectedPanelIndex(MainWindow::ItemEditorPage);
+    }
+    void showStartNotice(const BatchItemPtr& item, const QString& notice) override
+    {
+        if (WindowMerge* merge = WindowMerge::existing())
+            merge->showStartNotice(item, notice);
+        if (WindowMakeISO* iso = WindowMakeISO::existing())
+            iso->showStartNotice(item, notice);
+    }
     void showMessage(const QString& message, const QString& explanation) override
     {
         // Over the window the user is in, a tool's too: a box over the main
