@@ -1281,4 +1281,16 @@ QString concatListText(const std::vector<BatchItemPtr>& items, QString* error)
     return text;
 }
 
+std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& items, QString* error)
+{
+    QString message;
+    const QString text = concatListText(items, &message);
+    if (!message.isEmpty()) {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    }
+    return LineInputFile{concatListFilePath(), platform::nativeName(text), QStringLiteral("merge list")};
+}
+
 } // namespace kestrova

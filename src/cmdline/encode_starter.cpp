@@ -162,7 +162,6 @@ void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start, StartOu
         for (const QString& path : std::exchange(*start.toolOutputs, {}))
             releaseOutputReservationBeside(path);
     }
-    cmdlineHost().repaintRow(item);
     cmdlineHost().startEndedShowPage();
 }
 
@@ -532,11 +531,9 @@ bool beginStartOf(const StartRequest& request, std::shared_ptr<const ToolStart> 
     start.altKey = request.altKey;
     start.answered = std::make_shared<const std::function<void(StartOutcome)>>(std::move(answered));
     start.tool = std::move(tool);
-    // The row is busy from the click on: the pane says so at once, not
+    // The item is busy from the click on: the pane says so at once, not
     // once the start's looks have answered.
-    CmdlineHost& host = cmdlineHost();
-    host.repaintRow(item);
-    host.showBusyPage();
+    cmdlineHost().showBusyPage();
     beginStartLooks(item, start);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "cmdline/common/build_request.h"
 #include "cmdline/common/cmdline_host.h"
+#include "cmdline/common/cmdline_shared.h"
 #include "engine/job.h"
 #include "records/records_fwd.h"
 
@@ -60,16 +61,9 @@ enum class StartOutcome { Queued, Cancelled, Refused };
 // settings for the item now). Empty: each step runs on the item as it is.
 using SettingsLend = std::function<bool(const std::function<bool()>& step, bool forJob)>;
 
-// A file a tool's line reads (the merge's list), made of the start's
-// values on the window's thread and written beside it: where it goes, its
-// bytes, and what the refusal calls it when it cannot be written.
-struct LineInputFile {
-    QString path;
-    QByteArray bytes;
-    QString name;
-};
-// Makes it: the file, or nullopt with the reason in *error (the start is
-// refused with it).
+// Makes the file a tool's line reads (cmdline/common/cmdline_shared.h):
+// the file, or nullopt with the reason in *error (the start is refused
+// with it).
 using LineInputFileMaker = std::function<std::optional<LineInputFile>(QString* error)>;
 
 // The start of a tool job of the kind `kind` that the scheduler runs on the

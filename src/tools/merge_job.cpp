@@ -6,7 +6,6 @@
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "engine/work_files.h"
-#include "platform/native_names.h"
 #include "presets/preset_loader.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -183,19 +182,8 @@ void startMerge(const StartRequest& request, BuildRequest build, bool withList,
     // The list is written beside the window, once the start's looks have
     // answered: the program's own work folder may stall as any other.
     LineInputFileMaker list;
-    if (withList) {
-        list = [items](QString* error) -> std::optional<LineInputFile> {
-            QString message;
-            const QString text = concatListText(items, &message);
-            if (!message.isEmpty()) {
-                if (error)
-                    *error = message;
-                return std::nullopt;
-            }
-            // The names as their bytes: the concat reader opens what the list says.
-            return LineInputFile{concatListFilePath(), platform::nativeName(text), QStringLiteral("merge list")};
-        };
-    }
+    if (withList)
+        list = [items](QString* error) { return concatListFile(items, error); };
     if (!startItemInMode(request, build, jobs::Merge{items}, queued, std::move(lend), std::move(list)))
         answered(StartOutcome::Refused);
 }
