@@ -47,6 +47,7 @@
 #include "ui/tools/dropped_files.h"
 #include "ui/tools/own_settings_view.h"
 #include "ui/tools/thumbnail_canvas.h"
+#include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 #include "ui/tools/window_passthru_wizard.h"
@@ -399,6 +400,8 @@ public:
             merge->showStartNotice(item, notice);
         if (WindowMakeISO* iso = WindowMakeISO::existing())
             iso->showStartNotice(item, notice);
+        if (WindowImagesToMovie* movie = WindowImagesToMovie::existing())
+            movie->showStartNotice(item, notice);
     }
     void showMessage(const QString& message, const QString& explanation) override
     {

@@ -336,11 +336,10 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     // The window the start came from says what its row says.
     const QLabel* windowNotice = window->findChild<QLabel*>(QStringLiteral("LabelStartNotice"));
-    if (c.tool != Tool::Movie) {
-        ASSERT_TRUE(windowNotice);
-        EXPECT_TRUE(windowNotice->isVisible()) << "the window is not on its progress page";
-        EXPECT_EQ(windowNotice->text(), notice);
-    }
+    ASSERT_TRUE(windowNotice);
+    EXPECT_TRUE(windowNotice->isVisible()) << "the window does not show its notice (the merge's and the DVD's on "
+                                              "their progress page)";
+    EXPECT_EQ(windowNotice->text(), notice);
 
     if (c.stoppedWhileHeld) {
         if (disc)
@@ -366,9 +365,7 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     stallingFileSystemHold(0, 0);
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
     stallingFileSystemWatch(nullptr);
-    if (windowNotice) {
-        EXPECT_EQ(windowNotice->text(), QString());
-    }
+    EXPECT_EQ(windowNotice->text(), QString());
     EXPECT_EQ(started, std::vector<BatchItemPtr>{first});
     EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
     EXPECT_NE(first->StatusText, notice);
