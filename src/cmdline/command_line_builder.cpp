@@ -38,11 +38,9 @@
 #include "engine/markers.h"
 #include "engine/pass_log.h"
 #include "media/probe_parsers.h"
-#include "platform/checked_save.h"
 #include "platform/command_text.h"
 #include "platform/native_names.h"
 #include "platform/null_device.h"
-#include "platform/user_folders.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -1289,24 +1287,16 @@ QString concatListText(const std::vector<BatchItemPtr>& items, QString* error)
     return text;
 }
 
-bool writeConcatListFile(const std::vector<BatchItemPtr>& items, QString* error)
+std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& items, QString* error)
 {
     QString message;
     const QString text = concatListText(items, &message);
     if (!message.isEmpty()) {
         if (error)
             *error = message;
-        return false;
+        return std::nullopt;
     }
-    platform::ensureUserDataFolder();
-    const QString path = concatListFilePath();
-    // The names as their bytes: the concat reader opens what the list says.
-    if (const std::optional<QString> reason = platform::saveFile(path, platform::nativeName(text))) {
-        if (error)
-            *error = QStringLiteral("The merge list \"%1\" could not be written (%2).").arg(path, *reason);
-        return false;
-    }
-    return true;
+    return LineInputFile{concatListFilePath(), platform::nativeName(text), QStringLiteral("merge list")};
 }
 
 } // namespace kestrova

@@ -5,10 +5,13 @@
 // platform::splitCommandLine and runs it after the chosen executable.
 
 #include "cmdline/common/build_request.h"
+#include "cmdline/common/cmdline_shared.h"
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QString>
+
+#include <optional>
 #include <vector>
 
 namespace kestrova {
@@ -47,7 +50,9 @@ bool commandLineBuildRunning();
 // merged item in order, every "'" of a path written as '\''. Empty, with a
 // message in *error, when a source name holds a line break.
 QString concatListText(const std::vector<BatchItemPtr>& items, QString* error);
-// Writes it to concatListFilePath(); false with a message in *error.
-bool writeConcatListFile(const std::vector<BatchItemPtr>& items, QString* error);
+// The list as the file the merge's line reads (concatListFilePath(), the
+// names as their bytes: the concat reader opens what the list says);
+// nullopt, with the message in *error, where the text is refused.
+std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& items, QString* error);
 
 } // namespace kestrova

@@ -10,6 +10,7 @@
 #include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
+#include "platform/checked_save.h"
 #include "platform/path_look.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
@@ -18,6 +19,7 @@
 #include "records/line_plan.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -72,6 +74,7 @@ void tellStartHeld(const BatchItemPtr& item, const QString& heldOn)
     item->StatusText = notice;
     cmdlineHost().repaintRow(item);
     cmdlineHost().updateFileCountLabel();
+    cmdlineHost().showStartNotice(item, notice);
 }
 
 void clearStartNotice(const BatchItemPtr& item)
@@ -87,6 +90,7 @@ void clearStartNotice(const BatchItemPtr& item)
         item->StatusText.clear();
     cmdlineHost().repaintRow(item);
     cmdlineHost().updateFileCountLabel();
+    cmdlineHost().showStartNotice(item, QString());
 }
 
 // What a tool's start builds with and ends in: its build request, the
@@ -95,7 +99,7 @@ void clearStartNotice(const BatchItemPtr& item)
 // to its settings.
 struct ToolStart {
     BuildRequest build;
-    std::function<bool(QString* error)> prepare;
+    LineInputFileMaker prepare;
     std::function<bool(const BatchItemPtr& item)> queue;
     SettingsLend lend;
 };
@@ -159,6 +163,7 @@ void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start, StartOu
         for (const QString& path : std::exchange(*start.toolOutputs, {}))
             releaseOutputReservationBeside(path);
     }
+    cmdlineHost().startEndedShowPage();
 }
 
 // A start's next step: `work` on `paths` beside the window, then `step`
@@ -304,8 +309,7 @@ std::function<Refusals()> refusalLook(const BatchItem& item)
 
 StartOutcome buildItemLines(const StartRequest& request, const BuildRequest& build);
 StartOutcome refuseStart(const BatchItemPtr& item, const QString& detail);
-StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
-                           const std::function<bool(QString* error)>& prepare);
+StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals);
 
 // The batch start's steps, each after the look before it has answered.
 void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start);
@@ -399,17 +403,14 @@ void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start)
         releaseLatePick);
 }
 
-// The last look of a start has answered: its job is queued (a tool's
-// with its settings lent to it for the job), or the lines are ready for
-// the tool's own job, which writes files of its own.
-void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refusals& refusals)
+// The start's looks have all answered: its job is queued (a tool's with
+// its settings lent to it for the job), or the lines are ready for the
+// tool's own job, which writes files of its own.
+void queueCheckedJob(const BatchItemPtr& item, const UnderWay& start)
 {
     const ToolStart* tool = start.tool.get();
     const bool queues = !tool || tool->queue;
-    const StartOutcome outcome = withStartSettings(start, tool && tool->queue, [&item, &refusals, tool] {
-        const StartOutcome checked = applyRefusals(item, refusals, tool ? tool->prepare : nullptr);
-        if (checked != StartOutcome::Queued)
-            return checked;
+    const StartOutcome outcome = withStartSettings(start, tool && tool->queue, [&item, tool] {
         if (!tool) {
             queueJob(Job{item, item->plan, jobs::Encode{}});
         } else if (!tool->queue || !tool->queue(item)) {
@@ -430,6 +431,48 @@ void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refu
     if (!queues)
         batchScheduler().endStart(item);
     tellAnswer(start, StartOutcome::Queued);
+}
+
+// The last look of a start has answered: the refusals it found are told;
+// the file the tool's line reads is written beside the window, and the
+// job queued once it is.
+void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refusals& refusals)
+{
+    const ToolStart* tool = start.tool.get();
+    std::optional<LineInputFile> input;
+    const StartOutcome checked = withStartSettings(start, false, [&item, &refusals, tool, &input] {
+        const StartOutcome outcome = applyRefusals(item, refusals);
+        if (outcome != StartOutcome::Queued || !tool || !tool->prepare)
+            return outcome;
+        QString error;
+        input = tool->prepare(&error);
+        return input ? StartOutcome::Queued : refuseStart(item, error);
+    });
+    if (checked != StartOutcome::Queued) {
+        endStartWithoutJob(item, start, checked);
+        return;
+    }
+    if (!input) {
+        queueCheckedJob(item, start);
+        return;
+    }
+    const LineInputFile file = *std::move(input);
+    startStepBeside<std::optional<QString>>(
+        item, start, platform::withTheirFolders({file.path}),
+        [file] {
+            QDir().mkpath(QFileInfo(file.path).absolutePath());
+            return platform::saveFile(file.path, file.bytes);
+        },
+        [file](const BatchItemPtr& item, const UnderWay& start, const std::optional<QString>& failure) {
+            if (!failure) {
+                queueCheckedJob(item, start);
+                return;
+            }
+            endStartWithoutJob(item, start,
+                               refuseStart(item,
+                                           QStringLiteral("The %1 \"%2\" could not be written (%3).")
+                                               .arg(file.name, QDir::toNativeSeparators(file.path), *failure)));
+        });
 }
 
 void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
@@ -507,6 +550,9 @@ bool beginStartOf(const StartRequest& request, std::shared_ptr<const ToolStart> 
     start.altKey = request.altKey;
     start.answered = std::make_shared<const std::function<void(StartOutcome)>>(std::move(answered));
     start.tool = std::move(tool);
+    // The item is busy from the click on: the pane says so at once, not
+    // once the start's looks have answered.
+    cmdlineHost().showBusyPage();
     beginStartLooks(item, start);
     return true;
 }
@@ -528,8 +574,7 @@ bool StartItemEncoding(const StartRequest& request, std::function<void(bool queu
 }
 
 bool startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                     std::function<void(StartOutcome)> answered, SettingsLend lend,
-                     std::function<bool(QString* error)> prepare)
+                     std::function<void(StartOutcome)> answered, SettingsLend lend, LineInputFileMaker prepare)
 {
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
@@ -537,8 +582,7 @@ bool startItemInMode(const StartRequest& request, const BuildRequest& build, Job
 }
 
 bool queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
-                     std::function<void(StartOutcome)> answered, SettingsLend lend,
-                     std::function<bool(QString* error)> prepare)
+                     std::function<void(StartOutcome)> answered, SettingsLend lend, LineInputFileMaker prepare)
 {
     const auto queue = [kind = std::move(kind)](const BatchItemPtr& item) {
         queueJob(Job{item, item->plan, kind});
@@ -548,8 +592,8 @@ bool queueItemInMode(const StartRequest& request, const BuildRequest& build, Job
 }
 
 bool prepareItemLines(const StartRequest& request, const BuildRequest& build,
-                      std::function<void(StartOutcome)> answered, SettingsLend lend,
-                      std::function<bool(QString* error)> prepare, std::function<bool(const BatchItemPtr& item)> queue)
+                      std::function<void(StartOutcome)> answered, SettingsLend lend, LineInputFileMaker prepare,
+                      std::function<bool(const BatchItemPtr& item)> queue)
 {
     return beginStartOf(
         request,
@@ -565,7 +609,7 @@ StartOutcome refuseStart(const BatchItemPtr& item, const QString& detail)
     // refused before it names the output) is given back with the rest.
     dropHeldOutputPick(*item);
     releaseOutputReservations(*item);
-    const QString message = QStringLiteral("The encoding could not be started.");
+    const QString message = engine::startRefusedText();
     if (item->fromWatchFolder) {
         // Its row shows the failure; the folder goes on with its next file.
         item->failure.set(QStringLiteral("Not started"));
@@ -613,17 +657,15 @@ StartOutcome buildItemLines(const StartRequest& request, const BuildRequest& bui
 // written over that could not be given back (asked again as the job
 // begins). A source that is no longer a file is told on its row: the batch
 // goes on with its next item, nobody has to answer for it.
-StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
-                           const std::function<bool(QString* error)>& prepare)
+StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals)
 {
     CmdlineHost& host = cmdlineHost();
     if (const std::optional<QString>& refused = refusals.first) {
         releaseOutputReservations(*item);
         item->failure.set(*refused);
-        item->EncodeTerminalOutput =
-            QStringLiteral("The encoding could not be started.\n") + *refused + QLatin1Char('\n');
+        item->EncodeTerminalOutput = engine::startRefusedText() + QLatin1Char('\n') + *refused + QLatin1Char('\n');
         if (item->fromWatchFolder)
-            host.refuseWatchedStart(item, QStringLiteral("The encoding could not be started."), *refused);
+            host.refuseWatchedStart(item, engine::startRefusedText(), *refused);
         host.repaintRow(item);
         host.updateFileCountLabel();
         return StartOutcome::Refused;
@@ -633,9 +675,6 @@ StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals,
         host.showMessage(otherProgramsCleanUpMessage(others), QString());
     if (earlier)
         return refuseStart(item, *earlier);
-    QString error;
-    if (prepare && !prepare(&error))
-        return refuseStart(item, error);
     return StartOutcome::Queued;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cmdline/common/build_request.h"
 #include "cmdline/common/cmdline_host.h"
+#include "cmdline/common/cmdline_shared.h"
 #include "engine/job.h"
 #include "records/records_fwd.h"
 
@@ -61,18 +62,23 @@ enum class StartOutcome { Queued, Cancelled, Refused };
 // settings for the item now). Empty: each step runs on the item as it is.
 using SettingsLend = std::function<bool(const std::function<bool()>& step, bool forJob)>;
 
+// Makes the file a tool's line reads (cmdline/common/cmdline_shared.h):
+// the file, or nullopt with the reason in *error (the start is refused
+// with it).
+using LineInputFileMaker = std::function<std::optional<LineInputFile>(QString* error)>;
+
 // The start of a tool job of the kind `kind` that the scheduler runs on the
 // request's item (a merge, a DVD, images to movie): closes the editors when
 // the preferences say so, then as queueItemInMode.
 bool startItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
                      std::function<void(StartOutcome)> answered, SettingsLend lend = {},
-                     std::function<bool(QString* error)> prepare = {});
+                     LineInputFileMaker prepare = {});
 // prepareItemLines, then the item's job of the kind `kind` queued
 // (queueJob) with the settings it was built with; `answered` is told
 // Queued once it is.
 bool queueItemInMode(const StartRequest& request, const BuildRequest& build, JobKind kind,
                      std::function<void(StartOutcome)> answered, SettingsLend lend = {},
-                     std::function<bool(QString* error)> prepare = {});
+                     LineInputFileMaker prepare = {});
 
 // A tool's start, under way on the return (true) unless the program is
 // ending or a start of the item is under way already (then nothing is
@@ -80,8 +86,9 @@ bool queueItemInMode(const StartRequest& request, const BuildRequest& build, Job
 // and reserves the output's name beside the window, builds the item's lines
 // as `build` asks, shows the command-line editor when asked (Cancelled when
 // the user quits it), has the source and the earlier file looked at beside
-// the window and runs `prepare` (a file the line reads; Refused with its
-// message when it fails). A line that cannot be built is Refused with a
+// the window, and has the file `prepare` makes written beside it too, with
+// the one checked save (Refused with its message when it cannot be made or
+// written). A line that cannot be built is Refused with a
 // message; the item stays as it was. A folder that has not answered within
 // the look's bound is told on the row meanwhile. `answered` is told the
 // outcome on a later turn: Queued means the item's plan is ready for its
@@ -93,8 +100,7 @@ bool queueItemInMode(const StartRequest& request, const BuildRequest& build, Job
 // (the tool's own job writes files of its own).
 bool prepareItemLines(const StartRequest& request, const BuildRequest& build,
                       std::function<void(StartOutcome)> answered, SettingsLend lend = {},
-                      std::function<bool(QString* error)> prepare = {},
-                      std::function<bool(const BatchItemPtr& item)> queue = {});
+                      LineInputFileMaker prepare = {}, std::function<bool(const BatchItemPtr& item)> queue = {});
 
 // A new run of the job's item: nothing of its previous one is shown any
 // longer (progress, figures, failure, console text), the item counts as

@@ -89,6 +89,10 @@ public:
     // The job of an item a watch folder sent has ended, whether watching is
     // on or not: its entry for the watch-folder log, and how it ended.
     virtual void watchedJobEnded(const BatchItem& item, const QString& logEntry, WatchedJobEnd end) {}
+    // The job of an item a watch folder sent was refused as it began, for
+    // its source, before any ffmpeg ran: told and taken again as a start
+    // refused for it is (`reason` as the log gives it).
+    virtual void watchedStartRefused(const BatchItem& item, const QString& reason) {}
 
     // ---- Desktop and program ----
     // The "Finished Processing" notification for an output file; the

@@ -64,6 +64,11 @@ public:
         watchLog += logEntry;
         watchedEnds.push_back({item.sourcePath ? item.sourcePath->path() : QString(), end});
     }
+    void watchedStartRefused(const BatchItem& item, const QString& reason) override
+    {
+        events.push_back("watchedStartRefused");
+        watchLog += reason;
+    }
     void showNotification(const File& outputFile) override
     {
         events.push_back("notification");

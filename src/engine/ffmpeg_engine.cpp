@@ -280,6 +280,7 @@ void FFmpegEngine::beginWith(const std::optional<QString>& refused, const std::o
                              const RunBeginning& begins)
 {
     if (refused) {
+        sourceRefusedAtStart_ = true;
         refuseStart(*refused);
         return;
     }

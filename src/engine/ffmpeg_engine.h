@@ -151,6 +151,8 @@ public:
     // source that is no longer a regular file, an earlier output it could
     // not keep. Nothing of its outputs is touched.
     bool refusedAtStart() const { return refusedAtStart_; }
+    // Refused so for its source: what a start's own look refuses too.
+    bool sourceRefusedAtStart() const { return sourceRefusedAtStart_; }
     // The item's source as the job began, before any ffmpeg opened it (its
     // links followed): the check reads, and the trash takes, only that
     // very file, unchanged. nullopt where nothing stood there.
@@ -412,6 +414,7 @@ private:
     bool encodeWork_ = false;
     bool encodeReady_ = false;
     bool refusedAtStart_ = false;
+    bool sourceRefusedAtStart_ = false;
     // What the row says while the job waits for a folder to answer.
     engine::HeldFolderNotice waitingNotice_;
     // The current run's output: its lines and ffmpeg's own messages in it.

@@ -19,6 +19,11 @@ std::vector<BatchItemPtr> Job::inputItems() const
 
 namespace engine {
 
+QString startRefusedText()
+{
+    return QStringLiteral("The encoding could not be started.");
+}
+
 std::optional<QString> sourceRefusalOf(const QString& path)
 {
     if (path.isEmpty())

@@ -155,6 +155,10 @@ JobSources jobSourcesOf(const Job& job);
 // goneSourceRefusal, then jobSourceRefusal, of the sources.
 std::optional<QString> sourcesRefusal(const JobSources& sources);
 
+// The words of a start refused before any ffmpeg ran, whichever look
+// found the cause: the start's own or the job's as it began.
+QString startRefusedText();
+
 } // namespace engine
 
 } // namespace kestrova

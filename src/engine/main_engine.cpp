@@ -367,9 +367,16 @@ void MainEngine::errorEnding()
     releaseReservationsThen(
         [this, outside](bool) {
             tellEarlierFilesNotPutBack();
-            // The watch log names what the row says.
+            // The watch log names what the row says. A source found no file
+            // as the job began is told, and taken again, as the start's own
+            // look would have refused it.
             BatchItem& ended = *item_;
             const QString told = ended.failure.reason();
+            if (ended.fromWatchFolder && ffmpeg && ffmpeg->sourceRefusedAtStart()) {
+                engineHost().watchedStartRefused(ended, engine::startRefusedText() + QLatin1Char(' ') + told);
+                commonEnd(true);
+                return;
+            }
             logToWatchFolders(ended,
                               !outside.isEmpty()   ? outside + QStringLiteral(": error encoding.")
                                   : told.isEmpty() ? QStringLiteral("Error encoding.")

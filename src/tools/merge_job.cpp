@@ -179,8 +179,12 @@ void startMerge(const StartRequest& request, BuildRequest build, bool withList,
             engine::keepItemWorkFile(item, concatListFilePath());
         answered(outcome);
     };
-    if (!startItemInMode(request, build, jobs::Merge{items}, queued, std::move(lend),
-                         [withList, items](QString* error) { return !withList || writeConcatListFile(items, error); }))
+    // The list is written beside the window, once the start's looks have
+    // answered: the program's own work folder may stall as any other.
+    LineInputFileMaker list;
+    if (withList)
+        list = [items](QString* error) { return concatListFile(items, error); };
+    if (!startItemInMode(request, build, jobs::Merge{items}, queued, std::move(lend), std::move(list)))
         answered(StartOutcome::Refused);
 }
 

@@ -11,7 +11,9 @@
 #include "engine/batch_scheduler.h"
 #include "engine/markers.h"
 #include "engine/pass_log.h"
+#include "platform/checked_save.h"
 #include "platform/null_device.h"
+#include "platform/user_folders.h"
 #include "records/audio_record.h"
 #include "records/general_record.h"
 #include "records/metadata_record.h"
@@ -221,7 +223,10 @@ TEST_F(AssemblerTest, ConcatMergeOfTwoItemsRuns)
                   + quoteArg(concatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
                   + quoteArg(out(QStringLiteral("Bob's clip.mov"))));
     QString error;
-    ASSERT_TRUE(writeConcatListFile(theBatch(), &error)) << error.toStdString();
+    const std::optional<LineInputFile> list = concatListFile(theBatch(), &error);
+    ASSERT_TRUE(list) << error.toStdString();
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    ASSERT_FALSE(platform::saveFile(list->path, list->bytes));
     QString log;
     ASSERT_EQ(runLine(first->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     const QJsonObject description = probe(first->outputFile->path());
@@ -236,7 +241,7 @@ TEST_F(AssemblerTest, ConcatListRefusesALineBreakInAName)
     QString error;
     EXPECT_TRUE(concatListText(theBatch(), &error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("line break")));
-    EXPECT_FALSE(writeConcatListFile(theBatch(), &error));
+    EXPECT_FALSE(concatListFile(theBatch(), &error));
 }
 
 TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)

@@ -18,6 +18,7 @@
 #include "cmdline/encode_starter.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "tools/merge_job.h"
 
@@ -358,6 +359,25 @@ TEST_F(MergeJobTest, ANewlineInANameIsRefusedAndTheFirstSourceIsNeverOverwritten
     EXPECT_NEAR(duration(probe(dir.filePath(QStringLiteral("first-0.mp4")))), 2.024, 0.03);
 }
 
+TEST_F(MergeJobTest, AListThatCannotBeWrittenRefusesTheMergeAndWritesNothing)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    // A folder stands where the list goes.
+    const QString list = concatListFilePath();
+    QFile::remove(list);
+    ASSERT_TRUE(QDir().mkpath(list));
+    EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("joined")), false));
+    QDir(list).removeRecursively();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(
+        QStringLiteral("The merge list \"%1\" could not be written").arg(QDir::toNativeSeparators(list))))
+        << messages[0].toStdString();
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("joined*")}), QStringList());
+}
+
 TEST_F(MergeJobTest, ReencodingJoinsDifferentRatesAtTheFirstFilesRate)
 {
     ASSERT_TRUE(importClip(QStringLiteral("a25.mp4")));
@@ -652,8 +672,12 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
 {
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    // The list an earlier merge left.
     QString error;
-    ASSERT_TRUE(writeConcatListFile({BatchItems.begin(), BatchItems.end()}, &error));
+    const QString earlier = concatListText({BatchItems.begin(), BatchItems.end()}, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    ASSERT_FALSE(platform::saveFile(concatListFilePath(), earlier.toUtf8()));
     QFile list(concatListFilePath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QByteArray before = list.readAll();

@@ -41,6 +41,13 @@ public:
     virtual void repaintRow(const BatchItemPtr& item) {}
     // Shows the busy page of the right pane.
     virtual void showBusyPage() {}
+    // A start ended without a job: the right pane shows the selected row
+    // as it is now (its settings once it is no longer busy).
+    virtual void startEndedShowPage() {}
+    // The notice of the item's start while a folder it looks at does not
+    // answer (what its row says), empty once it answers: the window the
+    // start came from says it too.
+    virtual void showStartNotice(const BatchItemPtr& item, const QString& notice) {}
     // A message dialog.
     virtual void showMessage(const QString& message, const QString& explanation) {}
     // The start of an item a watch folder sent was refused (its output

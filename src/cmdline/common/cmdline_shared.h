@@ -7,9 +7,19 @@
 
 #include "records/records_fwd.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace kestrova {
+
+// A file a line reads (the merge's list), made of values on the window's
+// thread and written beside it: where it goes, its bytes, and what a
+// refusal calls it when it cannot be written.
+struct LineInputFile {
+    QString path;
+    QByteArray bytes;
+    QString name;
+};
 
 // The concat list of the stream-copy merge, "concatfile.txt" in the
 // per-user folder.

@@ -61,6 +61,16 @@ public:
         if (next)
             next->showBusyPage();
     }
+    void startEndedShowPage() override
+    {
+        if (next)
+            next->startEndedShowPage();
+    }
+    void showStartNotice(const BatchItemPtr& item, const QString& notice) override
+    {
+        if (next)
+            next->showStartNotice(item, notice);
+    }
     void showMessage(const QString& message, const QString& explanation) override
     {
         messages.push_back(message + explanation);

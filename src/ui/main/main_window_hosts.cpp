@@ -47,6 +47,7 @@
 #include "ui/tools/dropped_files.h"
 #include "ui/tools/own_settings_view.h"
 #include "ui/tools/thumbnail_canvas.h"
+#include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 #include "ui/tools/window_passthru_wizard.h"
@@ -192,6 +193,12 @@ public:
             WindowWatchFolderNew::instance().controller().watchedJobEnded(
                 item.sourcePath->path(), logEntry, end, item.failure.isSet() ? item.failure.reason() : QString(),
                 item.outputFile ? QFileInfo(item.outputFile->path()).absoluteFilePath() : QString());
+    }
+    void watchedStartRefused(const BatchItem& item, const QString& reason) override
+    {
+        if (item.sourcePath)
+            WindowWatchFolderNew::instance().controller().watchedStartRefused(item.sourcePath->path(), reason);
+        w.BatchListBox->viewport()->update();
     }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
     // After the job's ending, through the window's one quit path.
@@ -374,6 +381,28 @@ public:
     void repaintRow(const BatchItemPtr& item) override { repaintRowOf(w, item); }
     bool editCommandLine(const BatchItemPtr& item) override { return WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
+    void startEndedShowPage() override
+    {
+        if (w.PagePanelRight->selectedPanelIndex() != MainWindow::BusyPage)
+            return;
+        const qint64 row = batchListView().SelectedBatchIndex;
+        if (!BatchItems.isValidIndex(row) || !BatchItems.at(row)) {
+            w.PagePanelRight->setSelectedPanelIndex(MainWindow::NoSelectionPage);
+            return;
+        }
+        const BatchItem& selected = *BatchItems.at(row);
+        if (!selected.IsConverting && selected.status != StatusQueued)
+            w.PagePanelRight->setSelectedPanelIndex(MainWindow::ItemEditorPage);
+    }
+    void showStartNotice(const BatchItemPtr& item, const QString& notice) override
+    {
+        if (WindowMerge* merge = WindowMerge::existing())
+            merge->showStartNotice(item, notice);
+        if (WindowMakeISO* iso = WindowMakeISO::existing())
+            iso->showStartNotice(item, notice);
+        if (WindowImagesToMovie* movie = WindowImagesToMovie::existing())
+            movie->showStartNotice(item, notice);
+    }
     void showMessage(const QString& message, const QString& explanation) override
     {
         // Over the window the user is in, a tool's too: a box over the main

@@ -31,6 +31,8 @@ BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& lay
     p.stop = placed(new PushButton(QStringLiteral("Stop"), p.progress), "StopButton", layout.stop);
     p.fileSize = placed(new Label(p.progress), "LabelFileSize", layout.fileSize, false);
     p.fileSize->setAlignment(Qt::AlignCenter);
+    p.startNotice = label(p.progress, "LabelStartNotice", QString(), layout.startNotice, Qt::AlignHCenter);
+    p.startNotice->setWordWrap(true);
     p.timeLeft = label(p.progress, "LabelTimeLeft", QString(), layout.timeLeft, left);
     p.timeElapsed = label(p.progress, "LabelTimeElapsed", QString(), layout.timeElapsed, right);
     p.progressBar = placed(new QProgressBar(p.progress), layout.progressBarName, layout.progressBar);

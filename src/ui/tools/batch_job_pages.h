@@ -34,7 +34,7 @@ struct BatchJobPagesLayout {
     QRect fpsCaption, fpsValue;
     QRect audioCodecCaption, audioCodecValue;
     QRect next, scanCancel, optionsCancel, start, stop;
-    QRect timeElapsed, timeLeft, fileSize;
+    QRect timeElapsed, timeLeft, fileSize, startNotice;
     const char* progressBarName = "";
     QRect progressBar;
 };
@@ -63,6 +63,9 @@ struct BatchJobPages {
     Label* timeElapsed = nullptr;
     Label* timeLeft = nullptr;
     Label* fileSize = nullptr;
+    // What the row says while the start waits for a folder that does not
+    // answer; empty otherwise.
+    Label* startNotice = nullptr;
     QProgressBar* progressBar = nullptr;
 };
 

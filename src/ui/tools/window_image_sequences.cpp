@@ -264,6 +264,7 @@ WindowImagesToMovie::WindowImagesToMovie() : SingleWindow(Qt::Dialog | Qt::Custo
         label(this, "FramesPerSecondLabel", QStringLiteral("Frames Per Second"), {57, 141, 142, 20}, right);
     ImageSourceTransparancy = placed(new CheckBox(QStringLiteral("Use transparency (only for webm)"), this),
                                      "ImageSourceTransparancy", {211, 203, 254, 20});
+    LabelStartNotice = label(this, "LabelStartNotice", QString(), {20, 228, 542, 24}, Qt::AlignHCenter);
 
     connect(imageStartButton, &PushButton::clicked, this, &WindowImagesToMovie::imageStartButton_Action);
     connect(imageCloseButton, &PushButton::clicked, this, &WindowImagesToMovie::imageCloseButton_Action);
@@ -365,9 +366,16 @@ void WindowImagesToMovie::startMovie(const StartRequest& request, const ImagesTo
         m_settings.lender(first));
 }
 
+void WindowImagesToMovie::showStartNotice(const BatchItemPtr& item, const QString& notice)
+{
+    if (item && m_starting.lock() == item)
+        LabelStartNotice->setText(notice);
+}
+
 void WindowImagesToMovie::startAnswered(const BatchItemPtr& first, StartOutcome outcome)
 {
     m_starting.reset();
+    LabelStartNotice->clear();
     if (outcome == StartOutcome::Cancelled) {
         m_settings.drop();
         hide();

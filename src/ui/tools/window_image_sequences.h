@@ -87,6 +87,9 @@ public:
     ComboBox* ImageSourceFPS = nullptr;
     Label* FramesPerSecondLabel = nullptr;
     CheckBox* ImageSourceTransparancy = nullptr;
+    // What the row says while the start waits for a folder that does not
+    // answer; empty otherwise.
+    Label* LabelStartNotice = nullptr;
 
     // The image sequence's input pattern (unquoted), made by initialise().
     QString InputFileForImagesToMovie;
@@ -107,6 +110,9 @@ public:
     void imageStartButton_Action(); // Create
     // Whether a start waits for its looks (at the images, at its folders).
     bool lookingAtImages() const { return m_lookingAtImages || !m_starting.expired(); }
+    // What the row of the item's start says while a folder it looks at does
+    // not answer (empty once it answers).
+    void showStartNotice(const BatchItemPtr& item, const QString& notice);
     void imageCloseButton_Action(); // Close
 
 protected:

@@ -61,6 +61,7 @@ const toolwindow::BatchJobPagesLayout kLayout = {
     .timeElapsed = {20, 109, 66, 20},
     .timeLeft = {482, 109, 66, 20},
     .fileSize = {104, 136, 366, 20},
+    .startNotice = {20, 160, 542, 32},
     .progressBarName = "MakeIsoProgressBar",
     .progressBar = {104, 109, 366, 22},
 };
@@ -184,6 +185,7 @@ void WindowMakeISO::dropSettings()
 
 void WindowMakeISO::ScanCancelButton_Action()
 {
+    callOffImageLook();
     dropSettings();
     hide();
     m_pages.progressBar->setValue(0);
@@ -192,6 +194,7 @@ void WindowMakeISO::ScanCancelButton_Action()
 
 void WindowMakeISO::OptionsCancelButton_Action()
 {
+    callOffImageLook();
     dropSettings();
     hide();
     m_pages.panel->setSelectedPanelIndex(0);
@@ -214,25 +217,41 @@ void WindowMakeISO::StartButton_Action()
         return;
     const QString iso = toolfiles::withExtension(*chosen, QStringLiteral(".iso"));
     // Whether a file stands there is asked beside the window, which stays
-    // live meanwhile: where its folder does not answer in a moment, nothing
-    // starts, and the user is told so.
+    // live meanwhile: where its folder does not answer in a moment, the
+    // progress page says so, and the start goes on once it answers (or
+    // the user stops it).
     const StartRequest request = startRequestAtClick(first);
-    auto decided = std::make_shared<bool>(false);
+    const quint64 look = ++m_imageLook;
     m_lookingAtImage = true;
     platform::valueBeside<bool>(
         this, {iso}, [iso] { return QFileInfo::exists(iso); },
-        [this, decided, request, iso](bool there) {
-            if (std::exchange(*decided, true))
+        [this, look, request, iso](bool there) {
+            if (look != m_imageLook || !m_lookingAtImage)
                 return;
             m_lookingAtImage = false;
+            m_pages.startNotice->clear();
+            // The options the image is started with, waited on or not.
+            if (m_pages.panel->selectedPanelIndex() == 2)
+                m_pages.panel->setSelectedPanelIndex(1);
             startImage(request, iso, there);
         },
-        [this, decided](const QString& heldOn) {
-            if (std::exchange(*decided, true))
+        [this, look](const QString& heldOn) {
+            if (look != m_imageLook || !m_lookingAtImage || m_pages.panel->selectedPanelIndex() != 1)
                 return;
-            m_lookingAtImage = false;
-            dialogs().warning(this, platform::notAnsweringText(heldOn));
+            m_pages.timeElapsed->clear();
+            m_pages.timeLeft->clear();
+            m_pages.fileSize->clear();
+            m_pages.progressBar->setValue(0);
+            m_pages.startNotice->setText(platform::notAnsweringText(heldOn));
+            m_pages.panel->setSelectedPanelIndex(2);
         });
+}
+
+void WindowMakeISO::callOffImageLook()
+{
+    m_lookingAtImage = false;
+    ++m_imageLook;
+    m_pages.startNotice->clear();
 }
 
 void WindowMakeISO::startImage(const StartRequest& request, const QString& iso, bool imageThere)
@@ -255,6 +274,7 @@ void WindowMakeISO::startImage(const StartRequest& request, const QString& iso, 
     m_pages.timeElapsed->clear();
     m_pages.timeLeft->clear();
     m_pages.fileSize->clear();
+    m_pages.startNotice->clear();
     m_jobItem = first;
     m_pages.panel->setSelectedPanelIndex(2);
     // The DVD's line is built from its settings; the job reads only that
@@ -274,9 +294,16 @@ void WindowMakeISO::startImage(const StartRequest& request, const QString& iso, 
         m_settings.lender(first));
 }
 
+void WindowMakeISO::showStartNotice(const BatchItemPtr& item, const QString& notice)
+{
+    if (item && m_starting.lock() == item)
+        m_pages.startNotice->setText(notice);
+}
+
 void WindowMakeISO::startAnswered(StartOutcome outcome)
 {
     m_starting.reset();
+    m_pages.startNotice->clear();
     showSelectedItemSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();
@@ -292,6 +319,13 @@ void WindowMakeISO::startAnswered(StartOutcome outcome)
 
 void WindowMakeISO::StopButton_Action()
 {
+    // Stopped while the image's folder does not answer: nothing starts,
+    // and the options are there again.
+    if (m_lookingAtImage) {
+        callOffImageLook();
+        m_pages.panel->setSelectedPanelIndex(1);
+        return;
+    }
     const BatchItemPtr item = m_jobItem.lock();
     if (!item || batchScheduler().takeOff(item))
         return;

@@ -64,6 +64,9 @@ public:
     // (startImage goes on once it answers).
     void StartButton_Action();
     bool lookingAtImage() const { return m_lookingAtImage || !m_starting.expired(); }
+    // What the row of the item's start says while a folder it looks at does
+    // not answer (empty once it answers), shown on the progress page.
+    void showStartNotice(const BatchItemPtr& item, const QString& notice);
     void StopButton_Action(); // Stop
     void VideoDVDPALNTSC_Change();
 
@@ -103,7 +106,11 @@ private:
     std::weak_ptr<BatchItem> m_jobItem;
     ToolSettings m_settings;
     std::unique_ptr<QObject> m_driveListing;
+    // Called off (Stop while it waits): its answer starts nothing.
+    void callOffImageLook();
+
     bool m_lookingAtImage = false;       // a start waits for its look at the image's name
+    quint64 m_imageLook = 0;             // that look's number: a look called off answers nothing
     std::weak_ptr<BatchItem> m_starting; // the item whose start has not answered
 };
 

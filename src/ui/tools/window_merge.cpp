@@ -54,6 +54,7 @@ const toolwindow::BatchJobPagesLayout kLayout = {
     .timeElapsed = {11, 109, 75, 20},
     .timeLeft = {482, 109, 80, 20},
     .fileSize = {104, 136, 366, 20},
+    .startNotice = {20, 160, 542, 32},
     .progressBarName = "MergeProgressBar",
     .progressBar = {104, 109, 366, 20},
 };
@@ -189,6 +190,7 @@ void WindowMerge::startClicked()
     m_pages.timeElapsed->clear();
     m_pages.timeLeft->clear();
     m_pages.fileSize->clear();
+    m_pages.startNotice->clear();
     m_pages.panel->setSelectedPanelIndex(2);
     // The job carries the merge's settings; the first item has its own back
     // when the job ends. The start looks at its folders beside the window
@@ -205,9 +207,16 @@ void WindowMerge::startClicked()
         merge::StartComplexFilterMerge(request, answered, m_settings.lender(first));
 }
 
+void WindowMerge::showStartNotice(const BatchItemPtr& item, const QString& notice)
+{
+    if (item && m_starting.lock() == item)
+        m_pages.startNotice->setText(notice);
+}
+
 void WindowMerge::startAnswered(StartOutcome outcome)
 {
     m_starting.reset();
+    m_pages.startNotice->clear();
     if (outcome == StartOutcome::Cancelled) {
         m_pages.panel->setSelectedPanelIndex(0);
         m_settings.drop();

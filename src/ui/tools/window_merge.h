@@ -66,6 +66,9 @@ public:
     // Whether the merge's start has not answered yet (it looks at its
     // folders beside the window).
     bool starting() const { return !m_starting.expired(); }
+    // What the row of the item's start says while a folder it looks at does
+    // not answer (empty once it answers), shown on the progress page.
+    void showStartNotice(const BatchItemPtr& item, const QString& notice);
 
     // Escape (and closing) is Cancel on the pages that show one; on the
     // progress page they do nothing, Stop is the way out.

@@ -1,7 +1,10 @@
 // Watched sources that stop being files after they were sent, while their
 // jobs wait behind a running one: a named pipe, a socket, a link to
-// nothing, a link that leads back to itself, a file deleted. Each row says
-// why its job did not run, and the watch log names the same reason; a link
+// nothing, a link that leads back to itself, a folder, a file deleted. Each
+// row says why its job did not run, and the watch log names the same reason;
+// what stands there in the file's place is told in the same words, and
+// taken again under the same condition, whether the start's look or the
+// job's begin found it; a link
 // to a device put into the folder is not taken, with a word in the log.
 
 #include "watch_window_fixture.h"
@@ -14,6 +17,7 @@
 #include "prefs/preferences.h"
 #include "presets/preset_trust.h"
 #include "records/batch_item.h"
+#include "tools/watch_folder_files.h"
 
 #include <sys/socket.h>
 
@@ -64,9 +68,9 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("long.mov")), 30.0));
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("short.mov")), 0.5));
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("long.mov")), in + QStringLiteral("/a.mov")));
-    const QStringList faulty = {QStringLiteral("pipe.mov"), QStringLiteral("socket.mov"),
-                                QStringLiteral("dangling.mov"), QStringLiteral("loop.mov"),
-                                QStringLiteral("deleted.mov")};
+    const QStringList faulty = {QStringLiteral("pipe.mov"),   QStringLiteral("socket.mov"),
+                                QStringLiteral("folder.mov"), QStringLiteral("dangling.mov"),
+                                QStringLiteral("loop.mov"),   QStringLiteral("deleted.mov")};
     for (const QString& name : faulty)
         ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("short.mov")), in + QLatin1Char('/') + name));
     scanFolders();
@@ -80,6 +84,7 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
     for (const QString& name : faulty)
         ASSERT_EQ(::unlink(at(name).constData()), 0);
     ASSERT_EQ(::mkfifo(at(QStringLiteral("pipe.mov")).constData(), 0600), 0);
+    ASSERT_EQ(::mkdir(at(QStringLiteral("folder.mov")).constData(), 0700), 0);
     BoundSocket socket(in + QStringLiteral("/socket.mov"));
     ASSERT_TRUE(socket.isBound());
     ASSERT_EQ(::symlink(at(QStringLiteral("gone.mov")).constData(), at(QStringLiteral("dangling.mov")).constData()), 0);
@@ -87,24 +92,34 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
     // A link to a device comes into the folder meanwhile.
     ASSERT_EQ(::symlink("/dev/zero", at(QStringLiteral("zero.mov")).constData()), 0);
 
+    // What stands there is refused before ffmpeg runs, as a start that did
+    // not begin, whether the start's own look or its job's begin found it;
+    // a file gone is ffmpeg's to name, and there is nothing to take again.
     const struct {
         const char* name;
         const char* why;
+        bool notStarted;
     } expected[] = {
-        {"pipe.mov", "is a named pipe (FIFO), not a file"}, {"socket.mov", "is a socket, not a file"},
-        {"dangling.mov", "is a link to nothing"},           {"loop.mov", "is a link that leads back to itself"},
-        {"deleted.mov", "No such file or directory"},
+        {"pipe.mov", "is a named pipe (FIFO), not a file", true},  {"socket.mov", "is a socket, not a file", true},
+        {"folder.mov", "is a folder, not a file", true},           {"dangling.mov", "is a link to nothing", true},
+        {"loop.mov", "is a link that leads back to itself", true}, {"deleted.mov", "No such file or directory", false},
     };
     first->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil(jobsEnded, 60000));
     scanFolders();
-    // How often the watch log tells a source's refusal: by its job's begin
-    // ("Error encoding"), or by its start where the start's own look at the
-    // source came after the change.
-    const auto timesTold = [](const QString& log, const QString& source, const QString& reason) {
+    // How often the watch log tells a source's refusal in the words of its
+    // kind, and how often in the other's.
+    const QString notStarted = QStringLiteral("The encoding could not be started. %1\nTaken again when watching is "
+                                              "next switched on, or at the next start.");
+    const QString failed = QStringLiteral("Error encoding: %1");
+    const auto timesTold = [&](const QString& log, const QString& source, const QString& reason, bool asNotStarted) {
         const QString head = QDir::toNativeSeparators(source) + QLatin1Char('\n');
-        return log.count(head + QStringLiteral("Error encoding: ") + reason)
-            + log.count(head + QStringLiteral("The encoding could not be started. ") + reason);
+        return log.count(head + (asNotStarted ? notStarted : failed).arg(reason));
+    };
+    const auto refusalOf = [&](const QString& name) {
+        return std::find_if(std::begin(expected), std::end(expected),
+                            [&name](const auto& e) { return name == QLatin1String(e.name); })
+            ->notStarted;
     };
     // Each start looks at its source beside the window and is refused on a
     // later turn: the watch log tells each once they all have been; the
@@ -115,7 +130,7 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
             return item->sourcePath && item->sourcePath->path() == source;
         });
         return found != BatchItems.end() && (*found)->failure.isSet()
-            && timesTold(controller().log(), source, (*found)->failure.reason()) > 0;
+            && timesTold(controller().log(), source, (*found)->failure.reason(), refusalOf(name)) > 0;
     };
     runEventsUntil(
         [&] {
@@ -137,7 +152,16 @@ TEST_F(WatchEncodeTest, ASourceThatStoppedBeingAFileAfterItWasSentIsRefusedWithI
         EXPECT_FALSE(item.IsConverted);
         ASSERT_TRUE(item.failure.isSet());
         EXPECT_TRUE(item.failure.reason().contains(QLatin1String(e.why))) << item.failure.reason().toStdString();
-        EXPECT_EQ(timesTold(log, source, item.failure.reason()), 1) << log.toStdString();
+        EXPECT_EQ(timesTold(log, source, item.failure.reason(), e.notStarted), 1) << log.toStdString();
+        EXPECT_EQ(timesTold(log, source, item.failure.reason(), !e.notStarted), 0) << log.toStdString();
+        if (!e.notStarted)
+            continue;
+        // The row that sent it is taken again under the one condition of a
+        // refused start.
+        const std::vector<PendingFile>& rows = controller().pendingFiles();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&source](const PendingFile& pending) {
+            return pending.path == source && pending.job == PendingJob::Refused;
+        }));
     }
     // The link to a device is listed, not taken, and the log says why once.
     EXPECT_EQ(log.count(in + QStringLiteral("/zero.mov\nNot taken: it is a link to a device (/dev/zero)")), 1)

@@ -159,9 +159,11 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
     }
     clickLeftPane(120); // Start All
     if (c.held == Held::FromTheStart) {
-        // Its place is held while its folder does not answer.
+        // Its place is held while its folder does not answer, and the pane
+        // shows the busy row as such from the click on.
         EXPECT_EQ(item->status, StatusQueued);
         EXPECT_FALSE(item->Engine);
+        EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::BusyPage);
     }
     if (c.held == Held::FromTheEncode) {
         ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));

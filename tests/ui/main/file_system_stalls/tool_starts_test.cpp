@@ -9,7 +9,9 @@
 #include "ui/main/user_choices_fixture.h"
 
 #include "batch/tool_settings.h"
+#include "controls/page_panel.h"
 #include "platform/path_look.h"
+#include "platform/user_folders.h"
 #include "records/general_record.h"
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
@@ -18,6 +20,7 @@
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 
+#include <QLabel>
 #include <QProcess>
 
 namespace kestrova::test {
@@ -228,24 +231,33 @@ struct HeldOutputCase {
     bool stoppedWhileHeld;
 };
 
+// The disc's title, copied out of the image into `vob`.
+QString titleOf(const QString& image, const QString& vob)
+{
+    QProcess isoinfo;
+    isoinfo.setStandardOutputFile(vob);
+    isoinfo.start(findTool(QStringLiteral("isoinfo")),
+                  {QStringLiteral("-i"), image, QStringLiteral("-x"), QStringLiteral("/VIDEO_TS/VTS_01_1.VOB;1")});
+    EXPECT_TRUE(isoinfo.waitForFinished(patientMs(60000)));
+    return vob;
+}
+
+// The title holds the clip's second of pictures and of sound.
+void expectTitleOfASecond(const QString& title)
+{
+    for (const char* stream : {"v:0", "a:0"}) {
+        const std::optional<DecodedStream> decoded = decodedStream(title, QLatin1String(stream));
+        ASSERT_TRUE(decoded) << stream;
+        EXPECT_NEAR(decoded->seconds, 1.0, 0.15) << stream;
+    }
+}
+
 class HeldOutputTest : public UserChoicesTest, public ::testing::WithParamInterface<HeldOutputCase> {
 protected:
     void TearDown() override
     {
         stallingFileSystemWatch(nullptr);
         UserChoicesTest::TearDown();
-    }
-
-    // The disc's title, copied out of the image.
-    QString titleOf(const QString& image)
-    {
-        const QString vob = dir.filePath(QStringLiteral("title.vob"));
-        QProcess isoinfo;
-        isoinfo.setStandardOutputFile(vob);
-        isoinfo.start(findTool(QStringLiteral("isoinfo")),
-                      {QStringLiteral("-i"), image, QStringLiteral("-x"), QStringLiteral("/VIDEO_TS/VTS_01_1.VOB;1")});
-        EXPECT_TRUE(isoinfo.waitForFinished(patientMs(60000)));
-        return vob;
     }
 };
 
@@ -322,6 +334,12 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible()) << "the tool's window went while its start waited";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // The window the start came from says what its row says.
+    const QLabel* windowNotice = window->findChild<QLabel*>(QStringLiteral("LabelStartNotice"));
+    ASSERT_TRUE(windowNotice);
+    EXPECT_TRUE(windowNotice->isVisible()) << "the window does not show its notice (the merge's and the DVD's on "
+                                              "their progress page)";
+    EXPECT_EQ(windowNotice->text(), notice);
 
     if (c.stoppedWhileHeld) {
         if (disc)
@@ -347,18 +365,13 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     stallingFileSystemHold(0, 0);
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
     stallingFileSystemWatch(nullptr);
+    EXPECT_EQ(windowNotice->text(), QString());
     EXPECT_EQ(started, std::vector<BatchItemPtr>{first});
     EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
     EXPECT_NE(first->StatusText, notice);
     EXPECT_FALSE(holdsLentSettings(*first)) << "the first item kept the tool's settings";
     if (disc) {
-        // The title holds the clip's second of pictures and of sound.
-        const QString title = titleOf(image);
-        for (const char* stream : {"v:0", "a:0"}) {
-            const std::optional<DecodedStream> decoded = decodedStream(title, QLatin1String(stream));
-            ASSERT_TRUE(decoded) << stream;
-            EXPECT_NEAR(decoded->seconds, 1.0, 0.15) << stream;
-        }
+        expectTitleOfASecond(titleOf(image, dir.filePath(QStringLiteral("title.vob"))));
         return;
     }
     const QString stem = c.tool == Tool::Movie ? QStringLiteral("movie") : QStringLiteral("merged");
@@ -382,6 +395,158 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     EXPECT_NEAR(sound->seconds, 2.0, 0.15);
 }
 
+// The DVD window's look at whether an image stands under the chosen name,
+// its folder held: the window stays live on its progress page and says
+// what a held start's row says, no box comes and nothing starts. Once the
+// folder answers the DVD is made; stopped while it waits, the options are
+// there again and nothing starts.
+struct HeldImageCase {
+    const char* name;
+    bool stoppedWhileHeld;
+};
+
+class HeldImageFolderTest : public UserChoicesTest, public ::testing::WithParamInterface<HeldImageCase> {
+protected:
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        UserChoicesTest::TearDown();
+    }
+};
+
+TEST_P(HeldImageFolderTest, TheImagesFolderHeldKeepsTheWindowLiveAndSaysSoUntilItAnswers)
+{
+    if (discToolsMissing())
+        GTEST_SKIP() << "dvdauthor, genisoimage and isoinfo are needed";
+    addByHand({clip(QStringLiteral("a.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr first = BatchItems.at(0);
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QString held = QDir(images.path()).absolutePath();
+    const QString image = images.filePath(QStringLiteral("disc.iso"));
+    clickRow(0);
+    clickEntry(MakeDVD);
+    WindowMakeISO* iso = WindowMakeISO::existing();
+    ASSERT_TRUE(iso && iso->isVisible());
+    iso->pages().next->click();
+    ASSERT_TRUE(runEventsUntil(toolfiles::saveDialogFolderLookedAt));
+    fakeDialogs.savedFile = image;
+    std::vector<BatchItemPtr> started;
+    QObject connections;
+    QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
+                     [&started](JobController* controller) { started.push_back(controller->item()); });
+    MainThreadBeat beat;
+    stallingFileSystemWatch(held.toUtf8().constData());
+    stallingFileSystemHold(1, patientMs(300000));
+    beat.startMeasuring();
+    iso->pages().start->click();
+
+    const QLabel* windowNotice = iso->pages().startNotice;
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(held);
+    ASSERT_TRUE(runEventsUntil([&] { return windowNotice->text() == notice; }, 120000))
+        << windowNotice->text().toStdString();
+    const int beatsWhenTold = beat.beats();
+    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
+        << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+    EXPECT_TRUE(iso->isVisible());
+    EXPECT_TRUE(windowNotice->isVisible()) << "the window is not on its progress page";
+    EXPECT_TRUE(fakeDialogs.warnings.isEmpty()) << fakeDialogs.warnings.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(started.empty()) << "the DVD started before its image's folder answered";
+
+    if (GetParam().stoppedWhileHeld) {
+        iso->pages().stop->click();
+        EXPECT_EQ(iso->pages().panel->selectedPanelIndex(), 1);
+        EXPECT_EQ(windowNotice->text(), QString());
+        stallingFileSystemHold(0, 0);
+        ASSERT_TRUE(runEventsUntil([&] { return !platform::folderIsHeld(held); }));
+        const int beatsWhenAnswered = beat.beats();
+        ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenAnswered + 10; }, 60000));
+        EXPECT_TRUE(started.empty());
+        EXPECT_FALSE(batchScheduler().isStarting(first));
+        EXPECT_EQ(iso->pages().panel->selectedPanelIndex(), 1);
+        EXPECT_FALSE(iso->lookingAtImage());
+        EXPECT_FALSE(QFileInfo::exists(image));
+        return;
+    }
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runEventsUntil([&] { return !started.empty(); }, 120000));
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
+    stallingFileSystemWatch(nullptr);
+    EXPECT_EQ(started, std::vector<BatchItemPtr>{first});
+    EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
+    expectTitleOfASecond(titleOf(image, dir.filePath(QStringLiteral("title.vob"))));
+}
+
+// A merge by the stream copy, whose list goes into the program's own work
+// folder, started while that folder holds: the window's thread writes no
+// list there, the window stays live and the row says the folder does
+// not answer; once it answers, the merge goes on and its file holds both
+// clips.
+class HeldWorkFolderTest : public UserChoicesTest {
+protected:
+    void TearDown() override
+    {
+        stallingFileSystemWatch(nullptr);
+        UserChoicesTest::TearDown();
+    }
+};
+
+TEST_F(HeldWorkFolderTest, AMergesListIsWrittenBesideTheWindowAndTheMergeGoesOnOnceItsFolderAnswers)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QString a = clip(QStringLiteral("a.mp4"));
+    addByHand({a, clip(QStringLiteral("b.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    const BatchItemPtr first = BatchItems.at(0);
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString work = QDir(platform::userDataFolder()).absolutePath();
+    MainThreadBeat beat;
+    ASSERT_TRUE(startMergeInto(dir.filePath(QStringLiteral("out/merged")), [&] {
+        stallingFileSystemWatch(work.toUtf8().constData());
+        stallingFileSystemHold(1, patientMs(300000));
+        beat.startMeasuring();
+    }));
+    WindowMerge* window = WindowMerge::existing();
+    ASSERT_TRUE(window);
+    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(work);
+    ASSERT_TRUE(runEventsUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
+    const int beatsWhenTold = beat.beats();
+    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
+        << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+    EXPECT_GT(stallingFileSystemHeldCount(), 0);
+    EXPECT_FALSE(first->Engine) << "the merge started before its list was written";
+    EXPECT_TRUE(window->isVisible());
+
+    // What the main thread did to the list by the time the job started (the
+    // job's end removes it with its other work files).
+    QStringList listCalls;
+    QObject connections;
+    QObject::connect(
+        &batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
+        [&listCalls](JobController*) { listCalls += takeMainThreadCalls().filter(QStringLiteral("concatfile.txt")); });
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(listCalls.isEmpty()) << listCalls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(first->failure.isSet()) << first->failure.reason().toStdString();
+    EXPECT_TRUE(first->plan.encodeLine.contains(QLatin1String("-f concat"))) << first->plan.encodeLine.toStdString();
+    const QStringList written = QDir(dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("merged.*")});
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    const QString file = dir.filePath(QStringLiteral("out/") + written.front());
+    // Both clips, each of its pictures and its sound.
+    const std::optional<DecodedStream> pictures = decodedStream(file, QStringLiteral("v:0"));
+    const std::optional<DecodedStream> clipPictures = decodedStream(a, QStringLiteral("v:0"));
+    ASSERT_TRUE(pictures && clipPictures);
+    EXPECT_EQ(pictures->frames, 2 * clipPictures->frames);
+    const std::optional<DecodedStream> sound = decodedStream(file, QStringLiteral("a:0"));
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(sound->seconds, 2.0, 0.15);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, ToolStartsTest,
                          ::testing::Values(ToolCase{"AMergeOfTwoClips", Tool::Merge},
                                            ToolCase{"ADVDImageOfAClip", Tool::Disc},
@@ -391,6 +556,11 @@ INSTANTIATE_TEST_SUITE_P(Tools, HeldToolTest,
                          ::testing::Values(ToolCase{"ADVDImageOfAClip", Tool::Disc},
                                            ToolCase{"AMovieOfFiveImages", Tool::Movie}),
                          [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, HeldImageFolderTest,
+                         ::testing::Values(HeldImageCase{"Waited", false}, HeldImageCase{"StoppedWhileHeld", true}),
+                         [](const ::testing::TestParamInfo<HeldImageCase>& info) {
+                             return std::string(info.param.name);
+                         });
 INSTANTIATE_TEST_SUITE_P(Tools, HeldOutputTest,
                          ::testing::Values(HeldOutputCase{"AMergeOfTwoClips", Tool::Merge, false},
                                            HeldOutputCase{"ADVDImageOfAClip", Tool::Disc, false},
