@@ -375,7 +375,9 @@ TEST_F(MergeJobTest, AListThatCannotBeWrittenRefusesTheMergeAndWritesNothing)
         << messages[0].toStdString();
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
     EXPECT_FALSE(BatchItems.at(0)->Engine);
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("joined*")}), QStringList());
+    // The refused start's reservation of the output goes beside the window.
+    const auto joined = [this] { return QDir(dir.path()).entryList({QStringLiteral("joined*")}); };
+    EXPECT_TRUE(runEventsUntil([&] { return joined().isEmpty(); })) << joined().join(u' ').toStdString();
 }
 
 TEST_F(MergeJobTest, ReencodingJoinsDifferentRatesAtTheFirstFilesRate)

@@ -521,8 +521,11 @@ void scheduleChoiceRefresh()
 std::vector<ShownChoice> shownChoices()
 {
     std::vector<ShownChoice> shown;
-    for (const Binding& b : currentBindings())
-        shown.push_back({b.list, b.check, b.field, b.item});
+    for (const Binding& b : currentBindings()) {
+        // A typed field has no rows to offer: its problem is its note.
+        if (b.list || b.check)
+            shown.push_back({b.list, b.check, b.field, b.item});
+    }
     return shown;
 }
 
