@@ -17,6 +17,7 @@
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/encode_starter.h"
 #include "engine/main_engine.h"
+#include "engine/work_files.h"
 #include "media/import_driver.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
@@ -293,6 +294,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         const QString output = dir.filePath(QStringLiteral("joined"));
         QFile::remove(output + QStringLiteral(".mp4"));
         merge::ScanResult scan;
+        const QString list = engine::mergeListPath();
         ASSERT_TRUE(mergeTo(output, false, &scan));
         EXPECT_EQ(scan.modeRow, 0);
         const QString line = BatchItems.at(0)->plan.encodeLine;
@@ -312,7 +314,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         EXPECT_EQ(host.messages,
                   QStringList{QStringLiteral("The batch files were merged into %1.")
                                   .arg(QDir::toNativeSeparators(output + QStringLiteral(".mp4")))});
-        EXPECT_FALSE(QFileInfo::exists(concatListFilePath()));
+        EXPECT_TRUE(runEventsUntil([&list] { return !QFileInfo::exists(list); }));
         expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
     }
 }
@@ -341,7 +343,7 @@ TEST_F(MergeJobTest, ANewlineInANameIsRefusedAndTheFirstSourceIsNeverOverwritten
 {
     ASSERT_TRUE(importClip(QStringLiteral("first.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("two\nlines.mp4")));
-    const QString list = concatListFilePath();
+    const QString list = engine::mergeListPath();
     QFile::remove(list);
     EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("joined")), false));
     ASSERT_EQ(messages.size(), 1);
@@ -364,7 +366,7 @@ TEST_F(MergeJobTest, AListThatCannotBeWrittenRefusesTheMergeAndWritesNothing)
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
     // A folder stands where the list goes.
-    const QString list = concatListFilePath();
+    const QString list = engine::mergeListPath();
     QFile::remove(list);
     ASSERT_TRUE(QDir().mkpath(list));
     EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("joined")), false));
@@ -677,8 +679,8 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
     const QString earlier = concatListText({BatchItems.begin(), BatchItems.end()}, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(platform::ensureUserDataFolder());
-    ASSERT_FALSE(platform::saveFile(concatListFilePath(), earlier.toUtf8()));
-    QFile list(concatListFilePath());
+    ASSERT_FALSE(platform::saveFile(engine::mergeListPath(), earlier.toUtf8()));
+    QFile list(engine::mergeListPath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QByteArray before = list.readAll();
     list.close();
