@@ -552,6 +552,7 @@ TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
             if (!extension.isEmpty())
                 item->plan.encodeLine.replace(output + mergeExtension, output + extension);
         };
+        const QString list = engine::mergeListPath();
         ASSERT_TRUE(mergeTo(output, false));
         if (!extension.isEmpty())
             mergeExtension = extension;
@@ -569,7 +570,26 @@ TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
         EXPECT_TRUE(QFileInfo::exists(output + mergeExtension)) << "the merged file is kept";
         EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
         expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
+        EXPECT_TRUE(runEventsUntil([&list] { return !QFileInfo::exists(list); })) << "a failed merge keeps its list";
     }
+}
+
+TEST_F(MergeJobTest, AMergeStoppedAsItRunsTakesItsListWithIt)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    const QString list = engine::mergeListPath();
+    bool listRead = false;
+    const QMetaObject::Connection atStart = QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted,
+                                                             [&list, &listRead](JobController* controller) {
+                                                                 listRead = QFileInfo::exists(list);
+                                                                 controller->requestStop();
+                                                             });
+    mergeTo(dir.filePath(QStringLiteral("stopped")), false);
+    QObject::disconnect(atStart);
+    EXPECT_TRUE(listRead) << "the job started without its list";
+    EXPECT_FALSE(mergeSucceeded);
+    EXPECT_TRUE(runEventsUntil([&list] { return !QFileInfo::exists(list); })) << "a stopped merge keeps its list";
 }
 
 // "Original" writes the source's measured average, and a merge writes
