@@ -752,7 +752,7 @@ private:
                 QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
         } else {
             m_build.ExtraInputsPiece =
-                QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(concatListFilePath());
+                QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(m_build.request.MergeListPath);
         }
         QString strict = QStringLiteral(" -strict -2");
         if (contains(m_item.EncodeContainer, QStringLiteral("MP4"))
@@ -1287,7 +1287,7 @@ QString concatListText(const std::vector<BatchItemPtr>& items, QString* error)
     return text;
 }
 
-std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& items, QString* error)
+std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& items, const QString& path, QString* error)
 {
     QString message;
     const QString text = concatListText(items, &message);
@@ -1296,7 +1296,7 @@ std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& ite
             *error = message;
         return std::nullopt;
     }
-    return LineInputFile{concatListFilePath(), platform::nativeName(text), QStringLiteral("merge list")};
+    return LineInputFile{path, platform::nativeName(text), QStringLiteral("merge list")};
 }
 
 } // namespace kestrova

@@ -50,9 +50,10 @@ bool commandLineBuildRunning();
 // merged item in order, every "'" of a path written as '\''. Empty, with a
 // message in *error, when a source name holds a line break.
 QString concatListText(const std::vector<BatchItemPtr>& items, QString* error);
-// The list as the file the merge's line reads (concatListFilePath(), the
-// names as their bytes: the concat reader opens what the list says);
-// nullopt, with the message in *error, where the text is refused.
-std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& items, QString* error);
+// The list as the file at `path` the merge's line reads (the names as
+// their bytes: the concat reader opens what the list says); nullopt, with
+// the message in *error, where the text is refused.
+std::optional<LineInputFile> concatListFile(const std::vector<BatchItemPtr>& items, const QString& path,
+                                            QString* error);
 
 } // namespace kestrova

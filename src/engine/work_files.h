@@ -29,6 +29,21 @@ void keepItemWorkFile(const BatchItemPtr& item, const QString& path);
 QStringList itemWorkFiles(const BatchItem& item);
 void removeItemWorkFiles(const BatchItem& item);
 
+// The concat lists of the stream-copy merges, in the per-user folder:
+// each merge job writes a list of its own ("concatfile-<process>-<n>.txt",
+// this program's id and the job's number), so that a list still being
+// removed beside the window is never the one the next merge writes.
+// mergeListPath() is the name the next merge takes, takeMergeListPath()
+// takes it (main thread).
+QString mergeListPath();
+QString takeMergeListPath();
+
+// Removes the merge lists that programs no longer running left behind (a
+// crash, a kill): those of this program's own id that are not its own
+// jobs' are of an earlier program of the same id. It touches the per-user
+// folder: call it beside the window. The number of lists removed.
+int removeLeftMergeLists();
+
 // The fontconfig file for burned-in subtitles: "fonts.conf" in the per-user
 // folder (written by the subtitle options), and that folder.
 QString fontconfigFilePath();

@@ -172,18 +172,22 @@ void startMerge(const StartRequest& request, BuildRequest build, bool withList,
     // are removed or added while it runs.
     const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     build.MergeItems = items;
+    // A list of the job's own: the one an earlier merge's ending still
+    // removes is never this one.
+    const QString listPath = withList ? engine::takeMergeListPath() : QString();
+    build.MergeListPath = listPath;
     const std::weak_ptr<BatchItem> first = request.item;
-    const auto queued = [withList, first, answered](StartOutcome outcome) {
+    const auto queued = [listPath, first, answered](StartOutcome outcome) {
         // The list is the job's: it goes when the job ends (or the program).
-        if (const BatchItemPtr item = first.lock(); item && outcome == StartOutcome::Queued && withList)
-            engine::keepItemWorkFile(item, concatListFilePath());
+        if (const BatchItemPtr item = first.lock(); item && outcome == StartOutcome::Queued && !listPath.isEmpty())
+            engine::keepItemWorkFile(item, listPath);
         answered(outcome);
     };
     // The list is written beside the window, once the start's looks have
     // answered: the program's own work folder may stall as any other.
     LineInputFileMaker list;
     if (withList)
-        list = [items](QString* error) { return concatListFile(items, error); };
+        list = [items, listPath](QString* error) { return concatListFile(items, listPath, error); };
     if (!startItemInMode(request, build, jobs::Merge{items}, queued, std::move(lend), std::move(list)))
         answered(StartOutcome::Refused);
 }

@@ -20,6 +20,8 @@
 #include "records/video_record.h"
 #include "support/start_support.h"
 
+#include <QFile>
+
 namespace kestrova::test {
 namespace {
 
@@ -30,6 +32,7 @@ BuildRequest mergeOfTheBatch(const char* mode)
 {
     BuildRequest request{QLatin1String(mode)};
     request.MergeItems.assign(BatchItems.begin(), BatchItems.end());
+    request.MergeListPath = platform::userDataFolder() + QStringLiteral("/list of Bob's merge.txt");
     return request;
 }
 
@@ -217,18 +220,20 @@ TEST_F(AssemblerTest, ConcatMergeOfTwoItemsRuns)
     SKIP_WITHOUT_FFMPEG();
     BatchItemPtr first = itemFor(QStringLiteral("Bob's clip.mov"), true);
     itemFor(QStringLiteral("second.mov"), true);
-    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), mergeOfTheBatch(ModeConcatMerge)));
+    const BuildRequest merge = mergeOfTheBatch(ModeConcatMerge);
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), merge));
     EXPECT_EQ(first->plan.encodeLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -auto_convert 1 -safe 0 -f concat -i ")
-                  + quoteArg(concatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
+                  + quoteArg(merge.MergeListPath) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
                   + quoteArg(out(QStringLiteral("Bob's clip.mov"))));
     QString error;
-    const std::optional<LineInputFile> list = concatListFile(theBatch(), &error);
+    const std::optional<LineInputFile> list = concatListFile(theBatch(), merge.MergeListPath, &error);
     ASSERT_TRUE(list) << error.toStdString();
     ASSERT_TRUE(platform::ensureUserDataFolder());
     ASSERT_FALSE(platform::saveFile(list->path, list->bytes));
     QString log;
     ASSERT_EQ(runLine(first->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
+    QFile::remove(list->path);
     const QJsonObject description = probe(first->outputFile->path());
     EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
     EXPECT_NEAR(durationOf(description), 2.0, 0.2);
@@ -241,7 +246,7 @@ TEST_F(AssemblerTest, ConcatListRefusesALineBreakInAName)
     QString error;
     EXPECT_TRUE(concatListText(theBatch(), &error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("line break")));
-    EXPECT_FALSE(concatListFile(theBatch(), &error));
+    EXPECT_FALSE(concatListFile(theBatch(), QStringLiteral("list.txt"), &error));
 }
 
 TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)

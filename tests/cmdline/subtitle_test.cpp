@@ -449,7 +449,8 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     ASSERT_EQ(ours.size(), 160 * 120);
     EXPECT_EQ(ours, greyFrame(systemBurn, 12));
     EXPECT_GT(compareFrames(ours, greyFrame(source, 12), Rect{0, 0, 159, 119}).count, 20);
-    EXPECT_FALSE(QFileInfo::exists(work.front()));
+    // Removed beside the window.
+    EXPECT_TRUE(runEventsUntil([&work] { return !QFileInfo::exists(work.front()); }));
     EXPECT_TRUE(engine::itemWorkFiles(*item).isEmpty());
 
     runEventsUntil([] { return false; }, 20);
@@ -477,7 +478,7 @@ TEST_F(SubtitleTest, ExtractedFilesLiveAsLongAsTheItemNeedsThem)
     const QStringList second = engine::itemWorkFiles(*item);
     ASSERT_EQ(second.size(), 1);
     EXPECT_NE(second, first);
-    EXPECT_FALSE(QFileInfo::exists(first.front()));
+    EXPECT_TRUE(runEventsUntil([&first] { return !QFileInfo::exists(first.front()); }));
 
     item->status = StatusQueued;
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
@@ -490,7 +491,7 @@ TEST_F(SubtitleTest, ExtractedFilesLiveAsLongAsTheItemNeedsThem)
     const BatchItem other;
     EXPECT_TRUE(engine::itemWorkFiles(other).isEmpty());
     for (const QString& path : both)
-        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_TRUE(runEventsUntil([&path] { return !QFileInfo::exists(path); })) << path.toStdString();
 }
 
 // A stream that cannot be taken out as text: told, nothing burned, no work

@@ -17,6 +17,7 @@
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/encode_starter.h"
 #include "engine/main_engine.h"
+#include "engine/work_files.h"
 #include "media/import_driver.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
@@ -293,6 +294,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         const QString output = dir.filePath(QStringLiteral("joined"));
         QFile::remove(output + QStringLiteral(".mp4"));
         merge::ScanResult scan;
+        const QString list = engine::mergeListPath();
         ASSERT_TRUE(mergeTo(output, false, &scan));
         EXPECT_EQ(scan.modeRow, 0);
         const QString line = BatchItems.at(0)->plan.encodeLine;
@@ -312,7 +314,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         EXPECT_EQ(host.messages,
                   QStringList{QStringLiteral("The batch files were merged into %1.")
                                   .arg(QDir::toNativeSeparators(output + QStringLiteral(".mp4")))});
-        EXPECT_FALSE(QFileInfo::exists(concatListFilePath()));
+        EXPECT_TRUE(runEventsUntil([&list] { return !QFileInfo::exists(list); }));
         expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
     }
 }
@@ -341,7 +343,7 @@ TEST_F(MergeJobTest, ANewlineInANameIsRefusedAndTheFirstSourceIsNeverOverwritten
 {
     ASSERT_TRUE(importClip(QStringLiteral("first.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("two\nlines.mp4")));
-    const QString list = concatListFilePath();
+    const QString list = engine::mergeListPath();
     QFile::remove(list);
     EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("joined")), false));
     ASSERT_EQ(messages.size(), 1);
@@ -364,7 +366,7 @@ TEST_F(MergeJobTest, AListThatCannotBeWrittenRefusesTheMergeAndWritesNothing)
     ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
     ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
     // A folder stands where the list goes.
-    const QString list = concatListFilePath();
+    const QString list = engine::mergeListPath();
     QFile::remove(list);
     ASSERT_TRUE(QDir().mkpath(list));
     EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("joined")), false));
@@ -552,6 +554,7 @@ TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
             if (!extension.isEmpty())
                 item->plan.encodeLine.replace(output + mergeExtension, output + extension);
         };
+        const QString list = engine::mergeListPath();
         ASSERT_TRUE(mergeTo(output, false));
         if (!extension.isEmpty())
             mergeExtension = extension;
@@ -569,7 +572,26 @@ TEST_F(MergeJobTest, AMergedFileThatLacksWhatItsPartsHoldFails)
         EXPECT_TRUE(QFileInfo::exists(output + mergeExtension)) << "the merged file is kept";
         EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
         expectSourcesInPlace({BatchItems.begin(), BatchItems.end()});
+        EXPECT_TRUE(runEventsUntil([&list] { return !QFileInfo::exists(list); })) << "a failed merge keeps its list";
     }
+}
+
+TEST_F(MergeJobTest, AMergeStoppedAsItRunsTakesItsListWithIt)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    const QString list = engine::mergeListPath();
+    bool listRead = false;
+    const QMetaObject::Connection atStart = QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted,
+                                                             [&list, &listRead](JobController* controller) {
+                                                                 listRead = QFileInfo::exists(list);
+                                                                 controller->requestStop();
+                                                             });
+    mergeTo(dir.filePath(QStringLiteral("stopped")), false);
+    QObject::disconnect(atStart);
+    EXPECT_TRUE(listRead) << "the job started without its list";
+    EXPECT_FALSE(mergeSucceeded);
+    EXPECT_TRUE(runEventsUntil([&list] { return !QFileInfo::exists(list); })) << "a stopped merge keeps its list";
 }
 
 // "Original" writes the source's measured average, and a merge writes
@@ -679,8 +701,8 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
     const QString earlier = concatListText({BatchItems.begin(), BatchItems.end()}, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(platform::ensureUserDataFolder());
-    ASSERT_FALSE(platform::saveFile(concatListFilePath(), earlier.toUtf8()));
-    QFile list(concatListFilePath());
+    ASSERT_FALSE(platform::saveFile(engine::mergeListPath(), earlier.toUtf8()));
+    QFile list(engine::mergeListPath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QByteArray before = list.readAll();
     list.close();

@@ -77,6 +77,7 @@ struct BuildRequest {
     // the job), as the merge was set up; the build reads them, never the
     // batch list.
     std::vector<BatchItemPtr> MergeItems;
+    QString MergeListPath; // "ConcatMerge": the list the line reads (engine/work_files.h)
 };
 
 } // namespace kestrova

@@ -1,18 +1,12 @@
 #include "cmdline/common/cmdline_shared.h"
 
 #include "media/new_item.h"
-#include "platform/user_folders.h"
 #include "records/batch_item.h"
 #include "records/chapters_record.h"
 
 #include <QFileInfo>
 
 namespace kestrova {
-
-QString concatListFilePath()
-{
-    return platform::userDataFolder() + QStringLiteral("/concatfile.txt");
-}
 
 bool usesChapterMetadataFile(const BatchItem& item, const ChaptersObject& chapters)
 {

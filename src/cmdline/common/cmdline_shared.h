@@ -21,10 +21,6 @@ struct LineInputFile {
     QString name;
 };
 
-// The concat list of the stream-copy merge, "concatfile.txt" in the
-// per-user folder.
-QString concatListFilePath();
-
 // Whether the item's chapter metadata file gives the output its chapters:
 // the markers are asked for and the file is there. Without the file (an item
 // whose Chapters page was never closed in this session, such as one of a

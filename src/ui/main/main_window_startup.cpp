@@ -5,9 +5,11 @@
 #include "batch/output_reservations.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
+#include "engine/work_files.h"
 #include "ffmpeg/measured_tables.h"
 #include "media/import_driver.h"
 #include "platform/path_look.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
@@ -116,6 +118,9 @@ void MainWindowStartup::show()
             });
     });
     deaths->start();
+    // The merge lists a program that died left in the per-user folder go,
+    // beside the window (the folder may not answer).
+    platform::workBeside(nullptr, {platform::userDataFolder()}, [] { engine::removeLeftMergeLists(); }, {});
 }
 
 void MainWindowStartup::afterFirstFrame(std::function<void()> step)

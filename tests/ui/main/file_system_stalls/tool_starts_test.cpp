@@ -527,7 +527,7 @@ TEST_F(HeldWorkFolderTest, AMergesListIsWrittenBesideTheWindowAndTheMergeGoesOnO
     QObject connections;
     QObject::connect(
         &batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
-        [&listCalls](JobController*) { listCalls += takeMainThreadCalls().filter(QStringLiteral("concatfile.txt")); });
+        [&listCalls](JobController*) { listCalls += takeMainThreadCalls().filter(QStringLiteral("concatfile-")); });
     stallingFileSystemHold(0, 0);
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
     stallingFileSystemWatch(nullptr);
@@ -545,6 +545,75 @@ TEST_F(HeldWorkFolderTest, AMergesListIsWrittenBesideTheWindowAndTheMergeGoesOnO
     const std::optional<DecodedStream> sound = decodedStream(file, QStringLiteral("a:0"));
     ASSERT_TRUE(sound);
     EXPECT_NEAR(sound->seconds, 2.0, 0.15);
+}
+
+// The work folder held as a merge ends: its list is removed beside the
+// window, which stays live, and goes once the folder answers. A second
+// merge started while that removal is held writes a list of its own, and
+// each merged file holds both clips.
+TEST_F(HeldWorkFolderTest, AMergesListGoesBesideTheWindowAndTheNextMergeKeepsItsOwn)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QString a = clip(QStringLiteral("a.mp4"));
+    addByHand({a, clip(QStringLiteral("b.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString work = QDir(platform::userDataFolder()).absolutePath();
+    const auto listsIn = [&work] { return QDir(work).entryList({QStringLiteral("concatfile-*")}, QDir::Files); };
+    ASSERT_EQ(listsIn(), QStringList());
+    stallingFileSystemWatch(work.toUtf8().constData());
+    MainThreadBeat beat;
+    // The folder holds from the first merge's run on: its ending finds it
+    // held.
+    QObject connections;
+    QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
+                     [&connections, &beat](JobController*) {
+                         QObject::disconnect(&batchScheduler().events(), nullptr, &connections, nullptr);
+                         stallingFileSystemHold(1, patientMs(300000));
+                         beat.startMeasuring();
+                     });
+    QStringList listCalls;
+    const auto takeListCalls = [&listCalls] {
+        listCalls += takeMainThreadCalls().filter(QStringLiteral("concatfile-"));
+    };
+    ASSERT_TRUE(startMergeInto(dir.filePath(QStringLiteral("out/first"))));
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
+    const int beatsWhenEnded = beat.beats();
+    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenEnded + 10; }, 60000))
+        << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+    EXPECT_GT(stallingFileSystemHeldCount(), 0);
+    EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->failure.reason().toStdString();
+    takeListCalls();
+    // The first list is still there: its removal waits for the folder.
+    const QStringList firstLists = listsIn();
+    EXPECT_EQ(firstLists.size(), 1) << firstLists.join(u' ').toStdString();
+    takeMainThreadCalls();
+
+    ASSERT_TRUE(startMergeInto(dir.filePath(QStringLiteral("out/second")), [] {}));
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
+    takeListCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(listCalls.isEmpty()) << listCalls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->failure.reason().toStdString();
+    EXPECT_TRUE(runEventsUntil([&] { return listsIn().isEmpty(); })) << listsIn().join(u' ').toStdString();
+
+    const std::optional<DecodedStream> clipPictures = decodedStream(a, QStringLiteral("v:0"));
+    ASSERT_TRUE(clipPictures);
+    for (const char* stem : {"first", "second"}) {
+        SCOPED_TRACE(stem);
+        const QStringList written =
+            QDir(dir.filePath(QStringLiteral("out"))).entryList({QLatin1String(stem) + QStringLiteral(".*")});
+        ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+        const QString file = dir.filePath(QStringLiteral("out/") + written.front());
+        const std::optional<DecodedStream> pictures = decodedStream(file, QStringLiteral("v:0"));
+        ASSERT_TRUE(pictures);
+        EXPECT_EQ(pictures->frames, 2 * clipPictures->frames);
+        const std::optional<DecodedStream> sound = decodedStream(file, QStringLiteral("a:0"));
+        ASSERT_TRUE(sound);
+        EXPECT_NEAR(sound->seconds, 2.0, 0.15);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolStartsTest,
