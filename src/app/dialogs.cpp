@@ -64,11 +64,10 @@ protected:
 // the file or folder chosen, or an empty text when it closes without one.
 void openAnsweringOnce(NameShowingFileDialog* dialog, std::function<void(const QString& path)> answered)
 {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered = std::move(answered)](int result) {
         answered(result == QDialog::Accepted ? dialog->chosenFiles().value(0) : QString());
-        QMetaObject::invokeMethod(
-            dialog, [dialog] { letGoOfFileDialog(dialog); }, Qt::QueuedConnection);
     });
     dialog->open();
 }
@@ -140,8 +139,7 @@ int DesktopDialogs::question(QWidget* parent, const platform::ShownText& message
 QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFolder, const platform::ShownText& title,
                                         const QString& filterText, bool multiple)
 {
-    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, title, startFolder));
-    NameShowingFileDialog& dialog = *held;
+    NameShowingFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!filterText.isEmpty())
         applyFileTypeFilter(dialog, filterText);
@@ -152,8 +150,7 @@ QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFol
 
 QString DesktopDialogs::chooseFolder(QWidget* parent, const platform::ShownText& title, const QString& startFolder)
 {
-    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, title, startFolder));
-    NameShowingFileDialog& dialog = *held;
+    NameShowingFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination directory"));
@@ -165,8 +162,7 @@ QString DesktopDialogs::chooseFolder(QWidget* parent, const platform::ShownText&
 
 std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
-    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, request.title, request.folder));
-    NameShowingFileDialog& dialog = *held;
+    NameShowingFileDialog dialog(parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.acceptText.isEmpty())

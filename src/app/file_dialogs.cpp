@@ -15,9 +15,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace kestrova {
 
@@ -96,30 +93,6 @@ QString folderOf(const QString& path)
 }
 
 } // namespace
-
-void letGoOfFileDialog(QFileDialog* dialog)
-{
-    if (!dialog)
-        return;
-    dialog->hide();
-    // Its window may close before the listing answers.
-    dialog->setParent(nullptr);
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    auto mark = std::make_shared<QTemporaryDir>();
-    if (!model || !mark->isValid()) {
-        delete dialog;
-        return;
-    }
-    // The listing thread takes what it is asked in turn: once it has listed
-    // an empty folder of our own, asked last, it has done all the rest.
-    const QString markName = QLatin1Char('/') + QDir(mark->path()).dirName();
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
-                     [dialog, mark, markName](const QString& loaded) {
-                         if (QDir::cleanPath(loaded).endsWith(markName))
-                             dialog->deleteLater();
-                     });
-    model->setRootPath(mark->path());
-}
 
 void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText)
 {

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 namespace kestrova {
 
 // Gives `dialog` one name filter per type of the filter text. When the text
@@ -56,20 +54,5 @@ private:
     // Folders Qt listed before they were known to hold names of raw bytes.
     QSet<QString> m_listedShort;
 };
-
-// Lets go of a closed file dialog. It is not deleted at once: deleting it
-// waits for Qt's thread that lists its folders, which a folder that does
-// not answer (a dead network mount) holds for as long as it does not. It is
-// deleted once that thread has done all it was asked; one that still waits
-// at the program's end is left to the end.
-void letGoOfFileDialog(QFileDialog* dialog);
-
-struct LetGoOfFileDialog {
-    void operator()(QFileDialog* dialog) const { letGoOfFileDialog(dialog); }
-};
-
-// A file dialog the caller holds while it is open.
-template <class Dialog>
-using HeldFileDialog = std::unique_ptr<Dialog, LetGoOfFileDialog>;
 
 } // namespace kestrova
