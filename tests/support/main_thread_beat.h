@@ -5,6 +5,8 @@
 // and, while measuring, keeps the longest gap between two of them (the
 // window waits for no look, not even for a while).
 
+#include "support/test_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -29,6 +31,13 @@ public:
     }
 
     int beats() const { return beats_; }
+    // Runs the event loop until the main thread has beaten `count` more
+    // times; false when it stood still (the wait is a patient one).
+    bool beatsOn(int count = 10)
+    {
+        const int from = beats_;
+        return runEventsUntil([&] { return beats_ >= from + count; }, 60000);
+    }
     void startMeasuring()
     {
         QCoreApplication::processEvents();

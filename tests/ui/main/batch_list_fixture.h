@@ -17,6 +17,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
+#include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -337,6 +338,16 @@ protected:
         clickWidgetAt(pane, QPointF(20, y));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(pane, &leave);
+    }
+    // Adds `paths` through Add Files as a person does, and waits for the
+    // import to end.
+    void addThroughTheChooser(const QStringList& paths)
+    {
+        showList();
+        fakeDialogs.chosenFiles = paths;
+        clickLeftPane(20); // Add Files
+        fakeDialogs.chosenFiles.clear();
+        ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
     }
     // True when none of `items` is queued, encoding or has its engine.
     template <class Items>

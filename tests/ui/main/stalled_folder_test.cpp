@@ -92,11 +92,7 @@ TEST_P(StalledFolderTest, TheWindowAnswersTheRowSaysSoAndTheJobRunsOnceTheFolder
     const QString source = folder.filePath(QStringLiteral("source.mp4"));
     ASSERT_TRUE(makeTestClip(source, 2.0));
 
-    showList();
-    fakeDialogs.chosenFiles = {source};
-    clickLeftPane(20); // Add Files
-    fakeDialogs.chosenFiles.clear();
-    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    addThroughTheChooser({source});
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
 

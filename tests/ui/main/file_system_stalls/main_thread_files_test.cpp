@@ -129,11 +129,7 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's earlier file");
     }
-    showList();
-    fakeDialogs.chosenFiles = {source};
-    clickLeftPane(20); // Add Files
-    fakeDialogs.chosenFiles.clear();
-    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    addThroughTheChooser({source});
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     if (c.held == Held::FromTheEncode)
@@ -175,9 +171,7 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         const auto told = [&] { return item->failure.reason() == notice || item->StatusText == notice; };
         ASSERT_TRUE(runUntil(told, 120000))
             << item->failure.reason().toStdString() << " / " << item->StatusText.toStdString();
-        const int beatsWhenTold = beat.beats();
-        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
-            << "the event loop stood still";
+        ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
         EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
         EXPECT_GT(stallingFileSystemHeldCount(), 0);
         EXPECT_FALSE(item->IsConverted);
@@ -198,9 +192,7 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         clickAt(list(), G() - 170, 150);
         ASSERT_TRUE(runUntil([&] { return stallingFileSystemHeldCount() > heldBefore; }))
             << "the click did not look at the output";
-        const int beatsWhenHeld = beat.beats();
-        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenHeld + 10; }, 60000))
-            << "the event loop stood still";
+        ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
         EXPECT_TRUE(fileManager.revealed.isEmpty());
         expectNoWait();
         stallingFileSystemHold(0, 0);
@@ -240,11 +232,7 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
     const QString free = answering.filePath(QStringLiteral("free.mp4"));
     ASSERT_TRUE(makeTestClip(held, 1.0));
     ASSERT_TRUE(makeTestClip(free, 1.0));
-    showList();
-    fakeDialogs.chosenFiles = {held, free};
-    clickLeftPane(20); // Add Files
-    fakeDialogs.chosenFiles.clear();
-    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    addThroughTheChooser({held, free});
     ASSERT_EQ(BatchItems.count(), 2);
     const BatchItemPtr first = BatchItems.at(0);
     const BatchItemPtr second = BatchItems.at(1);
@@ -262,8 +250,7 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
     ASSERT_TRUE(runUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
     ASSERT_TRUE(runUntil([&] { return batchScheduler().isQueued(second); }, 60000));
-    const int beatsWhenTold = beat.beats();
-    ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
     EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
     EXPECT_EQ(first->status, StatusQueued);
     EXPECT_EQ(second->status, StatusQueued);
@@ -281,8 +268,7 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
                 && QDir(folder.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("held.mp4")};
         })) << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
         // A pass or two more: nothing starts.
-        const int beatsWhenAnswered = beat.beats();
-        ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenAnswered + 10; }, 60000));
+        ASSERT_TRUE(beat.beatsOn());
         stallingFileSystemWatch(nullptr);
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(first->status, StatusIdle);
@@ -342,11 +328,7 @@ TEST_F(StoppedJobFilesTest, AStoppedJobsOutputGoesAndTheEarlierFileComesBackBesi
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(earlierBytes);
     }
-    showList();
-    fakeDialogs.chosenFiles = {source};
-    clickLeftPane(20); // Add Files
-    fakeDialogs.chosenFiles.clear();
-    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    addThroughTheChooser({source});
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
@@ -393,11 +375,7 @@ TEST_F(HeldMergeTest, AMergesOutsideFilesOnAHeldFolderAreLookedAtBesideTheWindow
                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=330:d=3"), files.last()}),
             0);
     }
-    showList();
-    fakeDialogs.chosenFiles = {source};
-    clickLeftPane(20); // Add Files
-    fakeDialogs.chosenFiles.clear();
-    ASSERT_TRUE(runUntil([] { return !importIsRunning(); }));
+    addThroughTheChooser({source});
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     item->destinationPath = makeFile(answering.path());
@@ -415,8 +393,7 @@ TEST_F(HeldMergeTest, AMergesOutsideFilesOnAHeldFolderAreLookedAtBesideTheWindow
     clickLeftPane(120); // Start All
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
     ASSERT_TRUE(runUntil([&] { return item->StatusText == notice; }, 120000)) << item->StatusText.toStdString();
-    const int beatsWhenTold = beat.beats();
-    ASSERT_TRUE(runUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000)) << "the event loop stood still";
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
     EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_FALSE(item->Engine);

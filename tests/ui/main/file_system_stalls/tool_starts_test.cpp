@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace kestrova::test {
 namespace {
@@ -32,6 +33,16 @@ bool discToolsMissing()
 {
     return findTool(QStringLiteral("dvdauthor")).isEmpty() || findTool(QStringLiteral("genisoimage")).isEmpty()
         || findTool(QStringLiteral("isoinfo")).isEmpty();
+}
+
+// The five images a movie is made of, shot-001.png to shot-005.png.
+bool makeFiveShots(const QTemporaryDir& dir)
+{
+    return runTool(findTool(QStringLiteral("ffmpeg")),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                    QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=5:duration=1"),
+                    dir.filePath(QStringLiteral("shot-%03d.png"))})
+        == 0;
 }
 
 enum class Tool { Merge, Disc, Movie };
@@ -58,11 +69,7 @@ TEST_P(ToolStartsTest, AToolStartedFromItsWindowTouchesNoneOfItsPathsOnTheMainTh
         GTEST_SKIP() << "dvdauthor, genisoimage and isoinfo are needed";
     QString a;
     if (c.tool == Tool::Movie) {
-        ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                           QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=5:duration=1"),
-                           dir.filePath(QStringLiteral("shot-%03d.png"))}),
-                  0);
+        ASSERT_TRUE(makeFiveShots(dir));
         a = dir.filePath(QStringLiteral("shot-001.png"));
         addByHand({a, dir.filePath(QStringLiteral("shot-005.png"))});
     } else {
@@ -136,11 +143,7 @@ TEST_P(HeldToolTest, AToolOnAHeldFolderKeepsTheWindowLiveAndEndsOnceItAnswers)
     if (disc) {
         addByHand({clip(QStringLiteral("a.mp4"))});
     } else {
-        ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                           QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=5:duration=1"),
-                           dir.filePath(QStringLiteral("shot-%03d.png"))}),
-                  0);
+        ASSERT_TRUE(makeFiveShots(dir));
         addByHand({dir.filePath(QStringLiteral("shot-001.png")), dir.filePath(QStringLiteral("shot-005.png"))});
     }
     ASSERT_FALSE(BatchItems.isEmpty());
@@ -152,9 +155,7 @@ TEST_P(HeldToolTest, AToolOnAHeldFolderKeepsTheWindowLiveAndEndsOnceItAnswers)
     const QString made = dir.filePath(disc ? QStringLiteral("disc.iso") : QStringLiteral("movie"));
     const auto expectLiveWhileHeld = [&](const std::function<bool()>& told) {
         ASSERT_TRUE(runEventsUntil(told, 120000)) << first->StatusText.toStdString();
-        const int beatsWhenTold = beat.beats();
-        ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
-            << "the event loop stood still";
+        ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
         EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300)))
             << "the window's thread stood still while the folder held";
         EXPECT_GT(stallingFileSystemHeldCount(), 0);
@@ -276,11 +277,7 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     const QString a =
         c.tool == Tool::Movie ? dir.filePath(QStringLiteral("shot-001.png")) : clip(QStringLiteral("a.mp4"));
     if (c.tool == Tool::Movie) {
-        ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                           QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=5:duration=1"),
-                           dir.filePath(QStringLiteral("shot-%03d.png"))}),
-                  0);
+        ASSERT_TRUE(makeFiveShots(dir));
         addByHand({a, dir.filePath(QStringLiteral("shot-005.png"))});
     } else if (disc) {
         addByHand({a});
@@ -325,9 +322,7 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
     }
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(held);
     ASSERT_TRUE(runEventsUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
-    const int beatsWhenTold = beat.beats();
-    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
-        << "the event loop stood still";
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
     EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
     EXPECT_GT(stallingFileSystemHeldCount(), 0);
     EXPECT_TRUE(started.empty()) << "the tool's job started before its folder answered";
@@ -352,8 +347,7 @@ TEST_P(HeldOutputTest, AToolWhoseOutputFolderHoldsWaitsForItAndWritesItWhole)
             return !platform::folderIsHeld(held) && !batchScheduler().isStarting(first)
                 && QDir(held).entryList(QDir::Files | QDir::Hidden) == before;
         })) << QDir(held).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
-        const int beatsWhenAnswered = beat.beats();
-        ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenAnswered + 10; }, 60000));
+        ASSERT_TRUE(beat.beatsOn());
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(first->status, StatusIdle);
         EXPECT_FALSE(first->Engine);
@@ -446,9 +440,7 @@ TEST_P(HeldImageFolderTest, TheImagesFolderHeldKeepsTheWindowLiveAndSaysSoUntilI
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(held);
     ASSERT_TRUE(runEventsUntil([&] { return windowNotice->text() == notice; }, 120000))
         << windowNotice->text().toStdString();
-    const int beatsWhenTold = beat.beats();
-    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
-        << "the event loop stood still";
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
     EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
     EXPECT_TRUE(iso->isVisible());
     EXPECT_TRUE(windowNotice->isVisible()) << "the window is not on its progress page";
@@ -462,8 +454,7 @@ TEST_P(HeldImageFolderTest, TheImagesFolderHeldKeepsTheWindowLiveAndSaysSoUntilI
         EXPECT_EQ(windowNotice->text(), QString());
         stallingFileSystemHold(0, 0);
         ASSERT_TRUE(runEventsUntil([&] { return !platform::folderIsHeld(held); }));
-        const int beatsWhenAnswered = beat.beats();
-        ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenAnswered + 10; }, 60000));
+        ASSERT_TRUE(beat.beatsOn());
         EXPECT_TRUE(started.empty());
         EXPECT_FALSE(batchScheduler().isStarting(first));
         EXPECT_EQ(iso->pages().panel->selectedPanelIndex(), 1);
@@ -513,9 +504,7 @@ TEST_F(HeldWorkFolderTest, AMergesListIsWrittenBesideTheWindowAndTheMergeGoesOnO
     ASSERT_TRUE(window);
     const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(work);
     ASSERT_TRUE(runEventsUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
-    const int beatsWhenTold = beat.beats();
-    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenTold + 10; }, 60000))
-        << "the event loop stood still";
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
     EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
     EXPECT_GT(stallingFileSystemHeldCount(), 0);
     EXPECT_FALSE(first->Engine) << "the merge started before its list was written";
@@ -578,9 +567,7 @@ TEST_F(HeldWorkFolderTest, AMergesListGoesBesideTheWindowAndTheNextMergeKeepsIts
     };
     ASSERT_TRUE(startMergeInto(dir.filePath(QStringLiteral("out/first"))));
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 300000));
-    const int beatsWhenEnded = beat.beats();
-    ASSERT_TRUE(runEventsUntil([&] { return beat.beats() >= beatsWhenEnded + 10; }, 60000))
-        << "the event loop stood still";
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
     EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
     EXPECT_GT(stallingFileSystemHeldCount(), 0);
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->failure.reason().toStdString();
