@@ -37,8 +37,11 @@ void lookAtSaveDialogFolder()
     if (folder.isEmpty() || platform::folderIsHeld(folder))
         return;
     ++looksUnderWay;
+    // Named with its closing "/": held, it is this folder that does not
+    // answer, not the one it lies in.
+    const QString named = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     platform::valueBeside<bool>(
-        QCoreApplication::instance(), {folder}, [folder] { return QFileInfo(folder).isDir(); },
+        QCoreApplication::instance(), {named}, [folder] { return QFileInfo(folder).isDir(); },
         [folder](bool isFolder) {
             --looksUnderWay;
             foldersFound().insert(folder, isFolder);

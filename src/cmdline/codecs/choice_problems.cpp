@@ -615,6 +615,15 @@ void checkMp4Mp3Rates(const BatchItem& item, std::vector<ChoiceProblem>& problem
         const int rate = writtenAudioRate(*record, item, false);
         if (rate <= 0 || rate >= 16000)
             continue;
+        // Where the extension's muxer takes no MP3 at all (a raw .h264
+        // stream), the table refuses the codec itself: no rate mends it.
+        const QString encoder = tableSoundEncoder(record->codec, item.EncodeContainer, item.EncodeFileExtension, false);
+        const auto& cells = streamTableInUse().soundCells();
+        if (std::none_of(cells.begin(), cells.end(), [&](const SoundCell& c) {
+                return c.kept() && sameText(c.container, item.EncodeContainer)
+                    && sameText(c.extension, item.EncodeFileExtension) && sameText(c.encoder, encoder);
+            }))
+            continue;
         const QString mended = QStringLiteral("16000Hz");
         problems.push_back({ChoiceField{ChoiceRecord::Audio, "sampelrate", int(i)}, takes,
                             QStringLiteral("Sample rate \"%1\" (audio settings): %2. Audio stream %3 cannot be "
