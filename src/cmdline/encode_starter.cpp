@@ -156,6 +156,8 @@ void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start, StartOu
         return;
     BatchScheduler& scheduler = batchScheduler();
     scheduler.endStart(item);
+    // The row is back as it was: the counts follow at once.
+    cmdlineHost().updateFileCountLabel();
     if (!scheduler.isStarting(item) && !scheduler.isQueued(item) && !item->IsConverting
         && item->status != StatusEncoding) {
         dropHeldOutputPick(*item);
@@ -547,6 +549,8 @@ bool beginStartOf(const StartRequest& request, std::shared_ptr<const ToolStart> 
         return false;
     UnderWay start;
     start.number = scheduler.beginStart(item);
+    // The item counts as queued from the click on.
+    cmdlineHost().updateFileCountLabel();
     start.altKey = request.altKey;
     start.answered = std::make_shared<const std::function<void(StartOutcome)>>(std::move(answered));
     start.tool = std::move(tool);

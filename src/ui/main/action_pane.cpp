@@ -313,6 +313,8 @@ void MainWindow::actionStartOrStop()
             break;
         }
     }
+    // The rows taken off the queue count as idle at once.
+    UpdateFileCountLabel();
     BatchListBox->invalidateAll();
 }
 
