@@ -757,11 +757,11 @@ void ImportRun::finishBatch()
     const BatchItemPtr last = BatchItems.at(BatchItems.lastIndex());
     host.selectImportedItem(last);
     {
+        // The dispatch takes an audio-only format and a container alike: a
+        // file of sound alone under a container gets that container's
+        // audio lists, as a film does.
         const LoadingSettingsScope loading;
-        if (last->EncodeVideoStreamsObjects.empty())
-            ApplyAudioOnlyFormatRules(last, last->EncodeContainer);
-        else
-            ApplyContainerRules(last, last->EncodeContainer, true);
+        ApplyContainerRules(last, last->EncodeContainer, true);
         host.refreshBatchList();
     }
     if (BatchItems.contains(last))

@@ -40,6 +40,17 @@ bool reloadSettingsWindows(RulesHost& host)
     return done;
 }
 
+// The video codec a container's audio rules fit the audio lists to: the
+// item's own when `own` and it has a video stream, else the container's
+// default one. An item of sound alone gets the lists the container offers
+// beside its default video, so that its audio window offers the codec,
+// rate and channels its row names.
+QString audioRulesCodec(const ContainerRules& rules, const BatchItem& item, bool own)
+{
+    const auto video = item.video();
+    return own && video && !rules.defaultAudioCodecOnly ? video->codec : ruleText(rules.audio->defaultCodec);
+}
+
 bool applyAudioOnlyFormat(const QString& format)
 {
     const RuleCall call(rulesHost(), QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
@@ -70,17 +81,17 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
                 return false;
             applied = true;
         }
-    } else if (const ContainerRules* rules = findVideoContainer(container); rules && video) {
-        const QString stored = video->codec;
-        const QString videoCodec = rules->dispatchCodec.empty() ? stored : ruleText(rules->dispatchCodec);
-        if (applyVideoRules(*rules->video, videoCodec, true) == RuleOutcome::Failed)
-            return false;
-        if (rules->audio) {
-            const bool own = restoreStoredCodecs && !rules->defaultAudioCodecOnly;
-            if (applyAudioRules(*rules->audio, own ? stored : ruleText(rules->audio->defaultCodec))
-                == RuleOutcome::Failed)
+    } else if (const ContainerRules* rules = findVideoContainer(container);
+               rules && (video || (rules->audio && !item->EncodeAudioStreamsObjects.empty()))) {
+        if (video) {
+            const QString videoCodec = rules->dispatchCodec.empty() ? video->codec : ruleText(rules->dispatchCodec);
+            if (applyVideoRules(*rules->video, videoCodec, true) == RuleOutcome::Failed)
                 return false;
         }
+        if (rules->audio
+            && applyAudioRules(*rules->audio, audioRulesCodec(*rules, *item, restoreStoredCodecs))
+                == RuleOutcome::Failed)
+            return false;
         applied = true;
     }
     return reloadSettingsWindows(host) && applied;
@@ -148,10 +159,8 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
     if (!item)
         return;
     const ContainerRules* rules = findVideoContainer(container);
-    if (rules && rules->audio && item->video()) {
-        const bool own = restoreFromItem && !rules->defaultAudioCodecOnly;
-        if (applyAudioRules(*rules->audio, own ? item->video()->codec : ruleText(rules->audio->defaultCodec))
-            == RuleOutcome::Failed)
+    if (rules && rules->audio && (item->video() || !item->EncodeAudioStreamsObjects.empty())) {
+        if (applyAudioRules(*rules->audio, audioRulesCodec(*rules, *item, restoreFromItem)) == RuleOutcome::Failed)
             return;
     }
     const qint64 index = BatchItems.indexOf(item);

@@ -199,7 +199,13 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     // Only the last item gets the format rules at the end.
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
 
-    // An audio-only last item gets the audio-only rules of its container.
+    // A last item of sound alone gets the rules of its container, as a
+    // film does (the audio lists of a video container), and those of an
+    // audio-only format through the same dispatch.
+    RuleCalls::calls.clear();
+    host.selected = nullptr;
+    importFiles({wav});
+    EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
     RuleCalls::calls.clear();
     host.selected = nullptr;
     outputChoices().CurrentEncodeContainer = QStringLiteral("MP3");
@@ -207,7 +213,8 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     outputChoices().CurrentEncodePresetName = QStringLiteral("MP3 [.mp3]");
     outputChoices().CurrentEncodeLoadMethode = 1;
     importFiles({wav});
-    EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
+    EXPECT_EQ(RuleCalls::calls,
+              (QStringList{QStringLiteral("container:MP3:restore"), QStringLiteral("audio-only:MP3")}));
 
     // A watched folder's rotated file is turned alike, with no notice to
     // hold the folder up.

@@ -55,8 +55,12 @@ TEST_F(DispatcherTest, ContainerRulesThenTheSummaryAndTheNineLoaders)
         // MOV gives its video rules the item's codec either way.
         {"MOV", false, "H265", 1, 1, {"ApplyMOVVideoRules(H265, true)", "ApplyMOVAudioRules(H264)"}},
         {"MOV", true, "DNxHD", 1, 0, {"ApplyMOVVideoRules(DNxHD, true)", "ApplyMOVAudioRules(DNxHD)"}},
-        // No video record: neither rule, audio records or not.
-        {"MP4", true, "", 0, 2, {}},
+        // Sound alone: the audio rules of the container's own video codec,
+        // so that the audio lists are the container's; nothing without
+        // either record.
+        {"MP4", true, "", 0, 2, {"ApplyMP4AudioRules(H264)"}},
+        {"WEBM", false, "", 0, 1, {"ApplyWEBMAudioRules(VP8)"}},
+        {"MP4", true, "", 0, 0, {}},
         // "OGG" is the video container for an item with video, else the
         // audio-only format.
         {"OGG", true, "DIRAC", 1, 1, {"ApplyOGGVideoRules(THEORA, true)", "ApplyOGGAudioRules(THEORA)"}},
@@ -225,7 +229,8 @@ TEST_F(DispatcherTest, ContainerAudioRulesRenewOnlyTheAudioWindow)
         {"MP4", false, "H265", 1, {"ApplyMP4AudioRules(H264)"}},
         {"MP4", true, "H265", 1, {"ApplyMP4AudioRules(H265)"}},
         {"mov", true, "PRORES", 1, {"ApplyMOVAudioRules(PRORES)"}},
-        {"MOV", false, "H265", 0, {}},
+        {"MOV", false, "H265", 0, {"ApplyMOVAudioRules(H264)"}},
+        {"MOV", true, "H265", 0, {"ApplyMOVAudioRules(H264)"}},
         {"MP3", false, "H265", 1, {}},
         {"GIF", false, "GIF", 1, {}},
         {"", false, "H264", 1, {}},

@@ -1,0 +1,265 @@
+// Files of sound alone (a WAV, an MP3, a FLAC, a 5.1 WAV) through every
+// built-in preset of a container or a sound format, as a user brings them:
+// added under the preset the last session chose for new files, the last
+// one given the preset again from the menu. On each row the Audio 1
+// Edit of the summary list opens the audio window: its codec, rate and
+// channel lists are filled, hold the row's settings and show them picked,
+// and the row's words name a codec the list offers. Start All then runs
+// every row, and each output is decoded, every stream of it: one sound of
+// the codec, rate and channels the row names, no picture.
+
+#include "ui/main/source_matrix/source_matrix_fixture.h"
+
+#include "batch/text_compare.h"
+#include "media/new_item.h"
+#include "presets/builtin_presets.h"
+#include "support/sound_layout_media.h"
+
+namespace kestrova::test {
+namespace {
+
+constexpr double kSoundSeconds = 1.0;
+
+struct SoundSource {
+    const char* file;
+    int channels;
+    int sampleRate;
+    const char* codec; // as ffprobe names it
+    std::function<bool(const QString& path)> make;
+};
+
+const std::vector<SoundSource>& soundSources()
+{
+    static const std::vector<SoundSource> sources{
+        {"tone.wav", 2, kUserSoundFileRate, "pcm_s16le", [](const QString& p) { return makeUserSound(p, kSoundSeconds); }},
+        {"song.mp3", 2, kUserSoundFileRate, "mp3",
+         [](const QString& p) { return makeUserSound(p, kSoundSeconds, args({"-c:a", "libmp3lame"})); }},
+        {"album.flac", 2, kUserSoundFileRate, "flac",
+         [](const QString& p) { return makeUserSound(p, kSoundSeconds, args({"-c:a", "flac"})); }},
+        {"bounce 5.1.wav", 6, 48000, "pcm_s16le",
+         [](const QString& p) { return makeSurroundSound(p, QStringLiteral("5.1"), kSoundSeconds); }},
+    };
+    return sources;
+}
+
+struct SoundPreset {
+    QString submenu;
+    const char* entry;
+};
+
+void PrintTo(const SoundPreset& p, std::ostream* os)
+{
+    *os << p.entry;
+}
+
+// Every preset of the source matrix that writes sound, with the submenu
+// that offers it.
+std::vector<SoundPreset> soundPresetsToRun()
+{
+    std::vector<SoundPreset> presets;
+    for (const auto* kinds : {&picturePresets(), &soundPresets()}) {
+        for (const PresetKind& p : *kinds) {
+            for (const BuiltinPresetSubmenu& submenu : builtinPresetMenu()) {
+                if (p.sound && submenu.entries.contains(QLatin1String(p.entry)))
+                    presets.push_back({submenu.title, p.entry});
+            }
+        }
+    }
+    return presets;
+}
+
+QStringList rowsOf(const PopupMenu& popup)
+{
+    QStringList rows;
+    for (int i = 0; i < popup.rowCount(); ++i)
+        rows << popup.rowText(i);
+    return rows;
+}
+
+bool holdsText(const QStringList& rows, const QString& text)
+{
+    return std::any_of(rows.begin(), rows.end(), [&text](const QString& row) { return sameText(row, text); });
+}
+
+// What a row's audio words name: "AAC STEREO 44100HZ 320 kb/s" gives the
+// codec, channels and rate the file is to hold; a row that copies the
+// stream ("PassThru") the source's.
+struct NamedSound {
+    QString codec; // as ffprobe names it
+    int channels = 0;
+    int sampleRate = 0;
+};
+
+int channelsNamed(const QString& words)
+{
+    static const std::pair<const char*, int> layouts[] = {
+        {"MONO", 1}, {"STEREO", 2},   {"DOLBY SURROUND", 2}, {"DOLBY PRO LOGIC II", 2},
+        {"4.0", 4},  {"5.0", 5},      {"5.1", 6},            {"5.1(SIDE)", 6},
+        {"7", 7},    {"7.1", 8},      {"7.1(WIDE)", 8},      {"2.1", 3}};
+    for (const auto& [name, count] : layouts) {
+        if (sameText(words, QLatin1String(name)))
+            return count;
+    }
+    static const QRegularExpression counted(QStringLiteral("^(\\d+) channels$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = counted.match(words);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+NamedSound soundNamed(const QString& words, const SoundSource& source)
+{
+    if (sameText(words, QStringLiteral("PassThru")))
+        return {QLatin1String(source.codec), source.channels, source.sampleRate};
+    static const QRegularExpression form(QStringLiteral("^(\\S+) (.+) (\\d+)HZ( .*)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(words);
+    if (!match.hasMatch())
+        return {};
+    // The codecs the rows name otherwise than the file does.
+    static const std::pair<const char*, const char*> renamed[] = {{"ogg", "vorbis"}, {"wma2", "wmav2"}};
+    QString codec = match.captured(1).toLower();
+    for (const auto& [row, file] : renamed) {
+        if (codec == QLatin1String(row))
+            codec = QLatin1String(file);
+    }
+    return {codec, channelsNamed(match.captured(2)), match.captured(3).toInt()};
+}
+
+// The containers that carry sound only beside a picture: Start refuses a
+// row of sound alone with the container's reason and writes nothing.
+const char* const kPictureBoundContainers[] = {"GXF Container [.gxf]", "MXF Container [.mxf]", "DV PAL [.dv]"};
+
+bool bindsSoundToAPicture(const SoundPreset& preset)
+{
+    return std::any_of(std::begin(kPictureBoundContainers), std::end(kPictureBoundContainers),
+                       [&preset](const char* entry) { return QLatin1String(entry) == QLatin1String(preset.entry); });
+}
+
+class SoundInContainers : public SourceMatrixFixture, public ::testing::WithParamInterface<SoundPreset> {
+protected:
+    // Audio 1's Edit in the summary list, as a click on it.
+    void clickAudioEdit()
+    {
+        for (int row = 0; row < summary().rowCount(); ++row) {
+            if (summary().cellText(row, 2) != QLatin1String("A0"))
+                continue;
+            summary().scrollTo(summary().model()->index(row, 0));
+            QCoreApplication::processEvents();
+            clickAt(summary(), 200, summary().rowTop(row) + 10);
+            runPendingEvents();
+            return;
+        }
+        ADD_FAILURE() << "no Audio 1 row in the summary list";
+    }
+
+    // The audio window of row `row`, opened from the summary list: its lists
+    // filled, holding the stored settings picked, the row's codec offered.
+    void expectTheWindowOffersTheRow(int row, const SoundSource& source)
+    {
+        clickRow(row);
+        ASSERT_EQ(batchListView().SelectedBatchIndex, row);
+        clickAudioEdit();
+        WindowAudioSettings& w = WindowAudioSettings::instance();
+        ASSERT_TRUE(w.isVisible()) << "Audio 1 Edit opens the audio window";
+        const BatchItem& item = *BatchItems.at(row);
+        const AudioObject& audio = *item.EncodeAudioStreamsObjects.front();
+        const std::string where = std::string(source.file) + " under " + GetParam().entry;
+        const std::pair<PopupMenu*, QString> lists[] = {{w.Convert_AudioCodec, audio.codec},
+                                                         {w.Convert_AudioSampleRate, audio.sampelrate},
+                                                         {w.Convert_AudioChannels, audio.channels}};
+        for (const auto& [list, stored] : lists) {
+            const QStringList rows = rowsOf(*list);
+            EXPECT_TRUE(holdsText(rows, stored)) << where << ": " << list->objectName().toStdString() << " ["
+                                                 << rows.join(QStringLiteral(", ")).toStdString() << "] lacks "
+                                                 << stored.toStdString();
+            EXPECT_TRUE(sameText(list->selectedText(), stored))
+                << where << ": " << list->objectName().toStdString() << " shows "
+                << list->selectedText().toStdString() << ", the row holds " << stored.toStdString();
+        }
+        const QString words = AudioSummaryText(item);
+        EXPECT_TRUE(holdsText(rowsOf(*w.Convert_AudioCodec), words.section(QLatin1Char(' '), 0, 0)))
+            << where << ": the row says " << words.toStdString();
+        w.hide();
+    }
+};
+
+TEST_P(SoundInContainers, OfferTheRowsSettingsInTheAudioWindowAndWriteThem)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
+    QStringList files;
+    for (const SoundSource& source : soundSources()) {
+        const QString path = sources.filePath(QLatin1String(source.file));
+        ASSERT_TRUE(source.make(path)) << source.file;
+        files << path;
+    }
+    // The program as it starts with the preset its last session chose: no
+    // audio window made yet, whose lists another row's rules could have
+    // filled.
+    delete WindowAudioSettings::existing();
+    const BuiltinPreset* preset = findBuiltinPreset(QLatin1String(GetParam().entry));
+    ASSERT_NE(preset, nullptr);
+    NewItemChoice{preset->format, preset->entry, preset->presetName, PresetSource::BuiltInPreset}.makeCurrent();
+    // The first files come in under it; the last row then takes the preset
+    // from the menu.
+    addThroughTheChooser(files.mid(0, files.size() - 1));
+    addThroughTheChooser({files.back()});
+    ASSERT_EQ(BatchItems.count(), files.size());
+    const std::vector<SoundSource>& kinds = soundSources();
+    std::vector<NamedSound> named;
+    for (int row = 0; row < files.size(); ++row) {
+        if (row == files.size() - 1) {
+            clickRow(row);
+            pickPreset(GetParam().submenu, QLatin1String(GetParam().entry));
+        }
+        expectTheWindowOffersTheRow(row, kinds[size_t(row)]);
+        EXPECT_EQ(BatchItems.at(row)->EncodePresetName, QLatin1String(GetParam().entry));
+        named.push_back(soundNamed(AudioSummaryText(*BatchItems.at(row)), kinds[size_t(row)]));
+    }
+
+    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(items); }, 300000)) << "the jobs did not end";
+    // The count below the list follows the rows as they end, refused ones too.
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("%1 Files 0 Queues").arg(items.size()));
+    if (bindsSoundToAPicture(GetParam())) {
+        for (const BatchItemPtr& item : items) {
+            EXPECT_FALSE(item->IsConverted);
+            EXPECT_FALSE(item->outputFile && QFileInfo::exists(item->outputFile->path()));
+        }
+        EXPECT_EQ(fakeDialogs.explanations.size(), qsizetype(items.size()));
+        for (const QString& told : fakeDialogs.explanations)
+            EXPECT_TRUE(told.contains(QLatin1String("container writes sound only beside a video stream")))
+                << told.toStdString();
+        return;
+    }
+    for (size_t row = 0; row < items.size(); ++row) {
+        const BatchItem& item = *items[row];
+        const QString words = AudioSummaryText(item);
+        const Decoded decoded = decodeToEnd(outputOf(item));
+        const std::string facts =
+            QStringLiteral("%1 under %2, the row says \"%3\": %4\n  decoded: %5\n  line: %6\n  told: %7")
+                .arg(QLatin1String(kinds[row].file), QLatin1String(GetParam().entry), words,
+                     item.IsConverted ? QStringLiteral("green") : QStringLiteral("red: ") + item.failure.reason(),
+                     decoded.facts(), item.plan.encodeLine, fakeDialogs.explanations.join(QStringLiteral(" / ")))
+                .toStdString();
+        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
+            std::cout << facts << std::endl;
+        EXPECT_TRUE(item.IsConverted && !item.failure.isSet()) << facts;
+        ASSERT_TRUE(decoded.opened) << facts;
+        ASSERT_EQ(decoded.streams.size(), 1U) << "one sound, nothing else: " << facts;
+        const DecodedStream& sound = decoded.streams.front();
+        EXPECT_EQ(sound.type, QLatin1String("audio")) << facts;
+        EXPECT_EQ(sound.codec, named[row].codec) << facts;
+        EXPECT_EQ(sound.sampleRate, named[row].sampleRate) << facts;
+        EXPECT_EQ(sound.channels, named[row].channels) << facts;
+        EXPECT_NEAR(sound.soundSeconds(), kSoundSeconds, 0.1) << facts;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, SoundInContainers, ::testing::ValuesIn(soundPresetsToRun()),
+                         [](const ::testing::TestParamInfo<SoundPreset>& info) {
+                             return caseName(QLatin1String(info.param.entry));
+                         });
+
+} // namespace
+} // namespace kestrova::test
