@@ -1,6 +1,7 @@
 #include "rules/container_rules.h"
 
 #include "batch/batch_list.h"
+#include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "records/audio_record.h"
@@ -8,6 +9,7 @@
 #include "records/video_record.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_sets.h"
+#include "rules/rule_steps.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova {
@@ -51,6 +53,17 @@ QString audioRulesCodec(const ContainerRules& rules, const BatchItem& item, bool
     return own && video && !rules.defaultAudioCodecOnly ? video->codec : ruleText(rules.audio->defaultCodec);
 }
 
+// The container's file extensions for an item of sound alone, whose video
+// rules (which fill them beside the video lists) do not run; none picked:
+// the reload shows the item's own.
+bool offerExtensions(const ContainerRules& rules, const BatchItemPtr& item)
+{
+    if (!rulesHost().setTarget(item, editingSelection().SelectedAudioStreamIndex))
+        return false;
+    const RuleStep lists[] = {fill(ctl::Convert_FileExtension, rules.video->extensions)};
+    return runSteps(lists);
+}
+
 bool applyAudioOnlyFormat(const QString& format)
 {
     const RuleCall call(rulesHost(), QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
@@ -87,6 +100,8 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
             const QString videoCodec = rules->dispatchCodec.empty() ? video->codec : ruleText(rules->dispatchCodec);
             if (applyVideoRules(*rules->video, videoCodec, true) == RuleOutcome::Failed)
                 return false;
+        } else if (!offerExtensions(*rules, item)) {
+            return false;
         }
         if (rules->audio
             && applyAudioRules(*rules->audio, audioRulesCodec(*rules, *item, restoreStoredCodecs))

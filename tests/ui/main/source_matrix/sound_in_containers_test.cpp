@@ -4,7 +4,8 @@
 // one given the preset again from the menu. On each row the Audio 1
 // Edit of the summary list opens the audio window: its codec, rate and
 // channel lists are filled, hold the row's settings and show them picked,
-// and the row's words name a codec the list offers. Start All then runs
+// and the row's words name a codec the list offers; the General Options
+// Edit shows the row's extension among the container's. Start All then runs
 // every row, and each output is decoded, every stream of it: one sound of
 // the codec, rate and channels the row names, no picture.
 
@@ -31,11 +32,16 @@ struct SoundSource {
 const std::vector<SoundSource>& soundSources()
 {
     static const std::vector<SoundSource> sources{
-        {"tone.wav", 2, kUserSoundFileRate, "pcm_s16le", [](const QString& p) { return makeUserSound(p, kSoundSeconds); }},
+        {"tone.wav", 2, kUserSoundFileRate, "pcm_s16le",
+         [](const QString& p) { return makeUserSound(p, kSoundSeconds); }},
         {"song.mp3", 2, kUserSoundFileRate, "mp3",
-         [](const QString& p) { return makeUserSound(p, kSoundSeconds, args({"-c:a", "libmp3lame"})); }},
+         [](const QString& p) {
+             return makeUserSound(p, kSoundSeconds, args({"-c:a", "libmp3lame"}));
+         }},
         {"album.flac", 2, kUserSoundFileRate, "flac",
-         [](const QString& p) { return makeUserSound(p, kSoundSeconds, args({"-c:a", "flac"})); }},
+         [](const QString& p) {
+             return makeUserSound(p, kSoundSeconds, args({"-c:a", "flac"}));
+         }},
         {"bounce 5.1.wav", 6, 48000, "pcm_s16le",
          [](const QString& p) { return makeSurroundSound(p, QStringLiteral("5.1"), kSoundSeconds); }},
     };
@@ -92,15 +98,24 @@ struct NamedSound {
 
 int channelsNamed(const QString& words)
 {
-    static const std::pair<const char*, int> layouts[] = {
-        {"MONO", 1}, {"STEREO", 2},   {"DOLBY SURROUND", 2}, {"DOLBY PRO LOGIC II", 2},
-        {"4.0", 4},  {"5.0", 5},      {"5.1", 6},            {"5.1(SIDE)", 6},
-        {"7", 7},    {"7.1", 8},      {"7.1(WIDE)", 8},      {"2.1", 3}};
+    static const std::pair<const char*, int> layouts[] = {{"MONO", 1},
+                                                          {"STEREO", 2},
+                                                          {"DOLBY SURROUND", 2},
+                                                          {"DOLBY PRO LOGIC II", 2},
+                                                          {"4.0", 4},
+                                                          {"5.0", 5},
+                                                          {"5.1", 6},
+                                                          {"5.1(SIDE)", 6},
+                                                          {"7", 7},
+                                                          {"7.1", 8},
+                                                          {"7.1(WIDE)", 8},
+                                                          {"2.1", 3}};
     for (const auto& [name, count] : layouts) {
         if (sameText(words, QLatin1String(name)))
             return count;
     }
-    static const QRegularExpression counted(QStringLiteral("^(\\d+) channels$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression counted(QStringLiteral("^(\\d+) channels$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = counted.match(words);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
@@ -136,49 +151,60 @@ bool bindsSoundToAPicture(const SoundPreset& preset)
 
 class SoundInContainers : public SourceMatrixFixture, public ::testing::WithParamInterface<SoundPreset> {
 protected:
-    // Audio 1's Edit in the summary list, as a click on it.
-    void clickAudioEdit()
+    // The Edit of the summary list's row tagged `tag` ("G", "A0"), as a
+    // click on it.
+    void clickEdit(const QString& tag)
     {
         for (int row = 0; row < summary().rowCount(); ++row) {
-            if (summary().cellText(row, 2) != QLatin1String("A0"))
+            if (summary().cellText(row, 2) != tag)
                 continue;
             summary().scrollTo(summary().model()->index(row, 0));
             QCoreApplication::processEvents();
-            clickAt(summary(), 200, summary().rowTop(row) + 10);
+            // A stream row's Edit sits in its upper half.
+            clickAt(summary(), 200, summary().rowTop(row) + (tag.startsWith(QLatin1Char('A')) ? 10 : 20));
             runPendingEvents();
             return;
         }
-        ADD_FAILURE() << "no Audio 1 row in the summary list";
+        ADD_FAILURE() << "no row " << tag.toStdString() << " in the summary list";
     }
 
-    // The audio window of row `row`, opened from the summary list: its lists
-    // filled, holding the stored settings picked, the row's codec offered.
-    void expectTheWindowOffersTheRow(int row, const SoundSource& source)
+    // `list` offers the stored `value` and shows it picked.
+    static void expectOffersAndShows(const PopupMenu& list, const QString& value, const std::string& where)
+    {
+        const QStringList rows = rowsOf(list);
+        EXPECT_TRUE(holdsText(rows, value))
+            << where << ": " << list.objectName().toStdString() << " [" << rows.join(QStringLiteral(", ")).toStdString()
+            << "] lacks " << value.toStdString();
+        EXPECT_TRUE(sameText(list.selectedText(), value))
+            << where << ": " << list.objectName().toStdString() << " shows " << list.selectedText().toStdString()
+            << ", the row holds " << value.toStdString();
+    }
+
+    // The audio and general windows of row `row`, opened from the summary
+    // list: their lists filled, holding the stored settings picked, the
+    // row's codec offered.
+    void expectTheWindowsOfferTheRow(int row, const SoundSource& source)
     {
         clickRow(row);
         ASSERT_EQ(batchListView().SelectedBatchIndex, row);
-        clickAudioEdit();
-        WindowAudioSettings& w = WindowAudioSettings::instance();
-        ASSERT_TRUE(w.isVisible()) << "Audio 1 Edit opens the audio window";
         const BatchItem& item = *BatchItems.at(row);
         const AudioObject& audio = *item.EncodeAudioStreamsObjects.front();
         const std::string where = std::string(source.file) + " under " + GetParam().entry;
-        const std::pair<PopupMenu*, QString> lists[] = {{w.Convert_AudioCodec, audio.codec},
-                                                         {w.Convert_AudioSampleRate, audio.sampelrate},
-                                                         {w.Convert_AudioChannels, audio.channels}};
-        for (const auto& [list, stored] : lists) {
-            const QStringList rows = rowsOf(*list);
-            EXPECT_TRUE(holdsText(rows, stored)) << where << ": " << list->objectName().toStdString() << " ["
-                                                 << rows.join(QStringLiteral(", ")).toStdString() << "] lacks "
-                                                 << stored.toStdString();
-            EXPECT_TRUE(sameText(list->selectedText(), stored))
-                << where << ": " << list->objectName().toStdString() << " shows "
-                << list->selectedText().toStdString() << ", the row holds " << stored.toStdString();
-        }
+        clickEdit(QStringLiteral("A0"));
+        WindowAudioSettings& w = WindowAudioSettings::instance();
+        ASSERT_TRUE(w.isVisible()) << "Audio 1 Edit opens the audio window";
+        expectOffersAndShows(*w.Convert_AudioCodec, audio.codec, where);
+        expectOffersAndShows(*w.Convert_AudioSampleRate, audio.sampelrate, where);
+        expectOffersAndShows(*w.Convert_AudioChannels, audio.channels, where);
         const QString words = AudioSummaryText(item);
         EXPECT_TRUE(holdsText(rowsOf(*w.Convert_AudioCodec), words.section(QLatin1Char(' '), 0, 0)))
             << where << ": the row says " << words.toStdString();
         w.hide();
+        clickEdit(QStringLiteral("G"));
+        WindowSettings& general = WindowSettings::instance();
+        ASSERT_TRUE(general.isVisible()) << "General Options Edit opens the general window";
+        expectOffersAndShows(*general.Convert_FileExtension, item.EncodeFileExtension, where);
+        general.hide();
     }
 };
 
@@ -193,9 +219,10 @@ TEST_P(SoundInContainers, OfferTheRowsSettingsInTheAudioWindowAndWriteThem)
         files << path;
     }
     // The program as it starts with the preset its last session chose: no
-    // audio window made yet, whose lists another row's rules could have
+    // settings window made yet, whose lists another row's rules could have
     // filled.
     delete WindowAudioSettings::existing();
+    delete WindowSettings::existing();
     const BuiltinPreset* preset = findBuiltinPreset(QLatin1String(GetParam().entry));
     ASSERT_NE(preset, nullptr);
     NewItemChoice{preset->format, preset->entry, preset->presetName, PresetSource::BuiltInPreset}.makeCurrent();
@@ -211,7 +238,7 @@ TEST_P(SoundInContainers, OfferTheRowsSettingsInTheAudioWindowAndWriteThem)
             clickRow(row);
             pickPreset(GetParam().submenu, QLatin1String(GetParam().entry));
         }
-        expectTheWindowOffersTheRow(row, kinds[size_t(row)]);
+        expectTheWindowsOfferTheRow(row, kinds[size_t(row)]);
         EXPECT_EQ(BatchItems.at(row)->EncodePresetName, QLatin1String(GetParam().entry));
         named.push_back(soundNamed(AudioSummaryText(*BatchItems.at(row)), kinds[size_t(row)]));
     }
