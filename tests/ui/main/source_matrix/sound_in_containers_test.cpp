@@ -239,7 +239,9 @@ TEST_P(SoundInContainers, OfferTheRowsSettingsInTheAudioWindowAndWriteThem)
             pickPreset(GetParam().submenu, QLatin1String(GetParam().entry));
         }
         expectTheWindowsOfferTheRow(row, kinds[size_t(row)]);
-        EXPECT_EQ(BatchItems.at(row)->EncodePresetName, QLatin1String(GetParam().entry));
+        // Named as the menu or as its file names it ("Matroska Container [.mkv]").
+        EXPECT_TRUE(sameText(BatchItems.at(row)->EncodePresetName, QLatin1String(GetParam().entry)))
+            << BatchItems.at(row)->EncodePresetName.toStdString();
         named.push_back(soundNamed(AudioSummaryText(*BatchItems.at(row)), kinds[size_t(row)]));
     }
 
