@@ -21,6 +21,7 @@
 #include "rules/picture_size.h"
 #include "rules/rate_bound.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -335,6 +336,8 @@ private:
         return asked > 0 && asked < 1 ? QStringLiteral("1") : bitrate;
     }
 
+    static QString groupedKbps(double kbps) { return QLocale(QLocale::English).toString(kbps, 'f', 0); }
+
     void rateControl()
     {
         if (videoCodesAtQuality(m_video, videoEncoderName(m_video, advanced())))
@@ -359,6 +362,10 @@ private:
             bitrate = source > 0 ? numText(source) : numText(number(m_item.TotalBitRate) - number(m_item.AudioBitrate));
         }
         bitrate = atLeastOneKbit(bitrate);
+        // The bitrate the line works out, as asked (the typed one is held
+        // to the bound before Start).
+        double asked = m_video.bitratePreset >= 1 ? number(bitrate) : 0;
+        QString from = QStringLiteral("Bitrate Preset");
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
         if (!general.EncodeOption_TargetFileSize.isEmpty()) {
             qint64 audio = 0;
@@ -366,7 +373,12 @@ private:
                 audio = qint64(std::trunc(number(m_item.AudioBitrate)));
             const double minutes = timeTextSeconds(m_item.PlayTime) / 60.0;
             bitrate = intText(CalculateTargetSizeBitrate(m_item, minutes, audio));
+            asked = targetSizeKbps(m_item, minutes, audio);
+            from = QStringLiteral("Target size %1 MB").arg(general.EncodeOption_TargetFileSize.trimmed());
         }
+        const bool pastBound = !ffmpegTakesRate(asked);
+        if (pastBound)
+            bitrate = intText(qint64(kMostRateKbps));
 
         const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
         const bool proresOrDv =
@@ -390,6 +402,10 @@ private:
             }
         } else if (!proresOrDv && !bitrate.isEmpty()) {
             m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+            if (pastBound)
+                m_build.WrittenOtherwiseNotes
+                    << QStringLiteral("%1: it asks %2 kb/s, written as %3, the most ffmpeg takes")
+                           .arg(from, groupedKbps(asked), groupedKbps(kMostRateKbps));
         }
         m_item.StatusVideoText += QLatin1String("  ") + bitrate + QLatin1String("kb/s");
 
@@ -879,17 +895,26 @@ bool outputNeedsConstantFrameRate(const BatchItem& item)
     return isOneOf(item.EncodeContainer, {"MPEG", "MPEG PS", "VOB", "MXF", "GXF", "OGG", "RealMedia", "AVS", "AVI"});
 }
 
-qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 audioBitrate)
+double targetSizeKbps(const BatchItem& item, double minutes, qint64 audioBitrate)
 {
     const GeneralObject& general = requireObject(item.general(), "no general record");
     if (audioBitrate > 1000)
         audioBitrate = 200;
     if (!(minutes > 0))
-        return 5;
+        return 0;
     const double size = number(general.EncodeOption_TargetFileSize);
     const double kilobytes = std::trunc(size * 1024);
-    const auto video = qint64(std::trunc(kilobytes / minutes / 60 * 8)) - audioBitrate;
-    return video > 5 ? video : 5;
+    return std::trunc(kilobytes / minutes / 60 * 8) - double(audioBitrate);
+}
+
+qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 audioBitrate)
+{
+    // Held in doubles until it is bounded: a size of many digits over a
+    // few hundredths of a second passes any integer.
+    const double video = targetSizeKbps(item, minutes, audioBitrate);
+    if (!(video > 5))
+        return 5;
+    return qint64(std::min(video, kMostRateKbps));
 }
 
 QString plannedVideoSizeText(const BatchItem& item)
