@@ -534,7 +534,22 @@ private:
         if (m_video.QVideo >= 0) {
             m_build.VideoQualityMode = true;
             m_piece += QLatin1String(" -q:v ") + intText(ranges().quality.clamp(m_video.QVideo));
+            packetBufferAtQuality();
         }
+    }
+
+    // At a quantiser of their own RealVideo's encoders code a large or
+    // grainy picture past RealMedia's packet: given a rate buffer of one
+    // packet they code a picture that passes it again at a larger
+    // quantiser. The buffer is refilled whole for each picture (a rate
+    // limit at the most ffmpeg takes), so the quality chosen stays where
+    // the pictures fit.
+    void packetBufferAtQuality()
+    {
+        if (!sameText(m_item.EncodeContainer, QStringLiteral("RealMedia")))
+            return;
+        m_piece += QLatin1String(" -maxrate ") + numText(kMostRateKbps) + QLatin1String("k -bufsize ")
+            + numText(kRealMediaBufferKbits) + QLatin1Char('k');
     }
 
     const EncoderRanges& ranges() const { return rangesOfEncoder(videoEncoderName(m_video, advanced())); }
