@@ -210,6 +210,7 @@ public:
             rateControl();
             frameRate();
             bufferOfOnePicture();
+            bitrateWithinPacketBuffer();
             outputSize();
         }
         aspect();
@@ -550,6 +551,23 @@ private:
             return;
         m_piece += QLatin1String(" -maxrate ") + numText(kMostRateKbps) + QLatin1String("k -bufsize ")
             + numText(kRealMediaBufferKbits) + QLatin1Char('k');
+        m_packetBufferAtQuality = true;
+    }
+
+    // The encoders open only where a picture's share of their bitrate fits
+    // in the buffer, at a quantiser too, where they are given their own
+    // 200 kbit/s: below 0.42 pictures a second the packet's buffer is too
+    // small for it ("VBV buffer too small for bitrate"), so the line gives
+    // them one picture's share of the buffer as their bitrate, which they
+    // code nothing by.
+    void bitrateWithinPacketBuffer()
+    {
+        constexpr double kEncodersOwnKbps = 200;
+        const double rate = m_build.WrittenFrameRate > 0 ? m_build.WrittenFrameRate : number(m_item.VideoFPS);
+        if (!m_packetBufferAtQuality || rate <= 0 || kRealMediaBufferKbits * rate >= kEncodersOwnKbps)
+            return;
+        m_piece += QLatin1String(" -b:v ") + numText(std::max(1.0, std::floor(kRealMediaBufferKbits * rate)))
+            + QLatin1Char('k');
     }
 
     const EncoderRanges& ranges() const { return rangesOfEncoder(videoEncoderName(m_video, advanced())); }
@@ -882,6 +900,7 @@ private:
     // Where the value of the buffer the line chose begins in the piece
     // (-1: none chosen), and the bitrate it was chosen for.
     qsizetype m_autoBufferAt = -1;
+    bool m_packetBufferAtQuality = false;
     double m_autoBufferBits = 0;
 };
 

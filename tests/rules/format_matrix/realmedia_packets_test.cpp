@@ -172,6 +172,33 @@ TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedQuality)
     }
     EXPECT_EQ(run, 70);
 
+    // A slideshow of a picture every four seconds kept at its rate: the
+    // encoders open within the buffer.
+    const QString slow = m_dir.filePath(QStringLiteral("slow.mkv"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=768x576:r=0.25:d=12,noise=alls=40:allf=t",
+                       "-c:v", "ffv1", slow}),
+              0);
+    for (const char* codec : {"RV20", "RV10"}) {
+        SCOPED_TRACE(codec);
+        BatchItemPtr item = sideItem({QStringLiteral("RealMedia"), QLatin1String(codec), QString()}, QSize(768, 576));
+        ASSERT_TRUE(item);
+        item->sourcePath = makeFile(slow);
+        item->PlayTime = QStringLiteral("00:00:12.00");
+        item->VideoFPS = QStringLiteral("0.25");
+        item->VideoStreams.replace(QLatin1String("25 fps"), QLatin1String("0.25 fps"));
+        item->video()->fps = QStringLiteral("Original");
+        item->video()->QVideo = 1;
+        ASSERT_EQ(build(item), QString());
+        const QString& line = item->plan.encodeLine;
+        EXPECT_TRUE(line.contains(QLatin1String(" -b:v 120k"))) << line.toStdString();
+        QString log;
+        ASSERT_EQ(runLine(line, &log), 0) << log.right(600).toStdString();
+        EXPECT_EQ(decoded(item->outputFile->path()), QStringLiteral("768x576 3"));
+        QFile::remove(item->outputFile->path());
+        BatchItems.clear();
+    }
+
     // Without the buffer the least quantiser's first picture passes it.
     BatchItemPtr item = sideItem({QStringLiteral("RealMedia"), QStringLiteral("RV20"), QString()}, QSize(768, 576));
     item->sourcePath = makeFile(m_dir.filePath(QStringLiteral("grain.mkv")));
