@@ -79,7 +79,8 @@ double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint6
         factor = 0.55 * codecTable(level, factor);
     if (codec.contains(QLatin1String("VP8"), Qt::CaseInsensitive))
         factor = 0.6 * codecTable(level, factor);
-    return double(width * height * rate) * factor / 1000.0;
+    // In doubles: the product of three numbers of nine digits passes qint64.
+    return double(width) * double(height) * double(rate) * factor / 1000.0;
 }
 
 bool takesOwnBitrateList(const QString& videoCodec)

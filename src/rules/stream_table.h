@@ -190,6 +190,10 @@ public:
     // preset for the layout and rate; null where it was not measured.
     const SoundCell* soundCell(const QString& container, const QString& extension, const QString& encoder,
                                const QString& layout, int rate) const;
+    // Every sound cell of the encoder (any letter case) in the container
+    // preset, in the table's order; none where it was not measured there.
+    std::vector<const SoundCell*> soundCellsOf(const QString& container, const QString& extension,
+                                               const QString& encoder) const;
     // The cell of a subtitle stream of `codec` written as `written` ("copy"
     // or an encoder) into the container preset; null where it was not
     // measured.

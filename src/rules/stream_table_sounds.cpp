@@ -73,6 +73,17 @@ const SoundCell* StreamTable::soundCell(const QString& container, const QString&
     return found == m_soundIndex.constEnd() ? nullptr : &m_sounds[*found];
 }
 
+std::vector<const SoundCell*> StreamTable::soundCellsOf(const QString& container, const QString& extension,
+                                                        const QString& encoder) const
+{
+    std::vector<const SoundCell*> cells;
+    for (const SoundCell& cell : m_sounds)
+        if (sameText(cell.container, container) && sameText(cell.extension, extension)
+            && sameText(cell.encoder, encoder))
+            cells.push_back(&cell);
+    return cells;
+}
+
 QString tableSoundEncoder(const QString& codecRow, const QString& container, const QString& extension, bool libopus)
 {
     const QString row = codecRow.trimmed();

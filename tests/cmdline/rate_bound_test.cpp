@@ -307,3 +307,162 @@ TEST_F(StoredRates, APresetHoldingARatePastTheBoundIsRefusedAtStart)
 
 } // namespace
 } // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+// A bitrate the line works out (from a target size or a bitrate preset's
+// row) is written within what ffmpeg takes, and the row says so where it
+// was past the bound; a target size of a source whose length is not known
+// is refused before Start.
+struct WorkedOutRate {
+    const char* name;
+    const char* codec;
+    const char* container;
+    const char* extension;
+    double clipSeconds; // of the source made
+    const char* playTime;
+    const char* targetSize; // MB; empty: none
+    const char* audioBitrate;
+    const char* sourceVideoBitrate; // with the bitrate preset's source row
+    const char* written;            // the line's bitrate
+    const char* note;               // the row's note; nullptr: none
+    int frames;
+};
+
+void PrintTo(const WorkedOutRate& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const WorkedOutRate kWorkedOutRates[] = {
+    // 100000 MB over a second asks 819,200,000 kb/s less the sound's 69.
+    {"HugeTargetSize", "MPEG4", "MKV", ".mkv", 1.0, "00:00:01.00", "100000", "69", "", " -b:v 2147483k",
+     "Target size 100000 MB: it asks 819,199,931 kb/s, written as 2,147,483, the most ffmpeg takes", 25},
+    // More megabytes than a 64-bit integer of kbit/s holds.
+    {"TargetSizeOfManyDigits", "H264", "MP4", ".mp4", 1.0, "00:00:01.00", "99999999999999999999999", "69", "",
+     " -b:v 2147483k", "written as 2,147,483, the most ffmpeg takes", 25},
+    // One picture's length.
+    {"TinyClip", "MPEG4", "AVI", ".avi", 0.04, "00:00:00.04", "4700", "69", "", " -b:v 2147483k",
+     "Target size 4700 MB: it asks 962,559,931 kb/s, written as 2,147,483, the most ffmpeg takes", 1},
+    // 10 kB a second is 81 kb/s, less than the sound's 128: the least.
+    {"SoundPastTheTarget", "H264", "MKV", ".mkv", 1.0, "00:00:01.00", "0.01", "128", "", " -b:v 5k", nullptr, 25},
+    // A sound rate past 1000 kb/s is counted as 200.
+    {"SoundOfManyKbps", "MPEG4", "MKV", ".mkv", 1.0, "00:00:01.00", "1", "5000", "", " -b:v 7992k", nullptr, 25},
+    // The bitrate preset's source row of a source that claims 5 Gbit/s
+    // (uncompressed pictures of a large size do).
+    {"SourceBitratePastTheBound", "MPEG4", "MKV", ".mkv", 1.0, "00:00:01.00", "", "69", "5000000", " -b:v 2147483k",
+     "Bitrate Preset: it asks 5,000,000 kb/s, written as 2,147,483, the most ffmpeg takes", 25},
+};
+
+class WorkedOutRates : public QuietBuild<::testing::TestWithParam<WorkedOutRate>> {
+protected:
+    BatchItemPtr item(const WorkedOutRate& c)
+    {
+        BatchItems.clear();
+        BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+        i->EncodeContainer = QLatin1String(c.container);
+        i->EncodeFileExtension = QLatin1String(c.extension);
+        i->PlayTime = QLatin1String(c.playTime);
+        i->AudioBitrate = QLatin1String(c.audioBitrate);
+        VideoObject& video = *i->video();
+        video.codec = QLatin1String(c.codec);
+        video.CRF = -1;
+        video.bitratePreset = 0;
+        video.bitrateManual = QStringLiteral("1000");
+        if (*c.sourceVideoBitrate) {
+            video.bitratePreset = 1;
+            i->VideoBitrate = QLatin1String(c.sourceVideoBitrate);
+        }
+        i->general()->EncodeOption_TargetFileSize = QLatin1String(c.targetSize);
+        BatchItems.append(i);
+        return i;
+    }
+};
+
+TEST_P(WorkedOutRates, AreWrittenWithinTheBoundAndCoded)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const WorkedOutRate& c = GetParam();
+    const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(source, c.clipSeconds, true));
+    const BatchItemPtr i = item(c);
+    EXPECT_TRUE(encoderChoiceProblems(*i).empty());
+    BuildFFmpegCommandLine(i);
+    const QString& line = i->plan.encodeLine;
+    EXPECT_TRUE(line.contains(QLatin1String(c.written))) << line.toStdString();
+    const QStringList& notes = i->plan.mendNotes;
+    if (c.note)
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&c](const QString& note) {
+            return note.contains(QLatin1String(c.note));
+        })) << notes.join(QLatin1Char('\n')).toStdString();
+    else
+        EXPECT_FALSE(notes.join(QLatin1Char(' ')).contains(QLatin1String("most ffmpeg takes")));
+    QString log;
+    for (const QString& run : i->plan.runs())
+        ASSERT_EQ(runLine(run, &log), 0) << log.toStdString();
+    const QString output = i->outputFile->path();
+    const auto picture = decodedStream(output, QStringLiteral("v:0"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->frames, c.frames);
+    const auto sound = decodedStream(output, QStringLiteral("a:0"));
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(sound->seconds, c.clipSeconds, 0.05);
+    QFile::remove(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(TargetSizesAndPresets, WorkedOutRates, ::testing::ValuesIn(kWorkedOutRates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using UnknownLengths = QuietBuildTest;
+
+// No length, none read from its text, or none at all: the target size is
+// refused with the field and the reason, and no line is built; without it
+// the item codes at its own bitrate.
+TEST_F(UnknownLengths, RefuseATargetSizeBeforeStart)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ASSERT_TRUE(makeTestClip(m_dir.filePath(QStringLiteral("clip.mp4")), 1.0, true));
+    for (const char* playTime : {"", "N/A", "00:00:00.00"}) {
+        SCOPED_TRACE(playTime);
+        BatchItems.clear();
+        const BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+        i->EncodeContainer = QStringLiteral("MKV");
+        i->EncodeFileExtension = QStringLiteral(".mkv");
+        i->PlayTime = QLatin1String(playTime);
+        i->video()->CRF = -1;
+        i->video()->bitratePreset = 0;
+        i->video()->bitrateManual = QStringLiteral("300");
+        i->general()->EncodeOption_TargetFileSize = QStringLiteral("700");
+        BatchItems.append(i);
+        const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
+        ASSERT_EQ(problems.size(), 1U);
+        EXPECT_TRUE(problems[0].field->is(ChoiceRecord::General, "EncodeOption_TargetFileSize"));
+        EXPECT_EQ(problems[0].refused,
+                  QStringLiteral("the source's length is not known, so no bitrate fills a target size"));
+        QString refusal;
+        try {
+            BuildFFmpegCommandLine(i);
+        } catch (const CommandLineBuildError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal,
+                  QStringLiteral("Target size \"700\" (general settings): the source's length is not known, "
+                                 "so no bitrate fills a target size. Clear the target size to code at the "
+                                 "video settings' bitrate."));
+        EXPECT_TRUE(i->plan.encodeLine.isEmpty());
+
+        i->general()->EncodeOption_TargetFileSize.clear();
+        BuildFFmpegCommandLine(i);
+        EXPECT_TRUE(i->plan.encodeLine.contains(QLatin1String(" -b:v 300k"))) << i->plan.encodeLine.toStdString();
+        QString log;
+        ASSERT_EQ(runLine(i->plan.encodeLine, &log), 0) << log.toStdString();
+        const auto picture = decodedStream(i->outputFile->path(), QStringLiteral("v:0"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->frames, 25);
+        QFile::remove(i->outputFile->path());
+    }
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -422,5 +422,26 @@ TEST(StreamTableLookup, SoundIsJudgedByItsSamplesAndTheFileItMakes)
     EXPECT_EQ(named.reason(), QStringLiteral("a .ac3 file holds ac3 only"));
 }
 
+// The sound cells of one encoder in one container preset: whatever the
+// letter case the window and the table write them in, none of the same
+// container's other extension, none of an encoder not measured there.
+TEST(StreamTableLookup, SoundCellsOfAnEncoderAreThoseOfItsPresetOnly)
+{
+    const StreamTable& table = debianStreamTable();
+    QStringList shapes;
+    for (const SoundCell* cell :
+         table.soundCellsOf(QStringLiteral("mp4"), QStringLiteral(".MP4"), QStringLiteral("LibMp3Lame"))) {
+        EXPECT_EQ(cell->extension, QStringLiteral(".mp4"));
+        EXPECT_EQ(cell->encoder, QStringLiteral("libmp3lame"));
+        shapes << cell->layout + QLatin1Char(' ') + QString::number(cell->rate);
+    }
+    EXPECT_EQ(
+        shapes,
+        QStringList({"mono 48000", "stereo 48000", "stereo 8000", "stereo 11025", "stereo 22050", "stereo 44100"}));
+    EXPECT_TRUE(table.soundCellsOf(QStringLiteral("MP4"), QStringLiteral(".mp4"), QStringLiteral("libfoo")).empty());
+    EXPECT_TRUE(
+        table.soundCellsOf(QStringLiteral("MP4"), QStringLiteral(".avi"), QStringLiteral("libmp3lame")).empty());
+}
+
 } // namespace
 } // namespace kestrova::test

@@ -618,11 +618,8 @@ void checkMp4Mp3Rates(const BatchItem& item, std::vector<ChoiceProblem>& problem
         // Where the extension's muxer takes no MP3 at all (a raw .h264
         // stream), the table refuses the codec itself: no rate mends it.
         const QString encoder = tableSoundEncoder(record->codec, item.EncodeContainer, item.EncodeFileExtension, false);
-        const auto& cells = streamTableInUse().soundCells();
-        if (std::none_of(cells.begin(), cells.end(), [&](const SoundCell& c) {
-                return c.kept() && sameText(c.container, item.EncodeContainer)
-                    && sameText(c.extension, item.EncodeFileExtension) && sameText(c.encoder, encoder);
-            }))
+        const auto cells = streamTableInUse().soundCellsOf(item.EncodeContainer, item.EncodeFileExtension, encoder);
+        if (std::none_of(cells.begin(), cells.end(), [](const SoundCell* c) { return c->kept(); }))
             continue;
         const QString mended = QStringLiteral("16000Hz");
         problems.push_back({ChoiceField{ChoiceRecord::Audio, "sampelrate", int(i)}, takes,
@@ -841,11 +838,7 @@ void checkTableSounds(const BatchItem& item, std::vector<ChoiceProblem>& problem
         if (!record || isPassThru(record->codec))
             continue;
         const QString encoder = tableSoundEncoder(record->codec, container, extension, libopus);
-        std::vector<const SoundCell*> cells;
-        for (const SoundCell& cell : table.soundCells())
-            if (sameText(cell.container, container) && sameText(cell.extension, extension)
-                && sameText(cell.encoder, encoder))
-                cells.push_back(&cell);
+        const std::vector<const SoundCell*> cells = table.soundCellsOf(container, extension, encoder);
         if (cells.empty())
             continue;
         const auto alreadyRefused = [&](const char* field) {

@@ -27,7 +27,8 @@ QString encoderDisplayName(const QString& codec, const QString& encoder);
 // ffmpeg lacks, sample rates, bitrates and channels a codec does not take.
 void collectAudioChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 // The rates typed for an output (bitrates, rate limits, buffers, a muxer's
-// rate) past what ffmpeg holds (rate_choice_problems.cpp).
+// rate) past what ffmpeg holds, and a target size no bitrate fills
+// (rate_choice_problems.cpp).
 void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 // The kbit/s a typed rate limit or buffer asks for as the line writes it
 // (a unit letter k, M or G read as ffmpeg reads it); nullopt for "Auto",

@@ -3,10 +3,13 @@
 #include "cmdline/codecs/choice_mends.h"
 
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/text_rules.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+#include "records/general_record.h"
 #include "records/video_record.h"
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
@@ -115,6 +118,37 @@ void checkRate(const BatchItem& item, const RateField& row, const AudioObject* r
                             .arg(QLatin1String(row.caption), text.trimmed(), where, reason)});
 }
 
+// The target size sets the video bitrate: the stream is coded at a
+// bitrate the line writes.
+bool targetSizeSetsBitrate(const BatchItem& item)
+{
+    const auto general = item.general();
+    const auto advanced = item.advanced();
+    if (!general || general->EncodeOption_TargetFileSize.isEmpty() || !encodesVideo(item) || !advanced
+        || advanced->EncodeOption_CreateDash)
+        return false;
+    const VideoObject& video = *item.video();
+    if (videoCodesAtQuality(video, videoEncoderName(video, *advanced)))
+        return false;
+    if (video.codec.contains(QLatin1String("PRORES"), Qt::CaseInsensitive)
+        || video.codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive))
+        return false;
+    return !item.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive) || video.bitratePreset < 2;
+}
+
+// A target size fills the source's length: of a source whose length is
+// not known (a stream, an elementary file) it gives no bitrate.
+void checkTargetSize(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    if (!targetSizeSetsBitrate(item) || timeTextSeconds(item.PlayTime) > 0)
+        return;
+    const QString reason = QStringLiteral("the source's length is not known, so no bitrate fills a target size");
+    problems.push_back({ChoiceField{ChoiceRecord::General, "EncodeOption_TargetFileSize"}, reason,
+                        QStringLiteral("Target size \"%1\" (general settings): %2. Clear the target size to code "
+                                       "at the video settings' bitrate.")
+                            .arg(item.general()->EncodeOption_TargetFileSize.trimmed(), reason)});
+}
+
 } // namespace
 
 std::optional<double> typedRateKbps(const QString& text)
@@ -131,6 +165,7 @@ std::optional<double> typedRateKbps(const QString& text)
 
 void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
+    checkTargetSize(item, problems);
     for (const RateField& row : rateFields) {
         if (row.record != ChoiceRecord::Audio) {
             checkRate(item, row, nullptr, 0, problems);

@@ -21,6 +21,7 @@
 #include "rules/picture_size.h"
 #include "rules/rate_bound.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -209,6 +210,7 @@ public:
             rateControl();
             frameRate();
             bufferOfOnePicture();
+            bitrateWithinPacketBuffer();
             outputSize();
         }
         aspect();
@@ -335,6 +337,8 @@ private:
         return asked > 0 && asked < 1 ? QStringLiteral("1") : bitrate;
     }
 
+    static QString groupedKbps(double kbps) { return QLocale(QLocale::English).toString(kbps, 'f', 0); }
+
     void rateControl()
     {
         if (videoCodesAtQuality(m_video, videoEncoderName(m_video, advanced())))
@@ -359,6 +363,10 @@ private:
             bitrate = source > 0 ? numText(source) : numText(number(m_item.TotalBitRate) - number(m_item.AudioBitrate));
         }
         bitrate = atLeastOneKbit(bitrate);
+        // The bitrate the line works out, as asked (the typed one is held
+        // to the bound before Start).
+        double asked = m_video.bitratePreset >= 1 ? number(bitrate) : 0;
+        QString from = QStringLiteral("Bitrate Preset");
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
         if (!general.EncodeOption_TargetFileSize.isEmpty()) {
             qint64 audio = 0;
@@ -366,7 +374,12 @@ private:
                 audio = qint64(std::trunc(number(m_item.AudioBitrate)));
             const double minutes = timeTextSeconds(m_item.PlayTime) / 60.0;
             bitrate = intText(CalculateTargetSizeBitrate(m_item, minutes, audio));
+            asked = targetSizeKbps(m_item, minutes, audio);
+            from = QStringLiteral("Target size %1 MB").arg(general.EncodeOption_TargetFileSize.trimmed());
         }
+        const bool pastBound = !ffmpegTakesRate(asked);
+        if (pastBound)
+            bitrate = intText(qint64(kMostRateKbps));
 
         const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
         const bool proresOrDv =
@@ -390,6 +403,10 @@ private:
             }
         } else if (!proresOrDv && !bitrate.isEmpty()) {
             m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+            if (pastBound)
+                m_build.WrittenOtherwiseNotes
+                    << QStringLiteral("%1: it asks %2 kb/s, written as %3, the most ffmpeg takes")
+                           .arg(from, groupedKbps(asked), groupedKbps(kMostRateKbps));
         }
         m_item.StatusVideoText += QLatin1String("  ") + bitrate + QLatin1String("kb/s");
 
@@ -518,7 +535,39 @@ private:
         if (m_video.QVideo >= 0) {
             m_build.VideoQualityMode = true;
             m_piece += QLatin1String(" -q:v ") + intText(ranges().quality.clamp(m_video.QVideo));
+            packetBufferAtQuality();
         }
+    }
+
+    // At a quantiser of their own RealVideo's encoders code a large or
+    // grainy picture past RealMedia's packet: given a rate buffer of one
+    // packet they code a picture that passes it again at a larger
+    // quantiser. The buffer is refilled whole for each picture (a rate
+    // limit at the most ffmpeg takes), so the quality chosen stays where
+    // the pictures fit.
+    void packetBufferAtQuality()
+    {
+        if (!sameText(m_item.EncodeContainer, QStringLiteral("RealMedia")))
+            return;
+        m_piece += QLatin1String(" -maxrate ") + numText(kMostRateKbps) + QLatin1String("k -bufsize ")
+            + numText(kRealMediaBufferKbits) + QLatin1Char('k');
+        m_packetBufferAtQuality = true;
+    }
+
+    // The encoders open only where a picture's share of their bitrate fits
+    // in the buffer, at a quantiser too, where they are given their own
+    // 200 kbit/s: below 0.42 pictures a second the packet's buffer is too
+    // small for it ("VBV buffer too small for bitrate"), so the line gives
+    // them one picture's share of the buffer as their bitrate, which they
+    // code nothing by.
+    void bitrateWithinPacketBuffer()
+    {
+        constexpr double kEncodersOwnKbps = 200;
+        const double rate = m_build.WrittenFrameRate > 0 ? m_build.WrittenFrameRate : number(m_item.VideoFPS);
+        if (!m_packetBufferAtQuality || rate <= 0 || kRealMediaBufferKbits * rate >= kEncodersOwnKbps)
+            return;
+        m_piece += QLatin1String(" -b:v ") + numText(std::max(1.0, std::floor(kRealMediaBufferKbits * rate)))
+            + QLatin1Char('k');
     }
 
     const EncoderRanges& ranges() const { return rangesOfEncoder(videoEncoderName(m_video, advanced())); }
@@ -851,6 +900,7 @@ private:
     // Where the value of the buffer the line chose begins in the piece
     // (-1: none chosen), and the bitrate it was chosen for.
     qsizetype m_autoBufferAt = -1;
+    bool m_packetBufferAtQuality = false;
     double m_autoBufferBits = 0;
 };
 
@@ -879,17 +929,26 @@ bool outputNeedsConstantFrameRate(const BatchItem& item)
     return isOneOf(item.EncodeContainer, {"MPEG", "MPEG PS", "VOB", "MXF", "GXF", "OGG", "RealMedia", "AVS", "AVI"});
 }
 
-qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 audioBitrate)
+double targetSizeKbps(const BatchItem& item, double minutes, qint64 audioBitrate)
 {
     const GeneralObject& general = requireObject(item.general(), "no general record");
     if (audioBitrate > 1000)
         audioBitrate = 200;
     if (!(minutes > 0))
-        return 5;
+        return 0;
     const double size = number(general.EncodeOption_TargetFileSize);
     const double kilobytes = std::trunc(size * 1024);
-    const auto video = qint64(std::trunc(kilobytes / minutes / 60 * 8)) - audioBitrate;
-    return video > 5 ? video : 5;
+    return std::trunc(kilobytes / minutes / 60 * 8) - double(audioBitrate);
+}
+
+qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 audioBitrate)
+{
+    // Held in doubles until it is bounded: a size of many digits over a
+    // few hundredths of a second passes any integer.
+    const double video = targetSizeKbps(item, minutes, audioBitrate);
+    if (!(video > 5))
+        return 5;
+    return qint64(std::min(video, kMostRateKbps));
 }
 
 QString plannedVideoSizeText(const BatchItem& item)

@@ -28,8 +28,12 @@ double sourceTicksPerSecond(const BatchItem& item);
 bool outputNeedsConstantFrameRate(const BatchItem& item);
 
 // The video bitrate in kbit/s that fills the item's target size over the
-// play time, at least 5.
+// play time, at least 5 and at most what ffmpeg takes (rate_bound.h); 5
+// where the play time is not known.
 qint64 CalculateTargetSizeBitrate(const BatchItem& item, double minutes, qint64 audioBitrate);
+// The same unbounded, as the target size asks it (0 where the play time is
+// not known): what a row's note tells of a rate held to the bound.
+double targetSizeKbps(const BatchItem& item, double minutes, qint64 audioBitrate);
 
 // The display aspect ratio in a stream-facts text ("SAR 64:45 DAR 16:9"
 // gives 16:9), empty when it names none.

@@ -125,6 +125,15 @@ std::vector<Binding> currentBindings()
                        Stores::RowIndex,
                        false,
                        w->targetItem()});
+        // A target size that gives no bitrate.
+        out.push_back({nullptr,
+                       nullptr,
+                       {ChoiceRecord::General, "EncodeOption_TargetFileSize"},
+                       Stores::RowText,
+                       true,
+                       w->targetItem(),
+                       nullptr,
+                       w->VideoFileSize});
         // The extensions under which this ffmpeg writes the container.
         out.push_back({w->Convert_FileExtension,
                        nullptr,

@@ -9,8 +9,11 @@
 #include "rules/format_matrix/picture_sides_fixture.h"
 
 #include "cmdline/codecs/choice_mends.h"
+#include "cmdline/codecs/encoder_ranges.h"
 #include "records/video_record.h"
 #include "rules/rule_lists.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -113,6 +116,99 @@ TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedBitrate)
     ASSERT_EQ(build(typed), QString());
     EXPECT_TRUE(typed->plan.encodeLine.contains(QLatin1String(" -bufsize:v 480k")));
     EXPECT_EQ(typed->video()->bufsize, QStringLiteral("15000"));
+}
+
+// At a quantiser of the user's the encoders code a grainy picture past the
+// packet (at the least quantiser a 768x576 one in 480 kB): the line gives
+// them the rate buffer of one packet, in which they code it again at a
+// larger quantiser. Every offered quality row of both encoders, of grain
+// over detail at the largest size the window offers, decodes whole; so do
+// the least and the largest quantiser (a picture that fits at the least
+// fits at every row) of grain at a 1280x720 source's own size and of noise
+// alone as large as it fits at the largest quantiser.
+TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedQuality)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const struct {
+        const char* name;
+        const char* graph;
+        QSize size;
+        bool everyRow;
+    } sources[] = {
+        {"grain.mkv", "testsrc2=s=768x576:r=25:d=0.2,noise=alls=40:allf=t", QSize(768, 576), true},
+        {"grain-hd.mkv", "testsrc2=s=1280x720:r=25:d=0.2,noise=alls=40:allf=t", QSize(1280, 720), false},
+        {"noise.mkv", "nullsrc=s=640x352:r=25:d=0.2,geq=random(1)*255:128:128", QSize(640, 352), false},
+    };
+    int run = 0;
+    for (const auto& source : sources) {
+        const QString path = m_dir.filePath(QLatin1String(source.name));
+        ASSERT_EQ(runTool(ffmpegPath(), {"-v", "error", "-y", "-f", "lavfi", "-i", source.graph, "-c:v", "ffv1", path}),
+                  0);
+        for (const char* codec : {"RV20", "RV10"}) {
+            const ValueRange rows = rangesOfEncoder(QString::fromLatin1(codec).toLower()).quality;
+            for (qint64 q = rows.low; q <= rows.high; q = source.everyRow || q == rows.high ? q + 1 : rows.high) {
+                SCOPED_TRACE(std::string(source.name) + " " + codec + " q " + std::to_string(q));
+                BatchItemPtr item =
+                    sideItem({QStringLiteral("RealMedia"), QLatin1String(codec), QString()}, source.size);
+                ASSERT_TRUE(item);
+                item->sourcePath = makeFile(path);
+                item->PlayTime = QStringLiteral("00:00:00.20");
+                item->video()->fps = QStringLiteral("25fps PAL");
+                item->video()->QVideo = q;
+                EXPECT_TRUE(encoderChoiceProblems(*item).empty());
+                ASSERT_EQ(build(item), QString());
+                const QString& line = item->plan.encodeLine;
+                EXPECT_TRUE(line.contains(QStringLiteral(" -q:v %1").arg(q))) << line.toStdString();
+                EXPECT_TRUE(line.contains(QLatin1String(" -bufsize:v 480k"))) << line.toStdString();
+                QString log;
+                ASSERT_EQ(runLine(line, &log), 0) << log.right(600).toStdString();
+                EXPECT_EQ(decoded(item->outputFile->path()),
+                          QStringLiteral("%1x%2 5").arg(source.size.width()).arg(source.size.height()));
+                QFile::remove(item->outputFile->path());
+                BatchItems.clear();
+                ++run;
+            }
+        }
+    }
+    EXPECT_EQ(run, 70);
+
+    // A slideshow of a picture every four seconds kept at its rate: the
+    // encoders open within the buffer.
+    const QString slow = m_dir.filePath(QStringLiteral("slow.mkv"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=768x576:r=0.25:d=12,noise=alls=40:allf=t",
+                       "-c:v", "ffv1", slow}),
+              0);
+    for (const char* codec : {"RV20", "RV10"}) {
+        SCOPED_TRACE(codec);
+        BatchItemPtr item = sideItem({QStringLiteral("RealMedia"), QLatin1String(codec), QString()}, QSize(768, 576));
+        ASSERT_TRUE(item);
+        item->sourcePath = makeFile(slow);
+        item->PlayTime = QStringLiteral("00:00:12.00");
+        item->VideoFPS = QStringLiteral("0.25");
+        item->VideoStreams.replace(QLatin1String("25 fps"), QLatin1String("0.25 fps"));
+        item->video()->fps = QStringLiteral("Original");
+        item->video()->QVideo = 1;
+        ASSERT_EQ(build(item), QString());
+        const QString& line = item->plan.encodeLine;
+        EXPECT_TRUE(line.contains(QLatin1String(" -b:v 120k"))) << line.toStdString();
+        QString log;
+        ASSERT_EQ(runLine(line, &log), 0) << log.right(600).toStdString();
+        EXPECT_EQ(decoded(item->outputFile->path()), QStringLiteral("768x576 3"));
+        QFile::remove(item->outputFile->path());
+        BatchItems.clear();
+    }
+
+    // Without the buffer the least quantiser's first picture passes it.
+    BatchItemPtr item = sideItem({QStringLiteral("RealMedia"), QStringLiteral("RV20"), QString()}, QSize(768, 576));
+    item->sourcePath = makeFile(m_dir.filePath(QStringLiteral("grain.mkv")));
+    item->video()->QVideo = 1;
+    ASSERT_EQ(build(item), QString());
+    QString line = item->plan.encodeLine;
+    line.remove(QRegularExpression(QStringLiteral(" -maxrate:v \\S+| -bufsize:v \\S+")));
+    QString log;
+    EXPECT_NE(runLine(line, &log), 0) << line.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("Muxing packets larger than 64 kB"))) << log.right(600).toStdString();
 }
 
 } // namespace
