@@ -2031,39 +2031,61 @@ void FFmpegEngine::dashStep()
         return;
     }
     const QString manifest = dashManifestPath(item);
-    const QFileInfo before(manifest);
-    const bool existedBefore = before.exists();
-    const QDateTime modifiedBefore = existedBefore ? before.lastModified() : QDateTime();
+    // What stands under the manifest's name before the run, and what the
+    // run wrote there, are looked at beside the window.
+    auto before = std::make_shared<std::optional<QDateTime>>();
+    whenFoldersAnswer([this, files, manifest, before] { runDashPackaging(files, manifest, *before); },
+                      [manifest, before] {
+                          const QFileInfo info(manifest);
+                          if (info.exists())
+                              *before = info.lastModified();
+                      });
+}
+
+void FFmpegEngine::runDashPackaging(const QStringList& files, const QString& manifest,
+                                    const std::optional<QDateTime>& before)
+{
     runFFmpeg(
-        dashPackagingArguments(item, files, manifest), QProcessEnvironment::systemEnvironment(), [](const QString&) {},
-        [this, files, manifest, existedBefore, modifiedBefore](const RunOutcome& outcome) {
+        dashPackagingArguments(*item_, files, manifest), QProcessEnvironment::systemEnvironment(),
+        [](const QString&) {},
+        [this, files, manifest, before](const RunOutcome& outcome) {
             QTimer::singleShot(dashSettleMs_, this, [=, this] {
                 if (state_ != State::Running)
                     return;
-                guarded([&] {
-                    // The separate files go only when this run wrote the manifest.
-                    const QFileInfo after(manifest);
-                    const bool written = after.exists() && (!existedBefore || after.lastModified() != modifiedBefore);
-                    if (written && !outcome.failed() && !outcome.stopped) {
-                        dashManifest_ = manifest;
-                        if (dashRemovesFiles(*item_)) {
+                const bool ran = !outcome.failed() && !outcome.stopped;
+                const bool removes = dashRemovesFiles(*item_);
+                auto written = std::make_shared<bool>(false);
+                whenFoldersAnswer(
+                    [this, files, manifest, outcome, ran, removes, written] {
+                        // The separate files go only when this run wrote the manifest.
+                        if (*written && ran) {
+                            dashManifest_ = manifest;
+                            if (removes) {
+                                for (const QString& file : files)
+                                    dashRemoved_.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
+                            }
+                        }
+                        // A manifest asked for and not written fails the job.
+                        if (!outcome.stopped && (outcome.failed() || !*written)) {
+                            failJob(
+                                QStringLiteral("The DASH manifest %1 could not be written (ffmpeg's packaging "
+                                               "run ended with %2).")
+                                    .arg(QDir::toNativeSeparators(manifest),
+                                         outcome.failedToStart ? outcome.failure : QString::number(outcome.exitCode)));
+                            return;
+                        }
+                        advance(Step::Preview);
+                    },
+                    [files, manifest, before, ran, removes, written] {
+                        const QFileInfo after(manifest);
+                        *written = after.exists() && (!before || after.lastModified() != *before);
+                        if (*written && ran && removes) {
                             for (const QString& file : files) {
-                                dashRemoved_.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
                                 if (QFileInfo::exists(file))
                                     QFile::remove(file);
                             }
                         }
-                    }
-                    // A manifest asked for and not written fails the job.
-                    if (!outcome.stopped && (outcome.failed() || !written)) {
-                        failJob(QStringLiteral("The DASH manifest %1 could not be written (ffmpeg's packaging "
-                                               "run ended with %2).")
-                                    .arg(QDir::toNativeSeparators(manifest),
-                                         outcome.failedToStart ? outcome.failure : QString::number(outcome.exitCode)));
-                        return;
-                    }
-                    advance(Step::Preview);
-                });
+                    });
             });
         });
 }

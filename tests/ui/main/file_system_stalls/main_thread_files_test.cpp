@@ -26,6 +26,7 @@
 #include "records/general_record.h"
 #include "records/line_plan.h"
 #include "records/video_record.h"
+#include "support/cut_and_multitrack_media.h"
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
@@ -331,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(BatchOrder, HeldStartTest,
 using StoppedJobFilesTest = MainThreadFilesTest;
 
 using HeldMergeTest = HeldFolderFixture;
+using HeldEndingTest = HeldFolderFixture;
 
 // A job stopped over an earlier output, with "Delete the output file after
 // a stop" on: what it wrote is deleted and the earlier file put back in its
@@ -443,6 +445,55 @@ TEST_F(HeldMergeTest, AMergesOutsideFilesOnAHeldFolderAreLookedAtBesideTheWindow
             EXPECT_EQ(stream.value(QStringLiteral("channels")).toInt(), 2);
         }
     }
+}
+
+// A recording cut off (a download that broke off), its folder held as its
+// job runs: the check and the error ending wait while the window keeps
+// turning, and once the folder answers the job ends red with the output
+// kept and named on its row, the main thread having touched nothing there.
+TEST_F(HeldEndingTest, ADamagedSourcesKeptOutputIsLookedAtBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    QTemporaryDir whole;
+    ASSERT_TRUE(whole.isValid());
+    const QString full = whole.filePath(QStringLiteral("full.mkv"));
+    const QString cut = folder.filePath(QStringLiteral("recording cut.mkv"));
+    ASSERT_TRUE(makeWholeClip(full, 6.0));
+    ASSERT_TRUE(makeCutCopy(full, cut, 0.5));
+    addThroughTheChooser({cut});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));
+
+    MainThreadBeat beat;
+    holdTheFolder(beat);
+    ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
+    EXPECT_FALSE(item->failure.isSet());
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(BatchItems) && item->failure.isSet(); }, 300000))
+        << item->EncodeTerminalOutput.toStdString();
+    ASSERT_TRUE(runUntil(nothingLeftForTheNextStart, 60000));
+    rowTexts(0);
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_FALSE(item->IsConverted);
+    ASSERT_TRUE(item->outputFile);
+    EXPECT_EQ(item->failure.keptOutput(), item->outputFile->path()) << item->failure.reason().toStdString();
+    EXPECT_NE(findText(rowTexts(0), QFileInfo(item->outputFile->path()).fileName()), nullptr)
+        << "the kept output is not named";
+    // What it holds is what the cut file gave: more than a second of its
+    // pictures, each decoded, and less than the whole.
+    const std::optional<DecodedStream> written = decodedStream(item->outputFile->path(), QStringLiteral("v:0"));
+    ASSERT_TRUE(written);
+    EXPECT_GT(written->frames, 25);
+    EXPECT_LT(written->frames, 150);
 }
 
 // A job with work files of its own in the per-user folder: the statistics
