@@ -675,9 +675,4 @@ void MainEngine::DeleteDestination(const File& file)
     deleteJobOutput(*item_, file);
 }
 
-void MainEngine::removeTempFiles(const File& outputFile)
-{
-    removeWorkFilesBeside(QString(), outputFile);
-}
-
 } // namespace kestrova

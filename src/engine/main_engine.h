@@ -71,9 +71,6 @@ public:
     // ---- Clean-up of a job's files ----
     // Deletes a job's output file (never the item's source).
     void DeleteDestination(const File& file);
-    // Deletes the multi-pass statistics files of an output, beside the
-    // window.
-    void removeTempFiles(const File& outputFile);
 
 protected:
     // Timer handlers; Initialize attaches the one that fits the kind.

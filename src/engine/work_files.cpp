@@ -27,9 +27,9 @@ constexpr QFileDevice::Permissions kOwnerOnly =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // The kept work files and the items they belong to; an item that is gone
-// takes its files with it at the next look.
-// What is still kept as the program ends stays in its work folder for
-// the next start's clearing: the end touches no folder that may not answer.
+// takes its files with it at the next look. What is still kept as the
+// program ends stays in its work folder for the next start's clearing: the
+// end touches no folder that may not answer.
 class KeptWorkFiles {
 public:
     void keep(const BatchItemPtr& item, const QString& path)

@@ -15,8 +15,7 @@ namespace kestrova::engine {
 // that a later program of the same id never takes it for its own), both
 // readable by their owner only (0700). Created when missing (their modes
 // are set again when they exist); empty when one cannot be made or is a
-// link. It touches the per-user folder: beside the window where a job's
-// step needs it.
+// link. It touches the per-user folder, which may not answer as any other.
 QString privateWorkFolder();
 
 // The work folders of programs no longer running (a crash, a kill, an end
