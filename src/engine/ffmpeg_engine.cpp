@@ -23,6 +23,7 @@
 #include "platform/null_device.h"
 #include "platform/path_look.h"
 #include "platform/process_runner.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/advanced_record.h"
@@ -240,6 +241,7 @@ void FFmpegEngine::beginBody()
         std::optional<QString> refused;
         std::optional<platform::FileIdentity> source;
         RunBeginning begins;
+        QString motionData; // the stabilisation's data file, made in the work folder
     };
     auto begun = std::make_shared<Begun>();
     const engine::JobSources sources = engine::jobSourcesOf(job_);
@@ -248,32 +250,43 @@ void FFmpegEngine::beginBody()
     files.preview = item.outputPreviewFile ? item.outputPreviewFile->path() : QString();
     files.source = item.sourcePath ? item.sourcePath->path() : QString();
     const LinePlan plan = plan_;
-    whenFoldersAnswer([this, begun] { beginWith(begun->refused, begun->source, begun->begins); },
-                      [begun, sources, files, plan] {
-                          // A merge or a disc names a source that went away before
-                          // anything is made, rather than leaving it to ffmpeg's words; a
-                          // source that is no regular file since it was added (a named
-                          // pipe in its place) is never handed to ffmpeg: its open would
-                          // wait for ever.
-                          begun->refused = engine::sourcesRefusal(sources);
-                          if (begun->refused)
-                              return;
-                          // The file ffmpeg is to read, as it stands before any run opens
-                          // it.
-                          if (!files.source.isEmpty())
-                              begun->source = platform::identityOf(files.source);
-                          // Nothing is written over that is not kept.
-                          begun->begins = noteRunFilesBeingWritten(files, plan);
-                      },
-                      [begun, files] {
-                          // The job ended meanwhile: what the begin kept goes back.
-                          if (begun->begins.copy) {
-                              ::close(begun->begins.copy->from);
-                              ::close(begun->begins.copy->to);
-                          }
-                          if (!begun->refused)
-                              releaseOutputReservationBeside(files.output);
-                      });
+    const bool stabilises = findFilter(item, u"Video Stabilization") >= 0;
+    whenFoldersAnswer(
+        [this, begun] {
+            vidStabDataFile_ = begun->motionData;
+            beginWith(begun->refused, begun->source, begun->begins);
+        },
+        [begun, sources, files, plan, stabilises] {
+            // A merge or a disc names a source that went away before
+            // anything is made, rather than leaving it to ffmpeg's words; a
+            // source that is no regular file since it was added (a named
+            // pipe in its place) is never handed to ffmpeg: its open would
+            // wait for ever.
+            begun->refused = engine::sourcesRefusal(sources);
+            if (begun->refused)
+                return;
+            // The file ffmpeg is to read, as it stands before any run opens
+            // it.
+            if (!files.source.isEmpty())
+                begun->source = platform::identityOf(files.source);
+            // Nothing is written over that is not kept.
+            begun->begins = noteRunFilesBeingWritten(files, plan);
+            // The stabilisation's first pass writes its data into a
+            // file of the job's own in the work folder.
+            if (stabilises)
+                begun->motionData = newWorkFile(QStringLiteral("vidstab"), QStringLiteral(".trf"));
+        },
+        [begun, files] {
+            // The job ended meanwhile: what the begin kept goes back.
+            if (begun->begins.copy) {
+                ::close(begun->begins.copy->from);
+                ::close(begun->begins.copy->to);
+            }
+            if (!begun->refused)
+                releaseOutputReservationBeside(files.output);
+            if (const QString made = begun->motionData; !made.isEmpty())
+                platform::workBeside(nullptr, {made}, [made] { QFile::remove(made); }, {});
+        });
 }
 
 void FFmpegEngine::beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
@@ -1030,7 +1043,7 @@ struct FFmpegEngine::AnalysisPasses {
     }
     static std::optional<Measurement> vidStabLine(FFmpegEngine& engine, const FilterObject* filter)
     {
-        engine.vidStabDataFile_ = newWorkFile(QStringLiteral("vidstab"), QStringLiteral(".trf"));
+        // Made as the job began, beside the window.
         if (engine.vidStabDataFile_.isEmpty()) {
             engine.failJob(QStringLiteral("The private work folder for the stabilisation data cannot be created."));
             return std::nullopt;
@@ -1409,6 +1422,9 @@ QStringList FFmpegEngine::jobPaths() const
         paths.append(item_->outputFile->path());
     paths += plan_.reservedOutputs;
     paths += expectedOutputs();
+    // The stabilisation's data file lies in the work folder.
+    if (findFilter(*item_, u"Video Stabilization") >= 0)
+        paths.append(platform::userDataFolder() + QStringLiteral("/work/"));
     return platform::withTheirFolders(paths);
 }
 

@@ -502,6 +502,7 @@ struct WorkFilesCase {
     const char* name;
     bool twoPass;
     bool stabilised;
+    bool heldFromTheStart; // else from its last run on, so that its ending waits
 };
 
 // The home lies in the held folder with the clip and its output (a home on
@@ -535,9 +536,10 @@ private:
     QByteArray m_home;
 };
 
-// Held from the job's last run on: its check and its ending wait while the
-// window's event loop keeps turning and the row says which folder does not
-// answer; the main thread touches nothing there, the work files' removal
+// Held from the job's last run on (its check and its ending wait), or from
+// its start (the work files are made as it begins): the window's event
+// loop keeps turning and the row says which folder does not answer; the
+// main thread touches nothing there, the work files' making and removal
 // included. Once it answers the job ends, its output holds every picture
 // and the whole sound of its source, and the work files are gone.
 TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers)
@@ -580,22 +582,26 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         stabilise->VidStabMincontrast = 30;
         item->EncodeFilterObjects = {stabilise};
     }
-    clickLeftPane(120); // Start All
-    // The last run encodes once the first has written what it reads.
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return item->Engine && item->Engine->worker() && item->Engine->worker()->isBusy() && !workFiles().isEmpty()
-                && item->StatusText.startsWith(c.twoPass ? QStringLiteral("Encoding Pass two")
-                                                         : QStringLiteral("Processing to"));
-        },
-        120000))
-        << item->StatusText.toStdString() << "\n"
-        << item->EncodeTerminalOutput.toStdString();
-    ASSERT_FALSE(item->IsConverted);
-
     MainThreadBeat beat;
-    holdTheFolder(beat);
-    ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
+    if (c.heldFromTheStart) {
+        ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
+    } else {
+        clickLeftPane(120); // Start All
+        // The last run encodes once the first has written what it reads.
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return item->Engine && item->Engine->worker() && item->Engine->worker()->isBusy()
+                    && !workFiles().isEmpty()
+                    && item->StatusText.startsWith(c.twoPass ? QStringLiteral("Encoding Pass two")
+                                                             : QStringLiteral("Processing to"));
+            },
+            120000))
+            << item->StatusText.toStdString() << "\n"
+            << item->EncodeTerminalOutput.toStdString();
+        ASSERT_FALSE(item->IsConverted);
+        holdTheFolder(beat);
+        ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
+    }
     EXPECT_GT(stallingFileSystemHeldCount(), 0);
     EXPECT_FALSE(item->IsConverted);
     expectTheWindowNeverWaited(beat);
@@ -624,8 +630,9 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
-                         ::testing::Values(WorkFilesCase{"TwoPasses", true, false},
-                                           WorkFilesCase{"Stabilised", false, true}),
+                         ::testing::Values(WorkFilesCase{"TwoPasses", true, false, false},
+                                           WorkFilesCase{"Stabilised", false, true, false},
+                                           WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true}),
                          [](const ::testing::TestParamInfo<WorkFilesCase>& info) {
                              return std::string(info.param.name);
                          });
