@@ -23,6 +23,7 @@
 #include "platform/null_device.h"
 #include "platform/path_look.h"
 #include "platform/process_runner.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/advanced_record.h"
@@ -240,6 +241,7 @@ void FFmpegEngine::beginBody()
         std::optional<QString> refused;
         std::optional<platform::FileIdentity> source;
         RunBeginning begins;
+        QString motionData; // the stabilisation's data file, made in the work folder
     };
     auto begun = std::make_shared<Begun>();
     const engine::JobSources sources = engine::jobSourcesOf(job_);
@@ -248,32 +250,43 @@ void FFmpegEngine::beginBody()
     files.preview = item.outputPreviewFile ? item.outputPreviewFile->path() : QString();
     files.source = item.sourcePath ? item.sourcePath->path() : QString();
     const LinePlan plan = plan_;
-    whenFoldersAnswer([this, begun] { beginWith(begun->refused, begun->source, begun->begins); },
-                      [begun, sources, files, plan] {
-                          // A merge or a disc names a source that went away before
-                          // anything is made, rather than leaving it to ffmpeg's words; a
-                          // source that is no regular file since it was added (a named
-                          // pipe in its place) is never handed to ffmpeg: its open would
-                          // wait for ever.
-                          begun->refused = engine::sourcesRefusal(sources);
-                          if (begun->refused)
-                              return;
-                          // The file ffmpeg is to read, as it stands before any run opens
-                          // it.
-                          if (!files.source.isEmpty())
-                              begun->source = platform::identityOf(files.source);
-                          // Nothing is written over that is not kept.
-                          begun->begins = noteRunFilesBeingWritten(files, plan);
-                      },
-                      [begun, files] {
-                          // The job ended meanwhile: what the begin kept goes back.
-                          if (begun->begins.copy) {
-                              ::close(begun->begins.copy->from);
-                              ::close(begun->begins.copy->to);
-                          }
-                          if (!begun->refused)
-                              releaseOutputReservationBeside(files.output);
-                      });
+    const bool stabilises = findFilter(item, u"Video Stabilization") >= 0;
+    whenFoldersAnswer(
+        [this, begun] {
+            vidStabDataFile_ = begun->motionData;
+            beginWith(begun->refused, begun->source, begun->begins);
+        },
+        [begun, sources, files, plan, stabilises] {
+            // A merge or a disc names a source that went away before
+            // anything is made, rather than leaving it to ffmpeg's words; a
+            // source that is no regular file since it was added (a named
+            // pipe in its place) is never handed to ffmpeg: its open would
+            // wait for ever.
+            begun->refused = engine::sourcesRefusal(sources);
+            if (begun->refused)
+                return;
+            // The file ffmpeg is to read, as it stands before any run opens
+            // it.
+            if (!files.source.isEmpty())
+                begun->source = platform::identityOf(files.source);
+            // Nothing is written over that is not kept.
+            begun->begins = noteRunFilesBeingWritten(files, plan);
+            // The stabilisation's first pass writes its data into a
+            // file of the job's own in the work folder.
+            if (stabilises)
+                begun->motionData = newWorkFile(QStringLiteral("vidstab"), QStringLiteral(".trf"));
+        },
+        [begun, files] {
+            // The job ended meanwhile: what the begin kept goes back.
+            if (begun->begins.copy) {
+                ::close(begun->begins.copy->from);
+                ::close(begun->begins.copy->to);
+            }
+            if (!begun->refused)
+                releaseOutputReservationBeside(files.output);
+            if (const QString made = begun->motionData; !made.isEmpty())
+                platform::workBeside(nullptr, {made}, [made] { QFile::remove(made); }, {});
+        });
 }
 
 void FFmpegEngine::beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
@@ -1030,7 +1043,7 @@ struct FFmpegEngine::AnalysisPasses {
     }
     static std::optional<Measurement> vidStabLine(FFmpegEngine& engine, const FilterObject* filter)
     {
-        engine.vidStabDataFile_ = newWorkFile(QStringLiteral("vidstab"), QStringLiteral(".trf"));
+        // Made as the job began, beside the window.
         if (engine.vidStabDataFile_.isEmpty()) {
             engine.failJob(QStringLiteral("The private work folder for the stabilisation data cannot be created."));
             return std::nullopt;
@@ -1409,6 +1422,9 @@ QStringList FFmpegEngine::jobPaths() const
         paths.append(item_->outputFile->path());
     paths += plan_.reservedOutputs;
     paths += expectedOutputs();
+    // The stabilisation's data file lies in the work folder.
+    if (findFilter(*item_, u"Video Stabilization") >= 0)
+        paths.append(platform::userDataFolder() + QStringLiteral("/work/"));
     return platform::withTheirFolders(paths);
 }
 
@@ -2031,39 +2047,61 @@ void FFmpegEngine::dashStep()
         return;
     }
     const QString manifest = dashManifestPath(item);
-    const QFileInfo before(manifest);
-    const bool existedBefore = before.exists();
-    const QDateTime modifiedBefore = existedBefore ? before.lastModified() : QDateTime();
+    // What stands under the manifest's name before the run, and what the
+    // run wrote there, are looked at beside the window.
+    auto before = std::make_shared<std::optional<QDateTime>>();
+    whenFoldersAnswer([this, files, manifest, before] { runDashPackaging(files, manifest, *before); },
+                      [manifest, before] {
+                          const QFileInfo info(manifest);
+                          if (info.exists())
+                              *before = info.lastModified();
+                      });
+}
+
+void FFmpegEngine::runDashPackaging(const QStringList& files, const QString& manifest,
+                                    const std::optional<QDateTime>& before)
+{
     runFFmpeg(
-        dashPackagingArguments(item, files, manifest), QProcessEnvironment::systemEnvironment(), [](const QString&) {},
-        [this, files, manifest, existedBefore, modifiedBefore](const RunOutcome& outcome) {
+        dashPackagingArguments(*item_, files, manifest), QProcessEnvironment::systemEnvironment(),
+        [](const QString&) {},
+        [this, files, manifest, before](const RunOutcome& outcome) {
             QTimer::singleShot(dashSettleMs_, this, [=, this] {
                 if (state_ != State::Running)
                     return;
-                guarded([&] {
-                    // The separate files go only when this run wrote the manifest.
-                    const QFileInfo after(manifest);
-                    const bool written = after.exists() && (!existedBefore || after.lastModified() != modifiedBefore);
-                    if (written && !outcome.failed() && !outcome.stopped) {
-                        dashManifest_ = manifest;
-                        if (dashRemovesFiles(*item_)) {
+                const bool ran = !outcome.failed() && !outcome.stopped;
+                const bool removes = dashRemovesFiles(*item_);
+                auto written = std::make_shared<bool>(false);
+                whenFoldersAnswer(
+                    [this, files, manifest, outcome, ran, removes, written] {
+                        // The separate files go only when this run wrote the manifest.
+                        if (*written && ran) {
+                            dashManifest_ = manifest;
+                            if (removes) {
+                                for (const QString& file : files)
+                                    dashRemoved_.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
+                            }
+                        }
+                        // A manifest asked for and not written fails the job.
+                        if (!outcome.stopped && (outcome.failed() || !*written)) {
+                            failJob(
+                                QStringLiteral("The DASH manifest %1 could not be written (ffmpeg's packaging "
+                                               "run ended with %2).")
+                                    .arg(QDir::toNativeSeparators(manifest),
+                                         outcome.failedToStart ? outcome.failure : QString::number(outcome.exitCode)));
+                            return;
+                        }
+                        advance(Step::Preview);
+                    },
+                    [files, manifest, before, ran, removes, written] {
+                        const QFileInfo after(manifest);
+                        *written = after.exists() && (!before || after.lastModified() != *before);
+                        if (*written && ran && removes) {
                             for (const QString& file : files) {
-                                dashRemoved_.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
                                 if (QFileInfo::exists(file))
                                     QFile::remove(file);
                             }
                         }
-                    }
-                    // A manifest asked for and not written fails the job.
-                    if (!outcome.stopped && (outcome.failed() || !written)) {
-                        failJob(QStringLiteral("The DASH manifest %1 could not be written (ffmpeg's packaging "
-                                               "run ended with %2).")
-                                    .arg(QDir::toNativeSeparators(manifest),
-                                         outcome.failedToStart ? outcome.failure : QString::number(outcome.exitCode)));
-                        return;
-                    }
-                    advance(Step::Preview);
-                });
+                    });
             });
         });
 }

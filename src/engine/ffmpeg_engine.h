@@ -31,6 +31,7 @@
 #include "records/line_plan.h"
 #include "records/records_fwd.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -386,6 +387,9 @@ private:
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
     void dashStep();
+    // The packaging run, told what the manifest was before it (its time of
+    // change; none where there was no manifest).
+    void runDashPackaging(const QStringList& files, const QString& manifest, const std::optional<QDateTime>& before);
     void endBody();
 
     engine::ProgressCounters counters() const { return {progressmax, progressvalue}; }

@@ -12,15 +12,16 @@
 #include "engine/second_beat.h"
 #include "engine/work_files.h"
 #include "platform/path_look.h"
+#include "platform/user_folders.h"
 #include "records/batch_item.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
-#include <exception>
 #include <stdexcept>
 
 namespace kestrova {
@@ -277,11 +278,25 @@ void MainEngine::TimerAction()
 
 void MainEngine::deleteMotionDataFile()
 {
-    if (ffmpeg && !ffmpeg->vidStabDataFile().isEmpty())
-        QFile::remove(ffmpeg->vidStabDataFile());
     removeItemWorkFiles(*item_);
     // Every ending, a failed or stopped pass too, takes the pass statistics.
-    removePassLogFiles(item_->outputFile);
+    removeWorkFilesBeside(ffmpeg ? ffmpeg->vidStabDataFile() : QString(), item_->outputFile);
+}
+
+void MainEngine::removeWorkFilesBeside(const QString& motionData, const File& outputFile)
+{
+    // The work folder may not answer as any other: the files go beside the
+    // window, and the ending does not wait for them. Held past the
+    // program's end, they go with its work folder at the next start.
+    const QString workFolder = platform::userDataFolder();
+    const QDateTime endedAt = QDateTime::currentDateTime();
+    platform::workBeside(nullptr, platform::withTheirFolders({motionData, workFolder}),
+                         [motionData, outputFile, endedAt] {
+                             if (!motionData.isEmpty())
+                                 QFile::remove(motionData);
+                             removePassLogFiles(outputFile, endedAt);
+                         },
+                         {});
 }
 
 void MainEngine::repaintOwnRows()
@@ -329,7 +344,7 @@ void MainEngine::errorEnding()
     // stays for the user to judge, even where failed outputs go, and the
     // row names it.
     const bool keepOutput = ffmpeg && ffmpeg->keepsDamagedOutput();
-    QString kept;
+    QStringList toKeep;
     if (keepOutput) {
         for (const QString& output : ffmpeg->expectedOutputs()) {
             // A file that is not whole never takes an earlier file's place:
@@ -342,17 +357,41 @@ void MainEngine::errorEnding()
                     + EOL();
                 continue;
             }
-            keepOutputFile(output);
-            if (kept.isEmpty() && QFileInfo::exists(output))
-                kept = output;
+            toKeep << output;
         }
     }
     const bool refused = ffmpeg && ffmpeg->refusedAtStart();
-    // A red row run again keeps the output its last run left (back in its
-    // place, or never touched): the row goes on naming it.
-    if (const QString before = failedOutputBefore();
-        kept.isEmpty() && !before.isEmpty() && (keepsEarlierFileOf(before) || (refused && QFileInfo(before).isFile())))
-        kept = before;
+    const QString before = failedOutputBefore();
+    if (toKeep.isEmpty() && before.isEmpty()) {
+        errorEndingWith(reason, QString(), keepOutput, refused, outside);
+        return;
+    }
+    // The outputs kept and the file the row names are looked at beside the
+    // window.
+    auto kept = std::make_shared<QString>();
+    whenEndingFilesDone(
+        [toKeep, before, refused, kept] {
+            for (const QString& output : toKeep) {
+                keepOutputFile(output);
+                if (kept->isEmpty() && QFileInfo::exists(output))
+                    *kept = output;
+            }
+            // A red row run again keeps the output its last run left (back
+            // in its place, or never touched): the row goes on naming it.
+            if (kept->isEmpty() && !before.isEmpty()
+                && (keepsEarlierFileOf(before) || (refused && QFileInfo(before).isFile())))
+                *kept = before;
+        },
+        [this, reason, kept, keepOutput, refused, outside] {
+            errorEndingWith(reason, *kept, keepOutput, refused, outside);
+        });
+}
+
+void MainEngine::errorEndingWith(const QString& reason, const QString& kept, bool keepOutput, bool refused,
+                                 const QString& outside)
+{
+    EngineHost& host = engineHost();
+    BatchItem& item = *item_;
     item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason, kept);
     endRun(false);
     host.repaintLeftPane();
@@ -514,12 +553,7 @@ void MainEngine::succeeded()
     if (item.fromWatchFolder && item.sourcePath && item.outputFile)
         noteRunFinished(QFileInfo(item.outputFile->path()).absoluteFilePath(), item.sourcePath->path());
     endRun(true);
-    try {
-        deleteMotionDataFile();
-        if (!(ffmpeg ? ffmpeg->plan() : job_.plan).passLines.isEmpty())
-            removeTempFiles(item.outputFile);
-    } catch (const std::exception&) {
-    }
+    deleteMotionDataFile();
     const QString log = item.EncodeTerminalOutput;
     item.EncodeTerminalOutput.clear();
     runEndActions(item_);
@@ -639,11 +673,6 @@ void MainEngine::tellEarlierFilesNotPutBack()
 void MainEngine::DeleteDestination(const File& file)
 {
     deleteJobOutput(*item_, file);
-}
-
-void MainEngine::removeTempFiles(const File& outputFile)
-{
-    removePassLogFiles(outputFile);
 }
 
 } // namespace kestrova

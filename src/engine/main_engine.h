@@ -71,8 +71,6 @@ public:
     // ---- Clean-up of a job's files ----
     // Deletes a job's output file (never the item's source).
     void DeleteDestination(const File& file);
-    // Deletes the multi-pass statistics files of an output.
-    void removeTempFiles(const File& outputFile);
 
 protected:
     // Timer handlers; Initialize attaches the one that fits the kind.
@@ -84,6 +82,10 @@ protected:
 
     // ---- Pieces of the endings, for the handlers of other job kinds ----
     void errorEnding();
+    // The error ending once the outputs it keeps are looked at: `kept` is
+    // the file the row names.
+    void errorEndingWith(const QString& reason, const QString& kept, bool keepOutput, bool refused,
+                         const QString& outside);
     void stopEnding();
     void successEnding();
     // The success ending goes on once what it looks at on disk, and then
@@ -114,9 +116,11 @@ protected:
     // action); a tool job may put its own steps before them. The plain ones
     // leave the trash and the after-finish action to the ending.
     virtual void runEndActions(const BatchItemPtr& item);
-    // Deletes this job's stabilisation data file and the work files kept
-    // for its item (an extracted subtitle stream).
+    // Deletes this job's stabilisation data file, its pass statistics and
+    // the work files kept for its item (an extracted subtitle stream),
+    // beside the window: the ending goes on without waiting for them.
     void deleteMotionDataFile();
+    void removeWorkFilesBeside(const QString& motionData, const File& outputFile);
 
     std::unique_ptr<FFmpegEngine> ffmpeg;
     QTimer* mTimer = nullptr;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kestrova::engine {
 
@@ -67,7 +68,7 @@ QString x264StatsFile(const QString& prefix)
     return prefix + QLatin1String("-x264.log");
 }
 
-int removePassLogFiles(const File& outputFile)
+int removePassLogFiles(const File& outputFile, const std::optional<QDateTime>& writtenBefore)
 {
     const QString prefix = passLogPrefix(outputFile);
     if (prefix.isEmpty())
@@ -79,9 +80,13 @@ int removePassLogFiles(const File& outputFile)
     // pattern compiled for each listing, after every job.
     QStringList names;
     for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
-        const QString name = it.nextFileInfo().fileName();
-        if (isPassLogFileName(name, stem))
-            names.append(name);
+        const QFileInfo info = it.nextFileInfo();
+        const QString name = info.fileName();
+        if (!isPassLogFileName(name, stem))
+            continue;
+        if (writtenBefore && info.lastModified() >= *writtenBefore)
+            continue;
+        names.append(name);
     }
     int removed = 0;
     for (const bool mbtree : {true, false}) {

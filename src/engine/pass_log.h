@@ -9,7 +9,10 @@
 
 #include "records/record_types.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace kestrova::engine {
 
@@ -38,7 +41,10 @@ QString x264StatsFile(const QString& prefix);
 bool isPassLogFileName(const QString& fileName, const QString& stem);
 
 // Deletes the statistics files of the output under its prefix, the .mbtree
-// files first; returns how many were deleted.
-int removePassLogFiles(const File& outputFile);
+// files first; returns how many were deleted. With `writtenBefore`, a file
+// last written at or after it is left alone: a later run of the same
+// output (started while this removal waited on its folder) is writing it.
+// It touches the work folder: beside the window.
+int removePassLogFiles(const File& outputFile, const std::optional<QDateTime>& writtenBefore = std::nullopt);
 
 } // namespace kestrova::engine

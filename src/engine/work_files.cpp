@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,15 +27,11 @@ constexpr QFileDevice::Permissions kOwnerOnly =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // The kept work files and the items they belong to; an item that is gone
-// takes its files with it at the next look.
+// takes its files with it at the next look. What is still kept as the
+// program ends stays in its work folder for the next start's clearing: the
+// end touches no folder that may not answer.
 class KeptWorkFiles {
 public:
-    ~KeptWorkFiles()
-    {
-        for (const auto& entry : m_entries)
-            QFile::remove(entry.second);
-    }
-
     void keep(const BatchItemPtr& item, const QString& path)
     {
         dropExpired();
@@ -159,6 +156,59 @@ bool programRuns(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// When the process began, in clock ticks since the boot (the 22nd field of
+// its stat in /proc): with its id it names one program for the life of
+// the system. Empty for a process that is not running.
+std::optional<qint64> processStartTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The program's name, in parentheses, may hold spaces and parentheses.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // From the state (the 3rd field) on: the start time is the 20th here.
+    constexpr qsizetype kStartTime = 19;
+    if (fields.size() <= kStartTime)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ticks = fields.at(kStartTime).toLongLong(&ok);
+    return ok ? std::optional<qint64>(ticks) : std::nullopt;
+}
+
+QString programFolderName(qint64 pid, qint64 startTime)
+{
+    return QString::number(pid) + QLatin1Char('-') + QString::number(startTime);
+}
+
+// This program's folder's name in "work".
+const QString& ownWorkFolderName()
+{
+    static const QString name = [] {
+        const qint64 pid = QCoreApplication::applicationPid();
+        return programFolderName(pid, processStartTime(pid).value_or(0));
+    }();
+    return name;
+}
+
+// A folder of its owner's only, made when missing: false where it cannot
+// be made or is no folder of its own (a link).
+bool ownerOnlyFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isSymLink())
+        return false;
+    if (!QDir().mkdir(folder, kOwnerOnly) && !QFileInfo(folder).isDir())
+        return false;
+    const QFileInfo made(folder);
+    if (!made.isDir() || made.isSymLink())
+        return false;
+    QFile::setPermissions(folder, kOwnerOnly);
+    return true;
+}
+
 } // namespace
 
 QString mergeListPath()
@@ -198,16 +248,43 @@ QString privateWorkFolder()
     const QString base = platform::userDataFolder();
     if (base.isEmpty() || !QDir().mkpath(base))
         return QString();
-    QString folder = base + QStringLiteral("/work");
-    const QFileInfo info(folder);
-    if (info.isSymLink())
+    const QString work = base + QStringLiteral("/work");
+    QString folder = work + QLatin1Char('/') + ownWorkFolderName();
+    if (!ownerOnlyFolder(work) || !ownerOnlyFolder(folder))
         return QString();
-    if (!info.exists() && !QDir().mkdir(folder, kOwnerOnly) && !QFileInfo(folder).isDir())
-        return QString();
-    if (!QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink())
-        return QString();
-    QFile::setPermissions(folder, kOwnerOnly);
     return folder;
+}
+
+int removeLeftWorkFolders()
+{
+    const QString base = platform::userDataFolder();
+    if (base.isEmpty())
+        return 0;
+    const QString work = base + QStringLiteral("/work");
+    int removed = 0;
+    for (const QString& name : QDir(work).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QStringList parts = name.split(QLatin1Char('-'));
+        if (parts.size() != 2)
+            continue;
+        bool pidOk = false;
+        bool startOk = false;
+        const qint64 pid = parts[0].toLongLong(&pidOk);
+        const qint64 start = parts[1].toLongLong(&startOk);
+        // Only the folders the programs make for themselves, each named
+        // as it names its own.
+        if (!pidOk || !startOk || pid <= 0 || programFolderName(pid, start) != name)
+            continue;
+        if (name == ownWorkFolderName() || processStartTime(pid) == start)
+            continue;
+        const QString folder = work + QLatin1Char('/') + name;
+        // A link in its place is no program's folder (removeRecursively
+        // takes the links inside as links).
+        if (QFileInfo(folder).isSymLink())
+            continue;
+        if (QDir(folder).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 QString newWorkFile(const QString& stem, const QString& suffix)

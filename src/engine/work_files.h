@@ -10,10 +10,20 @@
 
 namespace kestrova::engine {
 
-// The private work folder: "work" in the per-user folder, readable by its
-// owner only (0700). Created when missing (its mode is set again when it
-// exists); empty when it cannot be made or is a link.
+// The private work folder: this program's own folder in "work" in the
+// per-user folder (named for the program's id and the time it began, so
+// that a later program of the same id never takes it for its own), both
+// readable by their owner only (0700). Created when missing (their modes
+// are set again when they exist); empty when one cannot be made or is a
+// link. It touches the per-user folder, which may not answer as any other.
 QString privateWorkFolder();
+
+// The work folders of programs no longer running (a crash, a kill, an end
+// whose removals a folder that did not answer held) go with what they
+// hold; this program's own and those of programs still running stay. It
+// touches the per-user folder: call it beside the window. The number of
+// folders removed.
+int removeLeftWorkFolders();
 
 // A new empty file in the private work folder whose name begins with `stem`
 // and ends with `suffix`, unique among the files there (so that jobs that
@@ -21,10 +31,11 @@ QString privateWorkFolder();
 QString newWorkFile(const QString& stem, const QString& suffix);
 
 // Work files made while an item's line is built (a subtitle stream taken
-// out for burning) and read by the item's next runs. They are removed with
-// the job's other work files when its job ends, when the item's line is
-// built again while it is neither queued nor running, when the item is
-// gone, and when the program ends.
+// out for burning) and read by the item's next runs. They are removed,
+// beside the window, with the job's other work files when its job ends,
+// when the item's line is built again while it is neither queued nor
+// running, and when the item is gone; what is left at the program's end
+// goes with its work folder at the next start.
 void keepItemWorkFile(const BatchItemPtr& item, const QString& path);
 QStringList itemWorkFiles(const BatchItem& item);
 void removeItemWorkFiles(const BatchItem& item);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -373,6 +374,28 @@ TEST(PassLogRules, RemovesOnlyTheJobsFiles)
         EXPECT_TRUE(QFileInfo::exists(work.filePath(name))) << name.toStdString();
         QFile::remove(work.filePath(name));
     }
+
+    // A file of the same output written since the ending began (a later
+    // run of it) stays; one written before goes.
+    const QString earlier = work.filePath(stem + "-0.log");
+    const QString later = work.filePath(stem + "-1.log");
+    for (const QString& name : {earlier, later}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QDateTime endedAt = QDateTime::currentDateTime();
+    QFile laterFile(later);
+    ASSERT_TRUE(laterFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(laterFile.setFileTime(endedAt.addSecs(1), QFileDevice::FileModificationTime));
+    laterFile.close();
+    QFile earlierFile(earlier);
+    ASSERT_TRUE(earlierFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(earlierFile.setFileTime(endedAt.addSecs(-1), QFileDevice::FileModificationTime));
+    earlierFile.close();
+    EXPECT_EQ(removePassLogFiles(output, endedAt), 1);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(QFileInfo::exists(later));
+    QFile::remove(later);
 }
 
 // ---- DASH ------------------------------------------------------------------------------

@@ -310,8 +310,14 @@ TEST_F(FfmpegJob, TwoPassEncodeRemovesOnlyItsPassLogs)
     EXPECT_EQ(labels, (QStringList{"Encoding Pass one..", "Encoding Pass two.."}));
     EXPECT_TRUE(statsWritten);
     EXPECT_TRUE(item->IsConverted) << host.terminalTexts[item.get()].toStdString();
+    // The ending removes them beside the window.
+    EXPECT_TRUE(runUntil([&] {
+        return QDir(QFileInfo(prefix).absolutePath())
+            .entryList(QDir::Files)
+            .filter(QFileInfo(prefix).fileName())
+            .isEmpty();
+    }));
     const QStringList left = QDir(dir_.path()).entryList(QDir::Files);
-    EXPECT_EQ(left.filter(engine::passLogFileStem(QStringLiteral("two.mp4"))), QStringList());
     EXPECT_TRUE(left.contains(QStringLiteral("other-0.log")));
     const Probe p = probe(out);
     EXPECT_TRUE(p.ok && p.video && p.audio);

@@ -860,7 +860,8 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     EXPECT_EQ(encode.at(11), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
     EXPECT_EQ(encode.at(12), QStringLiteral("-af"));
     EXPECT_EQ(encode.at(13), "volume=2.5dB," + measuredLoudnorm + ",volume=7.5dB");
-    EXPECT_FALSE(QFileInfo::exists(vidStabFile)); // removed by the ending
+    // Removed by the ending, beside the window.
+    EXPECT_TRUE(runUntil([&] { return !QFileInfo::exists(vidStabFile); }));
     EXPECT_TRUE(item->IsConverted);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,70 @@ TEST(MergeLists, ThoseOfEndedProgramsAreClearedAtStart)
         EXPECT_EQ(QFileInfo::exists(c.path), !c.cleared) << c.path.toStdString();
         QFile::remove(c.path);
     }
+}
+
+// When the process began, as /proc tells it (clock ticks since the boot).
+QString startTimeOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    return QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2).split(' ').value(19));
+}
+
+// The work folders left at a start: those of programs that ended (a pid
+// taken again by a later program among them) go with what they hold; this
+// program's own, a running program's and what no program names so stay.
+TEST(WorkFolders, ThoseOfEndedProgramsAreClearedAtStart)
+{
+    const QString own = engine::privateWorkFolder();
+    ASSERT_FALSE(own.isEmpty());
+    const QString work = QFileInfo(own).absolutePath();
+    const qint64 ended = endedProgram();
+    ASSERT_GT(ended, 0);
+    const QString parent = QString::number(::getppid());
+    const QString parentStart = startTimeOf(::getppid());
+    ASSERT_FALSE(parentStart.isEmpty());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const struct {
+        QString name;
+        bool cleared;
+    } cases[] = {
+        {QStringLiteral("%1-4711").arg(ended), true},
+        {parent + QLatin1Char('-') + QString::number(parentStart.toLongLong() + 1), true}, // its id taken again
+        {parent + QLatin1Char('-') + parentStart, false},
+        {QFileInfo(own).fileName(), false},
+        {QStringLiteral("%1").arg(ended), false},
+        {QStringLiteral("%1-4711-2").arg(ended), false},
+        {QStringLiteral("%1-04711").arg(ended), false},
+        {QStringLiteral("x-4711"), false},
+    };
+    for (const auto& c : cases) {
+        const QString folder = work + QLatin1Char('/') + c.name;
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+        QFile file(folder + QStringLiteral("/kestrova_61-0.log"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name.toStdString();
+    }
+    // A link named as a program's folder that ended is no folder of it:
+    // neither it nor what it leads to goes.
+    const QString link = work + QStringLiteral("/%1-99").arg(ended);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    QFile kept(elsewhere.filePath(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    EXPECT_EQ(engine::removeLeftWorkFolders(), 2);
+    for (const auto& c : cases) {
+        const QString folder = work + QLatin1Char('/') + c.name;
+        EXPECT_EQ(QFileInfo::exists(folder), !c.cleared) << c.name.toStdString();
+        if (c.name != QFileInfo(own).fileName())
+            QDir(folder).removeRecursively();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(kept.fileName()));
+    QFile::remove(link);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ static pthread_cond_t released = PTHREAD_COND_INITIALIZER;
 static char watched[PATH_MAX];
 static size_t watchedLength;
 static int holding;
+static int holdingMainThread;
 static int holdBoundMs;
 static int heldCount;
 static char* calls;
@@ -101,9 +102,10 @@ static void lookingUp(const char* call, int dirfd, const char* path)
     const int under = watchedLength > 0 && strncmp(absolute, watched, watchedLength) == 0
         && (absolute[watchedLength] == '/' || absolute[watchedLength] == '\0');
     if (under) {
-        if ((pid_t)syscall(SYS_gettid) == mainThread) {
+        const int onMainThread = (pid_t)syscall(SYS_gettid) == mainThread;
+        if (onMainThread)
             stallingFileSystemMainThreadCall(call, absolute);
-        } else if (holding) {
+        if ((!onMainThread || holdingMainThread) && holding) {
             ++heldCount;
             struct timespec until;
             clock_gettime(CLOCK_REALTIME, &until);
@@ -127,6 +129,7 @@ void stallingFileSystemWatch(const char* folder)
 {
     pthread_mutex_lock(&lock);
     holding = 0;
+    holdingMainThread = 0;
     pthread_cond_broadcast(&released);
     heldCount = 0;
     callsLength = 0;
@@ -148,6 +151,13 @@ void stallingFileSystemHold(int held, int boundMs)
     holdBoundMs = boundMs;
     if (!held)
         pthread_cond_broadcast(&released);
+    pthread_mutex_unlock(&lock);
+}
+
+void stallingFileSystemHoldMainThread(int held)
+{
+    pthread_mutex_lock(&lock);
+    holdingMainThread = held;
     pthread_mutex_unlock(&lock);
 }
 

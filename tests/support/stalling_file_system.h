@@ -24,6 +24,10 @@ void stallingFileSystemWatch(const char* folder);
 // (each for at most `boundMs`, so that a test that goes wrong still ends),
 // or releases them (held = 0), the waiting ones at once.
 void stallingFileSystemHold(int held, int boundMs);
+// Holds the main thread's calls too while the folder is held (recorded as
+// ever), as a program that waits on the folder itself would be: for a
+// child program of the test, whose end is what the test waits for.
+void stallingFileSystemHoldMainThread(int held);
 // How many calls have been held so far since the watch began.
 int stallingFileSystemHeldCount(void);
 // The main thread's calls on the watched folder since the last take, one a

@@ -118,9 +118,14 @@ void MainWindowStartup::show()
             });
     });
     deaths->start();
-    // The merge lists a program that died left in the per-user folder go,
-    // beside the window (the folder may not answer).
-    platform::workBeside(nullptr, {platform::userDataFolder()}, [] { engine::removeLeftMergeLists(); }, {});
+    // The merge lists and work folders a program that died left in the
+    // per-user folder go, beside the window (the folder may not answer).
+    platform::workBeside(nullptr, {platform::userDataFolder()},
+                         [] {
+                             engine::removeLeftMergeLists();
+                             engine::removeLeftWorkFolders();
+                         },
+                         {});
 }
 
 void MainWindowStartup::afterFirstFrame(std::function<void()> step)

@@ -2,6 +2,7 @@
 // what Start does with rows it cannot or should not start: through the real
 // main window, the real import, the scheduler and real ffmpeg.
 
+#include "batch/output_reservations.h"
 #include "user_choices_fixture.h"
 
 #include "engine/after_job.h"
@@ -37,6 +38,9 @@ protected:
     {
         clickEntry(StartAll);
         ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 120000));
+        // The names a start that made no job had reserved are let go beside
+        // the window.
+        ASSERT_TRUE(runEventsUntil(nothingLeftForTheNextStart, 60000));
     }
     QStringList outputs() const
     {

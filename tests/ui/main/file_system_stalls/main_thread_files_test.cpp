@@ -15,13 +15,18 @@
 
 #include "batch/output_reservations.h"
 #include "engine/batch_scheduler.h"
+#include "engine/ffmpeg_engine.h"
 #include "engine/job_controller.h"
 #include "engine/main_engine.h"
+#include "engine/work_files.h"
 #include "media/import_driver.h"
 #include "platform/path_look.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/line_plan.h"
+#include "records/video_record.h"
+#include "support/cut_and_multitrack_media.h"
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
@@ -95,14 +100,8 @@ protected:
     QTemporaryDir journalFolder;
 };
 
-// A batch started while the first clip's folder holds: its start waits,
-// or is stopped while it waits.
-struct HeldStartCase {
-    const char* name;
-    bool stoppedWhileHeld;
-};
-
-class HeldStartTest : public TrashOnFixture, public ::testing::WithParamInterface<HeldStartCase> {
+// The tests whose folder holds while a job starts or ends.
+class HeldFolderFixture : public TrashOnFixture {
 protected:
     void TearDown() override
     {
@@ -110,6 +109,45 @@ protected:
         TrashOnFixture::TearDown();
     }
 
+    QString notice() const { return QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path()); }
+
+    // The folder held from now on, the window's beat measured from here.
+    void holdTheFolder(MainThreadBeat& beat)
+    {
+        stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
+        stallingFileSystemHold(1, patientMs(300000));
+        beat.startMeasuring();
+    }
+
+    // Waits for `item`'s row to say that the folder does not answer, the
+    // window's event loop turning meanwhile.
+    void expectTheNoticeOnTheRow(MainThreadBeat& beat, const BatchItemPtr& item)
+    {
+        ASSERT_TRUE(runUntil([&] { return item->StatusText == notice(); }, 120000)) << item->StatusText.toStdString();
+        ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
+        EXPECT_NE(findText(rowTexts(BatchItems.indexOf(item)), notice()), nullptr)
+            << "the row does not draw the notice";
+    }
+
+    // The folder held, Start All clicked, and the notice waited for on the
+    // first item's row.
+    void startAllWhileHeld(MainThreadBeat& beat, const BatchItemPtr& item)
+    {
+        holdTheFolder(beat);
+        clickLeftPane(120); // Start All
+        expectTheNoticeOnTheRow(beat, item);
+    }
+};
+
+// A batch started while the first clip's folder holds: its start waits,
+// or is stopped while it waits.
+struct HeldStartCase {
+    const char* name;
+    bool stoppedWhileHeld;
+};
+
+class HeldStartTest : public HeldFolderFixture, public ::testing::WithParamInterface<HeldStartCase> {
+protected:
     // What the test's own connections live on.
     QObject connections;
 };
@@ -242,16 +280,8 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
     QObject::connect(&batchScheduler().events(), &SchedulerEvents::jobStarted, &connections,
                      [&started](JobController* controller) { started.push_back(controller->item()); });
     MainThreadBeat beat;
-
-    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
-    stallingFileSystemHold(1, patientMs(300000));
-    beat.startMeasuring();
-    clickLeftPane(120); // Start All
-    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
-    ASSERT_TRUE(runUntil([&] { return first->StatusText == notice; }, 120000)) << first->StatusText.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, first));
     ASSERT_TRUE(runUntil([&] { return batchScheduler().isQueued(second); }, 60000));
-    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
-    EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
     EXPECT_EQ(first->status, StatusQueued);
     EXPECT_EQ(second->status, StatusQueued);
     EXPECT_TRUE(started.empty()) << "a job took the place the held start keeps";
@@ -275,7 +305,7 @@ TEST_P(HeldStartTest, AStartWhoseFolderHoldsKeepsItsPlaceInTheBatchsOrder)
         EXPECT_EQ(second->status, StatusIdle);
         EXPECT_FALSE(first->IsConverted || second->IsConverted);
         EXPECT_FALSE(batchScheduler().isStarting(first));
-        EXPECT_NE(first->StatusText, notice);
+        EXPECT_NE(first->StatusText, notice());
         return;
     }
     expectTheWindowNeverWaited(beat);
@@ -301,14 +331,8 @@ INSTANTIATE_TEST_SUITE_P(BatchOrder, HeldStartTest,
 
 using StoppedJobFilesTest = MainThreadFilesTest;
 
-class HeldMergeTest : public TrashOnFixture {
-protected:
-    void TearDown() override
-    {
-        stallingFileSystemWatch(nullptr);
-        TrashOnFixture::TearDown();
-    }
-};
+using HeldMergeTest = HeldFolderFixture;
+using HeldEndingTest = HeldFolderFixture;
 
 // A job stopped over an earlier output, with "Delete the output file after
 // a stop" on: what it wrote is deleted and the earlier file put back in its
@@ -387,14 +411,7 @@ TEST_F(HeldMergeTest, AMergesOutsideFilesOnAHeldFolderAreLookedAtBesideTheWindow
     item->EncodeFilterObjects = {merge};
 
     MainThreadBeat beat;
-    stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
-    stallingFileSystemHold(1, patientMs(300000));
-    beat.startMeasuring();
-    clickLeftPane(120); // Start All
-    const QString notice = QStringLiteral("The folder \"%1\" does not answer.").arg(folder.path());
-    ASSERT_TRUE(runUntil([&] { return item->StatusText == notice; }, 120000)) << item->StatusText.toStdString();
-    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
-    EXPECT_NE(findText(rowTexts(0), notice), nullptr) << "the row does not draw the notice";
+    ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_FALSE(item->Engine);
     expectTheWindowNeverWaited(beat);
@@ -429,6 +446,196 @@ TEST_F(HeldMergeTest, AMergesOutsideFilesOnAHeldFolderAreLookedAtBesideTheWindow
         }
     }
 }
+
+// A recording cut off (a download that broke off), its folder held as its
+// job runs: the check and the error ending wait while the window keeps
+// turning, and once the folder answers the job ends red with the output
+// kept and named on its row, the main thread having touched nothing there.
+TEST_F(HeldEndingTest, ADamagedSourcesKeptOutputIsLookedAtBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    QTemporaryDir whole;
+    ASSERT_TRUE(whole.isValid());
+    const QString full = whole.filePath(QStringLiteral("full.mkv"));
+    const QString cut = folder.filePath(QStringLiteral("recording cut.mkv"));
+    ASSERT_TRUE(makeWholeClip(full, 6.0));
+    ASSERT_TRUE(makeCutCopy(full, cut, 0.5));
+    addThroughTheChooser({cut});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runUntil([&] { return item->status == StatusEncoding && item->Engine; }, 60000));
+
+    MainThreadBeat beat;
+    holdTheFolder(beat);
+    ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
+    EXPECT_FALSE(item->failure.isSet());
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(BatchItems) && item->failure.isSet(); }, 300000))
+        << item->EncodeTerminalOutput.toStdString();
+    ASSERT_TRUE(runUntil(nothingLeftForTheNextStart, 60000));
+    rowTexts(0);
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_FALSE(item->IsConverted);
+    ASSERT_TRUE(item->outputFile);
+    EXPECT_EQ(item->failure.keptOutput(), item->outputFile->path()) << item->failure.reason().toStdString();
+    EXPECT_NE(findText(rowTexts(0), QFileInfo(item->outputFile->path()).fileName()), nullptr)
+        << "the kept output is not named";
+    // What it holds is what the cut file gave: more than a second of its
+    // pictures, each decoded, and less than the whole.
+    const std::optional<DecodedStream> written = decodedStream(item->outputFile->path(), QStringLiteral("v:0"));
+    ASSERT_TRUE(written);
+    EXPECT_GT(written->frames, 25);
+    EXPECT_LT(written->frames, 150);
+}
+
+// A job with work files of its own in the per-user folder: the statistics
+// of a two-pass encode, the motion data of a stabilised one.
+struct WorkFilesCase {
+    const char* name;
+    bool twoPass;
+    bool stabilised;
+    bool heldFromTheStart; // else from its last run on, so that its ending waits
+};
+
+// The home lies in the held folder with the clip and its output (a home on
+// a share whose server went away): the per-user folder, and in it the work
+// folder, hold with them.
+class HeldEndWorkFilesTest : public HeldFolderFixture, public ::testing::WithParamInterface<WorkFilesCase> {
+protected:
+    void SetUp() override
+    {
+        HeldFolderFixture::SetUp();
+        m_home = qgetenv("HOME");
+        const QString home = folder.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    void TearDown() override
+    {
+        HeldFolderFixture::TearDown();
+        qputenv("HOME", m_home);
+    }
+
+    // The work files of the job in its work folder now.
+    static QStringList workFiles()
+    {
+        const QString work = engine::privateWorkFolder();
+        return QDir(work).entryList({QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*")},
+                                    QDir::Files | QDir::Hidden);
+    }
+
+private:
+    QByteArray m_home;
+};
+
+// Held from the job's last run on (its check and its ending wait), or from
+// its start (the work files are made as it begins): the window's event
+// loop keeps turning and the row says which folder does not answer; the
+// main thread touches nothing there, the work files' making and removal
+// included. Once it answers the job ends, its output holds every picture
+// and the whole sound of its source, and the work files are gone.
+TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const WorkFilesCase& c = GetParam();
+    QString filters;
+    runTool(findTool(QStringLiteral("ffmpeg")), {QStringLiteral("-hide_banner"), QStringLiteral("-filters")}, &filters);
+    if (c.stabilised && !filters.contains(QLatin1String("vidstabdetect")))
+        GTEST_SKIP() << "this ffmpeg has no vidstab filters";
+    prefs().PrefSendtoTrash = false;
+    ffmpegCapabilities().FFmpegHasLibvidstab = true;
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 2.0));
+    addThroughTheChooser({source});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    // Read at its own pace, so that its last run is caught as it runs.
+    item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+    if (c.twoPass) {
+        item->general()->EncodeOption_XPassEncoding = 1;
+        VideoObject& video = *item->video();
+        video.CRF = -1;
+        video.QVideo = -1;
+        video.bitratePreset = 4;
+    }
+    if (c.stabilised) {
+        auto stabilise = std::make_shared<FilterObject>();
+        stabilise->filterType = QStringLiteral("Video Stabilization");
+        stabilise->VidStabSmoothing = 10;
+        stabilise->VidStabMaxshift = stabilise->VidStabMaxangle = -1;
+        stabilise->VidStabZoom = 100;
+        stabilise->VidStabZoomspeed = 25;
+        stabilise->VidStabOptZoom = 1;
+        stabilise->VidStabInterpol = 2;
+        stabilise->VidStabShakiness = 5;
+        stabilise->VidStabAccuracy = 15;
+        stabilise->VidStabStepsize = 6;
+        stabilise->VidStabMincontrast = 30;
+        item->EncodeFilterObjects = {stabilise};
+    }
+    MainThreadBeat beat;
+    if (c.heldFromTheStart) {
+        ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
+    } else {
+        clickLeftPane(120); // Start All
+        // The last run encodes once the first has written what it reads.
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return item->Engine && item->Engine->worker() && item->Engine->worker()->isBusy()
+                    && !workFiles().isEmpty()
+                    && item->StatusText.startsWith(c.twoPass ? QStringLiteral("Encoding Pass two")
+                                                             : QStringLiteral("Processing to"));
+            },
+            120000))
+            << item->StatusText.toStdString() << "\n"
+            << item->EncodeTerminalOutput.toStdString();
+        ASSERT_FALSE(item->IsConverted);
+        holdTheFolder(beat);
+        ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
+    }
+    EXPECT_GT(stallingFileSystemHeldCount(), 0);
+    EXPECT_FALSE(item->IsConverted);
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runUntil([&] { return item->IsConverted && jobsEnded(BatchItems); }, 300000))
+        << item->failure.reason().toStdString() << "\n"
+        << item->EncodeTerminalOutput.toStdString();
+    rowTexts(0);
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(runUntil([] { return workFiles().isEmpty(); }, 60000)) << workFiles().join(u' ').toStdString();
+
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    ASSERT_TRUE(item->outputFile);
+    const QString output = item->outputFile->path();
+    for (const char* selector : {"v:0", "a:0"}) {
+        const std::optional<DecodedStream> written = decodedStream(output, QLatin1String(selector));
+        const std::optional<DecodedStream> given = decodedStream(source, QLatin1String(selector));
+        ASSERT_TRUE(written && given) << selector;
+        if (QLatin1String(selector) == QLatin1String("v:0")) {
+            EXPECT_EQ(written->frames, given->frames) << "every picture";
+        }
+        EXPECT_NEAR(written->seconds, given->seconds, 0.1) << selector;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
+                         ::testing::Values(WorkFilesCase{"TwoPasses", true, false, false},
+                                           WorkFilesCase{"Stabilised", false, true, false},
+                                           WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true}),
+                         [](const ::testing::TestParamInfo<WorkFilesCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     JobFiles, MainThreadFilesTest,

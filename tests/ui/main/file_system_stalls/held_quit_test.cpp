@@ -1,0 +1,159 @@
+// The program's end with its work folder held (a home on a share whose
+// server went away): an item's work file still kept as the user quits is
+// left where it is, the end waiting for no call on that folder, and the next
+// start clears it once it runs. The program runs as a child of this test,
+// whose file system holds its main thread's calls there too, as a dead
+// mount holds every caller.
+
+#include "app/application.h"
+#include "app/dialogs.h"
+#include "batch/batch_list.h"
+#include "engine/work_files.h"
+#include "platform/network_status.h"
+#include "records/batch_item.h"
+#include "support/printed_dialogs.h"
+#include "support/stalling_file_system.h"
+#include "support/test_support.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <optional>
+
+namespace kestrova::test {
+namespace {
+
+void startOffline()
+{
+    static platform::FakeNetworkStatus offline(false);
+    platform::setNetworkStatusForTesting(&offline);
+}
+
+// The program as it starts; once shown, an item with a work file kept for
+// it, the work folder held (the main thread's calls as well), and the
+// user's quit.
+class HeldWorkFolderStartup : public MainWindowStartup {
+public:
+    explicit HeldWorkFolderStartup(bool quits) : m_quits(quits) {}
+
+    void show() override
+    {
+        MainWindowStartup::show();
+        if (!m_quits) {
+            say(QStringLiteral("ready"));
+            return;
+        }
+        afterFirstFrame([] {
+            QTimer::singleShot(0, [] {
+                auto item = std::make_shared<BatchItem>();
+                BatchItems.append(item);
+                const QString file = engine::newWorkFile(QStringLiteral("subtitlestream"), QStringLiteral(".ass"));
+                engine::keepItemWorkFile(item, file);
+                say(QStringLiteral("work file ") + file);
+                const QByteArray work = QFile::encodeName(QFileInfo(file).absolutePath());
+                stallingFileSystemWatch(work.constData());
+                stallingFileSystemHoldMainThread(1);
+                stallingFileSystemHold(1, 600000);
+                say(QStringLiteral("quitting"));
+                MainWindow::instance().quitProgram();
+            });
+        });
+    }
+
+private:
+    bool m_quits;
+};
+
+int heldWorkFolderProgram(int argc, char** argv)
+{
+    startOffline();
+    static PrintedDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    HeldWorkFolderStartup window(QByteArray(argv[2]) == "quits");
+    return runProgram(argc, argv, window);
+}
+
+const ChildMode heldWorkFolderMode("held-work-folder", &heldWorkFolderProgram);
+
+class HeldQuitTest : public ::testing::Test {
+protected:
+    void start(QProcess& program, const char* how)
+    {
+        program.setProcessEnvironment(childProgramEnvironment(home.path()));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(),
+                      childModeArguments(QStringLiteral("held-work-folder"), {QLatin1String(how)}));
+        ASSERT_TRUE(waitForStart(program));
+    }
+
+    // Waits for a line of the program's output that begins with `start`,
+    // and gives the rest of it; what it wrote so far goes to *output.
+    static std::optional<QString> waitForLine(QProcess& program, const QByteArray& start, QByteArray* output)
+    {
+        std::optional<QString> found;
+        runEventsUntil(
+            [&] {
+                *output += program.readAll();
+                for (const QByteArray& line : output->split('\n')) {
+                    if (line.startsWith(start)) {
+                        found = QString::fromLocal8Bit(line.mid(start.size()));
+                        return true;
+                    }
+                }
+                return program.state() == QProcess::NotRunning;
+            },
+            60000);
+        return found;
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(HeldQuitTest, AQuitWithItsWorkFolderHeldEndsInTimeAndTheNextStartClearsWhatItLeft)
+{
+    ASSERT_TRUE(home.isValid());
+    QProcess first;
+    start(first, "quits");
+    QByteArray output;
+    const QString workFile = waitForLine(first, "work file ", &output).value_or(QString());
+    ASSERT_FALSE(workFile.isEmpty()) << output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(workFile));
+    ASSERT_TRUE(waitForLine(first, "quitting", &output)) << output.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = waitForEnd(first, 10000);
+    const qint64 gone = clock.elapsed();
+    output += first.readAll();
+    if (!ended) {
+        ::kill(pid_t(first.processId()), SIGKILL);
+        waitForEnd(first);
+    }
+    ASSERT_TRUE(ended) << "the end waits on the held work folder\n" << output.toStdString();
+    EXPECT_LE(gone, patientMs(2000)) << output.toStdString();
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
+    // Left for the next start, which clears it beside its window.
+    EXPECT_TRUE(QFileInfo::exists(workFile));
+
+    QProcess next;
+    start(next, "stays");
+    QByteArray nextOutput;
+    ASSERT_TRUE(waitForLine(next, "ready", &nextOutput)) << nextOutput.toStdString();
+    EXPECT_TRUE(runEventsUntil([&] { return !QFileInfo::exists(QFileInfo(workFile).absolutePath()); }, 60000))
+        << workFile.toStdString();
+    ::kill(pid_t(next.processId()), SIGTERM);
+    EXPECT_TRUE(waitForEnd(next));
+}
+
+} // namespace
+} // namespace kestrova::test
