@@ -5,9 +5,12 @@
 #include "app/shown_title.h"
 #include "platform/native_names.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -15,6 +18,12 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 namespace kestrova {
 
@@ -92,7 +101,107 @@ QString folderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// The listings of closed file dialogs that may still wait on a folder, held
+// by the application. At its end, before its windows go, each one that has
+// ended is deleted and each one still waiting is let go of undeleted.
+class ClosedListings : public QObject {
+public:
+    static ClosedListings* ofApplication()
+    {
+        if (!s_held) {
+            QCoreApplication* application = QCoreApplication::instance();
+            if (!application)
+                return nullptr;
+            s_held = new ClosedListings(application);
+            qAddPostRoutine(&ClosedListings::atTheEnd);
+        }
+        return s_held;
+    }
+
+    // Holds `model` until it has listed a folder of its own, asked last: its
+    // thread takes what it is asked in turn, so it has then done the rest.
+    void keep(QFileSystemModel* model)
+    {
+        auto mark = std::make_shared<QTemporaryDir>();
+        if (!mark->isValid())
+            return;
+        model->setParent(this);
+        // The dialog's own icons go with it.
+        static QAbstractFileIconProvider* const plainIcons = new QAbstractFileIconProvider;
+        model->setIconProvider(plainIcons);
+        const QString markName = QLatin1Char('/') + QDir(mark->path()).dirName();
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this, model, mark, markName](const QString& loaded) {
+            if (!QDir::cleanPath(loaded).endsWith(markName) || m_ended.contains(model))
+                return;
+            m_ended.insert(model);
+            // Not in its own signal.
+            model->deleteLater();
+        });
+        connect(model, &QObject::destroyed, this, [this, model] { m_ended.remove(model); });
+        model->setRootPath(mark->path());
+    }
+
+private:
+    using QObject::QObject;
+
+    static void atTheEnd()
+    {
+        ClosedListings* held = s_held;
+        if (!held)
+            return;
+        // A listing still going ends within a few turns of its thread, and
+        // must: one left running reads files while the process's end takes
+        // Qt's file engines down. Its answers are taken here as they come,
+        // for a moment; one still waiting then waits on a folder.
+        const QDeadlineTimer moment(EndMomentMs);
+        while (held->anyGoing() && !moment.hasExpired()) {
+            for (QFileSystemModel* model : held->findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly))
+                QCoreApplication::sendPostedEvents(model, QEvent::MetaCall);
+            if (held->anyGoing())
+                QThread::msleep(2);
+        }
+        const QList<QFileSystemModel*> models = held->findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly);
+        for (QFileSystemModel* model : models) {
+            if (held->m_ended.contains(model)) {
+                delete model;
+                continue;
+            }
+            // Its thread waits on a folder: deleting it would wait too. The
+            // process's end takes it.
+            QObject::disconnect(model, nullptr, held, nullptr);
+            model->setParent(nullptr);
+        }
+        delete held;
+    }
+
+    bool anyGoing() const
+    {
+        const QList<QFileSystemModel*> models = findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(models.begin(), models.end(),
+                           [this](const QFileSystemModel* model) { return !m_ended.contains(model); });
+    }
+
+    // How long the application's end gives the listings still going.
+    static constexpr int EndMomentMs = 500;
+
+    // The one of the application (which owns it) while it lives.
+    static inline QPointer<ClosedListings> s_held;
+    QSet<const QObject*> m_ended;
+};
+
 } // namespace
+
+void letGoOfFileDialog(QFileDialog* dialog)
+{
+    if (!dialog)
+        return;
+    dialog->hide();
+    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+        if (ClosedListings* held = ClosedListings::ofApplication())
+            held->keep(model);
+    }
+    delete dialog;
+}
 
 void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText)
 {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace kestrova {
 
 // Gives `dialog` one name filter per type of the filter text. When the text
@@ -54,5 +56,21 @@ private:
     // Folders Qt listed before they were known to hold names of raw bytes.
     QSet<QString> m_listedShort;
 };
+
+// Lets go of a closed file dialog: it is deleted at once, all but the
+// model that lists its folders. Deleting that waits for Qt's thread that
+// lists them, which a folder that does not answer (a dead network mount)
+// holds for as long as it does not; the model is held by the application
+// and deleted once that thread has done all it was asked. One still
+// waiting as the application ends is left to the process's end, unwaited.
+void letGoOfFileDialog(QFileDialog* dialog);
+
+struct LetGoOfFileDialog {
+    void operator()(QFileDialog* dialog) const { letGoOfFileDialog(dialog); }
+};
+
+// A file dialog the caller holds while it is open.
+template <class Dialog>
+using HeldFileDialog = std::unique_ptr<Dialog, LetGoOfFileDialog>;
 
 } // namespace kestrova

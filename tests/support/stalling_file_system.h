@@ -26,6 +26,8 @@ void stallingFileSystemWatch(const char* folder);
 void stallingFileSystemHold(int held, int boundMs);
 // How many calls have been held so far since the watch began.
 int stallingFileSystemHeldCount(void);
+// How many calls wait in the hold now.
+int stallingFileSystemWaitingCount(void);
 // The main thread's calls on the watched folder since the last take, one a
 // line, as a NUL-ended text the caller frees with free(); null when there
 // were none.
