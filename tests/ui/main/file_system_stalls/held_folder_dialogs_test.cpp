@@ -52,15 +52,22 @@ bool anyListingLeft()
     return !QCoreApplication::instance()->findChildren<QFileSystemModel*>().isEmpty();
 }
 
-void typeInto(QWidget* field, const QString& text)
+// Types `text` into `field` as the user does, its window active and the
+// field holding the focus (a field without it takes the names Qt selects
+// as the path is typed in place of what was typed).
+bool typeInto(QWidget* field, const QString& text)
 {
+    QApplication::setActiveWindow(field->window());
     field->setFocus(Qt::OtherFocusReason);
+    if (!runEventsUntil([field] { return field->hasFocus(); }))
+        return false;
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(field, &press);
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(field, &release);
     }
+    return true;
 }
 
 // Folders for a dialog to start in and to be moved into, the latter held.
@@ -85,15 +92,14 @@ struct HeldFolders {
 // listing waits there; false when the listing never got there.
 bool closeInTheHeldFolder(QFileDialog& dialog, Into into, const QString& held)
 {
+    bool moved = true;
     if (into == Into::Entered) {
         dialog.setDirectory(held);
     } else {
         auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!nameField)
-            return false;
-        typeInto(nameField, held + QStringLiteral("/"));
+        moved = nameField && typeInto(nameField, held + QStringLiteral("/"));
     }
-    const bool waiting = runEventsUntil([] { return stallingFileSystemWaitingCount() > 0; });
+    const bool waiting = moved && runEventsUntil([] { return stallingFileSystemWaitingCount() > 0; });
     dialog.reject();
     return waiting;
 }
