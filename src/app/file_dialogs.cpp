@@ -4,6 +4,7 @@
 #include "app/file_types.h"
 #include "app/shown_title.h"
 #include "platform/native_names.h"
+#include "platform/path_look.h"
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
@@ -221,8 +222,7 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
     setOption(QFileDialog::DontConfirmOverwrite, true);
     setProxyModel(new ShownNamesModel(this));
     if (auto* model = findChild<QFileSystemModel*>()) {
-        connect(model, &QFileSystemModel::directoryLoaded, this,
-                [this](const QString& listed) { lookAt(listed, true); });
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& listed) { lookAt(listed); });
         // On a later turn: the dialog is still entering it.
         connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& entered) {
             QMetaObject::invokeMethod(
@@ -231,7 +231,7 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
     }
     // A folder about to be entered is the current entry first (a click, the
     // arrows): it is read before Qt lists it.
-    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { lookAt(path, false); });
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { lookAt(path); });
     if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo")))
         keepNamesShown(lookIn->model(), this);
     if (auto* sidebar = findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
@@ -240,24 +240,31 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
     if (auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         connect(nameField, &QLineEdit::textChanged, this, &NameShowingFileDialog::selectTypedNames);
     if (!folder.isEmpty()) {
-        lookAt(folder, false);
+        lookAt(folder);
         setDirectory(folder);
     }
 }
 
-void NameShowingFileDialog::lookAt(const QString& folder, bool listed)
+void NameShowingFileDialog::lookAt(const QString& folder)
 {
     if (folder.isEmpty() || m_lookedAt.contains(folder))
         return;
     m_lookedAt.insert(folder);
-    const bool known = platform::isKnownRawFolder(folder);
-    if (!platform::lookForRawNames(folder) || known || !listed)
+    if (platform::isKnownRawFolder(folder))
         return;
-    // Qt listed the folder before it was known to hold such names, leaving
-    // them out: the shown one now, or one listed beside (for the name
-    // field's completion) once it is entered.
-    m_listedShort.insert(QDir::cleanPath(folder));
-    listAgainIfShort(directory().absolutePath());
+    // Read beside the window, which a folder that does not answer (a dead
+    // network mount) would hold; the answer comes on a later turn.
+    platform::valueBeside<bool>(
+        this, {folder}, [folder] { return platform::lookForRawNames(folder); },
+        [this, folder](bool raw) {
+            if (!raw)
+                return;
+            // Qt may have listed the folder before it was known to hold such
+            // names, leaving them out: the shown one is listed again now, one
+            // listed beside (for the name field's completion) once entered.
+            m_listedShort.insert(QDir::cleanPath(folder));
+            listAgainIfShort(directory().absolutePath());
+        });
 }
 
 void NameShowingFileDialog::listAgainIfShort(const QString& shown)

@@ -27,8 +27,8 @@ void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText);
 // the name it proposes, its "Look in" box and sidebar, and the boxes Qt's
 // dialog opens over itself (a file not found, a delete asked); a name typed
 // or chosen as it is shown selects and answers with the file's own name.
-// Each folder it is about to show is first read for names of raw bytes, so
-// that Qt's listing of it leaves none of them out.
+// Each folder it is about to show is read for names of raw bytes, beside
+// the window, and listed again where Qt's listing left them out.
 class NameShowingFileDialog : public QFileDialog {
 public:
     NameShowingFileDialog(QWidget* parent, const platform::ShownText& title, const QString& folder);
@@ -45,7 +45,7 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
-    void lookAt(const QString& folder, bool listed);
+    void lookAt(const QString& folder);
     void listAgainIfShort(const QString& shown);
     QString asNamed(const QString& path) const;
     void selectTypedNames();

@@ -29,7 +29,9 @@ namespace kestrova::test {
 namespace {
 
 enum class Chooser { Save, AskSave, Open, Folder, AskFolder };
-enum class Into { Entered, Typed };
+// How the dialog comes into the held folder: entered, typed into its name
+// field, or opened there (the folder last used, say).
+enum class Into { Entered, Typed, OpenedIn };
 
 struct HeldDialogCase {
     const char* name;
@@ -88,14 +90,14 @@ struct HeldFolders {
     }
 };
 
-// Moves `dialog` into `held` as the case does, and closes it once Qt's
-// listing waits there; false when the listing never got there.
+// Moves `dialog` into `held` as the case does, and closes it once a listing
+// waits there; false when none got there.
 bool closeInTheHeldFolder(QFileDialog& dialog, Into into, const QString& held)
 {
     bool moved = true;
     if (into == Into::Entered) {
         dialog.setDirectory(held);
-    } else {
+    } else if (into == Into::Typed) {
         auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         moved = nameField && typeInto(nameField, held + QStringLiteral("/"));
     }
@@ -153,7 +155,9 @@ TEST_P(HeldFolderDialogTest, ClosingTheDialogInAHeldFolderLeavesTheWindowTurning
     stallingFileSystemHold(1, patientMs(20000));
     MainThreadBeat beat;
     bool heldWhileOpen = false;
-    openChooser(c.chooser, folders.start,
+    const QString start = c.into == Into::OpenedIn ? folders.held : folders.start;
+    takeMainThreadCalls();
+    openChooser(c.chooser, start,
                 [&](QFileDialog& dialog) { heldWhileOpen = closeInTheHeldFolder(dialog, c.into, folders.held); });
     ASSERT_TRUE(heldWhileOpen) << "the dialog's listing never reached the held folder";
     EXPECT_TRUE(runEventsUntil([] { return !anyFileDialogLeft(); })) << "the closed dialog was kept";
@@ -165,6 +169,11 @@ TEST_P(HeldFolderDialogTest, ClosingTheDialogInAHeldFolderLeavesTheWindowTurning
         return beat.beats() >= beatsAtClose + 5;
     }));
     EXPECT_GT(waitingAsItTurned, 0) << "the window stood still until the held folder's listing ended";
+    // Qt's own dialog looks at a folder's entry on the window's thread (one
+    // stat each); it lists none there, nor do ours.
+    for (const QString& call : takeMainThreadCalls())
+        EXPECT_FALSE(call.startsWith(QLatin1String("opendir")))
+            << "listed on the window's thread: " << call.toStdString();
 
     stallingFileSystemHold(0, 0);
     EXPECT_TRUE(runEventsUntil([] { return !anyListingLeft(); }))
@@ -179,6 +188,8 @@ const HeldDialogCase heldDialogCases[] = {
     {"OpenTyped", Chooser::Open, Into::Typed},
     {"FolderTyped", Chooser::Folder, Into::Typed},
     {"AskFolderEntered", Chooser::AskFolder, Into::Entered},
+    {"OpenOpenedIn", Chooser::Open, Into::OpenedIn},
+    {"AskSaveOpenedIn", Chooser::AskSave, Into::OpenedIn},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryChooser, HeldFolderDialogTest, ::testing::ValuesIn(heldDialogCases),
