@@ -286,10 +286,16 @@ void NameShowingFileDialog::proposeName(const QString& name)
 
 QString NameShowingFileDialog::asNamed(const QString& path) const
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return path;
     const QString folder = folderOf(path);
     const QString name = path.mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1));
+    // A name of raw bytes shows each of them as a character of U+0080 to
+    // U+00FF: a name without one is no other file's as shown, and is taken
+    // as it stands, with no look at the disk (it is asked at each key
+    // typed, and the folder may be one that does not answer).
+    const bool mayBeShown =
+        std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0xFF; });
+    if (path.isEmpty() || !mayBeShown || QFileInfo::exists(path))
+        return path;
     // The proposed name as it was shown (with the extension a name typed
     // without one gets).
     if (!m_proposedName.isEmpty()) {

@@ -99,7 +99,8 @@ bool closeInTheHeldFolder(QFileDialog& dialog, Into into, const QString& held)
         dialog.setDirectory(held);
     } else if (into == Into::Typed) {
         auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        moved = nameField && typeInto(nameField, held + QStringLiteral("/"));
+        // On to a name of no file there, as the user types one.
+        moved = nameField && typeInto(nameField, held + QStringLiteral("/new clip.mkv"));
     }
     const bool waiting = moved && runEventsUntil([] { return stallingFileSystemWaitingCount() > 0; });
     dialog.reject();
