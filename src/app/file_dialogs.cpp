@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -102,6 +103,15 @@ QString folderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// The icons and types of a closed dialog's listing, which no one sees:
+// none (each would be read from the disk on the window's thread).
+class NoIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType /*type*/) const override { return {}; }
+    QIcon icon(const QFileInfo& /*info*/) const override { return {}; }
+    QString type(const QFileInfo& /*info*/) const override { return {}; }
+};
+
 // The listings of closed file dialogs that may still wait on a folder, held
 // by the application. At its end, before its windows go, each one that has
 // ended is deleted and each one still waiting is let go of undeleted.
@@ -128,8 +138,8 @@ public:
             return;
         model->setParent(this);
         // The dialog's own icons go with it.
-        static QAbstractFileIconProvider* const plainIcons = new QAbstractFileIconProvider;
-        model->setIconProvider(plainIcons);
+        static QAbstractFileIconProvider* const noIcons = new NoIcons;
+        model->setIconProvider(noIcons);
         const QString markName = QLatin1Char('/') + QDir(mark->path()).dirName();
         connect(model, &QFileSystemModel::directoryLoaded, this, [this, model, mark, markName](const QString& loaded) {
             if (!QDir::cleanPath(loaded).endsWith(markName) || m_ended.contains(model))
