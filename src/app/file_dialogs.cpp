@@ -240,7 +240,7 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
         });
     }
     // A folder about to be entered is the current entry first (a click, the
-    // arrows): it is read before Qt lists it.
+    // arrows): its read begins before Qt lists it.
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { lookAt(path); });
     if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo")))
         keepNamesShown(lookIn->model(), this);

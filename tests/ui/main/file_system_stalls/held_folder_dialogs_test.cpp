@@ -1,11 +1,12 @@
 // A file dialog never holds the window on a folder that does not answer:
 // each chooser the program opens (save, open, folder; waiting or not) is
 // moved into a folder whose listings hold (support/stalling_file_system.h),
-// by a path typed into its name field or by entering it, and closed while
-// Qt's listing of it waits. The dialog is gone at once and the window's
-// event loop keeps turning while the listing still waits; once the folder
-// answers, nothing of the dialog is left. A program that ends with such a
-// listing still waiting ends without it.
+// by a path typed into its name field or by entering it, or opened there,
+// and closed while a listing of it waits. The dialog is gone at once and the
+// window's event loop keeps turning while the listing still waits; no
+// folder is listed on the window's thread; once the folder answers, nothing
+// of the dialog is left. A program that ends with such a listing still
+// waiting ends without it.
 
 #include "app/dialogs.h"
 #include "support/main_thread_beat.h"
