@@ -64,10 +64,11 @@ protected:
 // the file or folder chosen, or an empty text when it closes without one.
 void openAnsweringOnce(NameShowingFileDialog* dialog, std::function<void(const QString& path)> answered)
 {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered = std::move(answered)](int result) {
         answered(result == QDialog::Accepted ? dialog->chosenFiles().value(0) : QString());
+        QMetaObject::invokeMethod(
+            dialog, [dialog] { letGoOfFileDialog(dialog); }, Qt::QueuedConnection);
     });
     dialog->open();
 }
@@ -139,7 +140,8 @@ int DesktopDialogs::question(QWidget* parent, const platform::ShownText& message
 QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFolder, const platform::ShownText& title,
                                         const QString& filterText, bool multiple)
 {
-    NameShowingFileDialog dialog(parent, title, startFolder);
+    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, title, startFolder));
+    NameShowingFileDialog& dialog = *held;
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!filterText.isEmpty())
         applyFileTypeFilter(dialog, filterText);
@@ -150,7 +152,8 @@ QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFol
 
 QString DesktopDialogs::chooseFolder(QWidget* parent, const platform::ShownText& title, const QString& startFolder)
 {
-    NameShowingFileDialog dialog(parent, title, startFolder);
+    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, title, startFolder));
+    NameShowingFileDialog& dialog = *held;
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination directory"));
@@ -162,7 +165,8 @@ QString DesktopDialogs::chooseFolder(QWidget* parent, const platform::ShownText&
 
 std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
-    NameShowingFileDialog dialog(parent, request.title, request.folder);
+    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, request.title, request.folder));
+    NameShowingFileDialog& dialog = *held;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.acceptText.isEmpty())

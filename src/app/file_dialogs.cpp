@@ -4,17 +4,28 @@
 #include "app/file_types.h"
 #include "app/shown_title.h"
 #include "platform/native_names.h"
+#include "platform/path_look.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 namespace kestrova {
 
@@ -92,7 +103,116 @@ QString folderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// The icons and types of a closed dialog's listing, which no one sees:
+// none (each would be read from the disk on the window's thread).
+class NoIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType /*type*/) const override { return {}; }
+    QIcon icon(const QFileInfo& /*info*/) const override { return {}; }
+    QString type(const QFileInfo& /*info*/) const override { return {}; }
+};
+
+// The listings of closed file dialogs that may still wait on a folder, held
+// by the application. At its end, before its windows go, each one that has
+// ended is deleted and each one still waiting is let go of undeleted.
+class ClosedListings : public QObject {
+public:
+    static ClosedListings* ofApplication()
+    {
+        if (!s_held) {
+            QCoreApplication* application = QCoreApplication::instance();
+            if (!application)
+                return nullptr;
+            s_held = new ClosedListings(application);
+            qAddPostRoutine(&ClosedListings::atTheEnd);
+        }
+        return s_held;
+    }
+
+    // Holds `model` until it has listed a folder of its own, asked last: its
+    // thread takes what it is asked in turn, so it has then done the rest.
+    void keep(QFileSystemModel* model)
+    {
+        auto mark = std::make_shared<QTemporaryDir>();
+        if (!mark->isValid())
+            return;
+        model->setParent(this);
+        // The dialog's own icons go with it.
+        static QAbstractFileIconProvider* const noIcons = new NoIcons;
+        model->setIconProvider(noIcons);
+        const QString markName = QLatin1Char('/') + QDir(mark->path()).dirName();
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this, model, mark, markName](const QString& loaded) {
+            if (!QDir::cleanPath(loaded).endsWith(markName) || m_ended.contains(model))
+                return;
+            m_ended.insert(model);
+            // Not in its own signal.
+            model->deleteLater();
+        });
+        connect(model, &QObject::destroyed, this, [this, model] { m_ended.remove(model); });
+        model->setRootPath(mark->path());
+    }
+
+private:
+    using QObject::QObject;
+
+    static void atTheEnd()
+    {
+        ClosedListings* held = s_held;
+        if (!held)
+            return;
+        // A listing still going ends within a few turns of its thread, and
+        // must: one left running reads files while the process's end takes
+        // Qt's file engines down. Its answers are taken here as they come,
+        // for a moment; one still waiting then waits on a folder.
+        const QDeadlineTimer moment(EndMomentMs);
+        while (held->anyGoing() && !moment.hasExpired()) {
+            for (QFileSystemModel* model : held->findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly))
+                QCoreApplication::sendPostedEvents(model, QEvent::MetaCall);
+            if (held->anyGoing())
+                QThread::msleep(2);
+        }
+        const QList<QFileSystemModel*> models = held->findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly);
+        for (QFileSystemModel* model : models) {
+            if (held->m_ended.contains(model)) {
+                delete model;
+                continue;
+            }
+            // Its thread waits on a folder: deleting it would wait too. The
+            // process's end takes it.
+            QObject::disconnect(model, nullptr, held, nullptr);
+            model->setParent(nullptr);
+        }
+        delete held;
+    }
+
+    bool anyGoing() const
+    {
+        const QList<QFileSystemModel*> models = findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(models.begin(), models.end(),
+                           [this](const QFileSystemModel* model) { return !m_ended.contains(model); });
+    }
+
+    // How long the application's end gives the listings still going.
+    static constexpr int EndMomentMs = 500;
+
+    // The one of the application (which owns it) while it lives.
+    static inline QPointer<ClosedListings> s_held;
+    QSet<const QObject*> m_ended;
+};
+
 } // namespace
+
+void letGoOfFileDialog(QFileDialog* dialog)
+{
+    if (!dialog)
+        return;
+    dialog->hide();
+    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+        if (ClosedListings* held = ClosedListings::ofApplication())
+            held->keep(model);
+    }
+    delete dialog;
+}
 
 void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText)
 {
@@ -112,8 +232,7 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
     setOption(QFileDialog::DontConfirmOverwrite, true);
     setProxyModel(new ShownNamesModel(this));
     if (auto* model = findChild<QFileSystemModel*>()) {
-        connect(model, &QFileSystemModel::directoryLoaded, this,
-                [this](const QString& listed) { lookAt(listed, true); });
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& listed) { lookAt(listed); });
         // On a later turn: the dialog is still entering it.
         connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& entered) {
             QMetaObject::invokeMethod(
@@ -121,8 +240,8 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
         });
     }
     // A folder about to be entered is the current entry first (a click, the
-    // arrows): it is read before Qt lists it.
-    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { lookAt(path, false); });
+    // arrows): its read begins before Qt lists it.
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { lookAt(path); });
     if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo")))
         keepNamesShown(lookIn->model(), this);
     if (auto* sidebar = findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
@@ -131,24 +250,31 @@ NameShowingFileDialog::NameShowingFileDialog(QWidget* parent, const platform::Sh
     if (auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         connect(nameField, &QLineEdit::textChanged, this, &NameShowingFileDialog::selectTypedNames);
     if (!folder.isEmpty()) {
-        lookAt(folder, false);
+        lookAt(folder);
         setDirectory(folder);
     }
 }
 
-void NameShowingFileDialog::lookAt(const QString& folder, bool listed)
+void NameShowingFileDialog::lookAt(const QString& folder)
 {
     if (folder.isEmpty() || m_lookedAt.contains(folder))
         return;
     m_lookedAt.insert(folder);
-    const bool known = platform::isKnownRawFolder(folder);
-    if (!platform::lookForRawNames(folder) || known || !listed)
+    if (platform::isKnownRawFolder(folder))
         return;
-    // Qt listed the folder before it was known to hold such names, leaving
-    // them out: the shown one now, or one listed beside (for the name
-    // field's completion) once it is entered.
-    m_listedShort.insert(QDir::cleanPath(folder));
-    listAgainIfShort(directory().absolutePath());
+    // Read beside the window, which a folder that does not answer (a dead
+    // network mount) would hold; the answer comes on a later turn.
+    platform::valueBeside<bool>(
+        this, {folder}, [folder] { return platform::lookForRawNames(folder); },
+        [this, folder](bool raw) {
+            if (!raw)
+                return;
+            // Qt may have listed the folder before it was known to hold such
+            // names, leaving them out: the shown one is listed again now, one
+            // listed beside (for the name field's completion) once entered.
+            m_listedShort.insert(QDir::cleanPath(folder));
+            listAgainIfShort(directory().absolutePath());
+        });
 }
 
 void NameShowingFileDialog::listAgainIfShort(const QString& shown)
@@ -170,10 +296,16 @@ void NameShowingFileDialog::proposeName(const QString& name)
 
 QString NameShowingFileDialog::asNamed(const QString& path) const
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return path;
     const QString folder = folderOf(path);
     const QString name = path.mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1));
+    // A name of raw bytes shows each of them as a character of U+0080 to
+    // U+00FF: a name without one is no other file's as shown, and is taken
+    // as it stands, with no look at the disk (it is asked at each key
+    // typed, and the folder may be one that does not answer).
+    const bool mayBeShown =
+        std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0xFF; });
+    if (path.isEmpty() || !mayBeShown || QFileInfo::exists(path))
+        return path;
     // The proposed name as it was shown (with the extension a name typed
     // without one gets).
     if (!m_proposedName.isEmpty()) {

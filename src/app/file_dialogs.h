@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace kestrova {
 
 // Gives `dialog` one name filter per type of the filter text. When the text
@@ -25,8 +27,8 @@ void applyFileTypeFilter(QFileDialog& dialog, const QString& filterText);
 // the name it proposes, its "Look in" box and sidebar, and the boxes Qt's
 // dialog opens over itself (a file not found, a delete asked); a name typed
 // or chosen as it is shown selects and answers with the file's own name.
-// Each folder it is about to show is first read for names of raw bytes, so
-// that Qt's listing of it leaves none of them out.
+// Each folder it is about to show is read for names of raw bytes, beside
+// the window, and listed again where Qt's listing left them out.
 class NameShowingFileDialog : public QFileDialog {
 public:
     NameShowingFileDialog(QWidget* parent, const platform::ShownText& title, const QString& folder);
@@ -43,7 +45,7 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
-    void lookAt(const QString& folder, bool listed);
+    void lookAt(const QString& folder);
     void listAgainIfShort(const QString& shown);
     QString asNamed(const QString& path) const;
     void selectTypedNames();
@@ -54,5 +56,21 @@ private:
     // Folders Qt listed before they were known to hold names of raw bytes.
     QSet<QString> m_listedShort;
 };
+
+// Lets go of a closed file dialog: it is deleted at once, all but the
+// model that lists its folders. Deleting that waits for Qt's thread that
+// lists them, which a folder that does not answer (a dead network mount)
+// holds for as long as it does not; the model is held by the application
+// and deleted once that thread has done all it was asked. One still
+// waiting as the application ends is left to the process's end, unwaited.
+void letGoOfFileDialog(QFileDialog* dialog);
+
+struct LetGoOfFileDialog {
+    void operator()(QFileDialog* dialog) const { letGoOfFileDialog(dialog); }
+};
+
+// A file dialog the caller holds while it is open.
+template <class Dialog>
+using HeldFileDialog = std::unique_ptr<Dialog, LetGoOfFileDialog>;
 
 } // namespace kestrova

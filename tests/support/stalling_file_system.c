@@ -32,6 +32,7 @@ static int holding;
 static int holdingMainThread;
 static int holdBoundMs;
 static int heldCount;
+static int waitingCount;
 static char* calls;
 static size_t callsLength;
 static size_t callsRoom;
@@ -115,10 +116,12 @@ static void lookingUp(const char* call, int dirfd, const char* path)
                 until.tv_sec += 1;
                 until.tv_nsec -= 1000000000L;
             }
+            ++waitingCount;
             while (holding) {
                 if (pthread_cond_timedwait(&released, &lock, &until) == ETIMEDOUT)
                     break;
             }
+            --waitingCount;
         }
     }
     pthread_mutex_unlock(&lock);
@@ -165,6 +168,14 @@ int stallingFileSystemHeldCount(void)
 {
     pthread_mutex_lock(&lock);
     const int count = heldCount;
+    pthread_mutex_unlock(&lock);
+    return count;
+}
+
+int stallingFileSystemWaitingCount(void)
+{
+    pthread_mutex_lock(&lock);
+    const int count = waitingCount;
     pthread_mutex_unlock(&lock);
     return count;
 }

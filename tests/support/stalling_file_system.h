@@ -30,6 +30,8 @@ void stallingFileSystemHold(int held, int boundMs);
 void stallingFileSystemHoldMainThread(int held);
 // How many calls have been held so far since the watch began.
 int stallingFileSystemHeldCount(void);
+// How many calls wait in the hold now.
+int stallingFileSystemWaitingCount(void);
 // The main thread's calls on the watched folder since the last take, one a
 // line, as a NUL-ended text the caller frees with free(); null when there
 // were none.
