@@ -19,6 +19,7 @@
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "support/printed_dialogs.h"
+#include "support/test_clip.h"
 #include "support/test_support.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folders.h"
@@ -405,6 +406,18 @@ protected:
         return found;
     }
 
+    // A clip whose encode a signal can reliably cut off: ten thousand small
+    // pictures take ffmpeg seconds even on a quiet machine, where forty
+    // seconds at 25 a second were done before a loaded test saw them begin.
+    static bool makeLongClip(const QString& file)
+    {
+        TestClip clip;
+        clip.seconds = 100;
+        clip.rate = 100;
+        clip.videoCodec = QStringLiteral("mpeg4");
+        return makeTestClip(file, clip);
+    }
+
     // A watched file's encode cut off by `signal`, then the next start.
     void interruptAndStartAgain(int signal);
 
@@ -413,9 +426,8 @@ protected:
 
 void ProgramEndTest::interruptAndStartAgain(int signal)
 {
-    // Long enough to be cut off in its encode, small enough to be quick.
     const QString clip = path(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(clip, 40.0));
+    ASSERT_TRUE(makeLongClip(clip));
     const QString in = path(QStringLiteral("in"));
     const QString out = path(QStringLiteral("out"));
     const QString watched = in + QStringLiteral("/clip.mp4");
@@ -496,7 +508,7 @@ TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceBesideItsE
     const QString shortClip = path(QStringLiteral("short.mp4"));
     const QString longClip = path(QStringLiteral("long.mp4"));
     ASSERT_TRUE(makeTestClip(shortClip, 1.0));
-    ASSERT_TRUE(makeTestClip(longClip, 40.0));
+    ASSERT_TRUE(makeLongClip(longClip));
     const QString in = path(QStringLiteral("in"));
     const QString out = path(QStringLiteral("out"));
     const QString watched = in + QStringLiteral("/w083_fast.mp4");
@@ -545,7 +557,7 @@ TEST_F(ProgramEndTest, ADoneFileSentAgainAndCutOffByAKillIsEncodedOnceBesideItsE
 TEST_F(ProgramEndTest, AProgramRunningBesideOneThatDiedClearsAndTellsWhatItLeft)
 {
     const QString clip = path(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(clip, 40.0));
+    ASSERT_TRUE(makeLongClip(clip));
     const QString in = path(QStringLiteral("in"));
     const QString out = path(QStringLiteral("out"));
     const QString journals = path(QStringLiteral("home/.local/share/Kestrova"));
