@@ -1000,6 +1000,8 @@ void keepOutputFile(const QString& path)
     held().notedAt.erase(path);
     if (held().reservations.erase(path) > 0)
         journalEnded(path);
+    if (reservationSeams().kept)
+        reservationSeams().kept(path);
 }
 
 namespace {

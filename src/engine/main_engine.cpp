@@ -526,8 +526,20 @@ void MainEngine::successEndingWith(const IdentitiesNow& now, const QString& miss
     // A reservation the run did not write (an edited line that wrote
     // another name, the channels of a split) goes with them.
     const QStringList reserved = reservedOutputPaths(item);
+    // A watched file's run is noted finished in the journal before its
+    // outputs are kept: a program that dies between the two leaves an
+    // output the next start removes as unfinished and encodes again under
+    // its own name, never a kept one its watch list does not know of. The
+    // watch list saves the end below; until then the journal holds it.
+    QString finishedOutput, finishedSource;
+    if (item.fromWatchFolder && item.sourcePath && item.outputFile) {
+        finishedOutput = QFileInfo(item.outputFile->path()).absoluteFilePath();
+        finishedSource = item.sourcePath->path();
+    }
     whenEndingFilesDone(
-        [outputs, reserved, files = endFiles_] {
+        [outputs, reserved, files = endFiles_, finishedOutput, finishedSource] {
+            if (!finishedOutput.isEmpty())
+                noteRunFinished(finishedOutput, finishedSource);
             for (const QString& output : outputs)
                 keepOutputFile(output);
             for (const QString& path : reserved)
@@ -549,9 +561,6 @@ void MainEngine::succeeded()
         job_.is<jobs::Encode>() && !notKept.isEmpty())
         item.EncodeTerminalOutput += EOL() + notKept + EOL();
     host.setTerminalText(item_, item.EncodeTerminalOutput);
-    // The watch list saves this end below; until then the journal holds it.
-    if (item.fromWatchFolder && item.sourcePath && item.outputFile)
-        noteRunFinished(QFileInfo(item.outputFile->path()).absoluteFilePath(), item.sourcePath->path());
     endRun(true);
     deleteMotionDataFile();
     const QString log = item.EncodeTerminalOutput;

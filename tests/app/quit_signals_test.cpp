@@ -110,10 +110,12 @@ int encodeUntilEnded(int argc, char** argv)
     // system without unnamed files (the file made before the journal names
     // its identity).
     if (how == "killed-reserving")
-        setReservationSeamsForTesting({true, [](ReservationStep step) {
+        setReservationSeamsForTesting({true,
+                                       [](ReservationStep step) {
                                            if (step == ReservationStep::Made)
                                                ::raise(SIGKILL);
-                                       }});
+                                       },
+                                       {}});
     EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), how == "overwrite",
                            how == "rerun");
     return runProgram(argc, argv, window);

@@ -10,6 +10,7 @@
 #include "app/fake_dialogs.h"
 #include "batch/batch_list.h"
 #include "batch/batch_state.h"
+#include "batch/output_reservations.h"
 #include "engine/batch_scheduler.h"
 #include "engine/job_controller.h"
 #include "ffmpeg/executables.h"
@@ -43,6 +44,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
@@ -93,6 +95,8 @@ public:
             if (m_killAtEnd <= 0)
                 return;
             const QString source = item->sourcePath->path();
+            if (m_killAtEnd < 0)
+                return;
             QObject::connect(controller, &JobController::ending, [this, source](bool converted) {
                 if (converted && ++m_endings == m_killAtEnd) {
                     say(QStringLiteral("killed ending ") + source);
@@ -100,6 +104,19 @@ public:
                 }
             });
         });
+        if (m_killAtEnd < 0) {
+            // Killed as the -killAtEnd'th output is kept, beside the window,
+            // before its job's ending goes on on the window's thread.
+            auto kept = std::make_shared<std::atomic<int>>(0);
+            ReservationSeams seams;
+            seams.kept = [this, kept](const QString& output) {
+                if (++*kept == -m_killAtEnd) {
+                    say(QStringLiteral("killed keeping ") + output);
+                    ::raise(SIGKILL);
+                }
+            };
+            setReservationSeamsForTesting(std::move(seams));
+        }
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
         WatchFolderController& folders = watch.controller();
         if (folders.WatchFolder.empty() && folders.addFolder(m_in)) {
@@ -490,6 +507,53 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
     const QString logText = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logText.contains(QStringLiteral("before Kestrova last ended: not encoded again")))
         << logText.toStdString();
+}
+
+// A program killed as a watched job's output is kept, before the job's
+// ending has gone on: the next start encodes no clip twice and makes no
+// second output beside the kept one (one output per clip, under its own
+// name, each whole).
+TEST_F(WatchSoakTest, AJobKilledAsItsOutputIsKeptLeavesOneOutputPerClip)
+{
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0));
+    constexpr int clips = 8;
+    const QStringList names = stageCopies(clip, "p", clips, 2);
+    ASSERT_EQ(names.size(), clips);
+
+    RunLines first;
+    QString killedOutput;
+    {
+        QProcess program;
+        start(program, false, -3);
+        ASSERT_TRUE(readUntil(
+            program, first, [&] { return first.has("watching"); }, 30000))
+            << first.text.data();
+        ASSERT_TRUE(moveStagedIn(names));
+        ASSERT_TRUE(waitForEnd(program, 180000));
+        first.take(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << first.text.data();
+        for (const QByteArray& line : first.text.split('\n')) {
+            if (line.startsWith("killed keeping "))
+                killedOutput = QString::fromLocal8Bit(line.mid(15));
+        }
+    }
+    ASSERT_FALSE(killedOutput.isEmpty()) << first.text.data();
+
+    RunLines second;
+    {
+        QProcess program;
+        start(program, true);
+        ASSERT_TRUE(waitForEnd(program, 300000));
+        second.take(program.readAll());
+        EXPECT_EQ(program.exitCode(), 0) << second.text.data();
+    }
+    ASSERT_TRUE(second.has("all done")) << second.text.data();
+    EXPECT_EQ(outputs().join(QLatin1Char(' ')).toStdString(), names.join(QLatin1Char(' ')).toStdString())
+        << second.text.data();
+    for (const QString& name : names)
+        EXPECT_NEAR(probedSeconds(path(QStringLiteral("out/")) + name), probedSeconds(clip), 0.2) << name.toStdString();
+    EXPECT_EQ(journals(), QStringList());
 }
 
 // A quit signal while the import still hands the files of a big move over,
