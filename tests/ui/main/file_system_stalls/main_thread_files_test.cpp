@@ -537,7 +537,8 @@ private:
 };
 
 // Held from the job's last run on (its check and its ending wait), or from
-// its start (the work files are made as it begins): the window's event
+// its start (the work folder is made as it starts, the work files as it
+// begins): the window's event
 // loop keeps turning and the row says which folder does not answer; the
 // main thread touches nothing there, the work files' making and removal
 // included. Once it answers the job ends, its output holds every picture
@@ -631,6 +632,7 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
                          ::testing::Values(WorkFilesCase{"TwoPasses", true, false, false},
+                                           WorkFilesCase{"TwoPassesHeldFromTheStart", true, false, true},
                                            WorkFilesCase{"Stabilised", false, true, false},
                                            WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true}),
                          [](const ::testing::TestParamInfo<WorkFilesCase>& info) {
