@@ -12,7 +12,9 @@
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
 #include "tools/preview_job.h"
@@ -297,11 +299,27 @@ void WindowPreview::closeEvent(QCloseEvent* event)
     SingleWindow::closeEvent(event);
 }
 
+namespace {
+
+// What a work file's making touches: the per-user folder and the work
+// folder in it, which may not answer as any other.
+QStringList workFolderPaths()
+{
+    return platform::withTheirFolders({platform::userDataFolder() + QStringLiteral("/work/")});
+}
+
+void removeBeside(const QString& file)
+{
+    if (!file.isEmpty())
+        platform::workBeside(nullptr, {file}, [file] { QFile::remove(file); }, {});
+}
+
+} // namespace
+
 WindowPreview::~WindowPreview()
 {
     m_thumbnailRun.reset();
-    if (!m_thumbnailFile.isEmpty())
-        QFile::remove(m_thumbnailFile);
+    removeBeside(m_thumbnailFile);
 }
 
 void WindowPreview::PreviewUpdate()
@@ -309,28 +327,58 @@ void WindowPreview::PreviewUpdate()
     const BatchItemPtr item = selectedItem();
     if (!item || item->sliderImages.isNull() || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    if (m_thumbnailFile.isEmpty())
-        m_thumbnailFile = engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp"));
-    if (m_thumbnailFile.isEmpty())
+    // The latest request wins: a new grab ends the one still running, and
+    // its file goes. The grab's file is made in the work folder beside the
+    // window; the window goes on meanwhile.
+    const quint64 grab = ++m_thumbnailGrab;
+    m_thumbnailRun.reset();
+    removeBeside(std::exchange(m_thumbnailFile, QString()));
+    platform::valueBeside<QString>(
+        this, workFolderPaths(), [] { return engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp")); },
+        [this, grab](const QString& made) {
+            if (grab != m_thumbnailGrab) {
+                removeBeside(made);
+                return;
+            }
+            m_thumbnailFile = made;
+            grabThumbnail();
+        });
+}
+
+void WindowPreview::grabThumbnail()
+{
+    const BatchItemPtr item = selectedItem();
+    if (!item || m_thumbnailFile.isEmpty() || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    // The latest request wins: a new grab ends the one still running.
     const QString file = m_thumbnailFile;
+    const quint64 grab = m_thumbnailGrab;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
         ffmpegCapabilities().CurrentFFmpegExecutable->path(),
         previewThumbnailArguments(clockTimeText(PreviewTimeSlide->TextFieldStartTime->curDate()), source, file),
-        platform::RunLimit::processorTime(kThumbnailTimeoutMs), [this, file](const platform::RunResult& result) {
-            if (result.exitCode == 0) {
-                const QImage frame(file);
-                if (!frame.isNull()) {
-                    Previewbeeld1 = frame;
-                    PreviewTimeSlide->SliderCanvas->update();
-                }
-            }
-            // The picture is shown from memory: its file goes at once.
-            QFile::remove(file);
+        platform::RunLimit::processorTime(kThumbnailTimeoutMs), [this, file, grab](const platform::RunResult& result) {
             if (m_thumbnailRun)
                 m_thumbnailRun.release()->deleteLater();
+            if (m_thumbnailFile == file)
+                m_thumbnailFile.clear();
+            // The picture is read, and its file goes, beside the window:
+            // it is shown from memory.
+            const bool wrote = result.exitCode == 0;
+            platform::valueBeside<QImage>(
+                this, {file},
+                [file, wrote] {
+                    QImage frame;
+                    if (wrote)
+                        frame.load(file);
+                    QFile::remove(file);
+                    return frame;
+                },
+                [this, grab](const QImage& frame) {
+                    if (grab != m_thumbnailGrab || frame.isNull())
+                        return;
+                    Previewbeeld1 = frame;
+                    PreviewTimeSlide->SliderCanvas->update();
+                });
         });
 }
 

@@ -30,6 +30,7 @@
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
+#include "ui/tools/window_preview.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,7 +509,7 @@ struct WorkFilesCase {
 // The home lies in the held folder with the clip and its output (a home on
 // a share whose server went away): the per-user folder, and in it the work
 // folder, hold with them.
-class HeldEndWorkFilesTest : public HeldFolderFixture, public ::testing::WithParamInterface<WorkFilesCase> {
+class HeldHomeFixture : public HeldFolderFixture {
 protected:
     void SetUp() override
     {
@@ -524,17 +525,17 @@ protected:
         qputenv("HOME", m_home);
     }
 
-    // The work files of the job in its work folder now.
-    static QStringList workFiles()
+    // The files in the work folder now whose names begin as `stems` say.
+    static QStringList workFiles(const QStringList& stems = {QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*")})
     {
-        const QString work = engine::privateWorkFolder();
-        return QDir(work).entryList({QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*")},
-                                    QDir::Files | QDir::Hidden);
+        return QDir(engine::privateWorkFolder()).entryList(stems, QDir::Files | QDir::Hidden);
     }
 
 private:
     QByteArray m_home;
 };
+
+class HeldEndWorkFilesTest : public HeldHomeFixture, public ::testing::WithParamInterface<WorkFilesCase> {};
 
 // Held from the job's last run on (its check and its ending wait), or from
 // its start (the work folder is made as it starts, the work files as it
@@ -628,6 +629,41 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         }
         EXPECT_NEAR(written->seconds, given->seconds, 0.1) << selector;
     }
+}
+
+using HeldPreviewFrameTest = HeldHomeFixture;
+
+// The preview window's frame asked for while the work folder holds: the
+// window's event loop keeps turning and the main thread touches nothing
+// there; once it answers the frame is shown, the picture at the start of
+// the clip, and its file is gone.
+TEST_F(HeldPreviewFrameTest, ThePreviewWindowsFrameWaitsBesideTheWindowForItsWorkFolder)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 2.0));
+    addThroughTheChooser({source});
+    ASSERT_EQ(BatchItems.count(), 1);
+    selectRow(0);
+    BatchItems.at(0)->sliderImages = QImage(800, 60, QImage::Format_RGB32);
+    WindowPreview& preview = WindowPreview::instance();
+    preview.Previewbeeld1 = QImage();
+    MainThreadBeat beat;
+    holdTheFolder(beat);
+    preview.PreviewUpdate();
+    ASSERT_TRUE(runUntil([] { return stallingFileSystemWaitingCount() > 0; }, 60000));
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
+    EXPECT_TRUE(preview.Previewbeeld1.isNull());
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runUntil([&] { return !preview.Previewbeeld1.isNull(); }, 60000));
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(preview.Previewbeeld1.size(), QSize(100, 60));
+    EXPECT_TRUE(runUntil([] { return workFiles({QStringLiteral("preview-*")}).isEmpty(); }, 60000))
+        << workFiles({QStringLiteral("preview-*")}).join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
