@@ -14,7 +14,6 @@
 #include "engine/work_files.h"
 #include "platform/path_look.h"
 #include "platform/process_runner.h"
-#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
 #include "tools/preview_job.h"
@@ -293,33 +292,16 @@ void WindowPreview::closeEvent(QCloseEvent* event)
     StopButton_Action();
     showPreviewButton(true);
     // A grab still running ends with the window, and leaves no file.
+    ++m_thumbnailGrab;
     m_thumbnailRun.reset();
-    if (!m_thumbnailFile.isEmpty())
-        QFile::remove(m_thumbnailFile);
+    engine::removeWorkFileBeside(std::exchange(m_thumbnailFile, QString()));
     SingleWindow::closeEvent(event);
 }
-
-namespace {
-
-// What a work file's making touches: the per-user folder and the work
-// folder in it, which may not answer as any other.
-QStringList workFolderPaths()
-{
-    return platform::withTheirFolders({platform::userDataFolder() + QStringLiteral("/work/")});
-}
-
-void removeBeside(const QString& file)
-{
-    if (!file.isEmpty())
-        platform::workBeside(nullptr, {file}, [file] { QFile::remove(file); }, {});
-}
-
-} // namespace
 
 WindowPreview::~WindowPreview()
 {
     m_thumbnailRun.reset();
-    removeBeside(m_thumbnailFile);
+    engine::removeWorkFileBeside(m_thumbnailFile);
 }
 
 void WindowPreview::PreviewUpdate()
@@ -332,12 +314,13 @@ void WindowPreview::PreviewUpdate()
     // window; the window goes on meanwhile.
     const quint64 grab = ++m_thumbnailGrab;
     m_thumbnailRun.reset();
-    removeBeside(std::exchange(m_thumbnailFile, QString()));
+    engine::removeWorkFileBeside(std::exchange(m_thumbnailFile, QString()));
     platform::valueBeside<QString>(
-        this, workFolderPaths(), [] { return engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp")); },
+        this, engine::workFolderPaths(),
+        [] { return engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp")); },
         [this, grab](const QString& made) {
             if (grab != m_thumbnailGrab) {
-                removeBeside(made);
+                engine::removeWorkFileBeside(made);
                 return;
             }
             m_thumbnailFile = made;

@@ -31,6 +31,7 @@
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
 #include "ui/tools/window_preview.h"
+#include "ui/tools/window_trimming.h"
 
 #include <QDir>
 #include <QFile>
@@ -631,40 +632,73 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
     }
 }
 
-using HeldPreviewFrameTest = HeldHomeFixture;
+// A tool window's pictures made through work files: the preview window's
+// frame, or the trimming window's frame of its range's start and the film
+// strip. Each asks for them, and says when they are there.
+struct WindowFramesCase {
+    const char* name;
+    std::function<void()> ask;
+    std::function<bool()> shown;
+    QStringList files; // the names of its work files
+};
 
-// The preview window's frame asked for while the work folder holds: the
-// window's event loop keeps turning and the main thread touches nothing
-// there; once it answers the frame is shown, the picture at the start of
-// the clip, and its file is gone.
-TEST_F(HeldPreviewFrameTest, ThePreviewWindowsFrameWaitsBesideTheWindowForItsWorkFolder)
+class HeldWindowFramesTest : public HeldHomeFixture, public ::testing::WithParamInterface<WindowFramesCase> {};
+
+// The pictures asked for while the work folder holds: the window's event
+// loop keeps turning and the main thread touches nothing there; once it
+// answers the pictures are shown and their files are gone.
+TEST_P(HeldWindowFramesTest, AToolWindowsPicturesWaitBesideTheWindowForItsWorkFolder)
 {
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const WindowFramesCase& c = GetParam();
     const QString source = folder.filePath(QStringLiteral("source.mp4"));
     ASSERT_TRUE(makeTestClip(source, 2.0));
     addThroughTheChooser({source});
     ASSERT_EQ(BatchItems.count(), 1);
     selectRow(0);
-    BatchItems.at(0)->sliderImages = QImage(800, 60, QImage::Format_RGB32);
-    WindowPreview& preview = WindowPreview::instance();
-    preview.Previewbeeld1 = QImage();
     MainThreadBeat beat;
     holdTheFolder(beat);
-    preview.PreviewUpdate();
+    c.ask();
     ASSERT_TRUE(runUntil([] { return stallingFileSystemWaitingCount() > 0; }, 60000));
     ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
-    EXPECT_TRUE(preview.Previewbeeld1.isNull());
+    EXPECT_FALSE(c.shown());
     expectTheWindowNeverWaited(beat);
     stallingFileSystemHold(0, 0);
-    ASSERT_TRUE(runUntil([&] { return !preview.Previewbeeld1.isNull(); }, 60000));
+    ASSERT_TRUE(runUntil(c.shown, 60000));
     const QStringList calls = takeMainThreadCalls();
     stallingFileSystemWatch(nullptr);
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(preview.Previewbeeld1.size(), QSize(100, 60));
-    EXPECT_TRUE(runUntil([] { return workFiles({QStringLiteral("preview-*")}).isEmpty(); }, 60000))
-        << workFiles({QStringLiteral("preview-*")}).join(u' ').toStdString();
+    EXPECT_TRUE(runUntil([&c] { return workFiles(c.files).isEmpty(); }, 60000))
+        << workFiles(c.files).join(u' ').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, HeldWindowFramesTest,
+    ::testing::Values(WindowFramesCase{"ThePreviewWindowsFrame",
+                                       [] {
+                                           BatchItems.at(0)->sliderImages = QImage(800, 60, QImage::Format_RGB32);
+                                           WindowPreview::instance().Previewbeeld1 = QImage();
+                                           WindowPreview::instance().PreviewUpdate();
+                                       },
+                                       [] { return WindowPreview::instance().Previewbeeld1.size() == QSize(100, 60); },
+                                       {QStringLiteral("preview-*")}},
+                      WindowFramesCase{"TheTrimmingWindowsFrameAndFilmStrip",
+                                       [] {
+                                           BatchItems.at(0)->sliderImages = QImage();
+                                           WindowTrimming& trimming = WindowTrimming::instance();
+                                           trimming.beeld = QImage();
+                                           trimming.TrimTimeSlide->Initialise(BatchItems.at(0)->PlayTime);
+                                           trimming.previewTrim();
+                                           trimming.buildSliderImages();
+                                       },
+                                       [] {
+                                           const WindowTrimming& trimming = WindowTrimming::instance();
+                                           return !trimming.grabsFrame() && !trimming.beeld.isNull()
+                                               && !BatchItems.at(0)->sliderImages.isNull();
+                                       },
+                                       {QStringLiteral("trim-*"), QStringLiteral("strip-*")}}),
+    [](const ::testing::TestParamInfo<WindowFramesCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
                          ::testing::Values(WorkFilesCase{"TwoPasses", true, false, false},
