@@ -20,8 +20,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -368,30 +371,75 @@ struct EndRemoval {
     std::optional<Identity> written;
 };
 
-int removeSideBySide(const std::vector<EndRemoval>& removals)
+// How long the end waits for its removals: far longer than an answering
+// disk takes for them, well within the end's two seconds.
+constexpr std::chrono::milliseconds kEndRemovalsWait{500};
+
+// The end's removals as they run, shared with their threads.
+struct EndRemovalRun {
+    std::vector<EndRemoval> removals;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;
+    size_t finished = 0;
+    bool letGo = false;
+    std::vector<bool> done;    // by removal: it has answered
+    std::vector<bool> removed; // by removal: its file went
+};
+
+struct EndRemovalsDone {
+    int removed = 0;
+    std::set<QString> left; // the removals that had not answered
+};
+
+// A removal may wait on the disk (the discard of what the file held), or
+// for ever on a folder that does not answer: a few go at once, on threads
+// that nothing joins, and the end waits for them at most `wait`. What has
+// not answered by then is let go and stays for the next start.
+EndRemovalsDone removeSideBySide(std::vector<EndRemoval> removals, std::chrono::milliseconds wait)
 {
-    // A removal may wait on the disk (the discard of what the file held):
-    // a few go at once.
     constexpr size_t kMostThreads = 8;
-    std::atomic<size_t> next{0};
-    std::atomic<int> removed{0};
-    const auto work = [&removals, &next, &removed] {
-        for (size_t i = next++; i < removals.size(); i = next++) {
-            const EndRemoval& removal = removals[i];
+    auto run = std::make_shared<EndRemovalRun>();
+    run->removals = std::move(removals);
+    const size_t count = run->removals.size();
+    run->done.assign(count, false);
+    run->removed.assign(count, false);
+    const auto work = [run, count] {
+        for (;;) {
+            size_t i = 0;
+            {
+                const std::lock_guard lock(run->mutex);
+                if (run->letGo || run->next >= count)
+                    return;
+                i = run->next++;
+            }
+            const EndRemoval& removal = run->removals[i];
             const FileState state = fileStateOf(removal.path);
             const bool goes =
                 removal.written ? isTheFile(state, *removal.written) : state.ok && state.regular && state.size == 0;
-            if (goes && ::unlink(platform::nativeName(removal.path).constData()) == 0)
-                ++removed;
+            const bool removed = goes && ::unlink(platform::nativeName(removal.path).constData()) == 0;
+            {
+                const std::lock_guard lock(run->mutex);
+                run->done[i] = true;
+                run->removed[i] = removed;
+                ++run->finished;
+            }
+            run->changed.notify_all();
         }
     };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < std::min(removals.size(), kMostThreads); ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
-    return removed;
+    for (size_t t = 0; t < std::min(count, kMostThreads); ++t)
+        std::thread(work).detach();
+    EndRemovalsDone result;
+    std::unique_lock lock(run->mutex);
+    run->changed.wait_for(lock, wait, [&run, count] { return run->finished == count; });
+    run->letGo = true;
+    for (size_t i = 0; i < count; ++i) {
+        if (!run->done[i])
+            result.left.insert(run->removals[i].path);
+        else if (run->removed[i])
+            ++result.removed;
+    }
+    return result;
 }
 
 // ---- The earlier file a run writes over ----
@@ -849,10 +897,14 @@ int releaseAll()
         const auto written = writing.find(path);
         removals.push_back({path, written == writing.end() ? std::nullopt : std::optional<Identity>(written->second)});
     }
-    const int removed = removeSideBySide(removals);
+    const EndRemovalsDone done = removeSideBySide(std::move(removals), kEndRemovalsWait);
+    const int removed = done.removed;
     h.removedAtEnd += removed;
     const std::map<QString, EndNames> released = std::exchange(h.reservations, {});
     h.notedAt.clear();
+    // What a folder that does not answer held stays, its line in the
+    // journal: the next start removes it.
+    h.leftInJournal.insert(done.left.begin(), done.left.end());
     for (const auto* files : {&h.kept, &h.copying}) {
         const std::map<QString, Kept> kept = *files;
         for (const auto& entry : kept)
@@ -865,7 +917,8 @@ int releaseAll()
         // disk once.
         QByteArray ended;
         for (const auto& reservation : released)
-            ended += reservation.second.ended;
+            if (done.left.count(reservation.first) == 0)
+                ended += reservation.second.ended;
         writeJournal(ended, false, true);
     } else {
         // Nothing left to clean up after: the journal starts afresh.

@@ -79,7 +79,9 @@ QStringList reservedOutputPaths(const BatchItem& item);
 // Every reservation still empty, and the unfinished file of every run
 // still writing one (the program ends: nobody finishes it). Once the
 // program is ending, the reservations wait for this: releaseOutputReservation
-// then removes none. Returns how many files it removed.
+// then removes none. A removal whose folder does not answer within a short
+// wait is let go: its file stays, its line in the journal, for the next
+// start. Returns how many files it removed.
 int releaseAllOutputReservations();
 // The same, from the thread that ends the process at a quit's deadline,
 // whatever the main thread is doing: what is held is taken from the main

@@ -1000,7 +1000,8 @@ private:
 
     QString passPiece(int pass) const
     {
-        const QString logPrefix = engine::passLogPrefix(m_output);
+        const std::optional<QString>& work = m_build.request.workFolder;
+        const QString logPrefix = work ? engine::passLogPrefix(m_output, *work) : engine::passLogPrefix(m_output);
         const QString prefix = pathArg(logPrefix);
         // ffmpeg names libx264's statistics file after -passlogfile but not
         // libx264rgb's, which would write x264's default name into the

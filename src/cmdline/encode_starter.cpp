@@ -10,12 +10,15 @@
 #include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
+#include "engine/work_files.h"
 #include "platform/checked_save.h"
 #include "platform/path_look.h"
+#include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
 #include "records/advanced_record.h"
 #include "records/batch_item.h"
+#include "records/general_record.h"
 #include "records/line_plan.h"
 
 #include <QCoreApplication>
@@ -115,6 +118,9 @@ struct UnderWay {
     // A tool's output files as its lines named them (the item names its
     // own between the steps).
     std::shared_ptr<QStringList> toolOutputs = std::make_shared<QStringList>();
+    // The private work folder, made by the first look for a line that
+    // writes there (a multi-pass encode's statistics).
+    std::optional<QString> workFolder;
 };
 
 void tellAnswer(const UnderWay& start, StartOutcome outcome)
@@ -264,21 +270,34 @@ std::optional<OutputNameRequest> outputNameRequestOf(const BatchItem& item)
     }
 }
 
+// A multi-pass line names its statistics files in the private work folder,
+// which the start makes beside the window before the line is built.
+bool startWantsWorkFolder(const BatchItem& item)
+{
+    const auto general = item.general();
+    return general && general->EncodeOption_XPassEncoding > 0;
+}
+
 // What the start finds on disk beside the window: whether the source is
-// there, and the output's name, picked and reserved for the build.
+// there, the output's name, picked and reserved for the build, and the
+// work folder where the line wants one.
 struct StartFiles {
     bool sourceThere = true;
     std::optional<OutputNameRequest> request;
     OutputNamePick pick;
+    std::optional<QString> workFolder;
 };
 
-StartFiles lookAtStartFiles(const QString& source, const std::optional<OutputNameRequest>& request)
+StartFiles lookAtStartFiles(const QString& source, const std::optional<OutputNameRequest>& request,
+                            bool wantsWorkFolder)
 {
     StartFiles files;
     files.sourceThere = !source.isEmpty() && QFileInfo::exists(source);
     files.request = request;
     if (request)
         files.pick = pickOutputName(*request, true);
+    if (wantsWorkFolder)
+        files.workFolder = engine::privateWorkFolder();
     return files;
 }
 
@@ -324,6 +343,7 @@ void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& 
     if (files.request)
         holdOutputPickForNextBuild(*item, *files.request, files.pick);
     start.sourceThere = files.sourceThere;
+    start.workFolder = files.workFolder;
     // A tool's start asks for none of the batch's own steps.
     if (start.tool) {
         buildStartLines(item, start);
@@ -488,6 +508,7 @@ void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
         } else if (const auto advanced = item->advanced(); advanced && advanced->EncodeOption_CreateDash) {
             build = BuildRequest(cmdlineHost().dashRepresentations());
         }
+        build.workFolder = start.workFolder;
         const StartOutcome outcome = buildItemLines(StartRequest(item, start.altKey), build);
         // What the last look reads of the item, taken with the settings the
         // lines were built with.
@@ -519,10 +540,14 @@ void beginStartLooks(const BatchItemPtr& item, const UnderWay& start)
         return StartOutcome::Queued;
     });
     const QString folder = nameRequest ? QFileInfo(nameRequest->candidate).absolutePath() : QString();
-    const QStringList paths = startPaths(*item, nameRequest);
-    lookInTurn(folder, [item, start, paths, source, nameRequest, folder] {
+    const bool wantsWorkFolder = startWantsWorkFolder(*item);
+    QStringList paths = startPaths(*item, nameRequest);
+    if (wantsWorkFolder)
+        paths += platform::withTheirFolders({platform::userDataFolder()});
+    lookInTurn(folder, [item, start, paths, source, nameRequest, folder, wantsWorkFolder] {
         startStepBeside<StartFiles>(
-            item, start, paths, [source, nameRequest] { return lookAtStartFiles(source, nameRequest); },
+            item, start, paths,
+            [source, nameRequest, wantsWorkFolder] { return lookAtStartFiles(source, nameRequest, wantsWorkFolder); },
             [folder](const BatchItemPtr& item, const UnderWay& start, const StartFiles& files) {
                 nextLookInTurn(folder);
                 startWithFiles(item, start, files);

@@ -42,9 +42,14 @@ QString passLogFileStem(const QString& outputName)
 
 QString passLogPrefix(const File& outputFile)
 {
+    return outputFile ? passLogPrefix(outputFile, privateWorkFolder()) : QString();
+}
+
+QString passLogPrefix(const File& outputFile, const QString& workFolder)
+{
     if (!outputFile)
         return QString();
-    QString folderPath = privateWorkFolder();
+    QString folderPath = workFolder;
     if (folderPath.isEmpty()) {
         const File folder = outputFile->parent();
         folderPath = folder ? folder->path() : QStringLiteral("/");

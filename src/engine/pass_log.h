@@ -26,8 +26,12 @@ QString passLogFileStem(const QString& outputName);
 // The whole prefix: the private work folder, "/" and the file part of the
 // output's whole path (so that outputs of one name in two folders never
 // share one); the output's own folder when there is no work folder. Empty
-// for a null file.
+// for a null file. It makes the work folder, in the per-user folder: beside
+// the window.
 QString passLogPrefix(const File& outputFile);
+// The same in `workFolder`, the work folder as a look beside the window
+// found it (empty: none could be made), touching no disk.
+QString passLogPrefix(const File& outputFile, const QString& workFolder);
 
 // The statistics file of an encoder that ffmpeg names none for (x264's of
 // libx264rgb): the prefix and "-x264.log", a name of its own beside the

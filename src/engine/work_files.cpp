@@ -287,6 +287,17 @@ int removeLeftWorkFolders()
     return removed;
 }
 
+QStringList workFolderPaths()
+{
+    return platform::withTheirFolders({platform::userDataFolder() + QStringLiteral("/work/")});
+}
+
+void removeWorkFileBeside(const QString& path)
+{
+    if (!path.isEmpty())
+        platform::workBeside(nullptr, {path}, [path] { QFile::remove(path); }, {});
+}
+
 QString newWorkFile(const QString& stem, const QString& suffix)
 {
     const QString folder = privateWorkFolder();

@@ -25,6 +25,13 @@ QString privateWorkFolder();
 // folders removed.
 int removeLeftWorkFolders();
 
+// What the making of a work file looks at first, beside the window: the
+// per-user folder and the work folder in it (platform/path_look.h).
+QStringList workFolderPaths();
+
+// Removes a work file beside the window, waiting for nothing.
+void removeWorkFileBeside(const QString& path);
+
 // A new empty file in the private work folder whose name begins with `stem`
 // and ends with `suffix`, unique among the files there (so that jobs that
 // run at the same time never share one). Empty when it cannot be made.

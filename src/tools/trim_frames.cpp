@@ -2,6 +2,7 @@
 
 #include "batch/time_helpers.h"
 #include "ffmpeg/ffmpeg_args.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 
 #include <QFile>
@@ -155,7 +156,7 @@ std::optional<double> furtherBack(double marker, double back, const std::optiona
 }
 
 MarkerPictureGrab::MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target, int timeoutMs,
-                                     std::function<void(bool wrote)> done, double firstBack)
+                                     std::function<void(const QImage& picture)> done, double firstBack)
     : m_program(std::move(program)), m_marker(marker), m_arguments(std::move(arguments)), m_target(std::move(target)),
       m_timeoutMs(timeoutMs), m_done(std::move(done))
 {
@@ -169,11 +170,16 @@ void MarkerPictureGrab::run(double back)
     ++m_runs;
     m_back = back;
     // No picture of an attempt before may stand in for this one's.
-    QFile::remove(m_target);
+    const QString target = m_target;
+    platform::workBeside(
+        this, {target}, [target] { QFile::remove(target); }, [this, back] { launch(back); });
+}
+
+void MarkerPictureGrab::launch(double back)
+{
     m_run = std::make_unique<platform::AsyncRun>(
         m_program, m_arguments(back), platform::RunLimit::processorTime(m_timeoutMs),
         [this, back](const platform::RunResult& result) {
-            const bool wrote = QFileInfo(m_target).size() > 0;
             // A run that failed (a source that cannot be read) is not tried
             // again from further back.
             const bool ran = !result.timedOut && !result.crashed && result.exitCode == 0;
@@ -186,8 +192,20 @@ void MarkerPictureGrab::run(double back)
                 run(*next);
                 return;
             }
-            if (m_done)
-                m_done(wrote);
+            const QString target = m_target;
+            platform::valueBeside<QImage>(
+                this, {target},
+                [target] {
+                    QImage picture;
+                    if (QFileInfo(target).size() > 0)
+                        picture.load(target);
+                    QFile::remove(target);
+                    return picture;
+                },
+                [this](const QImage& picture) {
+                    if (m_done)
+                        m_done(picture);
+                });
         });
 }
 

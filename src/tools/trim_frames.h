@@ -6,6 +6,7 @@
 
 #include "records/records_fwd.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -77,13 +78,16 @@ std::optional<double> furtherBack(double marker, double back, const std::optiona
 // `arguments` for its `back`, the first `firstBack` before the marker (what
 // the source's last grab needed: its key frames lie as far apart again),
 // each bounded by `timeoutMs` of the processor time it spends (a run that
-// waits its turn on a busy machine is let end); `done` gets whether the last
-// run wrote its picture. Dropping the grab ends it without `done`.
+// waits its turn on a busy machine is let end); `done` gets the picture the
+// last run wrote (null when it wrote none), from memory. The target, which
+// may lie in a folder that does not answer, is removed before each run and
+// read and removed at the end, beside the window. Dropping the grab ends it
+// without `done`.
 class MarkerPictureGrab : public QObject {
 public:
     using Arguments = std::function<QStringList(double back)>;
     MarkerPictureGrab(QString program, double marker, Arguments arguments, QString target, int timeoutMs,
-                      std::function<void(bool wrote)> done, double firstBack = 0);
+                      std::function<void(const QImage& picture)> done, double firstBack = 0);
     ~MarkerPictureGrab() override;
     // How many runs it took (the tests), and how far back its last one
     // sought.
@@ -92,13 +96,14 @@ public:
 
 private:
     void run(double back);
+    void launch(double back);
 
     QString m_program;
     double m_marker = 0;
     Arguments m_arguments;
     QString m_target;
     int m_timeoutMs = 0;
-    std::function<void(bool)> m_done;
+    std::function<void(const QImage&)> m_done;
     std::unique_ptr<QObject> m_run;
     int m_runs = 0;
     double m_back = 0;

@@ -189,7 +189,7 @@ TEST_F(ToolsTest, APictureAtItsMarkerIsDecodedFromTheKeyFrameBeforeIt)
     for (const Case& c : {Case{5, false}, Case{12, false}, Case{22.6, false}, Case{25, false}, Case{27, true}}) {
         SCOPED_TRACE(c.marker);
         bool ended = false;
-        bool wrote = false;
+        QImage shown;
         const QString seek = QString::number(c.marker);
         MarkerPictureGrab grab(
             ffmpeg(), c.marker,
@@ -198,12 +198,14 @@ TEST_F(ToolsTest, APictureAtItsMarkerIsDecodedFromTheKeyFrameBeforeIt)
                                : trimFrameArguments(seek, source, target, back);
             },
             target, patientMs(30000),
-            [&](bool written) {
+            [&](const QImage& picture) {
                 ended = true;
-                wrote = written;
+                shown = picture;
             });
         ASSERT_TRUE(runEventsUntil([&] { return ended; }, 60000));
-        ASSERT_TRUE(wrote);
-        EXPECT_NEAR(secondsShown(QImage(target)), c.marker, 0.5);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_NEAR(secondsShown(shown), c.marker, 0.5);
+        // Handed over from memory: the grab leaves no file.
+        EXPECT_FALSE(QFileInfo::exists(target));
     }
 }

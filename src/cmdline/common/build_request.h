@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,10 @@ struct BuildRequest {
     // batch list.
     std::vector<BatchItemPtr> MergeItems;
     QString MergeListPath; // "ConcatMerge": the list the line reads (engine/work_files.h)
+    // The private work folder (engine/work_files.h) as the start made it
+    // beside the window, where a multi-pass line writes its statistics
+    // (empty: none could be made); unset, the build makes it itself.
+    std::optional<QString> workFolder;
 };
 
 } // namespace kestrova

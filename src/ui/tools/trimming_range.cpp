@@ -9,13 +9,13 @@
 #include "cmdline/common/text_rules.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
+#include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/window_preview.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -63,14 +63,12 @@ public:
     {
         m_strip.fill(Qt::transparent);
         m_step = stripStep(m_item->PlayTime);
-        m_frameFile = engine::newWorkFile(QStringLiteral("strip"), QStringLiteral(".bmp"));
         builds().push_back(this);
     }
     ~StripBuild() override
     {
         builds().erase(std::remove(builds().begin(), builds().end(), this), builds().end());
-        if (!m_frameFile.isEmpty())
-            QFile::remove(m_frameFile);
+        engine::removeWorkFileBeside(m_frameFile);
     }
 
     static std::vector<StripBuild*>& builds()
@@ -81,6 +79,18 @@ public:
     static bool runningFor(const BatchItemPtr& item)
     {
         return std::any_of(builds().begin(), builds().end(), [&item](StripBuild* b) { return b->m_item == item; });
+    }
+
+    // The first cell waits for the strip's work file, made beside the window.
+    void begin()
+    {
+        platform::valueBeside<QString>(
+            this, engine::workFolderPaths(),
+            [] { return engine::newWorkFile(QStringLiteral("strip"), QStringLiteral(".bmp")); },
+            [this](const QString& made) {
+                m_frameFile = made;
+                next();
+            });
     }
 
     void next()
@@ -96,18 +106,17 @@ public:
         m_grab = std::make_unique<MarkerPictureGrab>(
             ffmpegCapabilities().CurrentFFmpegExecutable->path(), double(seconds),
             [this, seconds, source](double back) { return stripFrameArguments(seconds, source, m_frameFile, back); },
-            m_frameFile, kFrameGrabTimeoutMs, [this](bool) { frameEnded(); }, m_back);
+            m_frameFile, kFrameGrabTimeoutMs, [this](const QImage& frame) { frameEnded(frame); }, m_back);
     }
 
 private:
-    void frameEnded()
+    void frameEnded(const QImage& frame)
     {
         // The next cell starts as far back as this one needed.
         if (m_grab) {
             m_back = m_grab->back();
             m_grab.release()->deleteLater();
         }
-        const QImage frame(m_frameFile);
         if (!frame.isNull()) {
             QPainter painter(&m_strip);
             painter.drawImage(StripCellWidth * m_frame, 0, frame);
@@ -271,11 +280,7 @@ bool TimeSlide::setTimers()
 
 QString WindowTrimming::frameFile(bool end)
 {
-    QString& file = end ? m_endFrameFile : m_startFrameFile;
-    if (file.isEmpty())
-        file = engine::newWorkFile(end ? QStringLiteral("trim-end") : QStringLiteral("trim-start"),
-                                   QStringLiteral(".bmp"));
-    return file;
+    return end ? m_endFrameFile : m_startFrameFile;
 }
 
 void WindowTrimming::previewTrim()
@@ -295,8 +300,26 @@ void WindowTrimming::startFrameGrab()
         return;
     const bool end = TrimTimeSlide->LeftOrRight != 0;
     const QString target = frameFile(end);
-    if (target.isEmpty())
+    if (target.isEmpty()) {
+        // The end's work file is made beside the window; the grab starts
+        // once it is there (the latest request with it).
+        if (m_makingFrameFile)
+            return;
+        m_makingFrameFile = true;
+        platform::valueBeside<QString>(
+            this, engine::workFolderPaths(),
+            [end] {
+                return engine::newWorkFile(end ? QStringLiteral("trim-end") : QStringLiteral("trim-start"),
+                                           QStringLiteral(".bmp"));
+            },
+            [this, end](const QString& made) {
+                m_makingFrameFile = false;
+                (end ? m_endFrameFile : m_startFrameFile) = made;
+                if (!made.isEmpty())
+                    startFrameGrab();
+            });
         return;
+    }
     const QString seek = end ? trimEndSeek(item->EncodeTrimmingStart, item->EncodeTrimmingLength,
                                            item->EncodeTrimmingStopFrame, item->VideoFPS, item->PlayTime)
                              : trimStartSeek(item->EncodeTrimmingStart, item->EncodeTrimmingStartFrame, item->VideoFPS);
@@ -305,15 +328,14 @@ void WindowTrimming::startFrameGrab()
         ffmpegCapabilities().CurrentFFmpegExecutable->path(), seekSeconds(seek),
         [seek, source, target](double back) { return trimFrameArguments(seek, source, target, back); }, target,
         kFrameGrabTimeoutMs,
-        [this, target, item](bool) {
+        [this, target, item](const QImage& frame) {
             // A frame of the item the window shows, even one a later grab
             // replaces: a drag in Scrub Mode shows its frames as they come.
             if (TrimTimeSlide->item() == item) {
-                beeld = QImage(target);
+                beeld = frame;
                 PreviewBeeld->update();
             }
-            // The frame is shown from memory: its file goes at once.
-            QFile::remove(target);
+            // The frame is shown from memory: the grab took its file.
             // The item's next grab starts as far back as this one needed.
             if (m_grab) {
                 m_grabBack = {item, m_grab->back()};
@@ -337,7 +359,7 @@ void WindowTrimming::buildSliderImages()
         return;
     if (!item->sliderImages.isNull() || StripBuild::runningFor(item))
         return;
-    (new StripBuild(item))->next();
+    (new StripBuild(item))->begin();
 }
 
 } // namespace kestrova

@@ -12,6 +12,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
@@ -291,17 +292,16 @@ void WindowPreview::closeEvent(QCloseEvent* event)
     StopButton_Action();
     showPreviewButton(true);
     // A grab still running ends with the window, and leaves no file.
+    ++m_thumbnailGrab;
     m_thumbnailRun.reset();
-    if (!m_thumbnailFile.isEmpty())
-        QFile::remove(m_thumbnailFile);
+    engine::removeWorkFileBeside(std::exchange(m_thumbnailFile, QString()));
     SingleWindow::closeEvent(event);
 }
 
 WindowPreview::~WindowPreview()
 {
     m_thumbnailRun.reset();
-    if (!m_thumbnailFile.isEmpty())
-        QFile::remove(m_thumbnailFile);
+    engine::removeWorkFileBeside(m_thumbnailFile);
 }
 
 void WindowPreview::PreviewUpdate()
@@ -309,28 +309,59 @@ void WindowPreview::PreviewUpdate()
     const BatchItemPtr item = selectedItem();
     if (!item || item->sliderImages.isNull() || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    if (m_thumbnailFile.isEmpty())
-        m_thumbnailFile = engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp"));
-    if (m_thumbnailFile.isEmpty())
+    // The latest request wins: a new grab ends the one still running, and
+    // its file goes. The grab's file is made in the work folder beside the
+    // window; the window goes on meanwhile.
+    const quint64 grab = ++m_thumbnailGrab;
+    m_thumbnailRun.reset();
+    engine::removeWorkFileBeside(std::exchange(m_thumbnailFile, QString()));
+    platform::valueBeside<QString>(
+        this, engine::workFolderPaths(),
+        [] { return engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp")); },
+        [this, grab](const QString& made) {
+            if (grab != m_thumbnailGrab) {
+                engine::removeWorkFileBeside(made);
+                return;
+            }
+            m_thumbnailFile = made;
+            grabThumbnail();
+        });
+}
+
+void WindowPreview::grabThumbnail()
+{
+    const BatchItemPtr item = selectedItem();
+    if (!item || m_thumbnailFile.isEmpty() || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    // The latest request wins: a new grab ends the one still running.
     const QString file = m_thumbnailFile;
+    const quint64 grab = m_thumbnailGrab;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
         ffmpegCapabilities().CurrentFFmpegExecutable->path(),
         previewThumbnailArguments(clockTimeText(PreviewTimeSlide->TextFieldStartTime->curDate()), source, file),
-        platform::RunLimit::processorTime(kThumbnailTimeoutMs), [this, file](const platform::RunResult& result) {
-            if (result.exitCode == 0) {
-                const QImage frame(file);
-                if (!frame.isNull()) {
-                    Previewbeeld1 = frame;
-                    PreviewTimeSlide->SliderCanvas->update();
-                }
-            }
-            // The picture is shown from memory: its file goes at once.
-            QFile::remove(file);
+        platform::RunLimit::processorTime(kThumbnailTimeoutMs), [this, file, grab](const platform::RunResult& result) {
             if (m_thumbnailRun)
                 m_thumbnailRun.release()->deleteLater();
+            if (m_thumbnailFile == file)
+                m_thumbnailFile.clear();
+            // The picture is read, and its file goes, beside the window:
+            // it is shown from memory.
+            const bool wrote = result.exitCode == 0;
+            platform::valueBeside<QImage>(
+                this, {file},
+                [file, wrote] {
+                    QImage frame;
+                    if (wrote)
+                        frame.load(file);
+                    QFile::remove(file);
+                    return frame;
+                },
+                [this, grab](const QImage& frame) {
+                    if (grab != m_thumbnailGrab || frame.isNull())
+                        return;
+                    Previewbeeld1 = frame;
+                    PreviewTimeSlide->SliderCanvas->update();
+                });
         });
 }
 

@@ -98,7 +98,8 @@ public:
     Picture Previewbeeld1;
 
     // Grabs the selected item's frame at the start field's time into
-    // Previewbeeld1 (nothing while the item has no film strip yet).
+    // Previewbeeld1 (nothing while the item has no film strip yet), on a
+    // later turn: its work file is made and read beside the window.
     void PreviewUpdate();
 
 protected:
@@ -108,8 +109,13 @@ protected:
 private:
     WindowPreview();
     void showPreviewButton(bool preview);
+    // The grab of the latest update into its work file, once made.
+    void grabThumbnail();
 
+    // The work file of the latest thumbnail grab (each its own, made and
+    // read beside the window), and the number of that grab.
     QString m_thumbnailFile;
+    quint64 m_thumbnailGrab = 0;
     std::unique_ptr<platform::AsyncRun> m_thumbnailRun;
     std::weak_ptr<BatchItem> m_item;
 };

@@ -114,7 +114,7 @@ public:
     // ends, and each frame shows as it arrives.
     void previewTrim();
     // Whether a frame grab runs or waits to run.
-    bool grabsFrame() const { return m_grab != nullptr; }
+    bool grabsFrame() const { return m_grab != nullptr || m_makingFrameFile; }
     // Makes the selected item's film strip in the background (ten ffmpeg
     // runs, one after the other), keeps it in the item's sliderImages and
     // refreshes the visible sliders. Once per item: nothing while the item
@@ -138,6 +138,7 @@ private:
 
     QString m_startFrameFile;
     QString m_endFrameFile;
+    bool m_makingFrameFile = false; // an end's work file is being made beside the window
     QObject* m_followedSelection = nullptr;
     std::unique_ptr<MarkerPictureGrab> m_grab;
     bool m_grabAgain = false;

@@ -1,13 +1,15 @@
-// The program's end with its work folder held (a home on a share whose
-// server went away): an item's work file still kept as the user quits is
-// left where it is, the end waiting for no call on that folder, and the next
-// start clears it once it runs. The program runs as a child of this test,
-// whose file system holds its main thread's calls there too, as a dead
-// mount holds every caller.
+// The program's end with a folder held (a share whose server went away):
+// its work folder, with an item's work file still kept as the user quits,
+// or an output's folder, with the output's reservation still there. What
+// is in it is left where it is, the end waiting for no call on that folder,
+// and the next start clears it once it runs. The program runs as a child
+// of this test, whose file system holds its main thread's calls there too,
+// as a dead mount holds every caller.
 
 #include "app/application.h"
 #include "app/dialogs.h"
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "engine/work_files.h"
 #include "platform/network_status.h"
 #include "records/batch_item.h"
@@ -39,27 +41,41 @@ void startOffline()
     platform::setNetworkStatusForTesting(&offline);
 }
 
-// The program as it starts; once shown, an item with a work file kept for
-// it, the work folder held (the main thread's calls as well), and the
-// user's quit.
+// The file left in the held folder: an item's work file, or an output's
+// reservation.
+QString heldFile(const QByteArray& what)
+{
+    if (what == "reservation") {
+        const QString folder = QDir::home().filePath(QStringLiteral("out"));
+        const QString output = folder + QStringLiteral("/clip.mkv");
+        if (!QDir().mkpath(folder) || !createReservation(output))
+            return QString();
+        return output;
+    }
+    auto item = std::make_shared<BatchItem>();
+    BatchItems.append(item);
+    const QString file = engine::newWorkFile(QStringLiteral("subtitlestream"), QStringLiteral(".ass"));
+    engine::keepItemWorkFile(item, file);
+    return file;
+}
+
+// The program as it starts; once shown, a file left in a folder, the
+// folder held (the main thread's calls as well), and the user's quit.
 class HeldWorkFolderStartup : public MainWindowStartup {
 public:
-    explicit HeldWorkFolderStartup(bool quits) : m_quits(quits) {}
+    explicit HeldWorkFolderStartup(QByteArray leaves) : m_leaves(std::move(leaves)) {}
 
     void show() override
     {
         MainWindowStartup::show();
-        if (!m_quits) {
+        if (m_leaves == "nothing") {
             say(QStringLiteral("ready"));
             return;
         }
-        afterFirstFrame([] {
-            QTimer::singleShot(0, [] {
-                auto item = std::make_shared<BatchItem>();
-                BatchItems.append(item);
-                const QString file = engine::newWorkFile(QStringLiteral("subtitlestream"), QStringLiteral(".ass"));
-                engine::keepItemWorkFile(item, file);
-                say(QStringLiteral("work file ") + file);
+        afterFirstFrame([leaves = m_leaves] {
+            QTimer::singleShot(0, [leaves] {
+                const QString file = heldFile(leaves);
+                say(QStringLiteral("held file ") + file);
                 const QByteArray work = QFile::encodeName(QFileInfo(file).absolutePath());
                 stallingFileSystemWatch(work.constData());
                 stallingFileSystemHoldMainThread(1);
@@ -71,7 +87,7 @@ public:
     }
 
 private:
-    bool m_quits;
+    QByteArray m_leaves; // "work file", "reservation" or "nothing"
 };
 
 int heldWorkFolderProgram(int argc, char** argv)
@@ -79,13 +95,13 @@ int heldWorkFolderProgram(int argc, char** argv)
     startOffline();
     static PrintedDialogs dialogs;
     setDialogsForTesting(&dialogs);
-    HeldWorkFolderStartup window(QByteArray(argv[2]) == "quits");
+    HeldWorkFolderStartup window{QByteArray(argv[2])};
     return runProgram(argc, argv, window);
 }
 
 const ChildMode heldWorkFolderMode("held-work-folder", &heldWorkFolderProgram);
 
-class HeldQuitTest : public ::testing::Test {
+class HeldQuitTest : public ::testing::TestWithParam<const char*> {
 protected:
     void start(QProcess& program, const char* how)
     {
@@ -119,13 +135,13 @@ protected:
     QTemporaryDir home;
 };
 
-TEST_F(HeldQuitTest, AQuitWithItsWorkFolderHeldEndsInTimeAndTheNextStartClearsWhatItLeft)
+TEST_P(HeldQuitTest, AQuitWithAFolderHeldEndsInTimeAndTheNextStartClearsWhatItLeft)
 {
     ASSERT_TRUE(home.isValid());
     QProcess first;
-    start(first, "quits");
+    start(first, GetParam());
     QByteArray output;
-    const QString workFile = waitForLine(first, "work file ", &output).value_or(QString());
+    const QString workFile = waitForLine(first, "held file ", &output).value_or(QString());
     ASSERT_FALSE(workFile.isEmpty()) << output.toStdString();
     ASSERT_TRUE(QFileInfo::exists(workFile));
     ASSERT_TRUE(waitForLine(first, "quitting", &output)) << output.toStdString();
@@ -138,7 +154,7 @@ TEST_F(HeldQuitTest, AQuitWithItsWorkFolderHeldEndsInTimeAndTheNextStartClearsWh
         ::kill(pid_t(first.processId()), SIGKILL);
         waitForEnd(first);
     }
-    ASSERT_TRUE(ended) << "the end waits on the held work folder\n" << output.toStdString();
+    ASSERT_TRUE(ended) << "the end waits on the held folder\n" << output.toStdString();
     EXPECT_LE(gone, patientMs(2000)) << output.toStdString();
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
@@ -146,14 +162,20 @@ TEST_F(HeldQuitTest, AQuitWithItsWorkFolderHeldEndsInTimeAndTheNextStartClearsWh
     EXPECT_TRUE(QFileInfo::exists(workFile));
 
     QProcess next;
-    start(next, "stays");
+    start(next, "nothing");
     QByteArray nextOutput;
     ASSERT_TRUE(waitForLine(next, "ready", &nextOutput)) << nextOutput.toStdString();
-    EXPECT_TRUE(runEventsUntil([&] { return !QFileInfo::exists(QFileInfo(workFile).absolutePath()); }, 60000))
-        << workFile.toStdString();
+    // A work file goes with its folder.
+    const QString cleared = QByteArray(GetParam()) == "work file" ? QFileInfo(workFile).absolutePath() : workFile;
+    EXPECT_TRUE(runEventsUntil([&] { return !QFileInfo::exists(cleared); }, 60000)) << cleared.toStdString();
     ::kill(pid_t(next.processId()), SIGTERM);
     EXPECT_TRUE(waitForEnd(next));
 }
+
+INSTANTIATE_TEST_SUITE_P(Left, HeldQuitTest, ::testing::Values("work file", "reservation"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(QByteArray(info.param).replace(' ', "").constData());
+                         });
 
 } // namespace
 } // namespace kestrova::test

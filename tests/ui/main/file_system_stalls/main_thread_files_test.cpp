@@ -30,6 +30,8 @@
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
+#include "ui/tools/window_preview.h"
+#include "ui/tools/window_trimming.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,7 +510,7 @@ struct WorkFilesCase {
 // The home lies in the held folder with the clip and its output (a home on
 // a share whose server went away): the per-user folder, and in it the work
 // folder, hold with them.
-class HeldEndWorkFilesTest : public HeldFolderFixture, public ::testing::WithParamInterface<WorkFilesCase> {
+class HeldHomeFixture : public HeldFolderFixture {
 protected:
     void SetUp() override
     {
@@ -524,20 +526,21 @@ protected:
         qputenv("HOME", m_home);
     }
 
-    // The work files of the job in its work folder now.
-    static QStringList workFiles()
+    // The files in the work folder now whose names begin as `stems` say.
+    static QStringList workFiles(const QStringList& stems = {QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*")})
     {
-        const QString work = engine::privateWorkFolder();
-        return QDir(work).entryList({QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*")},
-                                    QDir::Files | QDir::Hidden);
+        return QDir(engine::privateWorkFolder()).entryList(stems, QDir::Files | QDir::Hidden);
     }
 
 private:
     QByteArray m_home;
 };
 
+class HeldEndWorkFilesTest : public HeldHomeFixture, public ::testing::WithParamInterface<WorkFilesCase> {};
+
 // Held from the job's last run on (its check and its ending wait), or from
-// its start (the work files are made as it begins): the window's event
+// its start (the work folder is made as it starts, the work files as it
+// begins): the window's event
 // loop keeps turning and the row says which folder does not answer; the
 // main thread touches nothing there, the work files' making and removal
 // included. Once it answers the job ends, its output holds every picture
@@ -629,8 +632,77 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
     }
 }
 
+// A tool window's pictures made through work files: the preview window's
+// frame, or the trimming window's frame of its range's start and the film
+// strip. Each asks for them, and says when they are there.
+struct WindowFramesCase {
+    const char* name;
+    std::function<void()> ask;
+    std::function<bool()> shown;
+    QStringList files; // the names of its work files
+};
+
+class HeldWindowFramesTest : public HeldHomeFixture, public ::testing::WithParamInterface<WindowFramesCase> {};
+
+// The pictures asked for while the work folder holds: the window's event
+// loop keeps turning and the main thread touches nothing there; once it
+// answers the pictures are shown and their files are gone.
+TEST_P(HeldWindowFramesTest, AToolWindowsPicturesWaitBesideTheWindowForItsWorkFolder)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const WindowFramesCase& c = GetParam();
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 2.0));
+    addThroughTheChooser({source});
+    ASSERT_EQ(BatchItems.count(), 1);
+    selectRow(0);
+    MainThreadBeat beat;
+    holdTheFolder(beat);
+    c.ask();
+    ASSERT_TRUE(runUntil([] { return stallingFileSystemWaitingCount() > 0; }, 60000));
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
+    EXPECT_FALSE(c.shown());
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runUntil(c.shown, 60000));
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(runUntil([&c] { return workFiles(c.files).isEmpty(); }, 60000))
+        << workFiles(c.files).join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, HeldWindowFramesTest,
+    ::testing::Values(WindowFramesCase{"ThePreviewWindowsFrame",
+                                       [] {
+                                           BatchItems.at(0)->sliderImages = QImage(800, 60, QImage::Format_RGB32);
+                                           WindowPreview::instance().Previewbeeld1 = QImage();
+                                           WindowPreview::instance().PreviewUpdate();
+                                       },
+                                       [] { return WindowPreview::instance().Previewbeeld1.size() == QSize(100, 60); },
+                                       {QStringLiteral("preview-*")}},
+                      WindowFramesCase{"TheTrimmingWindowsFrameAndFilmStrip",
+                                       [] {
+                                           BatchItems.at(0)->sliderImages = QImage();
+                                           WindowTrimming& trimming = WindowTrimming::instance();
+                                           trimming.beeld = QImage();
+                                           trimming.TrimTimeSlide->Initialise(BatchItems.at(0)->PlayTime);
+                                           trimming.previewTrim();
+                                           trimming.buildSliderImages();
+                                       },
+                                       [] {
+                                           const WindowTrimming& trimming = WindowTrimming::instance();
+                                           return !trimming.grabsFrame() && !trimming.beeld.isNull()
+                                               && !BatchItems.at(0)->sliderImages.isNull();
+                                       },
+                                       {QStringLiteral("trim-*"), QStringLiteral("strip-*")}}),
+    [](const ::testing::TestParamInfo<WindowFramesCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
                          ::testing::Values(WorkFilesCase{"TwoPasses", true, false, false},
+                                           WorkFilesCase{"TwoPassesHeldFromTheStart", true, false, true},
                                            WorkFilesCase{"Stabilised", false, true, false},
                                            WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true}),
                          [](const ::testing::TestParamInfo<WorkFilesCase>& info) {
