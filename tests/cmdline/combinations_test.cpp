@@ -399,6 +399,8 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(2000).toStdString();
     EXPECT_FALSE(seen.isEmpty()) << "the first pass wrote its statistics into the work folder";
+    // They go beside the window as the job ends.
+    EXPECT_TRUE(runEventsUntil([&] { return passLogsInWorkFolder() == before; }, 10000));
     EXPECT_EQ(passLogsInWorkFolder(), before);
     EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("clip.mov")});
     EXPECT_NEAR(durationOf(probe(item->outputFile->path())), 1.0, 0.1);
@@ -414,6 +416,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_FALSE(item->IsConverted);
     EXPECT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(runEventsUntil([&] { return passLogsInWorkFolder() == before; }, 10000));
     EXPECT_EQ(passLogsInWorkFolder(), before);
     const QStringList left = QDir(path(QStringLiteral("out"))).entryList(QDir::Files);
     EXPECT_TRUE(left.filter(QStringLiteral(".log")).isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
