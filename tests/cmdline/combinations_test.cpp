@@ -517,6 +517,8 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
     stopped->Engine->requestStop(StopCause::User);
     ASSERT_TRUE(runEventsUntil([&] { return !stopped->Engine && !stopped->IsConverting; }));
     EXPECT_FALSE(stopped->failure.isSet()) << stopped->failure.reason().toStdString();
+    // The earlier file takes its name back beside the window, as the job ends.
+    EXPECT_TRUE(runEventsUntil([&] { return bytesOf(longOutput) == longEarlier; }));
     EXPECT_TRUE(bytesOf(longOutput) == longEarlier) << "the earlier file is changed";
     EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QFileInfo(longOutput).fileName()});
