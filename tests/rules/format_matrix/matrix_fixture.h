@@ -110,12 +110,16 @@ protected:
             != 0)
             return errors.isEmpty() ? QStringLiteral("ffmpeg failed") : errors;
         QStringList said;
+        bool afterNullNote = false;
         for (const QString& line : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const bool gxfEnd = path.endsWith(QLatin1String(".gxf"))
                 && line.trimmed() == path + QLatin1String(": Operation not permitted");
             // The null output's muxer, not the decoder, speaks of the
-            // frames a variable-rate file's decoders give at one time.
-            const bool nullMuxer = line.startsWith(QLatin1String("[null @"));
+            // frames a variable-rate file's decoders give at one time
+            // (folded by ffmpeg's log into "Last message repeated").
+            const bool nullMuxer = line.startsWith(QLatin1String("[null @"))
+                || (afterNullNote && line.trimmed().startsWith(QLatin1String("Last message repeated")));
+            afterNullNote = nullMuxer;
             if (!gxfEnd && !nullMuxer)
                 said << line;
         }

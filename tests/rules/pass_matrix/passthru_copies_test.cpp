@@ -195,10 +195,18 @@ TEST_P(PassThruCopies, AreWrittenWholeOrNotOffered)
     // The errors of the decode; the null muxer's own note on the times of
     // the decoded frames (AVI keeps no presentation times of MPEG-2's
     // reordered frames) is no fault of the file's streams.
+    // ffmpeg's log folds a note said again into "Last message repeated".
     QStringList decodeErrors;
-    for (const QString& error : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (!error.startsWith(QLatin1String("[null @")))
-            decodeErrors << error;
+    bool afterNullNote = false;
+    for (const QString& error : errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const bool repeated = error.trimmed().startsWith(QLatin1String("Last message repeated"));
+        if (error.startsWith(QLatin1String("[null @")) || (repeated && afterNullNote)) {
+            afterNullNote = true;
+            continue;
+        }
+        afterNullNote = false;
+        decodeErrors << error;
+    }
     EXPECT_TRUE(decodeErrors.isEmpty()) << errors.toStdString() << "\n" << line.toStdString();
 }
 
