@@ -271,6 +271,28 @@ protected:
         ASSERT_TRUE(waitForStart(program));
     }
 
+    // A run that kills itself at `killAt` (see WatchingStartup) once the
+    // staged `names` are moved in; `killed` gets what its line after
+    // `said` names.
+    void runUntilItKillsItself(int killAt, const QStringList& names, const QByteArray& said, RunLines& lines,
+                               QString& killed)
+    {
+        QProcess program;
+        start(program, false, killAt);
+        ASSERT_TRUE(readUntil(
+            program, lines, [&] { return lines.has("watching"); }, 30000))
+            << lines.text.data();
+        ASSERT_TRUE(moveStagedIn(names));
+        ASSERT_TRUE(waitForEnd(program, 180000));
+        lines.take(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << lines.text.data();
+        for (const QByteArray& line : lines.text.split('\n')) {
+            if (line.startsWith(said))
+                killed = QString::fromLocal8Bit(line.mid(said.size()));
+        }
+        ASSERT_FALSE(killed.isEmpty()) << lines.text.data();
+    }
+
     // Reads the program's lines until `done` holds or it has ended.
     static bool readUntil(QProcess& program, RunLines& lines, const std::function<bool()>& done, int quietMs)
     {
@@ -469,22 +491,7 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
 
     RunLines first;
     QString killed;
-    {
-        QProcess program;
-        start(program, false, 3);
-        ASSERT_TRUE(readUntil(
-            program, first, [&] { return first.has("watching"); }, 30000))
-            << first.text.data();
-        ASSERT_TRUE(moveStagedIn(names));
-        ASSERT_TRUE(waitForEnd(program, 180000));
-        first.take(program.readAll());
-        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << first.text.data();
-        for (const QByteArray& line : first.text.split('\n')) {
-            if (line.startsWith("killed ending "))
-                killed = QString::fromLocal8Bit(line.mid(14));
-        }
-    }
-    ASSERT_FALSE(killed.isEmpty()) << first.text.data();
+    ASSERT_NO_FATAL_FAILURE(runUntilItKillsItself(3, names, "killed ending ", first, killed));
     const QString killedOutput = path(QStringLiteral("out/")) + QFileInfo(killed).fileName();
     ASSERT_TRUE(QFileInfo::exists(killedOutput)) << "the killed ending's file was kept before the kill";
 
@@ -523,22 +530,7 @@ TEST_F(WatchSoakTest, AJobKilledAsItsOutputIsKeptLeavesOneOutputPerClip)
 
     RunLines first;
     QString killedOutput;
-    {
-        QProcess program;
-        start(program, false, -3);
-        ASSERT_TRUE(readUntil(
-            program, first, [&] { return first.has("watching"); }, 30000))
-            << first.text.data();
-        ASSERT_TRUE(moveStagedIn(names));
-        ASSERT_TRUE(waitForEnd(program, 180000));
-        first.take(program.readAll());
-        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << first.text.data();
-        for (const QByteArray& line : first.text.split('\n')) {
-            if (line.startsWith("killed keeping "))
-                killedOutput = QString::fromLocal8Bit(line.mid(15));
-        }
-    }
-    ASSERT_FALSE(killedOutput.isEmpty()) << first.text.data();
+    ASSERT_NO_FATAL_FAILURE(runUntilItKillsItself(-3, names, "killed keeping ", first, killedOutput));
 
     RunLines second;
     {
