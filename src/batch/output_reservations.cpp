@@ -86,12 +86,17 @@ Kept withEndNames(Kept kept)
     return kept;
 }
 
+// How many reservations and kept earlier files have been noted: read with
+// nothing held by a release asked for on one thread and done on another.
+std::atomic<quint64> reservationsNoted{0};
+
 // What this program holds while it runs.
 struct Held {
     std::map<QString, EndNames> reservations;
-    // Each reservation's place in the order they were noted
-    // (reservationsNoted): a release asked for before it was noted is not
-    // its own.
+    // Each reservation's and each kept earlier file's place in the order
+    // they were noted (reservationsNoted): a release asked for before it
+    // was noted is not its own (a refused start's release of a name done
+    // once the next start's run keeps its earlier file aside).
     std::map<QString, quint64> notedAt;
     // The reservations a run has begun writing, and each one's file as it
     // was created: at the program's end, what such a run left unfinished
@@ -713,6 +718,7 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
         kept.written = at.written;
         kept.entry = entry;
         held().kept[path] = withEndNames(kept);
+        held().notedAt[path] = ++reservationsNoted;
         lock.unlock();
         const int fault = faultOf(KeepStep::MoveAside, info.absolutePath());
         bool moved = false;
@@ -795,6 +801,7 @@ RunBeginning keepEarlierFile(const QString& source, const LinePlan& plan, const 
             continue;
         }
         relock();
+        held().notedAt[path] = ++reservationsNoted;
         held().copying[path] = withEndNames(Kept{at.written,
                                                  entry,
                                                  qint64(earlier.st_size),
@@ -993,15 +1000,14 @@ int releaseAtTheDeadline(std::chrono::steady_clock::time_point until)
     return removed;
 }
 
-// How many reservations have been noted: read with nothing held by a
-// release asked for on one thread and done on another.
-std::atomic<quint64> reservationsNoted{0};
-
-// `path` is reserved from now on (what is held is held).
+// `path` is reserved from now on (what is held is held). A name reserved
+// again before an earlier release of it is done is noted anew: that
+// release, asked for before, leaves it (and an earlier file its new run
+// keeps aside) alone.
 void noteReserved(const QString& path)
 {
-    if (held().reservations.try_emplace(path, endNamesOf(path)).second)
-        held().notedAt[path] = ++reservationsNoted;
+    held().reservations.try_emplace(path, endNamesOf(path));
+    held().notedAt[path] = ++reservationsNoted;
 }
 
 } // namespace
@@ -1145,7 +1151,13 @@ void releaseOutputReservationBeside(const QString& path)
     // look's thread only, and is done once the folder answers; a
     // reservation of the same name made meanwhile stays.
     const quint64 asOf = reservationsNoted.load();
-    platform::workBeside(nullptr, {path}, [path, asOf] { releaseReservationAsOf(path, asOf); }, {});
+    platform::workBeside(nullptr, {path},
+                         [path, asOf] {
+                             releaseReservationAsOf(path, asOf);
+                             if (reservationSeams().releasedBeside)
+                                 reservationSeams().releasedBeside(path);
+                         },
+                         {});
 }
 
 std::optional<QString> earlierFileRefusal(const BatchItem& item)

@@ -168,7 +168,8 @@ enum class ReservationStep { Journaled, Made };
 struct ReservationSeams {
     bool withoutUnnamedFiles = false;
     std::function<void(ReservationStep step)> step;
-    std::function<void(const QString& path)> kept; // an output kept, its end journaled
+    std::function<void(const QString& path)> kept;           // an output kept, its end journaled
+    std::function<void(const QString& path)> releasedBeside; // a release beside the caller, done
 };
 void setReservationSeamsForTesting(ReservationSeams seams);
 using KeepFault = std::function<int(KeepStep step, const QString& folder)>;

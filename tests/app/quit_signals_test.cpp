@@ -115,6 +115,7 @@ int encodeUntilEnded(int argc, char** argv)
                                            if (step == ReservationStep::Made)
                                                ::raise(SIGKILL);
                                        },
+                                       {},
                                        {}});
     EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), how == "overwrite",
                            how == "rerun");

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -441,6 +442,47 @@ TEST_F(OutputReservations, AnEarlierFileIsKeptAsideWhileARunWritesOverIt)
     EXPECT_TRUE(message.contains(QStringLiteral("back in their place (2):\n  ") + QDir::toNativeSeparators(partial)));
     closeReservationJournal();
     EXPECT_FALSE(QFile::exists(journal));
+}
+
+// A release asked for beside the window and done only once the next start
+// has the name again leaves that start's hold alone, whether it reserved
+// the name anew or its run kept the earlier file under it aside (a refused
+// start's release of a name it wrote over): the run's end gives the earlier
+// file back in place of what it wrote.
+TEST_F(OutputReservations, AReleaseDoneAfterTheNameIsTakenAgainLeavesTheNewHold)
+{
+    ASSERT_FALSE(openReservationJournal(dir.filePath(QStringLiteral("reservations.journal"))).any());
+    std::atomic<bool> released{false};
+    ReservationSeams seams;
+    seams.releasedBeside = [&released](const QString&) { released = true; };
+    setReservationSeamsForTesting(seams);
+    // The release's thread meets the next start before it does its part.
+    const auto releasedAfter = [&released](const QString& path, const std::function<void()>& next) {
+        released = false;
+        beforeReleaseOf(path, next);
+        releaseOutputReservationBeside(path);
+        return runEventsUntil([&released] { return released.load(); }, 60000);
+    };
+
+    const QString output = make("clip.mov", "earlier");
+    const BatchItem item = writingItem(output);
+    ASSERT_TRUE(releasedAfter(output, [&] {
+        EXPECT_FALSE(noteOutputsBeingWritten(item, item.plan).refusal);
+        make("clip.mov", "the new run's part");
+    }));
+    EXPECT_TRUE(keepsEarlierFileOf(output));
+    EXPECT_EQ(bytesOf(output), "the new run's part");
+    EXPECT_FALSE(releaseOutputReservation(output));
+    EXPECT_EQ(bytesOf(output), "earlier");
+
+    const QString reserved = dir.filePath(QStringLiteral("reserved.mov"));
+    ASSERT_TRUE(createReservation(reserved));
+    ASSERT_TRUE(releasedAfter(reserved, [&] { noteOutputReservation(reserved); }));
+    EXPECT_TRUE(QFile::exists(reserved)) << "the new reservation stays";
+    EXPECT_TRUE(releaseOutputReservation(reserved));
+    setReservationSeamsForTesting({});
+    EXPECT_EQ(names(), (QStringList{"clip.mov", "reservations.journal"}));
+    closeReservationJournal();
 }
 
 // An earlier file that cannot simply be moved aside under ".<name>.kestrova-kept"
