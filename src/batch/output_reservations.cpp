@@ -369,46 +369,49 @@ void closeJournal(bool removeWhenDone)
 
 // ---- The program's end ----
 
-// A file the end removes: a reservation still empty, or (its identity
-// given) the file a run was writing while it is still that file.
-struct EndRemoval {
+// A step on one file at the end: the removal of a reservation still empty
+// or of the file a run was writing (while it is still that file), or the
+// return of an earlier file a run wrote over. `work` touches files only,
+// never what is held, and says whether it did its part.
+struct EndStep {
     QString path;
-    std::optional<Identity> written;
+    std::function<bool()> work;
 };
 
-// How long the end waits for its removals: far longer than an answering
-// disk takes for them, well within the end's two seconds.
-constexpr std::chrono::milliseconds kEndRemovalsWait{500};
+// How long the end waits for its steps: far longer than an answering disk
+// takes for them, well within the end's two seconds.
+constexpr std::chrono::milliseconds kEndStepsWait{500};
 
-// The end's removals as they run, shared with their threads.
-struct EndRemovalRun {
-    std::vector<EndRemoval> removals;
+// The end's steps as they run, shared with their threads.
+struct EndStepRun {
+    std::vector<EndStep> steps;
     std::mutex mutex;
     std::condition_variable changed;
     size_t next = 0;
     size_t finished = 0;
     bool letGo = false;
-    std::vector<bool> done;    // by removal: it has answered
-    std::vector<bool> removed; // by removal: its file went
+    std::vector<bool> done;   // by step: it has answered
+    std::vector<bool> worked; // by step: it did its part
 };
 
-struct EndRemovalsDone {
-    int removed = 0;
-    std::set<QString> left; // the removals that had not answered
+struct EndStepsDone {
+    std::set<QString> worked; // the steps that did their part
+    std::set<QString> left;   // the steps that had not answered
 };
 
-// A removal may wait on the disk (the discard of what the file held), or
-// for ever on a folder that does not answer: a few go at once, on threads
-// that nothing joins, and the end waits for them at most `wait`. What has
-// not answered by then is let go and stays for the next start.
-EndRemovalsDone removeSideBySide(std::vector<EndRemoval> removals, std::chrono::milliseconds wait)
+// A step may wait on the disk (the discard of what a removed file held, a
+// copy back), or for ever on a folder that does not answer: a few run at
+// once, on threads that nothing joins, and the end waits for them at most
+// `wait`. What has not answered by then is let go and stays for the next
+// start.
+EndStepsDone runSideBySide(std::vector<EndStep> steps, std::chrono::milliseconds wait)
 {
     constexpr size_t kMostThreads = 8;
-    auto run = std::make_shared<EndRemovalRun>();
-    run->removals = std::move(removals);
-    const size_t count = run->removals.size();
+    auto run = std::make_shared<EndStepRun>();
+    run->steps = std::move(steps);
+    const size_t count = run->steps.size();
     run->done.assign(count, false);
-    run->removed.assign(count, false);
+    run->worked.assign(count, false);
     const auto work = [run, count] {
         for (;;) {
             size_t i = 0;
@@ -418,15 +421,11 @@ EndRemovalsDone removeSideBySide(std::vector<EndRemoval> removals, std::chrono::
                     return;
                 i = run->next++;
             }
-            const EndRemoval& removal = run->removals[i];
-            const FileState state = fileStateOf(removal.path);
-            const bool goes =
-                removal.written ? isTheFile(state, *removal.written) : state.ok && state.regular && state.size == 0;
-            const bool removed = goes && ::unlink(platform::nativeName(removal.path).constData()) == 0;
+            const bool worked = run->steps[i].work();
             {
                 const std::lock_guard lock(run->mutex);
                 run->done[i] = true;
-                run->removed[i] = removed;
+                run->worked[i] = worked;
                 ++run->finished;
             }
             run->changed.notify_all();
@@ -434,15 +433,15 @@ EndRemovalsDone removeSideBySide(std::vector<EndRemoval> removals, std::chrono::
     };
     for (size_t t = 0; t < std::min(count, kMostThreads); ++t)
         std::thread(work).detach();
-    EndRemovalsDone result;
+    EndStepsDone result;
     std::unique_lock lock(run->mutex);
     run->changed.wait_for(lock, wait, [&run, count] { return run->finished == count; });
     run->letGo = true;
     for (size_t i = 0; i < count; ++i) {
         if (!run->done[i])
-            result.left.insert(run->removals[i].path);
-        else if (run->removed[i])
-            ++result.removed;
+            result.left.insert(run->steps[i].path);
+        else if (run->worked[i])
+            result.worked.insert(run->steps[i].path);
     }
     return result;
 }
@@ -828,6 +827,39 @@ bool unchangedSinceCopied(const Kept& kept)
         && nanoseconds(now.st_mtim) == kept.modified && nanoseconds(now.st_ctim) == kept.changed;
 }
 
+// The earlier file of `kept` comes back under its name, in place of what
+// the run wrote there; false where it could not. Files only (any thread,
+// with or without what is held).
+bool earlierFileBack(const Kept& kept)
+{
+    const KeptEntry& entry = kept.entry;
+    if (!entry.copied) {
+        return !isTheFile(fileStateOf(entry.kept), entry.earlier)
+            || ::rename(platform::nativeName(entry.kept).constData(), platform::nativeName(kept.written).constData())
+            == 0;
+    }
+    if (!isTheFile(fileStateOf(entry.kept), entry.copy))
+        return true;
+    if (!unchangedSinceCopied(kept) && journal::copyBack(kept.written, entry).has_value())
+        return false;
+    QFile::remove(entry.kept);
+    return true;
+}
+
+// What is held once `kept`'s earlier file is back (`back`), or could not
+// be put back.
+void earlierFileBackNoted(const Kept& kept, bool back)
+{
+    if (!back) {
+        // Told now; the journal keeps it for the next start, which tries
+        // again and names it.
+        held().notPutBack.append(kept.entry.kept);
+        held().leftInJournal.insert(kept.written);
+        return;
+    }
+    journalEnded(kept.written);
+}
+
 // The earlier file of `path` comes back under its name, in place of what
 // the run wrote there.
 void putEarlierFileBack(const QString& path)
@@ -845,26 +877,7 @@ void putEarlierFileBack(const QString& path)
         return;
     const Kept kept = found->second;
     held().kept.erase(found);
-    const KeptEntry& entry = kept.entry;
-    bool failed = false;
-    if (!entry.copied) {
-        if (isTheFile(fileStateOf(entry.kept), entry.earlier))
-            failed =
-                ::rename(platform::nativeName(entry.kept).constData(), platform::nativeName(kept.written).constData())
-                != 0;
-    } else if (isTheFile(fileStateOf(entry.kept), entry.copy)) {
-        failed = !unchangedSinceCopied(kept) && journal::copyBack(kept.written, entry).has_value();
-        if (!failed)
-            QFile::remove(entry.kept);
-    }
-    if (failed) {
-        // Told now; the journal keeps it for the next start, which tries
-        // again and names it.
-        held().notPutBack.append(entry.kept);
-        held().leftInJournal.insert(kept.written);
-        return;
-    }
-    journalEnded(kept.written);
+    earlierFileBackNoted(kept, earlierFileBack(kept));
 }
 
 // The run's new file at `path` is whole: the earlier one goes.
@@ -889,33 +902,58 @@ void dropEarlierFile(const QString& path)
 // Everything held goes at the program's end (once): the reservations
 // still empty, the unfinished files of the runs still writing them (their
 // ffmpeg ends with the program, and the next start would remove them), while
-// each is the very file this program made; side by side, the journal not
-// written for each. Each earlier file takes its name back. Returns how many
-// files it removed now.
+// each is the very file this program made; each earlier file takes its name
+// back. Side by side, the journal not written for each; what a folder that
+// does not answer holds stays, its lines in the journal, for the next start.
+// Returns how many files it removed now.
 int releaseAll()
 {
     Held& h = held();
     const std::map<QString, Identity> writing = std::exchange(h.writing, {});
-    std::vector<EndRemoval> removals;
+    const std::map<QString, Kept> kept = std::exchange(h.kept, {});
+    const std::map<QString, Kept> copying = std::exchange(h.copying, {});
+    std::vector<EndStep> steps;
+    std::set<QString> removals;
     for (const auto& [path, names] : h.reservations) {
         // A run writing over an earlier file gives it back instead (below).
-        if (h.kept.count(path) > 0 || h.copying.count(path) > 0)
+        if (kept.count(path) > 0 || copying.count(path) > 0)
             continue;
         const auto written = writing.find(path);
-        removals.push_back({path, written == writing.end() ? std::nullopt : std::optional<Identity>(written->second)});
+        const std::optional<Identity> id =
+            written == writing.end() ? std::nullopt : std::optional<Identity>(written->second);
+        removals.insert(path);
+        steps.push_back({path, [path, id] {
+                             const FileState state = fileStateOf(path);
+                             const bool goes =
+                                 id ? isTheFile(state, *id) : state.ok && state.regular && state.size == 0;
+                             return goes && ::unlink(platform::nativeName(path).constData()) == 0;
+                         }});
     }
-    const EndRemovalsDone done = removeSideBySide(std::move(removals), kEndRemovalsWait);
-    const int removed = done.removed;
+    for (const auto& [path, file] : kept)
+        steps.push_back({path, [file] { return earlierFileBack(file); }});
+    // A copy whose run has not begun: the earlier file is as it was.
+    for (const auto& [path, file] : copying)
+        steps.push_back({path, [file] {
+                             removeKept(file);
+                             return true;
+                         }});
+    const EndStepsDone done = runSideBySide(std::move(steps), kEndStepsWait);
+    int removed = 0;
+    for (const QString& path : removals)
+        removed += done.worked.count(path) > 0 ? 1 : 0;
     h.removedAtEnd += removed;
     const std::map<QString, EndNames> released = std::exchange(h.reservations, {});
     h.notedAt.clear();
     // What a folder that does not answer held stays, its line in the
-    // journal: the next start removes it.
-    h.leftInJournal.insert(done.left.begin(), done.left.end());
-    for (const auto* files : {&h.kept, &h.copying}) {
-        const std::map<QString, Kept> kept = *files;
-        for (const auto& entry : kept)
-            putEarlierFileBack(entry.first);
+    // journal: the next start removes it, or gives the earlier file back.
+    for (const QString& path : done.left)
+        h.leftInJournal.insert(removals.count(path) > 0 ? path
+                                                        : (kept.count(path) > 0 ? kept : copying).at(path).written);
+    for (const auto* files : {&kept, &copying}) {
+        for (const auto& [path, file] : *files) {
+            if (done.left.count(path) == 0)
+                earlierFileBackNoted(file, done.worked.count(path) > 0);
+        }
     }
     if (h.journalFd < 0)
         return removed;

@@ -11,6 +11,7 @@
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "engine/work_files.h"
+#include "platform/command_text.h"
 #include "platform/network_status.h"
 #include "records/batch_item.h"
 #include "support/printed_dialogs.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,14 +43,30 @@ void startOffline()
     platform::setNetworkStatusForTesting(&offline);
 }
 
-// The file left in the held folder: an item's work file, or an output's
-// reservation.
+// What the run wrote into an output before the quit, in place of the
+// earlier file kept aside.
+const QByteArray kEarlier = "the earlier file";
+const QByteArray kRunsPart = "the run's part";
+
+// The file left in the held folder: an item's work file, an output's
+// reservation, or the output a run writes over an earlier file.
 QString heldFile(const QByteArray& what)
 {
-    if (what == "reservation") {
-        const QString folder = QDir::home().filePath(QStringLiteral("out"));
-        const QString output = folder + QStringLiteral("/clip.mkv");
-        if (!QDir().mkpath(folder) || !createReservation(output))
+    const QString folder = QDir::home().filePath(QStringLiteral("out"));
+    const QString output = folder + QStringLiteral("/clip.mkv");
+    if (what == "reservation")
+        return QDir().mkpath(folder) && createReservation(output) ? output : QString();
+    if (what == "earlier file") {
+        const auto write = [&output](const QByteArray& bytes) {
+            QFile file(output);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        BatchItem item;
+        item.outputFile = makeFile(output);
+        item.sourcePath = makeFile(QStringLiteral("/nowhere/source.mov"));
+        item.plan.encodeLine = QStringLiteral(" -i /nowhere/source.mov -c copy -y ") + platform::quoteArg(output);
+        if (!QDir().mkpath(folder) || !write(kEarlier) || noteOutputsBeingWritten(item, item.plan).refusal
+            || !write(kRunsPart))
             return QString();
         return output;
     }
@@ -87,7 +105,7 @@ public:
     }
 
 private:
-    QByteArray m_leaves; // "work file", "reservation" or "nothing"
+    QByteArray m_leaves; // "work file", "reservation", "earlier file" or "nothing"
 };
 
 int heldWorkFolderProgram(int argc, char** argv)
@@ -165,14 +183,28 @@ TEST_P(HeldQuitTest, AQuitWithAFolderHeldEndsInTimeAndTheNextStartClearsWhatItLe
     start(next, "nothing");
     QByteArray nextOutput;
     ASSERT_TRUE(waitForLine(next, "ready", &nextOutput)) << nextOutput.toStdString();
-    // A work file goes with its folder.
-    const QString cleared = QByteArray(GetParam()) == "work file" ? QFileInfo(workFile).absolutePath() : workFile;
-    EXPECT_TRUE(runEventsUntil([&] { return !QFileInfo::exists(cleared); }, 60000)) << cleared.toStdString();
+    const QByteArray left = GetParam();
+    if (left == "earlier file") {
+        // The earlier file takes its name back, and nothing of the run's or
+        // of the program's stays beside it.
+        const auto bytes = [&workFile] {
+            QFile file(workFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        EXPECT_TRUE(runEventsUntil([&] { return bytes() == kEarlier; }, 60000)) << bytes().toStdString();
+        EXPECT_EQ(
+            QDir(QFileInfo(workFile).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("clip.mkv")});
+    } else {
+        // A work file goes with its folder.
+        const QString cleared = left == "work file" ? QFileInfo(workFile).absolutePath() : workFile;
+        EXPECT_TRUE(runEventsUntil([&] { return !QFileInfo::exists(cleared); }, 60000)) << cleared.toStdString();
+    }
     ::kill(pid_t(next.processId()), SIGTERM);
     EXPECT_TRUE(waitForEnd(next));
 }
 
-INSTANTIATE_TEST_SUITE_P(Left, HeldQuitTest, ::testing::Values("work file", "reservation"),
+INSTANTIATE_TEST_SUITE_P(Left, HeldQuitTest, ::testing::Values("work file", "reservation", "earlier file"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(QByteArray(info.param).replace(' ', "").constData());
                          });
