@@ -25,11 +25,13 @@
 #include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/line_plan.h"
+#include "records/subtitle_record.h"
 #include "records/video_record.h"
 #include "support/cut_and_multitrack_media.h"
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
+#include "support/subtitle_sources.h"
 #include "ui/tools/window_preview.h"
 #include "ui/tools/window_trimming.h"
 
@@ -499,12 +501,15 @@ TEST_F(HeldEndingTest, ADamagedSourcesKeptOutputIsLookedAtBesideTheWindow)
 }
 
 // A job with work files of its own in the per-user folder: the statistics
-// of a two-pass encode, the motion data of a stabilised one.
+// of a two-pass encode, the motion data of a stabilised one, the subtitle
+// stream of a Matroska source taken out to be burned in (with the
+// fontconfig file its renderer reads).
 struct WorkFilesCase {
     const char* name;
     bool twoPass;
     bool stabilised;
     bool heldFromTheStart; // else from its last run on, so that its ending waits
+    bool burned = false;
 };
 
 // The home lies in the held folder with the clip and its output (a home on
@@ -527,7 +532,8 @@ protected:
     }
 
     // The files in the work folder now whose names begin as `stems` say.
-    static QStringList workFiles(const QStringList& stems = {QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*")})
+    static QStringList workFiles(const QStringList& stems = {QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*"),
+                                                             QStringLiteral("subtitlestream-*")})
     {
         return QDir(engine::privateWorkFolder()).entryList(stems, QDir::Files | QDir::Hidden);
     }
@@ -556,11 +562,18 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         GTEST_SKIP() << "this ffmpeg has no vidstab filters";
     prefs().PrefSendtoTrash = false;
     ffmpegCapabilities().FFmpegHasLibvidstab = true;
-    const QString source = folder.filePath(QStringLiteral("source.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 2.0));
+    const SubtitleSourceKind& subRip = subtitleSourceKinds().front();
+    const QString source = folder.filePath(c.burned ? QLatin1String(subRip.file) : QStringLiteral("source.mp4"));
+    ASSERT_TRUE(c.burned ? makeSubtitledUserClip(source, subRip) : makeTestClip(source, 2.0));
     addThroughTheChooser({source});
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
+    if (c.burned) {
+        auto hard = std::make_shared<SubtitleObject>();
+        hard->Type = QStringLiteral("Hard");
+        hard->StreamHardBurnStreamID = 0;
+        item->EncodeSubtitleObjects = {hard};
+    }
     // Read at its own pace, so that its last run is caught as it runs.
     item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
     if (c.twoPass) {
@@ -586,21 +599,26 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         item->EncodeFilterObjects = {stabilise};
     }
     MainThreadBeat beat;
+    QStringList startCalls;
     if (c.heldFromTheStart) {
         ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
     } else {
+        // Watched, not held, from the click on: the start makes its work
+        // files beside the window too.
+        stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
         clickLeftPane(120); // Start All
         // The last run encodes once the first has written what it reads.
         ASSERT_TRUE(runUntil(
             [&] {
                 return item->Engine && item->Engine->worker() && item->Engine->worker()->isBusy()
-                    && !workFiles().isEmpty()
                     && item->StatusText.startsWith(c.twoPass ? QStringLiteral("Encoding Pass two")
                                                              : QStringLiteral("Processing to"));
             },
             120000))
             << item->StatusText.toStdString() << "\n"
             << item->EncodeTerminalOutput.toStdString();
+        startCalls = takeMainThreadCalls();
+        ASSERT_FALSE(workFiles().isEmpty());
         ASSERT_FALSE(item->IsConverted);
         holdTheFolder(beat);
         ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
@@ -613,7 +631,7 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         << item->failure.reason().toStdString() << "\n"
         << item->EncodeTerminalOutput.toStdString();
     rowTexts(0);
-    const QStringList calls = takeMainThreadCalls();
+    const QStringList calls = startCalls + takeMainThreadCalls();
     stallingFileSystemWatch(nullptr);
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(runUntil([] { return workFiles().isEmpty(); }, 60000)) << workFiles().join(u' ').toStdString();
@@ -629,6 +647,24 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
             EXPECT_EQ(written->frames, given->frames) << "every picture";
         }
         EXPECT_NEAR(written->seconds, given->seconds, 0.1) << selector;
+    }
+    if (c.burned) {
+        EXPECT_FALSE(decodedStream(output, QStringLiteral("s:0"))) << "burned in, not carried";
+        // The cues show from 0.3 to 0.8 s and from 1.1 to 1.6 s: the words
+        // are on the pictures of those times only.
+        const auto changed = [&](int frame) {
+            const QByteArray written = greyFrame(output, frame);
+            const QByteArray given = greyFrame(source, frame);
+            EXPECT_EQ(written.size(), given.size()) << "frame " << frame;
+            int count = 0;
+            for (qsizetype i = 0; i < std::min(written.size(), given.size()); ++i)
+                count += std::abs(int(uchar(written[i])) - int(uchar(given[i]))) > 64;
+            return count;
+        };
+        for (const int shown : {13, 34})
+            EXPECT_GT(changed(shown), 15) << "no words burned on frame " << shown;
+        for (const int clear : {3, 24, 45})
+            EXPECT_LT(changed(clear), 5) << "words on frame " << clear;
     }
 }
 
@@ -704,7 +740,9 @@ INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
                          ::testing::Values(WorkFilesCase{"TwoPasses", true, false, false},
                                            WorkFilesCase{"TwoPassesHeldFromTheStart", true, false, true},
                                            WorkFilesCase{"Stabilised", false, true, false},
-                                           WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true}),
+                                           WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true},
+                                           WorkFilesCase{"BurnedInSubtitle", false, false, false, true},
+                                           WorkFilesCase{"BurnedInSubtitleHeldFromTheStart", false, false, true, true}),
                          [](const ::testing::TestParamInfo<WorkFilesCase>& info) {
                              return std::string(info.param.name);
                          });
