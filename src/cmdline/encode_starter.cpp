@@ -9,6 +9,7 @@
 #include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/subtitle_extraction.h"
 #include "engine/batch_scheduler.h"
 #include "engine/work_files.h"
 #include "platform/checked_save.h"
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <utility>
@@ -121,6 +123,8 @@ struct UnderWay {
     // The private work folder, made by the first look for a line that
     // writes there (a multi-pass encode's statistics).
     std::optional<QString> workFolder;
+    // What a subtitle burn reads, made beside the window before the build.
+    std::optional<BurnFiles> burnFiles;
 };
 
 void tellAnswer(const UnderWay& start, StartOutcome outcome)
@@ -182,7 +186,7 @@ void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start, StartOu
 template <class T>
 void startStepBeside(const BatchItemPtr& item, const UnderWay& start, const QStringList& paths, std::function<T()> work,
                      std::function<void(const BatchItemPtr&, const UnderWay&, T)> step,
-                     std::function<void(T)> dropped = {})
+                     std::function<void(T)> dropped = {}, std::chrono::milliseconds bound = platform::kPathLookBound)
 {
     const std::weak_ptr<BatchItem> held = item;
     platform::valueBeside<T>(
@@ -202,7 +206,8 @@ void startStepBeside(const BatchItemPtr& item, const UnderWay& start, const QStr
         [held, start](const QString& heldOn) {
             if (const BatchItemPtr item = held.lock(); item && batchScheduler().startIsCurrent(item, start.number))
                 tellStartHeld(item, heldOn);
-        });
+        },
+        bound);
 }
 
 // The starts' first looks, by the folder their outputs are named in: one
@@ -335,6 +340,7 @@ StartOutcome applyRefusals(const BatchItemPtr& item, const Refusals& refusals);
 // The batch start's steps, each after the look before it has answered.
 void buildEncodeStart(const BatchItemPtr& item, const UnderWay& start);
 void buildStartLines(const BatchItemPtr& item, const UnderWay& start);
+void buildStartLinesWithFiles(const BatchItemPtr& item, const UnderWay& start);
 
 void lookUpKeyFrameThenBuild(const BatchItemPtr& item, const UnderWay& start);
 
@@ -497,7 +503,7 @@ void queueStartedJob(const BatchItemPtr& item, const UnderWay& start, const Refu
         });
 }
 
-void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
+void buildStartLinesWithFiles(const BatchItemPtr& item, const UnderWay& start)
 {
     std::function<Refusals()> look;
     QStringList paths;
@@ -509,7 +515,11 @@ void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
             build = BuildRequest(cmdlineHost().dashRepresentations());
         }
         build.workFolder = start.workFolder;
+        build.burnFiles = start.burnFiles;
         const StartOutcome outcome = buildItemLines(StartRequest(item, start.altKey), build);
+        // The streams taken out that the build did not take for the item.
+        if (start.burnFiles)
+            removeBurnFilesBeside(*start.burnFiles, engine::itemWorkFiles(*item));
         // What the last look reads of the item, taken with the settings the
         // lines were built with.
         look = refusalLook(*item);
@@ -523,6 +533,46 @@ void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
         return;
     }
     startStepBeside<Refusals>(item, start, paths, look, queueStartedJob);
+}
+
+// A line that burns subtitles in reads files the start makes beside the
+// window first: the fontconfig file, and each embedded text stream taken
+// out of its source (a run of ffmpeg through the whole source, which the
+// look's bound does not hold to: only its files' making is).
+void buildStartLines(const BatchItemPtr& item, const UnderWay& start)
+{
+    std::optional<BurnFilesRequest> request;
+    withStartSettings(start, false, [&item, &request] {
+        request = burnFilesRequestOf(*item);
+        return StartOutcome::Queued;
+    });
+    if (!request) {
+        buildStartLinesWithFiles(item, start);
+        return;
+    }
+    const auto dropped = [](const BurnFiles& files) { removeBurnFilesBeside(files); };
+    startStepBeside<BurnFiles>(
+        item, start, burnFilesPaths(*request), [request] { return makeBurnFiles(*request); },
+        [request, dropped](const BatchItemPtr& item, UnderWay start, BurnFiles made) {
+            if (made.streams.empty()) {
+                start.burnFiles = std::move(made);
+                buildStartLinesWithFiles(item, start);
+                return;
+            }
+            QStringList paths;
+            for (const ExtractedSubtitleStream& stream : made.streams)
+                paths << stream.path;
+            const auto runs =
+                std::chrono::milliseconds(qint64(SubtitleExtractionTimeoutMs) * qint64(made.streams.size()));
+            startStepBeside<BurnFiles>(
+                item, start, paths, [request, made = std::move(made)] { return extractBurnStreams(*request, made); },
+                [](const BatchItemPtr& item, UnderWay start, BurnFiles files) {
+                    start.burnFiles = std::move(files);
+                    buildStartLinesWithFiles(item, start);
+                },
+                dropped, platform::kPathLookBound + runs);
+        },
+        dropped);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "cmdline/subtitle_extraction.h"
 #include "cmdline/video_filters/video_filters.h"
 #include "engine/markers.h"
+#include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -182,10 +183,28 @@ void burnImageStream(SubtitleRecordContext& c, qint64 stream)
     c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles");
 }
 
-bool isImageStreamLine(const QString& line)
+// The stream taken out for the record, as the start made it beside the
+// window (taken for the item's runs here), or made now where no start did:
+// empty where it could not be.
+QString extractedStream(const SubtitleRecordContext& c)
 {
-    return contains(line, QStringLiteral("pgs_subtitle")) || contains(line, QStringLiteral("dvd_subtitle"))
-        || contains(line, QStringLiteral("dvb_subtitle"));
+    const std::optional<BurnFiles>& made = c.build.request.burnFiles;
+    if (!made) {
+        QString extracted;
+        ExtractSubtitleStreamToASS(c.build.handle, c.recordIndex, &extracted);
+        return extracted;
+    }
+    const std::optional<SubtitleStreamExtraction> wanted = subtitleStreamExtraction(c.item, c.recordIndex);
+    if (!wanted)
+        return QString();
+    for (const ExtractedSubtitleStream& stream : made->streams) {
+        if (stream.record == c.recordIndex && stream.source == wanted->source && stream.specifier == wanted->specifier
+            && !stream.path.isEmpty()) {
+            engine::keepItemWorkFile(c.build.handle, stream.path);
+            return stream.path;
+        }
+    }
+    return QString();
 }
 
 void burnSourceStream(SubtitleRecordContext& c)
@@ -193,13 +212,13 @@ void burnSourceStream(SubtitleRecordContext& c)
     const qint64 stream = c.record.StreamHardBurnStreamID;
     const QString& streams = c.item.SubtitlesStreams;
     const QString line = stream >= 0 && stream < streams.size() ? lineAt(streams, stream + 1) : QString();
-    if (isImageStreamLine(line)) {
+    if (isImageSubtitleStreamLine(line)) {
         burnImageStream(c, stream);
         return;
     }
     const FileItem& source = requireObject(c.item.sourcePath, "no source file");
-    QString extracted;
-    if (!ExtractSubtitleStreamToASS(source.nativePath(), c.build.handle, c.recordIndex, &extracted)) {
+    const QString extracted = extractedStream(c);
+    if (extracted.isEmpty()) {
         showBuilderMessage(
             QStringLiteral("Error reading subtitles.\r\n\r\nThe embedded subtitle format (probably image "
                            "subtitles) is not suitable for hardburn subtitles.\rKestrova will skip "
@@ -293,9 +312,14 @@ void buildBurnedInSubtitle(SubtitleRecordContext& c)
     // The renderer's fonts come from our fontconfig file; without it the
     // line would burn nothing, so a file that cannot be written ends the
     // build with its reason.
+    // Written by the start beside the window, or now where no start did.
     QString error;
-    if (!WriteFontconfigFile(&error))
+    if (const std::optional<BurnFiles>& made = c.build.request.burnFiles) {
+        if (made->fontconfigError)
+            throw CommandLineBuildError(*made->fontconfigError);
+    } else if (!WriteFontconfigFile(&error)) {
         throw CommandLineBuildError(error);
+    }
     c.item.EncodeNeedsFONTCONFIGPATH = true;
 }
 

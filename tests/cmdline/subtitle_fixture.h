@@ -2,9 +2,11 @@
 
 // Subtitle files and clips made by the tests: text subtitles, a one-picture
 // VobSub pair (ffmpeg makes no picture subtitles from text), a source with a
-// text and a picture subtitle stream, and frames read back as grey bytes.
+// text and a picture subtitle stream (frames read back as grey bytes:
+// support/decoded_length.h).
 
 #include "cmdline_fixture.h"
+#include "support/decoded_length.h"
 
 #include <QFile>
 
@@ -119,23 +121,6 @@ inline QString subtitledClipStreams(bool withPicture)
     if (withPicture)
         lines += QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
     return lines;
-}
-
-// Frame n of a file as 8-bit grey, one byte a pixel; empty when it cannot be
-// read.
-inline QByteArray greyFrame(const QString& path, int n)
-{
-    QTemporaryDir dir;
-    const QString raw = dir.filePath(QStringLiteral("frame.raw"));
-    if (runTool(ffmpegPath(),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
-                 QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n), QStringLiteral("-frames:v"),
-                 QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                 QStringLiteral("gray"), raw})
-        != 0)
-        return {};
-    QFile file(raw);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace kestrova::test

@@ -8,9 +8,11 @@
 
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
@@ -78,6 +80,23 @@ inline std::optional<DecodedStream> decodedStream(const QString& path, const QSt
     }
     decoded.seconds = rate > 0 ? double(decoded.samples) / rate : decoded.stamped;
     return decoded;
+}
+
+// Frame n of a file as 8-bit grey, one byte a pixel; empty when it cannot be
+// read.
+inline QByteArray greyFrame(const QString& path, int n)
+{
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("frame.raw"));
+    if (runTool(findTool(QStringLiteral("ffmpeg")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
+                 QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n), QStringLiteral("-frames:v"),
+                 QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("gray"), raw})
+        != 0)
+        return {};
+    QFile file(raw);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace kestrova::test

@@ -45,6 +45,23 @@ struct ImagesToMovieSettings {
     bool transparency = false;                              // "Use transparency (only for webm)"
     QString inputPattern; // the image sequence: folder, "/", stem, counter format, ".", extension (unquoted)
 };
+// An embedded text subtitle stream taken out of a source for burning: which
+// record of the item asked for it, from which source and stream, and the
+// work file it went to (empty: the extraction failed and left nothing).
+struct ExtractedSubtitleStream {
+    qint64 record = -1;
+    QString source;
+    QString specifier;
+    QString path;
+};
+// What a burn of subtitles needs on disk before its line is built, made by
+// the start beside the window: the fontconfig file written (or why it could
+// not be) and the embedded streams taken out.
+struct BurnFiles {
+    std::optional<QString> fontconfigError;
+    std::vector<ExtractedSubtitleStream> streams;
+};
+
 struct DashRepresentation {
     QString size;    // "1280x720"
     QString bitrate; // "1500k"
@@ -83,6 +100,9 @@ struct BuildRequest {
     // beside the window, where a multi-pass line writes its statistics
     // (empty: none could be made); unset, the build makes it itself.
     std::optional<QString> workFolder;
+    // The files a subtitle burn reads, as the start made them beside the
+    // window; unset, the build makes them itself.
+    std::optional<BurnFiles> burnFiles;
 };
 
 } // namespace kestrova

@@ -14,6 +14,7 @@
 #include "ui/main/batch_list_fixture.h"
 
 #include "batch/output_reservations.h"
+#include "cmdline/common/fake_cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/job_controller.h"
@@ -25,11 +26,13 @@
 #include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/line_plan.h"
+#include "records/subtitle_record.h"
 #include "records/video_record.h"
 #include "support/cut_and_multitrack_media.h"
 #include "support/decoded_length.h"
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
+#include "support/subtitle_sources.h"
 #include "ui/tools/window_preview.h"
 #include "ui/tools/window_trimming.h"
 
@@ -38,6 +41,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 namespace kestrova::test {
 namespace {
@@ -498,13 +502,21 @@ TEST_F(HeldEndingTest, ADamagedSourcesKeptOutputIsLookedAtBesideTheWindow)
     EXPECT_LT(written->frames, 150);
 }
 
+// What a job burns in of its Matroska source's SubRip stream: nothing, its
+// words (the stream taken out into a work file, with the fontconfig file
+// its renderer reads), or nothing though it asks to, its stream line naming
+// a stream the file does not hold (the extraction fails).
+enum class Burn { None, Words, StreamNotThere };
+
 // A job with work files of its own in the per-user folder: the statistics
-// of a two-pass encode, the motion data of a stabilised one.
+// of a two-pass encode, the motion data of a stabilised one, the subtitle
+// stream taken out to be burned in.
 struct WorkFilesCase {
     const char* name;
     bool twoPass;
     bool stabilised;
     bool heldFromTheStart; // else from its last run on, so that its ending waits
+    Burn burn = Burn::None;
 };
 
 // The home lies in the held folder with the clip and its output (a home on
@@ -527,7 +539,8 @@ protected:
     }
 
     // The files in the work folder now whose names begin as `stems` say.
-    static QStringList workFiles(const QStringList& stems = {QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*")})
+    static QStringList workFiles(const QStringList& stems = {QStringLiteral("kestrova_*"), QStringLiteral("vidstab-*"),
+                                                             QStringLiteral("subtitlestream-*")})
     {
         return QDir(engine::privateWorkFolder()).entryList(stems, QDir::Files | QDir::Hidden);
     }
@@ -556,11 +569,27 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         GTEST_SKIP() << "this ffmpeg has no vidstab filters";
     prefs().PrefSendtoTrash = false;
     ffmpegCapabilities().FFmpegHasLibvidstab = true;
-    const QString source = folder.filePath(QStringLiteral("source.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 2.0));
+    const SubtitleSourceKind& subRip = subtitleSourceKinds().front();
+    const bool burns = c.burn != Burn::None;
+    const QString source = folder.filePath(burns ? QLatin1String(subRip.file) : QStringLiteral("source.mp4"));
+    ASSERT_TRUE(burns ? makeSubtitledUserClip(source, subRip) : makeTestClip(source, 2.0));
     addThroughTheChooser({source});
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
+    if (burns) {
+        auto hard = std::make_shared<SubtitleObject>();
+        hard->Type = QStringLiteral("Hard");
+        hard->StreamHardBurnStreamID = 0;
+        item->EncodeSubtitleObjects = {hard};
+    }
+    if (c.burn == Burn::StreamNotThere)
+        item->SubtitlesStreams = QStringLiteral("Stream #0:5: Subtitle: subrip\r\n");
+    // The build's messages, shown by the window as ever.
+    CmdlineHost& windowsHost = cmdlineHost();
+    FakeCmdlineHost watching;
+    watching.next = &windowsHost;
+    setCmdlineHost(&watching);
+    const auto restoreHost = qScopeGuard([&] { setCmdlineHost(&windowsHost); });
     // Read at its own pace, so that its last run is caught as it runs.
     item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
     if (c.twoPass) {
@@ -586,21 +615,26 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         item->EncodeFilterObjects = {stabilise};
     }
     MainThreadBeat beat;
+    QStringList startCalls;
     if (c.heldFromTheStart) {
         ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
     } else {
+        // Watched, not held, from the click on: the start makes its work
+        // files beside the window too.
+        stallingFileSystemWatch(QDir(folder.path()).absolutePath().toUtf8().constData());
         clickLeftPane(120); // Start All
         // The last run encodes once the first has written what it reads.
         ASSERT_TRUE(runUntil(
             [&] {
                 return item->Engine && item->Engine->worker() && item->Engine->worker()->isBusy()
-                    && !workFiles().isEmpty()
                     && item->StatusText.startsWith(c.twoPass ? QStringLiteral("Encoding Pass two")
                                                              : QStringLiteral("Processing to"));
             },
             120000))
             << item->StatusText.toStdString() << "\n"
             << item->EncodeTerminalOutput.toStdString();
+        startCalls = takeMainThreadCalls();
+        ASSERT_FALSE(workFiles().isEmpty());
         ASSERT_FALSE(item->IsConverted);
         holdTheFolder(beat);
         ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
@@ -613,7 +647,7 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         << item->failure.reason().toStdString() << "\n"
         << item->EncodeTerminalOutput.toStdString();
     rowTexts(0);
-    const QStringList calls = takeMainThreadCalls();
+    const QStringList calls = startCalls + takeMainThreadCalls();
     stallingFileSystemWatch(nullptr);
     EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(runUntil([] { return workFiles().isEmpty(); }, 60000)) << workFiles().join(u' ').toStdString();
@@ -629,6 +663,34 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
             EXPECT_EQ(written->frames, given->frames) << "every picture";
         }
         EXPECT_NEAR(written->seconds, given->seconds, 0.1) << selector;
+    }
+    if (burns) {
+        EXPECT_FALSE(decodedStream(output, QStringLiteral("s:0"))) << "burned in, not carried";
+        // The cues show from 0.3 to 0.8 s and from 1.1 to 1.6 s: the words
+        // are on the pictures of those times only, and on none where the
+        // stream could not be taken out, as the build said.
+        const auto changed = [&](int frame) {
+            const QByteArray written = greyFrame(output, frame);
+            const QByteArray given = greyFrame(source, frame);
+            EXPECT_EQ(written.size(), given.size()) << "frame " << frame;
+            int count = 0;
+            for (qsizetype i = 0; i < std::min(written.size(), given.size()); ++i)
+                count += std::abs(int(uchar(written[i])) - int(uchar(given[i]))) > 64;
+            return count;
+        };
+        for (const int frame : {3, 13, 24, 34, 45}) {
+            if (c.burn == Burn::Words && (frame == 13 || frame == 34)) {
+                EXPECT_GT(changed(frame), 15) << "no words burned on frame " << frame;
+            } else {
+                EXPECT_LT(changed(frame), 5) << "words on frame " << frame;
+            }
+        }
+    }
+    if (c.burn == Burn::StreamNotThere) {
+        ASSERT_EQ(watching.buildMessages.size(), 1);
+        EXPECT_TRUE(watching.buildMessages.front().startsWith(QStringLiteral("Error reading subtitles.\r\n\r\n")));
+    } else {
+        EXPECT_TRUE(watching.buildMessages.isEmpty()) << watching.buildMessages.join(u'\n').toStdString();
     }
 }
 
@@ -700,14 +762,15 @@ INSTANTIATE_TEST_SUITE_P(
                                        {QStringLiteral("trim-*"), QStringLiteral("strip-*")}}),
     [](const ::testing::TestParamInfo<WindowFramesCase>& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(WorkFiles, HeldEndWorkFilesTest,
-                         ::testing::Values(WorkFilesCase{"TwoPasses", true, false, false},
-                                           WorkFilesCase{"TwoPassesHeldFromTheStart", true, false, true},
-                                           WorkFilesCase{"Stabilised", false, true, false},
-                                           WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true}),
-                         [](const ::testing::TestParamInfo<WorkFilesCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WorkFiles, HeldEndWorkFilesTest,
+    ::testing::Values(
+        WorkFilesCase{"TwoPasses", true, false, false}, WorkFilesCase{"TwoPassesHeldFromTheStart", true, false, true},
+        WorkFilesCase{"Stabilised", false, true, false}, WorkFilesCase{"StabilisedHeldFromTheStart", false, true, true},
+        WorkFilesCase{"BurnedInSubtitle", false, false, false, Burn::Words},
+        WorkFilesCase{"BurnedInSubtitleHeldFromTheStart", false, false, true, Burn::Words},
+        WorkFilesCase{"ASubtitleStreamNotThereHeldFromTheStart", false, false, true, Burn::StreamNotThere}),
+    [](const ::testing::TestParamInfo<WorkFilesCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     JobFiles, MainThreadFilesTest,
