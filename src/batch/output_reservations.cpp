@@ -922,7 +922,7 @@ int releaseAll()
         const std::optional<Identity> id =
             written == writing.end() ? std::nullopt : std::optional<Identity>(written->second);
         removals.insert(path);
-        steps.push_back({path, [path, id] {
+        steps.push_back({path, [path = path, id] {
                              const FileState state = fileStateOf(path);
                              const bool goes =
                                  id ? isTheFile(state, *id) : state.ok && state.regular && state.size == 0;
@@ -930,10 +930,10 @@ int releaseAll()
                          }});
     }
     for (const auto& [path, file] : kept)
-        steps.push_back({path, [file] { return earlierFileBack(file); }});
+        steps.push_back({path, [file = file] { return earlierFileBack(file); }});
     // A copy whose run has not begun: the earlier file is as it was.
     for (const auto& [path, file] : copying)
-        steps.push_back({path, [file] {
+        steps.push_back({path, [file = file] {
                              removeKept(file);
                              return true;
                          }});
