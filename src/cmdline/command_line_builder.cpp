@@ -54,7 +54,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -351,8 +350,7 @@ public:
         m_output = m_item.outputFile;
         m_reserved.push_back(m_output);
         if (isMode(ModePreview)) {
-            const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-            m_item.outputPreviewFile = MakeOutputFile(makeFile(desktop + QStringLiteral("/previewtemp")), m_item);
+            m_item.outputPreviewFile = MakeOutputFile(previewClipNameSource(), m_item);
             m_output = m_item.outputPreviewFile;
             m_reserved.push_back(m_output);
         }

@@ -344,6 +344,35 @@ void buildStartLinesWithFiles(const BatchItemPtr& item, const UnderWay& start);
 
 void lookUpKeyFrameThenBuild(const BatchItemPtr& item, const UnderWay& start);
 
+// A preview's line names its clip beside the item's output: that name is
+// picked and reserved beside the window too, once the output's is, and
+// held for the build.
+void pickPreviewClipThenBuild(const BatchItemPtr& item, const UnderWay& start, const OutputNameRequest& outputRequest,
+                              const OutputNamePick& outputPick)
+{
+    std::optional<OutputNameRequest> request;
+    withStartSettings(start, false, [&] {
+        try {
+            request = nextOutputNameRequest(*item, previewClipNameSource(), outputRequest, outputPick);
+        } catch (const std::exception&) {
+            // No clip to name: the build tells why.
+        }
+        return StartOutcome::Queued;
+    });
+    if (!request) {
+        buildStartLines(item, start);
+        return;
+    }
+    startStepBeside<OutputNamePick>(
+        item, start, platform::withTheirFolders({request->candidate}),
+        [request = *request] { return pickOutputName(request, true); },
+        [request = *request](const BatchItemPtr& item, const UnderWay& start, const OutputNamePick& pick) {
+            holdNextOutputPick(*item, request, pick);
+            buildStartLines(item, start);
+        },
+        releaseLatePick);
+}
+
 void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& files)
 {
     if (files.request)
@@ -352,6 +381,10 @@ void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& 
     start.workFolder = files.workFolder;
     // A tool's start asks for none of the batch's own steps.
     if (start.tool) {
+        if (start.tool->build.mode == QLatin1String(ModePreview) && files.request && files.pick.error.isEmpty()) {
+            pickPreviewClipThenBuild(item, start, *files.request, files.pick);
+            return;
+        }
         buildStartLines(item, start);
         return;
     }

@@ -2,18 +2,19 @@
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
-#include "cmdline/command_line_builder.h"
-#include "cmdline/common/output_naming.h"
+#include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/work_files.h"
 #include "ffmpeg/ffmpeg_args.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kestrova {
@@ -81,8 +82,7 @@ PreviewFFmpegEngine::~PreviewFFmpegEngine()
         player_->disconnect(this);
         player_->kill();
     }
-    if (!converted_.isEmpty())
-        QFile::remove(converted_);
+    engine::removeWorkFileBeside(converted_);
 }
 
 void PreviewFFmpegEngine::PreviewCode()
@@ -90,15 +90,40 @@ void PreviewFFmpegEngine::PreviewCode()
     BatchItem& it = *item();
     const QString clip = it.outputPreviewFile ? it.outputPreviewFile->path() : QString();
     // A stopped or failed encode plays nothing.
-    if (stopRequested() || hasError || clip.isEmpty() || !QFile::exists(clip)) {
+    if (stopRequested() || hasError || clip.isEmpty()) {
         endPlayback();
         return;
     }
-    if (playerKind_ != PreviewPlayer::FFplay) {
-        play(clip);
-        return;
-    }
-    converted_ = engine::newWorkFile(QStringLiteral("qtfile"), QStringLiteral(".mp4"));
+    // The clip is looked at, and the conversion's work file made, beside
+    // the window: the clip's folder or the work folder may not answer.
+    struct Found {
+        bool clipThere = false;
+        QString converted;
+    };
+    auto found = std::make_shared<Found>();
+    const bool converts = playerKind_ == PreviewPlayer::FFplay;
+    whenFoldersAnswer(
+        [this, found, clip, converts] {
+            converted_ = found->converted;
+            if (stopRequested() || !found->clipThere) {
+                endPlayback();
+                return;
+            }
+            if (converts)
+                convertThenPlay(clip);
+            else
+                play(clip);
+        },
+        [found, clip, converts] {
+            found->clipThere = QFileInfo::exists(clip);
+            if (found->clipThere && converts)
+                found->converted = engine::newWorkFile(QStringLiteral("qtfile"), QStringLiteral(".mp4"));
+        },
+        [found] { engine::removeWorkFileBeside(found->converted); });
+}
+
+void PreviewFFmpegEngine::convertThenPlay(const QString& clip)
+{
     if (converted_.isEmpty()) {
         failJob(QStringLiteral("No work file could be made for the preview."));
         return;
@@ -149,13 +174,13 @@ void PreviewFFmpegEngine::stopPlayback()
 
 void PreviewFFmpegEngine::endPlayback()
 {
-    // The clip and its conversion are this job's own files.
-    if (!converted_.isEmpty()) {
-        QFile::remove(converted_);
-        converted_.clear();
+    // The clip and its conversion are this job's own files: they go beside
+    // the window, and the job's end does not wait for them.
+    engine::removeWorkFileBeside(std::exchange(converted_, QString()));
+    if (item()->outputPreviewFile) {
+        const QString clip = item()->outputPreviewFile->path();
+        platform::workBeside(nullptr, platform::withTheirFolders({clip}), [clip] { QFile::remove(clip); }, {});
     }
-    if (item()->outputPreviewFile)
-        QFile::remove(item()->outputPreviewFile->path());
     PreviewIsEncoded = true;
     previewFinished();
 }
@@ -187,31 +212,33 @@ void PreviewMainEngine::TimerActionPreview()
     emit jobEnded();
 }
 
-bool startPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error)
+bool startPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error,
+                     std::function<void(StartOutcome)> answered)
 {
     if (item->IsConverting || item->status == StatusQueued || item->status == StatusEncoding) {
         *error = QStringLiteral("This batch item is being converted; preview it when it is done.");
         return false;
     }
+    // The start looks at the source and picks the clip's name beside the
+    // window, as every start does; the job is queued from its answer.
     const File output = item->outputFile;
-    try {
-        BuildFFmpegCommandLine(item, BuildRequest(settings));
-    } catch (const CommandLineBuildError& e) {
-        releaseOutputReservations(*item);
-        *error = e.message();
-        return false;
-    } catch (const std::exception& e) {
-        releaseOutputReservations(*item);
-        *error = QString::fromUtf8(e.what());
+    const PreviewPlayer player = prefs().PrefPreviewPlayer != 0 ? PreviewPlayer::Vlc : PreviewPlayer::FFplay;
+    const auto queue = [output, player](const BatchItemPtr& item) {
+        if (!BatchItems.contains(item))
+            return false;
+        // The item's own output file stays as it was; only the clip is
+        // written.
+        if (item->outputFile && (!output || output->path() != item->outputFile->path()))
+            releaseOutputReservationBeside(item->outputFile->path());
+        item->outputFile = output;
+        item->EncodeTerminalOutput.clear();
+        batchScheduler().queue(Job{item, item->plan, jobs::Preview{player}});
+        return true;
+    };
+    if (!prepareItemLines(StartRequest(item), BuildRequest(settings), std::move(answered), {}, {}, queue)) {
+        *error = QStringLiteral("This batch item is being converted; preview it when it is done.");
         return false;
     }
-    // The item's own output file stays as it was; only the clip is written.
-    if (item->outputFile && (!output || output->path() != item->outputFile->path()))
-        releaseOutputReservation(item->outputFile->path());
-    item->outputFile = output;
-    item->EncodeTerminalOutput.clear();
-    batchScheduler().queue(Job{
-        item, item->plan, jobs::Preview{prefs().PrefPreviewPlayer != 0 ? PreviewPlayer::Vlc : PreviewPlayer::FFplay}});
     return true;
 }
 

@@ -7,12 +7,14 @@
 // like every job.
 
 #include "cmdline/common/build_request.h"
+#include "cmdline/encode_starter.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/main_engine.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace kestrova {
@@ -52,6 +54,8 @@ protected:
     void PreviewCode() override;
 
 private:
+    // The clip converted into the work file, then that played.
+    void convertThenPlay(const QString& clip);
     void play(const QString& file);
     void endPlayback();
 
@@ -75,9 +79,14 @@ protected:
     void runEndActions(const BatchItemPtr& item) override {}
 };
 
-// Starts the preview of the item with the preview window's
-// settings and the player the preferences choose; false with
-// *error when it cannot start (the item converts, its line cannot be made).
-bool startPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error);
+// Starts the preview of the item with the preview window's settings and
+// the player the preferences choose, as a tool's start goes
+// (prepareItemLines): its source and its clip's name are looked at beside
+// the window, and its job is queued from their answer; `answered` is told
+// the outcome on a later turn (a line that cannot be made is Refused, with
+// its message). False with *error when it cannot start (the item
+// converts).
+bool startPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error,
+                     std::function<void(StartOutcome)> answered = {});
 
 } // namespace kestrova

@@ -105,7 +105,8 @@ TEST_F(PreviewJobTest, VlcPlaysTheClipUntilStopped)
     EXPECT_TRUE(QFile::exists(clip));
     item->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
-    EXPECT_FALSE(QFile::exists(clip));
+    // The clip goes beside the window as the job ends.
+    EXPECT_TRUE(runEventsUntil([&] { return !QFile::exists(clip); }, 30000));
     EXPECT_EQ(batchScheduler().runningJobs(), 1) << "the preview was not counted";
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
@@ -128,8 +129,7 @@ TEST_F(PreviewJobTest, TheFirstPlayerRowPlaysAConvertedClip)
     const QString clip = item->outputPreviewFile->path();
     item->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
-    EXPECT_FALSE(QFile::exists(clip));
-    EXPECT_FALSE(QFile::exists(converted));
+    EXPECT_TRUE(runEventsUntil([&] { return !QFile::exists(clip) && !QFile::exists(converted); }, 30000));
 }
 
 TEST_F(PreviewJobTest, AStopDuringTheEncodeOrAMissingPlayerPlaysNothing)

@@ -20,10 +20,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -286,11 +289,31 @@ OutputNameRequest nameRequestOf(const OutputFilePlan& plan, const BatchItem& ite
     return request;
 }
 
-// The picks made beside the window for an item's next build, by its serial.
-std::map<quint64, std::pair<OutputNameRequest, OutputNamePick>>& heldPicks()
+// The picks made beside the window for an item's next build, by its
+// serial, in the order the build names its outputs.
+using HeldPicks = std::vector<std::pair<OutputNameRequest, OutputNamePick>>;
+std::map<quint64, HeldPicks>& heldPicks()
 {
-    static std::map<quint64, std::pair<OutputNameRequest, OutputNamePick>> picks;
+    static std::map<quint64, HeldPicks> picks;
     return picks;
+}
+
+// The held pick of the item's for `request`, if any.
+std::optional<OutputNamePick> takeHeldPick(const BatchItem& item, const OutputNameRequest& request)
+{
+    const auto held = heldPicks().find(item.serial.value());
+    if (held == heldPicks().end())
+        return std::nullopt;
+    HeldPicks& picks = held->second;
+    const auto found =
+        std::find_if(picks.begin(), picks.end(), [&request](const auto& p) { return p.first == request; });
+    if (found == picks.end())
+        return std::nullopt;
+    OutputNamePick pick = found->second;
+    picks.erase(found);
+    if (picks.empty())
+        heldPicks().erase(held);
+    return pick;
 }
 const ModuleStateReset resetHeldPicks([] { heldPicks().clear(); });
 
@@ -321,10 +344,8 @@ File takeOutputName(const OutputFilePlan& plan, BatchItem& item, QStringList fol
 {
     const OutputNameRequest request = nameRequestOf(plan, item, std::move(foldersToMake));
     OutputNamePick pick;
-    const auto held = heldPicks().find(item.serial.value());
-    if (held != heldPicks().end() && held->second.first == request) {
-        pick = held->second.second;
-        heldPicks().erase(held);
+    if (std::optional<OutputNamePick> held = takeHeldPick(item, request)) {
+        pick = *std::move(held);
     } else {
         dropHeldOutputPick(item);
         pick = pickOutputName(request, true);
@@ -407,19 +428,26 @@ OutputNameRequest outputNameRequest(const BatchItem& item)
 void holdOutputPickForNextBuild(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick)
 {
     dropHeldOutputPick(item);
-    heldPicks()[item.serial.value()] = {request, pick};
+    heldPicks()[item.serial.value()] = {{request, pick}};
+}
+
+void holdNextOutputPick(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick)
+{
+    heldPicks()[item.serial.value()].emplace_back(request, pick);
 }
 
 bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request)
 {
     const auto found = heldPicks().find(item.serial.value());
-    return found != heldPicks().end() && found->second.first == request;
+    return found != heldPicks().end()
+        && std::any_of(found->second.begin(), found->second.end(),
+                       [&request](const auto& held) { return held.first == request; });
 }
 
 File heldOrPlannedOutputFile(const BatchItem& item)
 {
     if (const auto found = heldPicks().find(item.serial.value()); found != heldPicks().end())
-        return makeFile(found->second.second.path);
+        return makeFile(found->second.front().second.path);
     const OutputFilePlan plan = outputFilePlanWithoutCreating(item);
     return plan.candidate;
 }
@@ -429,10 +457,35 @@ void dropHeldOutputPick(const BatchItem& item)
     const auto found = heldPicks().find(item.serial.value());
     if (found == heldPicks().end())
         return;
-    const OutputNamePick pick = found->second.second;
+    const HeldPicks picks = std::move(found->second);
     heldPicks().erase(found);
-    if (pick.reserved)
-        releaseOutputReservationBeside(pick.path);
+    for (const auto& [request, pick] : picks) {
+        if (pick.reserved)
+            releaseOutputReservationBeside(pick.path);
+    }
+}
+
+File previewClipNameSource()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return makeFile(desktop + QStringLiteral("/previewtemp"));
+}
+
+OutputNameRequest nextOutputNameRequest(const BatchItem& item, const File& nameSource,
+                                        const OutputNameRequest& firstRequest, const OutputNamePick& first)
+{
+    // The item as the build has it once its first output is named: the
+    // name taken and the template's fields noted.
+    BatchItem work = item;
+    work.serial.takeNumberOf(item.serial);
+    if (const QString& kept = item.failure.keptOutput(); !kept.isEmpty())
+        work.failure.set(item.failure.reason(), kept);
+    work.outputFile = makeFile(first.path);
+    work.numberedFrom.name = first.numbered ? firstRequest.base : QString();
+    noteTemplateUsed(work);
+    QStringList folders;
+    const OutputFilePlan plan = planOutputFile(requireObject(nameSource, "no name source"), work, &folders);
+    return nameRequestOf(plan, work, std::move(folders));
 }
 
 File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& baseName)

@@ -81,6 +81,17 @@ OutputNamePick pickOutputName(const OutputNameRequest& request, bool reserve);
 // pick's reservation then goes). dropHeldOutputPick lets it go unused.
 void holdOutputPickForNextBuild(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick);
 void dropHeldOutputPick(const BatchItem& item);
+// A pick of a further output the same build names (a preview's clip beside
+// the item's output), held beside the ones held already.
+void holdNextOutputPick(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick);
+// The name a preview's clip is named from: "previewtemp" on the desktop,
+// numbered beside the item's output.
+File previewClipNameSource();
+// The request of the output a build names next from `nameSource`, once its
+// first output took `first` for `firstRequest` (main thread; nothing is
+// looked up on disk).
+OutputNameRequest nextOutputNameRequest(const BatchItem& item, const File& nameSource,
+                                        const OutputNameRequest& firstRequest, const OutputNamePick& first);
 // True while a pick for `request` is held for the item's next build.
 bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request);
 // The held pick's file, else the plan's candidate (nothing is looked up).

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -253,7 +254,13 @@ void WindowPreview::PreviewButton_Action()
     }
     previewBatchnumber = BatchItems.indexOf(item);
     QString error;
-    if (!StartPreview(item, &error)) {
+    // The start looks at its files beside the window: a line that cannot
+    // be made is told in its message, and the Preview button comes back.
+    const auto answered = [window = QPointer<WindowPreview>(this), item](StartOutcome outcome) {
+        if (window && outcome != StartOutcome::Queued && window->m_item.lock() == item)
+            window->showPreviewButton(true);
+    };
+    if (!StartPreview(item, &error, answered)) {
         showMessageBox(QStringLiteral("The preview could not be started."), error, this);
         return;
     }
@@ -365,7 +372,7 @@ void WindowPreview::grabThumbnail()
         });
 }
 
-bool StartPreview(const BatchItemPtr& item, QString* error)
+bool StartPreview(const BatchItemPtr& item, QString* error, std::function<void(StartOutcome)> answered)
 {
     const WindowPreview& window = WindowPreview::instance();
     const TimeSlidePreview& slider = *window.PreviewTimeSlide;
@@ -376,7 +383,7 @@ bool StartPreview(const BatchItemPtr& item, QString* error)
     settings.startSecond = start.second();
     settings.lengthText = slider.TextFieldLength->text();
     settings.muteAudio = window.CheckBoxMuteAudio->isChecked();
-    return startPreviewJob(item, settings, error);
+    return startPreviewJob(item, settings, error, std::move(answered));
 }
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 // holds the item it previews, its range slider with the start thumbnail,
 // and hands the preview to the preview job (tools/preview_job.h).
 
+#include "cmdline/encode_starter.h"
 #include "controls/single_window.h"
 #include "records/records_fwd.h"
 
@@ -122,7 +123,8 @@ private:
 
 // Starts the preview of the item: the range of the preview
 // window's slider and its "Mute Audio" go into the preview settings of the
-// command line, then the job runs. False with *error when it cannot start.
-bool StartPreview(const BatchItemPtr& item, QString* error);
+// command line, then the job runs. False with *error when it cannot start;
+// else `answered` is told on a later turn whether its job was queued.
+bool StartPreview(const BatchItemPtr& item, QString* error, std::function<void(StartOutcome)> answered = {});
 
 } // namespace kestrova

@@ -33,6 +33,7 @@
 #include "support/main_thread_beat.h"
 #include "support/stalling_file_system.h"
 #include "support/subtitle_sources.h"
+#include "tools/preview_job.h"
 #include "ui/tools/window_preview.h"
 #include "ui/tools/window_trimming.h"
 
@@ -694,6 +695,123 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
     }
 }
 
+// The preview's outside player: a script, where the folder answers, that
+// notes what it was handed and plays until it is ended.
+class FakePlayers : public PreviewPlayers {
+public:
+    explicit FakePlayers(const QString& folder) : notes(folder + QStringLiteral("/player-args.txt"))
+    {
+        path = folder + QStringLiteral("/player");
+        QFile script(path);
+        if (script.open(QIODevice::WriteOnly))
+            script.write(
+                QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1\"\nexec sleep 60\n").arg(notes).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString program(PreviewPlayer) override { return path; }
+    // What the player was handed, empty until it runs.
+    QStringList arguments() const
+    {
+        QFile file(notes);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString path;
+    QString notes;
+};
+
+// Held from the click on Preview (its start waits), or from its encode on
+// (the look at its clip and the making of the conversion's work file wait).
+struct HeldPreviewCase {
+    const char* name;
+    bool heldFromTheEncode;
+};
+
+class HeldPreviewTest : public HeldHomeFixture, public ::testing::WithParamInterface<HeldPreviewCase> {
+protected:
+    void SetUp() override
+    {
+        HeldHomeFixture::SetUp();
+        ASSERT_TRUE(answering.isValid());
+        players = std::make_unique<FakePlayers>(answering.path());
+        setPreviewPlayersForTesting(players.get());
+    }
+    void TearDown() override
+    {
+        setPreviewPlayersForTesting(nullptr);
+        HeldHomeFixture::TearDown();
+    }
+
+    QTemporaryDir answering;
+    std::unique_ptr<FakePlayers> players;
+};
+
+// A preview asked for in the preview window while the clip's folder and
+// the per-user folder hold (or held as it encodes): it waits beside the
+// window, whose event loop keeps turning, and the row says which folder
+// does not answer. Once it answers, the clip is encoded and converted in
+// the work folder and the player is handed the conversion, which holds the
+// range asked for (two seconds of pictures, no sound); once stopped, the
+// clip and the conversion are gone, the main thread having touched nothing
+// there.
+TEST_P(HeldPreviewTest, APreviewWaitsBesideTheWindowForItsFoldersAndPlaysOnceTheyAnswer)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefPreviewPlayer = 0; // ffplay, on a conversion of the clip
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 4.0));
+    addThroughTheChooser({source});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    selectRow(0);
+    WindowPreview& preview = WindowPreview::instance();
+    MainThreadBeat beat;
+    if (GetParam().heldFromTheEncode) {
+        // Read at its own pace, so that its encode is caught as it runs.
+        item->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-re");
+        preview.PreviewButton->click();
+        ASSERT_TRUE(runUntil([&] { return item->Engine && item->Engine->worker() && item->Engine->worker()->isBusy(); },
+                             120000));
+        holdTheFolder(beat);
+    } else {
+        holdTheFolder(beat);
+        preview.PreviewButton->click();
+        EXPECT_FALSE(item->Engine);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
+    EXPECT_TRUE(players->arguments().isEmpty());
+    expectTheWindowNeverWaited(beat);
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runUntil([&] { return !players->arguments().isEmpty(); }, 300000))
+        << item->EncodeTerminalOutput.toStdString();
+    const QString converted = players->arguments().constLast();
+    ASSERT_TRUE(item->outputPreviewFile);
+    const QString clip = item->outputPreviewFile->path();
+    const QJsonArray streams = probe(converted).value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(streams.size(), 1) << "the sound was asked to be muted";
+    const std::optional<DecodedStream> shown = decodedStream(converted, QStringLiteral("v:0"));
+    const std::optional<DecodedStream> given = decodedStream(source, QStringLiteral("v:0"));
+    ASSERT_TRUE(shown && given);
+    EXPECT_EQ(shown->frames, given->frames / 2) << "every picture of the first two seconds";
+    EXPECT_NEAR(shown->seconds, 2.0, 0.1);
+
+    preview.StopButton->click();
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(BatchItems) && preview.PreviewButton->isVisibleTo(&preview); }, 60000));
+    ASSERT_TRUE(runUntil(nothingLeftForTheNextStart, 60000));
+    rowTexts(0);
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(converted.startsWith(engine::privateWorkFolder())) << converted.toStdString();
+    EXPECT_TRUE(runUntil([&] { return !QFile::exists(clip) && !QFile::exists(converted); }, 60000));
+    EXPECT_TRUE(workFiles({QStringLiteral("qtfile-*")}).isEmpty());
+    EXPECT_FALSE(item->IsConverted);
+}
+
 // A tool window's pictures made through work files: the preview window's
 // frame, or the trimming window's frame of its range's start and the film
 // strip. Each asks for them, and says when they are there.
@@ -734,6 +852,13 @@ TEST_P(HeldWindowFramesTest, AToolWindowsPicturesWaitBesideTheWindowForItsWorkFo
     EXPECT_TRUE(runUntil([&c] { return workFiles(c.files).isEmpty(); }, 60000))
         << workFiles(c.files).join(u' ').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Preview, HeldPreviewTest,
+                         ::testing::Values(HeldPreviewCase{"HeldFromTheClick", false},
+                                           HeldPreviewCase{"HeldFromTheEncode", true}),
+                         [](const ::testing::TestParamInfo<HeldPreviewCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, HeldWindowFramesTest,
