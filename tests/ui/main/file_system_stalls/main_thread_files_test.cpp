@@ -144,6 +144,28 @@ protected:
         clickLeftPane(120); // Start All
         expectTheNoticeOnTheRow(beat, item);
     }
+
+    // The main thread made no call in the folder since the watch began,
+    // which ends.
+    static void expectNoMainThreadCalls()
+    {
+        const QStringList calls = takeMainThreadCalls();
+        stallingFileSystemWatch(nullptr);
+        EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The window never waited while the folder held; the folder answers
+    // again, `item`'s work goes on until `done`, its row is drawn once
+    // more, and the main thread made no call there all along.
+    void releaseUntil(MainThreadBeat& beat, const BatchItemPtr& item, const std::function<bool()>& done)
+    {
+        expectTheWindowNeverWaited(beat);
+        stallingFileSystemHold(0, 0);
+        ASSERT_TRUE(runUntil(done, 300000)) << item->failure.reason().toStdString() << "\n"
+                                            << item->EncodeTerminalOutput.toStdString();
+        rowTexts(BatchItems.indexOf(item));
+        expectNoMainThreadCalls();
+    }
 };
 
 // A batch started while the first clip's folder holds: its start waits,
@@ -421,16 +443,7 @@ TEST_F(HeldMergeTest, AMergesOutsideFilesOnAHeldFolderAreLookedAtBesideTheWindow
     ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_FALSE(item->Engine);
-    expectTheWindowNeverWaited(beat);
-    stallingFileSystemHold(0, 0);
-
-    ASSERT_TRUE(runUntil([&] { return item->IsConverted && jobsEnded(BatchItems); }, 300000))
-        << item->failure.reason().toStdString() << "\n"
-        << item->EncodeTerminalOutput.toStdString();
-    rowTexts(0);
-    const QStringList calls = takeMainThreadCalls();
-    stallingFileSystemWatch(nullptr);
-    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(beat, item, [&] { return item->IsConverted && jobsEnded(BatchItems); }));
     // The plan held the merged sound to the files' 3 s and 2 channels.
     const auto planned = std::find_if(item->plan.planned.streams.begin(), item->plan.planned.streams.end(),
                                       [](const PlannedStream& s) { return s.merged; });
@@ -480,15 +493,9 @@ TEST_F(HeldEndingTest, ADamagedSourcesKeptOutputIsLookedAtBesideTheWindow)
     holdTheFolder(beat);
     ASSERT_NO_FATAL_FAILURE(expectTheNoticeOnTheRow(beat, item));
     EXPECT_FALSE(item->failure.isSet());
-    expectTheWindowNeverWaited(beat);
-    stallingFileSystemHold(0, 0);
-    ASSERT_TRUE(runUntil([&] { return jobsEnded(BatchItems) && item->failure.isSet(); }, 300000))
-        << item->EncodeTerminalOutput.toStdString();
-    ASSERT_TRUE(runUntil(nothingLeftForTheNextStart, 60000));
-    rowTexts(0);
-    const QStringList calls = takeMainThreadCalls();
-    stallingFileSystemWatch(nullptr);
-    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    // The ending's files are done once its reservations are released.
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(
+        beat, item, [&] { return jobsEnded(BatchItems) && item->failure.isSet() && nothingLeftForTheNextStart(); }));
 
     EXPECT_FALSE(item->IsConverted);
     ASSERT_TRUE(item->outputFile);
@@ -642,15 +649,8 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
     }
     EXPECT_GT(stallingFileSystemHeldCount(), 0);
     EXPECT_FALSE(item->IsConverted);
-    expectTheWindowNeverWaited(beat);
-    stallingFileSystemHold(0, 0);
-    ASSERT_TRUE(runUntil([&] { return item->IsConverted && jobsEnded(BatchItems); }, 300000))
-        << item->failure.reason().toStdString() << "\n"
-        << item->EncodeTerminalOutput.toStdString();
-    rowTexts(0);
-    const QStringList calls = startCalls + takeMainThreadCalls();
-    stallingFileSystemWatch(nullptr);
-    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(startCalls.isEmpty()) << startCalls.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(beat, item, [&] { return item->IsConverted && jobsEnded(BatchItems); }));
     EXPECT_TRUE(runUntil([] { return workFiles().isEmpty(); }, 60000)) << workFiles().join(u' ').toStdString();
 
     EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
@@ -803,9 +803,7 @@ TEST_P(HeldPreviewTest, APreviewWaitsBesideTheWindowForItsFoldersAndPlaysOnceThe
     ASSERT_TRUE(runUntil([&] { return jobsEnded(BatchItems) && preview.PreviewButton->isVisibleTo(&preview); }, 60000));
     ASSERT_TRUE(runUntil(nothingLeftForTheNextStart, 60000));
     rowTexts(0);
-    const QStringList calls = takeMainThreadCalls();
-    stallingFileSystemWatch(nullptr);
-    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    expectNoMainThreadCalls();
     EXPECT_TRUE(converted.startsWith(engine::privateWorkFolder())) << converted.toStdString();
     EXPECT_TRUE(runUntil([&] { return !QFile::exists(clip) && !QFile::exists(converted); }, 60000));
     EXPECT_TRUE(workFiles({QStringLiteral("qtfile-*")}).isEmpty());
@@ -843,12 +841,7 @@ TEST_P(HeldWindowFramesTest, AToolWindowsPicturesWaitBesideTheWindowForItsWorkFo
     ASSERT_TRUE(runUntil([] { return stallingFileSystemWaitingCount() > 0; }, 60000));
     ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
     EXPECT_FALSE(c.shown());
-    expectTheWindowNeverWaited(beat);
-    stallingFileSystemHold(0, 0);
-    ASSERT_TRUE(runUntil(c.shown, 60000));
-    const QStringList calls = takeMainThreadCalls();
-    stallingFileSystemWatch(nullptr);
-    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(beat, BatchItems.at(0), c.shown));
     EXPECT_TRUE(runUntil([&c] { return workFiles(c.files).isEmpty(); }, 60000))
         << workFiles(c.files).join(u' ').toStdString();
 }
