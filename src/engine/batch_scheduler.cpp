@@ -71,9 +71,10 @@ void BatchScheduler::queue(Job job)
     }
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), same), queue_.end());
     forgetStart(item);
-    // A job over the batch is not its item's own run: the row's state waits
-    // for the job's end.
-    if (job.standsForBatch())
+    // A job over the batch is not its item's own run, nor is a preview: the
+    // row's state waits for the job's end, whose work beside the window
+    // may come after the job's last tick.
+    if (job.standsForBatch() || job.is<jobs::Preview>())
         job.rowBefore = engine::rowRunStateOf(*item);
     else if (job.is<jobs::Encode>() && writesOverItsFailedOutput(*item))
         job.failedRunBefore = engine::rowRunStateOf(*item);

@@ -132,6 +132,26 @@ TEST_F(PreviewJobTest, TheFirstPlayerRowPlaysAConvertedClip)
     EXPECT_TRUE(runEventsUntil([&] { return !QFile::exists(clip) && !QFile::exists(converted); }, 30000));
 }
 
+// A preview played to its end converted nothing: the row is as it was
+// before, however long its ending takes, with no clip left.
+TEST_F(PreviewJobTest, APreviewPlayedToItsEndLeavesTheRowAsItWas)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(item);
+    players.path = writeText(QStringLiteral("player"),
+                             QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1\"\n").arg(argsFile));
+    QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString error;
+    ASSERT_TRUE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty() && ended(item); }, 60000))
+        << item->EncodeTerminalOutput.toStdString();
+    EXPECT_FALSE(item->IsConverted) << "a preview is no conversion of the item";
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    EXPECT_EQ(item->Encoding_Progress, 0);
+    const QString clip = item->outputPreviewFile->path();
+    EXPECT_TRUE(runEventsUntil([&] { return !QFile::exists(clip); }, 30000));
+}
+
 TEST_F(PreviewJobTest, AStopDuringTheEncodeOrAMissingPlayerPlaysNothing)
 {
     const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
