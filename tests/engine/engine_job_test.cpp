@@ -875,7 +875,8 @@ TEST_F(EngineJob, TimersByJobKindAndTheClock)
         bool converted;
     } kinds[] = {
         {"encode", jobs::Encode{}, 500, true, true},
-        {"preview", jobs::Preview{}, 500, false, true},
+        // A preview gives its row back as it was before it.
+        {"preview", jobs::Preview{}, 500, false, false},
         {"images to movie", jobs::ImagesToMovie{}, 250, true, false},
         {"dvd", jobs::Disc{}, 500, true, false},
     };
