@@ -350,7 +350,7 @@ public:
         m_output = m_item.outputFile;
         m_reserved.push_back(m_output);
         if (isMode(ModePreview)) {
-            m_item.outputPreviewFile = MakeOutputFile(previewClipNameSource(), m_item);
+            m_item.outputPreviewFile = MakePreviewClipFile(m_item);
             m_output = m_item.outputPreviewFile;
             m_reserved.push_back(m_output);
         }

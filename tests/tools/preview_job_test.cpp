@@ -4,7 +4,9 @@
 #include "tools_fixture.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
+#include "cmdline/common/output_naming.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
@@ -13,6 +15,7 @@
 #include "rules/container_rules.h"
 #include "tools/preview_job.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -150,6 +153,48 @@ TEST_F(PreviewJobTest, APreviewPlayedToItsEndLeavesTheRowAsItWas)
     EXPECT_EQ(item->Encoding_Progress, 0);
     const QString clip = item->outputPreviewFile->path();
     EXPECT_TRUE(runEventsUntil([&] { return !QFile::exists(clip); }, 30000));
+}
+
+// The clip is a file of the preview's own, which its end removes: it never
+// takes the name of a file that stands there, the item's earlier output
+// under its own name among them, "Always overwrite files" on or off.
+TEST_F(PreviewJobTest, TheClipNeverTakesTheNameOfAFileThatStandsThere)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(openReservationJournal(dir.filePath(QStringLiteral("reservations.journal"))).noJournal.isEmpty());
+    players.path = writeText(QStringLiteral("player"),
+                             QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1\"\n").arg(argsFile));
+    QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The output in a folder of its own, where it keeps the source's name.
+    prefs().PrefOutputFolderSameAsSource = false;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    item->destinationPath = makeFile(dir.filePath(QStringLiteral("out")));
+    const QString earlier = proposedOutputFile(*item)->path();
+    ASSERT_EQ(QFileInfo(earlier).fileName(), QStringLiteral("clip.mp4"));
+    const QByteArray earlierBytes = "the user's earlier output";
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "always overwrite" : "numbered");
+        prefs().PrefOverwriteFiles = overwrite;
+        {
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlierBytes);
+        }
+        QFile::remove(argsFile);
+        QString error;
+        ASSERT_TRUE(startPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
+        ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty() && ended(item); }, 60000))
+            << item->EncodeTerminalOutput.toStdString();
+        ASSERT_TRUE(item->outputPreviewFile);
+        const QString clip = item->outputPreviewFile->path();
+        EXPECT_NE(QFileInfo(clip).absoluteFilePath(), QFileInfo(earlier).absoluteFilePath());
+        EXPECT_TRUE(runEventsUntil([&] { return !QFile::exists(clip); }, 30000)) << clip.toStdString();
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the earlier output is gone";
+        EXPECT_EQ(file.readAll(), earlierBytes);
+    }
+    closeReservationJournal();
 }
 
 TEST_F(PreviewJobTest, AStopDuringTheEncodeOrAMissingPlayerPlaysNothing)

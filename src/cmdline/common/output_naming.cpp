@@ -289,6 +289,19 @@ OutputNameRequest nameRequestOf(const OutputFilePlan& plan, const BatchItem& ite
     return request;
 }
 
+// A preview's clip is a file of its own, whatever "Always overwrite files"
+// says: its job removes it once played, so it never takes the name of a
+// file that stands there (the item's earlier output among them) and is
+// numbered beside it instead.
+OutputNameRequest clipNameRequestOf(const OutputFilePlan& plan, const BatchItem& item, QStringList foldersToMake)
+{
+    OutputNameRequest request = nameRequestOf(plan, item, std::move(foldersToMake));
+    request.overwrite = false;
+    request.keptOutput.clear();
+    request.busyOutputs.clear();
+    return request;
+}
+
 // The picks made beside the window for an item's next build, by its
 // serial, in the order the build names its outputs.
 using HeldPicks = std::vector<std::pair<OutputNameRequest, OutputNamePick>>;
@@ -340,9 +353,10 @@ namespace {
 
 // The name a build takes for the plan: the one picked beside the window for
 // this very request, else one picked and reserved now.
-File takeOutputName(const OutputFilePlan& plan, BatchItem& item, QStringList foldersToMake)
+File takeOutputName(const OutputFilePlan& plan, BatchItem& item, QStringList foldersToMake, bool ownFile = false)
 {
-    const OutputNameRequest request = nameRequestOf(plan, item, std::move(foldersToMake));
+    const OutputNameRequest request = ownFile ? clipNameRequestOf(plan, item, std::move(foldersToMake))
+                                              : nameRequestOf(plan, item, std::move(foldersToMake));
     OutputNamePick pick;
     if (std::optional<OutputNamePick> held = takeHeldPick(item, request)) {
         pick = *std::move(held);
@@ -485,7 +499,7 @@ OutputNameRequest nextOutputNameRequest(const BatchItem& item, const File& nameS
     noteTemplateUsed(work);
     QStringList folders;
     const OutputFilePlan plan = planOutputFile(requireObject(nameSource, "no name source"), work, &folders);
-    return nameRequestOf(plan, work, std::move(folders));
+    return clipNameRequestOf(plan, work, std::move(folders));
 }
 
 File ReserveOutputFile(const File& candidate, BatchItem& item, const QString& baseName)
@@ -503,6 +517,15 @@ File MakeOutputFile(const File& nameSource, BatchItem& item)
     const OutputFilePlan plan = planOutputFile(source, item, &folders);
     noteTemplateUsed(item);
     return takeOutputName(plan, item, std::move(folders));
+}
+
+File MakePreviewClipFile(BatchItem& item)
+{
+    const File nameSource = previewClipNameSource();
+    QStringList folders;
+    const OutputFilePlan plan = planOutputFile(*nameSource, item, &folders);
+    noteTemplateUsed(item);
+    return takeOutputName(plan, item, std::move(folders), true);
 }
 
 OutputFilePlan outputFilePlanWithoutCreating(const BatchItem& item)
