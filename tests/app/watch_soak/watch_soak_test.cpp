@@ -271,6 +271,18 @@ protected:
         ASSERT_TRUE(waitForStart(program));
     }
 
+    // A run with watching on that encodes what is left and ends by itself,
+    // with exit code 0 and its word that all is done.
+    void runToTheEnd(RunLines& lines)
+    {
+        QProcess program;
+        start(program, true);
+        ASSERT_TRUE(waitForEnd(program, 300000));
+        lines.take(program.readAll());
+        EXPECT_EQ(program.exitCode(), 0) << lines.text.data();
+        ASSERT_TRUE(lines.has("all done")) << lines.text.data();
+    }
+
     // A run that kills itself at `killAt` (see WatchingStartup) once the
     // staged `names` are moved in; `killed` gets what its line after
     // `said` names.
@@ -416,14 +428,7 @@ TEST_F(WatchSoakTest, ClipsMovedAtOnceAreEachEncodedOnceAcrossAKillAndAQuit)
 
     // The third run: no crash reported, the rest encoded, none twice.
     RunLines third;
-    {
-        QProcess program;
-        start(program, true);
-        ASSERT_TRUE(waitForEnd(program, 300000));
-        third.take(program.readAll());
-        EXPECT_EQ(program.exitCode(), 0) << third.text.data();
-    }
-    ASSERT_TRUE(third.has("all done")) << third.text.data();
+    ASSERT_NO_FATAL_FAILURE(runToTheEnd(third));
     EXPECT_EQ(third.text.count("did not close normally"), 0) << third.text.data();
     expectNoSecondEncode(third, "third run");
 
@@ -496,14 +501,7 @@ TEST_F(WatchSoakTest, AJobKilledInItsEndingIsDoneAtTheNextStart)
     ASSERT_TRUE(QFileInfo::exists(killedOutput)) << "the killed ending's file was kept before the kill";
 
     RunLines second;
-    {
-        QProcess program;
-        start(program, true);
-        ASSERT_TRUE(waitForEnd(program, 300000));
-        second.take(program.readAll());
-        EXPECT_EQ(program.exitCode(), 0) << second.text.data();
-    }
-    ASSERT_TRUE(second.has("all done")) << second.text.data();
+    ASSERT_NO_FATAL_FAILURE(runToTheEnd(second));
     EXPECT_FALSE(second.started.contains(killed)) << "encoded again: " << killed.toStdString() << "\n"
                                                   << second.text.data();
     EXPECT_EQ(outputs().join(QLatin1Char(' ')).toStdString(), names.join(QLatin1Char(' ')).toStdString());
@@ -533,14 +531,7 @@ TEST_F(WatchSoakTest, AJobKilledAsItsOutputIsKeptLeavesOneOutputPerClip)
     ASSERT_NO_FATAL_FAILURE(runUntilItKillsItself(-3, names, "killed keeping ", first, killedOutput));
 
     RunLines second;
-    {
-        QProcess program;
-        start(program, true);
-        ASSERT_TRUE(waitForEnd(program, 300000));
-        second.take(program.readAll());
-        EXPECT_EQ(program.exitCode(), 0) << second.text.data();
-    }
-    ASSERT_TRUE(second.has("all done")) << second.text.data();
+    ASSERT_NO_FATAL_FAILURE(runToTheEnd(second));
     EXPECT_EQ(outputs().join(QLatin1Char(' ')).toStdString(), names.join(QLatin1Char(' ')).toStdString())
         << second.text.data();
     for (const QString& name : names)
