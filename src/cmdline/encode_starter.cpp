@@ -353,7 +353,7 @@ void pickPreviewClipThenBuild(const BatchItemPtr& item, const UnderWay& start, c
     std::optional<OutputNameRequest> request;
     withStartSettings(start, false, [&] {
         try {
-            request = nextOutputNameRequest(*item, previewClipNameSource(), outputRequest, outputPick);
+            request = previewClipNameRequest(*item, outputRequest, outputPick);
         } catch (const std::exception&) {
             // No clip to name: the build tells why.
         }

@@ -289,6 +289,13 @@ OutputNameRequest nameRequestOf(const OutputFilePlan& plan, const BatchItem& ite
     return request;
 }
 
+// The name a preview's clip is named from: "previewtemp" on the desktop.
+File previewClipNameSource()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return makeFile(desktop + QStringLiteral("/previewtemp"));
+}
+
 // A preview's clip is a file of its own, whatever "Always overwrite files"
 // says: its job removes it once played, so it never takes the name of a
 // file that stands there (the item's earlier output among them) and is
@@ -479,14 +486,8 @@ void dropHeldOutputPick(const BatchItem& item)
     }
 }
 
-File previewClipNameSource()
-{
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return makeFile(desktop + QStringLiteral("/previewtemp"));
-}
-
-OutputNameRequest nextOutputNameRequest(const BatchItem& item, const File& nameSource,
-                                        const OutputNameRequest& firstRequest, const OutputNamePick& first)
+OutputNameRequest previewClipNameRequest(const BatchItem& item, const OutputNameRequest& firstRequest,
+                                         const OutputNamePick& first)
 {
     // The item as the build has it once its first output is named: the
     // name taken and the template's fields noted.
@@ -498,7 +499,7 @@ OutputNameRequest nextOutputNameRequest(const BatchItem& item, const File& nameS
     work.numberedFrom.name = first.numbered ? firstRequest.base : QString();
     noteTemplateUsed(work);
     QStringList folders;
-    const OutputFilePlan plan = planOutputFile(requireObject(nameSource, "no name source"), work, &folders);
+    const OutputFilePlan plan = planOutputFile(*previewClipNameSource(), work, &folders);
     return clipNameRequestOf(plan, work, std::move(folders));
 }
 

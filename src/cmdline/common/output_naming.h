@@ -30,8 +30,9 @@ private:
 // for segment outputs). May create the sub folder. CommandLineBuildError when
 // a folder or the file cannot be created.
 File MakeOutputFile(const File& nameSource, BatchItem& item);
-// The preview's clip, named from previewClipNameSource beside the item's
-// output: always a free name, reserved, never a file that stands there.
+// The preview's clip, named from "previewtemp" on the desktop beside the
+// item's output: always a free name, reserved, never a file that stands
+// there.
 File MakePreviewClipFile(BatchItem& item);
 
 // Where the item's next output goes and the base name a numbered neighbour
@@ -87,14 +88,11 @@ void dropHeldOutputPick(const BatchItem& item);
 // A pick of a further output the same build names (a preview's clip beside
 // the item's output), held beside the ones held already.
 void holdNextOutputPick(const BatchItem& item, const OutputNameRequest& request, const OutputNamePick& pick);
-// The name a preview's clip is named from: "previewtemp" on the desktop,
-// numbered beside the item's output.
-File previewClipNameSource();
-// The request of the preview clip a build names next from `nameSource`,
-// once its first output took `first` for `firstRequest` (main thread;
-// nothing is looked up on disk): a free name, never written over.
-OutputNameRequest nextOutputNameRequest(const BatchItem& item, const File& nameSource,
-                                        const OutputNameRequest& firstRequest, const OutputNamePick& first);
+// The request of the preview clip a build names once its first output
+// took `first` for `firstRequest`, as MakePreviewClipFile names it (main
+// thread; nothing is looked up on disk): a free name, never written over.
+OutputNameRequest previewClipNameRequest(const BatchItem& item, const OutputNameRequest& firstRequest,
+                                         const OutputNamePick& first);
 // True while a pick for `request` is held for the item's next build.
 bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request);
 // The held pick's file, else the plan's candidate (nothing is looked up).
