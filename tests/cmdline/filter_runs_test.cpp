@@ -815,7 +815,8 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
               QLatin1String("vidstabtransform=input=") + engine::escapeFilterValue(dataFile));
     EXPECT_EQ(optionValue(line, QStringLiteral("-vf")), QStringLiteral("vidstabtransform=input=***vidstabdatafile***"))
         << "the job fills its own copy of the plan";
-    EXPECT_FALSE(QFileInfo::exists(dataFile));
+    // Removed by the ending, beside the window.
+    EXPECT_TRUE(runEventsUntil([&] { return !QFileInfo::exists(dataFile); }));
     EXPECT_EQ(streamTypes(item->outputFile->path()).value(0), QStringLiteral("video"));
 }
 
