@@ -1358,7 +1358,11 @@ JournalOpening openReservationJournal(const QString& path)
         const bool take = seeking;
         if (!take && !fileStateOf(file).ok)
             continue;
-        const journal::Locked locked = journal::lockJournal(file, take);
+        const auto& waitSeam = reservationSeams().orphanedLockWait;
+        const journal::Locked locked = journal::lockJournal(file, take, [&waitSeam, &file] {
+            if (waitSeam)
+                waitSeam(file);
+        });
         if (locked.heldByAnother)
             continue;
         if (locked.fd < 0) {

@@ -170,6 +170,8 @@ struct ReservationSeams {
     std::function<void(ReservationStep step)> step;
     std::function<void(const QString& path)> kept;           // an output kept, its end journaled
     std::function<void(const QString& path)> releasedBeside; // a release beside the caller, done
+    // The journal's lock is held by what an ended program started: waited for.
+    std::function<void(const QString& path)> orphanedLockWait;
 };
 void setReservationSeamsForTesting(ReservationSeams seams);
 using KeepFault = std::function<int(KeepStep step, const QString& folder)>;

@@ -3,8 +3,10 @@
 #include "platform/checked_read.h"
 #include "platform/file_copy.h"
 #include "platform/native_names.h"
+#include "platform/open_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -297,7 +299,44 @@ QString slotPath(const QString& first, int slot)
                                + info.suffix());
 }
 
-Locked lockJournal(const QString& path, bool create)
+namespace {
+
+// How long a lock left by a program that ended is waited for: what holds
+// it lets it go at its exec or its end, within moments even on a busy
+// machine.
+constexpr int kOrphanedLockMs = 10000;
+
+// Takes the lock of `fd` once what holds it lets it go, while every
+// process that took it has ended.
+bool takeOrphanedLock(int fd, const std::function<void()>& waiting)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool told = false;
+    for (;;) {
+        const std::optional<bool> ended = platform::lockTakersEnded(fd);
+        // Let go since the lock was asked for: nothing is listed.
+        if (!ended)
+            return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!*ended)
+            return false;
+        if (!told && waiting) {
+            told = true;
+            waiting();
+        }
+        if (clock.elapsed() >= kOrphanedLockMs)
+            return false;
+        ::usleep(10000);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+Locked lockJournal(const QString& path, bool create, const std::function<void()>& waiting)
 {
     Locked locked;
     constexpr int kTries = 3;
@@ -306,8 +345,8 @@ Locked lockJournal(const QString& path, bool create)
             platform::openRegularFileDescriptor(path, O_RDWR | (create ? O_CREAT : 0), 0600, &locked.refusal);
         if (fd < 0)
             return locked;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
+        const int error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        if (error != 0 && !(error == EWOULDBLOCK && takeOrphanedLock(fd, waiting))) {
             ::close(fd);
             locked.heldByAnother = error == EWOULDBLOCK;
             if (!locked.heldByAnother)

@@ -47,6 +47,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -144,8 +145,11 @@ struct Locked {
     QString refusal;            // why it could not be opened
 };
 // Opens the journal at `path` (made when `create` and nothing stands there)
-// and locks it, unless another program holds it.
-Locked lockJournal(const QString& path, bool create);
+// and locks it, unless another program holds it. A lock whose program has
+// ended, still held by what that program started (see
+// platform::lockTakersEnded), is waited for a moment, `waiting` called as
+// the wait begins.
+Locked lockJournal(const QString& path, bool create, const std::function<void()>& waiting = {});
 // The whole text of an open journal, up to a size no journal of ours
 // reaches.
 QByteArray readJournal(int fd);

@@ -2,6 +2,8 @@
 
 #include "platform/native_names.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kestrova::platform {
@@ -109,6 +112,65 @@ bool ProcOpenFileCheck::isOpenForWriting(const QString& path)
         }
     }
     return false;
+}
+
+namespace {
+
+// Whether the process has ended (gone, or a zombie whose descriptors are
+// closed).
+bool processEnded(long pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ESRCH;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return true;
+    text[n] = '\0';
+    // "pid (name) S ...": the name may hold anything, the state follows
+    // its last parenthesis.
+    const char* close = std::strrchr(text, ')');
+    if (!close || close[1] != ' ')
+        return false;
+    return close[2] == 'Z' || close[2] == 'X';
+}
+
+} // namespace
+
+std::optional<bool> lockTakersEnded(int fd)
+{
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    std::unique_ptr<FILE, int (*)(FILE*)> locks(std::fopen("/proc/locks", "re"), &std::fclose);
+    if (!locks)
+        return std::nullopt;
+    bool found = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, locks.get())) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; a waiter's
+        // line ("1: -> FLOCK ...") holds nothing.
+        char kind[16];
+        long pid = 0;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor, &inode) != 5)
+            continue;
+        if (std::strcmp(kind, "FLOCK") != 0 || major != ::major(st.st_dev) || minor != ::minor(st.st_dev)
+            || inode != static_cast<unsigned long long>(st.st_ino))
+            continue;
+        found = true;
+        if (!processEnded(pid))
+            return false;
+    }
+    if (!found)
+        return std::nullopt;
+    return true;
 }
 
 } // namespace kestrova::platform

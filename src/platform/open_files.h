@@ -40,6 +40,14 @@ public:
     bool isOpenForWriting(const QString& path) override;
 };
 
+// Whether every process that took a lock (flock) on the file open as `fd`
+// has ended, as the system lists the locks: such a lock outlives its
+// program only in what the program started and that has not become a
+// program of its own yet (a child between its fork and its exec holds a
+// copy of each descriptor), and goes with that child's exec or end.
+// nullopt when the system lists no lock on the file (or no list).
+std::optional<bool> lockTakersEnded(int fd);
+
 // Answers from a set of paths a test fills.
 class FakeOpenFileCheck : public OpenFileCheck {
 public:

@@ -116,6 +116,7 @@ int encodeUntilEnded(int argc, char** argv)
                                                ::raise(SIGKILL);
                                        },
                                        {},
+                                       {},
                                        {}});
     EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), how == "overwrite",
                            how == "rerun");

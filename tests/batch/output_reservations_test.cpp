@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kestrova;
@@ -360,6 +361,66 @@ TEST_F(OutputReservations, ASecondProgramKeepsAJournalOfItsOwn)
     EXPECT_FALSE(QFile::exists(second));
     closeReservationJournal();
     EXPECT_EQ(names(), QStringList{QStringLiteral("clip.mov")});
+}
+
+// A program killed while it starts a child leaves its journal's lock in
+// that child until the child's exec (or end): the next start waits for it
+// and takes the journal as the dead program's, where a program still
+// running keeps its own (above).
+TEST_F(OutputReservations, AJournalStillLockedByWhatAKilledProgramStartedIsTakenOnceItLetsGo)
+{
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    const QString theirs = make("theirs.mov");
+    const QByteArray name = QFile::encodeName(journal);
+    const QByteArray line = journal::pendingLine(theirs, false) + '\n';
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    // The program: its journal locked and written, then a child started
+    // (held before its exec), then its end.
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::write(fd, line.constData(), size_t(line.size())) < 0)
+            ::_exit(1);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(release[1]);
+            char byte = 0;
+            while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::_exit(child > 0 ? 0 : 1);
+    }
+    ::close(release[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        const int look = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(look, 0);
+        EXPECT_NE(::flock(look, LOCK_EX | LOCK_NB), 0) << "the child holds the lock";
+        ::close(look);
+    }
+    int waits = 0;
+    ReservationSeams seams;
+    seams.orphanedLockWait = [&](const QString& path) {
+        EXPECT_EQ(path, journal);
+        if (waits++ == 0)
+            ::close(release[1]);
+    };
+    setReservationSeamsForTesting(seams);
+    const JournalOpening opening = openReservationJournal(journal);
+    setReservationSeamsForTesting({});
+    if (waits == 0)
+        ::close(release[1]);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(opening.emptyReservations, QStringList{theirs});
+    EXPECT_TRUE(opening.noJournal.isEmpty()) << opening.noJournal.toStdString();
+    EXPECT_FALSE(QFile::exists(theirs));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("reservations-2.journal"))));
+    closeReservationJournal();
 }
 
 // An earlier file a run writes over is kept aside while the run writes:
