@@ -218,6 +218,11 @@ bool applyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     return true;
 }
 
+bool presetGivesVideoRecord(const BatchItem& item)
+{
+    return !item.sourcePath || !item.VideoStreams.isEmpty() || item.AudioStreams.isEmpty();
+}
+
 QString missingPresetMessage(const QString& presetName, qint64 source)
 {
     return (source == 1 ? QStringLiteral("The built-in preset \"%1\" is missing or cannot be read.")

@@ -32,6 +32,12 @@ bool LoadPreset(BatchItem& item, const QString& presetName, qint64 source, bool 
                 QString* refusal = nullptr);
 QString missingPresetMessage(const QString& presetName, qint64 source);
 
+// Whether a preset of a video container gives `item` a video record where
+// it has none. A source whose probe found sound and no picture (a sound
+// file) gets none: nothing would fill it, its output holds no picture, and
+// the settings list would offer a video stream that is never written.
+bool presetGivesVideoRecord(const BatchItem& item);
+
 // As LoadPreset, for the file of that exact name (its extension included,
 // in any letter case) in the folder of the source: the presets menu loads a
 // user preset from the file it listed.

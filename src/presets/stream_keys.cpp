@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "presets/preset_loader.h"
 #include "presets/preset_row_io.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -54,14 +55,12 @@ bool ReadPresetVideoKeys(QStringView text, BatchItem& item)
     auto& records = item.EncodeVideoStreamsObjects;
     // The count only decides whether the first record goes (-1), or whether
     // an item without a video record gets one; the item keeps its records
-    // otherwise and each of them is filled by its index. A source whose
-    // probe found no video (a sound file) gets none: nothing would fill it,
-    // and its output would hold no stream where the record stands.
-    const bool probedWithoutVideo = item.sourcePath && item.VideoStreams.isEmpty() && !item.AudioStreams.isEmpty();
+    // otherwise and each of them is filled by its index; a sound file gets
+    // none (presetGivesVideoRecord).
     if (count == -1) {
         if (!records.empty())
             records.erase(records.begin());
-    } else if (records.empty() && !probedWithoutVideo) {
+    } else if (records.empty() && presetGivesVideoRecord(item)) {
         records.push_back(std::make_shared<VideoObject>());
     }
     if (count < 0)

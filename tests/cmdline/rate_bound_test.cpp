@@ -312,8 +312,8 @@ namespace kestrova::test {
 namespace {
 
 // A bitrate the line works out (from a target size or a bitrate preset's
-// row) is written within what ffmpeg takes, and the row says so where it
-// was past the bound; a target size of a source whose length is not known
+// row) is written within what ffmpeg and its encoder take, and the row says
+// so where it was past the bound; a target size of a source whose length is not known
 // is refused before Start.
 struct WorkedOutRate {
     const char* name;
@@ -349,6 +349,14 @@ const WorkedOutRate kWorkedOutRates[] = {
     {"SoundPastTheTarget", "H264", "MKV", ".mkv", 1.0, "00:00:01.00", "0.01", "128", "", " -b:v 5k", nullptr, 25},
     // A sound rate past 1000 kb/s is counted as 200.
     {"SoundOfManyKbps", "MPEG4", "MKV", ".mkv", 1.0, "00:00:01.00", "1", "5000", "", " -b:v 7992k", nullptr, 25},
+    // SVT-AV1 codes at most 100,000 kb/s, with a rate limit above the
+    // bitrate: at its most it is given none ...
+    {"SvtAv1TargetSizePastItsMost", "AV1", "MKV", ".mkv", 1.0, "00:00:01.00", "4000", "69", "",
+     " -b:v 100000k -bufsize:v 200000k",
+     "Target size 4000 MB: it asks 32,767,931 kb/s, written as 100,000, the most libsvtav1 codes", 25},
+    // ... and below it a limit within it.
+    {"SvtAv1TargetSizeBelowItsMost", "AV1", "MKV", ".mkv", 1.0, "00:00:01.00", "9.775", "69", "",
+     " -b:v 80003k -maxrate:v 100000k", nullptr, 25},
     // The bitrate preset's source row of a source that claims 5 Gbit/s
     // (uncompressed pictures of a large size do).
     {"SourceBitratePastTheBound", "MPEG4", "MKV", ".mkv", 1.0, "00:00:01.00", "", "69", "5000000", " -b:v 2147483k",
@@ -384,6 +392,8 @@ TEST_P(WorkedOutRates, AreWrittenWithinTheBoundAndCoded)
 {
     SKIP_WITHOUT_FFMPEG();
     const WorkedOutRate& c = GetParam();
+    if (QLatin1String(c.codec) == QLatin1String("AV1") && !ffmpegHasEncoder(QStringLiteral("libsvtav1")))
+        GTEST_SKIP() << "this ffmpeg has no libsvtav1";
     const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(source, c.clipSeconds, true));
     const BatchItemPtr i = item(c);

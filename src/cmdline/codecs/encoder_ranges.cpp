@@ -6,6 +6,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
 #include "records/video_record.h"
+#include "rules/rate_bound.h"
 #include "rules/stream_table_measure.h"
 
 #include <algorithm>
@@ -126,6 +127,11 @@ bool videoCodesAtQuality(const VideoObject& video, const QString& encoder)
 bool videoEncoderIsLossless(const QString& encoder)
 {
     return listed(encoder, std::begin(kLosslessEncoders), std::end(kLosslessEncoders));
+}
+
+double mostVideoEncoderRateKbps(const QString& encoder)
+{
+    return encoder == QLatin1String("libsvtav1") ? 100000 : kMostRateKbps;
 }
 
 bool videoEncoderTakesBitrate(const QString& encoder)

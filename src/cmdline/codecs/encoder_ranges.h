@@ -54,6 +54,13 @@ bool videoCodesAtQuality(const VideoObject& video, const QString& encoder);
 // uncompressed ones), which write what they write whatever rate the line
 // holds.
 bool videoEncoderTakesBitrate(const QString& encoder);
+// The most kbit/s the encoder codes at as a bitrate or a rate limit:
+// SVT-AV1 opens only up to 100,000 ("The maximum bit rate must be between
+// [0, 100000] kbps"), with a rate limit above the bitrate ("Max Bitrate
+// must be greater than Target Bitrate"); the others what ffmpeg takes
+// (rules/rate_bound.h).
+double mostVideoEncoderRateKbps(const QString& encoder);
+
 // Whether the encoder keeps every picture it gets as it gets it: the
 // lossless and the uncompressed encoders.
 bool videoEncoderIsLossless(const QString& encoder);

@@ -377,9 +377,13 @@ private:
             asked = targetSizeKbps(m_item, minutes, audio);
             from = QStringLiteral("Target size %1 MB").arg(general.EncodeOption_TargetFileSize.trimmed());
         }
-        const bool pastBound = !ffmpegTakesRate(asked);
+        // A rate worked out past what the encoder codes is written as its
+        // most, which the row tells.
+        const QString encoder = videoEncoderName(m_video, advanced());
+        const double most = mostVideoEncoderRateKbps(encoder);
+        const bool pastBound = asked > most;
         if (pastBound)
-            bitrate = intText(qint64(kMostRateKbps));
+            bitrate = intText(qint64(most));
 
         const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
         const bool proresOrDv =
@@ -404,9 +408,10 @@ private:
         } else if (!proresOrDv && !bitrate.isEmpty()) {
             m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
             if (pastBound)
-                m_build.WrittenOtherwiseNotes
-                    << QStringLiteral("%1: it asks %2 kb/s, written as %3, the most ffmpeg takes")
-                           .arg(from, groupedKbps(asked), groupedKbps(kMostRateKbps));
+                m_build.WrittenOtherwiseNotes << QStringLiteral("%1: it asks %2 kb/s, written as %3, the most %4")
+                                                     .arg(from, groupedKbps(asked), groupedKbps(most),
+                                                          most < kMostRateKbps ? encoder + QStringLiteral(" codes")
+                                                                               : QStringLiteral("ffmpeg takes"));
         }
         m_item.StatusVideoText += QLatin1String("  ") + bitrate + QLatin1String("kb/s");
 
@@ -419,7 +424,7 @@ private:
         if (m_video.CBRMode) {
             if (bitrate.isEmpty())
                 return;
-            if (videoEncoderName(m_video, advanced()) == QLatin1String("libsvtav1")) {
+            if (encoder == QLatin1String("libsvtav1")) {
                 // SVT-AV1 keeps a constant rate in its own rate control, which
                 // its low-delay structure alone has; a maximum rate equal to
                 // the bitrate it refuses.
@@ -427,7 +432,7 @@ private:
                 m_piece += QLatin1String(" -svtav1-params rc=2:pred-struct=1");
                 return;
             }
-            if (const QString encoder = videoEncoderName(m_video, advanced()); padsToTheLeastRate(encoder))
+            if (padsToTheLeastRate(encoder))
                 m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
             else
                 m_build.WrittenOtherwiseNotes
@@ -449,10 +454,16 @@ private:
         if (isAuto(setting)) {
             if (bitrate.isEmpty())
                 return;
-            if (QLatin1String(option) == QLatin1String(" -bufsize "))
+            if (QLatin1String(option) == QLatin1String(" -bufsize ")) {
                 autoBuffer(b, 2);
-            else
-                m_piece += QLatin1String(option) + numText(std::min(b * 2, kMostRateKbps)) + QLatin1Char('k');
+                return;
+            }
+            // Within what the encoder takes. SVT-AV1 takes a limit only
+            // above the bitrate: at its most bitrate it is given none.
+            const QString encoder = videoEncoderName(m_video, advanced());
+            const double most = mostVideoEncoderRateKbps(encoder);
+            if (b < most || encoder != QLatin1String("libsvtav1"))
+                m_piece += QLatin1String(option) + numText(std::min(b * 2, most)) + QLatin1Char('k');
             return;
         }
         const QString rate = rateToken(setting);

@@ -50,8 +50,10 @@ bool applyBuiltin(const BuiltinPreset& preset, BatchItem& item, PresetApplySteps
 {
     steps.closeSettingsEditors();
     // The container rules give their video rules only to an item with a
-    // video record.
-    if (preset.variant != BuiltinPresetVariant::AudioOnly && item.EncodeVideoStreamsObjects.empty())
+    // video record: one whose user took it away gets it again. A sound file
+    // gets none (its container's audio rules still fill the audio lists).
+    if (preset.variant != BuiltinPresetVariant::AudioOnly && item.EncodeVideoStreamsObjects.empty()
+        && presetGivesVideoRecord(item))
         item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
     const QString file = builtinPresetFileName(preset);
     bool loaded = false;

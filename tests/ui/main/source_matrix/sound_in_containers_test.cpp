@@ -149,7 +149,8 @@ bool bindsSoundToAPicture(const SoundPreset& preset)
                        [&preset](const char* entry) { return QLatin1String(entry) == QLatin1String(preset.entry); });
 }
 
-class SoundInContainers : public SourceMatrixFixture, public ::testing::WithParamInterface<SoundPreset> {
+// The summary list's Edits and the settings windows they open.
+class SoundRowWindows : public SourceMatrixFixture {
 protected:
     // The Edit of the summary list's row tagged `tag` ("G", "A0"), as a
     // click on it.
@@ -179,7 +180,10 @@ protected:
             << where << ": " << list.objectName().toStdString() << " shows " << list.selectedText().toStdString()
             << ", the row holds " << value.toStdString();
     }
+};
 
+class SoundInContainers : public SoundRowWindows, public ::testing::WithParamInterface<SoundPreset> {
+protected:
     // The audio and general windows of row `row`, opened from the summary
     // list: their lists filled, holding the stored settings picked, the
     // row's codec offered.
@@ -287,6 +291,138 @@ TEST_P(SoundInContainers, OfferTheRowsSettingsInTheAudioWindowAndWriteThem)
 
 INSTANTIATE_TEST_SUITE_P(Presets, SoundInContainers, ::testing::ValuesIn(soundPresetsToRun()),
                          [](const ::testing::TestParamInfo<SoundPreset>& info) {
+                             return caseName(QLatin1String(info.param.entry));
+                         });
+
+// A sound codec chosen in the audio window of a file of sound alone under
+// a video container: the codec to pick, as the container's list names it,
+// and as the output's decode names it.
+struct CodecPick {
+    const char* entry;
+    const char* picked;
+    const char* decodedAs;
+};
+
+void PrintTo(const CodecPick& p, std::ostream* os)
+{
+    *os << p.entry << " " << p.picked;
+}
+
+const CodecPick kCodecPicks[] = {
+    {"MOV Container [.mov]", "AC3", "ac3"},
+    {"MP4 Container [.mp4]", "MP3", "mp3"},
+    {"MATROSKA Container [.mkv]", "FLAC", "flac"},
+    {"AVI Container [.avi]", "AC3", "ac3"},
+};
+
+class SoundCodecPicks : public SoundRowWindows, public ::testing::WithParamInterface<CodecPick> {
+protected:
+    // Opens `list` and clicks its row `text`, as a person picks it.
+    void pickInList(PopupMenu& list, const QString& text)
+    {
+        const int at = list.findText(text, Qt::MatchFixedString);
+        ASSERT_GE(at, 0) << list.objectName().toStdString() << " lacks " << text.toStdString();
+        static_cast<QComboBox&>(list).showPopup(); // the popup's own, through its base
+        QAbstractItemView* view = list.view();
+        const QModelIndex index = list.model()->index(at, 0);
+        view->scrollTo(index);
+        const QPoint point = view->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, point, view->viewport()->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &click);
+        }
+        list.hidePopup();
+        runPendingEvents();
+        EXPECT_EQ(list.currentIndex(), at);
+    }
+
+    bool summaryOffersVideo()
+    {
+        for (int row = 0; row < summary().rowCount(); ++row) {
+            if (summary().cellText(row, 2).startsWith(QLatin1Char('V')))
+                return true;
+        }
+        return false;
+    }
+};
+
+// A WAV added under the preset, an MP3 and a FLAC added as sound files and
+// given the preset from the menu: none of them has a video stream to set,
+// the audio window offers the container's codecs, rates and channels, and
+// the codec picked there is what the row names, the line writes and the
+// output holds, alone and whole.
+TEST_P(SoundCodecPicks, TheCodecPickedInTheAudioWindowIsWhatTheRowAndTheOutputHold)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
+    const CodecPick& pick = GetParam();
+    const std::vector<SoundSource>& kinds = soundSources();
+    QStringList files;
+    for (size_t k = 0; k < 3; ++k) {
+        const QString path = sources.filePath(QLatin1String(kinds[k].file));
+        ASSERT_TRUE(kinds[k].make(path)) << kinds[k].file;
+        files << path;
+    }
+    const auto choose = [](const QString& entry) {
+        const BuiltinPreset* preset = findBuiltinPreset(entry);
+        ASSERT_NE(preset, nullptr);
+        NewItemChoice{preset->format, preset->entry, preset->presetName, PresetSource::BuiltInPreset}.makeCurrent();
+    };
+    choose(QLatin1String(pick.entry));
+    addThroughTheChooser({files[0]});
+    choose(QStringLiteral("MP3 [.mp3]"));
+    addThroughTheChooser(files.mid(1));
+    ASSERT_EQ(BatchItems.count(), files.size());
+    const QString containers = builtinPresetMenu().at(0).title;
+
+    for (int row = 0; row < files.size(); ++row) {
+        const std::string where = std::string(kinds[size_t(row)].file) + " under " + pick.entry;
+        clickRow(row);
+        if (row > 0)
+            pickPreset(containers, QLatin1String(pick.entry));
+        const BatchItem& item = *BatchItems.at(row);
+        EXPECT_TRUE(item.EncodeVideoStreamsObjects.empty()) << where << ": a video record over a sound file";
+        EXPECT_FALSE(summaryOffersVideo()) << where << ": the settings list offers a video stream";
+        clickEdit(QStringLiteral("A0"));
+        WindowAudioSettings& w = WindowAudioSettings::instance();
+        ASSERT_TRUE(w.isVisible()) << where;
+        for (const PopupMenu* list : {w.Convert_AudioCodec, w.Convert_AudioSampleRate, w.Convert_AudioChannels})
+            EXPECT_GT(list->rowCount(), 1) << where << ": " << list->objectName().toStdString() << " is empty";
+        ASSERT_FALSE(sameText(item.EncodeAudioStreamsObjects.front()->codec, QLatin1String(pick.picked))) << where;
+        pickInList(*w.Convert_AudioCodec, QLatin1String(pick.picked));
+        w.hide();
+        EXPECT_TRUE(sameText(item.EncodeAudioStreamsObjects.front()->codec, QLatin1String(pick.picked))) << where;
+        const QString words = AudioSummaryText(item);
+        EXPECT_TRUE(sameText(words.section(QLatin1Char(' '), 0, 0), QLatin1String(pick.picked)))
+            << where << ": the row says " << words.toStdString();
+    }
+
+    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runUntil([&] { return jobsEnded(items); }, 300000)) << "the jobs did not end";
+    for (size_t row = 0; row < items.size(); ++row) {
+        const BatchItem& item = *items[row];
+        const Decoded decoded = decodeToEnd(outputOf(item));
+        const std::string facts =
+            QStringLiteral("%1 under %2, %3 picked: %4\n  decoded: %5\n  line: %6")
+                .arg(QLatin1String(kinds[row].file), QLatin1String(pick.entry), QLatin1String(pick.picked),
+                     item.IsConverted ? QStringLiteral("green") : QStringLiteral("red: ") + item.failure.reason(),
+                     decoded.facts(), item.plan.encodeLine)
+                .toStdString();
+        EXPECT_TRUE(item.IsConverted && !item.failure.isSet()) << facts;
+        EXPECT_TRUE(item.plan.encodeLine.contains(QLatin1String(" -vn"))) << facts;
+        ASSERT_TRUE(decoded.opened) << facts;
+        ASSERT_EQ(decoded.streams.size(), 1U) << "one sound, nothing else: " << facts;
+        const DecodedStream& sound = decoded.streams.front();
+        EXPECT_EQ(sound.type, QLatin1String("audio")) << facts;
+        EXPECT_EQ(sound.codec, QLatin1String(pick.decodedAs)) << facts;
+        EXPECT_NEAR(sound.soundSeconds(), kSoundSeconds, 0.1) << facts;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoContainers, SoundCodecPicks, ::testing::ValuesIn(kCodecPicks),
+                         [](const ::testing::TestParamInfo<CodecPick>& info) {
                              return caseName(QLatin1String(info.param.entry));
                          });
 
