@@ -41,6 +41,8 @@ struct RateCase {
     // An MPEG TS muxer pads the file to its rate: at the bound a second is
     // 268 MB, so that line is built, not run.
     bool run = true;
+    // The bound's reason where the encoder's own most is below ffmpeg's.
+    const char* reason = "ffmpeg takes bit rates of at most 2,147,483 kb/s";
 };
 
 void PrintTo(const RateCase& c, std::ostream* os)
@@ -124,6 +126,19 @@ const RateCase kCases[] = {
     {"Muxrate", "MPEG2VIDEO", "MPEG TS", ".ts",
      [](BatchItem& i, const QString& rate) { i.advanced()->EncodeOption_MpegTSMuxrate = rate; }, "2147483", "2147484",
      " -muxrate 2147483k", "Muxrate \"2147484\" (advanced settings)", "for parameter 'muxrate' out of range", false},
+    // SVT-AV1 codes at most 100,000 kb/s, its rate limit too (none is
+    // written at its most bitrate: it takes one only above it).
+    {"Av1Bitrate", "AV1", "MKV", ".mkv", typedBitrate, "100000", "100001", " -b:v 100000k",
+     "Bitrate \"100001\" (video settings)", "The target bit rate must be between [0, 100000] kbps", true,
+     "libsvtav1 codes bit rates of at most 100,000 kb/s"},
+    {"Av1MaximumRate", "AV1", "MKV", ".mkv",
+     [](BatchItem& i, const QString& rate) {
+         typedBitrate(i, QStringLiteral("1000"));
+         i.video()->Maxrate = rate;
+     },
+     "100000", "100001", " -maxrate:v 100000k", "Maximum Rate \"100001\" (video settings)",
+     "The maximum bit rate must be between [0, 100000] kbps", true,
+     "libsvtav1 codes bit rates of at most 100,000 kb/s"},
 };
 
 class RateBound : public QuietBuild<::testing::TestWithParam<RateCase>> {
@@ -178,9 +193,11 @@ TEST_P(RateBound, IsWrittenAndCodedAtTheBoundAndRefusedPastIt)
     const BatchItemPtr past = item(c, QLatin1String(c.pastBound));
     const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*past);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].refused, QStringLiteral("ffmpeg takes bit rates of at most 2,147,483 kb/s"));
+    EXPECT_EQ(problems[0].refused, QLatin1String(c.reason));
     EXPECT_FALSE(problems[0].mend);
-    EXPECT_EQ(build(past), QLatin1String(c.refusal) + QStringLiteral(": ") + kPast);
+    EXPECT_EQ(build(past),
+              QLatin1String(c.refusal) + QStringLiteral(": ") + QLatin1String(c.reason)
+                  + QStringLiteral(". Choose a lower rate."));
     EXPECT_TRUE(past->plan.encodeLine.isEmpty());
     if (!c.ffmpegSays)
         return;

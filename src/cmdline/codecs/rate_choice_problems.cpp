@@ -16,6 +16,8 @@
 #include "rules/rate_bound.h"
 #include "rules/video_encoder.h"
 
+#include <QLocale>
+
 #include <limits>
 #include <optional>
 
@@ -78,16 +80,19 @@ struct RateField {
     std::optional<double> (*kbps)(const QString& text);
     // The field is written for the item (and the audio record).
     bool (*written)(const BatchItem& item, const AudioObject* record);
+    // The video encoder's own most holds too (a bitrate or a rate limit).
+    bool encoderBound = false;
 };
 
 const RateField rateFields[] = {
     // The manual bitrate, also of two and three passes: the presets' rows
     // write their own estimate.
     {ChoiceRecord::Video, "bitrateManual", "Bitrate", "video settings", kbpsOfNumber,
-     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item) && item.video()->bitratePreset == 0; }},
+     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item) && item.video()->bitratePreset == 0; },
+     true},
     // The rate limit and buffer, of a bitrate or of constrained quality.
     {ChoiceRecord::Video, "Maxrate", "Maximum Rate", "video settings", typedRateKbps,
-     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item); }},
+     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item); }, true},
     {ChoiceRecord::Video, "bufsize", "Buffer Size", "video settings", typedRateKbps,
      [](const BatchItem& item, const AudioObject*) { return encodesVideo(item); }},
     {ChoiceRecord::Audio, "bitrate", "Bitrate", "audio settings", kbpsOfNumber,
@@ -107,12 +112,24 @@ void checkRate(const BatchItem& item, const RateField& row, const AudioObject* r
     const ChoiceField field{row.record, row.field, index};
     const QString text = choiceFieldValue(item, field).value_or(QVariant()).toString();
     const std::optional<double> kbps = row.kbps(text);
-    if (!kbps || ffmpegTakesRate(*kbps))
+    if (!kbps)
         return;
+    QString reason;
+    if (!ffmpegTakesRate(*kbps)) {
+        reason = mostRateReason();
+    } else if (row.encoderBound && item.advanced()) {
+        const QString encoder = videoEncoderName(*item.video(), *item.advanced());
+        const double most = mostVideoEncoderRateKbps(encoder);
+        if (*kbps <= most)
+            return;
+        reason = QStringLiteral("%1 codes bit rates of at most %2 kb/s")
+                     .arg(encoder, QLocale(QLocale::English).toString(qint64(most)));
+    } else {
+        return;
+    }
     const QString where = row.record == ChoiceRecord::Audio
         ? QStringLiteral("%1, audio stream %2").arg(QLatin1String(row.settings)).arg(index + 1)
         : QLatin1String(row.settings);
-    const QString reason = mostRateReason();
     problems.push_back({field, reason,
                         QStringLiteral("%1 \"%2\" (%3): %4. Choose a lower rate.")
                             .arg(QLatin1String(row.caption), text.trimmed(), where, reason)});
