@@ -291,10 +291,13 @@ bool startWantsWorkFolder(const BatchItem& item)
 }
 
 // What the start finds on disk beside the window: whether the source is
-// there, the palette beside it, the output's name, picked and reserved for
-// the build, and the work folder where the line wants one.
+// there and what file it is, the palette beside it, the output's name,
+// picked and reserved for the build, and the work folder where the line
+// wants one.
 struct StartFiles {
     bool sourceThere = true;
+    QString source;
+    std::optional<SourceIdentity> sourceIdentity;
     DvdPalette dvdPalette;
     std::optional<OutputNameRequest> request;
     OutputNamePick pick;
@@ -306,6 +309,8 @@ StartFiles lookAtStartFiles(const QString& source, const std::optional<OutputNam
 {
     StartFiles files;
     files.sourceThere = !source.isEmpty() && QFileInfo::exists(source);
+    files.source = source;
+    files.sourceIdentity = lookAtSource(source);
     files.dvdPalette = lookUpDvdPalette(source);
     files.request = request;
     if (request)
@@ -387,6 +392,8 @@ void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& 
     if (files.request)
         holdOutputPickForNextBuild(*item, *files.request, files.pick);
     start.sourceThere = files.sourceThere;
+    // The key frame lookup's finds are read for the source as found now.
+    noteSourceAsLooked(files.source, files.sourceIdentity);
     start.dvdPalette = files.dvdPalette;
     start.workFolder = files.workFolder;
     // A tool's start asks for none of the batch's own steps.

@@ -781,6 +781,50 @@ INSTANTIATE_TEST_SUITE_P(Palette, HeldDvdTitleTest,
                              return std::string(info.param.name);
                          });
 
+using HeldTrimmedRecordingTest = HeldFolderFixture;
+
+// A recording (MPEG TS, a key frame each second) trimmed from between two
+// key frames, started while its folder holds: the start looks at the
+// source beside the window, the key frame before the span is read for the
+// file it found, and the main thread never looks at the source itself,
+// neither as it starts nor as it builds the line. Once the folder answers,
+// the output holds the span's pictures and sound, decoded from that key
+// frame.
+TEST_F(HeldTrimmedRecordingTest, ATrimmedRecordingsKeyFrameIsLookedUpForTheFileFoundBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    const QString source = folder.filePath(QStringLiteral("recording.ts"));
+    ASSERT_TRUE(media_detail::ffmpegRun(userClipInputs(4.0)
+                                        + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                                      QStringLiteral("-g"), QString::number(kUserClipRate),
+                                                      QStringLiteral("-c:a"), QStringLiteral("mp2"), source}));
+    addThroughTheChooser({source});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:01.5");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:02.5");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+
+    MainThreadBeat beat;
+    ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(beat, item, [&] { return item->IsConverted && jobsEnded(BatchItems); }));
+
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    EXPECT_TRUE(item->plan.planned.decodedFromKeyFrame) << item->plan.encodeLine.toStdString();
+    ASSERT_TRUE(item->outputFile);
+    const std::optional<DecodedStream> shown = decodedStream(item->outputFile->path(), QStringLiteral("v:0"));
+    const std::optional<DecodedStream> heard = decodedStream(item->outputFile->path(), QStringLiteral("a:0"));
+    ASSERT_TRUE(shown && heard);
+    EXPECT_EQ(shown->frames, kUserClipRate) << "the span's second of pictures";
+    EXPECT_NEAR(shown->seconds, 1.0, 0.1);
+    EXPECT_NEAR(heard->seconds, 1.0, 0.1);
+}
+
 using HeldRefusedStartTest = HeldFolderFixture;
 
 // A start whose build is refused once it has taken the output's name (an
