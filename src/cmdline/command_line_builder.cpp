@@ -1,6 +1,7 @@
 #include "cmdline/command_line_builder.h"
 
 #include "batch/flag_scope.h"
+#include "batch/output_reservations.h"
 #include "batch/record_copies.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
@@ -51,8 +52,6 @@
 #include "rules/audio_codec_limits.h"
 #include "rules/picture_size.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -346,6 +345,7 @@ public:
         if (choiceMendsOn())
             checkEncoderChoices(m_item);
 
+        m_picksHeld = holdsOutputPicks(m_item);
         m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_item);
         m_output = m_item.outputFile;
         m_reserved.push_back(m_output);
@@ -537,13 +537,17 @@ public:
     }
 
     // A build that stops after it reserved its output files (a setting
-    // refused later on) leaves no empty file behind.
+    // refused later on) leaves no empty file behind. Names a start picked
+    // beside the window go beside it too, since its thread looks at no
+    // output's folder; a build on its own gives back at once what it
+    // reserved itself, so that its next build takes the same name.
     void dropReservedFiles()
     {
         for (const File& file : m_reserved) {
-            const QFileInfo info(file->path());
-            if (info.isFile() && info.size() == 0)
-                QFile::remove(file->path());
+            if (m_picksHeld)
+                releaseOutputReservationBeside(file->path());
+            else
+                releaseOutputReservation(file->path());
         }
     }
 
@@ -1166,6 +1170,7 @@ private:
     QString m_extraOutputs;
     QString m_outputPath;
     std::vector<File> m_reserved;     // the output files this build created
+    bool m_picksHeld = false;         // their names were picked by the start, beside the window
     std::optional<SpanLead> m_lead;   // the trim's decode from ahead of its span
     bool m_lengthBeforeInput = false; // the span's length is cut before the input (beside a new speed)
 };

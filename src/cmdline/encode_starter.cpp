@@ -10,6 +10,7 @@
 #include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/subtitle_extraction.h"
+#include "cmdline/subtitle_options.h"
 #include "engine/batch_scheduler.h"
 #include "engine/work_files.h"
 #include "platform/checked_save.h"
@@ -125,6 +126,8 @@ struct UnderWay {
     std::optional<QString> workFolder;
     // What a subtitle burn reads, made beside the window before the build.
     std::optional<BurnFiles> burnFiles;
+    // The palette beside a DVD source, looked for by the first look.
+    std::optional<DvdPalette> dvdPalette;
 };
 
 void tellAnswer(const UnderWay& start, StartOutcome outcome)
@@ -252,13 +255,17 @@ void nextLookInTurn(const QString& folder)
     launch();
 }
 
-// What a start touches on disk before its job runs: the source, the file
-// the output is named after and the folder it goes to.
+// What a start touches on disk before its job runs: the source (with the
+// palette beside a DVD source), the file the output is named after and the
+// folder it goes to.
 QStringList startPaths(const BatchItem& item, const std::optional<OutputNameRequest>& request)
 {
     QStringList paths;
-    if (item.sourcePath)
+    if (item.sourcePath) {
         paths.append(item.sourcePath->path());
+        if (const QString palette = dvdPaletteCandidate(item.sourcePath->path()); !palette.isEmpty())
+            paths.append(palette);
+    }
     if (item.outputFile)
         paths.append(item.outputFile->path());
     if (request && !request->candidate.isEmpty())
@@ -284,10 +291,14 @@ bool startWantsWorkFolder(const BatchItem& item)
 }
 
 // What the start finds on disk beside the window: whether the source is
-// there, the output's name, picked and reserved for the build, and the
-// work folder where the line wants one.
+// there and what file it is, the palette beside it, the output's name,
+// picked and reserved for the build, and the work folder where the line
+// wants one.
 struct StartFiles {
     bool sourceThere = true;
+    QString source;
+    std::optional<SourceIdentity> sourceIdentity;
+    DvdPalette dvdPalette;
     std::optional<OutputNameRequest> request;
     OutputNamePick pick;
     std::optional<QString> workFolder;
@@ -298,6 +309,9 @@ StartFiles lookAtStartFiles(const QString& source, const std::optional<OutputNam
 {
     StartFiles files;
     files.sourceThere = !source.isEmpty() && QFileInfo::exists(source);
+    files.source = source;
+    files.sourceIdentity = lookAtSource(source);
+    files.dvdPalette = lookUpDvdPalette(source);
     files.request = request;
     if (request)
         files.pick = pickOutputName(*request, true);
@@ -378,6 +392,9 @@ void startWithFiles(const BatchItemPtr& item, UnderWay start, const StartFiles& 
     if (files.request)
         holdOutputPickForNextBuild(*item, *files.request, files.pick);
     start.sourceThere = files.sourceThere;
+    // The key frame lookup's finds are read for the source as found now.
+    noteSourceAsLooked(files.source, files.sourceIdentity);
+    start.dvdPalette = files.dvdPalette;
     start.workFolder = files.workFolder;
     // A tool's start asks for none of the batch's own steps.
     if (start.tool) {
@@ -549,6 +566,7 @@ void buildStartLinesWithFiles(const BatchItemPtr& item, const UnderWay& start)
         }
         build.workFolder = start.workFolder;
         build.burnFiles = start.burnFiles;
+        build.dvdPalette = start.dvdPalette;
         const StartOutcome outcome = buildItemLines(StartRequest(item, start.altKey), build);
         // The streams taken out that the build did not take for the item.
         if (start.burnFiles)

@@ -37,6 +37,14 @@ SoftSubtitleInputs planSoftSubtitleInputs(const BatchItem& item);
 // time show it as `clock` tells (source-time tokens without one).
 QString imageSubtitleBurnPiece(const CommandLineBuild& build, const std::optional<SourceClock>& clock = std::nullopt);
 
+// The file a VOB source's DVD palette is read from: the source's name with
+// ".IFO" for its extension, in its folder; empty for a source of another
+// kind. Nothing is looked up.
+QString dvdPaletteCandidate(const QString& source);
+// The start's look beside the window: the palette found for `source`
+// (DvdPalette::path empty where there is none).
+DvdPalette lookUpDvdPalette(const QString& source);
+
 // True for the subtitle files that hold pictures (.sub, .idx, .mks).
 bool isImageSubtitleFile(const FileItem& file);
 // The encoder a soft subtitle from an external file is written with into

@@ -283,15 +283,33 @@ void appendSoftSubtitleTags(SubtitleRecordContext& c)
         c.piece += tagOption(c) + titleOption(c) + languageOption(c) + dispositionOption(c);
 }
 
+QString dvdPaletteCandidate(const QString& source)
+{
+    const File file = makeFile(source);
+    if (!file || !sameText(file->extension(), QStringLiteral("VOB")))
+        return QString();
+    const File folder = file->parent();
+    const File palette = folder ? folder->child(file->nameWithoutExtension() + QStringLiteral(".IFO")) : nullptr;
+    return palette ? palette->path() : QString();
+}
+
+DvdPalette lookUpDvdPalette(const QString& source)
+{
+    const File palette = makeFile(dvdPaletteCandidate(source));
+    return DvdPalette{source, palette && palette->exists() ? palette->path() : QString()};
+}
+
 void appendDvdPalette(SubtitleRecordContext& c)
 {
     const File& source = c.item.sourcePath;
-    if (!source || !sameText(source->extension(), QStringLiteral("VOB")))
+    if (!source || dvdPaletteCandidate(source->path()).isEmpty())
         return;
-    const File folder = source->parent();
-    const File palette = folder ? folder->child(source->nameWithoutExtension() + QStringLiteral(".IFO")) : nullptr;
-    if (palette && palette->exists())
-        c.build.InputOptionsPiece += QLatin1String(" -ifo_palette ") + pathArg(palette);
+    // The start looked beside the window; a build no start waits for looks
+    // now.
+    const std::optional<DvdPalette>& looked = c.build.request.dvdPalette;
+    const DvdPalette palette = looked && looked->source == source->path() ? *looked : lookUpDvdPalette(source->path());
+    if (!palette.path.isEmpty())
+        c.build.InputOptionsPiece += QLatin1String(" -ifo_palette ") + pathArg(makeFile(palette.path));
 }
 
 void buildBurnedInSubtitle(SubtitleRecordContext& c)

@@ -147,7 +147,21 @@ void PreviewFFmpegEngine::convertThenPlay(const QString& clip)
 
 void PreviewFFmpegEngine::play(const QString& file)
 {
-    const QString program = previewPlayers().program(playerKind_);
+    // The player is looked up on PATH beside the window: a folder of PATH
+    // on a mount that does not answer holds the look, never the window.
+    auto program = std::make_shared<QString>();
+    PreviewPlayers* const players = &previewPlayers();
+    const PreviewPlayer kind = playerKind_;
+    whenFoldersAnswer([this, program, file] { startPlayer(*program, file); },
+                      [program, players, kind] { *program = players->program(kind); });
+}
+
+void PreviewFFmpegEngine::startPlayer(const QString& program, const QString& file)
+{
+    if (stopRequested()) {
+        endPlayback();
+        return;
+    }
     if (program.isEmpty()) {
         engineHost().showMessage(
             QStringLiteral("The preview player (%1) was not found; install it to see previews.")

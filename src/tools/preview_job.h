@@ -27,7 +27,8 @@ class ProcessRunner;
 class PreviewPlayers {
 public:
     virtual ~PreviewPlayers() = default;
-    // The program of the player, empty when missing.
+    // The program of the player, empty when missing. Asked beside the
+    // window (it may look at the folders of PATH).
     virtual QString program(PreviewPlayer player) = 0;
 };
 PreviewPlayers& previewPlayers();
@@ -56,7 +57,9 @@ protected:
 private:
     // The clip converted into the work file, then that played.
     void convertThenPlay(const QString& clip);
+    // The player looked up beside the window, then started on `file`.
     void play(const QString& file);
+    void startPlayer(const QString& program, const QString& file);
     void endPlayback();
 
     const PreviewPlayer playerKind_;

@@ -388,6 +388,8 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     said += m_host.buildMessages;
     ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(said[0].contains(QLatin1String("\"Bitrate\""))) << said[0].toStdString();
+    // The name it reserved goes beside the window.
+    runEventsUntil([&] { return nothingLeftForTheNextStart() && QDir(path(QStringLiteral("out"))).isEmpty(); });
     EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
 
     // The estimate the pass question fills in.
@@ -480,7 +482,7 @@ TEST_F(CombinationRun, AnEarlierOutputIsGivenBackWhateverItsNameOrKind)
     };
     const auto slowItem = [&](const QString& source) {
         EXPECT_TRUE(makeFilterClip(source, 10.0));
-        const BatchItemPtr item = addFilterItem(source, path(QStringLiteral("out")), 10.0, {});
+        BatchItemPtr item = addFilterItem(source, path(QStringLiteral("out")), 10.0, {});
         // At the clip's own pace: the run is caught while it writes.
         item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
         return item;

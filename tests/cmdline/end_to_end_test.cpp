@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "check/output_length.h"
 #include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/common/fake_cmdline_host.h"
@@ -234,7 +235,7 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
         {"-itsscale", [&] { advanced->EncodeOption_InputTSScale = QStringLiteral("-1"); }},
         {"-video_track_timescale", [&] { advanced->EncodeOption_VideoTrackTimescale = QStringLiteral("9 -y"); }},
         {"-tag:v", [&] { general->EncodeOption_FOURCC = QStringLiteral("hev1 -y"); }},
-        {"-brand", [&] { general->EncodeOption_Brand = QString(1024 * 1024, QLatin1Char('b')); }},
+        {"-brand", [&] { general->EncodeOption_Brand = QString(qsizetype(1024) * 1024, QLatin1Char('b')); }},
         {"-target", [&] { general->EncodeOption_TargetType = QStringLiteral("PAL-DVD -y"); }},
     };
     for (const Case& c : cases) {
@@ -250,6 +251,8 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
             << host.messages[0].toStdString();
     }
 
+    // The names the refused starts reserved go beside the window.
+    ASSERT_TRUE(runEventsUntil(nothingLeftForTheNextStart));
     *general = generalBefore;
     *advanced = advancedBefore;
     host.messages.clear();

@@ -6,6 +6,7 @@
 #include "support/test_clip.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "cmdline/common/command_line_build.h"
@@ -247,7 +248,10 @@ TEST_F(FilterRun, RefusedBuildsStartNoJob)
         EXPECT_TRUE(m_host.messages[0].contains(filters[0]->filterType)) << m_host.messages[0].toStdString();
         EXPECT_EQ(item->status, StatusIdle);
         EXPECT_TRUE(item->plan.encodeLine.isEmpty());
-        EXPECT_TRUE(QDir(path(QStringLiteral("out"))).isEmpty()) << "a reserved output was left behind";
+        // The name it reserved goes beside the window.
+        EXPECT_TRUE(runEventsUntil([&] {
+            return nothingLeftForTheNextStart() && QDir(path(QStringLiteral("out"))).isEmpty();
+        })) << "a reserved output was left behind";
     }
 }
 

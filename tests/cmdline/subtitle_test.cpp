@@ -588,6 +588,35 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
         << m_build->ImageSubtitleBurnPiece.toStdString();
     EXPECT_EQ(m_build->InputOptionsPiece, QStringLiteral(" -ifo_palette ") + platform::quoteArg(ifo));
 
+    // A start looks for the palette beside the window and hands its find to
+    // the build, which takes it as it is: it looks for itself only where no
+    // start looked for this source.
+    const QString lowerVob = m_dir.filePath(QStringLiteral("movie.vob"));
+    const QString lowerIfo = m_dir.filePath(QStringLiteral("movie.IFO"));
+    ASSERT_TRUE(writeBytes(lowerVob, "x") && writeBytes(lowerIfo, "x"));
+    const struct {
+        const char* name;
+        QString source;
+        std::optional<DvdPalette> looked;
+        QString palette; // the .IFO the line names, if any
+    } looks[] = {
+        {"the start found none", vob, DvdPalette{vob, QString()}, QString()},
+        {"the start found it", vob, DvdPalette{vob, ifo}, ifo},
+        {"the look was another source's", vob, DvdPalette{lowerVob, QString()}, ifo},
+        {"no start looked, a lower-case .vob", lowerVob, std::nullopt, lowerIfo},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        pieceFor([&](BatchItem& i) {
+            picture(i);
+            i.sourcePath = makeFile(look.source);
+            m_build->request.dvdPalette = look.looked;
+        });
+        EXPECT_EQ(m_build->InputOptionsPiece,
+                  look.palette.isEmpty() ? QString()
+                                         : QStringLiteral(" -ifo_palette ") + platform::quoteArg(look.palette));
+    }
+
     // The deinterlacer and what follows it head the overlay; separate and
     // external audio come from their own inputs.
     pieceFor([&](BatchItem& i) {

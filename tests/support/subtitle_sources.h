@@ -124,4 +124,57 @@ inline bool makeSubtitledUserClip(const QString& path, const SubtitleSourceKind&
                                                  path});
 }
 
+// A DVD's title file as a disc holds it: an MPEG program stream (.VOB) of
+// an MPEG-2 picture, MP2 sound and a DVD subtitle stream without a palette
+// of its own (a decoder draws its pictures in the palette the title's .IFO
+// gives, or guesses one), the events' pictures drawn in palette entry 1.
+inline bool makeDvdTitle(const QString& path, double seconds = 2.0)
+{
+    const QString stem = path + QStringLiteral(".subtitles");
+    if (!writeVobSub(stem, subtitle_detail::events()))
+        return false;
+    return media_detail::ffmpegRun(
+        userClipInputs(seconds)
+        + QStringList{QStringLiteral("-i"), stem + QStringLiteral(".idx"), QStringLiteral("-map"),
+                      QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"),
+                      QStringLiteral("2:s"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"),
+                      QString::number(kUserClipRate / 2), QStringLiteral("-c:a"), QStringLiteral("mp2"),
+                      QStringLiteral("-c:s"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("vob"),
+                      path});
+}
+
+// The palette colour of entry 1 in a title's .IFO: luma and the two
+// differences, as a DVD stores them.
+struct DvdColour {
+    int y = 0;
+    int cr = 128;
+    int cb = 128;
+};
+
+// The title's .IFO as far as a DVD subtitle decoder reads it: its mark, the
+// sector of its program chain table, the offset of the first program chain
+// in it, and that chain's 16 subtitle colours (entry 1 `entryOne`, the rest
+// black).
+inline bool writeDvdTitleIfo(const QString& path, DvdColour entryOne)
+{
+    QByteArray ifo(3 * 2048, '\0');
+    ifo.replace(0, 12, "DVDVIDEO-VTS");
+    const auto put32 = [&ifo](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            ifo[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    const qsizetype tableAt = 2048;
+    const qsizetype chainAt = tableAt + 0x10;
+    put32(0xCC, quint32(tableAt / 2048));
+    put32(tableAt + 0x0C, quint32(chainAt - tableAt));
+    for (int entry = 0; entry < 16; ++entry) {
+        const DvdColour colour = entry == 1 ? entryOne : DvdColour{16, 128, 128};
+        const qsizetype at = chainAt + 0xA4 + 4 * entry;
+        ifo[at + 1] = char(colour.y);
+        ifo[at + 2] = char(colour.cr);
+        ifo[at + 3] = char(colour.cb);
+    }
+    return subtitle_detail::write(path, ifo);
+}
+
 } // namespace kestrova::test

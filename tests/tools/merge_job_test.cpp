@@ -10,6 +10,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/output_reservations.h"
 #include "batch/paste_settings.h"
 #include "batch/tool_settings.h"
 #include "cmdline/codecs/audio_codec_options.h"
@@ -229,12 +230,13 @@ protected:
         mergeExtension = settings.settings()->EncodeFileExtension;
         settings.settings()->outputFile = makeFile(output + mergeExtension);
         const bool filter = reencode.value_or(found.modeRow == 1);
-        const std::optional<StartOutcome> outcome = toolStartAnswer([&](std::function<void(StartOutcome)> answered) {
-            if (filter)
-                merge::StartComplexFilterMerge(first, std::move(answered), settings.lender(first));
-            else
-                merge::StartConcatMerge(first, MergeSettings, std::move(answered), settings.lender(first));
-        });
+        const std::optional<StartOutcome> outcome =
+            toolStartAnswer([&](const std::function<void(StartOutcome)>& answered) {
+                if (filter)
+                    merge::StartComplexFilterMerge(first, answered, settings.lender(first));
+                else
+                    merge::StartConcatMerge(first, MergeSettings, answered, settings.lender(first));
+            });
         if (outcome != StartOutcome::Queued)
             return false;
         EXPECT_EQ(first->status, StatusQueued);
@@ -520,7 +522,11 @@ TEST_F(MergeJobTest, ASilentClipFirstProposesTheMergeThatKeepsTheSound)
                                          .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("silent.mp4"))))))
         << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QLatin1String("\"Re-encode (Complex Filter)\""))) << messages[0].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("copied")) + mergeExtension));
+    // The name it reserved goes beside the window.
+    EXPECT_TRUE(runEventsUntil([&] {
+        return nothingLeftForTheNextStart()
+            && !QFileInfo::exists(dir.filePath(QStringLiteral("copied")) + mergeExtension);
+    }));
 }
 
 // A merged file that lacks a part's stream, or the length of the parts'
@@ -657,7 +663,8 @@ TEST_F(MergeJobTest, AFileWithoutVideoIsRefusedBeforeEitherMergeStarts)
             << messages[0].toStdString();
         EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
         EXPECT_FALSE(BatchItems.at(0)->Engine);
-        EXPECT_FALSE(QFileInfo::exists(output + mergeExtension));
+        EXPECT_TRUE(runEventsUntil(
+            [&] { return nothingLeftForTheNextStart() && !QFileInfo::exists(output + mergeExtension); }));
     }
 }
 
@@ -713,8 +720,8 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
     starts.editor = [&](const BatchItemPtr&) { ++edits; };
     starts.editorQuits = true;
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("joined.mp4")));
-    EXPECT_EQ(toolStartAnswer([this](std::function<void(StartOutcome)> answered) {
-                  merge::StartConcatMerge(BatchItems.at(0), MergeSettings, std::move(answered));
+    EXPECT_EQ(toolStartAnswer([this](const std::function<void(StartOutcome)>& answered) {
+                  merge::StartConcatMerge(BatchItems.at(0), MergeSettings, answered);
               }),
               StartOutcome::Cancelled);
     EXPECT_EQ(edits, 1);

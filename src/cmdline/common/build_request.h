@@ -62,6 +62,14 @@ struct BurnFiles {
     std::vector<ExtractedSubtitleStream> streams;
 };
 
+// The DVD palette beside a VOB source, as the start looked for it beside
+// the window: the source it looked beside and the palette file it found
+// there (empty: none, or a source of another kind).
+struct DvdPalette {
+    QString source;
+    QString path;
+};
+
 struct DashRepresentation {
     QString size;    // "1280x720"
     QString bitrate; // "1500k"
@@ -103,6 +111,9 @@ struct BuildRequest {
     // The files a subtitle burn reads, as the start made them beside the
     // window; unset, the build makes them itself.
     std::optional<BurnFiles> burnFiles;
+    // The palette of a DVD source, as the start found it beside the window;
+    // unset (or found for another source), the build looks for it itself.
+    std::optional<DvdPalette> dvdPalette;
 };
 
 } // namespace kestrova

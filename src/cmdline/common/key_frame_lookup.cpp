@@ -5,6 +5,7 @@
 #include "cmdline/common/cmdline_host.h"
 #include "cmdline/common/trimmed_span.h"
 #include "engine/output_decoders.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 #include "records/batch_item.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -26,7 +28,7 @@ namespace kestrova {
 
 namespace {
 
-// A source's file as it was when its packets were read, and the span's
+// A source's file as a look beside the window found it, and the span's
 // start (in microseconds).
 struct FileSpan {
     QString path;
@@ -39,13 +41,20 @@ struct FileSpan {
     }
 };
 
+// The sources as the looks beside the window last found them (nullopt: no
+// file there); the main thread reads these, never the disk.
+std::map<QString, std::optional<SourceIdentity>>& looked()
+{
+    static std::map<QString, std::optional<SourceIdentity>> sources;
+    return sources;
+}
+
 std::optional<FileSpan> fileSpanOf(const QString& path, double spanStart)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const auto found = looked().find(path);
+    if (found == looked().end() || !found->second)
         return std::nullopt;
-    return FileSpan{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(),
-                    qint64(std::llround(spanStart * 1e6))};
+    return FileSpan{path, found->second->size, found->second->changedMs, qint64(std::llround(spanStart * 1e6))};
 }
 
 std::map<FileSpan, std::optional<KeyFrameSeek>>& kept()
@@ -65,6 +74,13 @@ std::vector<std::unique_ptr<Lookup>>& running()
     return lookups;
 }
 
+bool stillRunning(const Lookup* lookup)
+{
+    const auto& lookups = running();
+    return std::any_of(lookups.begin(), lookups.end(),
+                       [lookup](const std::unique_ptr<Lookup>& l) { return l.get() == lookup; });
+}
+
 // The rows whose lookup starts on the next turn of the event loop.
 std::set<const BatchItem*>& askedSoon()
 {
@@ -75,11 +91,58 @@ std::set<const BatchItem*>& askedSoon()
 // What was found goes, and every lookup ends unanswered.
 const ModuleStateReset resetKeyFrames([] {
     kept().clear();
+    looked().clear();
     running().clear();
     askedSoon().clear();
 });
 
+// The lookup is over: it leaves the running ones (its run released on a
+// later turn, as it may still be in its callback).
+void endLookup(Lookup* self)
+{
+    auto& lookups = running();
+    const auto at = std::find_if(lookups.begin(), lookups.end(),
+                                 [self](const std::unique_ptr<Lookup>& l) { return l.get() == self; });
+    if (at == lookups.end())
+        return;
+    if (at->get()->run)
+        at->get()->run.release()->deleteLater();
+    lookups.erase(at);
+}
+
+// The decoder reads the source's packets for the key frame before the span;
+// what it finds is kept for the file as `identity` gives it.
+void runKeyFrameLookup(Lookup* self, const QString& path, const SourceIdentity& identity, double spanStart,
+                       std::function<void()> done)
+{
+    const FileSpan key{path, identity.size, identity.changedMs, qint64(std::llround(spanStart * 1e6))};
+    self->run = std::make_unique<platform::AsyncRun>(
+        engine::outputDecoders().program(),
+        QStringList{QStringLiteral("--key-frame-before"), QString::number(key.startUs), path}, kKeyFrameLookupLimitMs,
+        [self, key, done = std::move(done)](const platform::RunResult& result) {
+            const bool answered = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
+            kept()[key] = answered ? keyFrameOfAnswer(result.output) : std::nullopt;
+            endLookup(self);
+            if (done)
+                done();
+        });
+}
+
 } // namespace
+
+std::optional<SourceIdentity> lookAtSource(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return std::nullopt;
+    return SourceIdentity{info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+void noteSourceAsLooked(const QString& path, const std::optional<SourceIdentity>& identity)
+{
+    if (!path.isEmpty())
+        looked()[path] = identity;
+}
 
 std::optional<std::optional<KeyFrameSeek>> knownKeyFrameBefore(const BatchItem& item, double spanStart)
 {
@@ -103,7 +166,11 @@ bool keyFrameLookupWanted(const BatchItem& item)
         // The build refuses the trim with its reason.
         return false;
     }
-    return start && !knownKeyFrameBefore(item, *start) && fileSpanOf(item.sourcePath->path(), *start);
+    if (!start || knownKeyFrameBefore(item, *start))
+        return false;
+    // A source the last look found no file is not read.
+    const auto seen = looked().find(item.sourcePath->path());
+    return seen == looked().end() || seen->second.has_value();
 }
 
 bool keyFrameLookupRunning(const BatchItemPtr& item)
@@ -135,20 +202,21 @@ bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done)
     Lookup* const self = lookup.get();
     lookup->item = item;
     running().push_back(std::move(lookup));
-    self->run = std::make_unique<platform::AsyncRun>(
-        engine::outputDecoders().program(),
-        QStringList{QStringLiteral("--key-frame-before"), QString::number(qint64(std::llround(spanStart * 1e6))), path},
-        kKeyFrameLookupLimitMs, [self, path, spanStart, done = std::move(done)](const platform::RunResult& result) {
-            const bool answered = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
-            keepKeyFrameBefore(path, spanStart, answered ? keyFrameOfAnswer(result.output) : std::nullopt);
-            // The run is released on a later turn: it is still in its callback.
-            auto& lookups = running();
-            const auto at = std::find_if(lookups.begin(), lookups.end(),
-                                         [self](const std::unique_ptr<Lookup>& l) { return l.get() == self; });
-            if (at != lookups.end()) {
-                at->get()->run.release()->deleteLater();
-                lookups.erase(at);
+    // The source as it is now, looked at beside the window, is the file
+    // the find is kept for.
+    platform::valueBeside<std::optional<SourceIdentity>>(
+        QCoreApplication::instance(), platform::withTheirFolders({path}), [path] { return lookAtSource(path); },
+        [self, path, spanStart, done = std::move(done)](const std::optional<SourceIdentity>& identity) mutable {
+            if (!stillRunning(self))
+                return;
+            noteSourceAsLooked(path, identity);
+            if (identity) {
+                runKeyFrameLookup(self, path, *identity, spanStart, std::move(done));
+                return;
             }
+            // No file to read: nothing is found, and the start goes on to
+            // be refused for its source.
+            endLookup(self);
             if (done)
                 done();
         });
@@ -176,12 +244,6 @@ void lookUpCopyStartSoon(const BatchItemPtr& item)
                 cmdlineHost().repaintRow(answered);
         });
     });
-}
-
-void keepKeyFrameBefore(const QString& path, double spanStart, const std::optional<KeyFrameSeek>& found)
-{
-    if (const std::optional<FileSpan> key = fileSpanOf(path, spanStart))
-        kept()[*key] = found;
 }
 
 void forgetKeyFrames()

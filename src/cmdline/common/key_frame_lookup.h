@@ -6,8 +6,9 @@
 // --key-frame-before, decoder/key_frames.h) as the item starts or its row
 // is painted, on a process of its own, never on the main thread, bounded
 // in time. What it found is kept for the source's file as it was then (its
-// size and its time of change) and the span's start, so that each line
-// built afterwards seeks to that key frame (cmdline/common/trimmed_span.h).
+// size and its time of change, looked at beside the window) and the span's
+// start, so that each line built afterwards seeks to that key frame
+// (cmdline/common/trimmed_span.h).
 
 #include "records/records_fwd.h"
 
@@ -30,19 +31,36 @@ struct KeyFrameSeek {
 // its lead on a guess.
 inline constexpr int kKeyFrameLookupLimitMs = 60000;
 
+// A source's file as a look at it found it: its size and its time of
+// change. What a lookup finds is kept for the file as it was then.
+struct SourceIdentity {
+    qint64 size = -1;
+    qint64 changedMs = 0;
+};
+// The look, on any thread but the window's (the source's folder may not
+// answer): nullopt where no file is there.
+std::optional<SourceIdentity> lookAtSource(const QString& path);
+// What such a look found, noted on the main thread (a start's first look,
+// a lookup as it begins): the finds are read for the file as it was then,
+// and the main thread never looks at the source itself.
+void noteSourceAsLooked(const QString& path, const std::optional<SourceIdentity>& identity);
+
 // What was found for the item's source and a span starting at `spanStart`:
-// nullopt when nothing was looked up for the file as it is now; a found
-// nullopt where the lookup found no key frame or could not read the file.
+// nullopt when nothing was looked up for the file as the last look found
+// it; a found nullopt where the lookup found no key frame or could not read
+// the file.
 std::optional<std::optional<KeyFrameSeek>> knownKeyFrameBefore(const BatchItem& item, double spanStart);
 
 // Whether the item's start waits for a lookup: it trims a source whose
-// seek lands on any packet, and nothing is known for its span.
+// seek lands on any packet, nothing is known for its span, and the last
+// look did not find the source missing.
 bool keyFrameLookupWanted(const BatchItem& item);
 
-// Starts the lookup for the item's span; `done` runs on a later turn of
-// the event loop once its answer is kept (or the lookup failed, which is
-// kept as well), unless the item's lookup is already running (false, and
-// `done` is dropped).
+// Starts the lookup for the item's span: the source looked at beside the
+// window, then its packets read; `done` runs on a later turn of the event
+// loop once its answer is kept (or the lookup failed, which is kept as
+// well), unless the item's lookup is already running (false, and `done` is
+// dropped).
 bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done);
 // Starts the lookup the row of a copy of a trimmed picture wants for its
 // note of where the copy starts (copiedTrimStart in trimmed_span.h), on a
@@ -53,9 +71,6 @@ void lookUpCopyStartSoon(const BatchItemPtr& item);
 bool keyFrameLookupRunning(const BatchItemPtr& item);
 bool anyKeyFrameLookupRunning();
 
-// Keeps `found` for the source file at `path` as it is now and a span at
-// `spanStart` (the lookup's answer; the tests' own).
-void keepKeyFrameBefore(const QString& path, double spanStart, const std::optional<KeyFrameSeek>& found);
 // Forgets everything kept (the program's state reset also ends every
 // lookup unanswered).
 void forgetKeyFrames();

@@ -457,6 +457,11 @@ void holdNextOutputPick(const BatchItem& item, const OutputNameRequest& request,
     heldPicks()[item.serial.value()].emplace_back(request, pick);
 }
 
+bool holdsOutputPicks(const BatchItem& item)
+{
+    return heldPicks().count(item.serial.value()) != 0;
+}
+
 bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request)
 {
     const auto found = heldPicks().find(item.serial.value());

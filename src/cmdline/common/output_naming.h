@@ -95,6 +95,8 @@ OutputNameRequest previewClipNameRequest(const BatchItem& item, const OutputName
                                          const OutputNamePick& first);
 // True while a pick for `request` is held for the item's next build.
 bool holdsOutputPickFor(const BatchItem& item, const OutputNameRequest& request);
+// True while any pick made beside the window is held for it.
+bool holdsOutputPicks(const BatchItem& item);
 // The held pick's file, else the plan's candidate (nothing is looked up).
 File heldOrPlannedOutputFile(const BatchItem& item);
 

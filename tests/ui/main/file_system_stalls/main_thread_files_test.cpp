@@ -21,6 +21,7 @@
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
 #include "media/import_driver.h"
+#include "platform/command_text.h"
 #include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/filter_record.h"
@@ -163,7 +164,7 @@ protected:
         stallingFileSystemHold(0, 0);
         ASSERT_TRUE(runUntil(done, 300000)) << item->failure.reason().toStdString() << "\n"
                                             << item->EncodeTerminalOutput.toStdString();
-        rowTexts(BatchItems.indexOf(item));
+        rowTexts(int(BatchItems.indexOf(item)));
         expectNoMainThreadCalls();
     }
 };
@@ -695,11 +696,179 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
     }
 }
 
+// A DVD title, its subtitle pictures burned in, with its .IFO beside it or
+// without.
+struct HeldDvdTitleCase {
+    const char* name;
+    bool withIfo;
+};
+
+class HeldDvdTitleTest : public HeldFolderFixture, public ::testing::WithParamInterface<HeldDvdTitleCase> {};
+
+// Started with Start All while the title's folder holds: the start looks
+// for the palette beside the window with its other looks, the window keeps
+// turning, the row says which folder does not answer, and the main thread
+// touches nothing there. Once it answers, the output holds every picture
+// and the whole sound, and the line hands ffmpeg the .IFO where there is
+// one: the subtitle pictures are burned in the colour of its palette, and
+// in the guessed white without it.
+TEST_P(HeldDvdTitleTest, ADvdTitlesPaletteIsLookedForBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const bool withIfo = GetParam().withIfo;
+    prefs().PrefSendtoTrash = false;
+    const QString title = folder.filePath(QStringLiteral("VTS_01_1.VOB"));
+    const QString ifo = folder.filePath(QStringLiteral("VTS_01_1.IFO"));
+    ASSERT_TRUE(makeDvdTitle(title));
+    // Red: the luma of its pictures tells it from the guessed white.
+    const DvdColour red{81, 240, 90};
+    if (withIfo) {
+        ASSERT_TRUE(writeDvdTitleIfo(ifo, red));
+    }
+    addThroughTheChooser({title});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    ASSERT_TRUE(item->SubtitlesStreams.contains(QLatin1String("dvd_subtitle"))) << item->SubtitlesStreams.toStdString();
+    auto hard = std::make_shared<SubtitleObject>();
+    hard->Type = QStringLiteral("Hard");
+    hard->StreamHardBurnStreamID = 0;
+    item->EncodeSubtitleObjects = {hard};
+
+    MainThreadBeat beat;
+    ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
+    EXPECT_EQ(item->status, StatusQueued);
+    EXPECT_FALSE(item->Engine);
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(beat, item, [&] { return item->IsConverted && jobsEnded(BatchItems); }));
+
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    const QString& line = item->plan.encodeLine;
+    EXPECT_EQ(line.count(QLatin1String(" -ifo_palette ")), withIfo ? 1 : 0) << line.toStdString();
+    if (withIfo) {
+        EXPECT_TRUE(line.contains(QLatin1String(" -ifo_palette ") + platform::quoteArg(ifo))) << line.toStdString();
+    }
+    ASSERT_TRUE(item->outputFile);
+    const QString output = item->outputFile->path();
+    for (const char* selector : {"v:0", "a:0"}) {
+        const std::optional<DecodedStream> written = decodedStream(output, QLatin1String(selector));
+        const std::optional<DecodedStream> given = decodedStream(title, QLatin1String(selector));
+        ASSERT_TRUE(written && given) << selector;
+        if (QLatin1String(selector) == QLatin1String("v:0")) {
+            EXPECT_EQ(written->frames, given->frames) << "every picture";
+        }
+        EXPECT_NEAR(written->seconds, given->seconds, 0.1) << selector;
+    }
+    EXPECT_FALSE(decodedStream(output, QStringLiteral("s:0"))) << "burned in, not carried";
+    // The first event shows from 0.3 to 0.8 s: its box (32x8 at 40,40) on
+    // frame 13, its middle row read.
+    const QByteArray frame = greyFrame(output, 13);
+    ASSERT_EQ(frame.size(), 160 * 120);
+    int luma = 0;
+    for (int x = 44; x < 68; ++x)
+        luma += uchar(frame[44 * 160 + x]);
+    luma /= 24;
+    if (withIfo) {
+        EXPECT_NEAR(luma, red.y, 25) << "not burned in the .IFO's colour";
+    } else {
+        EXPECT_GT(luma, 180) << "not burned in the guessed white";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palette, HeldDvdTitleTest,
+                         ::testing::Values(HeldDvdTitleCase{"WithItsIfo", true},
+                                           HeldDvdTitleCase{"WithoutAnIfo", false}),
+                         [](const ::testing::TestParamInfo<HeldDvdTitleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using HeldTrimmedRecordingTest = HeldFolderFixture;
+
+// A recording (MPEG TS, a key frame each second) trimmed from between two
+// key frames, started while its folder holds: the start looks at the
+// source beside the window, the key frame before the span is read for the
+// file it found, and the main thread never looks at the source itself,
+// neither as it starts nor as it builds the line. Once the folder answers,
+// the output holds the span's pictures and sound, decoded from that key
+// frame.
+TEST_F(HeldTrimmedRecordingTest, ATrimmedRecordingsKeyFrameIsLookedUpForTheFileFoundBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    const QString source = folder.filePath(QStringLiteral("recording.ts"));
+    ASSERT_TRUE(media_detail::ffmpegRun(userClipInputs(4.0)
+                                        + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                                      QStringLiteral("-g"), QString::number(kUserClipRate),
+                                                      QStringLiteral("-c:a"), QStringLiteral("mp2"), source}));
+    addThroughTheChooser({source});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:01.5");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:02.5");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+
+    MainThreadBeat beat;
+    ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(beat, item, [&] { return item->IsConverted && jobsEnded(BatchItems); }));
+
+    EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+    EXPECT_TRUE(item->plan.planned.decodedFromKeyFrame) << item->plan.encodeLine.toStdString();
+    ASSERT_TRUE(item->outputFile);
+    const std::optional<DecodedStream> shown = decodedStream(item->outputFile->path(), QStringLiteral("v:0"));
+    const std::optional<DecodedStream> heard = decodedStream(item->outputFile->path(), QStringLiteral("a:0"));
+    ASSERT_TRUE(shown && heard);
+    EXPECT_EQ(shown->frames, kUserClipRate) << "the span's second of pictures";
+    EXPECT_NEAR(shown->seconds, 1.0, 0.1);
+    EXPECT_NEAR(heard->seconds, 1.0, 0.1);
+}
+
+using HeldRefusedStartTest = HeldFolderFixture;
+
+// A start whose build is refused once it has taken the output's name (an
+// item left with no stream to write), started while the folder holds: once
+// it answers the start is refused with the builder's reason, and the name
+// it reserved goes beside the window, the main thread touching nothing in
+// the folder.
+TEST_F(HeldRefusedStartTest, ANameARefusedBuildReservedGoesBesideTheWindow)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    prefs().PrefSendtoTrash = false;
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 1.0));
+    addThroughTheChooser({source});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->EncodeVideoStreamsObjects.clear();
+    item->EncodeAudioStreamsObjects.clear();
+    item->EncodeSubtitleObjects.clear();
+
+    MainThreadBeat beat;
+    ASSERT_NO_FATAL_FAILURE(startAllWhileHeld(beat, item));
+    const QString folderPath = QDir(folder.path()).absolutePath();
+    ASSERT_NO_FATAL_FAILURE(releaseUntil(beat, item, [&] {
+        return !fakeDialogs.explanations.isEmpty() && jobsEnded(BatchItems) && !platform::folderIsHeld(folderPath)
+            && nothingLeftForTheNextStart();
+    }));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("source.mp4")});
+    ASSERT_EQ(fakeDialogs.explanations.size(), 1);
+    EXPECT_TRUE(fakeDialogs.explanations.front().contains(QLatin1String("would hold no stream")))
+        << fakeDialogs.explanations.front().toStdString();
+    EXPECT_FALSE(item->IsConverted);
+    EXPECT_EQ(item->status, StatusIdle);
+}
+
 // The preview's outside player: a script, where the folder answers, that
-// notes what it was handed and plays until it is ended.
+// notes what it was handed and plays until it is ended. It is looked for
+// first in `searched` as PATH's folders are (a folder of PATH on a mount
+// that may not answer).
 class FakePlayers : public PreviewPlayers {
 public:
-    explicit FakePlayers(const QString& folder) : notes(folder + QStringLiteral("/player-args.txt"))
+    FakePlayers(const QString& folder, const QString& searched)
+        : notes(folder + QStringLiteral("/player-args.txt")), searched(searched)
     {
         path = folder + QStringLiteral("/player");
         QFile script(path);
@@ -709,7 +878,12 @@ public:
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QString program(PreviewPlayer) override { return path; }
+    QString program(PreviewPlayer) override
+    {
+        if (QFileInfo(searched + QStringLiteral("/ffplay")).isExecutable())
+            return searched + QStringLiteral("/ffplay");
+        return path;
+    }
     // What the player was handed, empty until it runs.
     QStringList arguments() const
     {
@@ -721,6 +895,7 @@ public:
 
     QString path;
     QString notes;
+    QString searched;
 };
 
 // Held from the click on Preview (its start waits), or from its encode on
@@ -736,7 +911,7 @@ protected:
     {
         HeldHomeFixture::SetUp();
         ASSERT_TRUE(answering.isValid());
-        players = std::make_unique<FakePlayers>(answering.path());
+        players = std::make_unique<FakePlayers>(answering.path(), folder.path());
         setPreviewPlayersForTesting(players.get());
     }
     void TearDown() override
@@ -754,8 +929,9 @@ protected:
 // window, whose event loop keeps turning, and the row says which folder
 // does not answer. Once it answers, the clip is encoded and converted in
 // the work folder and the player is handed the conversion, which holds the
-// range asked for (two seconds of pictures, no sound); once stopped, the
-// clip and the conversion are gone, the main thread having touched nothing
+// range asked for (two seconds of pictures, no sound), the player looked
+// for beside the window in a folder of PATH there; once stopped, the clip
+// and the conversion are gone, the main thread having touched nothing
 // there.
 TEST_P(HeldPreviewTest, APreviewWaitsBesideTheWindowForItsFoldersAndPlaysOnceTheyAnswer)
 {
