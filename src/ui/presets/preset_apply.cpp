@@ -83,10 +83,11 @@ bool applyBuiltin(const BuiltinPreset& preset, BatchItem& item, PresetApplySteps
     // The container's rules filled the audio lists for its first video
     // codec; the preset may have given the item another. The lists (the
     // audio window's, which the summary list offers) follow the item's
-    // codec; nothing is stored.
+    // codec; nothing is stored. A sound file's lists follow its codec the
+    // same way.
     const bool rulesBeforeCodecs =
         preset.variant == BuiltinPresetVariant::RulesFirst || preset.variant == BuiltinPresetVariant::LoadFirst;
-    if (loaded && rulesBeforeCodecs && item.video()) {
+    if (loaded && rulesBeforeCodecs && (item.video() || !presetGivesVideoRecord(item))) {
         const LoadingSettingsScope loading;
         ApplyContainerAudioRules(item.EncodeContainer, true);
     }
