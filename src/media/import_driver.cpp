@@ -748,6 +748,7 @@ void ImportRun::finishBatch()
     // files the user adds next take), and the windows go on showing it.
     if (request_.fromWatchFolder) {
         host.refreshBatchList();
+        host.showBatchListPage();
         startIdleItems();
         return;
     }

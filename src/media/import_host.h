@@ -61,6 +61,11 @@ public:
     // list, shows the right pane and the batch list page.
     virtual void showImportedItem(const BatchItemPtr& item) {}
 
+    // After a watch folder's import, which selects nothing: the batch list
+    // page in place of the empty batch's page, so that its rows are seen;
+    // with no row selected, the right pane shows its no-selection page.
+    virtual void showBatchListPage() {}
+
     // After an import through MediaInfo (no ffmpeg set up): select row `row`,
     // remember it as the clicked row, show the batch list page, the standard
     // pointer, and the right pane's page that asks for an ffmpeg executable.

@@ -238,6 +238,16 @@ public:
         w.PagePanelRight->setVisible(true);
         w.ChangeMainPanel(MainWindow::BatchListPage);
     }
+    void showBatchListPage() override
+    {
+        if (w.PagePanelCentre->selectedPanelIndex() == MainWindow::BatchListPage)
+            return;
+        w.ChangeMainPanel(MainWindow::BatchListPage);
+        if (!kestrova::selectedItem()) {
+            w.PagePanelRight->setSelectedPanelIndex(MainWindow::NoSelectionPage);
+            w.PagePanelRight->setVisible(true);
+        }
+    }
     void showMediaInfoItem(qint64 row) override
     {
         showRow(row);

@@ -2,10 +2,14 @@
 // what Start does with rows it cannot or should not start: through the real
 // main window, the real import, the scheduler and real ffmpeg.
 
+#include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
 #include "user_choices_fixture.h"
 
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "engine/after_job.h"
+#include "media/import_driver.h"
 #include "tools/tools_host.h"
 #include "ui/aux/media_info_window.h"
 
@@ -82,6 +86,33 @@ TEST_F(PaneAndRestartTest, RowsMadeAgainKeepThePaneAndTheSelectionOnOneItem)
     EXPECT_EQ(selectedItem(), d);
     pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(d->EncodeContainer, QStringLiteral("MOV"));
+}
+
+// A watch folder's file sent into an empty batch (its import request, as
+// the folder makes it): the window leaves the drop page for the batch list,
+// so the row being encoded is seen, and the right pane asks for a row to be
+// picked, since the folder's import selects none. The centre had stayed on
+// "Drop Media Here" while the count below it said "1 Files".
+TEST_F(PaneAndRestartTest, AWatchFolderFileIntoAnEmptyBatchShowsTheBatchList)
+{
+    ASSERT_TRUE(BatchItems.isEmpty());
+    ASSERT_EQ(window->PagePanelCentre->selectedPanelIndex(), MainWindow::DropMediaPage);
+    ImportRequest watched;
+    watched.files.push_back(makeFile(clip(QStringLiteral("watched.mp4"))));
+    watched.fromWatchFolder = true;
+    watched.choice = NewItemChoice{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"),
+                                   QStringLiteral("MOV Container [.mov]"), PresetSource::BuiltInPreset};
+    ImportFilesToBatch(std::move(watched));
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(window->PagePanelCentre->selectedPanelIndex(), MainWindow::BatchListPage);
+    EXPECT_EQ(window->BatchListBox->rowCount(), 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
+    EXPECT_TRUE(window->PagePanelRight->isVisibleTo(window));
+    EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::NoSelectionPage);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
+    EXPECT_TRUE(BatchItems.at(0)->IsConverted) << BatchItems.at(0)->EncodeTerminalOutput.right(600).toStdString();
+    EXPECT_EQ(window->PagePanelCentre->selectedPanelIndex(), MainWindow::BatchListPage);
 }
 
 // A source that became a named pipe after it was added is told on its row,
