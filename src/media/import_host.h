@@ -62,7 +62,8 @@ public:
     virtual void showImportedItem(const BatchItemPtr& item) {}
 
     // After a watch folder's import, which selects nothing: the batch list
-    // page in place of the empty batch's page, so that its rows are seen;
+    // page in place of the empty batch's page (only that page), so that its
+    // rows are seen;
     // with no row selected, the right pane shows its no-selection page.
     virtual void showBatchListPage() {}
 

@@ -240,7 +240,9 @@ public:
     }
     void showBatchListPage() override
     {
-        if (w.PagePanelCentre->selectedPanelIndex() == MainWindow::BatchListPage)
+        // Only in place of the empty batch's page: another page the user
+        // opened stays.
+        if (w.PagePanelCentre->selectedPanelIndex() != MainWindow::DropMediaPage)
             return;
         w.ChangeMainPanel(MainWindow::BatchListPage);
         if (!kestrova::selectedItem()) {
