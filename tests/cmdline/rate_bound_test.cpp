@@ -141,28 +141,39 @@ const RateCase kCases[] = {
      "libsvtav1 codes bit rates of at most 100,000 kb/s"},
 };
 
+// The batch's one item: the clip in `folder`, written there under the
+// container with the codec, its rates typed by `type`.
+BatchItemPtr typedItem(const QString& folder, const char* codec, const char* container, const char* extension,
+                       const std::function<void(BatchItem&)>& type)
+{
+    BatchItems.clear();
+    BatchItemPtr i = makeItem(QDir(folder).filePath(QStringLiteral("clip.mp4")), folder);
+    i->EncodeContainer = QLatin1String(container);
+    i->EncodeFileExtension = QLatin1String(extension);
+    i->video()->codec = QLatin1String(codec);
+    type(*i);
+    BatchItems.append(i);
+    return i;
+}
+
+// The build's refusal, empty where it built the line.
+QString buildRefusal(const BatchItemPtr& i)
+{
+    try {
+        BuildFFmpegCommandLine(i);
+    } catch (const CommandLineBuildError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 class RateBound : public QuietBuild<::testing::TestWithParam<RateCase>> {
 protected:
     BatchItemPtr item(const RateCase& c, const QString& rate)
     {
-        BatchItems.clear();
-        BatchItemPtr i = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
-        i->EncodeContainer = QLatin1String(c.container);
-        i->EncodeFileExtension = QLatin1String(c.extension);
-        i->video()->codec = QLatin1String(c.codec);
-        c.type(*i, rate);
-        BatchItems.append(i);
-        return i;
+        return typedItem(m_dir.path(), c.codec, c.container, c.extension, [&](BatchItem& i) { c.type(i, rate); });
     }
-    static QString build(const BatchItemPtr& i)
-    {
-        try {
-            BuildFFmpegCommandLine(i);
-        } catch (const CommandLineBuildError& e) {
-            return e.message();
-        }
-        return {};
-    }
+    static QString build(const BatchItemPtr& i) { return buildRefusal(i); }
 };
 
 TEST_P(RateBound, IsWrittenAndCodedAtTheBoundAndRefusedPastIt)
@@ -212,6 +223,73 @@ TEST_P(RateBound, IsWrittenAndCodedAtTheBoundAndRefusedPastIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRateField, RateBound, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A typed Maximum Rate below the typed bitrate: ffmpeg's MPEG family and
+// SVT-AV1 (at it too) do not open with one, and Start refuses it with the
+// reason; the others code within it.
+struct LimitCase {
+    const char* name;
+    const char* codec;
+    const char* container;
+    const char* extension;
+    const char* maxrate; // beside a bitrate of 1000 kb/s
+    const char* refused; // nullptr: written and coded
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const LimitCase kLimitCases[] = {
+    {"Mpeg4Below", "MPEG4", "AVI", ".avi", "900", "mpeg4 takes a Maximum Rate of at least its bitrate (1,000 kb/s)"},
+    {"Mpeg4AtIt", "MPEG4", "AVI", ".avi", "1000", nullptr},
+    {"Mpeg2Below", "MPEG2VIDEO", "MPEG TS", ".ts", "0.9M",
+     "mpeg2video takes a Maximum Rate of at least its bitrate (1,000 kb/s)"},
+    {"Av1AtIt", "AV1", "MKV", ".mkv", "1000", "libsvtav1 takes a Maximum Rate only above its bitrate (1,000 kb/s)"},
+    {"Av1Above", "AV1", "MKV", ".mkv", "1001", nullptr},
+    {"H264Below", "H264", "MKV", ".mkv", "900", nullptr},
+};
+
+class RateLimit : public QuietBuild<::testing::TestWithParam<LimitCase>> {};
+
+TEST_P(RateLimit, BelowTheBitrateIsRefusedWhereTheEncoderOpensWithNone)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const LimitCase& c = GetParam();
+    ASSERT_TRUE(makeTestClip(m_dir.filePath(QStringLiteral("clip.mp4")), 1.0, true));
+    const BatchItemPtr i = typedItem(m_dir.path(), c.codec, c.container, c.extension, [&](BatchItem& item) {
+        typedBitrate(item, QStringLiteral("1000"));
+        item.video()->Maxrate = QLatin1String(c.maxrate);
+    });
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
+    QString log;
+    if (!c.refused) {
+        EXPECT_TRUE(problems.empty());
+        ASSERT_EQ(buildRefusal(i), QString());
+        for (const QString& run : i->plan.runs())
+            ASSERT_EQ(runLine(run, &log), 0) << log.toStdString();
+        const auto picture = decodedStream(i->outputFile->path(), QStringLiteral("v:0"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->frames, 25);
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].refused, QLatin1String(c.refused));
+    EXPECT_EQ(buildRefusal(i),
+              QStringLiteral("Maximum Rate \"%1\" (video settings): %2. Choose a higher rate, or Auto.")
+                  .arg(QLatin1String(c.maxrate), QLatin1String(c.refused)));
+    // Written unchecked, ffmpeg does not open the encoder.
+    setChoiceMendsForTesting(false);
+    const QString unchecked = buildRefusal(i);
+    setChoiceMendsForTesting(true);
+    ASSERT_EQ(unchecked, QString());
+    const QStringList runs = i->plan.runs();
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&log](const QString& run) { return runLine(run, &log) != 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(TypedLimits, RateLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -134,6 +134,21 @@ double mostVideoEncoderRateKbps(const QString& encoder)
     return encoder == QLatin1String("libsvtav1") ? 100000 : kMostRateKbps;
 }
 
+bool holdsAPictureInItsBuffer(const QString& encoder)
+{
+    static const char* const family[] = {"mpeg1video", "mpeg2video", "mpeg4", "h261",      "h263",    "h263p",
+                                         "flv",        "rv10",       "rv20",  "msmpeg4v2", "msmpeg4", "wmv1",
+                                         "wmv2",       "mjpeg",      "amv",   "speedhq"};
+    return listed(encoder, std::begin(family), std::end(family));
+}
+
+bool encoderTakesRateLimit(const QString& encoder, double limitKbps, double bitrateKbps)
+{
+    if (encoder == QLatin1String("libsvtav1"))
+        return limitKbps > bitrateKbps;
+    return limitKbps >= bitrateKbps || !holdsAPictureInItsBuffer(encoder);
+}
+
 bool videoEncoderTakesBitrate(const QString& encoder)
 {
     return !encoder.isEmpty() && !videoEncoderIsLossless(encoder)

@@ -60,6 +60,16 @@ bool videoEncoderTakesBitrate(const QString& encoder);
 // must be greater than Target Bitrate"); the others what ffmpeg takes
 // (rules/rate_bound.h).
 double mostVideoEncoderRateKbps(const QString& encoder);
+// The encoders of ffmpeg's MPEG family, which refuse to open where their
+// rate buffer holds less than one picture's share of the bitrate ("VBV
+// buffer too small for bitrate"), or where their rate limit is below their
+// bitrate ("bitrate above max bitrate").
+bool holdsAPictureInItsBuffer(const QString& encoder);
+// Whether the encoder opens with a rate limit of `limitKbps` beside a
+// bitrate of `bitrateKbps`: ffmpeg's MPEG family takes none below it,
+// SVT-AV1 none but above it ("Max Bitrate must be greater than Target
+// Bitrate"); the others code within it as they can.
+bool encoderTakesRateLimit(const QString& encoder, double limitKbps, double bitrateKbps);
 
 // Whether the encoder keeps every picture it gets as it gets it: the
 // lossless and the uncompressed encoders.

@@ -166,6 +166,30 @@ void checkTargetSize(const BatchItem& item, std::vector<ChoiceProblem>& problems
                             .arg(item.general()->EncodeOption_TargetFileSize.trimmed(), reason)});
 }
 
+// A typed Maximum Rate beside a typed bitrate, where the encoder opens with
+// no such limit (a constant bitrate writes its own).
+void checkRateLimit(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    if (!encodesVideo(item) || !item.advanced())
+        return;
+    const VideoObject& video = *item.video();
+    const QString encoder = videoEncoderName(video, *item.advanced());
+    if (video.bitratePreset != 0 || video.CBRMode || videoCodesAtQuality(video, encoder))
+        return;
+    const std::optional<double> limit = typedRateKbps(video.Maxrate);
+    const std::optional<double> bitrate = kbpsOfNumber(video.bitrateManual);
+    if (!limit || !bitrate || *bitrate <= 0 || !ffmpegTakesRate(*limit) || !ffmpegTakesRate(*bitrate)
+        || encoderTakesRateLimit(encoder, *limit, *bitrate))
+        return;
+    const QString rate = QLocale(QLocale::English).toString(*bitrate, 'f', 0);
+    const QString reason = encoder == QLatin1String("libsvtav1")
+        ? QStringLiteral("libsvtav1 takes a Maximum Rate only above its bitrate (%1 kb/s)").arg(rate)
+        : QStringLiteral("%1 takes a Maximum Rate of at least its bitrate (%2 kb/s)").arg(encoder, rate);
+    problems.push_back({ChoiceField{ChoiceRecord::Video, "Maxrate", 0}, reason,
+                        QStringLiteral("Maximum Rate \"%1\" (video settings): %2. Choose a higher rate, or Auto.")
+                            .arg(video.Maxrate.trimmed(), reason)});
+}
+
 } // namespace
 
 std::optional<double> typedRateKbps(const QString& text)
@@ -183,6 +207,7 @@ std::optional<double> typedRateKbps(const QString& text)
 void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     checkTargetSize(item, problems);
+    checkRateLimit(item, problems);
     for (const RateField& row : rateFields) {
         if (row.record != ChoiceRecord::Audio) {
             checkRate(item, row, nullptr, 0, problems);

@@ -47,16 +47,6 @@ bool isAuto(const QString& text)
     return text.isEmpty() || sameText(text, QStringLiteral("auto"));
 }
 
-// The encoders of ffmpeg's MPEG family, which refuse to open where their
-// rate buffer holds less than one picture's share of the bitrate ("VBV
-// buffer too small for bitrate").
-bool holdsAPictureInItsBuffer(const QString& encoder)
-{
-    return isOneOf(encoder,
-                   {"mpeg1video", "mpeg2video", "mpeg4", "h261", "h263", "h263p", "flv", "rv10", "rv20", "msmpeg4v2",
-                    "msmpeg4", "wmv1", "wmv2", "mjpeg", "amv", "speedhq"});
-}
-
 // Of that family, the encoders that pad a picture smaller than the least
 // rate with stuffing: MPEG-1, MPEG-2 and MPEG-4. The others pad none, and
 // stop where the least rate asks more of a picture than their packet holds
