@@ -308,9 +308,10 @@ StartFiles lookAtStartFiles(const QString& source, const std::optional<OutputNam
                             bool wantsWorkFolder)
 {
     StartFiles files;
-    files.sourceThere = !source.isEmpty() && QFileInfo::exists(source);
     files.source = source;
     files.sourceIdentity = lookAtSource(source);
+    // A regular file is there; anything else is looked at once more.
+    files.sourceThere = files.sourceIdentity || (!source.isEmpty() && QFileInfo::exists(source));
     files.dvdPalette = lookUpDvdPalette(source);
     files.request = request;
     if (request)

@@ -6,8 +6,12 @@ namespace kestrova {
 
 QString mostRateReason()
 {
-    return QStringLiteral("ffmpeg takes bit rates of at most %1 kb/s")
-        .arg(QLocale(QLocale::English).toString(qint64(kMostRateKbps)));
+    return QStringLiteral("ffmpeg takes bit rates of at most %1 kb/s").arg(groupedKbps(kMostRateKbps));
+}
+
+QString groupedKbps(double kbps)
+{
+    return QLocale(QLocale::English).toString(kbps, 'f', 0);
 }
 
 } // namespace kestrova

@@ -22,6 +22,9 @@ inline bool ffmpegTakesRate(double kbps)
 
 // "ffmpeg takes bit rates of at most 2,147,483 kb/s"
 QString mostRateReason();
+// A rate as the words about rates write it: whole kbit/s, in groups of
+// three ("100,000").
+QString groupedKbps(double kbps);
 
 // RealMedia's muxer writes each picture in one packet of at most 64 kB
 // ("Muxing packets larger than 64 kB is not supported"). A rate buffer of

@@ -16,8 +16,6 @@
 #include "rules/rate_bound.h"
 #include "rules/video_encoder.h"
 
-#include <QLocale>
-
 #include <limits>
 #include <optional>
 
@@ -122,8 +120,7 @@ void checkRate(const BatchItem& item, const RateField& row, const AudioObject* r
         const double most = mostVideoEncoderRateKbps(encoder);
         if (*kbps <= most)
             return;
-        reason = QStringLiteral("%1 codes bit rates of at most %2 kb/s")
-                     .arg(encoder, QLocale(QLocale::English).toString(qint64(most)));
+        reason = QStringLiteral("%1 codes bit rates of at most %2 kb/s").arg(encoder, groupedKbps(most));
     } else {
         return;
     }
@@ -181,7 +178,7 @@ void checkRateLimit(const BatchItem& item, std::vector<ChoiceProblem>& problems)
     if (!limit || !bitrate || *bitrate <= 0 || !ffmpegTakesRate(*limit) || !ffmpegTakesRate(*bitrate)
         || encoderTakesRateLimit(encoder, *limit, *bitrate))
         return;
-    const QString rate = QLocale(QLocale::English).toString(*bitrate, 'f', 0);
+    const QString rate = groupedKbps(*bitrate);
     const QString reason = encoder == QLatin1String("libsvtav1")
         ? QStringLiteral("libsvtav1 takes a Maximum Rate only above its bitrate (%1 kb/s)").arg(rate)
         : QStringLiteral("%1 takes a Maximum Rate of at least its bitrate (%2 kb/s)").arg(encoder, rate);

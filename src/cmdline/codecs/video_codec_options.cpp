@@ -21,7 +21,6 @@
 #include "rules/picture_size.h"
 #include "rules/rate_bound.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -326,8 +325,6 @@ private:
         const double asked = number(bitrate);
         return asked > 0 && asked < 1 ? QStringLiteral("1") : bitrate;
     }
-
-    static QString groupedKbps(double kbps) { return QLocale(QLocale::English).toString(kbps, 'f', 0); }
 
     void rateControl()
     {
