@@ -7,6 +7,7 @@
 
 #include "batch/batch_list.h"
 #include "cmdline/codecs/choice_mends.h"
+#include "cmdline/codecs/choice_problems.h"
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/common/output_naming.h"
 #include "platform/user_folders.h"
@@ -16,7 +17,10 @@
 #include "records/audio_record.h"
 #include "records/general_record.h"
 #include "records/video_record.h"
+#include "rules/rate_bound.h"
 #include "support/decoded_length.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -225,16 +229,20 @@ TEST_P(RateBound, IsWrittenAndCodedAtTheBoundAndRefusedPastIt)
 INSTANTIATE_TEST_SUITE_P(EveryRateField, RateBound, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A typed Maximum Rate below the typed bitrate: ffmpeg's MPEG family and
-// SVT-AV1 (at it too) do not open with one, and Start refuses it with the
-// reason; the others code within it.
+// A typed Maximum Rate below the bitrate, typed or worked out: ffmpeg's
+// MPEG family and SVT-AV1 (at it too) do not open with one, and Start
+// refuses it with the reason; the others code within it.
 struct LimitCase {
     const char* name;
     const char* codec;
     const char* container;
     const char* extension;
-    const char* maxrate; // beside a bitrate of 1000 kb/s
+    const char* maxrate; // beside a typed bitrate of 1000 kb/s ...
     const char* refused; // nullptr: written and coded
+    // ... or beside the bitrate of a target size (in MB) or of a bitrate
+    // preset's row; `refused` is then the reason up to the worked-out rate.
+    const char* targetSize = nullptr;
+    qint64 preset = 0;
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os)
@@ -250,6 +258,14 @@ const LimitCase kLimitCases[] = {
     {"Av1AtIt", "AV1", "MKV", ".mkv", "1000", "libsvtav1 takes a Maximum Rate only above its bitrate (1,000 kb/s)"},
     {"Av1Above", "AV1", "MKV", ".mkv", "1001", nullptr},
     {"H264Below", "H264", "MKV", ".mkv", "900", nullptr},
+    // A 1 MB target for the 1 s clip: about 8,000 kb/s.
+    {"Mpeg4BelowTargetSize", "MPEG4", "AVI", ".avi", "900", "mpeg4 takes a Maximum Rate of at least its bitrate (",
+     "1"},
+    {"Mpeg4AboveTargetSize", "MPEG4", "AVI", ".avi", "20000", nullptr, "1"},
+    {"Av1BelowTargetSize", "AV1", "MKV", ".mkv", "900", "libsvtav1 takes a Maximum Rate only above its bitrate (", "1"},
+    {"H264BelowTargetSize", "H264", "MKV", ".mkv", "900", nullptr, "1"},
+    {"Mpeg2BelowBitratePreset", "MPEG2VIDEO", "MPEG TS", ".ts", "10",
+     "mpeg2video takes a Maximum Rate of at least its bitrate (", nullptr, 7},
 };
 
 class RateLimit : public QuietBuild<::testing::TestWithParam<LimitCase>> {};
@@ -262,6 +278,10 @@ TEST_P(RateLimit, BelowTheBitrateIsRefusedWhereTheEncoderOpensWithNone)
     const BatchItemPtr i = typedItem(m_dir.path(), c.codec, c.container, c.extension, [&](BatchItem& item) {
         typedBitrate(item, QStringLiteral("1000"));
         item.video()->Maxrate = QLatin1String(c.maxrate);
+        if (c.targetSize)
+            item.general()->EncodeOption_TargetFileSize = QLatin1String(c.targetSize);
+        if (c.preset)
+            item.video()->bitratePreset = c.preset;
     });
     const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
     QString log;
@@ -276,10 +296,26 @@ TEST_P(RateLimit, BelowTheBitrateIsRefusedWhereTheEncoderOpensWithNone)
         return;
     }
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].refused, QLatin1String(c.refused));
+    QString reason = QLatin1String(c.refused);
+    if (c.targetSize || c.preset) {
+        // The rate the line writes, and where it comes from.
+        const QRegularExpression written(QStringLiteral(" -b:v (\\d+)k"));
+        setChoiceMendsForTesting(false);
+        ASSERT_EQ(buildRefusal(i), QString());
+        setChoiceMendsForTesting(true);
+        const QRegularExpressionMatch match = written.match(i->plan.encodeLine);
+        ASSERT_TRUE(match.hasMatch()) << i->plan.encodeLine.toStdString();
+        const double kbps = match.captured(1).toDouble();
+        EXPECT_GT(kbps, typedRateKbps(QLatin1String(c.maxrate)).value());
+        reason += groupedKbps(kbps) + QStringLiteral(" kb/s, worked out from ")
+            + (c.targetSize ? QStringLiteral("the target size)") : QStringLiteral("the Bitrate Preset)"));
+    }
+    EXPECT_EQ(problems[0].refused, reason);
+    ASSERT_TRUE(problems[0].field);
+    EXPECT_TRUE(problems[0].field->is(ChoiceRecord::Video, "Maxrate"));
     EXPECT_EQ(buildRefusal(i),
               QStringLiteral("Maximum Rate \"%1\" (video settings): %2. Choose a higher rate, or Auto.")
-                  .arg(QLatin1String(c.maxrate), QLatin1String(c.refused)));
+                  .arg(QLatin1String(c.maxrate), reason));
     // Written unchecked, ffmpeg does not open the encoder.
     setChoiceMendsForTesting(false);
     const QString unchecked = buildRefusal(i);

@@ -457,6 +457,40 @@ void checkRealMediaPackets(const BatchItem& item, const VideoObject& video, cons
     }
 }
 
+// A typed Maximum Rate beside the bitrate the line works out (a bitrate
+// preset's or a target size's) where the encoder opens with no such limit:
+// the typed bitrate's own check is the rate fields' (rate_choice_problems).
+void checkWorkedOutRateLimit(const BatchItem& item, const VideoObject& video, const QString& encoder)
+{
+    const auto general = item.general();
+    const auto advanced = item.advanced();
+    const bool target = general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty();
+    if ((video.bitratePreset == 0 && !target) || video.CBRMode || videoCodesAtQuality(video, encoder)
+        || item.VideoStreams.trimmed().isEmpty() || (advanced && advanced->EncodeOption_CreateDash))
+        return;
+    const std::optional<double> limit = typedRateKbps(video.Maxrate);
+    if (!limit || !ffmpegTakesRate(*limit))
+        return;
+    // As the line writes it: at least 1 kbit/s, at most what the encoder
+    // codes; a DVD's at most 7,500, and none of a quality row.
+    const bool vob = item.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive);
+    if (vob && video.bitratePreset >= 2)
+        return;
+    double kbps = passesBitrate(item, video, video.bitratePreset);
+    if (!(kbps > 0))
+        return;
+    kbps = std::clamp(kbps, 1.0, mostVideoEncoderRateKbps(encoder));
+    if (vob)
+        kbps = std::min(kbps, 7500.0);
+    if (encoderTakesRateLimit(encoder, *limit, kbps))
+        return;
+    const QString reason = rateLimitRefusal(
+        encoder, std::round(kbps), target ? QStringLiteral("the target size") : QStringLiteral("the Bitrate Preset"));
+    problem({ChoiceRecord::Video, "Maxrate", 0}, reason,
+            QStringLiteral("Maximum Rate \"%1\" (video settings): %2. Choose a higher rate, or Auto.")
+                .arg(video.Maxrate.trimmed(), reason));
+}
+
 // The encoders whose later passes ffmpeg's own rate control plans: it needs
 // the bits of every picture at the largest quantiser (31), and aborts below
 // them ("bitrate too low", and ffmpeg 5.1 then ends on a heap fault). Beside
@@ -707,6 +741,7 @@ void collectVideoChoices(const BatchItem& item)
     if (!a.EncodeOption_CreateDash)
         checkPasses(item, *video, encoder, passes);
     checkRealMediaPackets(item, *video, encoder);
+    checkWorkedOutRateLimit(item, *video, encoder);
     // Theora has two passes.
     if (encoder == QLatin1String("libtheora") && passes == 2)
         problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},

@@ -149,6 +149,16 @@ bool encoderTakesRateLimit(const QString& encoder, double limitKbps, double bitr
     return limitKbps >= bitrateKbps || !holdsAPictureInItsBuffer(encoder);
 }
 
+QString rateLimitRefusal(const QString& encoder, double bitrateKbps, const QString& from)
+{
+    QString rate = groupedKbps(bitrateKbps) + QStringLiteral(" kb/s");
+    if (!from.isEmpty())
+        rate += QStringLiteral(", worked out from ") + from;
+    return encoder == QLatin1String("libsvtav1")
+        ? QStringLiteral("libsvtav1 takes a Maximum Rate only above its bitrate (%1)").arg(rate)
+        : QStringLiteral("%1 takes a Maximum Rate of at least its bitrate (%2)").arg(encoder, rate);
+}
+
 bool videoEncoderTakesBitrate(const QString& encoder)
 {
     return !encoder.isEmpty() && !videoEncoderIsLossless(encoder)

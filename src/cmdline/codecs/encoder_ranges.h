@@ -70,6 +70,10 @@ bool holdsAPictureInItsBuffer(const QString& encoder);
 // SVT-AV1 none but above it ("Max Bitrate must be greater than Target
 // Bitrate"); the others code within it as they can.
 bool encoderTakesRateLimit(const QString& encoder, double limitKbps, double bitrateKbps);
+// Why the encoder opens with no rate limit where encoderTakesRateLimit
+// says so, beside its bitrate of `bitrateKbps` (`from` names where that
+// bitrate comes from when the line works it out: "the target size").
+QString rateLimitRefusal(const QString& encoder, double bitrateKbps, const QString& from = {});
 
 // Whether the encoder keeps every picture it gets as it gets it: the
 // lossless and the uncompressed encoders.

@@ -171,17 +171,18 @@ void checkRateLimit(const BatchItem& item, std::vector<ChoiceProblem>& problems)
         return;
     const VideoObject& video = *item.video();
     const QString encoder = videoEncoderName(video, *item.advanced());
-    if (video.bitratePreset != 0 || video.CBRMode || videoCodesAtQuality(video, encoder))
+    // A target size's bitrate, written in place of the typed one, is the
+    // encoder checks' (checkWorkedOutRateLimit).
+    const auto general = item.general();
+    if (video.bitratePreset != 0 || video.CBRMode || videoCodesAtQuality(video, encoder)
+        || (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty()))
         return;
     const std::optional<double> limit = typedRateKbps(video.Maxrate);
     const std::optional<double> bitrate = kbpsOfNumber(video.bitrateManual);
     if (!limit || !bitrate || *bitrate <= 0 || !ffmpegTakesRate(*limit) || !ffmpegTakesRate(*bitrate)
         || encoderTakesRateLimit(encoder, *limit, *bitrate))
         return;
-    const QString rate = groupedKbps(*bitrate);
-    const QString reason = encoder == QLatin1String("libsvtav1")
-        ? QStringLiteral("libsvtav1 takes a Maximum Rate only above its bitrate (%1 kb/s)").arg(rate)
-        : QStringLiteral("%1 takes a Maximum Rate of at least its bitrate (%2 kb/s)").arg(encoder, rate);
+    const QString reason = rateLimitRefusal(encoder, *bitrate);
     problems.push_back({ChoiceField{ChoiceRecord::Video, "Maxrate", 0}, reason,
                         QStringLiteral("Maximum Rate \"%1\" (video settings): %2. Choose a higher rate, or Auto.")
                             .arg(video.Maxrate.trimmed(), reason)});

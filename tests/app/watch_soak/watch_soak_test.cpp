@@ -129,14 +129,11 @@ public:
         say(QStringLiteral("watching"));
 
         auto* poll = new QTimer(QCoreApplication::instance());
+        // A job that a quit signal finds keeping its output ends converted
+        // as the program goes, after the poll's last look.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] { tellEncoded(); });
         QObject::connect(poll, &QTimer::timeout, [this, poll] {
-            for (const BatchItemPtr& item : BatchItems) {
-                if (item->fromWatchFolder && item->IsConverted && !item->IsConverting && item->sourcePath
-                    && !m_told.contains(item.get())) {
-                    m_told.insert(item.get());
-                    say(QStringLiteral("encoded ") + item->sourcePath->path());
-                }
-            }
+            tellEncoded();
             if (m_untilDone && everyFileDone()) {
                 poll->stop();
                 say(QStringLiteral("all done"));
@@ -147,6 +144,16 @@ public:
     }
 
 private:
+    void tellEncoded()
+    {
+        for (const BatchItemPtr& item : BatchItems) {
+            if (item->fromWatchFolder && item->IsConverted && !item->IsConverting && item->sourcePath
+                && !m_told.contains(item.get())) {
+                m_told.insert(item.get());
+                say(QStringLiteral("encoded ") + item->sourcePath->path());
+            }
+        }
+    }
     bool everyFileDone() const
     {
         if (importIsRunning() || AnyItemConvertingOrQueued())
