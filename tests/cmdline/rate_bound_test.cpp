@@ -11,6 +11,7 @@
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/common/output_naming.h"
 #include "platform/user_folders.h"
+#include "prefs/preferences.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "records/advanced_record.h"
@@ -326,6 +327,93 @@ TEST_P(RateLimit, BelowTheBitrateIsRefusedWhereTheEncoderOpensWithNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(TypedLimits, RateLimit, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A constant bitrate of ffmpeg's MPEG family pads each picture up to its
+// share within the picture's packet, which one coding thread makes far
+// smaller than several: the 160x120 clip at 25 pictures a second, coded
+// with the cores the preferences give, at the most the packet holds and
+// past it.
+struct PaddedCase {
+    const char* name;
+    const char* codec;
+    const char* container;
+    const char* extension;
+    qint64 coresRow; // 2: "Use 1 Cores", 5: "Use 4 Cores"
+    const char* bitrate;
+    const char* targetSize; // in MB, in place of the bitrate
+    const char* refused;    // nullptr: written, coded and decoded
+};
+
+void PrintTo(const PaddedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PaddedCase kPaddedCases[] = {
+    {"Mpeg4OneCoreAtTheMost", "MPEG4", "AVI", ".avi", 2, "3024", nullptr, nullptr},
+    {"Mpeg4OneCorePast", "MPEG4", "AVI", ".avi", 2, "3400", nullptr,
+     "mpeg4 pads each 160x120 picture up to a constant bitrate within its packet: at 25 pictures a second to at "
+     "most 3,024 kb/s"},
+    {"Mpeg2OneCoreTargetSize", "MPEG2VIDEO", "MPEG TS", ".ts", 2, nullptr, "1",
+     "mpeg2video pads each 160x120 picture up to a constant bitrate within its packet: at 25 pictures a second to "
+     "at most 3,024 kb/s"},
+    {"Mpeg2FourCoresAtTheMost", "MPEG2VIDEO", "MPEG TS", ".ts", 5, "51600", nullptr, nullptr},
+    {"Mpeg1FourCoresPast", "MPEG1VIDEO", "MKV", ".mkv", 5, "56000", nullptr,
+     "mpeg1video pads each 160x120 picture up to a constant bitrate within its packet: at 25 pictures a second to "
+     "at most 51,600 kb/s"},
+};
+
+class PaddedPictures : public QuietBuild<::testing::TestWithParam<PaddedCase>> {};
+
+TEST_P(PaddedPictures, AConstantBitrateIsRefusedPastWhatThePacketHolds)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const PaddedCase& c = GetParam();
+    ASSERT_TRUE(makeTestClip(m_dir.filePath(QStringLiteral("clip.mp4")), 1.0, true));
+    prefs().PrefCoreSelecting = c.coresRow;
+    const BatchItemPtr i = typedItem(m_dir.path(), c.codec, c.container, c.extension, [&](BatchItem& item) {
+        typedBitrate(item, QLatin1String(c.bitrate ? c.bitrate : "1000"));
+        item.video()->CBRMode = true;
+        if (c.targetSize)
+            item.general()->EncodeOption_TargetFileSize = QLatin1String(c.targetSize);
+    });
+    const std::vector<ChoiceProblem> problems = encoderChoiceProblems(*i);
+    QString log;
+    if (!c.refused) {
+        EXPECT_TRUE(problems.empty());
+        ASSERT_EQ(buildRefusal(i), QString());
+        EXPECT_TRUE(
+            i->plan.encodeLine.contains(QStringLiteral(" -minrate:v ") + QLatin1String(c.bitrate) + QLatin1Char('k')))
+            << i->plan.encodeLine.toStdString();
+        for (const QString& run : i->plan.runs())
+            ASSERT_EQ(runLine(run, &log), 0) << log.toStdString();
+        const auto picture = decodedStream(i->outputFile->path(), QStringLiteral("v:0"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->frames, 25);
+        const auto sound = decodedStream(i->outputFile->path(), QStringLiteral("a:0"));
+        ASSERT_TRUE(sound);
+        EXPECT_NEAR(sound->seconds, 1.0, 0.1);
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].refused, QLatin1String(c.refused));
+    ASSERT_TRUE(problems[0].field);
+    EXPECT_TRUE(c.targetSize ? problems[0].field->is(ChoiceRecord::General, "EncodeOption_TargetFileSize")
+                             : problems[0].field->is(ChoiceRecord::Video, "bitrateManual"));
+    EXPECT_TRUE(buildRefusal(i).endsWith(QLatin1String(c.refused)
+                                         + QStringLiteral(". Choose a lower bitrate, or no Force Constant Bitrate.")));
+    // Written unchecked, ffmpeg stops at the first picture it cannot pad.
+    setChoiceMendsForTesting(false);
+    const QString unchecked = buildRefusal(i);
+    setChoiceMendsForTesting(true);
+    ASSERT_EQ(unchecked, QString());
+    const QStringList runs = i->plan.runs();
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&log](const QString& run) { return runLine(run, &log) != 0; }));
+    EXPECT_TRUE(log.contains(QLatin1String("stuffing too large"))) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(MpegFamily, PaddedPictures, ::testing::ValuesIn(kPaddedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

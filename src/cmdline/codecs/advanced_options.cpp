@@ -243,21 +243,25 @@ void appendQuantiserLimits(AdvancedContext& c)
         c.piece.clear();
 }
 
-void appendThreadCount(AdvancedContext& c)
+int writtenThreadCount(const QString& codec)
 {
-    const QString& codec = c.video.codec;
     if (contains(codec, QStringLiteral("WMV")) || contains(codec, QStringLiteral("MJPEG"))
         || contains(codec, QStringLiteral("RV20")))
-        return;
+        return 0;
     const qint64 row = prefs().PrefCoreSelecting;
     if (row < 1)
-        return;
+        return 0;
     if (row == 1) {
         const int count = QThread::idealThreadCount();
-        c.piece += QLatin1String(" -threads ") + (count >= 1 ? intText(count) : QStringLiteral("24"));
-        return;
+        return count >= 1 ? count : 24;
     }
-    c.piece += QLatin1String(" -threads ") + intText(row - 1);
+    return int(row - 1);
+}
+
+void appendThreadCount(AdvancedContext& c)
+{
+    if (const int count = writtenThreadCount(c.video.codec); count > 0)
+        c.piece += QLatin1String(" -threads ") + intText(count);
 }
 
 } // namespace kestrova

@@ -63,5 +63,8 @@ void appendSegmenting(AdvancedContext& c);
 void appendFfv1AndThreading(AdvancedContext& c);
 void appendAv1Options(AdvancedContext& c);
 void appendThreadCount(AdvancedContext& c);
+// The threads the line gives the encoder of the video codec `codec` (the
+// preferences' choice of cores); 0 where it writes none and ffmpeg picks.
+int writtenThreadCount(const QString& codec);
 
 } // namespace kestrova

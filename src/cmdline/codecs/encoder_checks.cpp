@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "cmdline/codecs/advanced_options.h"
 #include "cmdline/codecs/choice_problems.h"
 #include "cmdline/codecs/encoded_picture.h"
 #include "cmdline/codecs/encoder_ranges.h"
@@ -457,6 +458,38 @@ void checkRealMediaPackets(const BatchItem& item, const VideoObject& video, cons
     }
 }
 
+// A constant bitrate that ffmpeg's MPEG family pads each picture up to,
+// within the picture's packet (encoder_ranges.h).
+void checkPaddedPictures(const BatchItem& item, const VideoObject& video, const QString& encoder)
+{
+    if (!video.CBRMode || !isOneOf(encoder, {"mpeg1video", "mpeg2video", "mpeg4"})
+        || videoCodesAtQuality(video, encoder) || item.VideoStreams.trimmed().isEmpty())
+        return;
+    const std::optional<EncodedPicture> picture = encodedPicture(item);
+    const double rate = encoderGivenFrameRate(item, video, encoder);
+    if (!picture || !picture->size.whole() || !(rate > 0))
+        return;
+    const double kbps = passesBitrate(item, video, video.bitratePreset);
+    const double most = std::floor(
+        mostPaddedRateKbps(picture->size.width, picture->size.height, rate, writtenThreadCount(video.codec)));
+    if (!(kbps > most))
+        return;
+    const QString reason =
+        QStringLiteral("%1 pads each %2 picture up to a constant bitrate within its packet: at %3 pictures a second "
+                       "to at most %4 kb/s")
+            .arg(encoder, picture->size.text(), cmdtext::numText(std::round(rate * 1000) / 1000), groupedKbps(most));
+    const QString message =
+        QStringLiteral("Bitrate %1 kb/s (video settings): %2. Choose a lower bitrate, or no Force Constant Bitrate.")
+            .arg(groupedKbps(std::round(kbps)), reason);
+    const auto general = item.general();
+    if (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty())
+        problem({ChoiceRecord::General, "EncodeOption_TargetFileSize"}, reason, message);
+    else if (video.bitratePreset >= 1)
+        problem({ChoiceRecord::Video, "bitratePreset"}, reason, message);
+    else
+        problem({ChoiceRecord::Video, "bitrateManual"}, reason, message);
+}
+
 // A typed Maximum Rate beside the bitrate the line works out (a bitrate
 // preset's or a target size's) where the encoder opens with no such limit:
 // the typed bitrate's own check is the rate fields' (rate_choice_problems).
@@ -742,6 +775,7 @@ void collectVideoChoices(const BatchItem& item)
         checkPasses(item, *video, encoder, passes);
     checkRealMediaPackets(item, *video, encoder);
     checkWorkedOutRateLimit(item, *video, encoder);
+    checkPaddedPictures(item, *video, encoder);
     // Theora has two passes.
     if (encoder == QLatin1String("libtheora") && passes == 2)
         problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},

@@ -9,6 +9,8 @@
 #include "rules/rate_bound.h"
 #include "rules/stream_table_measure.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -147,6 +149,19 @@ bool encoderTakesRateLimit(const QString& encoder, double limitKbps, double bitr
     if (encoder == QLatin1String("libsvtav1"))
         return limitKbps > bitrateKbps;
     return limitKbps >= bitrateKbps || !holdsAPictureInItsBuffer(encoder);
+}
+
+double mostPaddedRateKbps(double width, double height, double rate, int threads)
+{
+    const double across = std::ceil(width / 16);
+    const double down = std::ceil(height / 16);
+    // The picture is coded in as many slices as there are threads, one a
+    // row of macroblocks at most; one slice writes into a packet that grows
+    // as the picture is coded, but not for the padding after it.
+    const int given = threads > 0 ? threads : QThread::idealThreadCount();
+    const bool slices = given > 1 && down > 1;
+    const double packetBytes = 10000 + across * down * (slices ? 3100 : 64);
+    return packetBytes * 8 * rate / 1000;
 }
 
 QString rateLimitRefusal(const QString& encoder, double bitrateKbps, const QString& from)

@@ -70,6 +70,14 @@ bool holdsAPictureInItsBuffer(const QString& encoder);
 // SVT-AV1 none but above it ("Max Bitrate must be greater than Target
 // Bitrate"); the others code within it as they can.
 bool encoderTakesRateLimit(const QString& encoder, double limitKbps, double bitrateKbps);
+// The most kbit/s up to which ffmpeg's MPEG-1, MPEG-2 and MPEG-4 encoders
+// pad each picture of `width` x `height` at `rate` pictures a second to a
+// constant bitrate: the padding goes into the picture's own packet, which a
+// single coding thread sizes at 64 bytes a macroblock and several at 3,100,
+// with 10,000 beside ("stuffing too large" past it). `threads` as the line
+// gives them, 0 for ffmpeg's own choice (one a processor).
+double mostPaddedRateKbps(double width, double height, double rate, int threads);
+
 // Why the encoder opens with no rate limit where encoderTakesRateLimit
 // says so, beside its bitrate of `bitrateKbps` (`from` names where that
 // bitrate comes from when the line works it out: "the target size").
