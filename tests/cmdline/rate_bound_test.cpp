@@ -172,6 +172,21 @@ QString buildRefusal(const BatchItemPtr& i)
     return {};
 }
 
+// The item's line built without the choice checks and run: whether one of
+// its runs failed (ffmpeg's words in `log`); false where it was not built.
+bool uncheckedLineFails(const BatchItemPtr& i, QString* log)
+{
+    setChoiceMendsForTesting(false);
+    const QString refused = buildRefusal(i);
+    setChoiceMendsForTesting(true);
+    if (!refused.isEmpty()) {
+        *log = QStringLiteral("not built unchecked: ") + refused;
+        return false;
+    }
+    const QStringList runs = i->plan.runs();
+    return std::any_of(runs.begin(), runs.end(), [log](const QString& run) { return runLine(run, log) != 0; });
+}
+
 class RateBound : public QuietBuild<::testing::TestWithParam<RateCase>> {
 protected:
     BatchItemPtr item(const RateCase& c, const QString& rate)
@@ -217,13 +232,8 @@ TEST_P(RateBound, IsWrittenAndCodedAtTheBoundAndRefusedPastIt)
     EXPECT_TRUE(past->plan.encodeLine.isEmpty());
     if (!c.ffmpegSays)
         return;
-    setChoiceMendsForTesting(false);
-    const QString unchecked = build(past);
-    setChoiceMendsForTesting(true);
-    ASSERT_EQ(unchecked, QString());
     QString log;
-    const QStringList runs = past->plan.runs();
-    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&log](const QString& run) { return runLine(run, &log) != 0; }));
+    EXPECT_TRUE(uncheckedLineFails(past, &log)) << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String(c.ffmpegSays))) << log.toStdString();
 }
 
@@ -318,12 +328,7 @@ TEST_P(RateLimit, BelowTheBitrateIsRefusedWhereTheEncoderOpensWithNone)
               QStringLiteral("Maximum Rate \"%1\" (video settings): %2. Choose a higher rate, or Auto.")
                   .arg(QLatin1String(c.maxrate), reason));
     // Written unchecked, ffmpeg does not open the encoder.
-    setChoiceMendsForTesting(false);
-    const QString unchecked = buildRefusal(i);
-    setChoiceMendsForTesting(true);
-    ASSERT_EQ(unchecked, QString());
-    const QStringList runs = i->plan.runs();
-    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&log](const QString& run) { return runLine(run, &log) != 0; }));
+    EXPECT_TRUE(uncheckedLineFails(i, &log)) << log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(TypedLimits, RateLimit, ::testing::ValuesIn(kLimitCases),
@@ -404,12 +409,7 @@ TEST_P(PaddedPictures, AConstantBitrateIsRefusedPastWhatThePacketHolds)
     EXPECT_TRUE(buildRefusal(i).endsWith(QLatin1String(c.refused)
                                          + QStringLiteral(". Choose a lower bitrate, or no Force Constant Bitrate.")));
     // Written unchecked, ffmpeg stops at the first picture it cannot pad.
-    setChoiceMendsForTesting(false);
-    const QString unchecked = buildRefusal(i);
-    setChoiceMendsForTesting(true);
-    ASSERT_EQ(unchecked, QString());
-    const QStringList runs = i->plan.runs();
-    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&log](const QString& run) { return runLine(run, &log) != 0; }));
+    EXPECT_TRUE(uncheckedLineFails(i, &log)) << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String("stuffing too large"))) << log.toStdString();
 }
 
