@@ -280,6 +280,7 @@ const LimitCase kLimitCases[] = {
 };
 
 class RateLimit : public QuietBuild<::testing::TestWithParam<LimitCase>> {};
+using RateLimitBeside = QuietBuildTest;
 
 TEST_P(RateLimit, BelowTheBitrateIsRefusedWhereTheEncoderOpensWithNone)
 {
@@ -333,6 +334,28 @@ TEST_P(RateLimit, BelowTheBitrateIsRefusedWhereTheEncoderOpensWithNone)
 
 INSTANTIATE_TEST_SUITE_P(TypedLimits, RateLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A target size writes its own bitrate: the typed one it replaces is not
+// held to what ffmpeg takes, nor to the typed Maximum Rate.
+TEST_F(RateLimitBeside, ATypedBitrateThatATargetSizeReplacesRefusesNothing)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ASSERT_TRUE(makeTestClip(m_dir.filePath(QStringLiteral("clip.mp4")), 1.0, true));
+    const BatchItemPtr i = typedItem(m_dir.path(), "MPEG4", "AVI", ".avi", [](BatchItem& item) {
+        typedBitrate(item, QStringLiteral("3000000"));
+        item.video()->Maxrate = QStringLiteral("20000");
+        item.general()->EncodeOption_TargetFileSize = QStringLiteral("1");
+    });
+    EXPECT_TRUE(encoderChoiceProblems(*i).empty());
+    ASSERT_EQ(buildRefusal(i), QString());
+    EXPECT_FALSE(i->plan.encodeLine.contains(QLatin1String("3000000"))) << i->plan.encodeLine.toStdString();
+    QString log;
+    for (const QString& run : i->plan.runs())
+        ASSERT_EQ(runLine(run, &log), 0) << log.toStdString();
+    const auto picture = decodedStream(i->outputFile->path(), QStringLiteral("v:0"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->frames, 25);
+}
 
 // A constant bitrate of ffmpeg's MPEG family pads each picture up to its
 // share within the picture's packet, which one coding thread makes far

@@ -40,6 +40,12 @@ std::optional<double> kbpsOfInteger(const QString& text)
     return text.size() >= 2 && plainInteger(text, &value) ? std::optional<double>(double(value)) : std::nullopt;
 }
 
+bool setsTargetSize(const BatchItem& item)
+{
+    const auto general = item.general();
+    return general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty();
+}
+
 bool encodesVideo(const BatchItem& item)
 {
     const auto video = item.video();
@@ -84,9 +90,11 @@ struct RateField {
 
 const RateField rateFields[] = {
     // The manual bitrate, also of two and three passes: the presets' rows
-    // write their own estimate.
+    // write their own estimate, and a target size its own bitrate.
     {ChoiceRecord::Video, "bitrateManual", "Bitrate", "video settings", kbpsOfNumber,
-     [](const BatchItem& item, const AudioObject*) { return encodesVideo(item) && item.video()->bitratePreset == 0; },
+     [](const BatchItem& item, const AudioObject*) {
+         return encodesVideo(item) && item.video()->bitratePreset == 0 && !setsTargetSize(item);
+     },
      true},
     // The rate limit and buffer, of a bitrate or of constrained quality.
     {ChoiceRecord::Video, "Maxrate", "Maximum Rate", "video settings", typedRateKbps,
@@ -173,9 +181,7 @@ void checkRateLimit(const BatchItem& item, std::vector<ChoiceProblem>& problems)
     const QString encoder = videoEncoderName(video, *item.advanced());
     // A target size's bitrate, written in place of the typed one, is the
     // encoder checks' (checkWorkedOutRateLimit).
-    const auto general = item.general();
-    if (video.bitratePreset != 0 || video.CBRMode || videoCodesAtQuality(video, encoder)
-        || (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty()))
+    if (video.bitratePreset != 0 || video.CBRMode || videoCodesAtQuality(video, encoder) || setsTargetSize(item))
         return;
     const std::optional<double> limit = typedRateKbps(video.Maxrate);
     const std::optional<double> bitrate = kbpsOfNumber(video.bitrateManual);
