@@ -178,7 +178,8 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
 
     NameField = new QLineEdit(this);
     NameField->setObjectName(QStringLiteral("NameField"));
-    auto* nameLabel = new QLabel(mode == Mode::Folder ? QStringLiteral("Directory:") : QStringLiteral("File name:"), this);
+    auto* nameLabel =
+        new QLabel(mode == Mode::Folder ? QStringLiteral("Directory:") : QStringLiteral("File name:"), this);
     nameLabel->setBuddy(NameField);
     FileTypeBox = new QComboBox(this);
     FileTypeBox->setObjectName(QStringLiteral("FileTypeBox"));
@@ -252,8 +253,8 @@ void FileChooser::setFileTypes(const QString& filterText)
 {
     setFilters(dialogNameFilters(filterText));
     // The executable type stands for executable files, whatever their names.
-    m_executableOnly = filterText.split(QLatin1Char(';'), Qt::SkipEmptyParts)
-                           .contains(QLatin1String(ExecutableFileTypeName));
+    m_executableOnly =
+        filterText.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(QLatin1String(ExecutableFileTypeName));
     fillList();
 }
 
@@ -300,15 +301,15 @@ void FileChooser::goToFolder(const QString& folder, bool orAbove)
     PathField->setText(shownPath(target));
     m_entries.clear();
     EntryList->clear();
+    // A look at a name typed in the folder left is no one's now.
+    ++m_lookSerial;
+    m_lookHeld = false;
     m_listingHeld = false;
-    if (!m_lookHeld)
-        showList();
+    showList();
     const int serial = ++m_listingSerial;
     platform::valueBeside<platform::FolderListing>(
         this, {asFolder(target)},
-        [target, orAbove] {
-            return platform::listFolder(platform::lookUpTypedPath(target).path, orAbove);
-        },
+        [target, orAbove] { return platform::listFolder(platform::lookUpTypedPath(target).path, orAbove); },
         [this, serial, orAbove](const platform::FolderListing& listing) {
             if (serial != m_listingSerial)
                 return;
@@ -558,9 +559,10 @@ void FileChooser::answerTyped(const std::vector<platform::TypedPath>& found,
         return;
     if (m_mode == Mode::Folder) {
         if (found.front().kind != PathKind::Folder) {
-            dialogs().warning(this, QStringLiteral("%1\nDirectory not found.\nPlease verify the correct directory "
-                                                   "name was given.")
-                                        .arg(platform::shownName(found.front().path)));
+            dialogs().warning(this,
+                              QStringLiteral("%1\nDirectory not found.\nPlease verify the correct directory "
+                                             "name was given.")
+                                  .arg(platform::shownName(found.front().path)));
             return;
         }
         m_chosen = {found.front().path};
@@ -595,8 +597,9 @@ void FileChooser::answerTyped(const std::vector<platform::TypedPath>& found,
     QStringList chosen;
     for (const platform::TypedPath& typed : found) {
         if (typed.kind == PathKind::Missing) {
-            dialogs().warning(this, QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.")
-                                        .arg(platform::shownName(nameOf(typed.path))));
+            dialogs().warning(this,
+                              QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                  .arg(platform::shownName(nameOf(typed.path))));
             return;
         }
         chosen << typed.path;

@@ -14,16 +14,16 @@
 namespace kestrova::platform {
 
 struct ListedEntry {
-    QString name;             // its own name, bytes kept
-    bool isFolder = false;    // a link to a folder counts as one
+    QString name;              // its own name, bytes kept
+    bool isFolder = false;     // a link to a folder counts as one
     bool isExecutable = false; // a file the user may run
     qint64 size = 0;
     QDateTime modified;
 };
 
 struct FolderListing {
-    QString folder;        // the folder read (where asked, the nearest above one that is none)
-    bool isFolder = false; // false: `folder` is no folder (missing, a file); nothing listed
+    QString folder;                   // the folder read (where asked, the nearest above one that is none)
+    bool isFolder = false;            // false: `folder` is no folder (missing, a file); nothing listed
     std::vector<ListedEntry> entries; // without "." and ".."; empty when it cannot be read
 };
 

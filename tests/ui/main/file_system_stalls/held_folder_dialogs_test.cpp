@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -95,8 +97,9 @@ struct HeldFolders {
         start = QDir(dir.path()).absoluteFilePath(QStringLiteral("start"));
         held = QDir(dir.path()).absoluteFilePath(QStringLiteral("mount"));
         QFile clip(held + QStringLiteral("/clip.mkv"));
-        return QDir().mkpath(start) && QDir().mkpath(held + QStringLiteral("/inside"))
-            && clip.open(QIODevice::WriteOnly);
+        QFile here(start + QStringLiteral("/here.mkv"));
+        return QDir().mkpath(start + QStringLiteral("/here")) && QDir().mkpath(held + QStringLiteral("/inside"))
+            && clip.open(QIODevice::WriteOnly) && here.open(QIODevice::WriteOnly);
     }
 };
 
@@ -251,6 +254,55 @@ TEST_P(HeldFolderDialogTest, AChooserStillOpenShowsTheFolderOnceItAnswers)
                               : (QStringList{QStringLiteral("inside"), QStringLiteral("clip.mkv")}));
         EXPECT_TRUE(answer.isEmpty());
     }
+    EXPECT_TRUE(runEventsUntil([] { return !anyChooserLeft(); }));
+}
+
+// The chooser stays live while the folder is held: a place (or the path
+// of another folder typed) takes it there, and what the held folder
+// answers later is no longer its business.
+TEST_P(HeldFolderDialogTest, AChooserHeldInAFolderGoesToAnotherPlace)
+{
+    const HeldDialogCase& c = GetParam();
+    bool saidSo = false;
+    QString pathShown;
+    QStringList listed;
+    bool openAfterTheAnswer = false;
+    const QStringList answer = openChooser(c.chooser, start(), [&](FileChooser& chooser) {
+        saidSo = moveIntoTheHeldFolder(chooser, c.into, folders.held);
+        if (c.into == Into::OpenedIn) {
+            // Its place is the held folder: the other folder typed.
+            typeInto(chooser.PathField, folders.start);
+        } else {
+            // The place of the folder it was opened in.
+            QListWidgetItem* place = chooser.Places->item(chooser.Places->count() - 1);
+            const QPoint at = chooser.Places->visualItemRect(place).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, chooser.Places->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(chooser.Places->viewport(), &click);
+            }
+        }
+        runEventsUntil([&] {
+            return chooser.ListPages->currentWidget() == chooser.EntryList
+                && chooser.EntryList->topLevelItemCount() > 0;
+        });
+        stallingFileSystemHold(0, 0);
+        runEventsUntil([] { return stallingFileSystemWaitingCount() == 0; });
+        beat.beatsOn(5);
+        openAfterTheAnswer = chooser.isVisible();
+        pathShown = chooser.PathField->text();
+        listed = listedNames(chooser);
+        chooser.reject();
+    });
+    ASSERT_TRUE(saidSo) << "the list never said that the held folder does not answer";
+    EXPECT_TRUE(openAfterTheAnswer) << "the held folder's late answer was taken";
+    EXPECT_EQ(pathShown, folders.start);
+    const bool folderChooser = c.chooser == Chooser::Folder || c.chooser == Chooser::AskFolder;
+    EXPECT_EQ(listed,
+              folderChooser ? QStringList{QStringLiteral("here")}
+                            : (QStringList{QStringLiteral("here"), QStringLiteral("here.mkv")}));
+    EXPECT_TRUE(answer.isEmpty());
+    expectNoMainThreadCall("");
     EXPECT_TRUE(runEventsUntil([] { return !anyChooserLeft(); }));
 }
 
