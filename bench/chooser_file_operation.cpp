@@ -91,7 +91,7 @@ int measure(const QString& which, int count)
     }
 
     if (which == QLatin1String("engine"))
-        platform::lookForRawNames(shown);
+        (void)platform::readFolder(shown);
     std::unique_ptr<FileChooser> chooser;
     if (which == QLatin1String("plain") || which == QLatin1String("latin1")) {
         chooser =
