@@ -12,11 +12,10 @@
 //
 //   bench_chooser_file_operation [rounds, default 9] [operations per batch, default 20000]
 
-#include "app/file_dialogs.h"
+#include "app/file_chooser.h"
 #include "platform/native_name_engine.h"
 #include "platform/native_names.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +23,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,15 +91,14 @@ int measure(const QString& which, int count)
     }
 
     if (which == QLatin1String("engine"))
-        platform::lookForRawNames(shown);
-    std::unique_ptr<NameShowingFileDialog> chooser;
+        (void)platform::readFolder(shown);
+    std::unique_ptr<FileChooser> chooser;
     if (which == QLatin1String("plain") || which == QLatin1String("latin1")) {
-        chooser = std::make_unique<NameShowingFileDialog>(nullptr, QStringLiteral("Add Files"), shown);
-        chooser->setFileMode(QFileDialog::ExistingFiles);
+        chooser =
+            std::make_unique<FileChooser>(nullptr, FileChooser::Mode::OpenFiles, QStringLiteral("Add Files"), shown);
         chooser->show();
         const int expected = which == QLatin1String("latin1") ? 51 : 50;
-        auto* list = chooser->findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        runUntil([&] { return list && list->model()->rowCount(list->rootIndex()) >= expected; });
+        runUntil([&] { return chooser->EntryList->topLevelItemCount() >= expected; });
     }
 
     const double stat = nsPerOperation(count, [&] {
@@ -142,7 +141,7 @@ int main(int argc, char** argv)
         std::map<QString, std::pair<double, double>> found;
         // Each round in another order, so that no case always goes first.
         std::vector<QString> order(std::begin(kCases), std::end(kCases));
-        std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
+        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(size_t(round) % order.size()), order.end());
         for (const QString& which : order) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),

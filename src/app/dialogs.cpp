@@ -1,14 +1,12 @@
 #include "app/dialogs.h"
 
-#include "app/file_dialogs.h"
+#include "app/file_chooser.h"
 #include "app/main_window_host.h"
 #include "app/shown_title.h"
 #include "platform/installed.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -60,17 +58,16 @@ protected:
     }
 };
 
-// Opens the application-modal file dialog without waiting; `answered` gets
-// the file or folder chosen, or an empty text when it closes without one.
-void openAnsweringOnce(NameShowingFileDialog* dialog, std::function<void(const QString& path)> answered)
+// Opens the application-modal chooser without waiting; `answered` gets the
+// file or folder chosen, or an empty text when it closes without one.
+void openAnsweringOnce(FileChooser* chooser, std::function<void(const QString& path)> answered)
 {
-    dialog->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered = std::move(answered)](int result) {
-        answered(result == QDialog::Accepted ? dialog->chosenFiles().value(0) : QString());
-        QMetaObject::invokeMethod(
-            dialog, [dialog] { letGoOfFileDialog(dialog); }, Qt::QueuedConnection);
+    chooser->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(chooser, &QDialog::finished, chooser, [chooser, answered = std::move(answered)](int result) {
+        answered(result == QDialog::Accepted ? chooser->chosenFiles().value(0) : QString());
+        chooser->deleteLater();
     });
-    dialog->open();
+    chooser->open();
 }
 
 } // namespace
@@ -140,47 +137,37 @@ int DesktopDialogs::question(QWidget* parent, const platform::ShownText& message
 QStringList DesktopDialogs::chooseFiles(QWidget* parent, const QString& startFolder, const platform::ShownText& title,
                                         const QString& filterText, bool multiple)
 {
-    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, title, startFolder));
-    NameShowingFileDialog& dialog = *held;
-    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    FileChooser chooser(parent, multiple ? FileChooser::Mode::OpenFiles : FileChooser::Mode::OpenFile, title,
+                        startFolder);
     if (!filterText.isEmpty())
-        applyFileTypeFilter(dialog, filterText);
-    if (dialog.exec() != QDialog::Accepted)
+        chooser.setFileTypes(filterText);
+    if (chooser.exec() != QDialog::Accepted)
         return {};
-    return dialog.chosenFiles();
+    return chooser.chosenFiles();
 }
 
 QString DesktopDialogs::chooseFolder(QWidget* parent, const platform::ShownText& title, const QString& startFolder)
 {
-    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, title, startFolder));
-    NameShowingFileDialog& dialog = *held;
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination directory"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-    if (dialog.exec() != QDialog::Accepted)
+    FileChooser chooser(parent, FileChooser::Mode::Folder, title, startFolder);
+    chooser.setLookInText(QStringLiteral("Choose destination directory"));
+    chooser.setAcceptText(QStringLiteral("Select"));
+    if (chooser.exec() != QDialog::Accepted)
         return QString();
-    return dialog.chosenFiles().value(0);
+    return chooser.chosenFiles().value(0);
 }
 
 std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
-    const HeldFileDialog<NameShowingFileDialog> held(new NameShowingFileDialog(parent, request.title, request.folder));
-    NameShowingFileDialog& dialog = *held;
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    FileChooser chooser(parent, FileChooser::Mode::Save, request.title, request.folder);
     if (!request.acceptText.isEmpty())
-        dialog.setLabelText(QFileDialog::Accept, request.acceptText);
+        chooser.setAcceptText(request.acceptText);
     if (!request.filterText.isEmpty())
-        dialog.setNameFilter(request.filterText);
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
-    // After the filter, which would put its own extension in place of the
-    // name's last one ("MP4 Container [.mp4]").
-    dialog.proposeName(request.suggestedName);
-    if (dialog.exec() != QDialog::Accepted)
+        chooser.setNameFilters(request.filterText);
+    chooser.setDefaultSuffix(request.defaultSuffix);
+    chooser.proposeName(request.suggestedName);
+    if (chooser.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QString chosen = dialog.chosenFiles().value(0);
+    const QString chosen = chooser.chosenFiles().value(0);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
@@ -190,22 +177,18 @@ void DesktopDialogs::askSaveFileName(QWidget* parent, const QString& folder, con
                                      const platform::ShownText& title,
                                      std::function<void(const QString& path)> answered)
 {
-    auto* dialog = new NameShowingFileDialog(parent, title, folder);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    auto* chooser = new FileChooser(parent, FileChooser::Mode::Save, title, folder);
     if (!name.isEmpty())
-        dialog->proposeName(name);
-    openAnsweringOnce(dialog, std::move(answered));
+        chooser->proposeName(name);
+    openAnsweringOnce(chooser, std::move(answered));
 }
 
 void DesktopDialogs::askFolder(QWidget* parent, const QString& folder, const platform::ShownText& title,
                                const platform::ShownText& accept, std::function<void(const QString& path)> answered)
 {
-    auto* dialog = new NameShowingFileDialog(parent, title, folder);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, accept.text());
-    openAnsweringOnce(dialog, std::move(answered));
+    auto* chooser = new FileChooser(parent, FileChooser::Mode::Folder, title, folder);
+    chooser->setAcceptText(accept.text());
+    openAnsweringOnce(chooser, std::move(answered));
 }
 
 QColor DesktopDialogs::chooseColor(QWidget* parent, const platform::ShownText& prompt, const QColor& start)

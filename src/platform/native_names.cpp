@@ -148,26 +148,6 @@ void noteRawFolder(const QString& folder)
     anyRawFolder = true;
 }
 
-// True when the bytes are not all UTF-8, or hold a character of the range
-// that stands for raw bytes.
-bool bytesHoldRawBytes(QByteArrayView bytes)
-{
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    for (qsizetype at = 0; at < size;) {
-        if (data[at] < 0x80) {
-            ++at;
-            continue;
-        }
-        char32_t point = 0;
-        const int length = validSequenceAt(data, size, at, &point);
-        if (length == 0 || (point >= FirstRawByte && point <= LastRawByte))
-            return true;
-        at += length;
-    }
-    return false;
-}
-
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -353,22 +333,6 @@ bool takenByBytes(const QString& path)
         return true;
     }
     return isKnownRawFolder(path);
-}
-
-bool lookForRawNames(const QString& folder)
-{
-    if (isKnownRawFolder(folder))
-        return true;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(nativeName(folder).constData()));
-    if (!dir)
-        return false;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (bytesHoldRawBytes(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))))) {
-            noteRawFolder(folder);
-            return true;
-        }
-    }
-    return false;
 }
 
 std::optional<std::vector<FolderEntry>> readFolder(const QString& folder)

@@ -76,11 +76,6 @@ void noteNameInUse(const QString& path);
 // listed in it or used in it): Qt's listing of it goes through the engine.
 bool isKnownRawFolder(const QString& path);
 
-// Reads the names in `folder` (a folder a file dialog is about to show:
-// Qt's own listing would leave out its names of raw bytes) and makes it
-// known when it holds one. True when it does.
-bool lookForRawNames(const QString& folder);
-
 // True for a path that Qt's file classes have to take by its bytes: a name
 // that holds raw bytes, or a folder known to hold such names. Asked of
 // every path once the names engine is installed (platform/native_name_engine.h),

@@ -1,14 +1,16 @@
-#include "app/file_dialogs.h"
+#include "app/file_chooser.h"
 #include "app/file_types.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QMimeData>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QUrl>
 
 using namespace kestrova;
@@ -29,7 +31,7 @@ protected:
 
     QString makeFile(const QString& name, bool executable = false)
     {
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
@@ -238,19 +240,50 @@ TEST_F(FileTypesTest, DialogFiltersOfferLowerAndUpperCaseExtensions)
     EXPECT_EQ(dir.entryList(), (QStringList{"A.CUBE", "b.cube"}));
 }
 
-TEST_F(FileTypesTest, TheExecutableDialogListsExecutableFilesOnly)
+// The chooser offers one choice per type of its filter text and lists the
+// folders and the files of the type chosen; the executable type lists
+// executable files only, whatever their names.
+TEST_F(FileTypesTest, TheChooserListsTheFilesOfTheTypeChosen)
 {
-    QFileDialog dialog;
-    applyFileTypeFilter(dialog, QStringLiteral("Untitled"));
-    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
-    EXPECT_TRUE(dialog.filter() & QDir::Executable);
-    EXPECT_TRUE(dialog.filter() & QDir::Files);
-    EXPECT_EQ(dialog.nameFilters(), QStringList{"Untitled (*)"});
-
-    QFileDialog lutDialog;
-    applyFileTypeFilter(lutDialog, LutFileTypes());
-    EXPECT_EQ(lutDialog.nameFilters().size(), 4);
-    EXPECT_FALSE(lutDialog.filter() & QDir::Executable);
+    makeFile("tool", true);
+    makeFile("tool.exe");
+    makeFile("A.CUBE");
+    makeFile("b.cube");
+    makeFile("d.txt");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    struct Case {
+        const char* what;
+        QString filterText;
+        QStringList choices;
+        QStringList listed; // folders first, then by name
+    };
+    const Case cases[] = {
+        {"executable", QStringLiteral("Untitled"), {"Untitled (*)"}, {"sub", "tool"}},
+        {"3D LUT",
+         LutFileTypes(),
+         {"Video/Cube (*.cube *.CUBE)", "Video/dat (*.dat *.DAT)", "Video/3dl (*.3dl *.3DL)",
+          "Video/m3d (*.m3d *.M3D)"},
+         {"sub", "A.CUBE", "b.cube"}},
+        {"no filter", QString(), {"All Files (*)"}, {"sub", "A.CUBE", "b.cube", "d.txt", "tool", "tool.exe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileChooser chooser(nullptr, FileChooser::Mode::OpenFile, QStringLiteral("Choose"), folder.path());
+        if (!c.filterText.isEmpty())
+            chooser.setFileTypes(c.filterText);
+        QStringList listed;
+        EXPECT_TRUE(kestrova::test::runEventsUntil([&] {
+            listed.clear();
+            for (int row = 0; row < chooser.EntryList->topLevelItemCount(); ++row)
+                listed << chooser.EntryList->topLevelItem(row)->text(0);
+            return listed.size() >= c.listed.size();
+        }));
+        QStringList choices;
+        for (int at = 0; at < chooser.FileTypeBox->count(); ++at)
+            choices << chooser.FileTypeBox->itemText(at);
+        EXPECT_EQ(choices, c.choices);
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 TEST_F(FileTypesTest, DropsAreAcceptedWhenOneFileBelongsToTheTypes)

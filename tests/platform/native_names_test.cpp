@@ -248,10 +248,10 @@ TEST(NativeNames, AFolderListsTheNamesWrittenInIt)
     EXPECT_TRUE(QDir(dir.path()).removeRecursively());
 }
 
-// A file dialog lists through Qt's own model: a folder never looked at
-// before, read for such names before the dialog shows it, lists its names
-// of raw bytes too, and a folder without any is left to Qt.
-TEST(NativeNames, AFolderReadForSuchNamesListsEveryName)
+// A folder never looked at before, once read by its bytes (as the file
+// chooser lists it), is known to hold names of raw bytes: Qt's own listing
+// of it then lists them too. A folder without any is left to Qt.
+TEST(NativeNames, AFolderReadByItsBytesListsEveryName)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -261,7 +261,7 @@ TEST(NativeNames, AFolderReadForSuchNamesListsEveryName)
     ASSERT_TRUE(writeBytes(folder + "/caf\xe9.mkv", "c"));
     const QString unseen = QFile::decodeName(folder);
     EXPECT_EQ(QDir(unseen).entryList(QDir::Files), QStringList{QStringLiteral("plain.mkv")});
-    EXPECT_TRUE(lookForRawNames(unseen));
+    EXPECT_EQ(readFolder(unseen).value_or(std::vector<FolderEntry>()).size(), 2u);
     EXPECT_EQ(QDir(unseen).entryList(QDir::Files, QDir::Name),
               (QStringList{nameOfNative("caf\xe9.mkv"), QStringLiteral("plain.mkv")}));
     EXPECT_TRUE(isKnownRawFolder(unseen + QStringLiteral("/")));
@@ -274,12 +274,12 @@ TEST(NativeNames, AFolderReadForSuchNamesListsEveryName)
     const QString plain = dir.filePath(QStringLiteral("plain"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plain")));
     ASSERT_TRUE(writeBytes(QFile::encodeName(plain) + "/clip.mkv", "p"));
-    EXPECT_FALSE(lookForRawNames(plain));
+    EXPECT_EQ(readFolder(plain).value_or(std::vector<FolderEntry>()).size(), 1u);
     EXPECT_FALSE(isKnownRawFolder(plain));
     EXPECT_FALSE(takenByBytes(plain));
     EXPECT_FALSE(isKnownRawFolder(dir.filePath(QStringLiteral("unseez")))); // of a known folder's length
     EXPECT_FALSE(takenByBytes(plain + QStringLiteral("/clip.mkv")));
     EXPECT_TRUE(takenByBytes(unseen));
     EXPECT_TRUE(takenByBytes(nameOfNative(folder + "/caf\xe9.mkv")));
-    EXPECT_FALSE(lookForRawNames(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(readFolder(dir.filePath(QStringLiteral("missing"))).has_value());
 }

@@ -48,7 +48,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>

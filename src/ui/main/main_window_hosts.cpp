@@ -55,7 +55,6 @@
 #include "ui/tools/window_watch_folder.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>

@@ -12,6 +12,7 @@
 #include "user_choices_fixture.h"
 
 #include "app/dialogs.h"
+#include "app/file_chooser.h"
 #include "platform/native_names.h"
 #include "rules/container_rules.h"
 #include "support/decoded_length.h"
@@ -23,7 +24,6 @@
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_watch_folder.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
 
@@ -154,8 +154,8 @@ public:
 private:
     void answerNext()
     {
-        answerNextModal<QFileDialog>([this](QFileDialog& dialog) {
-            nameFields << dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        answerNextModal<FileChooser>([this](FileChooser& dialog) {
+            nameFields << dialog.NameField->text();
             if (take)
                 QMetaObject::invokeMethod(&dialog, "accept");
             else

@@ -9,6 +9,7 @@
 #include "frame_fixture.h"
 
 #include "app/dialogs.h"
+#include "app/file_chooser.h"
 
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
@@ -38,7 +39,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -294,7 +294,7 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
     runPendingEvents();
     int dialogs = 0;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if ((qobject_cast<QMessageBox*>(top) || qobject_cast<QFileDialog*>(top)) && top->isVisible()) {
+        if ((qobject_cast<QMessageBox*>(top) || qobject_cast<FileChooser*>(top)) && top->isVisible()) {
             ++dialogs;
             checkFits(*top, QString::fromLatin1(top->metaObject()->className()), {});
             static_cast<QDialog*>(top)->done(0);

@@ -1,14 +1,16 @@
-// A file dialog never holds the window on a folder that does not answer:
+// A file chooser never holds the window on a folder that does not answer:
 // each chooser the program opens (save, open, folder; waiting or not) is
-// moved into a folder whose listings hold (support/stalling_file_system.h),
-// by a path typed into its name field or by entering it, or opened there,
-// and closed while a listing of it waits. The dialog is gone at once and the
-// window's event loop keeps turning while the listing still waits; no
-// folder is listed on the window's thread; once the folder answers, nothing
-// of the dialog is left. A program that ends with such a listing still
+// moved into a folder whose calls hold (support/stalling_file_system.h), by
+// its path typed into the path field or into the name field, or opened
+// there. The window's thread makes no call at all in that folder: it keeps
+// turning, and the list says the folder does not answer. Once the folder
+// answers, the chooser still open shows its entries (a folder chooser the
+// folder typed answers with it); one closed while it was held is gone at
+// once and leaves nothing. A program that ends with such a look still
 // waiting ends without it.
 
 #include "app/dialogs.h"
+#include "app/file_chooser.h"
 #include "support/main_thread_beat.h"
 #include "support/modal_answers.h"
 #include "support/stalling_file_system.h"
@@ -17,12 +19,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -30,9 +35,9 @@ namespace kestrova::test {
 namespace {
 
 enum class Chooser { Save, AskSave, Open, Folder, AskFolder };
-// How the dialog comes into the held folder: entered, typed into its name
-// field, or opened there (the folder last used, say).
-enum class Into { Entered, Typed, OpenedIn };
+// How the chooser comes into the held folder: its path typed into the path
+// field, or into the name field, or opened there (the folder last used, say).
+enum class Into { PathTyped, NameTyped, OpenedIn };
 
 struct HeldDialogCase {
     const char* name;
@@ -40,40 +45,46 @@ struct HeldDialogCase {
     Into into;
 };
 
-bool anyFileDialogLeft()
+void PrintTo(const HeldDialogCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void expectNoMainThreadCall(const char* when)
+{
+    const QStringList calls = takeMainThreadCalls();
+    EXPECT_TRUE(calls.isEmpty()) << "the window's thread touched the held folder " << when << ":\n"
+                                 << calls.join(u'\n').toStdString();
+}
+
+bool anyChooserLeft()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QFileDialog*>(window))
+        if (qobject_cast<FileChooser*>(window))
             return true;
     }
     return false;
 }
 
-// A closed dialog's listing, held by the application until it ends.
-bool anyListingLeft()
-{
-    return !QCoreApplication::instance()->findChildren<QFileSystemModel*>().isEmpty();
-}
-
-// Types `text` into `field` as the user does, its window active and the
-// field holding the focus (a field without it takes the names Qt selects
-// as the path is typed in place of what was typed).
-bool typeInto(QWidget* field, const QString& text)
+// Types `text` into `field` and presses Return, as the user does: its
+// window active and the field holding the focus.
+bool typeInto(QLineEdit* field, const QString& text)
 {
     QApplication::setActiveWindow(field->window());
     field->setFocus(Qt::OtherFocusReason);
     if (!runEventsUntil([field] { return field->hasFocus(); }))
         return false;
+    field->clear();
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
     }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
     return true;
 }
 
-// Folders for a dialog to start in and to be moved into, the latter held.
+// Folders for a chooser to start in and to be moved into, the latter held.
 struct HeldFolders {
     QTemporaryDir dir;
     QString start;
@@ -86,83 +97,109 @@ struct HeldFolders {
         start = QDir(dir.path()).absoluteFilePath(QStringLiteral("start"));
         held = QDir(dir.path()).absoluteFilePath(QStringLiteral("mount"));
         QFile clip(held + QStringLiteral("/clip.mkv"));
-        return QDir().mkpath(start) && QDir().mkpath(held + QStringLiteral("/inside"))
-            && clip.open(QIODevice::WriteOnly);
+        QFile here(start + QStringLiteral("/here.mkv"));
+        return QDir().mkpath(start + QStringLiteral("/here")) && QDir().mkpath(held + QStringLiteral("/inside"))
+            && clip.open(QIODevice::WriteOnly) && here.open(QIODevice::WriteOnly);
     }
 };
 
-// Moves `dialog` into `held` as the case does, and closes it once a listing
-// waits there; false when none got there.
-bool closeInTheHeldFolder(QFileDialog& dialog, Into into, const QString& held)
+QString notAnswering(const QString& folder)
 {
-    bool moved = true;
-    if (into == Into::Entered) {
-        dialog.setDirectory(held);
-    } else if (into == Into::Typed) {
-        auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        // On to a name of no file there, as the user types one.
-        moved = nameField && typeInto(nameField, held + QStringLiteral("/new clip.mkv"));
-    }
-    const bool waiting = moved && runEventsUntil([] { return stallingFileSystemWaitingCount() > 0; });
-    dialog.reject();
-    return waiting;
+    return QStringLiteral("The folder \"%1\" does not answer.").arg(folder);
+}
+
+// Moves `chooser` into `held` as the case does; true once its list says
+// that the folder does not answer.
+bool moveIntoTheHeldFolder(FileChooser& chooser, Into into, const QString& held)
+{
+    if (into == Into::PathTyped && !typeInto(chooser.PathField, held))
+        return false;
+    if (into == Into::NameTyped && !typeInto(chooser.NameField, held))
+        return false;
+    return runEventsUntil([&] {
+        return chooser.ListPages->currentWidget() == chooser.FolderState
+            && chooser.FolderState->text() == notAnswering(held);
+    });
+}
+
+QStringList listedNames(const FileChooser& chooser)
+{
+    QStringList names;
+    for (int row = 0; row < chooser.EntryList->topLevelItemCount(); ++row)
+        names << chooser.EntryList->topLevelItem(row)->text(0);
+    return names;
 }
 
 // Opens the case's chooser in `start` through the desktop's dialogs and
-// runs `act` on it; returns once the chooser has answered.
-void openChooser(Chooser chooser, const QString& start, const std::function<void(QFileDialog&)>& act)
+// runs `act` on it, which must answer it or see it answer; returns the
+// chooser's answer.
+QStringList openChooser(Chooser chooser, const QString& start, const std::function<void(FileChooser&)>& act)
 {
     DesktopDialogs desktop;
     if (chooser == Chooser::AskSave || chooser == Chooser::AskFolder) {
         bool answered = false;
-        const auto answer = [&answered](const QString&) { answered = true; };
+        QString answer;
+        const auto take = [&](const QString& path) {
+            answered = true;
+            answer = path;
+        };
         if (chooser == Chooser::AskSave)
-            desktop.askSaveFileName(nullptr, start, QStringLiteral("out.mp4"), QStringLiteral("Save As"), answer);
+            desktop.askSaveFileName(nullptr, start, QStringLiteral("out.mp4"), QStringLiteral("Save As"), take);
         else
-            desktop.askFolder(nullptr, start, QStringLiteral("Output Folder"), QStringLiteral("Select"), answer);
-        QFileDialog* dialog = nullptr;
-        ASSERT_TRUE(runEventsUntil([&] {
-            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            return dialog != nullptr;
+            desktop.askFolder(nullptr, start, QStringLiteral("Output Folder"), QStringLiteral("Select"), take);
+        FileChooser* opened = nullptr;
+        EXPECT_TRUE(runEventsUntil([&] {
+            opened = qobject_cast<FileChooser*>(QApplication::activeModalWidget());
+            return opened != nullptr;
         }));
-        act(*dialog);
-        ASSERT_TRUE(runEventsUntil([&] { return answered; }));
-        return;
+        if (!opened)
+            return {};
+        act(*opened);
+        EXPECT_TRUE(runEventsUntil([&] { return answered; }));
+        return answer.isEmpty() ? QStringList() : QStringList{answer};
     }
-    answerNextModal<QFileDialog>(act);
-    if (chooser == Chooser::Save)
-        desktop.saveFileName(nullptr, {start, QStringLiteral("out.mp4")});
-    else if (chooser == Chooser::Open)
-        desktop.chooseFiles(nullptr, start, QStringLiteral("Add Files"), QString(), true);
-    else
-        desktop.chooseFolder(nullptr, QStringLiteral("Output Folder"), start);
+    answerNextModal<FileChooser>(act);
+    if (chooser == Chooser::Save) {
+        const std::optional<QString> saved = desktop.saveFileName(nullptr, {start, QStringLiteral("out.mp4")});
+        return saved ? QStringList{*saved} : QStringList();
+    }
+    if (chooser == Chooser::Open)
+        return desktop.chooseFiles(nullptr, start, QStringLiteral("Add Files"), QString(), true);
+    const QString folder = desktop.chooseFolder(nullptr, QStringLiteral("Output Folder"), start);
+    return folder.isEmpty() ? QStringList() : QStringList{folder};
 }
 
 class HeldFolderDialogTest : public ::testing::TestWithParam<HeldDialogCase> {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders.make());
+        ASSERT_FALSE(anyChooserLeft());
+        stallingFileSystemWatch(folders.held.toUtf8().constData());
+        // Longer than the test takes with the folder held, so that anything
+        // that waits for it ends only with the hold.
+        stallingFileSystemHold(1, patientMs(20000));
+        takeMainThreadCalls();
+    }
     void TearDown() override { stallingFileSystemWatch(nullptr); }
+
+    QString start() const { return GetParam().into == Into::OpenedIn ? folders.held : folders.start; }
+
+    HeldFolders folders;
+    MainThreadBeat beat;
 };
 
-TEST_P(HeldFolderDialogTest, ClosingTheDialogInAHeldFolderLeavesTheWindowTurning)
+TEST_P(HeldFolderDialogTest, AChooserClosedInAHeldFolderIsGoneAndTheWindowTurns)
 {
     const HeldDialogCase& c = GetParam();
-    HeldFolders folders;
-    ASSERT_TRUE(folders.make());
-    ASSERT_FALSE(anyFileDialogLeft());
-    ASSERT_FALSE(anyListingLeft());
-
-    stallingFileSystemWatch(folders.held.toUtf8().constData());
-    // Longer than the test takes with the folder held, so that a close that
-    // waits for the listing ends only with the hold.
-    stallingFileSystemHold(1, patientMs(20000));
-    MainThreadBeat beat;
-    bool heldWhileOpen = false;
-    const QString start = c.into == Into::OpenedIn ? folders.held : folders.start;
-    takeMainThreadCalls();
-    openChooser(c.chooser, start,
-                [&](QFileDialog& dialog) { heldWhileOpen = closeInTheHeldFolder(dialog, c.into, folders.held); });
-    ASSERT_TRUE(heldWhileOpen) << "the dialog's listing never reached the held folder";
-    EXPECT_TRUE(runEventsUntil([] { return !anyFileDialogLeft(); })) << "the closed dialog was kept";
+    bool saidSo = false;
+    const QStringList answer = openChooser(c.chooser, start(), [&](FileChooser& chooser) {
+        saidSo = moveIntoTheHeldFolder(chooser, c.into, folders.held);
+        chooser.reject();
+    });
+    ASSERT_TRUE(saidSo) << "the list never said that the held folder does not answer";
+    EXPECT_TRUE(answer.isEmpty());
+    EXPECT_TRUE(runEventsUntil([] { return !anyChooserLeft(); })) << "the closed chooser was kept";
 
     const int beatsAtClose = beat.beats();
     int waitingAsItTurned = 0;
@@ -170,34 +207,117 @@ TEST_P(HeldFolderDialogTest, ClosingTheDialogInAHeldFolderLeavesTheWindowTurning
         waitingAsItTurned = stallingFileSystemWaitingCount();
         return beat.beats() >= beatsAtClose + 5;
     }));
-    EXPECT_GT(waitingAsItTurned, 0) << "the window stood still until the held folder's listing ended";
-    // Qt's own dialog looks at a folder's entry on the window's thread (one
-    // stat each); it lists none there, nor do ours.
-    for (const QString& call : takeMainThreadCalls())
-        EXPECT_FALSE(call.startsWith(QLatin1String("opendir")))
-            << "listed on the window's thread: " << call.toStdString();
+    EXPECT_GT(waitingAsItTurned, 0) << "the window stood still until the held folder answered";
+    expectNoMainThreadCall("as it turned");
 
     stallingFileSystemHold(0, 0);
-    EXPECT_TRUE(runEventsUntil([] { return !anyListingLeft(); }))
-        << "the closed dialog's listing outlived its folder's answer";
+    EXPECT_TRUE(runEventsUntil([] { return stallingFileSystemWaitingCount() == 0; }));
+    EXPECT_TRUE(beat.beatsOn());
+    EXPECT_FALSE(anyChooserLeft());
+    expectNoMainThreadCall("after the answer");
+}
+
+TEST_P(HeldFolderDialogTest, AChooserStillOpenShowsTheFolderOnceItAnswers)
+{
+    const HeldDialogCase& c = GetParam();
+    const bool folderTyped = c.chooser == Chooser::Folder || c.chooser == Chooser::AskFolder;
+    // A folder typed into a folder chooser's name field is its answer.
+    const bool answers = folderTyped && c.into == Into::NameTyped;
+    bool saidSo = false;
+    QStringList callsWhileHeld;
+    QStringList listed;
+    QString pathShown;
+    const QStringList answer = openChooser(c.chooser, start(), [&](FileChooser& chooser) {
+        saidSo = moveIntoTheHeldFolder(chooser, c.into, folders.held);
+        EXPECT_TRUE(beat.beatsOn(5)) << "the window stood still while the folder was held";
+        callsWhileHeld = takeMainThreadCalls();
+        stallingFileSystemHold(0, 0);
+        if (answers)
+            return;
+        runEventsUntil([&] {
+            return chooser.ListPages->currentWidget() == chooser.EntryList
+                && chooser.EntryList->topLevelItemCount() > 0;
+        });
+        listed = listedNames(chooser);
+        pathShown = chooser.PathField->text();
+        chooser.reject();
+    });
+    ASSERT_TRUE(saidSo) << "the list never said that the held folder does not answer";
+    EXPECT_TRUE(callsWhileHeld.isEmpty()) << "the window's thread touched the held folder:\n"
+                                          << callsWhileHeld.join(u'\n').toStdString();
+    if (answers) {
+        EXPECT_EQ(answer, QStringList{folders.held});
+    } else {
+        EXPECT_EQ(pathShown, folders.held);
+        EXPECT_EQ(listed,
+                  folderTyped ? QStringList{QStringLiteral("inside")}
+                              : (QStringList{QStringLiteral("inside"), QStringLiteral("clip.mkv")}));
+        EXPECT_TRUE(answer.isEmpty());
+    }
+    EXPECT_TRUE(runEventsUntil([] { return !anyChooserLeft(); }));
+}
+
+// The chooser stays live while the folder is held: a place (or the path
+// of another folder typed) takes it there, and what the held folder
+// answers later is no longer its business.
+TEST_P(HeldFolderDialogTest, AChooserHeldInAFolderGoesToAnotherPlace)
+{
+    const HeldDialogCase& c = GetParam();
+    bool saidSo = false;
+    QString pathShown;
+    QStringList listed;
+    bool openAfterTheAnswer = false;
+    const QStringList answer = openChooser(c.chooser, start(), [&](FileChooser& chooser) {
+        saidSo = moveIntoTheHeldFolder(chooser, c.into, folders.held);
+        if (c.into == Into::OpenedIn) {
+            // Its place is the held folder: the other folder typed.
+            typeInto(chooser.PathField, folders.start);
+        } else {
+            // The place of the folder it was opened in.
+            QListWidgetItem* place = chooser.Places->item(chooser.Places->count() - 1);
+            const QPoint at = chooser.Places->visualItemRect(place).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, chooser.Places->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(chooser.Places->viewport(), &click);
+            }
+        }
+        runEventsUntil([&] {
+            return chooser.ListPages->currentWidget() == chooser.EntryList
+                && chooser.EntryList->topLevelItemCount() > 0;
+        });
+        stallingFileSystemHold(0, 0);
+        runEventsUntil([] { return stallingFileSystemWaitingCount() == 0; });
+        beat.beatsOn(5);
+        openAfterTheAnswer = chooser.isVisible();
+        pathShown = chooser.PathField->text();
+        listed = listedNames(chooser);
+        chooser.reject();
+    });
+    ASSERT_TRUE(saidSo) << "the list never said that the held folder does not answer";
+    EXPECT_TRUE(openAfterTheAnswer) << "the held folder's late answer was taken";
+    EXPECT_EQ(pathShown, folders.start);
+    const bool folderChooser = c.chooser == Chooser::Folder || c.chooser == Chooser::AskFolder;
+    EXPECT_EQ(listed,
+              folderChooser ? QStringList{QStringLiteral("here")}
+                            : (QStringList{QStringLiteral("here"), QStringLiteral("here.mkv")}));
+    EXPECT_TRUE(answer.isEmpty());
+    expectNoMainThreadCall("");
+    EXPECT_TRUE(runEventsUntil([] { return !anyChooserLeft(); }));
 }
 
 const HeldDialogCase heldDialogCases[] = {
-    {"SaveEntered", Chooser::Save, Into::Entered},
-    {"SaveTyped", Chooser::Save, Into::Typed},
-    {"AskSaveEntered", Chooser::AskSave, Into::Entered},
-    {"OpenEntered", Chooser::Open, Into::Entered},
-    {"OpenTyped", Chooser::Open, Into::Typed},
-    {"FolderTyped", Chooser::Folder, Into::Typed},
-    {"AskFolderEntered", Chooser::AskFolder, Into::Entered},
-    {"OpenOpenedIn", Chooser::Open, Into::OpenedIn},
+    {"SavePathTyped", Chooser::Save, Into::PathTyped},           {"SaveNameTyped", Chooser::Save, Into::NameTyped},
+    {"AskSavePathTyped", Chooser::AskSave, Into::PathTyped},     {"OpenPathTyped", Chooser::Open, Into::PathTyped},
+    {"OpenNameTyped", Chooser::Open, Into::NameTyped},           {"FolderNameTyped", Chooser::Folder, Into::NameTyped},
+    {"AskFolderPathTyped", Chooser::AskFolder, Into::PathTyped}, {"OpenOpenedIn", Chooser::Open, Into::OpenedIn},
     {"AskSaveOpenedIn", Chooser::AskSave, Into::OpenedIn},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryChooser, HeldFolderDialogTest, ::testing::ValuesIn(heldDialogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A program of its own: a save dialog closed in a folder held for far
+// A program of its own: a save chooser closed in a folder held for far
 // longer than any test waits, then the application's end.
 int endWithAHeldListing(int argc, char** argv)
 {
@@ -207,18 +327,19 @@ int endWithAHeldListing(int argc, char** argv)
         return 2;
     stallingFileSystemWatch(folders.held.toUtf8().constData());
     stallingFileSystemHold(1, 30 * 60 * 1000);
-    bool heldWhileOpen = false;
-    openChooser(Chooser::Save, folders.start, [&](QFileDialog& dialog) {
-        heldWhileOpen = closeInTheHeldFolder(dialog, Into::Entered, folders.held);
+    bool saidSo = false;
+    openChooser(Chooser::Save, folders.start, [&](FileChooser& chooser) {
+        saidSo = moveIntoTheHeldFolder(chooser, Into::PathTyped, folders.held);
+        chooser.reject();
     });
-    if (!heldWhileOpen || stallingFileSystemWaitingCount() == 0)
+    if (!saidSo || stallingFileSystemWaitingCount() == 0)
         return 3;
     return 0;
 }
 
 const ChildMode endWithAHeldListingMode("end-with-a-held-listing", &endWithAHeldListing);
 
-TEST(HeldFolderDialogEnd, AProgramEndsWhileAClosedDialogsListingStillWaits)
+TEST(HeldFolderDialogEnd, AProgramEndsWhileAClosedChoosersListingStillWaits)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,0 +1,131 @@
+#pragma once
+
+// The program's own file chooser: open one or several files, choose a
+// folder, or save a file. No call that touches a file system runs on the
+// window's thread: each listing (a stat of every entry), each look at a
+// path typed and at whether a save name stands already, runs beside it
+// (platform/path_look.h), and the window shows what comes back. A folder
+// that does not answer within the look's bound (a dead network mount) is
+// said so in the list, and the chooser stays live: Up, the places and
+// Cancel work, a closed chooser waits for nothing, nor does the program's
+// end.
+//
+// Every name is shown as the batch row shows it (platform/native_names.h's
+// `shownName`) in the list, the path field and the name field; a name
+// typed as it is shown is the file it shows, and the chooser answers with
+// the files' own names.
+
+#include "platform/folder_listing.h"
+#include "platform/shown_text.h"
+
+#include <QDialog>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace kestrova {
+
+class FileChooser : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Mode { OpenFile, OpenFiles, Folder, Save };
+
+    FileChooser(QWidget* parent, Mode mode, const platform::ShownText& title, const QString& startFolder);
+
+    Mode mode() const { return m_mode; }
+    // The text of the accept button (else Open, Save or Choose).
+    void setAcceptText(const QString& text);
+    // The text before the folder's path (else "Look in:").
+    void setLookInText(const QString& text);
+    // The file types listed, a filter text (app/file_types.h): one choice
+    // per type. A text naming the executable type lists executable files
+    // only.
+    void setFileTypes(const QString& filterText);
+    // The same as name filters, "Preset File (*.prf)", several separated by
+    // ";;".
+    void setNameFilters(const QString& filters);
+    // The extension a save name typed without one gets.
+    void setDefaultSuffix(const QString& suffix) { m_defaultSuffix = suffix; }
+    // Proposes `name` (a file name in the folder, its own) in the name field.
+    void proposeName(const QString& name);
+    // Goes to `folder` (its own name), listing it beside the window.
+    void goTo(const QString& folder);
+
+    // The folder shown, by its own name.
+    QString folder() const { return m_folder; }
+    // The files or folder chosen, by their own names: what the accept took.
+    QStringList chosenFiles() const { return m_chosen; }
+
+    // The chooser's controls, named for their roles.
+    QLabel* LookInLabel = nullptr;
+    QLineEdit* PathField = nullptr;
+    QToolButton* UpButton = nullptr;
+    QListWidget* Places = nullptr;
+    QStackedWidget* ListPages = nullptr;
+    QTreeWidget* EntryList = nullptr;
+    QLabel* FolderState = nullptr;
+    QLineEdit* NameField = nullptr;
+    QComboBox* FileTypeBox = nullptr;
+    QPushButton* AcceptButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+public slots:
+    void accept() override;
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Filter {
+        QString label;
+        QList<QRegularExpression> patterns; // empty: every file
+    };
+
+    void goToFolder(const QString& folder, bool orAbove);
+    void goToTyped();
+    void showListing(const platform::FolderListing& listing);
+    void fillList();
+    bool listed(const platform::ListedEntry& entry) const;
+    void showHeld(const QString& text);
+    void showList();
+    void takeSelection();
+    void selectTypedNames();
+    void activateEntry();
+    QStringList typedPaths() const;
+    void answerTyped(const std::vector<platform::TypedPath>& found, const std::vector<platform::TypedPath>& suffixed);
+    void setFilters(const QStringList& nameFilters);
+
+    Mode m_mode;
+    QString m_startFolder;
+    QString m_folder;
+    QString m_previousFolder;
+    std::vector<platform::ListedEntry> m_entries;
+    std::vector<Filter> m_filters;
+    bool m_executableOnly = false;
+    QString m_defaultSuffix;
+    QString m_proposedName;
+    QStringList m_chosen;
+    // The answers still awaited: one of another serial is dropped (the
+    // folder left, the accept asked again, the chooser closed).
+    int m_listingSerial = 0;
+    int m_lookSerial = 0;
+    bool m_listingHeld = false;
+    bool m_lookHeld = false;
+    bool m_takingSelection = false;
+};
+
+} // namespace kestrova
