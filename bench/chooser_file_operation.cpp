@@ -4,7 +4,9 @@
 // a chooser ("none"), with the chooser open on a folder of plain names
 // ("plain"), with it open on a folder that holds a Latin-1 name ("latin1":
 // the names engine then installed), and with the engine installed by such
-// a name met elsewhere but no chooser ("engine"). Each case runs in a
+// a name met elsewhere but no chooser ("engine"), and with a window of the
+// chooser's size and kind open that touches no file ("window": what any
+// window open costs these operations). Each case runs in a
 // process of its own, the cases taking turns round after round; each
 // figure is the median over the rounds of a process's fastest batches, the
 // ratio against no chooser in the same round. Run under a display, or it
@@ -17,6 +19,7 @@
 #include "platform/native_names.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,7 +41,7 @@ using namespace kestrova;
 
 namespace {
 
-const char* const kCases[] = {"none", "plain", "latin1", "engine"};
+const char* const kCases[] = {"none", "plain", "latin1", "engine", "window"};
 
 void runUntil(const std::function<bool()>& done)
 {
@@ -101,6 +104,20 @@ int measure(const QString& which, int count)
         runUntil([&] { return chooser->EntryList->topLevelItemCount() >= expected; });
     }
 
+    std::unique_ptr<QDialog> window;
+    if (which == QLatin1String("window")) {
+        window = std::make_unique<QDialog>();
+        auto* tree = new QTreeWidget(window.get());
+        for (int i = 0; i < 50; ++i)
+            tree->addTopLevelItem(
+                new QTreeWidgetItem(QStringList{QStringLiteral("clip%1.mkv").arg(i), QStringLiteral("0 bytes")}));
+        window->resize(760, 480);
+        window->show();
+        // Shown and painted, as the chooser is once its list is in.
+        QElapsedTimer shownFor;
+        shownFor.start();
+        runUntil([&] { return window->isVisible() && shownFor.elapsed() >= 300; });
+    }
     const double stat = nsPerOperation(count, [&] {
         if (!QFileInfo(file).exists())
             std::abort();
