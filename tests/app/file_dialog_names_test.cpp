@@ -14,6 +14,7 @@
 #include "app/file_chooser.h"
 #include "platform/native_name_engine.h"
 #include "platform/native_names.h"
+#include "support/chooser_clicks.h"
 #include "support/modal_answers.h"
 #include "support/qstring_printer.h"
 #include "support/test_support.h"
@@ -352,13 +353,7 @@ TEST_F(FileDialogNames, ALatin1FolderIsShownInThePathFieldAndThePlaces)
 
         chooser.goTo(dir.path());
         shownNames(chooser, dir.path(), 1);
-        QListWidgetItem* start = chooser.Places->item(chooser.Places->count() - 1);
-        const QPoint at = chooser.Places->visualItemRect(start).center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent click(type, at, chooser.Places->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(chooser.Places->viewport(), &click);
-        }
+        test::clickStartPlace(chooser);
         shownNames(chooser, folder, 2);
         reachedByPlace = chooser.folder();
         chooser.reject();

@@ -11,6 +11,7 @@
 
 #include "app/dialogs.h"
 #include "app/file_chooser.h"
+#include "support/chooser_clicks.h"
 #include "support/main_thread_beat.h"
 #include "support/modal_answers.h"
 #include "support/stalling_file_system.h"
@@ -274,13 +275,7 @@ TEST_P(HeldFolderDialogTest, AChooserHeldInAFolderGoesToAnotherPlace)
             typeInto(chooser.PathField, folders.start);
         } else {
             // The place of the folder it was opened in.
-            QListWidgetItem* place = chooser.Places->item(chooser.Places->count() - 1);
-            const QPoint at = chooser.Places->visualItemRect(place).center();
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent click(type, at, chooser.Places->viewport()->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(chooser.Places->viewport(), &click);
-            }
+            clickStartPlace(chooser);
         }
         runEventsUntil([&] {
             return chooser.ListPages->currentWidget() == chooser.EntryList
