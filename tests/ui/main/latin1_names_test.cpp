@@ -25,6 +25,7 @@
 #include "ui/tools/window_watch_folder.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -298,10 +299,11 @@ TEST_F(Latin1NamesTest, EveryToolShowsSuchANameAsTheRowDoes)
     // to Images: the end box names the first image.
     batchListView().SelectedBatchIndex = 0;
     clickEntry(ToImages);
-    WindowMovieToImages* images = WindowMovieToImages::existing();
+    // Each tool's window goes once it closes.
+    const QPointer<WindowMovieToImages> images = WindowMovieToImages::existing();
     ASSERT_TRUE(images && images->isVisible());
     images->imageStartButton->click();
-    ASSERT_TRUE(runEventsUntil([&] { return !anyBusy() && !images->isVisible(); }, 120000));
+    ASSERT_TRUE(runEventsUntil([&] { return !anyBusy() && (!images || !images->isVisible()); }, 120000));
     EXPECT_TRUE(existsAsBytes(out + "/caf\xe9-00001.png"));
     EXPECT_TRUE(shown.messages.join(u'\n').contains(QStringLiteral("café-00001.png")))
         << shown.messages.join(u'\n').toStdString();
@@ -310,10 +312,11 @@ TEST_F(Latin1NamesTest, EveryToolShowsSuchANameAsTheRowDoes)
     shown.take = false;
     BatchItems.at(0)->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: subrip\r\n");
     clickEntry(ExtractSub);
-    WindowExtractSubtitles* extract = WindowExtractSubtitles::existing();
+    const QPointer<WindowExtractSubtitles> extract = WindowExtractSubtitles::existing();
     ASSERT_TRUE(extract && extract->isVisible());
     extract->ExtractButton->click();
-    ASSERT_TRUE(runEventsUntil([&] { return shown.nameFields.size() == 2 && !extract->isVisible(); }, 20000));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return shown.nameFields.size() == 2 && (!extract || !extract->isVisible()); }, 20000));
     clickEntry(Merge);
     WindowMerge* merge = WindowMerge::existing();
     ASSERT_TRUE(merge && merge->isVisible());
