@@ -34,6 +34,9 @@ void collectRateChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>
 // (a unit letter k, M or G read as ffmpeg reads it); nullopt for "Auto",
 // nothing or no number.
 std::optional<double> typedRateKbps(const QString& text);
+// Whether the item has a target size, whose bitrate the line writes in
+// place of the video record's own.
+bool setsTargetSize(const BatchItem& item);
 // The codecs a container cannot carry.
 void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProblem>& problems);
 // The soft subtitle streams of the source a container cannot carry, as it

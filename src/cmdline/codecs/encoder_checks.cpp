@@ -387,9 +387,7 @@ double encoderGivenFrameRate(const BatchItem& item, const VideoObject& video, co
 // target size's.
 bool ownBitrate(const BatchItem& item, const VideoObject& video)
 {
-    const auto general = item.general();
-    return video.bitratePreset >= 1 || number(video.bitrateManual) > 0
-        || (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty());
+    return video.bitratePreset >= 1 || number(video.bitrateManual) > 0 || setsTargetSize(item);
 }
 
 // The row of the bitrate presets that passes over a quality value take, as
@@ -401,8 +399,7 @@ constexpr qint64 kPassesEstimate = 4;
 // gives none of its own); 0 when it is not known.
 double passesBitrate(const BatchItem& item, const VideoObject& video, qint64 preset)
 {
-    const auto general = item.general();
-    if (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty()) {
+    if (setsTargetSize(item)) {
         qint64 audio = 0;
         if (!item.EncodeAudioStreamsObjects.empty())
             audio = qint64(std::trunc(number(item.AudioBitrate)));
@@ -414,6 +411,16 @@ double passesBitrate(const BatchItem& item, const VideoObject& video, qint64 pre
             presetBitrateText(preset, estimatedPictureText(video, item), rate, item, video.codec).value_or(QString()));
     }
     return number(video.bitrateManual);
+}
+
+// The field that gives the line its video bitrate: the target size, the
+// Bitrate Preset or the typed bitrate.
+ChoiceField bitrateField(const BatchItem& item, const VideoObject& video)
+{
+    if (setsTargetSize(item))
+        return {ChoiceRecord::General, "EncodeOption_TargetFileSize"};
+    return video.bitratePreset >= 1 ? ChoiceField{ChoiceRecord::Video, "bitratePreset"}
+                                    : ChoiceField{ChoiceRecord::Video, "bitrateManual"};
 }
 
 // A RealMedia picture's share of the bitrate past the rate buffer of one
@@ -432,20 +439,17 @@ void checkRealMediaPackets(const BatchItem& item, const VideoObject& video, cons
     const double rate = encoderGivenFrameRate(item, video, encoder);
     const double kbps = passesBitrate(item, video, video.bitratePreset);
     if (rate > 0 && kbps / rate > kRealMediaBufferKbits) {
-        const auto general = item.general();
-        const bool target = general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty();
         const QString most = cmdtext::numText(std::floor(kRealMediaBufferKbits * rate));
         const QString reason = QStringLiteral("%1: at %2 pictures a second it takes at most %3 kb/s")
                                    .arg(packet, cmdtext::numText(std::round(rate * 1000) / 1000), most);
         const QString message =
             QStringLiteral("Bitrate %1 kb/s (video settings): %2. Choose a lower bitrate or a higher frame rate.")
                 .arg(cmdtext::numText(std::round(kbps)), reason);
-        if (target)
-            problem({ChoiceRecord::General, "EncodeOption_TargetFileSize"}, reason, message);
-        else if (video.bitratePreset >= 1)
-            problem({ChoiceRecord::Video, "bitratePreset"}, reason, message);
+        const ChoiceField field = bitrateField(item, video);
+        if (field.is(ChoiceRecord::Video, "bitrateManual"))
+            problem(field, reason, message, QVariant(most), most);
         else
-            problem({ChoiceRecord::Video, "bitrateManual"}, reason, message, QVariant(most), most);
+            problem(field, reason, message);
     }
     if (typedRateKbps(video.bufsize).value_or(0) > kRealMediaBufferKbits) {
         const QString most = cmdtext::numText(kRealMediaBufferKbits);
@@ -481,13 +485,7 @@ void checkPaddedPictures(const BatchItem& item, const VideoObject& video, const 
     const QString message =
         QStringLiteral("Bitrate %1 kb/s (video settings): %2. Choose a lower bitrate, or no Force Constant Bitrate.")
             .arg(groupedKbps(std::round(kbps)), reason);
-    const auto general = item.general();
-    if (general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty())
-        problem({ChoiceRecord::General, "EncodeOption_TargetFileSize"}, reason, message);
-    else if (video.bitratePreset >= 1)
-        problem({ChoiceRecord::Video, "bitratePreset"}, reason, message);
-    else
-        problem({ChoiceRecord::Video, "bitrateManual"}, reason, message);
+    problem(bitrateField(item, video), reason, message);
 }
 
 // A typed Maximum Rate beside the bitrate the line works out (a bitrate
@@ -495,9 +493,8 @@ void checkPaddedPictures(const BatchItem& item, const VideoObject& video, const 
 // the typed bitrate's own check is the rate fields' (rate_choice_problems).
 void checkWorkedOutRateLimit(const BatchItem& item, const VideoObject& video, const QString& encoder)
 {
-    const auto general = item.general();
     const auto advanced = item.advanced();
-    const bool target = general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty();
+    const bool target = setsTargetSize(item);
     if ((video.bitratePreset == 0 && !target) || video.CBRMode || videoCodesAtQuality(video, encoder)
         || item.VideoStreams.trimmed().isEmpty() || (advanced && advanced->EncodeOption_CreateDash))
         return;

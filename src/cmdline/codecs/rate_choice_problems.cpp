@@ -40,12 +40,6 @@ std::optional<double> kbpsOfInteger(const QString& text)
     return text.size() >= 2 && plainInteger(text, &value) ? std::optional<double>(double(value)) : std::nullopt;
 }
 
-bool setsTargetSize(const BatchItem& item)
-{
-    const auto general = item.general();
-    return general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty();
-}
-
 bool encodesVideo(const BatchItem& item)
 {
     const auto video = item.video();
@@ -195,6 +189,12 @@ void checkRateLimit(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 }
 
 } // namespace
+
+bool setsTargetSize(const BatchItem& item)
+{
+    const auto general = item.general();
+    return general && !general->EncodeOption_TargetFileSize.trimmed().isEmpty();
+}
 
 std::optional<double> typedRateKbps(const QString& text)
 {
