@@ -357,6 +357,16 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
     return QStringLiteral("Not kept: ") + parts.join(QStringLiteral(", "));
 }
 
+bool sourceIsInterlaced(const BatchItem& item)
+{
+    // ffmpeg names the field order beside the pixel format:
+    // "yuv420p(tv, top first)", "yuv420p(bottom coded first (swapped))".
+    const QString line = firstLine(item.VideoStreams);
+    return line.contains(QLatin1String("top first"), Qt::CaseInsensitive)
+        || line.contains(QLatin1String("bottom first"), Qt::CaseInsensitive)
+        || line.contains(QLatin1String("coded first"), Qt::CaseInsensitive);
+}
+
 QString interlacedSourceText(const BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty())
@@ -364,13 +374,7 @@ QString interlacedSourceText(const BatchItem& item)
     const auto& video = item.EncodeVideoStreamsObjects.front();
     if (!video || isPassThru(video->codec))
         return {};
-    // ffmpeg names the field order beside the pixel format:
-    // "yuv420p(tv, top first)", "yuv420p(bottom coded first (swapped))".
-    const QString line = firstLine(item.VideoStreams);
-    const bool interlaced = line.contains(QLatin1String("top first"), Qt::CaseInsensitive)
-        || line.contains(QLatin1String("bottom first"), Qt::CaseInsensitive)
-        || line.contains(QLatin1String("coded first"), Qt::CaseInsensitive);
-    if (!interlaced)
+    if (!sourceIsInterlaced(item))
         return {};
     for (const auto& filter : item.EncodeFilterObjects) {
         if (filter && isDeinterlacer(filter->filterType))

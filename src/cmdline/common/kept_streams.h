@@ -61,6 +61,12 @@ bool sourceHasTransparency(const BatchItem& item);
 // keeps it all.
 QString notKeptText(const BatchItem& item, bool transparencyKept = true);
 
+// True when the source's first picture stream names a field order (ffmpeg
+// reports "top first", "bottom first" or a coded order beside its pixel
+// format): its decoder marks its pictures interlaced. A source that names
+// none, or "progressive", gives pictures marked progressive.
+bool sourceIsInterlaced(const BatchItem& item);
+
 // "Interlaced source, no deinterlace filter" when the source's video is
 // interlaced (ffmpeg reports a field order) and the item encodes it without
 // a deinterlacer and without interlaced encoding; empty otherwise.
