@@ -40,6 +40,9 @@ struct SettingRow {
     // type named before the dot ("video.pix_fmt=..."; "audio.bits=24" the
     // sample's bits as ffprobe names them).
     QStringList probed = {};
+    // The note of the row's mend ("Video Size 321x241: libx264 codes
+    // 322x242 pictures"), each as a part of one of the notes.
+    QStringList noted = {};
 };
 
 struct SettingCase {
@@ -80,6 +83,28 @@ bool makeSixtyFpsClip(const QString& path)
     return ffmpegMakes(args({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=60:duration=2", "-c:v", "libx264",
                              "-preset", "ultrafast", "-pix_fmt", "yuv420p"})
                        + QStringList{path});
+}
+
+// 2 s of a 32-bit PCM WAV at 48 kHz, as a recorder of 32 bits writes it.
+bool makeThirtyTwoBitWav(const QString& path)
+{
+    return ffmpegMakes(
+        args({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:a", "pcm_s32le"})
+        + QStringList{path});
+}
+
+// 2 s of a clip with sound whose picture is coded by `codec` in `format`.
+std::function<bool(const QString&)> clipOf(const char* codec, const char* format, const char* size = "160x120",
+                                           QStringList extra = {})
+{
+    return [=](const QString& path) {
+        return ffmpegMakes(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("testsrc=size=%1:rate=25:duration=2").arg(QLatin1String(size))}
+                           + args({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2",
+                                   "-c:a", "aac", "-c:v"})
+                           + QStringList{QLatin1String(codec), QStringLiteral("-pix_fmt"), QLatin1String(format)}
+                           + extra + QStringList{path});
+    };
 }
 
 class SettingsMade : public SourceMatrixFixture, public ::testing::WithParamInterface<SettingCase> {
@@ -196,6 +221,80 @@ SettingRow gifPause(const char* delay, double pause)
             2};
 }
 
+// A 32-bit sound written by a lossless codec of 24 bits.
+SettingRow soundBits(const char* preset, std::function<void(SettingsMade&, int, BatchItem&)> choose)
+{
+    return {preset,
+            std::move(choose),
+            2.0,
+            0,
+            2,
+            0,
+            {QStringLiteral("Not kept: 8 of the 32 bits of audio 1"), QStringLiteral("48000HZ 24 bits")},
+            {QStringLiteral("lossless")},
+            {QStringLiteral("audio.bits_per_raw_sample=24")}};
+}
+
+// A deep picture written by the lossless encoder `codec` in `format`: the
+// row tells `lost` and no "lossless" where it loses bits, else "lossless";
+// `row` the pixel format row chosen (none: the preset's).
+SettingRow pictureBits(const char* preset, const char* codec, const char* format, const QString& lost,
+                       const char* row = nullptr)
+{
+    SettingRow r{preset,
+                 [codec, row](SettingsMade& t, int at, BatchItem&) {
+                     t.videoCodec(at, codec);
+                     if (row)
+                         SettingsMade::chooseRow(WindowVideoSettings::instance().Convert_VideoPixFormat,
+                                                 QLatin1String(row));
+                 },
+                 2.0, 50, 2};
+    r.probed = {QStringLiteral("video.pix_fmt=") + QLatin1String(format)};
+    if (lost.isEmpty()) {
+        r.told = {QStringLiteral(" lossless")};
+        r.notTold = {QStringLiteral("bits of the picture")};
+    } else {
+        r.told = {lost, QStringLiteral(" 8 bits")};
+        r.notTold = {QStringLiteral("lossless")};
+    }
+    return r;
+}
+
+// The 321x241 source under `codec` (nullptr: the preset's): kept where
+// `written` is empty, else written at `written` with the row's note.
+SettingRow oddSize(const char* preset, const char* codec, const QString& written)
+{
+    SettingRow r{preset,
+                 [codec](SettingsMade& t, int at, BatchItem&) {
+                     if (codec)
+                         t.videoCodec(at, codec);
+                 },
+                 2.0, 50, 2};
+    const QString size = written.isEmpty() ? QStringLiteral("321x241") : written;
+    r.probed = {QStringLiteral("video.width=") + size.section(QLatin1Char('x'), 0, 0),
+                QStringLiteral("video.height=") + size.section(QLatin1Char('x'), 1, 1)};
+    if (!written.isEmpty())
+        r.noted = {QStringLiteral("Video Size 321x241: "), QStringLiteral(" codes %1 pictures").arg(written)};
+    else
+        r.notTold = {QStringLiteral("| ! |")};
+    return r;
+}
+
+// The HDR source written as 8-bit H.264 by `preset`.
+SettingRow hdrIn8Bits(const char* preset)
+{
+    return {preset,
+            {},
+            2.0,
+            50,
+            2,
+            0,
+            {QStringLiteral("Not kept: 2 of the 10 bits of the HDR picture")},
+            {},
+            {QStringLiteral("video.pix_fmt=yuv420p"), QStringLiteral("video.color_transfer=smpte2084"),
+             QStringLiteral("video.color_primaries=bt2020")}};
+}
+
 const std::vector<SettingCase>& settingCases()
 {
     static const std::vector<SettingCase> cases{
@@ -218,6 +317,89 @@ const std::vector<SettingCase>& settingCases()
          makeSixtyFpsClip,
          {gifPause("No delay", 0), gifPause("100ms", 0.1), gifPause("200ms", 0.2), gifPause("500ms", 0.5),
           gifPause("2000ms", 2.0)}},
+        // A lossless codec of 24 bits: the row tells the 24 and the 8 lost,
+        // and never says "lossless".
+        {"ThirtyTwoBitSound",
+         "deep.wav",
+         makeThirtyTwoBitWav,
+         {soundBits("FLAC [.flac]", {}), soundBits("ALAC [.m4a]", {}),
+          soundBits("MATROSKA Container [.mkv]",
+                    [](SettingsMade& t, int row, BatchItem&) { t.audioCodec(row, "TRUEHD"); })}},
+        // The built-in presets' pixel format rows are 8-bit ones: the lossless
+        // encoders are given 8 bits of the source's 10 or 16, as the row says;
+        // a row of the source's depth keeps them, and is lossless.
+        {"TenBitPictures",
+         "tenbit.mkv",
+         clipOf("libx264", "yuv420p10le"),
+         {pictureBits("MATROSKA Container [.mkv]", "FFV1", "yuv420p", "2 of the 10 bits of the picture"),
+          pictureBits("MATROSKA Container [.mkv]", "FFV1", "yuv420p10le", {}, "YUV420p10le"),
+          // "Default" leaves the format to ffmpeg: FFV1 takes the source's,
+          // HuffYUV has none of more than 8 bits.
+          pictureBits("MATROSKA Container [.mkv]", "FFV1", "yuv420p10le", {}, "Default"),
+          pictureBits("AVI Container [.avi]", "HUFFYUV", "yuv422p", "2 of the 10 bits of the picture", "Default"),
+          pictureBits("AVI Container [.avi]", "HUFFYUV", "yuv422p", "2 of the 10 bits of the picture"),
+          pictureBits("AVI Container [.avi]", "UTVIDEO", "yuv422p", "2 of the 10 bits of the picture")}},
+        {"GreyOfSixteenBits",
+         "grey.mkv",
+         clipOf("ffv1", "gray16le"),
+         {pictureBits("MATROSKA Container [.mkv]", "FFV1", "yuv420p", "8 of the 16 bits of the picture"),
+          pictureBits("AVI Container [.avi]", "HUFFYUV", "yuv422p", "8 of the 16 bits of the picture")}},
+        {"RgbOfFortyEightBits",
+         "rgb48.mov",
+         clipOf("png", "rgb48be"),
+         {pictureBits("MATROSKA Container [.mkv]", "FFV1", "yuv420p", "8 of the 16 bits of the picture"),
+          pictureBits("AVI Container [.avi]", "UTVIDEO", "yuv422p", "8 of the 16 bits of the picture")}},
+        // An odd size is kept by the encoders that code it in the format the
+        // row writes; the others are given the nearest size they code, and
+        // the row's note says so.
+        {"OddSize",
+         "odd.mkv",
+         clipOf("libx264", "yuv444p", "321x241"),
+         {oddSize("MATROSKA Container [.mkv]", nullptr, "322x242"), oddSize("MATROSKA Container [.mkv]", "FFV1", {}),
+          oddSize("AVI Container [.avi]", "HUFFYUV", "322x241"), oddSize("AVI Container [.avi]", "UTVIDEO", "322x241"),
+          oddSize("MP4 Container [.mp4]", nullptr, "322x242"), oddSize("WEBM Container [.webm]", nullptr, {}),
+          oddSize("MOV Container [.mov]", nullptr, "322x242")}},
+        // The built-in VOB and GXF presets write 720x576 at 4:3: a 16:9
+        // film is squeezed into it, as the row says; MPEG PS keeps it.
+        {"WideScreen",
+         "wide.mp4",
+         clipOf("libx264", "yuv420p", "320x180"),
+         {{"VOB Container [.vob]",
+           {},
+           2.0,
+           -1,
+           2,
+           0,
+           {QStringLiteral("the 16:9 shape (written 4:3)")},
+           {},
+           {QStringLiteral("video.display_aspect_ratio=4:3")}},
+          {"GXF Container [.gxf]",
+           {},
+           2.0,
+           -1,
+           1,
+           0,
+           {QStringLiteral("the 16:9 shape (written 4:3)")},
+           {},
+           {QStringLiteral("video.display_aspect_ratio=4:3")}},
+          {"MPEG PS Container [.ps]",
+           {},
+           2.0,
+           -1,
+           2,
+           0,
+           {},
+           {QStringLiteral("shape")},
+           {QStringLiteral("video.display_aspect_ratio=16:9")}}}},
+        // An HDR picture written in 8 bits keeps its tags, which tell how its
+        // values are coded, and the row tells the bits it loses.
+        {"HdrTags",
+         "hdr.mkv",
+         clipOf("libx265", "yuv420p10le", "160x120",
+                {QStringLiteral("-color_primaries"), QStringLiteral("bt2020"), QStringLiteral("-color_trc"),
+                 QStringLiteral("smpte2084"), QStringLiteral("-colorspace"), QStringLiteral("bt2020nc"),
+                 QStringLiteral("-x265-params"), QStringLiteral("log-level=error")}),
+         {hdrIn8Bits("MP4 Container [.mp4]"), hdrIn8Bits("MATROSKA Container [.mkv]")}},
     };
     return cases;
 }
@@ -281,6 +463,10 @@ TEST_P(SettingsMade, AreWholeAndToldBeforeStart)
         for (const QString& told : r.told)
             EXPECT_TRUE(shown.contains(told))
                 << "the row does not tell \"" << told.toStdString() << "\": " << shown.toStdString();
+        for (const QString& note : r.noted)
+            EXPECT_TRUE(item.plan.mendNotes.join(QLatin1Char('\n')).contains(note))
+                << "no note \"" << note.toStdString()
+                << "\": " << item.plan.mendNotes.join(QLatin1Char('\n')).toStdString();
         for (const QString& told : r.notTold)
             EXPECT_FALSE(shown.contains(told))
                 << "the row tells \"" << told.toStdString() << "\": " << shown.toStdString();
