@@ -247,6 +247,7 @@ TEST(KeptStreams, ThePixelFormatsBits)
         {"yuva444p16le", 16},
         {"rgb565le", 5},
         {"", 0},
+        {"No pixelformat", 0},
     };
     for (const auto& [format, bits] : formats)
         EXPECT_EQ(pixelFormatBits(QLatin1String(format)), bits) << format;

@@ -212,7 +212,7 @@ int pixelFormatBits(const QString& format)
 {
     // The name up to its description: " YUV420P10LE(TV, PROGRESSIVE)".
     const QString f = format.trimmed().section(QLatin1Char('('), 0, 0).trimmed().toLower();
-    if (f.isEmpty())
+    if (f.isEmpty() || f.contains(QLatin1Char(' ')))
         return 0;
     // Formats of 10 or more bits end in their width and byte order
     // ("yuv420p10le", "gray16be", "p010le"); a packed one in its pixel's

@@ -51,7 +51,7 @@ bool pixelFormatHasAlpha(const QString& format);
 // The bits of a sample a pixel format holds, of each of its components:
 // "yuv420p" and "rgb24" 8, "yuv420p10le" 10, "gray16le", "rgb48be" and
 // "rgba64le" 16 (the description the probe gives after the name is left
-// out); 0 for no name.
+// out); 0 for no name ("No pixelformat").
 int pixelFormatBits(const QString& format);
 
 // True when the source's picture is HDR: its transfer is PQ (smpte2084) or
