@@ -317,6 +317,17 @@ std::optional<qint64> sourcePicturesOf(const PlannedReadings& read, int stream)
                                                                       : std::nullopt;
 }
 
+// What of a planned picture's length its pictures come at their rate in:
+// its length less the final pause its last picture is held for (an
+// animated GIF's loop delay), which is a length and no pictures.
+std::optional<double> shownSeconds(const PlannedStream& planned, const PlannedOutput& plan, const SourceSpan& span)
+{
+    const std::optional<double> seconds = expectedSeconds(planned, plan, span);
+    if (!seconds)
+        return std::nullopt;
+    return std::max(0.0, *seconds - planned.lastPictureHeld);
+}
+
 // The pictures a planned picture stream is to hold, and how many of them
 // it may miss; nullopt where the plan or the encode does not tell.
 struct PictureCount {
@@ -341,7 +352,7 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
             source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
         }
     } else if (!planned.copied && planned.sourceRate > 0) {
-        if (const std::optional<double> seconds = expectedSeconds(planned, plan, span)) {
+        if (const std::optional<double> seconds = shownSeconds(planned, plan, span)) {
             const double content = *seconds / *plan.pictureTimeScale;
             const auto expected = qint64(std::floor(content * planned.sourceRate * double(each) / double(step) + 0.5));
             source =
@@ -350,7 +361,7 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
     }
     if (planned.pictures == PlannedStream::Pictures::FromSource)
         return source;
-    const std::optional<double> seconds = expectedSeconds(planned, plan, span);
+    const std::optional<double> seconds = shownSeconds(planned, plan, span);
     if (!seconds || !(planned.pictureRate > 0))
         return planned.pictures == PlannedStream::Pictures::AtRate ? source : std::nullopt;
     const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));

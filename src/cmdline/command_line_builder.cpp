@@ -2,6 +2,7 @@
 
 #include "batch/flag_scope.h"
 #include "batch/output_reservations.h"
+#include "batch/picture_turn.h"
 #include "batch/record_copies.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
@@ -171,6 +172,7 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
     w.videoLossless = videoEncoderIsLossless(encoder);
     w.videoCopied = videoRecord && isPassThru(videoRecord->codec);
     w.videoPixelFormat = lastValue(video, {"-pix_fmt"});
+    w.videoAspect = lastValue(video, {"-aspect"});
     const QStringList audio = platform::splitCommandLine(audioPiece);
     const auto first = item.EncodeAudioStreamsObjects.empty() ? nullptr : item.EncodeAudioStreamsObjects.front();
     // A stream of the source when the source has one, or of the record's
@@ -197,6 +199,7 @@ WrittenStreams writtenStreams(const BatchItem& item, const QString& videoPiece, 
         w.audioLayout = writtenAudioLayout(*first, item, libopus, nullptr, filesLayout);
         w.audioSampleRate = lastValue(audio, {"-ar", "-ar:a:0"});
         w.audioBitrate = kbitValue(lastValue(audio, {"-ab", "-b:a:0", "-b:a"}));
+        w.audioBitsCut = soundBitsCut(item, *first);
         // What the encoder codes at of the rate it is given (Speex's mode).
         if (bool number = false; w.audioBitrate.toDouble(&number) > 0 && number)
             w.audioBitrate = numText(audioCodecWrittenKbps(first->codec, w.audioBitrate.toDouble(), count,
@@ -256,6 +259,96 @@ QString droppedAlphaTag(const BatchItem& item, const WrittenStreams& written)
     return QStringLiteral(" -metadata:s:v:0 alpha_mode=");
 }
 
+// The colour family of a pixel format, which ffmpeg converts within
+// before it converts across: grey, RGB, or YUV.
+enum class ColourFamily { Grey, Rgb, Yuv };
+
+ColourFamily colourFamilyOf(const QString& format)
+{
+    const QString f = format.trimmed().toLower();
+    if (f.startsWith(QLatin1String("gray")) || f.startsWith(QLatin1String("ya")) || f.startsWith(QLatin1String("mono")))
+        return ColourFamily::Grey;
+    static const char* const rgb[] = {"rgb", "bgr", "gbr", "argb", "abgr", "0rgb", "0bgr", "x2rgb", "x2bgr", "pal8"};
+    for (const char* prefix : rgb)
+        if (f.startsWith(QLatin1String(prefix)))
+            return ColourFamily::Rgb;
+    return ColourFamily::Yuv;
+}
+
+// The bits of a sample of the picture the encoder gets: the format the line
+// writes, else the deepest the encoder takes of the source's colour family
+// (of any, where it takes none of it), no deeper than the source's: ffmpeg
+// gives an encoder the format of its list that loses the least; 0 where
+// that is not known (a copy, an encoder whose formats are not listed).
+int writtenPictureBits(const BatchItem& item, const WrittenStreams& written)
+{
+    if (!written.video || written.videoCopied)
+        return 0;
+    if (!written.videoPixelFormat.isEmpty())
+        return pixelFormatBits(written.videoPixelFormat);
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    const int source = pixelFormatBits(item.VideoPixelFormat);
+    if (!video || !advanced || source <= 0)
+        return 0;
+    const QStringList formats = encoderPixelFormatsOfThisFFmpeg(videoEncoderName(*video, *advanced));
+    if (formats.isEmpty())
+        return 0;
+    const ColourFamily family = colourFamilyOf(item.VideoPixelFormat.section(QLatin1Char('('), 0, 0));
+    int ofFamily = 0;
+    int ofAny = 0;
+    for (const QString& format : formats) {
+        const int bits = pixelFormatBits(format);
+        ofAny = std::max(ofAny, bits);
+        if (colourFamilyOf(format) == family)
+            ofFamily = std::max(ofFamily, bits);
+    }
+    return std::min(source, ofFamily > 0 ? ofFamily : ofAny);
+}
+
+// A ratio as the line writes it ("16:9", "320:180", "2.35"); 0 for none.
+double aspectValue(const QString& ratio)
+{
+    const qsizetype colon = ratio.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return number(ratio);
+    const double over = number(ratio.mid(colon + 1));
+    return over > 0 ? number(ratio.left(colon)) / over : 0;
+}
+
+// What of the source's picture the line loses beside what notKeptText
+// finds of the item, for the row before the start: the bits of a sample
+// where an encoder that keeps every picture as it gets it is given fewer
+// (the "lossless" row would say otherwise), or where an HDR picture is
+// written in fewer (its tags are kept: they tell how its values are
+// coded); the shape where the line writes another display aspect than the
+// source's (the built-in VOB preset's 4:3 of a 16:9 film), the filters not
+// setting one.
+QStringList pictureLosses(const BatchItem& item, const WrittenStreams& written)
+{
+    QStringList losses;
+    if (!written.video || written.videoCopied)
+        return losses;
+    const int source = pixelFormatBits(item.VideoPixelFormat);
+    const bool hdr = sourceIsHdr(item);
+    if (const int bits = writtenPictureBits(item, written);
+        bits > 0 && source > bits && (written.videoBitsCut > 0 || hdr))
+        losses << QStringLiteral("%1 of the %2 bits of the %3picture")
+                      .arg(source - bits)
+                      .arg(source)
+                      .arg(hdr ? QStringLiteral("HDR ") : QString());
+    QString shape = GetDARFromStreamInfo(outputPictureSarDar(item));
+    if (!(aspectValue(shape) > 0)) {
+        const PictureSize size = sourcePictureSize(item);
+        shape = size.whole() ? numText(size.width) + QLatin1Char(':') + numText(size.height) : QString();
+    }
+    const double from = aspectValue(shape);
+    const double to = aspectValue(written.videoAspect);
+    if (from > 0 && to > 0 && std::abs(to / from - 1) > 0.02)
+        losses << QStringLiteral("the %1 shape (written %2)").arg(shape, written.videoAspect);
+    return losses;
+}
+
 // A rate as the line writes it ("25", "30000/1001"), in pictures a second.
 double rateValue(const QString& rate)
 {
@@ -280,6 +373,20 @@ QString filteredPictureRate(const CommandLineBuild& build, double sourceRate)
 // rate in the video status text, as the filters leave them.
 void takeFilteredPicture(const CommandLineBuild& build, WrittenStreams& written, QString& statusText)
 {
+    // A filter that sets the shape took the aspect out; a frame fitted
+    // into its standard's shape keeps the picture's inside it.
+    if ((!build.VideoAspectPart.isEmpty() && !build.VideoCodecPiece.contains(build.VideoAspectPart))
+        || !build.PictureFitFilter.isEmpty())
+        written.videoAspect.clear();
+    // An encoder that keeps every picture as it gets it loses what the
+    // line takes of the source's bits before it.
+    if (written.videoLossless) {
+        const int bits = writtenPictureBits(build.item, written);
+        if (bits > 0 && pixelFormatBits(build.item.VideoPixelFormat) > bits) {
+            written.videoLossless = false;
+            written.videoBitsCut = bits;
+        }
+    }
     const QString before = written.videoSize;
     written.videoSize = writtenVideoSize(build, &written.videoSizeUntold);
     if (!before.isEmpty() && before != written.videoSize)
@@ -1216,7 +1323,7 @@ LinePlan buildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
     }
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
-    plan.notKept = notKeptText(work, keepsTransparency(work, plan.written));
+    plan.notKept = notKeptText(work, keepsTransparency(work, plan.written), pictureLosses(work, plan.written));
     // What names the item's output stays with it: the next build numbers
     // from it, the job and its ending find the output by it.
     live.outputFile = work.outputFile;
@@ -1255,7 +1362,7 @@ LinePlan codecLinePlan(const BatchItem& item)
         plan.mendNotes << note;
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
-    plan.notKept = notKeptText(work, keepsTransparency(work, plan.written));
+    plan.notKept = notKeptText(work, keepsTransparency(work, plan.written), pictureLosses(work, plan.written));
     return plan;
 }
 

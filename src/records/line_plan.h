@@ -46,7 +46,12 @@ struct WrittenStreams {
     QString qualityOption;      // the option that writes it: "-crf", "-q:v", "-qp", ...
     QString videoBitrate;       // "-b:v" in kbit/s: "300"; empty when none is written or the encoder codes
                                 // at a rate of its own (ProRes, DV, the lossless encoders)
-    bool videoLossless = false; // the encoder keeps every picture as it gets it
+    bool videoLossless = false; // the encoder keeps every picture as it gets it, and gets the source's bits
+    int videoBitsCut = 0;       // where the encoder keeps every picture as it gets it but gets fewer bits of a
+                                // sample than the source holds: those it gets (8 of a 10-bit source written
+                                // yuv420p); else 0
+    QString videoAspect;        // "-aspect" as the codec options write it ("4:3"); empty where none is written or
+                                // the filters set the shape
     bool videoCopied = false;   // the video is copied as it is stored (PassThru)
     QString videoPixelFormat;   // "-pix_fmt": "yuv420p"; empty when none is written
     QString cover;              // the source's cover kept as the output's own, copied: its codec and size
@@ -59,6 +64,9 @@ struct WrittenStreams {
                                 // it holds none ffmpeg names
     QString audioSampleRate;    // "-ar": "44100"; empty when none is written
     QString audioBitrate;       // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
+    int audioBitsCut = 0;       // where the first audio record's lossless encoder writes fewer bits of a
+                                // sample than its source holds: those it writes (24 of a 32-bit WAV in
+                                // FLAC); else 0
     QStringList dashRenditions; // a DASH job's pictures, each "1280x720 1500": size and kbit/s
 
     // The video filters set a size found only as the job runs (the crop it

@@ -26,6 +26,9 @@ struct EndsCase {
     // of its own (the count is then 1 of 1, and no picture is the source's);
     // 0: none.
     double rate = 0;
+    // The source's pictures are marked interlaced (its probe names a field
+    // order): else progressive.
+    bool interlaced = false;
 };
 
 void PrintTo(const EndsCase& c, std::ostream* os)
@@ -59,6 +62,67 @@ const EndsCase kEndsCases[] = {
     {"FieldsMadeFrames", [] { return one("Yadif", [](FilterObject& f) { f.YadifMode = 1; }); }, 2, 1, 1.0, 2.96},
     {"BobWeaverFields", [] { return one("Bob Weaver Deinterlacing", [](FilterObject& f) { f.bwdifMode = 1; }); }, 2, 1,
      1.0, 2.96},
+    // Set to deinterlace the pictures marked interlaced only, a
+    // deinterlacer passes a progressive source's on, one frame each; an
+    // interlaced source's each make two.
+    {"YadifFieldsMarkedOnly",
+     [] {
+         return one("Yadif", [](FilterObject& f) {
+             f.YadifMode = 1;
+             f.YadifAuto = 1;
+         });
+     },
+     1, 1, 1.0, 2.96},
+    {"BobWeaverFieldsMarkedOnly",
+     [] {
+         return one("Bob Weaver Deinterlacing", [](FilterObject& f) {
+             f.bwdifMode = 1;
+             f.bwdifdeint = 1;
+         });
+     },
+     1, 1, 1.0, 2.96},
+    {"W3FFields", [] { return one("W3F Deinterlacing Filter"); }, 2, 1, 1.0, 2.96},
+    {"W3FFieldsMarkedOnly", [] { return one("W3F Deinterlacing Filter", [](FilterObject& f) { f.w3fdifDeint = 1; }); },
+     1, 1, 1.0, 2.96},
+    {"NeuralFieldsMarkedOnly",
+     [] {
+         return one("Deinterlace Neural Network", [](FilterObject& f) {
+             f.NnediWeightsFile = makeFile(QStringLiteral("/media/nnedi3_weights.bin"));
+             f.NnediDeint = 1;
+         });
+     },
+     1, 1, 1.0, 2.96},
+    {"NeuralOneField",
+     [] {
+         return one("Deinterlace Neural Network", [](FilterObject& f) {
+             f.NnediWeightsFile = makeFile(QStringLiteral("/media/nnedi3_weights.bin"));
+             f.NnediField = 2;
+         });
+     },
+     1, 1, 1.0, 2.96},
+    {"BobWeaverFieldsMarkedOnlyOfInterlaced",
+     [] {
+         return one("Bob Weaver Deinterlacing", [](FilterObject& f) {
+             f.bwdifMode = 1;
+             f.bwdifdeint = 1;
+         });
+     },
+     2, 1, 1.0, 2.96, 0, true},
+    {"W3FFieldsMarkedOnlyOfInterlaced",
+     [] { return one("W3F Deinterlacing Filter", [](FilterObject& f) { f.w3fdifDeint = 1; }); }, 2, 1, 1.0, 2.96, 0,
+     true},
+    // Field matching marks the pictures it leaves combed, for the
+    // deinterlacer after it: which of them, the filters' own.
+    {"FieldsMatchedThenMarkedOnly",
+     [] {
+         RecordArray<FilterObject> filters = one("Telecine");
+         filters.push_back(filterRecord(QStringLiteral("Yadif"), [](FilterObject& f) {
+             f.YadifMode = 1;
+             f.YadifAuto = 1;
+         }));
+         return filters;
+     },
+     0, 0, -1, -1},
     {"OneOfEachAlternatingPair",
      [] {
          return one("Convert Stereo 3D", [](FilterObject& f) {
@@ -139,6 +203,8 @@ TEST_P(FilterGraphEnds, TellTheSourcesPicturesTheOutputStartsAndEndsWith)
     const EndsCase& c = GetParam();
     BatchItems.clear();
     const BatchItemPtr item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
+    if (c.interlaced)
+        item->VideoStreams = QString(kVideoLine).replace(QLatin1String("progressive"), QLatin1String("top first"));
     item->EncodeFilterObjects = c.filters();
     BatchItems.append(item);
     CommandLineBuild build(item);

@@ -227,5 +227,46 @@ TEST(KeptStreams, AnInterlacedSourceEncodedAsItStands)
     }
 }
 
+// The bits of a sample the picture's pixel format holds, as the probe and
+// the line name the formats: what the row compares to tell the bits a
+// lossless encoder or an HDR picture loses.
+TEST(KeptStreams, ThePixelFormatsBits)
+{
+    const std::pair<const char*, int> formats[] = {
+        {" YUV420P(TV, PROGRESSIVE)", 8},
+        {"yuv422p", 8},
+        {"rgb24", 8},
+        {"bgra", 8},
+        {" YUV420P10LE(TV, BT2020NC/BT2020/SMPTE2084, PROGRESSIVE)", 10},
+        {"p010le", 10},
+        {"nv20le", 10},
+        {"gbrp12le", 12},
+        {" GRAY16LE(PC, PROGRESSIVE)", 16},
+        {"RGB48BE", 16},
+        {"rgba64le", 16},
+        {"yuva444p16le", 16},
+        {"rgb565le", 5},
+        {"", 0},
+        {"No pixelformat", 0},
+    };
+    for (const auto& [format, bits] : formats)
+        EXPECT_EQ(pixelFormatBits(QLatin1String(format)), bits) << format;
+}
+
+// What the build tells of the picture beside the streams, where the output
+// writes a picture: a sound-only output of a film has none to lose.
+TEST(KeptStreams, ThePicturesLossesStandWithItsOwnParts)
+{
+    auto item = rip();
+    item->OtherStreams.clear();
+    item->AudioStreams = QStringLiteral("Stream #0:1(eng): Audio: aac, 48000 Hz, 5.1\r\n");
+    item->SubtitlesStreams.clear();
+    item->DataStreams.clear();
+    const QStringList losses{QStringLiteral("2 of the 10 bits of the picture")};
+    EXPECT_EQ(notKeptText(*item, true, losses), QStringLiteral("Not kept: 2 of the 10 bits of the picture"));
+    item->EncodeVideoStreamsObjects.clear();
+    EXPECT_EQ(notKeptText(*item, true, losses), QStringLiteral("Not kept: 1 video"));
+}
+
 } // namespace
 } // namespace kestrova

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -149,26 +150,36 @@ int sourceSoundBits(const QString& line)
     return m.hasMatch() && m.captured(1).startsWith(QLatin1String("pcm_")) ? losslessCodecBits(m.captured(1)) : 0;
 }
 
-// The bits of the source's samples a lossless encode leaves out: "8 of
-// the 32 bits of audio 1" of a 32-bit WAV written as FLAC.
-QStringList bitsLeftOut(const BatchItem& item)
+// The bits of a sample of the source stream `record` encodes, and those
+// its lossless encoder writes of it; nullopt where the record copies, takes
+// an outside file or a merge writes the sound.
+std::optional<std::pair<int, int>> soundBitsOf(const BatchItem& item, const AudioObject& record)
 {
     // A merge of outside files writes none of the source's sound.
     if (const std::optional<QSet<qint64>> merged = soundsKeptByMerge(item);
         containerHoldsNoSound(item) || (merged && merged->isEmpty()))
-        return {};
+        return std::nullopt;
     const QStringList lines = streamLines(item.AudioStreams);
+    if (record.ExternalFile || isPassThru(record.codec) || record.streamID < 0 || record.streamID >= lines.size())
+        return std::nullopt;
+    return std::pair{sourceSoundBits(lines.at(record.streamID)), losslessCodecBits(writtenAudioCodec(record, item))};
+}
+
+// The bits of the source's samples a lossless encode leaves out: "8 of
+// the 32 bits of audio 1" of a 32-bit WAV written as FLAC.
+QStringList bitsLeftOut(const BatchItem& item)
+{
     QStringList parts;
     const auto& records = item.EncodeAudioStreamsObjects;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto& record = records[i];
-        if (!record || record->ExternalFile || isPassThru(record->codec) || record->streamID < 0
-            || record->streamID >= lines.size())
+        if (!records[i])
             continue;
-        const int source = sourceSoundBits(lines.at(record->streamID));
-        const int written = losslessCodecBits(writtenAudioCodec(*record, item));
-        if (written > 0 && source > written)
-            parts << QStringLiteral("%1 of the %2 bits of audio %3").arg(source - written).arg(source).arg(i + 1);
+        const std::optional<std::pair<int, int>> bits = soundBitsOf(item, *records[i]);
+        if (bits && bits->second > 0 && bits->first > bits->second)
+            parts << QStringLiteral("%1 of the %2 bits of audio %3")
+                         .arg(bits->first - bits->second)
+                         .arg(bits->first)
+                         .arg(i + 1);
     }
     return parts;
 }
@@ -190,6 +201,45 @@ bool isDeinterlacer(const QString& filterType)
 }
 
 } // namespace
+
+int soundBitsCut(const BatchItem& item, const AudioObject& record)
+{
+    const std::optional<std::pair<int, int>> bits = soundBitsOf(item, record);
+    return bits && bits->second > 0 && bits->first > bits->second ? bits->second : 0;
+}
+
+int pixelFormatBits(const QString& format)
+{
+    // The name up to its description: " YUV420P10LE(TV, PROGRESSIVE)".
+    const QString f = format.trimmed().section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    if (f.isEmpty() || f.contains(QLatin1Char(' ')))
+        return 0;
+    // Formats of 10 or more bits end in their width and byte order
+    // ("yuv420p10le", "gray16be", "p010le"); a packed one in its pixel's
+    // ("rgb48le", "rgba64be"), or, packed under 8 bits, its fields'
+    // ("rgb565le").
+    static const QRegularExpression wide(QStringLiteral("(\\d+)(le|be)$"));
+    const QRegularExpressionMatch m = wide.match(f);
+    if (!m.hasMatch())
+        return f.startsWith(QLatin1String("monow")) || f.startsWith(QLatin1String("monob")) ? 1 : 8;
+    const int n = m.captured(1).toInt();
+    if (f.startsWith(QLatin1String("nv20")) || f.startsWith(QLatin1String("y210")))
+        return 10;
+    if (f.startsWith(QLatin1String("y212")))
+        return 12;
+    if (n == 48 || n == 64)
+        return 16;
+    if (n > 64)
+        return 5;
+    return n;
+}
+
+bool sourceIsHdr(const BatchItem& item)
+{
+    const QString transfer = item.VideoTransferCharacteristics + QLatin1Char(' ') + firstLine(item.VideoStreams);
+    return transfer.contains(QLatin1String("smpte2084"), Qt::CaseInsensitive)
+        || transfer.contains(QLatin1String("arib-std-b67"), Qt::CaseInsensitive);
+}
 
 bool pixelFormatHasAlpha(const QString& format)
 {
@@ -257,7 +307,7 @@ bool keepsCoverPicture(const BatchItem& item)
     return !coverPictureLine(item).isEmpty() && containerKeepsCover(item);
 }
 
-QString notKeptText(const BatchItem& item, bool transparencyKept)
+QString notKeptText(const BatchItem& item, bool transparencyKept, const QStringList& pictureLosses)
 {
     const auto general = item.general();
     const bool allStreams = general && general->EncodeOption_AllwayAllStream;
@@ -340,6 +390,8 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
         if (turn != 0 && !copyKeepsRotation(item.EncodeContainer, item.EncodeFileExtension))
             parts << QStringLiteral("the rotation by %1 degrees").arg(turn);
     }
+    if (!noVideo)
+        parts << pictureLosses;
     parts << channelsLeftOut(item);
     parts << bitsLeftOut(item);
     if (coversLeft > 0)
@@ -357,6 +409,16 @@ QString notKeptText(const BatchItem& item, bool transparencyKept)
     return QStringLiteral("Not kept: ") + parts.join(QStringLiteral(", "));
 }
 
+bool sourceIsInterlaced(const BatchItem& item)
+{
+    // ffmpeg names the field order beside the pixel format:
+    // "yuv420p(tv, top first)", "yuv420p(bottom coded first (swapped))".
+    const QString line = firstLine(item.VideoStreams);
+    return line.contains(QLatin1String("top first"), Qt::CaseInsensitive)
+        || line.contains(QLatin1String("bottom first"), Qt::CaseInsensitive)
+        || line.contains(QLatin1String("coded first"), Qt::CaseInsensitive);
+}
+
 QString interlacedSourceText(const BatchItem& item)
 {
     if (item.EncodeVideoStreamsObjects.empty())
@@ -364,13 +426,7 @@ QString interlacedSourceText(const BatchItem& item)
     const auto& video = item.EncodeVideoStreamsObjects.front();
     if (!video || isPassThru(video->codec))
         return {};
-    // ffmpeg names the field order beside the pixel format:
-    // "yuv420p(tv, top first)", "yuv420p(bottom coded first (swapped))".
-    const QString line = firstLine(item.VideoStreams);
-    const bool interlaced = line.contains(QLatin1String("top first"), Qt::CaseInsensitive)
-        || line.contains(QLatin1String("bottom first"), Qt::CaseInsensitive)
-        || line.contains(QLatin1String("coded first"), Qt::CaseInsensitive);
-    if (!interlaced)
+    if (!sourceIsInterlaced(item))
         return {};
     for (const auto& filter : item.EncodeFilterObjects) {
         if (filter && isDeinterlacer(filter->filterType))

@@ -48,6 +48,21 @@ bool keepsCoverPicture(const BatchItem& item);
 // "rgba", "argb", "gbrap10le", "ya8", ...), in any letter case.
 bool pixelFormatHasAlpha(const QString& format);
 
+// The bits of a sample a pixel format holds, of each of its components:
+// "yuv420p" and "rgb24" 8, "yuv420p10le" 10, "gray16le", "rgb48be" and
+// "rgba64le" 16 (the description the probe gives after the name is left
+// out); 0 for no name ("No pixelformat").
+int pixelFormatBits(const QString& format);
+
+// True when the source's picture is HDR: its transfer is PQ (smpte2084) or
+// HLG (arib-std-b67).
+bool sourceIsHdr(const BatchItem& item);
+
+// The bits of a sample the lossless encoder of `record` writes where its
+// source stream holds more (24 of a 32-bit WAV in FLAC); 0 otherwise (a
+// lossy codec, a copy, the source's bits kept).
+int soundBitsCut(const BatchItem& item, const AudioObject& record);
+
 // True when the source's picture holds transparency: an alpha plane beside
 // a VP8 or VP9 picture (BatchItem::sourceAlphaPlane), or a pixel format
 // with alpha.
@@ -56,10 +71,18 @@ bool sourceHasTransparency(const BatchItem& item);
 // The source's streams the output leaves out, for the row and the job's
 // log: "Not kept: transparency, 1 audio, 2 subtitle tracks, 1 attachment"
 // (video, the transparency of the picture the output writes where
-// `transparencyKept` is false, cover pictures, audio, subtitle tracks, data
-// streams and attachments, those with none left out); empty when the output
-// keeps it all.
-QString notKeptText(const BatchItem& item, bool transparencyKept = true);
+// `transparencyKept` is false, what else of the picture the line loses as
+// the build tells it in `pictureLosses` ("2 of the 10 bits of the
+// picture"), cover pictures, audio, subtitle tracks, data streams and
+// attachments, those with none left out); empty when the output keeps it
+// all.
+QString notKeptText(const BatchItem& item, bool transparencyKept = true, const QStringList& pictureLosses = {});
+
+// True when the source's first picture stream names a field order (ffmpeg
+// reports "top first", "bottom first" or a coded order beside its pixel
+// format): its decoder marks its pictures interlaced. A source that names
+// none, or "progressive", gives pictures marked progressive.
+bool sourceIsInterlaced(const BatchItem& item);
 
 // "Interlaced source, no deinterlace filter" when the source's video is
 // interlaced (ffmpeg reports a field order) and the item encodes it without

@@ -1,9 +1,15 @@
 // Deinterlacers, and the field, telecine and judder filters.
 
+#include "batch/text_compare.h"
 #include "cmdline/common/filter_values.h"
+#include "cmdline/common/kept_streams.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
+#include "records/batch_item.h"
 #include "records/filter_record.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace kestrova::videokinds {
 
@@ -17,6 +23,44 @@ QString flag(const char* option, bool on)
     return QLatin1String(option) + (on ? QLatin1Char('1') : QLatin1Char('0'));
 }
 
+// Whether the pictures the record at work gets are marked interlaced:
+// the source's marks, unless a field or telecine filter before it in the
+// chain marks them itself (fieldmatch marks the pictures it left combed,
+// tinterlace and il those they weave); nullopt where one does.
+std::optional<bool> picturesMarkedInterlaced(const VideoFilterContext& c)
+{
+    static const char* const marking[] = {"Telecine", "Detelecine", "Temporal Field Interlacing",
+                                          "(De)interleave Fields"};
+    const auto& filters = c.item.EncodeFilterObjects;
+    for (qint64 i = 0; i < c.position && i < qint64(filters.size()); ++i) {
+        const auto& filter = filters[size_t(i)];
+        if (filter && std::any_of(std::begin(marking), std::end(marking), [&](const char* name) {
+                return sameText(filter->filterType, QLatin1String(name));
+            }))
+            return std::nullopt;
+    }
+    return sourceIsInterlaced(c.item);
+}
+
+// A deinterlacer that gives a frame for each field (`fieldFrames`): set
+// to deinterlace only the pictures marked interlaced (`markedOnly`), it
+// passes the others on as they are, one frame each, and the line keeps
+// the source's rate where none is marked.
+void framesOfFields(VideoFilterContext& c, bool fieldFrames, bool markedOnly)
+{
+    if (!fieldFrames)
+        return;
+    if (!markedOnly) {
+        c.rateTakeOver(1, 2);
+        return;
+    }
+    const std::optional<bool> marked = picturesMarkedInterlaced(c);
+    if (!marked)
+        c.rateTakeOver();
+    else if (*marked)
+        c.rateTakeOver(1, 2);
+}
+
 } // namespace
 
 void yadif(VideoFilterContext& c, const FilterObject& f)
@@ -25,9 +69,9 @@ void yadif(VideoFilterContext& c, const FilterObject& f)
     static const char* const parity[] = {":parity=-1", ":parity=0", ":parity=1"};
     c.append(QLatin1String("yadif=mode=") + intText(f.YadifMode) + row(parity, f.Yadifparity) + QLatin1String(":deint=")
              + intText(f.YadifAuto));
-    // Modes 1 and 3 give a frame for each field.
-    if (f.YadifMode == 1 || f.YadifMode == 3)
-        c.rateTakeOver(1, 2);
+    // Modes 1 and 3 give a frame for each field; deint 1 only of the
+    // pictures marked interlaced.
+    framesOfFields(c, f.YadifMode == 1 || f.YadifMode == 3, f.YadifAuto == 1);
 }
 
 void kerndeint(VideoFilterContext& c, const FilterObject& f)
@@ -50,8 +94,9 @@ void w3fdif(VideoFilterContext& c, const FilterObject& f)
     static const char* const filters[] = {"w3fdif=filter=complex", "w3fdif=filter=simple"};
     static const char* const deint[] = {":deint=all", ":deint=interlaced"};
     c.append(row(filters, f.w3fdifFilter) + row(deint, f.w3fdifDeint));
-    // A frame for each field.
-    c.rateTakeOver(1, 2);
+    // A frame for each field (ffmpeg's default mode), of the pictures
+    // marked interlaced only where row 1 says so.
+    framesOfFields(c, true, f.w3fdifDeint == 1);
 }
 
 void bwdif(VideoFilterContext& c, const FilterObject& f)
@@ -60,8 +105,7 @@ void bwdif(VideoFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("bwdif=mode=") + intText(f.bwdifMode)
              + (f.bwdifParity > 1 ? QString() : QLatin1String(":parity=") + intText(f.bwdifParity))
              + QLatin1String(":deint=") + intText(f.bwdifdeint));
-    if (f.bwdifMode == 1)
-        c.rateTakeOver(1, 2);
+    framesOfFields(c, f.bwdifMode == 1, f.bwdifdeint == 1);
 }
 
 void nnedi(VideoFilterContext& c, const FilterObject& f)
@@ -80,8 +124,7 @@ void nnedi(VideoFilterContext& c, const FilterObject& f)
              + (f.NnediQual == 1 ? QStringLiteral(":qual=slow") : QString()) + row(etypes, f.NnediEtype)
              + row(prescreens, f.NnediPscrn));
     // The field rows that keep both fields give a frame for each.
-    if (f.NnediField == 0 || f.NnediField == 4 || f.NnediField == 5)
-        c.rateTakeOver(1, 2);
+    framesOfFields(c, f.NnediField == 0 || f.NnediField == 4 || f.NnediField == 5, f.NnediDeint == 1);
 }
 
 void telecine(VideoFilterContext& c, const FilterObject& f)

@@ -1344,14 +1344,18 @@ QString AudioSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
             // PCM's rate is its samples': no bitrate is written.
             bitrate =
                 count > 0 && rateNumber(rate) > 0 ? numberText(rateNumber(rate) * count * bits / 1000) : QString();
+        } else if (isLosslessAudio(codec) && written.audioBitsCut > 0) {
+            // A lossless codec of fewer bits than the source's samples
+            // holds: what it keeps of them.
+            bitrate = QStringLiteral("%1 bits").arg(written.audioBitsCut);
         } else if (isLosslessAudio(codec)) {
             bitrate = QStringLiteral("lossless");
         } else {
             // The rate written, none where the line writes none.
             bitrate = written.audioBitrate;
         }
-        if (bitrate == QLatin1String("lossless"))
-            text += QStringLiteral(" lossless");
+        if (bitrate == QLatin1String("lossless") || bitrate.endsWith(QLatin1String(" bits")))
+            text += QStringLiteral(" ") + bitrate;
         else if (!bitrate.isEmpty())
             text += QStringLiteral(" ") + bitRateText(bitrate);
     }
@@ -1455,6 +1459,10 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
         return text + QStringLiteral(" ") + bitRateText(written.videoBitrate);
     if (written.videoLossless)
         return text + QStringLiteral(" lossless");
+    // An encoder that keeps every picture as it gets it, given fewer bits
+    // than the source's: what it keeps of them.
+    if (written.videoBitsCut > 0)
+        return text + QStringLiteral(" %1 bits").arg(written.videoBitsCut);
     return text;
 }
 
