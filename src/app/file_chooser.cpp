@@ -226,6 +226,7 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
     LookInLabel = new QLabel(QStringLiteral("Look in:"), this);
     PathField = new QLineEdit(this);
     PathField->setObjectName(QStringLiteral("PathField"));
+    PathField->installEventFilter(this);
     LookInLabel->setBuddy(PathField);
     UpButton = new QToolButton(this);
     UpButton->setObjectName(QStringLiteral("UpButton"));
@@ -250,6 +251,7 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
     Places = new QListWidget(this);
     Places->setObjectName(QStringLiteral("Places"));
     Places->setMaximumWidth(170);
+    Places->installEventFilter(this);
     const auto place = [this](QStyle::StandardPixmap icon, const QString& text, const QString& path) {
         auto* item = new QListWidgetItem(style()->standardIcon(icon), text, Places);
         item->setData(Qt::UserRole, path);
@@ -293,6 +295,7 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
 
     NameField = new QLineEdit(this);
     NameField->setObjectName(QStringLiteral("NameField"));
+    NameField->installEventFilter(this);
     auto* nameLabel =
         new QLabel(mode == Mode::Folder ? QStringLiteral("Directory:") : QStringLiteral("File name:"), this);
     nameLabel->setBuddy(NameField);
@@ -358,16 +361,6 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
     }
     setFilters({});
     resize(760, 460);
-
-    // The keys of the folder list's neighbours: the folder above, the listing
-    // read again.
-    auto* upKey = new QAction(this);
-    upKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    connect(upKey, &QAction::triggered, this, &FileChooser::goUp);
-    auto* readAgainKey = new QAction(this);
-    readAgainKey->setShortcut(QKeySequence::Refresh);
-    connect(readAgainKey, &QAction::triggered, this, [this] { goToFolder(m_folder, false); });
-    addActions({upKey, readAgainKey});
 
     connect(UpButton, &QToolButton::clicked, this, &FileChooser::goUp);
     connect(Places, &QListWidget::itemClicked, this,
@@ -616,11 +609,10 @@ void FileChooser::selectTypedNames()
 void FileChooser::activateEntry(QTreeWidgetItem* activated)
 {
     auto* item = static_cast<EntryItem*>(activated);
+    const QList<QTreeWidgetItem*> selected = EntryList->selectedItems();
     const bool filesSelected = m_mode != Mode::Folder
-        && std::any_of(EntryList->selectedItems().cbegin(), EntryList->selectedItems().cend(),
-                       [](const QTreeWidgetItem* selected) {
-                           return !static_cast<const EntryItem*>(selected)->isFolder;
-                       });
+        && std::any_of(selected.cbegin(), selected.cend(),
+                       [](const QTreeWidgetItem* row) { return !static_cast<const EntryItem*>(row)->isFolder; });
     if (item && item->isFolder && !filesSelected) {
         const size_t at = size_t(item->data(NameColumn, EntryRole).toULongLong());
         if (at >= m_entries.size())
@@ -819,12 +811,13 @@ void FileChooser::answerTyped(const Found& found)
 void FileChooser::makeNewFolder()
 {
     // Made beside the window, as every call in the folder shown.
+    // Its answer is taken while the folder is still the one shown.
     const QString folder = m_folder;
-    const int serial = ++m_lookSerial;
+    const int serial = m_listingSerial;
     platform::valueBeside<platform::MadeFolder>(
         this, {asFolder(folder)}, [folder] { return platform::makeFolderIn(folder, QStringLiteral("New Folder")); },
         [this, serial, folder](const platform::MadeFolder& made) {
-            if (serial != m_lookSerial)
+            if (serial != m_listingSerial)
                 return;
             m_lookHeld = false;
             if (!m_listingHeld)
@@ -841,7 +834,7 @@ void FileChooser::makeNewFolder()
             goToFolder(folder, false);
         },
         [this, serial](const QString& heldOn) {
-            if (serial != m_lookSerial)
+            if (serial != m_listingSerial)
                 return;
             m_lookHeld = true;
             showHeld(platform::notAnsweringText(heldOn));
@@ -884,12 +877,15 @@ void FileChooser::renameNewFolder(QTreeWidgetItem* item, int column)
         fillList();
         return;
     }
+    // A folder chooser takes the folder by its new name.
+    if (m_mode == Mode::Folder && NameField->text() == platform::shownName(from))
+        NameField->setText(to);
     const QString folder = m_folder;
-    const int serial = ++m_lookSerial;
+    const int serial = m_listingSerial;
     platform::valueBeside<int>(
         this, {asFolder(folder)}, [folder, from, to] { return platform::renameIn(folder, from, to); },
         [this, serial, folder, from, to](int error) {
-            if (serial != m_lookSerial)
+            if (serial != m_listingSerial)
                 return;
             m_lookHeld = false;
             if (error != 0)
@@ -902,7 +898,7 @@ void FileChooser::renameNewFolder(QTreeWidgetItem* item, int column)
             goToFolder(folder, false);
         },
         [this, serial](const QString& heldOn) {
-            if (serial != m_lookSerial)
+            if (serial != m_listingSerial)
                 return;
             m_lookHeld = true;
             showHeld(platform::notAnsweringText(heldOn));
@@ -988,9 +984,36 @@ void FileChooser::done(int result)
 
 bool FileChooser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EntryList && event->type() == QEvent::KeyPress) {
+    if ((watched == PathField || watched == NameField) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The field's own text is taken: the path field's folder is gone
+            // to, the name field's names taken. (A Return in a completion
+            // list completes the text first, as the list's.)
+            m_pathCompleter->popup()->hide();
+            m_nameCompleter->popup()->hide();
+            if (watched == PathField)
+                goToTyped();
+            else
+                accept();
+            return true;
+        }
+        return false;
+    }
+    if ((watched == EntryList || watched == Places) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier) {
+            // The chooser's, not a move in the list.
+            keyPressEvent(key);
+            return true;
+        }
+        if (watched == Places)
+            return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The Return that ends the naming of a new folder is the
+            // editor's, which hands the name on after it.
+            if (m_editedFolder)
+                return true;
             // The list's Return takes what is selected, as Open does.
             activateEntry(EntryList->currentItem());
             return true;
@@ -1005,10 +1028,20 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
 
 void FileChooser::keyPressEvent(QKeyEvent* event)
 {
+    // Alt+Up goes to the folder above, F5 reads the folder again, from
+    // wherever the keyboard is in the chooser.
+    if (event->key() == Qt::Key_Up && event->modifiers() == Qt::AltModifier) {
+        goUp();
+        return;
+    }
+    if (event->matches(QKeySequence::Refresh)) {
+        goToFolder(m_folder, false);
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (PathField->hasFocus())
-            goToTyped();
-        else if (!EntryList->hasFocus())
+        // The fields and the list take their own (eventFilter); elsewhere
+        // it is Open's.
+        if (!EntryList->hasFocus())
             accept();
         return;
     }
