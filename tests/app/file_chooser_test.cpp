@@ -98,8 +98,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         // Another user may come in and read, as in a home folder.
-        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                          | QFile::ReadOther | QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         media = dir.filePath(QStringLiteral("media"));
         ASSERT_TRUE(QDir().mkpath(media + QStringLiteral("/sub")));
         for (const char* name : {"clip1.mkv", "clip2.mkv", "clip3.mkv", "clip4.mkv", "sub/inner.mkv"})
@@ -175,7 +175,8 @@ TEST_F(FileChooserTest, EveryFileSelectedIsTakenHoweverTheChoiceIsMade)
              c.AcceptButton->click();
          },
          {"clip2.mkv", "clip4.mkv"}},
-        {"a double click", [](FileChooser& c) { clickChooserRow(c, QStringLiteral("clip3.mkv"), {}, true); },
+        {"a double click",
+         [](FileChooser& c) { clickChooserRow(c, QStringLiteral("clip3.mkv"), {}, true); },
          {"clip3.mkv"}},
     };
     for (const Case& c : cases) {
@@ -256,8 +257,7 @@ TEST_F(FileChooserTest, WhatItCannotReadItSaysInWords)
     typeIntoChooserField(chooser->PathField, locked);
     pressChooserKey(chooser->PathField, Qt::Key_Return);
     EXPECT_TRUE(runEventsUntil([&] {
-        return listSays(*chooser)
-            == QStringLiteral("The folder \"%1\" cannot be read: permission denied.").arg(locked);
+        return listSays(*chooser) == QStringLiteral("The folder \"%1\" cannot be read: permission denied.").arg(locked);
     })) << listSays(*chooser).toStdString();
     asked.warnings.clear();
     typeIntoChooserField(chooser->NameField, QStringLiteral("clip.mkv"));
@@ -336,7 +336,8 @@ TEST_F(FileChooserTest, ANewFolderIsMadeAndNamedInTheList)
         // Listed again under its name, and selected.
         ASSERT_TRUE(runEventsUntil([&] {
             QTreeWidgetItem* current = chooser->EntryList->currentItem();
-            return current && current->text(0) == QStringLiteral("Clips") && !chooserRow(*chooser, QStringLiteral("New Folder"));
+            return current && current->text(0) == QStringLiteral("Clips")
+                && !chooserRow(*chooser, QStringLiteral("New Folder"));
         })) << listedNames(*chooser).join(u'|').toStdString();
         EXPECT_TRUE(QFileInfo(in("Clips")).isDir());
         EXPECT_FALSE(QFileInfo::exists(in("New Folder")));
@@ -364,9 +365,10 @@ TEST_F(FileChooserTest, ANewFolderIsMadeAndNamedInTheList)
     ASSERT_TRUE(runEventsUntil([&] { return chooser->folder() == frozen; }));
     chooser->NewFolderButton->click();
     EXPECT_TRUE(runEventsUntil([&] { return !asked.warnings.isEmpty(); }));
-    EXPECT_EQ(asked.warnings, QStringList{QStringLiteral("A new folder cannot be made in \"%1\": operation not "
-                                                         "permitted.")
-                                              .arg(frozen)});
+    EXPECT_EQ(asked.warnings,
+              QStringList{QStringLiteral("A new folder cannot be made in \"%1\": operation not "
+                                         "permitted.")
+                              .arg(frozen)});
     makeFolderUnwritable(frozen, false);
 }
 
@@ -387,10 +389,15 @@ TEST_F(FileChooserTest, TypedNamesAndPathsAreCompleted)
         QStringList offered;
     };
     const Case cases[] = {
-        {"a name of the folder shown", chooser->NameField, QStringLiteral("cl"),
+        {"a name of the folder shown",
+         chooser->NameField,
+         QStringLiteral("cl"),
          {"clip1.mkv", "clip2.mkv", "clip3.mkv", "clip4.mkv"}},
         {"a name in a folder below it", chooser->NameField, QStringLiteral("sub/i"), {"sub/inner.mkv"}},
-        {"a path, its folders only", chooser->PathField, media + QStringLiteral("/s"), {media + QStringLiteral("/sub/")}},
+        {"a path, its folders only",
+         chooser->PathField,
+         media + QStringLiteral("/s"),
+         {media + QStringLiteral("/sub/")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -410,8 +417,8 @@ TEST_F(FileChooserTest, HiddenFilesShowOnRequest)
     const QStringList plain = {"sub", "clip1.mkv", "clip2.mkv", "clip3.mkv", "clip4.mkv"};
     EXPECT_EQ(listedNames(*chooser), plain);
     chooser->HiddenFilesButton->click();
-    EXPECT_EQ(listedNames(*chooser), (QStringList{".config", "sub", ".hidden.mkv", "clip1.mkv", "clip2.mkv",
-                                                  "clip3.mkv", "clip4.mkv"}));
+    EXPECT_EQ(listedNames(*chooser),
+              (QStringList{".config", "sub", ".hidden.mkv", "clip1.mkv", "clip2.mkv", "clip3.mkv", "clip4.mkv"}));
     chooser->HiddenFilesButton->click();
     EXPECT_EQ(listedNames(*chooser), plain);
 }
@@ -470,8 +477,8 @@ TEST_F(FileChooserTest, TheKeysOfAFileDialogWork)
 
     // Tab goes through the chooser as its rows read.
     QList<QWidget*> order;
-    const QList<QWidget*> controls = {chooser->PathField,   chooser->UpButton,    chooser->HiddenFilesButton,
-                                      chooser->Places,      chooser->EntryList,   chooser->NameField,
+    const QList<QWidget*> controls = {chooser->PathField,   chooser->UpButton,     chooser->HiddenFilesButton,
+                                      chooser->Places,      chooser->EntryList,    chooser->NameField,
                                       chooser->FileTypeBox, chooser->AcceptButton, chooser->CancelButton};
     for (QWidget* at = chooser->PathField->nextInFocusChain(); order.size() < controls.size() - 1;
          at = at->nextInFocusChain()) {
@@ -529,25 +536,29 @@ TEST_F(FileChooserTest, EachChooserIsTitledByWhatItDoesAndNamesItsTypes)
              desktop.chooseFiles(nullptr, media, QStringLiteral("Choose a working ffmpeg executable."),
                                  QString::fromLatin1(ExecutableFileTypeName), false);
          },
-         QStringLiteral("Choose a working ffmpeg executable."), {"Executable Files (*)"}},
+         QStringLiteral("Choose a working ffmpeg executable."),
+         {"Executable Files (*)"}},
         {"a save with no title of its own",
          [&] {
              desktop.askSaveFileName(nullptr, media, {}, {}, [](const QString&) {});
              lookAtTheOneOpen();
          },
-         QStringLiteral("Save As"), {"All Files (*)"}},
+         QStringLiteral("Save As"),
+         {"All Files (*)"}},
         {"a folder with no title of its own",
          [&] {
              desktop.askFolder(nullptr, media, {}, QStringLiteral("Select"), [](const QString&) {});
              lookAtTheOneOpen();
          },
-         QStringLiteral("Find Directory"), {"All Files (*)"}},
+         QStringLiteral("Find Directory"),
+         {"All Files (*)"}},
         {"the destination folder",
          [&] {
              answerNextModal<FileChooser>(look);
              desktop.chooseFolder(nullptr, QStringLiteral("Destination Directory"), media);
          },
-         QStringLiteral("Destination Directory"), {"All Files (*)"}},
+         QStringLiteral("Destination Directory"),
+         {"All Files (*)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
