@@ -322,6 +322,9 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
     m_pathCompletions = new QStringListModel(this);
     m_pathCompleter = new QCompleter(m_pathCompletions, this);
     PathField->setCompleter(m_pathCompleter);
+    // A Return in a completion list with none of it taken is the field's.
+    m_nameCompleter->popup()->installEventFilter(this);
+    m_pathCompleter->popup()->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(LookInLabel);
@@ -984,6 +987,24 @@ void FileChooser::done(int result)
 
 bool FileChooser::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only keys are the chooser's (the controls' other events come while it
+    // is being made too).
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    for (QCompleter* completer : {m_nameCompleter, m_pathCompleter}) {
+        if (!completer || watched != completer->popup())
+            continue;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || completer->popup()->currentIndex().isValid())
+            return false;
+        completer->popup()->hide();
+        if (completer == m_pathCompleter)
+            goToTyped();
+        else
+            accept();
+        return true;
+    }
     if ((watched == PathField || watched == NameField) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

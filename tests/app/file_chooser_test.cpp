@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -408,6 +409,15 @@ TEST_F(FileChooserTest, TypedNamesAndPathsAreCompleted)
             return found == c.offered;
         })) << found.join(u'|').toStdString();
     }
+
+    // Return in the list of completions, none of them taken, is the
+    // field's own: the folder typed is gone to.
+    typeIntoChooserField(chooser->PathField, in("sub"));
+    QAbstractItemView* completions = chooser->PathField->completer()->popup();
+    ASSERT_TRUE(runEventsUntil([&] { return completions->isVisible(); }));
+    pressChooserKey(completions, Qt::Key_Return);
+    EXPECT_TRUE(listed(*chooser, in("sub")));
+    EXPECT_FALSE(completions->isVisible());
 }
 
 TEST_F(FileChooserTest, HiddenFilesShowOnRequest)
