@@ -442,11 +442,25 @@ void FileChooser::goUp()
     NameField->clear();
 }
 
+void FileChooser::goThroughHistory(int step)
+{
+    const qsizetype at = m_historyAt + step;
+    if (at < 0 || at >= m_history.size())
+        return;
+    m_historyAt = at;
+    NameField->clear();
+    goToFolder(m_history.at(at), false, Reached::Opened);
+}
+
 void FileChooser::goToFolder(const QString& folder, bool orAbove, Reached how)
 {
     const QString target = QDir::cleanPath(folder);
-    if (!m_folder.isEmpty())
-        m_previousFolder = m_folder;
+    if (m_historyAt < 0 || m_history.at(m_historyAt) != target) {
+        // A folder gone to anew ends the way forward.
+        m_history.resize(m_historyAt + 1);
+        m_history.append(target);
+        m_historyAt = m_history.size() - 1;
+    }
     m_folder = target;
     PathField->setText(shownPath(target));
     m_entries.clear();
@@ -489,6 +503,10 @@ void FileChooser::goToTyped()
 
 void FileChooser::showListing(const platform::FolderListing& listing)
 {
+    // Where the folder asked for was left for one above it, that is the one
+    // gone to.
+    if (m_historyAt >= 0)
+        m_history[m_historyAt] = listing.folder;
     m_folder = listing.folder;
     PathField->setText(shownPath(m_folder));
     m_entries = listing.entries;
@@ -1023,7 +1041,8 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
     }
     if ((watched == EntryList || watched == Places) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier) {
+        if (key->modifiers() == Qt::AltModifier
+            && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
             // The chooser's, not a move in the list.
             keyPressEvent(key);
             return true;
@@ -1049,10 +1068,15 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
 
 void FileChooser::keyPressEvent(QKeyEvent* event)
 {
-    // Alt+Up goes to the folder above, F5 reads the folder again, from
+    // Alt+Up goes to the folder above, Alt+Left and Alt+Right back and
+    // forward through the folders shown, F5 reads the folder again, from
     // wherever the keyboard is in the chooser.
-    if (event->key() == Qt::Key_Up && event->modifiers() == Qt::AltModifier) {
-        goUp();
+    if (event->modifiers() == Qt::AltModifier
+        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        if (event->key() == Qt::Key_Up)
+            goUp();
+        else
+            goThroughHistory(event->key() == Qt::Key_Left ? -1 : 1);
         return;
     }
     if (event->matches(QKeySequence::Refresh)) {

@@ -118,6 +118,7 @@ private:
 
     void goToFolder(const QString& folder, bool orAbove, Reached how = Reached::Entered);
     void goUp();
+    void goThroughHistory(int step);
     void goToTyped();
     void showListing(const platform::FolderListing& listing);
     void fillList();
@@ -143,7 +144,9 @@ private:
     QString m_kind; // the kind of choice, whose last folder is remembered
     QString m_startFolder;
     QString m_folder;
-    QString m_previousFolder;
+    // The folders shown, for Alt+Left and Alt+Right: back and forward.
+    QStringList m_history;
+    qsizetype m_historyAt = -1;
     std::vector<platform::ListedEntry> m_entries;
     std::vector<Filter> m_filters;
     bool m_executableOnly = false;

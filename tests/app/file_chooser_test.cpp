@@ -473,6 +473,11 @@ TEST_F(FileChooserTest, TheKeysOfAFileDialogWork)
              pressChooserKey(chooser->NameField, Qt::Key_Up, Qt::AltModifier);
          },
          media},
+        // Back and forward through the folders shown.
+        {"Alt+Left in the list", [&] { pressChooserKey(list, Qt::Key_Left, Qt::AltModifier); }, in("sub")},
+        {"Alt+Left in the name field", [&] { pressChooserKey(chooser->NameField, Qt::Key_Left, Qt::AltModifier); },
+         dir.path()},
+        {"Alt+Right", [&] { pressChooserKey(list, Qt::Key_Right, Qt::AltModifier); }, in("sub")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -481,9 +486,9 @@ TEST_F(FileChooserTest, TheKeysOfAFileDialogWork)
     }
 
     // F5 reads the folder again.
-    ASSERT_TRUE(makeFile(in("clip5.mkv")));
+    ASSERT_TRUE(makeFile(in("sub/new.mkv")));
     pressChooserKey(chooser->NameField, Qt::Key_F5);
-    EXPECT_TRUE(runEventsUntil([&] { return chooserRow(*chooser, QStringLiteral("clip5.mkv")); }));
+    EXPECT_TRUE(runEventsUntil([&] { return chooserRow(*chooser, QStringLiteral("new.mkv")); }));
 
     // Tab goes through the chooser as its rows read.
     QList<QWidget*> order;
