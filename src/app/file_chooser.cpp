@@ -740,17 +740,26 @@ void FileChooser::accept()
         [this, serial](const Found& found) {
             if (serial != m_lookSerial)
                 return;
-            m_lookHeld = false;
-            if (!m_listingHeld)
-                showList();
+            lookAnswered();
             answerTyped(found);
         },
         [this, serial](const QString& heldOn) {
-            if (serial != m_lookSerial)
-                return;
-            m_lookHeld = true;
-            showHeld(platform::notAnsweringText(heldOn));
+            if (serial == m_lookSerial)
+                lookHeldOn(heldOn);
         });
+}
+
+void FileChooser::lookHeldOn(const QString& heldOn)
+{
+    m_lookHeld = true;
+    showHeld(platform::notAnsweringText(heldOn));
+}
+
+void FileChooser::lookAnswered()
+{
+    m_lookHeld = false;
+    if (!m_listingHeld)
+        showList();
 }
 
 void FileChooser::answerTyped(const Found& found)
@@ -840,9 +849,7 @@ void FileChooser::makeNewFolder()
         [this, serial, folder](const platform::MadeFolder& made) {
             if (serial != m_listingSerial)
                 return;
-            m_lookHeld = false;
-            if (!m_listingHeld)
-                showList();
+            lookAnswered();
             if (made.error != 0) {
                 dialogs().warning(this,
                                   QStringLiteral("A new folder cannot be made in %1: %2.")
@@ -855,10 +862,8 @@ void FileChooser::makeNewFolder()
             goToFolder(folder, false);
         },
         [this, serial](const QString& heldOn) {
-            if (serial != m_listingSerial)
-                return;
-            m_lookHeld = true;
-            showHeld(platform::notAnsweringText(heldOn));
+            if (serial == m_listingSerial)
+                lookHeldOn(heldOn);
         });
 }
 
@@ -908,7 +913,7 @@ void FileChooser::renameNewFolder(QTreeWidgetItem* item, int column)
         [this, serial, folder, from, to](int error) {
             if (serial != m_listingSerial)
                 return;
-            m_lookHeld = false;
+            lookAnswered();
             if (error != 0)
                 dialogs().warning(
                     this,
@@ -919,10 +924,8 @@ void FileChooser::renameNewFolder(QTreeWidgetItem* item, int column)
             goToFolder(folder, false);
         },
         [this, serial](const QString& heldOn) {
-            if (serial != m_listingSerial)
-                return;
-            m_lookHeld = true;
-            showHeld(platform::notAnsweringText(heldOn));
+            if (serial == m_listingSerial)
+                lookHeldOn(heldOn);
         });
 }
 

@@ -131,6 +131,10 @@ private:
     QStringList typedPaths() const;
     struct Found;
     void answerTyped(const Found& found);
+    // A look at names typed, a new folder or its name: held on a folder
+    // that does not answer (the list says so), or answered.
+    void lookHeldOn(const QString& heldOn);
+    void lookAnswered();
     void setFilters(const QStringList& nameFilters);
     void makeNewFolder();
     void showNewFolder();
