@@ -1050,8 +1050,14 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
             keyPressEvent(key);
             return true;
         }
-        if (watched == Places)
+        if (watched == Places) {
+            // A place's Return goes there, as its click does.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && Places->currentItem()) {
+                goToFolder(Places->currentItem()->data(Qt::UserRole).toString(), true, Reached::Opened);
+                return true;
+            }
             return false;
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // The Return that ends the naming of a new folder is the
             // editor's, which hands the name on after it.

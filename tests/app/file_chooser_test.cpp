@@ -473,6 +473,13 @@ TEST_F(FileChooserTest, TheKeysOfAFileDialogWork)
              pressChooserKey(chooser->NameField, Qt::Key_Up, Qt::AltModifier);
          },
          media},
+        {"Return on a place",
+         [&] {
+             chooser->Places->setFocus();
+             chooser->Places->setCurrentRow(chooser->Places->count() - 1);
+             pressChooserKey(chooser->Places, Qt::Key_Return);
+         },
+         media},
         // Back and forward through the folders shown.
         {"Alt+Left in the list", [&] { pressChooserKey(list, Qt::Key_Left, Qt::AltModifier); }, in("sub")},
         {"Alt+Left in the name field", [&] { pressChooserKey(chooser->NameField, Qt::Key_Left, Qt::AltModifier); },
