@@ -159,11 +159,17 @@ QString openProblem(const platform::TypedPath& typed, int readError)
     return QString();
 }
 
-// The chooser's last folder of each kind of choice, for as long as the
-// program runs.
-QHash<QString, QString>& lastFolders()
+// What each kind of choice remembers, for as long as the program runs: the
+// start folder it was first opened with, and the folder it was last
+// answered in.
+struct KindFolders {
+    QString firstStart;
+    QString last;
+};
+
+QHash<QString, KindFolders>& kindFolders()
 {
-    static QHash<QString, QString> folders;
+    static QHash<QString, KindFolders> folders;
     return folders;
 }
 
@@ -217,8 +223,17 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
 {
     const platform::ShownText shownTitle = titleOf(mode, title);
     m_kind = QString::number(int(mode)) + QLatin1Char('\n') + shownTitle.text();
-    const QString lastFolder = lastFolders().value(m_kind);
-    m_startFolder = !startFolder.isEmpty() ? startFolder : !lastFolder.isEmpty() ? lastFolder : QDir::homePath();
+    // A kind of choice opened in the same folder as the first time (the
+    // desktop, say), or in none, comes back to where it was last answered,
+    // as the desktop's own dialogs do; a start folder of the caller's own
+    // (the folder of the files chosen last) is taken as given.
+    KindFolders& remembered = kindFolders()[m_kind];
+    const QString start = QDir::cleanPath(startFolder);
+    if (remembered.firstStart.isEmpty() && !startFolder.isEmpty())
+        remembered.firstStart = start;
+    const QString lastFolder = remembered.last;
+    const bool backToTheLast = !lastFolder.isEmpty() && (startFolder.isEmpty() || start == remembered.firstStart);
+    m_startFolder = backToTheLast ? lastFolder : !startFolder.isEmpty() ? startFolder : QDir::homePath();
     setObjectName(QStringLiteral("FileChooser"));
     setShownTitle(*this, shownTitle);
     setSizeGripEnabled(true);
@@ -1002,7 +1017,7 @@ void FileChooser::done(int result)
     ++m_lookSerial;
     ++m_completionSerial;
     if (result == QDialog::Accepted && !m_folder.isEmpty())
-        lastFolders().insert(m_kind, m_folder);
+        kindFolders()[m_kind].last = m_folder;
     QDialog::done(result);
 }
 

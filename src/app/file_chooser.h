@@ -55,9 +55,10 @@ class FileChooser : public QDialog {
 public:
     enum class Mode { OpenFile, OpenFiles, Folder, Save };
 
-    // An empty title is the mode's own ("Open", "Save As", "Find Directory");
-    // an empty start folder is the last one this kind of choice (its mode
-    // and title) was answered in, else the home folder.
+    // An empty title is the mode's own ("Open", "Save As", "Find Directory").
+    // A kind of choice (its mode and title) opened without a start folder,
+    // or in the one it was first opened in, opens in the last folder it was
+    // answered in (else the home folder, or that start folder).
     FileChooser(QWidget* parent, Mode mode, const platform::ShownText& title, const QString& startFolder);
 
     Mode mode() const { return m_mode; }

@@ -111,16 +111,15 @@ protected:
 
     QString in(const char* name) const { return media + QLatin1Char('/') + QLatin1String(name); }
 
-    // A chooser shown in `start` as the desktop opens one, its list filled
+    // A chooser opened in `start` as the desktop opens one, its list filled
     // (or saying why it is not) and its window active.
     std::unique_ptr<FileChooser> open(FileChooser::Mode mode, const QString& start, const QString& title = {})
     {
         auto chooser = std::make_unique<FileChooser>(nullptr, mode, title, start);
         chooser->show();
         QApplication::setActiveWindow(chooser.get());
-        if (!start.isEmpty()) {
-            EXPECT_TRUE(listed(*chooser, start));
-        }
+        // Where it opens (the start, or the last folder of its kind).
+        EXPECT_TRUE(listed(*chooser, chooser->folder()));
         return chooser;
     }
 
@@ -592,9 +591,11 @@ TEST_F(FileChooserTest, EachChooserIsTitledByWhatItDoesAndNamesItsTypes)
     resetFileTypesForTesting();
 }
 
-// A kind of choice (its mode and title) opened without a start folder
-// comes back to the last folder it was answered in; opened in another, it
-// has that folder among its places.
+// A kind of choice (its mode and title) opened in the folder it was first
+// opened in, or in none, comes back to the last folder it was answered in,
+// as the desktop's dialogs do (the ffmpeg executable's chooser always opens
+// on the desktop); opened in a folder of the caller's own, it starts there
+// and has the last folder among its places.
 TEST_F(FileChooserTest, EachKindOfChoiceRemembersItsLastFolder)
 {
     const ScopedHome home;
@@ -606,8 +607,7 @@ TEST_F(FileChooserTest, EachKindOfChoiceRemembersItsLastFolder)
         ASSERT_TRUE(listed(*chooser, in("sub")));
         chooser->reject();
     }
-    EXPECT_TRUE(listed(*open(FileChooser::Mode::OpenFile, {}, kind), QDir::homePath()))
-        << "a cancelled choice was remembered";
+    EXPECT_TRUE(listed(*open(FileChooser::Mode::OpenFile, media, kind), media)) << "a cancelled choice was remembered";
     {
         const auto chooser = open(FileChooser::Mode::OpenFile, media, kind);
         chooser->goTo(in("sub"));
@@ -615,12 +615,26 @@ TEST_F(FileChooserTest, EachKindOfChoiceRemembersItsLastFolder)
         clickChooserRow(*chooser, QStringLiteral("inner.mkv"), {}, true);
         ASSERT_TRUE(runEventsUntil([&] { return !chooser->isVisible(); }));
     }
-    EXPECT_TRUE(listed(*open(FileChooser::Mode::OpenFile, {}, kind), in("sub")));
-    const auto elsewhere = open(FileChooser::Mode::OpenFile, media, kind);
-    QStringList places;
-    for (int at = 0; at < elsewhere->Places->count(); ++at)
-        places << elsewhere->Places->item(at)->data(Qt::UserRole).toString();
-    EXPECT_EQ(places, (QStringList{QDir::homePath(), QStringLiteral("/"), in("sub"), media}));
+    struct Case {
+        const char* opened;
+        QString start;
+        QString startsIn;
+    };
+    const Case cases[] = {
+        {"in the folder it was first opened in", media, in("sub")},
+        {"in no folder", QString(), in("sub")},
+        {"in a folder of the caller's own", dir.path(), dir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        const auto chooser = open(FileChooser::Mode::OpenFile, c.start, kind);
+        EXPECT_TRUE(listed(*chooser, c.startsIn)) << chooser->folder().toStdString();
+        QStringList places;
+        for (int at = 0; at < chooser->Places->count(); ++at)
+            places << chooser->Places->item(at)->data(Qt::UserRole).toString();
+        EXPECT_EQ(places.mid(2),
+                  c.startsIn == in("sub") ? QStringList{in("sub")} : (QStringList{in("sub"), dir.path()}));
+    }
     EXPECT_TRUE(listed(*open(FileChooser::Mode::Save, {}, kind), QDir::homePath())) << "another kind remembered it";
 }
 
